@@ -1,0 +1,3 @@
+#pragma once
+#include "pch_qt.h"
+#include <QCoroTask>

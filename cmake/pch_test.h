@@ -1,0 +1,3 @@
+#pragma once
+#include "pch_app.h"
+#include <QtTest/QtTest>

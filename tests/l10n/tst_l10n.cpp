@@ -1,0 +1,137 @@
+#include "l10n/l10n.h"
+#include "support/test_support.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestL10n : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { L10n::setLanguage(QStringLiteral("en")); }
+
+    void trArgs_data();
+    void trArgs();
+    void unknownLanguageFallsBackToEnglish();
+    void missingSourceShowsEnglish();
+    void intlLocale_data();
+    void intlLocale();
+    void everySourceStringIsTranslated();
+};
+
+void TestL10n::trArgs_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("two args") << "%s of %s" << QVariantList{3, 10} << "3 of 10";
+    QTest::newRow("missing arg keeps placeholder") << "%s of %s" << QVariantList{3} << "3 of %s";
+    QTest::newRow("extra args ignored") << "%s" << QVariantList{1, 2} << "1";
+    QTest::newRow("lone percent kept") << "%s% used" << QVariantList{50} << "50% used";
+    QTest::newRow("double percent") << "%s%% of %s came" << QVariantList{40, 8} << "40% of 8 came";
+    QTest::newRow("null arg is empty") << "[%s]" << QVariantList{QVariant()} << "[]";
+    QTest::newRow("arg holding placeholder stays")
+        << "%s and %s" << QVariantList{QStringLiteral("%s"), QStringLiteral("b")} << "%s and b";
+    QTest::newRow("arg holding double percent stays")
+        << "%s!" << QVariantList{QStringLiteral("100%%")} << "100%%!";
+    QTest::newRow("trailing percent") << "50%" << QVariantList{} << "50%";
+}
+
+void TestL10n::trArgs()
+{
+    QFETCH(QString, source);
+    QFETCH(QVariantList, args);
+    QFETCH(QString, expected);
+    QCOMPARE(L10n::trArgs(source, args), expected);
+}
+
+void TestL10n::unknownLanguageFallsBackToEnglish()
+{
+    L10n::setLanguage(QStringLiteral("de"));
+    QCOMPARE(L10n::language(), QStringLiteral("en"));
+    L10n::setLanguage(QStringLiteral("ta"));
+    QCOMPARE(L10n::language(), QStringLiteral("ta"));
+}
+
+void TestL10n::missingSourceShowsEnglish()
+{
+    L10n::setLanguage(QStringLiteral("fr"));
+    QCOMPARE(L10n::tr(QStringLiteral("No such source string anywhere")),
+             QStringLiteral("No such source string anywhere"));
+}
+
+void TestL10n::intlLocale_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en") << "en" << "en_US";
+    QTest::newRow("pt") << "pt" << "pt_BR";
+    QTest::newRow("fr") << "fr" << "fr";
+    QTest::newRow("ta") << "ta" << "ta";
+    QTest::newRow("ml") << "ml" << "ml";
+}
+
+void TestL10n::intlLocale()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, locale);
+    L10n::setLanguage(language);
+    QCOMPARE(L10n::intlLocale(), locale);
+}
+
+// Collects every literal handed to the lookup in the app's code and checks that each
+// of the four languages has it, with the same placeholders in the same order.
+void TestL10n::everySourceStringIsTranslated()
+{
+    static const QRegularExpression call(
+        QStringLiteral(R"re((?:L10n::(?:tr|trArgs|get)|ORV_TR_NOOP)\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression placeholder(QStringLiteral("%s|%%"));
+
+    QSet<QString> used;
+    for (const char *folder : {"app", "host"}) {
+        QDirIterator it(testsupport::sourceDir() + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            auto m = call.globalMatch(text);
+            while (m.hasNext()) {
+                QString s = m.next().captured(1);
+                s.replace(QLatin1String("\\\""), QLatin1String("\""));
+                s.replace(QLatin1String("\\n"), QLatin1String("\n"));
+                s.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+                used.insert(s);
+            }
+        }
+    }
+
+    auto shape = [](const QString &s) {
+        QStringList marks;
+        auto m = placeholder.globalMatch(s);
+        while (m.hasNext())
+            marks << m.next().captured(0);
+        return marks;
+    };
+
+    QStringList problems;
+    for (const QString &source : std::as_const(used)) {
+        for (const QString &lang : L10n::tableLanguages()) {
+            if (!L10n::hasTranslation(lang, source))
+                problems << QStringLiteral("%1 lacks \"%2\"").arg(lang, source);
+            else if (shape(L10n::translation(lang, source)) != shape(source))
+                problems << QStringLiteral("%1 placeholders differ in \"%2\"").arg(lang, source);
+        }
+    }
+    problems.sort();
+    if (!problems.isEmpty())
+        qWarning().noquote() << problems.join(QLatin1Char('\n'));
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems").arg(problems.size())));
+}
+
+QTEST_GUILESS_MAIN(TestL10n)
+#include "tst_l10n.moc"
