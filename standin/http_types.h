@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <optional>
+
+namespace standin {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as the stand-in received it.
+struct HttpRequest
+{
+    QByteArray method;  // "GET", "POST", ...
+    QByteArray target;  // path and query exactly as sent, still percent-encoded
+    HeaderList headers; // in the order received, names as sent
+    QByteArray body;
+
+    QString path() const;      // decoded path without the query
+    QUrlQuery query() const;   // decoded query
+    QByteArray header(const QByteArray &name) const;           // first, case-insensitive
+    QList<QByteArray> headerValues(const QByteArray &name) const;
+    std::optional<QString> cookie(const QString &name) const;  // from the Cookie header
+};
+
+// One reply. A delay holds the reply back; a dropped connection closes the socket
+// without answering.
+struct HttpResponse
+{
+    int status = 200;
+    HeaderList headers;
+    QByteArray body;
+    int delayMs = 0;
+    bool dropConnection = false;
+
+    static HttpResponse json(int status, const QJsonValue &body);
+    static HttpResponse empty(int status = 204);
+};
+
+// The stateful service and any other route table implement this; returning nothing
+// lets the server answer 404.
+class RequestHandler
+{
+public:
+    virtual ~RequestHandler() = default;
+    virtual std::optional<HttpResponse> handle(const HttpRequest &request) = 0;
+};
+
+} // namespace standin
