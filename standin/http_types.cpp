@@ -1,0 +1,75 @@
+#include "http_types.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace standin {
+
+QString HttpRequest::path() const
+{
+    const qsizetype q = target.indexOf('?');
+    return QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
+}
+
+QUrlQuery HttpRequest::query() const
+{
+    const qsizetype q = target.indexOf('?');
+    return q < 0 ? QUrlQuery() : QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
+}
+
+QByteArray HttpRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+QList<QByteArray> HttpRequest::headerValues(const QByteArray &name) const
+{
+    QList<QByteArray> out;
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            out << h.second;
+    return out;
+}
+
+std::optional<QString> HttpRequest::cookie(const QString &name) const
+{
+    for (const QByteArray &line : headerValues("Cookie")) {
+        for (const QByteArray &pair : line.split(';')) {
+            const QByteArray p = pair.trimmed();
+            const qsizetype eq = p.indexOf('=');
+            if (eq > 0 && QString::fromUtf8(p.left(eq)) == name)
+                return QString::fromUtf8(p.mid(eq + 1));
+        }
+    }
+    return std::nullopt;
+}
+
+HttpResponse HttpResponse::json(int status, const QJsonValue &body)
+{
+    HttpResponse r;
+    r.status = status;
+    r.headers.append({"Content-Type", "application/json"});
+    if (body.isObject())
+        r.body = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray())
+        r.body = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    else {
+        // QJsonDocument writes only objects and arrays; wrap and strip for scalars.
+        const QByteArray wrapped = QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact);
+        r.body = wrapped.mid(1, wrapped.size() - 2);
+    }
+    return r;
+}
+
+HttpResponse HttpResponse::empty(int status)
+{
+    HttpResponse r;
+    r.status = status;
+    return r;
+}
+
+} // namespace standin

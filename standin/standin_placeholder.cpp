@@ -1,2 +1,0 @@
-// Replaced by the stand-in server.
-namespace standin { int placeholder() { return 0; } }
