@@ -52,7 +52,7 @@ HttpResponse HttpResponse::json(int status, const QJsonValue &body)
 {
     HttpResponse r;
     r.status = status;
-    r.headers.append({"Content-Type", "application/json"});
+    r.headers.append(qMakePair(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")));
     if (body.isObject())
         r.body = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     else if (body.isArray())
