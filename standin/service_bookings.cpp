@@ -1,0 +1,279 @@
+#include "service_state.h"
+
+#include <QJsonArray>
+
+namespace standin::detail {
+
+namespace {
+
+constexpr std::array kStatuses = {"CREATED", "UNDER_REVIEW", "NEED_EDIT", "NEED_RESCHEDULE",
+                                  "APPROVED", "NOT_APPROVED", "CANCELLED"};
+
+// What a requester may write when creating or editing a booking. Identity, status,
+// review and audit fields are the service's own and never taken from a request.
+const QStringList &dataFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("date"), QStringLiteral("endDate"), QStringLiteral("startTime"), QStringLiteral("endTime"),
+        QStringLiteral("duration"), QStringLiteral("totalDays"), QStringLiteral("bufferBefore"),
+        QStringLiteral("bufferAfter"), QStringLiteral("prepStartDate"), QStringLiteral("kind"),
+        QStringLiteral("eventName"), QStringLiteral("eventDates"), QStringLiteral("engagementType"),
+        QStringLiteral("requesterName"), QStringLiteral("employeeId"), QStringLiteral("vertical"),
+        QStringLiteral("organizationName"), QStringLiteral("organizationType"),
+        QStringLiteral("organizationTypeOther"), QStringLiteral("organizationDescription"),
+        QStringLiteral("objectiveInterest"), QStringLiteral("targetAudience"), QStringLiteral("demoSelections"),
+        QStringLiteral("techDomains"), QStringLiteral("areaBrief"), QStringLiteral("questionnaireAnswers"),
+        QStringLiteral("requiresAlignmentCall"), QStringLiteral("accountName"), QStringLiteral("companyName"),
+        QStringLiteral("companySector"), QStringLiteral("companyVertical"), QStringLiteral("companySize"),
+        QStringLiteral("contactName"), QStringLiteral("contactEmail"), QStringLiteral("contactPhone"),
+        QStringLiteral("contactPosition"), QStringLiteral("venue"), QStringLiteral("expectedAttendees"),
+        QStringLiteral("overallTheme"), QStringLiteral("lastInnovationDay"), QStringLiteral("eventType"),
+        QStringLiteral("partnerName"), QStringLiteral("dealStatus"), QStringLiteral("attachHeadApproval"),
+        QStringLiteral("attachments"), QStringLiteral("interestArea"), QStringLiteral("businessGoal"),
+        QStringLiteral("additionalNotes"), QStringLiteral("attendees")};
+    return fields;
+}
+
+// Fields only a reviewer writes, next to the status.
+const QStringList &reviewFields()
+{
+    static const QStringList fields = {QStringLiteral("rejectionReason"), QStringLiteral("editRequestMessage"),
+                                       QStringLiteral("rescheduleRequestMessage"),
+                                       QStringLiteral("cancellationReason")};
+    return fields;
+}
+
+bool isStatus(const QString &s)
+{
+    return std::any_of(kStatuses.begin(), kStatuses.end(), [&](const char *v) { return s == QLatin1String(v); });
+}
+
+bool validDate(const QJsonValue &v)
+{
+    const QString t = v.toString();
+    return QDate::fromString(t.left(10), Qt::ISODate).isValid();
+}
+
+bool validTime(const QJsonValue &v)
+{
+    return QTime::fromString(v.toString(), QStringLiteral("HH:mm")).isValid();
+}
+
+// Copies the writable fields of `in` into `booking`; attendees get identifiers of ours.
+std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJsonObject &in)
+{
+    for (const QString &key : dataFields()) {
+        if (!in.contains(key))
+            continue;
+        const QJsonValue v = in.value(key);
+        if (key == u"date" && !validDate(v))
+            return QStringLiteral("Invalid date");
+        if (key == u"startTime" && !validTime(v))
+            return QStringLiteral("Invalid start time");
+        if (key == u"attendees") {
+            if (!v.isArray())
+                return QStringLiteral("Attendees must be a list");
+            QJsonArray attendees;
+            for (const QJsonValue &a : v.toArray()) {
+                QJsonObject att = a.toObject();
+                if (att.value(QStringLiteral("name")).toString().trimmed().isEmpty()
+                    || att.value(QStringLiteral("email")).toString().trimmed().isEmpty())
+                    return QStringLiteral("Every attendee needs a name and an e-mail");
+                QJsonObject clean{{QStringLiteral("id"), s.nextId(QStringLiteral("a-"))},
+                                  {QStringLiteral("shortCode"), ServiceState::randomHex(2).toUpper()},
+                                  {QStringLiteral("name"), att.value(QStringLiteral("name")).toString()},
+                                  {QStringLiteral("email"), att.value(QStringLiteral("email")).toString()}};
+                for (const char *opt : {"role", "position"})
+                    if (att.value(QLatin1String(opt)).isString())
+                        clean.insert(QLatin1String(opt), att.value(QLatin1String(opt)));
+                attendees.append(clean);
+            }
+            booking.insert(key, attendees);
+            continue;
+        }
+        if (key == u"date" && v.toString().size() == 10)
+            booking.insert(key, v.toString() + QStringLiteral("T00:00:00.000Z"));
+        else if (v.isNull())
+            booking.remove(key);
+        else
+            booking.insert(key, v);
+    }
+    return std::nullopt;
+}
+
+bool owns(const Caller &c, const QJsonObject &b)
+{
+    return b.value(QStringLiteral("createdById")).toString() == c.user->id;
+}
+
+void notifyOwner(ServiceState &s, const QJsonObject &b, const QString &status)
+{
+    static const QHash<QString, std::pair<QString, QString>> kinds = {
+        {QStringLiteral("APPROVED"), {QStringLiteral("BOOKING_APPROVED"), QStringLiteral("Booking approved")}},
+        {QStringLiteral("NOT_APPROVED"), {QStringLiteral("BOOKING_NOT_APPROVED"), QStringLiteral("Booking not approved")}},
+        {QStringLiteral("NEED_EDIT"), {QStringLiteral("BOOKING_NEED_EDIT"), QStringLiteral("Changes requested")}},
+        {QStringLiteral("NEED_RESCHEDULE"), {QStringLiteral("BOOKING_NEED_RESCHEDULE"), QStringLiteral("Please pick another date")}},
+        {QStringLiteral("CANCELLED"), {QStringLiteral("BOOKING_CANCELLED"), QStringLiteral("Booking cancelled")}},
+        {QStringLiteral("UNDER_REVIEW"), {QStringLiteral("BOOKING_UNDER_REVIEW"), QStringLiteral("Booking under review")}},
+    };
+    const auto kind = kinds.value(status, {QStringLiteral("BOOKING_UPDATED"), QStringLiteral("Booking updated")});
+    const QString id = b.value(QStringLiteral("id")).toString();
+    s.notifications.prepend(QJsonObject{
+        {QStringLiteral("id"), s.nextId(QStringLiteral("n-"))},
+        {QStringLiteral("type"), kind.first},
+        {QStringLiteral("title"), kind.second},
+        {QStringLiteral("message"), QStringLiteral("%1: %2").arg(kind.second, b.value(QStringLiteral("companyName")).toString())},
+        {QStringLiteral("userId"), b.value(QStringLiteral("createdById")).toString()},
+        {QStringLiteral("bookingId"), id},
+        {QStringLiteral("isRead"), false},
+        {QStringLiteral("forRole"), QStringLiteral("USER")},
+        {QStringLiteral("actionUrl"), QStringLiteral("/app/bookings?bookingId=") + id},
+        {QStringLiteral("createdAt"), s.nowText()}});
+}
+
+HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
+{
+    const QUrlQuery q = r.query();
+    const QString month = q.queryItemValue(QStringLiteral("month"));
+    QStringList statuses;
+    for (const QString &st : q.queryItemValue(QStringLiteral("status")).split(u',', Qt::SkipEmptyParts))
+        statuses << st.trimmed();
+    for (const QString &st : statuses)
+        if (!isStatus(st))
+            return errorReply(400, QStringLiteral("Unknown status: %1").arg(st));
+    // "2025-03" picks a month of a year; a bare "3" the month of any year.
+    if (!month.isEmpty() && !QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).isValid()
+        && !(month.toInt() >= 1 && month.toInt() <= 12))
+        return errorReply(400, QStringLiteral("Invalid month"));
+
+    QJsonArray out;
+    for (const QJsonObject &b : s.bookings) {
+        if (!c.isReviewer() && !owns(c, b))
+            continue;
+        if (!statuses.isEmpty() && !statuses.contains(b.value(QStringLiteral("status")).toString()))
+            continue;
+        const QString date = b.value(QStringLiteral("date")).toString();
+        if (!month.isEmpty()) {
+            const bool match = month.contains(u'-') ? date.startsWith(month)
+                                                    : date.mid(5, 2).toInt() == month.toInt();
+            if (!match)
+                continue;
+        }
+        out.append(b);
+    }
+    return HttpResponse::json(200, out);
+}
+
+HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)
+{
+    if (!validDate(body.value(QStringLiteral("date"))) || !validTime(body.value(QStringLiteral("startTime"))))
+        return errorReply(400, QStringLiteral("A booking needs a date and a start time (HH:mm)"));
+    QJsonObject b;
+    if (const auto error = applyData(s, b, body))
+        return errorReply(400, *error);
+    const QString now = s.nowText();
+    b.insert(QStringLiteral("id"), s.nextId(QStringLiteral("b-")));
+    b.insert(QStringLiteral("status"), QStringLiteral("UNDER_REVIEW"));
+    b.insert(QStringLiteral("reviewReason"), QStringLiteral("NEW"));
+    if (!b.contains(QStringLiteral("kind")))
+        b.insert(QStringLiteral("kind"), QStringLiteral("ENGAGEMENT"));
+    if (!b.contains(QStringLiteral("requesterName")))
+        b.insert(QStringLiteral("requesterName"), c.user->name);
+    b.insert(QStringLiteral("createdById"), c.user->id);
+    b.insert(QStringLiteral("createdAt"), now);
+    b.insert(QStringLiteral("updatedAt"), now);
+    s.bookings.prepend(b);
+    return HttpResponse::json(201, b);
+}
+
+HttpResponse update(ServiceState &s, const Caller &c, QJsonObject &b, const QJsonObject &body)
+{
+    const bool owner = owns(c, b);
+    const bool touchesData = std::any_of(dataFields().begin(), dataFields().end(),
+                                         [&](const QString &k) { return body.contains(k); });
+    const bool touchesReview = body.contains(QStringLiteral("status"))
+        || std::any_of(reviewFields().begin(), reviewFields().end(), [&](const QString &k) { return body.contains(k); });
+
+    if (touchesReview) {
+        if (!c.isReviewer())
+            return errorReply(403, QStringLiteral("Only a manager or administrator can change the status of a booking"));
+        if (owner)
+            return errorReply(403, QStringLiteral("You cannot review your own booking"));
+    }
+    if (touchesData && !owner && !c.isReviewer())
+        return errorReply(403, QStringLiteral("Forbidden"));
+    const QString oldStatus = b.value(QStringLiteral("status")).toString();
+    if (touchesData && (oldStatus == u"CANCELLED" || oldStatus == u"NOT_APPROVED"))
+        return errorReply(409, QStringLiteral("A closed booking cannot be edited"));
+
+    QJsonObject next = b;
+    if (const auto error = applyData(s, next, body))
+        return errorReply(400, *error);
+    for (const QString &key : reviewFields())
+        if (body.contains(key))
+            next.insert(key, body.value(key));
+
+    QString status = oldStatus;
+    if (body.contains(QStringLiteral("status"))) {
+        status = body.value(QStringLiteral("status")).toString();
+        if (!isStatus(status))
+            return errorReply(400, QStringLiteral("Unknown status"));
+        const QString now = s.nowText();
+        next.insert(QStringLiteral("status"), status);
+        if (status == u"APPROVED") {
+            next.insert(QStringLiteral("approvedAt"), now);
+            next.insert(QStringLiteral("approvedById"), c.user->id);
+        } else if (status == u"NOT_APPROVED") {
+            next.insert(QStringLiteral("rejectedAt"), now);
+            next.insert(QStringLiteral("rejectedById"), c.user->id);
+        } else if (status == u"CANCELLED") {
+            next.insert(QStringLiteral("cancelledAt"), now);
+            next.insert(QStringLiteral("cancelledById"), c.user->id);
+        }
+    } else if (touchesData && owner) {
+        // A requester's edit goes back to the reviewers.
+        status = QStringLiteral("UNDER_REVIEW");
+        next.insert(QStringLiteral("status"), status);
+        next.insert(QStringLiteral("reviewReason"),
+                    oldStatus == u"NEED_EDIT" ? QStringLiteral("EDIT_RESPONSE") : QStringLiteral("DATA_EDITED"));
+    }
+    next.insert(QStringLiteral("updatedAt"), s.nowText());
+    b = next;
+    if (status != oldStatus && !owner)
+        notifyOwner(s, b, status);
+    return HttpResponse::json(200, b);
+}
+
+} // namespace
+
+std::optional<HttpResponse> handleBookings(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                           Caller &c)
+{
+    const QString method = QString::fromLatin1(r.method);
+    if (seg.size() == 2 && method == u"GET")
+        return list(s, r, c);
+    if (seg.size() == 2 && method == u"POST") {
+        const auto body = jsonBody(r);
+        if (!body)
+            return errorReply(400, QStringLiteral("Invalid JSON body"));
+        if (c.role() == u"KIOSK")
+            return errorReply(403, QStringLiteral("Forbidden"));
+        return create(s, c, *body);
+    }
+    if (seg.size() != 3 || (method != u"GET" && method != u"PATCH"))
+        return std::nullopt;
+
+    auto it = std::find_if(s.bookings.begin(), s.bookings.end(),
+                           [&](const QJsonObject &b) { return b.value(QStringLiteral("id")).toString() == seg[2]; });
+    // Someone else's booking answers as a missing one, so identifiers cannot be probed.
+    if (it == s.bookings.end() || (!c.isReviewer() && !owns(c, *it)))
+        return errorReply(404, QStringLiteral("Booking not found"));
+    if (method == u"GET")
+        return HttpResponse::json(200, *it);
+    const auto body = jsonBody(r);
+    if (!body)
+        return errorReply(400, QStringLiteral("Invalid JSON body"));
+    return update(s, c, *it, *body);
+}
+
+} // namespace standin::detail

@@ -1,0 +1,159 @@
+#include "service_state.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace standin::detail {
+
+namespace {
+
+constexpr int kMaxPage = 100;
+
+bool mine(const Caller &c, const QJsonObject &n)
+{
+    return n.value(QStringLiteral("userId")).toString() == c.user->id;
+}
+
+int unreadOf(const ServiceState &s, const Caller &c)
+{
+    return int(std::count_if(s.notifications.begin(), s.notifications.end(), [&](const QJsonObject &n) {
+        return mine(c, n) && !n.value(QStringLiteral("isRead")).toBool();
+    }));
+}
+
+std::optional<int> intParam(const QUrlQuery &q, const QString &key, int fallback)
+{
+    if (!q.hasQueryItem(key))
+        return fallback;
+    bool ok = false;
+    const int v = q.queryItemValue(key).toInt(&ok);
+    return ok && v >= 0 ? std::optional<int>(v) : std::nullopt;
+}
+
+HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
+{
+    const QUrlQuery q = r.query();
+    std::optional<bool> isRead;
+    if (q.hasQueryItem(QStringLiteral("isRead"))) {
+        const QString v = q.queryItemValue(QStringLiteral("isRead"));
+        if (v != u"true" && v != u"false")
+            return errorReply(400, QStringLiteral("isRead must be true or false"));
+        isRead = v == u"true";
+    }
+    const auto limit = intParam(q, QStringLiteral("limit"), 20);
+    const auto offset = intParam(q, QStringLiteral("offset"), 0);
+    if (!limit || !offset)
+        return errorReply(400, QStringLiteral("limit and offset must be whole numbers"));
+
+    QList<QJsonObject> matching;
+    for (const QJsonObject &n : s.notifications)
+        if (mine(c, n) && (!isRead || n.value(QStringLiteral("isRead")).toBool() == *isRead))
+            matching << n;
+    std::stable_sort(matching.begin(), matching.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("createdAt")).toString() > b.value(QStringLiteral("createdAt")).toString();
+    });
+    QJsonArray page;
+    const int end = std::min<int>(matching.size(), *offset + std::min(*limit, kMaxPage));
+    for (int i = *offset; i < end; ++i)
+        page.append(matching[i]);
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("notifications"), page},
+                                               {QStringLiteral("unreadCount"), unreadOf(s, c)},
+                                               {QStringLiteral("total"), int(matching.size())},
+                                               {QStringLiteral("hasMore"), end < matching.size()}});
+}
+
+} // namespace
+
+std::optional<HttpResponse> handleNotifications(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                                Caller &c)
+{
+    const QString method = QString::fromLatin1(r.method);
+    if (seg.size() == 2 && method == u"GET")
+        return list(s, r, c);
+    if (seg.size() == 3 && seg[2] == u"mark-all-read" && method == u"POST") {
+        int count = 0;
+        for (QJsonObject &n : s.notifications) {
+            if (mine(c, n) && !n.value(QStringLiteral("isRead")).toBool()) {
+                n.insert(QStringLiteral("isRead"), true);
+                n.insert(QStringLiteral("readAt"), s.nowText());
+                ++count;
+            }
+        }
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("count"), count},
+                                                   {QStringLiteral("unreadCount"), 0}});
+    }
+    const bool markRead = seg.size() == 4 && seg[3] == u"read" && method == u"PATCH";
+    const bool remove = seg.size() == 3 && method == u"DELETE";
+    if (!markRead && !remove)
+        return std::nullopt;
+
+    auto it = std::find_if(s.notifications.begin(), s.notifications.end(), [&](const QJsonObject &n) {
+        return n.value(QStringLiteral("id")).toString() == seg[2] && mine(c, n);
+    });
+    if (it == s.notifications.end())
+        return errorReply(404, QStringLiteral("Notification not found"));
+    if (remove) {
+        s.notifications.erase(it);
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("unreadCount"), unreadOf(s, c)}});
+    }
+    if (!it->value(QStringLiteral("isRead")).toBool()) {
+        it->insert(QStringLiteral("isRead"), true);
+        it->insert(QStringLiteral("readAt"), s.nowText());
+    }
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                               {QStringLiteral("notification"), *it},
+                                               {QStringLiteral("unreadCount"), unreadOf(s, c)}});
+}
+
+std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                                  Caller &c)
+{
+    if (r.method != "GET")
+        return std::nullopt;
+    if (seg[1] == u"rooms" && seg.size() == 2)
+        return HttpResponse::json(200, s.rooms);
+    if (seg[1] != u"tickets" || seg.size() > 3)
+        return std::nullopt;
+
+    const bool staff = c.role() == u"SUPPORT" || c.role() == u"ADMIN";
+    // Tickets travel with their people as full user records; internal notes stay with staff.
+    auto expand = [&](QJsonObject t) {
+        t.insert(QStringLiteral("createdBy"), s.userJsonById(t.take(QStringLiteral("createdById")).toString()));
+        const QString assignee = t.take(QStringLiteral("assignedToId")).toString();
+        t.insert(QStringLiteral("assignedTo"), assignee.isEmpty() ? QJsonValue() : QJsonValue(s.userJsonById(assignee)));
+        QJsonArray messages;
+        for (const QJsonValue &v : t.value(QStringLiteral("messages")).toArray()) {
+            QJsonObject m = v.toObject();
+            if (m.value(QStringLiteral("isInternal")).toBool() && !staff)
+                continue;
+            m.insert(QStringLiteral("ticketId"), t.value(QStringLiteral("id")));
+            m.insert(QStringLiteral("author"), s.userJsonById(m.take(QStringLiteral("authorId")).toString()));
+            if (!m.contains(QStringLiteral("updatedAt")))
+                m.insert(QStringLiteral("updatedAt"), m.value(QStringLiteral("createdAt")));
+            messages.append(m);
+        }
+        t.insert(QStringLiteral("messages"), messages);
+        t.insert(QStringLiteral("_count"), QJsonObject{{QStringLiteral("messages"), messages.size()},
+                                                       {QStringLiteral("attachments"), 0}});
+        return t;
+    };
+    auto visible = [&](const QJsonObject &t) {
+        return staff || t.value(QStringLiteral("createdById")).toString() == c.user->id;
+    };
+    if (seg.size() == 2) {
+        QJsonArray out;
+        for (const QJsonObject &t : s.tickets)
+            if (visible(t))
+                out.append(expand(t));
+        return HttpResponse::json(200, out);
+    }
+    for (const QJsonObject &t : s.tickets)
+        if (t.value(QStringLiteral("id")).toString() == seg[2] && visible(t))
+            return HttpResponse::json(200, expand(t));
+    return errorReply(404, QStringLiteral("Ticket not found"));
+}
+
+} // namespace standin::detail

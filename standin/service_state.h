@@ -1,0 +1,116 @@
+#pragma once
+
+// Internal state and helpers shared by the route files of StandinService.
+
+#include "http_types.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace standin::detail {
+
+struct UserRecord
+{
+    QString id;
+    QString email; // the login
+    QString name;
+    QStringList roles;
+    QString defaultRole;
+    QStringList areas;
+    QDateTime createdAt;
+    QString avatarUrl;
+    bool mustChangePassword = false;
+    QString accessStatus = QStringLiteral("APPROVED");
+    QString accessRejectionReason;
+    bool isActive = true;
+    // Set for an access request nobody has signed in with yet: its first sign-in
+    // attempt is told the account was created.
+    bool justCreated = false;
+    QByteArray passwordSalt;
+    QByteArray passwordHash;
+    QString seedPassword; // only for the start-up banner of seeded accounts
+};
+
+struct Session
+{
+    QString userId;
+    QString activeRole;
+    QDateTime expiresAt;
+};
+
+struct StoredFile
+{
+    QString name;
+    QString type;
+    QByteArray data;
+};
+
+// What a private route knows about its caller.
+struct Caller
+{
+    QString token;
+    UserRecord *user = nullptr;
+    Session *session = nullptr;
+    QString role() const { return session->activeRole; }
+    bool isReviewer() const { return role() == u"ADMIN" || role() == u"MANAGER"; }
+};
+
+struct ServiceState
+{
+    QList<UserRecord> users;
+    QHash<QString, Session> sessions; // by token
+    QList<QJsonObject> bookings;
+    QList<QJsonObject> notifications;
+    QList<QJsonObject> tickets;
+    QJsonArray rooms;
+    QHash<QString, StoredFile> files; // by "<id>/<name>"
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    int sequence = 0;
+
+    QDateTime now() const { return clock(); }
+    QString nowText() const { return now().toUTC().toString(Qt::ISODateWithMs); }
+    QString nextId(const QString &prefix) { return prefix + QString::number(++sequence) + u'-' + randomHex(4); }
+
+    UserRecord *userById(const QString &id);
+    UserRecord *userByLogin(const QString &login);
+    QJsonObject userJson(const UserRecord &user, const QString &activeRole = {}) const;
+    QJsonObject userJsonById(const QString &id) const;
+
+    void setPassword(UserRecord &user, const QString &password);
+    bool checkPassword(const UserRecord &user, const QString &password) const;
+
+    void loadSeed(const QJsonObject &seed);
+
+    static QString randomHex(int bytes);
+};
+
+QString safeBaseName(const QString &raw);
+
+// Replies shared by the route files.
+HttpResponse errorReply(int status, const QString &message);
+std::optional<QJsonObject> jsonBody(const HttpRequest &request);
+
+// Route groups; each answers nothing when the path is not one of its own.
+std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, const QStringList &seg);
+std::optional<HttpResponse> handleBookings(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                           Caller &caller);
+std::optional<HttpResponse> handleNotifications(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                                Caller &caller);
+std::optional<HttpResponse> handleUploads(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                          Caller &caller);
+std::optional<HttpResponse> serveFile(ServiceState &s, const HttpRequest &r, const QStringList &seg);
+std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                                  Caller &caller);
+
+// The session of the request, or the 401/403 reply that refuses it. Accounts that
+// are not approved, or must change the password first, only reach `allowLimited` routes.
+std::variant<Caller, HttpResponse> authenticate(ServiceState &s, const HttpRequest &r, bool allowLimited);
+
+} // namespace standin::detail

@@ -1,0 +1,629 @@
+#include "standin_service.h"
+
+#include "service_state.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+// The seed lives in this static library; registering it here pulls it into every
+// program that links the service.
+static void initSeedResource()
+{
+    Q_INIT_RESOURCE(seed);
+}
+
+namespace standin {
+namespace detail {
+
+namespace {
+
+constexpr int kSessionDays = 7;
+constexpr int kPbkdf2Rounds = 4096;
+constexpr std::array kRoleNames = {"ADMIN", "MANAGER", "SUPPORT", "USER", "KIOSK"};
+
+bool isRole(const QString &name)
+{
+    return std::any_of(kRoleNames.begin(), kRoleNames.end(),
+                       [&](const char *r) { return name == QLatin1String(r); });
+}
+
+QByteArray derive(const QByteArray &salt, const QString &password)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              kPbkdf2Rounds, 32);
+}
+
+// The same amount of work whatever the bytes, so a comparison leaks no prefix length.
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+    return diff == 0;
+}
+
+QString httpDate(const QDateTime &t)
+{
+    return QLocale::c().toString(t.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+}
+
+void setSessionCookie(HttpResponse &reply, const QString &value, const QDateTime &expires)
+{
+    const QString cookie = QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Lax; Expires=%3")
+                               .arg(QLatin1String(StandinService::kSessionCookieName), value, httpDate(expires));
+    reply.headers.append(qMakePair(QByteArrayLiteral("Set-Cookie"), cookie.toUtf8()));
+}
+
+void clearSessionCookie(HttpResponse &reply)
+{
+    setSessionCookie(reply, QString(), QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+}
+
+// The corporate user as the sign-in screen cleans it: lower case, nothing from "@" on.
+QString normaliseLogin(const QString &raw)
+{
+    QString login = raw.trimmed().toLower();
+    const qsizetype at = login.indexOf(u'@');
+    return at < 0 ? login : login.left(at);
+}
+
+bool validCorporateUser(const QString &login)
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9](?:[a-z0-9._-]{1,62}[a-z0-9])$"));
+    return re.match(login).hasMatch();
+}
+
+bool hasClass(const QString &p, const char *pattern)
+{
+    return QRegularExpression(QString::fromLatin1(pattern)).match(p).hasMatch();
+}
+
+// Rules of the access request form: the symbol must be one of @$!%*?&#.
+bool strongForAccessRequest(const QString &p)
+{
+    return p.size() >= 8 && hasClass(p, "[A-Z]") && hasClass(p, "[a-z]") && hasClass(p, "[0-9]")
+        && hasClass(p, "[@$!%*?&#]");
+}
+
+// Rules of the password change: a wider set of symbols counts.
+bool strongForPasswordChange(const QString &p)
+{
+    return p.size() >= 8 && hasClass(p, "[A-Z]") && hasClass(p, "[a-z]") && hasClass(p, "[0-9]")
+        && hasClass(p, R"([!@#$%^&*(),.?":{}|<>])");
+}
+
+QJsonObject ok(QJsonObject extra = {})
+{
+    extra.insert(QStringLiteral("success"), true);
+    return extra;
+}
+
+} // namespace
+
+QString ServiceState::randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    for (auto &c : raw)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(raw.toHex());
+}
+
+UserRecord *ServiceState::userById(const QString &id)
+{
+    for (auto &u : users)
+        if (u.id == id)
+            return &u;
+    return nullptr;
+}
+
+UserRecord *ServiceState::userByLogin(const QString &login)
+{
+    const QString wanted = normaliseLogin(login);
+    for (auto &u : users)
+        if (normaliseLogin(u.email) == wanted)
+            return &u;
+    return nullptr;
+}
+
+QJsonObject ServiceState::userJson(const UserRecord &u, const QString &activeRole) const
+{
+    QJsonObject o{{QStringLiteral("id"), u.id},
+                  {QStringLiteral("email"), u.email},
+                  {QStringLiteral("name"), u.name},
+                  {QStringLiteral("role"), activeRole.isEmpty() ? u.defaultRole : activeRole},
+                  {QStringLiteral("roles"), QJsonArray::fromStringList(u.roles)},
+                  {QStringLiteral("areas"), QJsonArray::fromStringList(u.areas)},
+                  {QStringLiteral("createdAt"), u.createdAt.toUTC().toString(Qt::ISODateWithMs)},
+                  {QStringLiteral("mustChangePassword"), u.mustChangePassword},
+                  {QStringLiteral("accessStatus"), u.accessStatus},
+                  {QStringLiteral("isActive"), u.isActive}};
+    if (!u.avatarUrl.isEmpty())
+        o.insert(QStringLiteral("avatarUrl"), u.avatarUrl);
+    if (!u.accessRejectionReason.isEmpty())
+        o.insert(QStringLiteral("accessRejectionReason"), u.accessRejectionReason);
+    return o;
+}
+
+QJsonObject ServiceState::userJsonById(const QString &id) const
+{
+    for (const auto &u : users)
+        if (u.id == id)
+            return userJson(u);
+    return {};
+}
+
+void ServiceState::setPassword(UserRecord &user, const QString &password)
+{
+    user.passwordSalt = QByteArray::fromHex(randomHex(16).toLatin1());
+    user.passwordHash = derive(user.passwordSalt, password);
+}
+
+bool ServiceState::checkPassword(const UserRecord &user, const QString &password) const
+{
+    return !user.passwordHash.isEmpty() && constantTimeEquals(derive(user.passwordSalt, password), user.passwordHash);
+}
+
+void ServiceState::loadSeed(const QJsonObject &seed)
+{
+    for (const QJsonValue &v : seed.value(QStringLiteral("users")).toArray()) {
+        const QJsonObject o = v.toObject();
+        UserRecord u;
+        u.id = o.value(QStringLiteral("id")).toString();
+        u.email = o.value(QStringLiteral("email")).toString();
+        u.name = o.value(QStringLiteral("name")).toString();
+        for (const QJsonValue &r : o.value(QStringLiteral("roles")).toArray())
+            u.roles << r.toString();
+        u.defaultRole = o.value(QStringLiteral("role")).toString(u.roles.value(0, QStringLiteral("USER")));
+        for (const QJsonValue &a : o.value(QStringLiteral("areas")).toArray())
+            u.areas << a.toString();
+        u.createdAt = QDateTime::fromString(o.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
+        u.avatarUrl = o.value(QStringLiteral("avatarUrl")).toString();
+        u.mustChangePassword = o.value(QStringLiteral("mustChangePassword")).toBool();
+        u.accessStatus = o.value(QStringLiteral("accessStatus")).toString(QStringLiteral("APPROVED"));
+        u.accessRejectionReason = o.value(QStringLiteral("accessRejectionReason")).toString();
+        u.isActive = o.value(QStringLiteral("isActive")).toBool(true);
+        u.justCreated = o.value(QStringLiteral("justCreated")).toBool();
+        u.seedPassword = o.value(QStringLiteral("password")).toString();
+        if (u.id.isEmpty() || u.email.isEmpty() || u.seedPassword.isEmpty())
+            throw std::runtime_error("seed user without id, email or password");
+        setPassword(u, u.seedPassword);
+        users << u;
+    }
+
+    // Bookings sit a number of days from today so the demo calendar is never empty.
+    const QDate today = now().date();
+    for (const QJsonValue &v : seed.value(QStringLiteral("bookings")).toArray()) {
+        QJsonObject b = v.toObject();
+        const int offset = b.take(QStringLiteral("dayOffset")).toInt();
+        if (!b.contains(QStringLiteral("date")))
+            b.insert(QStringLiteral("date"), QDateTime(today.addDays(offset), QTime(0, 0), Qt::UTC)
+                                                 .toString(Qt::ISODateWithMs));
+        if (!b.contains(QStringLiteral("kind")))
+            b.insert(QStringLiteral("kind"), QStringLiteral("ENGAGEMENT"));
+        for (const char *key : {"createdAt", "updatedAt"})
+            if (!b.contains(QLatin1String(key)))
+                b.insert(QLatin1String(key), QDateTime(today.addDays(offset - 20), QTime(9, 0), Qt::UTC)
+                                                 .toString(Qt::ISODateWithMs));
+        bookings << b;
+    }
+    for (const QJsonValue &v : seed.value(QStringLiteral("notifications")).toArray())
+        notifications << v.toObject();
+    for (const QJsonValue &v : seed.value(QStringLiteral("tickets")).toArray())
+        tickets << v.toObject();
+    rooms = seed.value(QStringLiteral("rooms")).toArray();
+}
+
+HttpResponse errorReply(int status, const QString &message)
+{
+    return HttpResponse::json(status, QJsonObject{{QStringLiteral("error"), message}});
+}
+
+std::optional<QJsonObject> jsonBody(const HttpRequest &request)
+{
+    if (request.body.trimmed().isEmpty())
+        return QJsonObject();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+std::variant<Caller, HttpResponse> authenticate(ServiceState &s, const HttpRequest &r, bool allowLimited)
+{
+    const std::optional<QString> token = r.cookie(QLatin1String(StandinService::kSessionCookieName));
+    if (!token || token->isEmpty() || !s.sessions.contains(*token))
+        return errorReply(401, QStringLiteral("Not authenticated"));
+    Session &session = s.sessions[*token];
+    UserRecord *user = s.userById(session.userId);
+    if (session.expiresAt <= s.now() || !user || !user->isActive) {
+        s.sessions.remove(*token);
+        return errorReply(401, QStringLiteral("Session expired"));
+    }
+    if (!allowLimited) {
+        if (user->accessStatus != u"APPROVED")
+            return errorReply(403, QStringLiteral("Your access has not been approved yet."));
+        if (user->mustChangePassword)
+            return errorReply(403, QStringLiteral("You must set a new password first."));
+    }
+    return Caller{*token, user, &session};
+}
+
+namespace {
+
+HttpResponse login(ServiceState &s, const QJsonObject &body)
+{
+    const QString loginText = body.value(QStringLiteral("email")).toString();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    if (loginText.trimmed().isEmpty() || password.isEmpty())
+        return errorReply(400, QStringLiteral("Email and password are required"));
+
+    UserRecord *user = s.userByLogin(loginText);
+    // Unknown users cost the same hashing as known ones, so timing does not tell them apart.
+    const bool passwordOk = user ? s.checkPassword(*user, password)
+                                 : (derive(QByteArray(16, '\0'), password), false);
+    if (!passwordOk)
+        return errorReply(401, QStringLiteral("Invalid credentials"));
+    if (!user->isActive)
+        return errorReply(403, QStringLiteral("This account is disabled. Please contact your administrator."));
+    if (user->accessStatus != u"APPROVED" && user->accessStatus != u"REJECTED") {
+        if (user->justCreated) {
+            user->justCreated = false;
+            return errorReply(401, QStringLiteral("Account created. Your access is pending approval by an administrator."));
+        }
+        return errorReply(401, QStringLiteral("Your account is pending approval. Please contact your administrator."));
+    }
+
+    // A turned-down account still gets a session: the client shows it the reason and
+    // lets it ask again, and every other route refuses it.
+    const QString token = ServiceState::randomHex(32);
+    const QDateTime expires = s.now().addDays(kSessionDays);
+    s.sessions.insert(token, Session{user->id, user->defaultRole, expires});
+
+    HttpResponse reply = HttpResponse::json(
+        200, QJsonObject{{QStringLiteral("user"), s.userJson(*user)},
+                         {QStringLiteral("sessionCookie"),
+                          QJsonObject{{QStringLiteral("name"), QLatin1String(StandinService::kSessionCookieName)},
+                                      {QStringLiteral("value"), token}}},
+                         {QStringLiteral("expiresAt"), expires.toUTC().toString(Qt::ISODateWithMs)}});
+    setSessionCookie(reply, token, expires);
+    return reply;
+}
+
+HttpResponse requestAccess(ServiceState &s, const QJsonObject &body)
+{
+    const QString login = normaliseLogin(body.value(QStringLiteral("username")).toString());
+    const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    if (!validCorporateUser(login))
+        return errorReply(400, QStringLiteral("Enter a valid corporate user."));
+    if (!strongForAccessRequest(password))
+        return errorReply(400, QStringLiteral("The password must have at least 8 characters, with upper and lower case, a number and a symbol."));
+    if (s.userByLogin(login))
+        return errorReply(409, QStringLiteral("An account for this user already exists."));
+    if (name.size() > 120)
+        return errorReply(400, QStringLiteral("The name is too long."));
+
+    UserRecord u;
+    u.id = s.nextId(QStringLiteral("u-"));
+    u.email = login;
+    u.name = name.isEmpty() ? login : name;
+    u.roles = {QStringLiteral("USER")};
+    u.defaultRole = QStringLiteral("USER");
+    u.createdAt = s.now();
+    u.accessStatus = QStringLiteral("PENDING");
+    u.justCreated = true;
+    s.setPassword(u, password);
+    s.users << u;
+    return HttpResponse::json(201, ok({{QStringLiteral("message"),
+                                        QStringLiteral("Access request received. A manager will review it.")},
+                                       {QStringLiteral("username"), login}}));
+}
+
+HttpResponse switchRole(ServiceState &s, Caller &c, const QJsonObject &body)
+{
+    const QString role = body.value(QStringLiteral("role")).toString();
+    if (!isRole(role))
+        return errorReply(400, QStringLiteral("Unknown role"));
+    if (!c.user->roles.contains(role))
+        return errorReply(403, QStringLiteral("You do not hold this role"));
+    c.session->activeRole = role;
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("user"), s.userJson(*c.user, role)}});
+}
+
+HttpResponse updateProfile(ServiceState &s, Caller &c, const QJsonObject &body)
+{
+    // Only these fields are the user's own to change; roles, status and the rest are not.
+    if (body.contains(QStringLiteral("name"))) {
+        const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+        if (name.isEmpty() || name.size() > 120)
+            return errorReply(400, QStringLiteral("Enter a name of 1 to 120 characters."));
+        c.user->name = name;
+    }
+    if (body.contains(QStringLiteral("avatarUrl"))) {
+        const QJsonValue v = body.value(QStringLiteral("avatarUrl"));
+        const QString url = v.toString();
+        const QString prefix = QStringLiteral("/api/upload/files/");
+        if (!v.isNull() && !url.isEmpty() && !(url.startsWith(prefix) && s.files.contains(url.mid(prefix.size()))))
+            return errorReply(400, QStringLiteral("The avatar must be an uploaded image."));
+        c.user->avatarUrl = url;
+    }
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("user"), s.userJson(*c.user, c.role())}});
+}
+
+HttpResponse changePassword(ServiceState &s, Caller &c, const QJsonObject &body)
+{
+    if (!s.checkPassword(*c.user, body.value(QStringLiteral("currentPassword")).toString()))
+        return errorReply(400, QStringLiteral("Current password is incorrect"));
+    const QString next = body.value(QStringLiteral("newPassword")).toString();
+    if (!strongForPasswordChange(next))
+        return errorReply(400, QStringLiteral("Password does not meet all requirements"));
+    s.setPassword(*c.user, next);
+    // Other devices signed in with the old password lose their sessions.
+    for (auto it = s.sessions.begin(); it != s.sessions.end();)
+        it = (it->userId == c.user->id && it.key() != c.token) ? s.sessions.erase(it) : std::next(it);
+    return HttpResponse::json(200, ok({{QStringLiteral("message"), QStringLiteral("Password changed successfully")}}));
+}
+
+HttpResponse setPassword(ServiceState &s, Caller &c, const QJsonObject &body)
+{
+    // Without the current password this is only for the forced change after an
+    // administrator set one; everyone else goes through change-password.
+    if (!c.user->mustChangePassword)
+        return errorReply(403, QStringLiteral("Use the password change with your current password."));
+    const QString next = body.value(QStringLiteral("newPassword")).toString();
+    if (!strongForPasswordChange(next))
+        return errorReply(400, QStringLiteral("Password does not meet all requirements"));
+    if (s.checkPassword(*c.user, next))
+        return errorReply(400, QStringLiteral("Choose a password different from the current one."));
+    s.setPassword(*c.user, next);
+    c.user->mustChangePassword = false;
+    return HttpResponse::json(200, ok({{QStringLiteral("user"), s.userJson(*c.user, c.role())}}));
+}
+
+HttpResponse requestAgain(ServiceState &s, Caller &c)
+{
+    if (c.user->accessStatus == u"APPROVED")
+        return errorReply(409, QStringLiteral("Your access is already approved."));
+    c.user->accessStatus = QStringLiteral("PENDING");
+    c.user->accessRejectionReason.clear();
+    return HttpResponse::json(200, ok({{QStringLiteral("user"), s.userJson(*c.user, c.role())}}));
+}
+
+HttpResponse deleteAccount(ServiceState &s, Caller &c)
+{
+    const QString id = c.user->id;
+    for (auto it = s.sessions.begin(); it != s.sessions.end();)
+        it = it->userId == id ? s.sessions.erase(it) : std::next(it);
+    s.notifications.removeIf([&](const QJsonObject &n) { return n.value(QStringLiteral("userId")).toString() == id; });
+    s.users.removeIf([&](const UserRecord &u) { return u.id == id; });
+    HttpResponse reply = HttpResponse::json(200, ok());
+    clearSessionCookie(reply);
+    return reply;
+}
+
+std::optional<HttpResponse> userAdmin(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+{
+    if (!c.isReviewer())
+        return errorReply(403, QStringLiteral("Forbidden"));
+    const QString method = QString::fromLatin1(r.method);
+    if (seg.size() == 3 && method == u"GET") {
+        QJsonArray list;
+        for (const auto &u : s.users)
+            list.append(s.userJson(u));
+        return HttpResponse::json(200, list);
+    }
+    if (seg.size() == 4 && seg[3] == u"pending" && method == u"GET") {
+        QJsonArray list;
+        for (const auto &u : s.users)
+            if (u.accessStatus != u"APPROVED" && u.accessStatus != u"REJECTED")
+                list.append(s.userJson(u));
+        return HttpResponse::json(200, list);
+    }
+    if (seg.size() == 5 && method == u"POST" && (seg[4] == u"approve" || seg[4] == u"reject")) {
+        UserRecord *u = s.userById(seg[3]);
+        if (!u)
+            return errorReply(404, QStringLiteral("User not found"));
+        const std::optional<QJsonObject> body = jsonBody(r);
+        if (!body)
+            return errorReply(400, QStringLiteral("Invalid JSON body"));
+        if (seg[4] == u"approve") {
+            QStringList roles;
+            for (const QJsonValue &v : body->value(QStringLiteral("roles")).toArray()) {
+                if (!isRole(v.toString()))
+                    return errorReply(400, QStringLiteral("Unknown role"));
+                roles << v.toString();
+            }
+            // Only an administrator hands out the administrator role.
+            if (roles.contains(QStringLiteral("ADMIN")) && c.role() != u"ADMIN")
+                return errorReply(403, QStringLiteral("Only an administrator can grant ADMIN"));
+            if (!roles.isEmpty()) {
+                u->roles = roles;
+                u->defaultRole = roles.first();
+            }
+            u->accessStatus = QStringLiteral("APPROVED");
+            u->accessRejectionReason.clear();
+        } else {
+            u->accessStatus = QStringLiteral("REJECTED");
+            u->accessRejectionReason = body->value(QStringLiteral("reason")).toString().trimmed();
+        }
+        u->justCreated = false;
+        return HttpResponse::json(200, ok({{QStringLiteral("user"), s.userJson(*u)}}));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, const QStringList &seg)
+{
+    const QString method = QString::fromLatin1(r.method);
+    const QString route = seg.mid(2).join(u'/');
+    const std::optional<QJsonObject> body = jsonBody(r);
+    const bool writes = method == u"POST" || method == u"PATCH" || method == u"PUT";
+    if (writes && !body)
+        return errorReply(400, QStringLiteral("Invalid JSON body"));
+
+    if (route == u"login" && method == u"POST")
+        return login(s, *body);
+    if (route == u"request-access" && method == u"POST")
+        return requestAccess(s, *body);
+    if (route == u"logout" && method == u"POST") {
+        if (const auto token = r.cookie(QLatin1String(StandinService::kSessionCookieName)))
+            s.sessions.remove(*token);
+        HttpResponse reply = HttpResponse::json(200, ok());
+        clearSessionCookie(reply);
+        return reply;
+    }
+
+    // Accounts still waiting, turned down, or obliged to set a password reach only
+    // the routes that let them see and settle their own state.
+    const bool limited = (route == u"me" && (method == u"GET" || method == u"DELETE"))
+        || (route == u"me/set-password" && method == u"POST")
+        || (route == u"me/request-again" && method == u"POST");
+    const bool known = limited || (route == u"switch-role" && method == u"POST")
+        || (route == u"me/profile" && method == u"PATCH") || (route == u"me/change-password" && method == u"POST")
+        || (seg.size() >= 3 && seg[2] == u"users");
+    if (!known)
+        return std::nullopt;
+
+    auto auth = authenticate(s, r, limited);
+    if (auto *refusal = std::get_if<HttpResponse>(&auth))
+        return *refusal;
+    Caller &c = std::get<Caller>(auth);
+
+    if (route == u"me" && method == u"GET")
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("user"), s.userJson(*c.user, c.role())}});
+    if (route == u"me" && method == u"DELETE")
+        return deleteAccount(s, c);
+    if (route == u"me/set-password")
+        return setPassword(s, c, *body);
+    if (route == u"me/request-again")
+        return requestAgain(s, c);
+    if (route == u"switch-role")
+        return switchRole(s, c, *body);
+    if (route == u"me/profile")
+        return updateProfile(s, c, *body);
+    if (route == u"me/change-password")
+        return changePassword(s, c, *body);
+    return userAdmin(s, r, seg, c);
+}
+
+} // namespace detail
+
+using namespace detail;
+
+StandinService::StandinService(const QString &seedPath) : d(std::make_unique<ServiceState>())
+{
+    initSeedResource();
+    QFile file(seedPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open the stand-in seed " + seedPath.toStdString());
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw std::runtime_error("the stand-in seed is not a JSON object: " + error.errorString().toStdString());
+    d->loadSeed(doc.object());
+}
+
+StandinService::~StandinService() = default;
+
+std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
+{
+    const QStringList seg = request.path().split(u'/', Qt::SkipEmptyParts);
+    if (seg.size() < 2 || seg[0] != u"api" || seg.contains(QStringLiteral("..")))
+        return std::nullopt;
+    const QString group = seg[1];
+    if (group == u"auth")
+        return handleAuth(*d, request, seg);
+    if (group == u"upload" && seg.size() >= 3 && seg[2] == u"files")
+        return serveFile(*d, request, seg);
+
+    static const QStringList kPrivateGroups = {QStringLiteral("bookings"), QStringLiteral("notifications"),
+                                               QStringLiteral("upload"), QStringLiteral("tickets"),
+                                               QStringLiteral("rooms")};
+    if (!kPrivateGroups.contains(group))
+        return std::nullopt;
+    auto auth = authenticate(*d, request, false);
+    if (auto *refusal = std::get_if<HttpResponse>(&auth))
+        return *refusal;
+    Caller &caller = std::get<Caller>(auth);
+    if (group == u"bookings")
+        return handleBookings(*d, request, seg, caller);
+    if (group == u"notifications")
+        return handleNotifications(*d, request, seg, caller);
+    if (group == u"upload")
+        return handleUploads(*d, request, seg, caller);
+    return handleTicketsAndRooms(*d, request, seg, caller);
+}
+
+QList<StandinService::DemoAccount> StandinService::demoAccounts() const
+{
+    QList<DemoAccount> out;
+    for (const auto &u : d->users)
+        if (!u.seedPassword.isEmpty())
+            out << DemoAccount{u.email, u.seedPassword, u.roles, u.accessStatus, u.mustChangePassword, u.isActive};
+    return out;
+}
+
+bool StandinService::approveUser(const QString &login, const QStringList &roles)
+{
+    UserRecord *u = d->userByLogin(login);
+    if (!u)
+        return false;
+    if (!roles.isEmpty()) {
+        u->roles = roles;
+        u->defaultRole = roles.first();
+    }
+    u->accessStatus = QStringLiteral("APPROVED");
+    u->accessRejectionReason.clear();
+    u->justCreated = false;
+    return true;
+}
+
+bool StandinService::rejectUser(const QString &login, const QString &reason)
+{
+    UserRecord *u = d->userByLogin(login);
+    if (!u)
+        return false;
+    u->accessStatus = QStringLiteral("REJECTED");
+    u->accessRejectionReason = reason;
+    u->justCreated = false;
+    return true;
+}
+
+QJsonObject StandinService::userByLogin(const QString &login) const
+{
+    const UserRecord *u = d->userByLogin(login);
+    return u ? d->userJson(*u) : QJsonObject();
+}
+
+QString StandinService::pushNotification(const QJsonObject &notification)
+{
+    QJsonObject n = notification;
+    if (n.value(QStringLiteral("id")).toString().isEmpty())
+        n.insert(QStringLiteral("id"), d->nextId(QStringLiteral("n-")));
+    if (!n.contains(QStringLiteral("createdAt")))
+        n.insert(QStringLiteral("createdAt"), d->nowText());
+    if (!n.contains(QStringLiteral("isRead")))
+        n.insert(QStringLiteral("isRead"), false);
+    d->notifications.prepend(n);
+    return n.value(QStringLiteral("id")).toString();
+}
+
+void StandinService::setClock(std::function<QDateTime()> clock)
+{
+    d->clock = std::move(clock);
+}
+
+} // namespace standin

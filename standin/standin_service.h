@@ -1,0 +1,59 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace standin {
+
+namespace detail {
+struct ServiceState;
+}
+
+// The stateful stand-in of the scheduling service: accounts, sessions, bookings,
+// notifications, tickets and uploaded files, all in memory and seeded from a JSON
+// file. It is a plain function of requests, so tests can drive it without sockets.
+class StandinService : public RequestHandler
+{
+public:
+    static constexpr const char *kSessionCookieName = "auth_session";
+    static constexpr const char *kDefaultSeed = ":/standin/demo.json";
+
+    // Throws std::runtime_error when the seed cannot be read.
+    explicit StandinService(const QString &seedPath = QString::fromLatin1(kDefaultSeed));
+    ~StandinService() override;
+
+    std::optional<HttpResponse> handle(const HttpRequest &request) override;
+
+    // The accounts of the seed, for the start-up banner; passwords as the seed holds them.
+    struct DemoAccount
+    {
+        QString login;
+        QString password;
+        QStringList roles;
+        QString accessStatus;
+        bool mustChangePassword = false;
+        bool isActive = true;
+    };
+    QList<DemoAccount> demoAccounts() const;
+
+    // Hooks for tests and demos; each answers false when the login is unknown.
+    bool approveUser(const QString &login, const QStringList &roles = {});
+    bool rejectUser(const QString &login, const QString &reason);
+    // The user as the service would send it, or an empty object.
+    QJsonObject userByLogin(const QString &login) const;
+    // Adds a notification (an "id" and "createdAt" are filled in when missing); returns its id.
+    QString pushNotification(const QJsonObject &notification);
+    // Clock used for session expiry and time stamps.
+    void setClock(std::function<QDateTime()> clock);
+
+private:
+    std::unique_ptr<detail::ServiceState> d;
+};
+
+} // namespace standin
