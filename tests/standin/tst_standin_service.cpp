@@ -1,0 +1,512 @@
+#include "standin_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using standin::HttpRequest;
+using standin::HttpResponse;
+using standin::StandinService;
+
+namespace {
+
+QJsonObject object(const HttpResponse &r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+QJsonArray array(const HttpResponse &r)
+{
+    return QJsonDocument::fromJson(r.body).array();
+}
+
+QByteArray header(const HttpResponse &r, const QByteArray &name)
+{
+    for (const auto &h : r.headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+QStringList ids(const QJsonArray &list)
+{
+    QStringList out;
+    for (const QJsonValue &v : list)
+        out << v.toObject().value(QStringLiteral("id")).toString();
+    return out;
+}
+
+// The seed's passwords, so tests read them from the same place the banner does.
+QString passwordOf(const StandinService &service, const QString &login)
+{
+    for (const auto &a : service.demoAccounts())
+        if (a.login == login)
+            return a.password;
+    return {};
+}
+
+} // namespace
+
+class TestStandinService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinService> service;
+
+    HttpResponse call(const QByteArray &method, const QByteArray &target, const QJsonObject &body = {},
+                      const QString &session = {})
+    {
+        HttpRequest r;
+        r.method = method;
+        r.target = target;
+        if (!body.isEmpty() || method == "POST" || method == "PATCH") {
+            r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+            r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        }
+        if (!session.isEmpty())
+            r.headers.append(qMakePair(QByteArray("Cookie"), "theme=dark; auth_session=" + session.toUtf8()));
+        const std::optional<HttpResponse> reply = service->handle(r);
+        return reply ? *reply : HttpResponse::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("no route")}});
+    }
+
+    QString signIn(const QString &login, const QString &password = {})
+    {
+        const HttpResponse r = call("POST", "/api/auth/login",
+                                    {{QStringLiteral("email"), login},
+                                     {QStringLiteral("password"), password.isEmpty() ? passwordOf(*service, login) : password}});
+        return object(r).value(QStringLiteral("sessionCookie")).toObject().value(QStringLiteral("value")).toString();
+    }
+
+    HttpResponse upload(const QByteArray &route, const QString &session, const QByteArray &fileName,
+                        const QByteArray &data, const QByteArray &partName = "file")
+    {
+        const QByteArray boundary = "----orvela-test-7f3a";
+        QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhello\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + partName + "\"; filename=\""
+            + fileName + "\"\r\nContent-Type: text/html\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+        HttpRequest r;
+        r.method = "POST";
+        r.target = route;
+        r.body = body;
+        r.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary},
+                     {"Cookie", "auth_session=" + session.toUtf8()}};
+        return *service->handle(r);
+    }
+
+private Q_SLOTS:
+    void init() { service = std::make_unique<StandinService>(); }
+
+    void seedCoversEveryRoleAndState()
+    {
+        QSet<QString> roles;
+        bool multiRole = false;
+        QStringList states;
+        for (const auto &a : service->demoAccounts()) {
+            for (const QString &r : a.roles)
+                roles.insert(r);
+            multiRole |= a.roles.size() > 1;
+            states << a.accessStatus + (a.mustChangePassword ? QStringLiteral("+change") : QString());
+        }
+        QCOMPARE(roles, (QSet<QString>{"ADMIN", "MANAGER", "SUPPORT", "USER", "KIOSK"}));
+        QVERIFY(multiRole);
+        QVERIFY(states.contains("PENDING"));
+        QVERIFY(states.contains("REJECTED"));
+        QVERIFY(states.contains("APPROVED+change"));
+
+        const QString admin = signIn("ana.admin");
+        QSet<QString> statuses;
+        for (const QJsonValue &b : array(call("GET", "/api/bookings", {}, admin))) {
+            statuses.insert(b[QStringLiteral("status")].toString());
+            QVERIFY(!b[QStringLiteral("attendees")].toArray().isEmpty());
+        }
+        QCOMPARE(statuses.size(), 7);
+        const QJsonArray tickets = array(call("GET", "/api/tickets", {}, admin));
+        QVERIFY(!tickets.isEmpty());
+        QVERIFY(!tickets[0][QStringLiteral("messages")].toArray().isEmpty());
+        QCOMPARE(array(call("GET", "/api/rooms", {}, admin)).size(), 4);
+    }
+
+    void signInOutcomes_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password"); // empty: the seed's own
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorHas");
+        QTest::addColumn<QString>("errorLacks");
+        QTest::addColumn<QString>("accessStatus");
+        QTest::addColumn<bool>("mustChange");
+
+        QTest::newRow("approved") << "ana.admin" << "" << 200 << "" << "" << "APPROVED" << false;
+        QTest::newRow("login as a whole e-mail in capitals") << "Ana.Admin@corp.example" << "" << 200 << "" << ""
+                                                             << "APPROVED" << false;
+        QTest::newRow("wrong password") << "ana.admin" << "Admin#2025y" << 401 << "Invalid credentials"
+                                        << "pending approval" << "" << false;
+        QTest::newRow("unknown user") << "nobody.here" << "Admin#2025x" << 401 << "Invalid credentials"
+                                      << "Account created" << "" << false;
+        QTest::newRow("pending") << "pedro.pending" << "" << 401 << "pending approval" << "Account created" << ""
+                                 << false;
+        QTest::newRow("pending, wrong password tells nothing") << "pedro.pending" << "Wrong#2025x" << 401
+                                                               << "Invalid credentials" << "pending approval" << ""
+                                                               << false;
+        QTest::newRow("just created") << "nina.new" << "" << 401 << "Account created" << "" << "" << false;
+        QTest::newRow("rejected gets a session") << "rita.rejected" << "" << 200 << "" << "" << "REJECTED" << false;
+        QTest::newRow("must change password") << "carla.change" << "" << 200 << "" << "" << "APPROVED" << true;
+        QTest::newRow("disabled") << "ivo.inactive" << "" << 403 << "disabled" << "" << "" << false;
+    }
+
+    void signInOutcomes()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QString, errorHas);
+        QFETCH(QString, errorLacks);
+        QFETCH(QString, accessStatus);
+        QFETCH(bool, mustChange);
+
+        const QString pw = password.isEmpty() ? passwordOf(*service, QString(login).toLower().section(u'@', 0, 0)) : password;
+        const HttpResponse r = call("POST", "/api/auth/login", {{"email", login}, {"password", pw}});
+        QCOMPARE(r.status, status);
+        const QJsonObject body = object(r);
+        const QString cookie = QString::fromUtf8(header(r, "Set-Cookie"));
+        if (status != 200) {
+            QVERIFY2(body["error"].toString().contains(errorHas), qPrintable(body["error"].toString()));
+            if (!errorLacks.isEmpty())
+                QVERIFY(!body["error"].toString().contains(errorLacks));
+            QVERIFY(cookie.isEmpty());
+            QVERIFY(!body.contains("user"));
+            return;
+        }
+        const QJsonObject user = body["user"].toObject();
+        QCOMPARE(user["accessStatus"].toString(), accessStatus);
+        QCOMPARE(user["mustChangePassword"].toBool(), mustChange);
+        if (accessStatus == "REJECTED")
+            QVERIFY(!user["accessRejectionReason"].toString().isEmpty());
+        const QString token = body["sessionCookie"][u"value"].toString();
+        QCOMPARE(body["sessionCookie"][u"name"].toString(), QStringLiteral("auth_session"));
+        QVERIFY(token.size() >= 32);
+        QVERIFY(cookie.startsWith("auth_session=" + token + ";"));
+        QVERIFY(cookie.contains("Path=/"));
+        QVERIFY(cookie.contains("HttpOnly"));
+        QVERIFY(cookie.contains(QRegularExpression("Expires=\\w{3}, \\d{2} \\w{3} \\d{4} [\\d:]{8} GMT")));
+        QCOMPARE(object(call("GET", "/api/auth/me", {}, token))["user"][u"email"].toString(),
+                 login.toLower().section(u'@', 0, 0));
+    }
+
+    void accountCreatedIsToldOnlyOnce()
+    {
+        auto attempt = [&] {
+            return object(call("POST", "/api/auth/login", {{"email", "nina.new"}, {"password", passwordOf(*service, "nina.new")}}))["error"].toString();
+        };
+        const QString first = attempt();
+        QVERIFY(first.contains("Account created") && first.contains("pending approval"));
+        const QString second = attempt();
+        QVERIFY(second.contains("pending approval") && !second.contains("Account created"));
+    }
+
+    void sessionIsRequiredAndEnds_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("me") << QByteArray("GET") << QByteArray("/api/auth/me");
+        QTest::newRow("bookings") << QByteArray("GET") << QByteArray("/api/bookings");
+        QTest::newRow("booking") << QByteArray("GET") << QByteArray("/api/bookings/b-review");
+        QTest::newRow("notifications") << QByteArray("GET") << QByteArray("/api/notifications?limit=1&offset=0");
+        QTest::newRow("mark all") << QByteArray("POST") << QByteArray("/api/notifications/mark-all-read");
+        QTest::newRow("profile") << QByteArray("PATCH") << QByteArray("/api/auth/me/profile");
+        QTest::newRow("switch role") << QByteArray("POST") << QByteArray("/api/auth/switch-role");
+        QTest::newRow("upload") << QByteArray("POST") << QByteArray("/api/upload/attachment");
+        QTest::newRow("delete account") << QByteArray("DELETE") << QByteArray("/api/auth/me");
+    }
+
+    void sessionIsRequiredAndEnds()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        for (const QString &session : {QString(), QStringLiteral("forged0123456789")}) {
+            const HttpResponse r = call(method, target, {}, session);
+            QCOMPARE(r.status, 401);
+            QVERIFY(!object(r)["error"].toString().isEmpty());
+        }
+        const QString token = signIn("ueli.user");
+        QVERIFY(call("GET", "/api/auth/me", {}, token).status == 200);
+        const HttpResponse out = call("POST", "/api/auth/logout", {}, token);
+        QCOMPARE(out.status, 200);
+        QVERIFY(header(out, "Set-Cookie").startsWith("auth_session=;"));
+        QCOMPARE(call(method, target, {}, token).status, 401);
+    }
+
+    void sessionExpires()
+    {
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        service->setClock([&] { return now; });
+        const QString token = signIn("ueli.user");
+        now = now.addDays(6);
+        QCOMPARE(call("GET", "/api/auth/me", {}, token).status, 200);
+        now = now.addDays(2);
+        QCOMPARE(call("GET", "/api/auth/me", {}, token).status, 401);
+    }
+
+    void bookingsFollowRoles()
+    {
+        const QString user = signIn("ueli.user");
+        const QStringList own = ids(array(call("GET", "/api/bookings", {}, user)));
+        QVERIFY(own.contains("b-review"));
+        QVERIFY(!own.contains("b-approved")); // Mira's
+        QCOMPARE(call("GET", "/api/bookings/b-approved", {}, user).status, 404);
+        QCOMPARE(call("GET", "/api/bookings/b-review", {}, user).status, 200);
+
+        const QString manager = signIn("marco.manager");
+        QCOMPARE(array(call("GET", "/api/bookings", {}, manager)).size(), 7);
+        QCOMPARE(ids(array(call("GET", "/api/bookings?status=APPROVED", {}, manager))), QStringList{"b-approved"});
+        QCOMPARE(call("GET", "/api/bookings?status=approved", {}, manager).status, 400);
+        const QString month = object(call("GET", "/api/bookings/b-review", {}, manager))["date"].toString().left(7);
+        const QJsonArray inMonth = array(call("GET", "/api/bookings?month=" + month.toUtf8(), {}, manager));
+        QVERIFY(ids(inMonth).contains("b-review"));
+        for (const QJsonValue &b : inMonth)
+            QVERIFY(b[u"date"].toString().startsWith(month));
+
+        // Several roles: the active one decides.
+        const QString multi = signIn("mira.multi");
+        QCOMPARE(array(call("GET", "/api/bookings", {}, multi)).size(), 7);
+        QCOMPARE(call("POST", "/api/auth/switch-role", {{"role", "ADMIN"}}, multi).status, 403);
+        const HttpResponse switched = call("POST", "/api/auth/switch-role", {{"role", "USER"}}, multi);
+        QCOMPARE(switched.status, 200);
+        QCOMPARE(object(switched)["user"][u"role"].toString(), QStringLiteral("USER"));
+        QCOMPARE(object(call("GET", "/api/auth/me", {}, multi))["user"][u"role"].toString(), QStringLiteral("USER"));
+        QCOMPARE(ids(array(call("GET", "/api/bookings", {}, multi))).size(), 3);
+
+        const QString kiosk = signIn("kiosk.lobby");
+        QCOMPARE(call("POST", "/api/bookings", {{"date", "2030-01-02"}, {"startTime", "09:00"}}, kiosk).status, 403);
+    }
+
+    void createBookingKeepsServerFields()
+    {
+        const QString user = signIn("ueli.user");
+        QCOMPARE(call("POST", "/api/bookings", {{"companyName", "X"}}, user).status, 400);
+        const HttpResponse r = call("POST", "/api/bookings",
+                                    {{"date", "2030-04-10"}, {"startTime", "10:00"}, {"duration", "TWO_HOURS"},
+                                     {"companyName", "Acme"}, {"status", "APPROVED"}, {"createdById", "u-admin"},
+                                     {"id", "b-mine"},
+                                     {"attendees", QJsonArray{QJsonObject{{"name", "Jo"}, {"email", "jo@example.com"}}}}},
+                                    user);
+        QCOMPARE(r.status, 201);
+        const QJsonObject b = object(r);
+        QVERIFY(!b["id"].toString().isEmpty() && b["id"].toString() != "b-mine");
+        QCOMPARE(b["status"].toString(), QStringLiteral("UNDER_REVIEW"));
+        QCOMPARE(b["createdById"].toString(), QStringLiteral("u-user"));
+        QVERIFY(!b["attendees"][0][u"id"].toString().isEmpty());
+        QVERIFY(ids(array(call("GET", "/api/bookings?month=2030-04", {}, user))).contains(b["id"].toString()));
+    }
+
+    void patchWhitelistAndSelfApproval()
+    {
+        const QString user = signIn("ueli.user");
+        // A requester cannot move the status, not even on their own booking.
+        QCOMPARE(call("PATCH", "/api/bookings/b-review", {{"status", "APPROVED"}}, user).status, 403);
+        const HttpResponse edit = call("PATCH", "/api/bookings/b-need-reschedule",
+                                       {{"companyName", "Orbit Group"}, {"createdById", "u-admin"},
+                                        {"id", "b-other"}, {"approvedAt", "2030-01-01T00:00:00.000Z"}},
+                                       user);
+        QCOMPARE(edit.status, 200);
+        QJsonObject b = object(edit);
+        QCOMPARE(b["companyName"].toString(), QStringLiteral("Orbit Group"));
+        QCOMPARE(b["id"].toString(), QStringLiteral("b-need-reschedule"));
+        QCOMPARE(b["createdById"].toString(), QStringLiteral("u-user"));
+        QVERIFY(!b.contains("approvedAt"));
+        QCOMPARE(b["status"].toString(), QStringLiteral("UNDER_REVIEW"));
+        QCOMPARE(b["reviewReason"].toString(), QStringLiteral("DATA_EDITED"));
+
+        // A manager who asked for the booking cannot approve it.
+        const QString multi = signIn("mira.multi");
+        QCOMPARE(call("PATCH", "/api/bookings/b-need-edit", {{"status", "APPROVED"}}, multi).status, 403);
+        QCOMPARE(call("PATCH", "/api/bookings/b-review", {{"status", "DONE"}}, multi).status, 400);
+
+        const int unreadBefore = object(call("GET", "/api/notifications?limit=1&offset=0", {}, user))["unreadCount"].toInt();
+        const HttpResponse approved = call("PATCH", "/api/bookings/b-review", {{"status", "APPROVED"}}, multi);
+        QCOMPARE(approved.status, 200);
+        QCOMPARE(object(approved)["approvedById"].toString(), QStringLiteral("u-multi"));
+        QCOMPARE(object(call("GET", "/api/notifications?limit=1&offset=0", {}, user))["unreadCount"].toInt(), unreadBefore + 1);
+
+        // The profile takes a name; roles and access are not the user's to write.
+        const HttpResponse profile = call("PATCH", "/api/auth/me/profile",
+                                          {{"name", "Ueli U."}, {"roles", QJsonArray{"ADMIN"}}, {"role", "ADMIN"},
+                                           {"accessStatus", "APPROVED"}, {"mustChangePassword", true}},
+                                          user);
+        QCOMPARE(profile.status, 200);
+        const QJsonObject me = object(profile)["user"].toObject();
+        QCOMPARE(me["name"].toString(), QStringLiteral("Ueli U."));
+        QCOMPARE(me["roles"].toArray(), QJsonArray{"USER"});
+        QCOMPARE(me["role"].toString(), QStringLiteral("USER"));
+        QCOMPARE(me["mustChangePassword"].toBool(), false);
+        QCOMPARE(call("PATCH", "/api/auth/me/profile", {{"avatarUrl", "https://evil.example/x.png"}}, user).status, 400);
+    }
+
+    void notificationsPageReadAndDelete()
+    {
+        const QString user = signIn("ueli.user");
+        QJsonObject unread = object(call("GET", "/api/notifications?isRead=false&limit=1&offset=0", {}, user));
+        QCOMPARE(unread["notifications"].toArray().size(), 1);
+        QCOMPARE(unread["total"].toInt(), 2);
+        QCOMPARE(unread["unreadCount"].toInt(), 2);
+
+        const QJsonObject all = object(call("GET", "/api/notifications?limit=20&offset=0", {}, user));
+        QCOMPARE(ids(all["notifications"].toArray()), (QStringList{"n-1", "n-2", "n-3", "n-4"}));
+        const QJsonObject page2 = object(call("GET", "/api/notifications?limit=3&offset=3", {}, user));
+        QCOMPARE(ids(page2["notifications"].toArray()), QStringList{"n-4"});
+        QCOMPARE(page2["total"].toInt(), 4);
+        QCOMPARE(call("GET", "/api/notifications?limit=-1&offset=0", {}, user).status, 400);
+        QCOMPARE(call("GET", "/api/notifications?isRead=maybe&limit=1&offset=0", {}, user).status, 400);
+
+        const HttpResponse read = call("PATCH", "/api/notifications/n-1/read", {}, user);
+        QCOMPARE(read.status, 200);
+        QCOMPARE(object(read)["notification"][u"isRead"].toBool(), true);
+        QCOMPARE(object(read)["unreadCount"].toInt(), 1);
+        // Another user's notification is not there for this one.
+        QCOMPARE(call("PATCH", "/api/notifications/n-5/read", {}, user).status, 404);
+        QCOMPARE(call("DELETE", "/api/notifications/n-5", {}, user).status, 404);
+
+        QCOMPARE(object(call("POST", "/api/notifications/mark-all-read", {}, user))["count"].toInt(), 1);
+        QCOMPARE(object(call("GET", "/api/notifications?limit=1&offset=0", {}, user))["unreadCount"].toInt(), 0);
+        const QString admin = signIn("ana.admin");
+        QCOMPARE(object(call("GET", "/api/notifications?isRead=false&limit=5&offset=0", {}, admin))["unreadCount"].toInt(), 1);
+
+        QCOMPARE(call("DELETE", "/api/notifications/n-2", {}, user).status, 200);
+        QCOMPARE(object(call("GET", "/api/notifications?limit=20&offset=0", {}, user))["total"].toInt(), 3);
+
+        const QString pushed = service->pushNotification({{"userId", "u-user"}, {"title", "T"}, {"message", "M"}});
+        const QJsonObject after = object(call("GET", "/api/notifications?isRead=false&limit=20&offset=0", {}, user));
+        QCOMPARE(ids(after["notifications"].toArray()), QStringList{pushed});
+    }
+
+    void uploadThenFetch()
+    {
+        const QString user = signIn("ueli.user");
+        const QByteArray pdf = "%PDF-1.4\r\n--not a boundary\r\n\x00\x01 binary";
+        const HttpResponse up = upload("/api/upload/attachment", user, "..\\../secret/Q3 report (final).PDF", pdf);
+        QCOMPARE(up.status, 200);
+        const QJsonObject reply = object(up);
+        QCOMPARE(reply["filename"].toString(), QStringLiteral("Q3_report__final_.PDF"));
+        QCOMPARE(reply["type"].toString(), QStringLiteral("application/pdf"));
+        QCOMPARE(reply["size"].toInt(), int(pdf.size()));
+        const QString url = reply["url"].toString();
+        QVERIFY(url.startsWith("/api/upload/files/"));
+
+        const HttpResponse got = call("GET", url.toUtf8());
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body, pdf);
+        QCOMPARE(header(got, "Content-Type"), QByteArray("application/pdf"));
+        QCOMPARE(header(got, "X-Content-Type-Options"), QByteArray("nosniff"));
+
+        // A page uploaded as a document is never served as a page.
+        const QJsonObject html = object(upload("/api/upload/attachment", user, "page.html", "<script>1</script>"));
+        QCOMPARE(html["type"].toString(), QStringLiteral("application/octet-stream"));
+        QCOMPARE(header(call("GET", html["url"].toString().toUtf8()), "Content-Type"), QByteArray("application/octet-stream"));
+
+        QCOMPARE(upload("/api/upload/attachment", user, "a.txt", "x", "other").status, 400);
+        QCOMPARE(call("GET", "/api/upload/files/0000/none.txt").status, 404);
+        QCOMPARE(call("GET", "/api/upload/files/../../etc/passwd").status, 404);
+
+        QCOMPARE(upload("/api/upload/avatar", user, "me.png", "not an image").status, 400);
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "rest";
+        const HttpResponse avatar = upload("/api/upload/avatar", user, "me.png", png);
+        QCOMPARE(avatar.status, 200);
+        const QString avatarUrl = object(avatar)["url"].toString();
+        QCOMPARE(object(call("GET", "/api/auth/me", {}, user))["user"][u"avatarUrl"].toString(), avatarUrl);
+        QCOMPARE(call("GET", avatarUrl.toUtf8()).body, png);
+    }
+
+    void accessRequestCreatesPendingUser_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::newRow("new") << "tara.teal" << "Teal@2025x" << 201;
+        QTest::newRow("whole e-mail") << "Tara.Teal@corp.example" << "Teal@2025x" << 201;
+        QTest::newRow("taken") << "ueli.user" << "Teal@2025x" << 409;
+        QTest::newRow("symbol outside the set") << "tara.teal" << "Teal^2025x" << 400;
+        QTest::newRow("short") << "tara.teal" << "Te@1x" << 400;
+        QTest::newRow("bad user") << ".tara" << "Teal@2025x" << 400;
+    }
+
+    void accessRequestCreatesPendingUser()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        const HttpResponse r = call("POST", "/api/auth/request-access",
+                                    {{"username", username}, {"name", "  Tara Teal "}, {"password", password}});
+        QCOMPARE(r.status, status);
+        if (status != 201)
+            return;
+        QCOMPARE(service->userByLogin("tara.teal")["accessStatus"].toString(), QStringLiteral("PENDING"));
+        QCOMPARE(service->userByLogin("tara.teal")["name"].toString(), QStringLiteral("Tara Teal"));
+        auto attempt = [&] { return call("POST", "/api/auth/login", {{"email", "tara.teal"}, {"password", password}}); };
+        QVERIFY(object(attempt())["error"].toString().contains("Account created"));
+        QVERIFY(object(attempt())["error"].toString().contains("pending approval"));
+        QVERIFY(service->approveUser("tara.teal"));
+        QCOMPARE(attempt().status, 200);
+    }
+
+    void rejectedUserAsksAgain()
+    {
+        const QString token = signIn("rita.rejected");
+        QCOMPARE(call("GET", "/api/bookings", {}, token).status, 403);
+        const HttpResponse again = call("POST", "/api/auth/me/request-again", {}, token);
+        QCOMPARE(again.status, 200);
+        const QJsonObject me = object(call("GET", "/api/auth/me", {}, token))["user"].toObject();
+        QCOMPARE(me["accessStatus"].toString(), QStringLiteral("PENDING"));
+        QVERIFY(!me.contains("accessRejectionReason"));
+        QCOMPARE(call("POST", "/api/auth/me/request-again", {}, signIn("ueli.user")).status, 409);
+    }
+
+    void setPasswordClearsMustChange()
+    {
+        const QString token = signIn("carla.change");
+        QCOMPARE(call("GET", "/api/bookings", {}, token).status, 403);
+        QCOMPARE(call("POST", "/api/auth/me/set-password", {{"newPassword", "weakpass"}}, token).status, 400);
+        const HttpResponse set = call("POST", "/api/auth/me/set-password", {{"newPassword", "Fresh^2025x"}}, token);
+        QCOMPARE(set.status, 200);
+        QCOMPARE(object(set)["user"][u"mustChangePassword"].toBool(), false);
+        QCOMPARE(call("GET", "/api/bookings", {}, token).status, 200);
+        QVERIFY(signIn("carla.change").isEmpty());
+        QVERIFY(!signIn("carla.change", "Fresh^2025x").isEmpty());
+        // Once cleared, only the change with the current password remains.
+        QCOMPARE(call("POST", "/api/auth/me/set-password", {{"newPassword", "Other^2025x"}}, token).status, 403);
+    }
+
+    void changePasswordAndDeleteAccount()
+    {
+        const QString token = signIn("ueli.user");
+        const QString other = signIn("ueli.user");
+        // A wrong current password is a refusal, not a lost session.
+        QCOMPARE(call("POST", "/api/auth/me/change-password",
+                      {{"currentPassword", "nope"}, {"newPassword", "Next(2025)x"}}, token).status, 400);
+        QCOMPARE(call("POST", "/api/auth/me/change-password",
+                      {{"currentPassword", passwordOf(*service, "ueli.user")}, {"newPassword", "Next(2025)x"}}, token).status, 200);
+        QCOMPARE(call("GET", "/api/auth/me", {}, other).status, 401);
+        QCOMPARE(call("GET", "/api/auth/me", {}, token).status, 200);
+
+        QCOMPARE(call("DELETE", "/api/auth/me", {}, token).status, 200);
+        QCOMPARE(call("GET", "/api/auth/me", {}, token).status, 401);
+        QVERIFY(signIn("ueli.user", "Next(2025)x").isEmpty());
+    }
+
+    void malformedBodiesAndUnknownRoutes()
+    {
+        const QString user = signIn("ueli.user");
+        HttpRequest r;
+        r.method = "PATCH";
+        r.target = "/api/bookings/b-review";
+        r.body = "{not json";
+        r.headers = {{"Cookie", "auth_session=" + user.toUtf8()}};
+        QCOMPARE(service->handle(r)->status, 400);
+        r.target = "/api/version/current";
+        r.method = "GET";
+        QVERIFY(!service->handle(r).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandinService)
+#include "tst_standin_service.moc"
