@@ -1,0 +1,35 @@
+#include "host_platform.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace orvela::host {
+
+ColorScheme colorSchemeOf(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128 ? ColorScheme::Dark
+                                                             : ColorScheme::Light;
+}
+
+ColorScheme systemColorScheme()
+{
+    return colorSchemeOf(QGuiApplication::palette());
+}
+
+qreal dpiScaleOf(const QScreen *screen)
+{
+    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
+
+void bringForward(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace orvela::host

@@ -1,0 +1,145 @@
+#include "single_instance_guard.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace orvela::host {
+namespace {
+
+constexpr QByteArrayView kShowRequest = "show\n";
+constexpr QByteArrayView kAcknowledgement = "ok\n";
+
+QString userName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USERNAME");
+#ifdef Q_OS_UNIX
+    if (name.isEmpty())
+        name = QString::number(::getuid());
+#endif
+    // Only characters that are safe in a file and socket name.
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("user") : name;
+}
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(QObject *parent)
+    : SingleInstanceGuard(defaultFolder(), defaultKey(), parent)
+{
+}
+
+SingleInstanceGuard::SingleInstanceGuard(const QString &folder, const QString &key,
+                                         QObject *parent)
+    : QObject(parent), folder_(folder), key_(key)
+{
+}
+
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    if (server_ != nullptr)
+        server_->close();
+    // The lock file goes with lock_, after the socket stopped listening.
+}
+
+QString SingleInstanceGuard::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString SingleInstanceGuard::defaultKey()
+{
+    return QStringLiteral("orvela-scheduler-") + userName();
+}
+
+QString SingleInstanceGuard::lockFilePath() const
+{
+    return QDir(folder_).filePath(key_ + QStringLiteral(".lock"));
+}
+
+QString SingleInstanceGuard::serverName() const
+{
+#ifdef Q_OS_UNIX
+    // A full path keeps the socket in the per-user folder rather than in /tmp.
+    return QDir(folder_).filePath(key_ + QStringLiteral(".socket"));
+#else
+    return key_;
+#endif
+}
+
+bool SingleInstanceGuard::tryAcquire()
+{
+    if (primary_)
+        return true;
+    QDir().mkpath(folder_);
+    auto lock = std::make_unique<QLockFile>(lockFilePath());
+    // Only a lock whose owner is gone is stale; a long-running copy keeps its lock.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    lock_ = std::move(lock);
+
+    // A socket file left by a crashed copy would make listen() fail.
+    QLocalServer::removeServer(serverName());
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstanceGuard::onNewConnection);
+    if (!server_->listen(serverName()))
+        qWarning("Single instance: cannot listen on %s: %s", qPrintable(serverName()),
+                 qPrintable(server_->errorString()));
+    primary_ = true;
+    return true;
+}
+
+void SingleInstanceGuard::onNewConnection()
+{
+    while (QLocalSocket *socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            const QByteArray line = socket->readLine();
+            if (line == kShowRequest) {
+                socket->write(kAcknowledgement.data(), kAcknowledgement.size());
+                socket->flush();
+                emit showRequested();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool SingleInstanceGuard::handOver(int timeoutMs)
+{
+    // The first copy may hold the lock a moment before it listens, so the
+    // connection is retried until the deadline.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(serverName());
+        if (socket.waitForConnected(int(deadline.remainingTime()))) {
+            socket.write(kShowRequest.data(), kShowRequest.size());
+            if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+                return false;
+            while (!socket.canReadLine()) {
+                if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+                    return false;
+            }
+            return socket.readLine() == kAcknowledgement;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace orvela::host

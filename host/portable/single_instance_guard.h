@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+namespace orvela::host {
+
+// Keeps one copy of the program per user. The first copy holds a lock file and
+// listens on a local socket; a later copy finds the lock taken and asks the
+// first, through the socket, to bring its window forward. A lock left by a
+// copy that crashed is taken over.
+class SingleInstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    // `folder` holds the lock file and the socket; by default the user's
+    // runtime folder. `key` names both; by default it carries the user's name.
+    explicit SingleInstanceGuard(QObject *parent = nullptr);
+    SingleInstanceGuard(const QString &folder, const QString &key, QObject *parent = nullptr);
+    ~SingleInstanceGuard() override;
+
+    static QString defaultFolder();
+    static QString defaultKey();
+
+    // True when this is the first copy; it then holds the lock and listens for
+    // hand-overs until destroyed.
+    bool tryAcquire();
+    bool isPrimary() const { return primary_; }
+
+    // For a later copy: asks the first one to show its window. True when the
+    // first copy acknowledged within the time.
+    bool handOver(int timeoutMs = 3000);
+
+    QString lockFilePath() const;
+    QString serverName() const;
+
+signals:
+    void showRequested();
+
+private:
+    void onNewConnection();
+
+    QString folder_;
+    QString key_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer *server_ = nullptr;
+    bool primary_ = false;
+};
+
+} // namespace orvela::host

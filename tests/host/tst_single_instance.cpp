@@ -1,0 +1,222 @@
+// The portable single-instance guard and the program's own start-up: a first
+// copy holds the lock, a later one hands over to it and ends, and a lock left
+// by a crashed copy does not block the next start.
+
+#include "../../host/portable/host_platform.h"
+#include "../../host/portable/single_instance_guard.h"
+
+// The test target is built from this file alone, so the guard's sources and
+// its meta-object code come in here.
+#include "../../host/portable/host_platform.cpp"
+#include "../../host/portable/single_instance_guard.cpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace orvela::host;
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstAcquiresSecondHandsOver();
+    void handOverWithoutFirstCopyFails();
+    void staleLockIsTakenOver();
+    void releasedLockBecomesAvailable();
+    void namesArePerUserInRuntimeFolder();
+    void colorSchemeFromPalette_data();
+    void colorSchemeFromPalette();
+    void secondStartOfProgramExitsZero();
+
+private:
+    QTemporaryDir dir_;
+};
+
+namespace {
+
+// The hand-over blocks until the first copy answers, so it runs on another
+// thread while this one serves the first copy's socket.
+bool handOverFromOtherThread(SingleInstanceGuard &second, int timeoutMs)
+{
+    std::atomic<bool> done = false;
+    bool ok = false;
+    std::thread worker([&] {
+        ok = second.handOver(timeoutMs);
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < timeoutMs + 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    return ok;
+}
+
+} // namespace
+
+void TestSingleInstance::firstAcquiresSecondHandsOver()
+{
+    SingleInstanceGuard first(dir_.path(), QStringLiteral("handover"));
+    QVERIFY(first.tryAcquire());
+    QVERIFY(first.isPrimary());
+    QVERIFY(QFile::exists(first.lockFilePath()));
+
+    SingleInstanceGuard second(dir_.path(), QStringLiteral("handover"));
+    QVERIFY(!second.tryAcquire());
+    QVERIFY(!second.isPrimary());
+
+    QSignalSpy shown(&first, &SingleInstanceGuard::showRequested);
+    QVERIFY(handOverFromOtherThread(second, 3000));
+    QTRY_COMPARE(shown.count(), 1);
+
+    // Every later start asks again.
+    QVERIFY(handOverFromOtherThread(second, 3000));
+    QTRY_COMPARE(shown.count(), 2);
+}
+
+void TestSingleInstance::handOverWithoutFirstCopyFails()
+{
+    SingleInstanceGuard lone(dir_.path(), QStringLiteral("nobody"));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!lone.handOver(300));
+    QVERIFY(timer.elapsed() < 2000);
+}
+
+void TestSingleInstance::staleLockIsTakenOver()
+{
+    const QString key = QStringLiteral("stale");
+    SingleInstanceGuard probe(dir_.path(), key);
+
+    // A copy that crashed: its lock file names a process that no longer runs,
+    // and its socket file is still there.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    {
+        QLockFile real(probe.lockFilePath());
+        QVERIFY(real.tryLock(0));
+        QFile file(probe.lockFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray contents = file.readAll();
+        file.close();
+        real.unlock();
+        contents = QByteArray::number(deadPid) + contents.mid(contents.indexOf('\n'));
+        QFile stale(probe.lockFilePath());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(contents);
+    }
+    QFile socketLeftover(probe.serverName());
+    QVERIFY(socketLeftover.open(QIODevice::WriteOnly));
+    socketLeftover.close();
+
+    SingleInstanceGuard next(dir_.path(), key);
+    QVERIFY(next.tryAcquire());
+
+    // The new first copy is reachable through its own socket.
+    SingleInstanceGuard later(dir_.path(), key);
+    QVERIFY(!later.tryAcquire());
+    QSignalSpy shown(&next, &SingleInstanceGuard::showRequested);
+    QVERIFY(handOverFromOtherThread(later, 3000));
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::releasedLockBecomesAvailable()
+{
+    const QString key = QStringLiteral("released");
+    {
+        SingleInstanceGuard first(dir_.path(), key);
+        QVERIFY(first.tryAcquire());
+    }
+    SingleInstanceGuard next(dir_.path(), key);
+    QVERIFY(next.tryAcquire());
+}
+
+void TestSingleInstance::namesArePerUserInRuntimeFolder()
+{
+    SingleInstanceGuard guard;
+    const QString runtime = SingleInstanceGuard::defaultFolder();
+    QVERIFY(!runtime.isEmpty());
+    QVERIFY(guard.lockFilePath().startsWith(runtime + QLatin1Char('/')));
+    QVERIFY(guard.serverName().startsWith(runtime + QLatin1Char('/')));
+    QVERIFY(SingleInstanceGuard::defaultKey().startsWith(QStringLiteral("orvela-scheduler-")));
+    QVERIFY(SingleInstanceGuard::defaultKey().size() > int(qstrlen("orvela-scheduler-")));
+}
+
+void TestSingleInstance::colorSchemeFromPalette_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<ColorScheme>("expected");
+    QTest::newRow("light grey") << QColor(0xEF, 0xEF, 0xEF) << ColorScheme::Light;
+    QTest::newRow("white") << QColor(Qt::white) << ColorScheme::Light;
+    QTest::newRow("dark grey") << QColor(0x2D, 0x2D, 0x2D) << ColorScheme::Dark;
+    QTest::newRow("black") << QColor(Qt::black) << ColorScheme::Dark;
+    QTest::newRow("dark blue") << QColor(0x10, 0x20, 0x40) << ColorScheme::Dark;
+}
+
+void TestSingleInstance::colorSchemeFromPalette()
+{
+    QFETCH(QColor, window);
+    QFETCH(ColorScheme, expected);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    QCOMPARE(colorSchemeOf(palette), expected);
+}
+
+void TestSingleInstance::secondStartOfProgramExitsZero()
+{
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../host/OrvelaScheduler");
+    if (!QFile::exists(program))
+        QSKIP("the program is not built next to the tests");
+
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    // The first copy is ready once its socket is listening.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(runtime.path())
+                                 .entryList({QStringLiteral("*.socket")}, QDir::System)
+                                 .size() == 1,
+                             10000);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    second.start(program, {QStringLiteral("--ignored")});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(timer.elapsed() < 5000, "the second start must end quickly");
+
+    QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    if (!first.waitForFinished(5000)) {
+        first.kill();
+        first.waitForFinished();
+    }
+}
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"
+#include "../../host/portable/moc_single_instance_guard.cpp"
