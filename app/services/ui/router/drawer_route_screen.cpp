@@ -1,0 +1,68 @@
+#include "services/ui/router/drawer_route_screen.h"
+
+#include "services/ui/router/root_navigator.h"
+#include "services/ui/router/router_animations.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+namespace {
+
+DrawerRouteScreen::DrawerOpener &openerSlot()
+{
+    static DrawerRouteScreen::DrawerOpener slot;
+    return slot;
+}
+
+// Runs detached: the page is replaced by the first go, so everything it needs is copied
+// in, and the page and the navigator are only reached through guards.
+QCoro::Task<> openDrawerOverHome(QPointer<DrawerRouteScreen> page,
+                                 QPointer<RootNavigator> navigator, QString drawerType,
+                                 QVariantMap params)
+{
+    navigator->go(QStringLiteral("/app"));
+    // Let the home page settle before the drawer slides over it.
+    co_await QCoro::sleepFor(RouterAnimations::drawerOpenDelay());
+    if (!navigator)
+        co_return;
+    if (const auto &open = openerSlot()) {
+        co_await open(*navigator, drawerType, params);
+        // Only a page that somehow outlived the drawer sends the user home again; the
+        // usual replaced page is long gone by now.
+        if (page && navigator)
+            navigator->go(QStringLiteral("/app"));
+    }
+}
+
+} // namespace
+
+void DrawerRouteScreen::setOpener(DrawerOpener opener)
+{
+    openerSlot() = std::move(opener);
+}
+
+const DrawerRouteScreen::DrawerOpener &DrawerRouteScreen::opener()
+{
+    return openerSlot();
+}
+
+DrawerRouteScreen::DrawerRouteScreen(const QString &drawerType, const QVariantMap &params,
+                                     RootNavigator &navigator, QWidget *parent)
+    : QWidget(parent)
+    , _drawerType(drawerType)
+    , _params(params)
+    , _navigator(navigator)
+{
+    setObjectName(QStringLiteral("drawerRouteScreen"));
+    setAccessibleName(drawerType);
+    // Not from inside the navigation that is building this page.
+    QMetaObject::invokeMethod(this, &DrawerRouteScreen::start, Qt::QueuedConnection);
+}
+
+void DrawerRouteScreen::start()
+{
+    if (_opened)
+        return;
+    _opened = true;
+    openDrawerOverHome(this, &_navigator, _drawerType, _params);
+}

@@ -1,0 +1,405 @@
+#include "services/ui/router/root_navigator.h"
+
+#include "services/navigation_service.h"
+#include "services/ui/router/focus_discipline.h"
+#include "services/ui/router/overlay_host.h"
+#include "services/ui/router/shell_frame.h"
+#include "services/ui/router/shell_page_area.h"
+
+#include <QPainter>
+
+namespace {
+
+const QColor kBackground(0x0F, 0x11, 0x15);
+
+// The look of the routed app until the theme takes over: dark and quiet, one accent.
+const char *const kStyle = R"css(
+QLabel { color: #8B93A1; }
+QLabel#placeholderTitle { color: #EEF0F4; }
+QWidget#shellHeader { background: #14171D; border-bottom: 1px solid #20252D; }
+QLabel#shellAppName { color: #EEF0F4; font-weight: 600; }
+QLabel#shellBrandMark { background: #F05E1B; border-radius: 5px; }
+QPushButton {
+    background: #F05E1B; color: #FFFFFF; border: none; border-radius: 8px;
+    padding: 9px 30px; font-weight: 600;
+}
+QPushButton:hover { background: #FF6C28; }
+QPushButton:pressed { background: #D9500F; }
+QPushButton:focus { outline: none; }
+)css";
+
+} // namespace
+
+RootNavigator::RootNavigator(SessionSource *session, RouterConfig config, QWidget *parent)
+    : QWidget(parent)
+    , _session(session)
+    , _config(std::move(config))
+    , _overlayHost(new OverlayHost(this))
+    , _focus(new FocusDiscipline(this))
+{
+    setObjectName(QStringLiteral("rootNavigator"));
+    setAccessibleName(QStringLiteral("App"));
+    setStyleSheet(QString::fromLatin1(kStyle));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::WindowText, QColor(0xEE, 0xF0, 0xF4));
+    setPalette(pal);
+
+    connect(this, &RootNavigator::rootChanged, _focus, [this](RootChange change) {
+        switch (change) {
+        case RootChange::Push: _focus->didPush(); break;
+        case RootChange::Pop: _focus->didPop(); break;
+        case RootChange::Replace: _focus->didReplace(); break;
+        }
+    });
+    if (_session)
+        connect(_session, &SessionSource::changed, this, &RootNavigator::onSessionChanged);
+
+    const Target start = resolve(QStringLiteral("/"));
+    _entries.append(buildEntry(start));
+    stackTop();
+}
+
+RootNavigator::~RootNavigator() = default;
+
+RedirectInput RootNavigator::redirectInput() const
+{
+    if (!_session)
+        return {};
+    return {_session->isLoading(), _session->user(), false};
+}
+
+QString RootNavigator::shellKeyFor(const std::optional<SessionUser> &user)
+{
+    return QStringLiteral("app-shell-") + (user ? user->role : QStringLiteral("none"));
+}
+
+RootNavigator::Target RootNavigator::matchOnly(const Location &location) const
+{
+    Target target{location, nullptr, std::nullopt, false};
+    for (const RouteEntry &route : _config.routes) {
+        if (auto m = matchRoute(route.pattern, location)) {
+            target.route = &route;
+            target.match = std::move(m);
+            break;
+        }
+    }
+    return target;
+}
+
+RootNavigator::Target RootNavigator::resolve(const QString &requested) const
+{
+    const Resolution r = resolveLocation(redirectInput(), Location::parse(requested));
+    if (r.tooManyRedirects)
+        return {r.location, nullptr, std::nullopt, true};
+    return matchOnly(r.location);
+}
+
+QWidget *RootNavigator::buildPage(const Target &target)
+{
+    QWidget *page = nullptr;
+    if (target.tooManyRedirects)
+        page = tooManyRedirectsPage(target.location, *this);
+    else if (target.route && target.route->build)
+        page = target.route->build(*target.match, *this);
+    if (!page)
+        page = notFoundPage(target.location, *this);
+    page->setProperty("routeLocation", target.location.toString());
+    return page;
+}
+
+KeyedShell *RootNavigator::buildShell()
+{
+    auto *area = new ShellPageArea;
+    QWidget *layout = _config.shellLayout ? _config.shellLayout(area, *this) : area;
+    QWidget *wrapped = _config.shellWrapper ? _config.shellWrapper(layout, *this) : layout;
+    return new KeyedShell(shellKeyFor(redirectInput().user), wrapped, area);
+}
+
+RootNavigator::Entry RootNavigator::buildEntry(const Target &target)
+{
+    if (target.inShell()) {
+        KeyedShell *shell = buildShell();
+        adopt(shell);
+        shell->pageArea()->setPage(target.location, buildPage(target));
+        return {target.location, shell, shell};
+    }
+    QWidget *page = buildPage(target);
+    adopt(page);
+    return {target.location, page, nullptr};
+}
+
+KeyedShell *RootNavigator::topShellForCurrentKey() const
+{
+    if (_entries.isEmpty())
+        return nullptr;
+    KeyedShell *shell = _entries.last().shell;
+    if (shell && shell->key() == shellKeyFor(redirectInput().user))
+        return shell;
+    return nullptr;
+}
+
+void RootNavigator::adopt(QWidget *widget)
+{
+    widget->setParent(this);
+    widget->setGeometry(rect());
+    widget->show();
+}
+
+void RootNavigator::retire(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    // Later, never now: the page may be the one whose button asked to leave it.
+    widget->deleteLater();
+}
+
+void RootNavigator::stackTop()
+{
+    for (qsizetype i = 0; i < _entries.size(); ++i) {
+        if (QWidget *w = _entries[i].widget) {
+            // Covered pages keep their state but are not drawn.
+            w->setVisible(i + 1 == _entries.size());
+        }
+    }
+    if (!_entries.isEmpty() && _entries.last().widget)
+        _entries.last().widget->raise();
+    _overlayHost->raise();
+}
+
+void RootNavigator::changedRoot(RootChange change)
+{
+    stackTop();
+    emit rootChanged(change);
+}
+
+void RootNavigator::announce(const QString &before)
+{
+    const QString now = currentLocation();
+    if (now != before)
+        emit locationChanged(now);
+}
+
+void RootNavigator::go(const QString &location)
+{
+    const QString before = currentLocation();
+    const Target target = resolve(location);
+    if (KeyedShell *shell = target.inShell() ? topShellForCurrentKey() : nullptr) {
+        if (_entries.size() > 1) {
+            for (qsizetype i = 0; i + 1 < _entries.size(); ++i)
+                retire(_entries[i].widget);
+            _entries = {_entries.last()};
+            changedRoot(RootChange::Replace);
+        }
+        shell->pageArea()->setPage(target.location, buildPage(target));
+    } else {
+        const QList<Entry> old = std::exchange(_entries, {});
+        for (const Entry &e : old)
+            retire(e.widget);
+        _entries.append(buildEntry(target));
+        changedRoot(RootChange::Replace);
+    }
+    announce(before);
+}
+
+void RootNavigator::push(const QString &location)
+{
+    const QString before = currentLocation();
+    const Target target = resolve(location);
+    if (KeyedShell *shell = target.inShell() ? topShellForCurrentKey() : nullptr) {
+        shell->pageArea()->pushPage(target.location, buildPage(target));
+    } else {
+        _entries.append(buildEntry(target));
+        changedRoot(RootChange::Push);
+    }
+    announce(before);
+}
+
+void RootNavigator::pop()
+{
+    if (!_overlays.isEmpty()) {
+        popOverlay();
+        return;
+    }
+    const QString before = currentLocation();
+    KeyedShell *shell = _entries.isEmpty() ? nullptr : _entries.last().shell.data();
+    if (shell && shell->pageArea()->popPage()) {
+        announce(before);
+        return;
+    }
+    if (_entries.size() < 2)
+        return;
+    retire(_entries.takeLast().widget);
+    changedRoot(RootChange::Pop);
+    announce(before);
+}
+
+void RootNavigator::replace(const QString &location)
+{
+    const QString before = currentLocation();
+    const Target target = resolve(location);
+    if (KeyedShell *shell = target.inShell() ? topShellForCurrentKey() : nullptr) {
+        shell->pageArea()->replaceTop(target.location, buildPage(target));
+    } else {
+        if (!_entries.isEmpty())
+            retire(_entries.takeLast().widget);
+        _entries.append(buildEntry(target));
+        changedRoot(RootChange::Replace);
+    }
+    announce(before);
+}
+
+QString RootNavigator::currentLocation() const
+{
+    if (_entries.isEmpty())
+        return QStringLiteral("/");
+    const Entry &top = _entries.last();
+    if (top.shell)
+        return top.shell->pageArea()->topLocation().toString();
+    return top.location.toString();
+}
+
+QWidget *RootNavigator::currentPage() const
+{
+    if (_entries.isEmpty())
+        return nullptr;
+    const Entry &top = _entries.last();
+    if (top.shell)
+        return top.shell->pageArea()->topPage();
+    return top.widget;
+}
+
+KeyedShell *RootNavigator::currentShell() const
+{
+    return _entries.isEmpty() ? nullptr : _entries.last().shell.data();
+}
+
+void RootNavigator::onSessionChanged()
+{
+    const QString current = currentLocation();
+    const Target target = resolve(current);
+    if (target.tooManyRedirects || target.location.toString() != current) {
+        go(current);
+        return;
+    }
+    rebuildStaleShells();
+}
+
+void RootNavigator::rebuildStaleShells()
+{
+    const QString key = shellKeyFor(redirectInput().user);
+    for (Entry &entry : _entries) {
+        if (!entry.shell || entry.shell->key() == key)
+            continue;
+        // A new role gets a new shell from the ground up; only its top page is kept
+        // (built afresh), as the old role's page history may not apply to the new one.
+        const Location top = entry.shell->pageArea()->topLocation();
+        retire(entry.widget);
+        KeyedShell *shell = buildShell();
+        adopt(shell);
+        shell->pageArea()->setPage(top, buildPage(matchOnly(top)));
+        entry = {top, shell, shell};
+    }
+    stackTop();
+}
+
+void RootNavigator::refresh()
+{
+    const QString current = currentLocation();
+    const Target target = resolve(current);
+    if (target.tooManyRedirects || target.location.toString() != current) {
+        go(current);
+        return;
+    }
+    rebuildStaleShells();
+    // Every page is built again so that none shows the old language when uncovered.
+    for (Entry &entry : _entries) {
+        if (entry.shell) {
+            ShellPageArea *area = entry.shell->pageArea();
+            for (int i = 0; i < area->pages().size(); ++i)
+                area->rebuildPage(i, buildPage(matchOnly(area->pages()[i].location)));
+        } else {
+            retire(entry.widget);
+            QWidget *page = buildPage(matchOnly(entry.location));
+            adopt(page);
+            entry.widget = page;
+        }
+    }
+    stackTop();
+}
+
+QWidget *RootNavigator::overlayHost() const
+{
+    return _overlayHost;
+}
+
+void RootNavigator::pushOverlay(QWidget *overlay)
+{
+    if (!overlay)
+        return;
+    overlay->setParent(_overlayHost);
+    _overlays.append(overlay);
+    connect(overlay, &QObject::destroyed, this, &RootNavigator::forgetOverlay);
+    overlay->show();
+    overlay->raise();
+    changedRoot(RootChange::Push);
+}
+
+void RootNavigator::popOverlay(QWidget *overlay)
+{
+    if (_overlays.isEmpty())
+        return;
+    if (!overlay)
+        overlay = _overlays.last();
+    const qsizetype index = _overlays.indexOf(overlay);
+    if (index < 0)
+        return;
+    _overlays.removeAt(index);
+    disconnect(overlay, &QObject::destroyed, this, &RootNavigator::forgetOverlay);
+    overlay->hide();
+    overlay->deleteLater();
+    changedRoot(RootChange::Pop);
+}
+
+void RootNavigator::forgetOverlay(QObject *overlay)
+{
+    for (qsizetype i = 0; i < _overlays.size(); ++i) {
+        if (!_overlays[i] || _overlays[i] == overlay) {
+            _overlays.removeAt(i);
+            changedRoot(RootChange::Pop);
+            return;
+        }
+    }
+}
+
+int RootNavigator::overlayCount() const
+{
+    return int(_overlays.size());
+}
+
+void RootNavigator::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), kBackground);
+    if (!_firstFrameDrawn) {
+        _firstFrameDrawn = true;
+        // From here on, code without a view may navigate.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                NavigationService::instance().attach(this);
+                emit firstFrameDrawn();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void RootNavigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (const Entry &entry : std::as_const(_entries)) {
+        if (entry.widget)
+            entry.widget->setGeometry(rect());
+    }
+    _overlayHost->setGeometry(rect());
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "services/router/location.h"
+#include "services/router/navigator.h"
+#include "services/router/redirect.h"
+#include "services/router/session_source.h"
+#include "services/ui/router/route_table.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class FocusDiscipline;
+class KeyedShell;
+class OverlayHost;
+
+// The app's root navigator: a stack of routed pages, the signed-in shell around the
+// "/app" pages (with its own nested stack), and an overlay layer on top for panels,
+// drawers, dialogs and toasts. Every navigation runs the redirect first; a session
+// change runs it again for the current location.
+class RootNavigator : public QWidget, public Navigator
+{
+    Q_OBJECT
+public:
+    enum class RootChange { Push, Pop, Replace };
+    Q_ENUM(RootChange)
+
+    // The router starts at "/" (the redirect takes it on from there).
+    explicit RootNavigator(SessionSource *session, RouterConfig config = appRouterConfig(),
+                           QWidget *parent = nullptr);
+    ~RootNavigator() override;
+
+    void go(const QString &location) override;
+    void push(const QString &location) override;
+    // Closes the topmost overlay route if there is one, else the top shell page, else the
+    // top root page; does nothing on the last page.
+    void pop() override;
+    void replace(const QString &location) override;
+    QString currentLocation() const override;
+    void refresh() override;
+
+    // Always covers the navigator and stays above its pages. Widgets parented to it
+    // directly (toasts) take input only where they are shown.
+    QWidget *overlayHost() const;
+    // Overlay routes (panels, drawers, dialogs): they count as root navigator changes
+    // and pop() closes the topmost. The navigator takes ownership; an overlay that
+    // deletes itself is popped.
+    void pushOverlay(QWidget *overlay);
+    // Removes the given overlay route (the topmost when none is given) and deletes it.
+    void popOverlay(QWidget *overlay = nullptr);
+    int overlayCount() const;
+
+    // The page shown for the current location (inside the shell for "/app" pages).
+    QWidget *currentPage() const;
+    // The shell on top, or none when the current page is not a shell page.
+    KeyedShell *currentShell() const;
+    int rootDepth() const { return int(_entries.size()); }
+
+    SessionSource *session() const { return _session; }
+    RedirectInput redirectInput() const;
+    static QString shellKeyFor(const std::optional<SessionUser> &user);
+
+Q_SIGNALS:
+    void locationChanged(const QString &location);
+    // A push, pop or replace of the root navigator itself (not of the shell's pages).
+    void rootChanged(RootNavigator::RootChange change);
+    void firstFrameDrawn();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Target
+    {
+        Location location;
+        const RouteEntry *route = nullptr;
+        std::optional<RouteMatch> match;
+        bool tooManyRedirects = false;
+        bool inShell() const { return route && route->inShell; }
+    };
+    struct Entry
+    {
+        Location location; // of a root page; a shell keeps its own locations
+        QPointer<QWidget> widget;
+        QPointer<KeyedShell> shell;
+    };
+
+    Target resolve(const QString &requested) const;
+    Target matchOnly(const Location &location) const;
+    QWidget *buildPage(const Target &target);
+    KeyedShell *buildShell();
+    Entry buildEntry(const Target &target);
+    KeyedShell *topShellForCurrentKey() const;
+    void adopt(QWidget *widget);
+    void retire(QWidget *widget);
+    void stackTop();
+    void changedRoot(RootChange change);
+    void announce(const QString &before);
+    void onSessionChanged();
+    void rebuildStaleShells();
+    void forgetOverlay(QObject *overlay);
+
+    QPointer<SessionSource> _session;
+    RouterConfig _config;
+    QList<Entry> _entries;
+    QList<QPointer<QWidget>> _overlays;
+    OverlayHost *_overlayHost;
+    FocusDiscipline *_focus;
+    bool _firstFrameDrawn = false;
+};

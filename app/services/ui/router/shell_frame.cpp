@@ -1,0 +1,52 @@
+#include "services/ui/router/shell_frame.h"
+
+#include "services/ui/router/shell_page_area.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ShellFrame::ShellFrame(QWidget *pageArea, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appLayout"));
+    setAccessibleName(QStringLiteral("App layout"));
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("shellHeader"));
+    header->setAccessibleName(QStringLiteral("Header"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setFixedHeight(52);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 0, 24, 0);
+    auto *mark = new QLabel(header);
+    mark->setObjectName(QStringLiteral("shellBrandMark"));
+    mark->setFixedSize(10, 10);
+    row->addWidget(mark);
+    row->addSpacing(10);
+    // The product name reads the same in every language.
+    auto *name = new QLabel(QStringLiteral("Orvela Scheduler"), header);
+    name->setObjectName(QStringLiteral("shellAppName"));
+    name->setAccessibleName(name->text());
+    row->addWidget(name);
+    row->addStretch();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header);
+    column->addWidget(pageArea, 1);
+}
+
+KeyedShell::KeyedShell(const QString &key, QWidget *content, ShellPageArea *area, QWidget *parent)
+    : QWidget(parent)
+    , _key(key)
+    , _area(area)
+{
+    setObjectName(QStringLiteral("appShell"));
+    setAccessibleName(QStringLiteral("Signed-in shell"));
+    setProperty("shellKey", key);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content);
+}

@@ -1,0 +1,429 @@
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "services/navigation_service.h"
+#include "services/ui/router/drawer_route_screen.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/ui/router/router_animations.h"
+#include "services/ui/router/shell_frame.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString pageText(QWidget *page)
+{
+    QStringList texts;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestRootNavigator : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Each test gets a signed-out session and a navigator that has settled on "/intro".
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+
+    // Runs queued calls, then the deletions they left (processEvents alone keeps those).
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        RouterAnimations::setEnabled(false);
+        RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
+    }
+    void init()
+    {
+        session = std::make_unique<FakeSession>();
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1000, 700);
+    }
+    void cleanup()
+    {
+        nav.reset();
+        session.reset();
+        DrawerRouteScreen::setOpener({});
+        L10n::setLanguage(QStringLiteral("en"));
+        settle();
+    }
+
+    void rightPageShows_data();
+    void rightPageShows();
+    void pushPopReplace();
+    void sessionChangeRerunsRedirect();
+    void roleChangeRebuildsShell();
+    void introSignInGoesToLogin();
+    void refreshRebuildsInNewLanguage();
+    void drawerRouteOpensOverHome();
+    void drawerRouteWithoutOpenerGoesHome();
+    void overlayRoutes();
+    void navigationServiceWaitsForFirstFrame();
+    void focusDropsOnRootChangesOnly();
+    void focusDropsWhenSignInReachesShell();
+};
+
+void TestRootNavigator::rightPageShows_data()
+{
+    QTest::addColumn<QString>("role"); // "" signed out
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("inShell");
+
+    QTest::newRow("start signed out") << "" << "/" << "/intro" << "Welcome" << "" << false;
+    QTest::newRow("guest badge") << "" << "/b/XK42" << "/b/XK42" << "Guest badge"
+                                 << "code: XK42" << false;
+    QTest::newRow("attendee") << "" << "/attendee/9" << "/attendee/9" << "Guest badge"
+                              << "id: 9" << false;
+    QTest::newRow("user home") << "USER" << "/" << "/app/book" << "Book" << "" << true;
+    QTest::newRow("admin app") << "ADMIN" << "/app" << "/app/dashboard" << "Dashboard" << ""
+                               << true;
+    QTest::newRow("support home") << "SUPPORT" << "/login" << "/app/support" << "Support" << ""
+                                  << true;
+    QTest::newRow("kiosk from app") << "KIOSK" << "/app/book" << "/tv" << "Wall TV" << ""
+                                    << false;
+    QTest::newRow("kiosk room") << "KIOSK" << "/kiosk/briefing_room" << "/kiosk/briefing_room"
+                                << "Kiosk" << "room: BRIEFING_ROOM" << false;
+    QTest::newRow("kiosk unknown room") << "KIOSK" << "/kiosk/lobby" << "/kiosk/lobby" << "Kiosk"
+                                        << "room: none" << false;
+    QTest::newRow("ticket") << "SUPPORT" << "/app/support/77" << "/app/support/77" << "Ticket"
+                            << "id: 77" << true;
+    QTest::newRow("ticket create beats id") << "SUPPORT" << "/app/support/create"
+                                            << "/app/support/create" << "New ticket" << "" << true;
+    QTest::newRow("schedule draft") << "USER" << "/app/schedule?draftId=d%261"
+                                    << "/app/book/engagement?draftId=d%261"
+                                    << "Engagement calendar" << "draftId: d&1\nstartFlow: false"
+                                    << true;
+    QTest::newRow("engagement new flow") << "USER" << "/app/book/engagement"
+                                         << "/app/book/engagement" << "Engagement calendar"
+                                         << "startFlow: true" << true;
+    QTest::newRow("rooms") << "MANAGER" << "/app/rooms" << "/app/book/rooms" << "Rooms" << ""
+                           << true;
+    QTest::newRow("approvals query") << "MANAGER" << "/app/pending?roomBookingId=5"
+                                     << "/app/pending?roomBookingId=5" << "Approvals"
+                                     << "roomBookingId: 5" << true;
+    QTest::newRow("watch") << "USER" << "/watch/entrar" << "/watch" << "Watch preview" << ""
+                           << false;
+}
+
+void TestRootNavigator::rightPageShows()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, requested);
+    QFETCH(QString, location);
+    QFETCH(QString, title);
+    QFETCH(QString, detail);
+    QFETCH(bool, inShell);
+
+    if (!role.isEmpty())
+        session->signIn(role);
+    nav->go(requested);
+    QCOMPARE(nav->currentLocation(), location);
+    QWidget *page = nav->currentPage();
+    QVERIFY(page);
+    QCOMPARE(page->accessibleName(), title);
+    QVERIFY2(pageText(page).contains(detail), qPrintable(pageText(page)));
+    QCOMPARE(nav->currentShell() != nullptr, inShell);
+    QVERIFY(page->isVisibleTo(nav.get()));
+}
+
+void TestRootNavigator::pushPopReplace()
+{
+    session->signIn(QStringLiteral("USER"));
+    QSignalSpy moved(nav.get(), &RootNavigator::locationChanged);
+    QSignalSpy root(nav.get(), &RootNavigator::rootChanged);
+    nav->go(QStringLiteral("/app/book"));
+    QPointer<QWidget> book = nav->currentPage();
+    QPointer<KeyedShell> shell = nav->currentShell();
+    QVERIFY(book && shell);
+
+    // Over the shell, on the root navigator: back returns to the same page, state kept.
+    nav->push(QStringLiteral("/watch"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/watch"));
+    QCOMPARE(nav->rootDepth(), 2);
+    QVERIFY(!shell->isVisibleTo(nav.get()));
+    nav->pop();
+    settle();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
+    QCOMPARE(nav->currentPage(), book.data());
+    QCOMPARE(nav->currentShell(), shell.data());
+    QVERIFY(book->isVisibleTo(nav.get()));
+
+    // Inside the shell: its own stack, the root navigator untouched.
+    const int rootChangesBefore = int(root.size());
+    nav->push(QStringLiteral("/app/agenda"));
+    QCOMPARE(nav->rootDepth(), 1);
+    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Agenda"));
+    nav->replace(QStringLiteral("/app/users"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/users"));
+    nav->pop();
+    settle();
+    QCOMPARE(nav->currentPage(), book.data());
+    QCOMPARE(root.size(), rootChangesBefore);
+    QCOMPARE(nav->currentShell(), shell.data());
+
+    // The last page stays.
+    nav->pop();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
+
+    // A root replace swaps the shell for a top-level page.
+    nav->replace(QStringLiteral("/tv"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/tv"));
+    QCOMPARE(nav->rootDepth(), 1);
+    QCOMPARE(nav->currentShell(), nullptr);
+    settle();
+    QVERIFY(!shell);
+
+    QStringList seen;
+    for (const auto &args : std::as_const(moved))
+        seen << args.at(0).toString();
+    // Signing in already brought the user to "/app/book"; going there again moves nothing.
+    QCOMPARE(seen, (QStringList{"/watch", "/app/book", "/app/agenda", "/app/users",
+                                "/app/book", "/tv"}));
+}
+
+void TestRootNavigator::sessionChangeRerunsRedirect()
+{
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/intro"));
+    session->signIn(QStringLiteral("USER"), QStringLiteral("APPROVED"), true);
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/change-password"));
+    session->signIn(QStringLiteral("USER"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
+    nav->go(QStringLiteral("/app/agenda"));
+    session->signIn(QStringLiteral("USER"), QStringLiteral("REJECTED"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/pending-approval"));
+    session->signOut();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/intro"));
+    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Welcome"));
+}
+
+void TestRootNavigator::roleChangeRebuildsShell()
+{
+    session->signIn(QStringLiteral("USER"));
+    nav->go(QStringLiteral("/app/agenda"));
+    QPointer<KeyedShell> userShell = nav->currentShell();
+    QPointer<QWidget> agenda = nav->currentPage();
+    QCOMPARE(userShell->key(), QStringLiteral("app-shell-USER"));
+
+    // The same user record again changes nothing.
+    session->signIn(QStringLiteral("USER"));
+    QCOMPARE(nav->currentShell(), userShell.data());
+    QCOMPARE(nav->currentPage(), agenda.data());
+
+    session->signIn(QStringLiteral("MANAGER"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/agenda"));
+    QVERIFY(nav->currentShell() != userShell.data());
+    QCOMPARE(nav->currentShell()->key(), QStringLiteral("app-shell-MANAGER"));
+    QVERIFY(nav->currentPage() != agenda.data());
+    settle();
+    QVERIFY(!userShell);
+    QVERIFY(!agenda);
+
+    session->signIn(QStringLiteral("KIOSK"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/tv"));
+    QCOMPARE(nav->currentShell(), nullptr);
+}
+
+void TestRootNavigator::introSignInGoesToLogin()
+{
+    auto *button = nav->currentPage()->findChild<QPushButton *>(QStringLiteral("introSignInButton"));
+    QVERIFY(button);
+    QCOMPARE(button->accessibleName(), QStringLiteral("Sign in"));
+    button->click();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/login"));
+    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Sign in"));
+    settle(); // the intro page, whose button asked, is deleted only now
+}
+
+void TestRootNavigator::refreshRebuildsInNewLanguage()
+{
+    session->signIn(QStringLiteral("USER"));
+    nav->go(QStringLiteral("/app/book"));
+    nav->push(QStringLiteral("/app/agenda"));
+    QPointer<QWidget> before = nav->currentPage();
+    L10n::setLanguage(QStringLiteral("pt"));
+    nav->refresh();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/agenda"));
+    QVERIFY(nav->currentPage() != before.data());
+    QCOMPARE(nav->currentPage()->accessibleName(), L10n::tr(QStringLiteral("Agenda")));
+    // The covered page was rebuilt too.
+    nav->pop();
+    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Agendar"));
+}
+
+void TestRootNavigator::drawerRouteOpensOverHome()
+{
+    struct Opened
+    {
+        QString type;
+        QVariantMap params;
+        QString locationThen;
+    };
+    QList<Opened> opened;
+    DrawerRouteScreen::setOpener(
+        [&opened](RootNavigator &n, const QString &type, const QVariantMap &params) -> QCoro::Task<> {
+            opened.append({type, params, n.currentLocation()});
+            co_return;
+        });
+    session->signIn(QStringLiteral("MANAGER"));
+    nav->go(QStringLiteral("/app/booking/42"));
+    QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("drawerRouteScreen"));
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].type, QStringLiteral("bookingDetails"));
+    QCOMPARE(opened[0].params, (QVariantMap{{"bookingId", "42"}}));
+    QCOMPARE(opened[0].locationThen, QStringLiteral("/app/dashboard"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/dashboard"));
+
+    nav->go(QStringLiteral("/app/notifications"));
+    QTRY_COMPARE(opened.size(), 2);
+    QCOMPARE(opened[1].type, QStringLiteral("notifications"));
+    QVERIFY(opened[1].params.isEmpty());
+}
+
+void TestRootNavigator::drawerRouteWithoutOpenerGoesHome()
+{
+    session->signIn(QStringLiteral("SUPPORT"));
+    nav->go(QStringLiteral("/app/notifications"));
+    QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+}
+
+void TestRootNavigator::overlayRoutes()
+{
+    nav->show();
+    QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+    auto *host = nav->overlayHost();
+    QCOMPARE(host->geometry(), nav->rect());
+    QVERIFY(!host->isVisible()); // nothing on it: the pages take the input
+
+    QSignalSpy root(nav.get(), &RootNavigator::rootChanged);
+    QPointer<QWidget> panel = new QWidget;
+    panel->setGeometry(600, 0, 400, 700);
+    nav->pushOverlay(panel);
+    QCOMPARE(panel->parentWidget(), host);
+    QVERIFY(host->isVisible());
+    QCOMPARE(host->mask(), QRegion(600, 0, 400, 700));
+    QCOMPARE(root.size(), 1);
+    QCOMPARE(root[0][0].value<RootNavigator::RootChange>(), RootNavigator::RootChange::Push);
+
+    // A page pushed afterwards still lies below the overlay.
+    session->signIn(QStringLiteral("USER"));
+    nav->push(QStringLiteral("/watch"));
+    QCOMPARE(nav->children().last(), host);
+
+    // pop() closes the overlay before any page.
+    nav->pop();
+    QCOMPARE(nav->overlayCount(), 0);
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/watch"));
+    QVERIFY(!host->isVisible());
+    settle();
+    QVERIFY(!panel);
+
+    // An overlay that deletes itself counts as popped.
+    auto *dialog = new QWidget;
+    dialog->resize(100, 100);
+    nav->pushOverlay(dialog);
+    const int before = int(root.size());
+    delete dialog;
+    QCOMPARE(nav->overlayCount(), 0);
+    QCOMPARE(root.size(), before + 1);
+    QCOMPARE(root.last()[0].value<RootNavigator::RootChange>(), RootNavigator::RootChange::Pop);
+}
+
+void TestRootNavigator::navigationServiceWaitsForFirstFrame()
+{
+    NavigationService &service = NavigationService::instance();
+    session->signIn(QStringLiteral("MANAGER"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/dashboard"));
+    settle();
+    QCOMPARE(service.context(), nullptr);
+    service.navigateToApprovals();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/dashboard"));
+
+    QSignalSpy drawn(nav.get(), &RootNavigator::firstFrameDrawn);
+    nav->show();
+    QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+    QTRY_COMPARE(drawn.size(), 1);
+    QCOMPARE(service.context(), static_cast<Navigator *>(nav.get()));
+
+    service.navigateToApprovalsWithBooking(QStringLiteral("b&roomBookingId=1 x"));
+    QCOMPARE(nav->currentLocation(),
+             QStringLiteral("/app/pending?bookingId=b%26roomBookingId%3D1%20x"));
+    QCOMPARE(pageText(nav->currentPage()),
+             QStringLiteral("Approvals\nbookingId: b&roomBookingId=1 x"));
+    service.navigateToBookingDetails(QStringLiteral("42"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/my-bookings?bookingId=42"));
+    service.navigateToApprovals();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/pending"));
+    service.navigateTo(QStringLiteral("/app/agenda"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/agenda"));
+
+    nav.reset();
+    QCOMPARE(service.context(), nullptr);
+    service.navigateToNotifications(); // nothing to navigate, nothing breaks
+}
+
+// A field outside the pages keeps its place through every change, so only the
+// discipline can take its focus.
+void TestRootNavigator::focusDropsOnRootChangesOnly()
+{
+    session->signIn(QStringLiteral("USER"));
+    nav->go(QStringLiteral("/app/book"));
+    auto *field = new QLineEdit(nav.get());
+    field->setObjectName(QStringLiteral("steadyField"));
+    field->setGeometry(0, 0, 200, 30);
+    nav->show();
+    QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
+    nav->push(QStringLiteral("/app/agenda"));
+    nav->pop();
+    settle();
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    nav->push(QStringLiteral("/watch"));
+    QCOMPARE(QApplication::focusWidget(), field); // at the end of the event, not inside it
+    settle();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+
+    field->setFocus();
+    nav->pop();
+    settle();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+}
+
+void TestRootNavigator::focusDropsWhenSignInReachesShell()
+{
+    nav->go(QStringLiteral("/login"));
+    auto *name = new QLineEdit(nav->currentPage());
+    auto *other = new QLineEdit(nav->currentPage());
+    Q_UNUSED(other);
+    nav->show();
+    QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+    name->setFocus();
+    QCOMPARE(QApplication::focusWidget(), name);
+
+    session->signIn(QStringLiteral("USER"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
+    settle();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+}
+
+QTEST_MAIN(TestRootNavigator)
+#include "tst_root_navigator.moc"

@@ -1,0 +1,80 @@
+#include "router/fake_session.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/ui/router/router_animations.h"
+#include "services/ui/router/shell_frame.h"
+#include "services/ui/router/shell_page_area.h"
+
+#include <QtTest>
+
+// Renders the routed app at the main window's size into PNGs beside the test program,
+// for a look at the result, and checks the frames are drawn (not blank).
+class TestRouterLook : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void render(RootNavigator &nav, const QString &name)
+    {
+        nav.resize(1280, 820);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        const QImage image = nav.grab().toImage();
+        QCOMPARE(image.size(), QSize(1280, 820));
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        QVERIFY(image.save(path));
+        // Dark background in the corner, and a light title drawn in the middle band.
+        QVERIFY(qGray(image.pixel(4, image.height() - 4)) < 40);
+        bool drawn = false;
+        for (int y = image.height() / 2 - 80; y < image.height() / 2 + 80 && !drawn; y += 2) {
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qGray(image.pixel(x, y)) > 180;
+        }
+        QVERIFY2(drawn, qPrintable(path));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { RouterAnimations::setEnabled(false); }
+    void cleanupTestCase() { RouterAnimations::setEnabled(true); }
+
+    void intro()
+    {
+        FakeSession session;
+        RootNavigator nav(&session);
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/intro"));
+        render(nav, QStringLiteral("router_intro.png"));
+    }
+
+    void userBook()
+    {
+        FakeSession session;
+        session.signIn(QStringLiteral("USER"));
+        RootNavigator nav(&session);
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/app/book"));
+        render(nav, QStringLiteral("router_user_book.png"));
+    }
+
+    // With real durations a navigation that arrives mid-transition ends the running one
+    // in its final state first.
+    void transitionsInterrupted()
+    {
+        RouterAnimations::setEnabled(true);
+        FakeSession session;
+        session.signIn(QStringLiteral("USER"));
+        RootNavigator nav(&session);
+        nav.resize(800, 600);
+        nav.push(QStringLiteral("/app/agenda"));
+        QWidget *agenda = nav.currentPage();
+        QVERIFY(agenda->graphicsEffect());
+        nav.pop();
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/app/book"));
+        QCOMPARE(agenda->pos(), QPoint(0, 0)); // the push ended before the pop began
+        nav.go(QStringLiteral("/app/users"));
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/app/users"));
+        nav.replace(QStringLiteral("/app/audit"));
+        QCOMPARE(nav.currentShell()->pageArea()->pages().size(), 1);
+        RouterAnimations::setEnabled(false);
+    }
+};
+
+QTEST_MAIN(TestRouterLook)
+#include "tst_router_look.moc"
