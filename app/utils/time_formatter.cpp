@@ -19,8 +19,8 @@ std::optional<HourMinute> parse(const QString &time)
         return std::nullopt;
     bool okH = false;
     bool okM = false;
-    const int h = parts[0].trimmed().toInt(&okH);
-    const int m = parts[1].trimmed().toInt(&okM);
+    const int h = parts[0].toInt(&okH);
+    const int m = parts[1].toInt(&okM);
     if (!okH || !okM)
         return std::nullopt;
     return HourMinute{h, m};
