@@ -1,0 +1,44 @@
+#include "platform/ui/file_opener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+std::shared_ptr<FileOpener> &slot()
+{
+    static std::shared_ptr<FileOpener> layer;
+    return layer;
+}
+
+OpenResult open(const QUrl &url)
+{
+    if (!url.isValid())
+        return {false, QStringLiteral("Invalid address")};
+    // The desktop's opener only says whether it could start a handler.
+    if (QDesktopServices::openUrl(url))
+        return {true, {}};
+    return {false, QStringLiteral("No application available to open %1").arg(url.toDisplayString())};
+}
+} // namespace
+
+std::shared_ptr<FileOpener> FileOpener::instance()
+{
+    if (!slot())
+        slot() = std::make_shared<DesktopFileOpener>();
+    return slot();
+}
+
+void FileOpener::setInstance(std::shared_ptr<FileOpener> layer)
+{
+    slot() = std::move(layer);
+}
+
+OpenResult DesktopFileOpener::openFile(const QString &path)
+{
+    return open(QUrl::fromLocalFile(path));
+}
+
+OpenResult DesktopFileOpener::openUrl(const QString &url)
+{
+    return open(QUrl(url));
+}

@@ -1,0 +1,146 @@
+#include "services/ui/document_opener.h"
+
+#include "l10n/l10n.h"
+#include "platform/standard_folders.h"
+#include "platform/ui/file_opener.h"
+#include "utils/download_file.h"
+#include "utils/file_utils.h"
+#include "widgets/overlay_dialogs.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+std::chrono::milliseconds &timeoutSlot()
+{
+    static std::chrono::milliseconds timeout = DocumentOpener::kDefaultDownloadTimeout;
+    return timeout;
+}
+
+// Types whose default applications only show content.
+constexpr std::array<std::string_view, 26> kOpenable = {
+    "pdf", "doc", "docx", "xls", "xlsx", "csv", "txt",                 // documents
+    "jpg", "jpeg", "png", "gif", "webp", "bmp",                        // images
+    "mp3", "wav", "ogg", "oga", "m4a", "aac", "flac",                  // audio
+    "mp4", "m4v", "mov", "webm", "mkv", "avi",                         // video
+};
+
+QCoro::Task<QByteArray> fetch(QString url, std::chrono::milliseconds timeout)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(url)};
+    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+
+    // One timer over the whole exchange: the reply's transfer time-out only measures
+    // silence, and a server that trickles bytes would never trip it.
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    deadline.start(timeout);
+
+    co_await qCoro(reply.get()).waitForFinished();
+    deadline.stop();
+
+    if (timedOut) {
+        throw std::runtime_error(
+            QStringLiteral("The download timed out after %1 s")
+                .arg(double(timeout.count()) / 1000.0)
+                .toStdString());
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw std::runtime_error(reply->errorString().toStdString());
+    if (status.toInt() != 200)
+        throw std::runtime_error("Failed to download file: " + std::to_string(status.toInt()));
+    co_return reply->readAll();
+}
+} // namespace
+
+void DocumentOpener::setDownloadTimeout(std::chrono::milliseconds timeout)
+{
+    timeoutSlot() = timeout;
+}
+
+std::chrono::milliseconds DocumentOpener::downloadTimeout()
+{
+    return timeoutSlot();
+}
+
+bool DocumentOpener::isAllowedToOpen(const QString &fileName)
+{
+    const QString name = safeFileName(fileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    const QByteArray ext = name.mid(dot + 1).toLower().toUtf8();
+    const std::string_view e(ext.constData(), size_t(ext.size()));
+    return std::find(kOpenable.begin(), kOpenable.end(), e) != kOpenable.end();
+}
+
+QCoro::Task<void> DocumentOpener::openDocument(QWidget *contextWidget, QString url)
+{
+    const QPointer<QWidget> context(contextWidget);
+    const auto mounted = [&context] { return context && context->isVisible(); };
+
+    QPointer<WaitingOverlay> waiting;
+    if (mounted()) {
+        waiting = new WaitingOverlay(context, L10n::tr(QStringLiteral("Downloading document...")));
+        waiting->setObjectName(QStringLiteral("documentWaitingDialog"));
+        waiting->open();
+    }
+    // The dialog lives on the window, so it is closed here whatever happened to the view.
+    const auto closeWaiting = [&waiting] {
+        if (waiting)
+            waiting->dismiss();
+    };
+    const auto guard = qScopeGuard(closeWaiting);
+
+    QString failure;
+    try {
+        const QByteArray bytes = co_await fetch(url, downloadTimeout());
+        const QString name = FileUtils::getFileName(url);
+        if (isAllowedToOpen(name)) {
+            const QString path =
+                writeNewFile(StandardFolders::instance()->temporary(), name, bytes);
+            closeWaiting();
+            const OpenResult answer = FileOpener::instance()->openFile(path);
+            if (!answer.ok && mounted())
+                MessageOverlay::showError(context, answer.message);
+        } else {
+            const QString path = co_await downloadFile(name, bytes);
+            closeWaiting();
+            if (mounted()) {
+                auto *saved = new MessageOverlay(
+                    context, L10n::tr(QStringLiteral("File saved")),
+                    L10n::trArgs(QStringLiteral("This type of file is not opened automatically. It was saved to %s"),
+                                 {path}));
+                saved->setObjectName(QStringLiteral("documentSavedDialog"));
+                saved->open();
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown failure");
+    }
+
+    closeWaiting();
+    if (!failure.isEmpty() && mounted()) {
+        MessageOverlay::showError(
+            context, L10n::trArgs(QStringLiteral("Failed to open document: %s"), {failure}));
+    }
+}

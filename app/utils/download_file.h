@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <stdexcept>
+
+// A file that could not be written; its text names the path and the cause.
+class FileSystemError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reduces a name that came from an address or a server to a plain base name: path
+// separators, "..", control characters and a leading "." are removed; an empty result
+// becomes "download".
+QString safeFileName(const QString &name);
+
+// Writes `bytes` into `folder` under the safe form of `name`, never replacing a file:
+// when the name is taken, " (1)", " (2)", ... go before the extension. Answers the path
+// written. Throws FileSystemError.
+QString writeNewFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
+// Saves bytes in the user's downloads folder (the documents folder when the platform
+// has none) and answers the path written. The caller shows its own confirmation.
+QCoro::Task<QString> downloadFile(const QString &fileName, const QByteArray &bytes);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// Turns any failure into a message a user can act on, in the current language. Known
+// transport and status failures get a fixed message; a short, clean text (such as the
+// service's own message) passes through; anything else becomes a generic message.
+QString mensagemDeErro(const std::exception &failure);
+QString mensagemDeErro(const QString &failureText);
+// For `catch (...)`: a failure that is not a std::exception has no readable text.
+QString mensagemDeErro(const std::exception_ptr &failure);

@@ -1,0 +1,111 @@
+#include "l10n/l10n.h"
+#include "utils/error_message.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+const QString kNoInternet = QStringLiteral("No internet connection. Check your Wi-Fi or mobile data.");
+const QString kUnreachable = QStringLiteral("Couldn't reach the server. Try again in a moment.");
+const QString kTimeout = QStringLiteral("The server took too long to answer. Try again.");
+const QString kSecure = QStringLiteral("Couldn't establish a secure connection. Check the date and time on your device, or try another network.");
+const QString kSession = QStringLiteral("Your session expired. Please sign in again.");
+const QString kForbidden = QStringLiteral("You don't have permission for this.");
+const QString kNotFound = QStringLiteral("We couldn't find what you were looking for.");
+const QString kTooMany = QStringLiteral("Too many attempts. Wait a moment and try again.");
+const QString kServer = QStringLiteral("Something went wrong on our side. Try again shortly.");
+const QString kGeneric = QStringLiteral("Something went wrong. Try again.");
+} // namespace
+
+class TestErrorMessage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { L10n::setLanguage(QStringLiteral("en")); }
+    void message_data();
+    void message();
+    void exceptionTextIsUtf8();
+    void nonStandardFailureIsGeneric();
+    void messagesAreTranslated();
+};
+
+void TestErrorMessage::message_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("host lookup") << "Host not found: failed host lookup 'svc'" << kNoInternet;
+    QTest::newRow("no address") << "No address associated with hostname" << kNoInternet;
+    QTest::newRow("nodename") << "nodename nor servname provided" << kNoInternet;
+    QTest::newRow("refused") << "Connection refused" << kUnreachable;
+    QTest::newRow("unreachable") << "Network is unreachable" << kUnreachable;
+    QTest::newRow("closed") << "Connection closed before full header was received" << kUnreachable;
+    QTest::newRow("reset") << "Connection reset by peer" << kUnreachable;
+    QTest::newRow("timed out") << "Operation timed out" << kTimeout;
+    QTest::newRow("timeout") << "TimeoutException after 0:00:30" << kTimeout;
+    QTest::newRow("handshake") << "Handshake error in client" << kSecure;
+    QTest::newRow("certificate") << "CERTIFICATE_VERIFY_FAILED" << kSecure;
+    QTest::newRow("401") << "HTTP 401" << kSession;
+    QTest::newRow("unauthorized") << "Unauthorized" << kSession;
+    QTest::newRow("403") << "Status 403" << kForbidden;
+    QTest::newRow("forbidden") << "Forbidden" << kForbidden;
+    QTest::newRow("server's not found") << "Booking not found" << kNotFound;
+    QTest::newRow("429") << "429" << kTooMany;
+    QTest::newRow("too many") << "Too Many Requests" << kTooMany;
+    QTest::newRow("500") << "500" << kServer;
+    QTest::newRow("502") << "Bad gateway 502" << kServer;
+    QTest::newRow("internal") << "Internal Server Error" << kServer;
+
+    // Earlier rows win.
+    QTest::newRow("timeout before 404") << "timeout while fetching 404 page" << kTimeout;
+    QTest::newRow("refused before 500") << "500: connection refused" << kUnreachable;
+
+    // Pass-through of clean texts, and what is kept from the user.
+    QTest::newRow("server message") << "Room already booked for that day" << "Room already booked for that day";
+    QTest::newRow("prefix removed and trimmed") << "Exception:  Room is closed  " << "Room is closed";
+    QTest::newRow("only first prefix removed")
+        << "Exception: Exception: nested" << kGeneric;
+    QTest::newRow("160 characters") << QString(160, QLatin1Char('a')) << QString(160, QLatin1Char('a'));
+    QTest::newRow("161 characters") << QString(161, QLatin1Char('a')) << kGeneric;
+    QTest::newRow("empty") << "" << kGeneric;
+    QTest::newRow("only prefix") << "Exception: " << kGeneric;
+    QTest::newRow("names an exception") << "DecodeException in booking" << kGeneric;
+    QTest::newRow("os error") << "OS Error: permission denied, errno = 13" << kGeneric;
+    QTest::newRow("stack trace") << "oops #0 main.dart" << kGeneric;
+    QTest::newRow("type error") << "type 'Null' is not a subtype of 'String'" << kGeneric;
+    QTest::newRow("type inside is fine") << "Wrong type of room" << "Wrong type of room";
+}
+
+void TestErrorMessage::message()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, expected);
+    QCOMPARE(mensagemDeErro(failure), expected);
+    QCOMPARE(mensagemDeErro(std::runtime_error(failure.toStdString())), expected);
+}
+
+void TestErrorMessage::exceptionTextIsUtf8()
+{
+    QCOMPARE(mensagemDeErro(std::runtime_error("Sala já reservada")), QStringLiteral("Sala já reservada"));
+}
+
+void TestErrorMessage::nonStandardFailureIsGeneric()
+{
+    QCOMPARE(mensagemDeErro(std::make_exception_ptr(42)), kGeneric);
+    QCOMPARE(mensagemDeErro(std::make_exception_ptr(std::runtime_error("Connection refused"))),
+             kUnreachable);
+}
+
+void TestErrorMessage::messagesAreTranslated()
+{
+    L10n::setLanguage(QStringLiteral("pt"));
+    const QString pt = mensagemDeErro(QStringLiteral("Operation timed out"));
+    QVERIFY(!pt.isEmpty());
+    QVERIFY(pt != kTimeout);
+    QCOMPARE(pt, L10n::translation(QStringLiteral("pt"), kTimeout));
+}
+
+QTEST_GUILESS_MAIN(TestErrorMessage)
+#include "tst_error_message.moc"
