@@ -26,7 +26,6 @@ class QNetworkRequest;
 // ApiException, UnauthorizedException or a TransportException.
 class ApiService : public QObject
 {
-    Q_OBJECT
 public:
     static ApiService &instance();
 
