@@ -254,6 +254,8 @@ void TestApiService::replyMapping()
             QFAIL("expected an ApiException");
         } catch (const ApiException &e) {
             QCOMPARE(e.message(), error);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
         }
     }
     QCOMPARE(m_standin->server().receivedRequests().size(), 1);
@@ -309,6 +311,8 @@ void TestApiService::unauthorized()
         QVERIFY2(apiMessage.isEmpty(), "the session ended where a message was expected");
         QCOMPARE(m_handlerCalls, withHook ? 1 : 0);
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Unauthorized"));
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
     }
 }
 
@@ -553,6 +557,8 @@ void TestApiService::transportFailures()
         QFAIL("expected a connection failure");
     } catch (const ConnectionFailedException &e) {
         QCOMPARE(ApiService::friendlyError(e), QStringLiteral("No internet connection."));
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
     }
 
     // Nothing listening.
