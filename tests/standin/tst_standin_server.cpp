@@ -1,0 +1,318 @@
+#include "standin_server.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+using standin::HttpRequest;
+using standin::HttpResponse;
+using standin::StandinServer;
+
+namespace {
+
+// A bare HTTP client, so the tests see exactly the bytes the server writes.
+class RawClient
+{
+public:
+    explicit RawClient(const StandinServer &server)
+    {
+        m_socket.connectToHost(server.address(), server.port());
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_buffer += m_socket.readAll(); });
+    }
+    bool connected()
+    {
+        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 3000);
+    }
+    void send(const QByteArray &bytes) { m_socket.write(bytes); }
+
+    // One whole response (head and Content-Length body), or empty when none came.
+    QByteArray response(int limitMs = 3000)
+    {
+        qsizetype total = -1;
+        QTest::qWaitFor([&] {
+            const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return false;
+            qsizetype length = 0;
+            for (const QByteArray &line : m_buffer.left(headEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (m_buffer.size() < headEnd + 4 + length)
+                return false;
+            total = headEnd + 4 + length;
+            return true;
+        }, limitMs);
+        if (total < 0)
+            return {};
+        const QByteArray out = m_buffer.left(total);
+        m_buffer.remove(0, total);
+        return out;
+    }
+    bool closedByPeer(int limitMs = 3000)
+    {
+        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; },
+                               limitMs);
+    }
+    QByteArray pending() const { return m_buffer; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+QByteArray get(const QByteArray &target, const QByteArray &extra = {})
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n";
+}
+
+QByteArray bodyOf(const QByteArray &response)
+{
+    return response.mid(response.indexOf("\r\n\r\n") + 4);
+}
+
+HttpResponse text(const QByteArray &body, int status = 200)
+{
+    HttpResponse r;
+    r.status = status;
+    r.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")});
+    r.body = body;
+    return r;
+}
+
+class EchoHandler : public standin::RequestHandler
+{
+public:
+    std::optional<HttpResponse> handle(const HttpRequest &request) override
+    {
+        if (request.path() == QLatin1String("/handled"))
+            return text("handler:" + request.body);
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+class TestStandinServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void scriptedRepliesQueuePerRoute();
+    void keepAliveAndRecording();
+    void repeatedHeadersAndRawBytes();
+    void requestBodies_data();
+    void requestBodies();
+    void delayedReplyKeepsOrderAndOtherConnectionsFlow();
+    void droppedConnection();
+    void slowBodyAfterHeaders();
+    void websocketUpgradeIsHandedOverUnread();
+
+private:
+    std::unique_ptr<StandinServer> m_server;
+};
+
+void TestStandinServer::init()
+{
+    m_server = std::make_unique<StandinServer>();
+    QVERIFY(m_server->listen());
+    QCOMPARE(m_server->address(), QHostAddress(QStringLiteral("127.0.0.2")));
+    QCOMPARE(m_server->baseUrl(), QStringLiteral("http://127.0.0.2:%1").arg(m_server->port()));
+}
+
+void TestStandinServer::cleanup()
+{
+    m_server.reset();
+}
+
+void TestStandinServer::scriptedRepliesQueuePerRoute()
+{
+    m_server->setHandler(std::make_shared<EchoHandler>());
+    m_server->scriptNextReply("GET", "/api/a", text("first"));
+    m_server->scriptNextReply("GET", "/api/a", text("second", 201));
+    m_server->scriptNextReply("POST", "/api/a", text("post"));
+    QCOMPARE(m_server->pendingScriptedReplies(), 3);
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(get("/api/a?x=1"));
+    QCOMPARE(bodyOf(client.response()), QByteArray("first"));
+    client.send(get("/api/a"));
+    const QByteArray second = client.response();
+    QVERIFY(second.startsWith("HTTP/1.1 201 "));
+    QCOMPARE(bodyOf(second), QByteArray("second"));
+    // The queue for GET is used up; the POST reply stays for a POST.
+    client.send(get("/api/a"));
+    QVERIFY(client.response().startsWith("HTTP/1.1 404 "));
+    QCOMPARE(m_server->pendingScriptedReplies(), 1);
+
+    client.send("POST /handled HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi");
+    QCOMPARE(bodyOf(client.response()), QByteArray("handler:hi"));
+
+    m_server->clearScriptedReplies();
+    QCOMPARE(m_server->pendingScriptedReplies(), 0);
+}
+
+void TestStandinServer::keepAliveAndRecording()
+{
+    QSignalSpy spy(m_server.get(), &StandinServer::requestReceived);
+    m_server->scriptNextReply("GET", "/one", text("1"));
+    m_server->scriptNextReply("GET", "/two", text("2"));
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(get("/one?q=a%20b", "Cookie: auth_session=s1; theme=dark\r\nX-Twice: a\r\nx-twice: b\r\n"));
+    const QByteArray first = client.response();
+    QVERIFY(first.contains("Connection: keep-alive\r\n"));
+    client.send(get("/two", "Connection: close\r\n"));
+    QVERIFY(client.response().contains("Connection: close\r\n"));
+    QVERIFY(client.closedByPeer());
+
+    QCOMPARE(spy.count(), 2);
+    const QList<HttpRequest> requests = m_server->receivedRequests();
+    QCOMPARE(requests.size(), 2);
+    const HttpRequest &one = requests.at(0);
+    QCOMPARE(one.target, QByteArray("/one?q=a%20b"));
+    QCOMPARE(one.path(), QStringLiteral("/one"));
+    QCOMPARE(one.query().queryItemValue("q"), QStringLiteral("a b"));
+    QCOMPARE(one.cookie("auth_session"), std::optional<QString>("s1"));
+    QCOMPARE(one.headerValues("x-twice"), (QList<QByteArray>{"a", "b"}));
+    QCOMPARE(spy.at(1).at(0).value<HttpRequest>().path(), QStringLiteral("/two"));
+
+    m_server->clearReceivedRequests();
+    QVERIFY(m_server->receivedRequests().isEmpty());
+}
+
+void TestStandinServer::repeatedHeadersAndRawBytes()
+{
+    HttpResponse r;
+    r.status = 200;
+    r.headers = {{"Content-Type", "application/json; charset=utf-8"},
+                 {"Set-Cookie", "auth_session=abc; Path=/; Expires=Wed, 21 Oct 2026 07:28:00 GMT"},
+                 {"Set-Cookie", "theme=dark; HttpOnly"}};
+    r.body = QByteArray("{\"t\":\"\xff\xfe\"}");
+    m_server->scriptNextReply("GET", "/raw", r);
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(get("/raw"));
+    const QByteArray response = client.response();
+    QVERIFY(response.contains("\r\nSet-Cookie: auth_session=abc; Path=/; Expires=Wed, 21 Oct 2026 07:28:00 GMT\r\n"));
+    QVERIFY(response.contains("\r\nSet-Cookie: theme=dark; HttpOnly\r\n"));
+    QCOMPARE(bodyOf(response), r.body);
+}
+
+void TestStandinServer::requestBodies_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("content-length") << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 11\r\n\r\nhello world")
+                                    << QByteArray("hello world");
+    QTest::newRow("chunked") << QByteArray("POST /b HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "5\r\nhello\r\n6;x=y\r\n world\r\n0\r\n\r\n")
+                             << QByteArray("hello world");
+    QTest::newRow("binary") << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 4\r\n\r\n\x00\r\n\xff", 44)
+                            << QByteArray("\x00\r\n\xff", 4);
+}
+
+void TestStandinServer::requestBodies()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, body);
+    m_server->scriptNextReply("POST", "/b", text("ok"));
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    // Sent in two pieces: the server waits for the whole body.
+    client.send(request.left(request.size() - 3));
+    QTest::qWait(1);
+    client.send(request.right(3));
+    QCOMPARE(bodyOf(client.response()), QByteArray("ok"));
+    QCOMPARE(m_server->receivedRequests().value(0).body, body);
+}
+
+void TestStandinServer::delayedReplyKeepsOrderAndOtherConnectionsFlow()
+{
+    HttpResponse slow = text("slow");
+    slow.delayMs = 150;
+    m_server->scriptNextReply("GET", "/slow", slow);
+    m_server->scriptNextReply("GET", "/fast", text("fast"));
+    m_server->scriptNextReply("GET", "/other", text("other"));
+
+    RawClient first(*m_server);
+    RawClient second(*m_server);
+    QVERIFY(first.connected());
+    QVERIFY(second.connected());
+    // Two requests back to back on one connection: answered in order after the delay.
+    first.send(get("/slow") + get("/fast"));
+    // Another connection is not held up by the delay.
+    second.send(get("/other"));
+    QCOMPARE(bodyOf(second.response()), QByteArray("other"));
+    QVERIFY(first.pending().isEmpty());
+    QCOMPARE(bodyOf(first.response()), QByteArray("slow"));
+    QCOMPARE(bodyOf(first.response()), QByteArray("fast"));
+}
+
+void TestStandinServer::droppedConnection()
+{
+    HttpResponse drop;
+    drop.dropConnection = true;
+    m_server->scriptNextReply("GET", "/drop", drop);
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(get("/drop"));
+    QVERIFY(client.closedByPeer());
+    QVERIFY(client.pending().isEmpty());
+    QCOMPARE(m_server->receivedRequests().size(), 1);
+}
+
+void TestStandinServer::slowBodyAfterHeaders()
+{
+    HttpResponse r = text("late body");
+    r.bodyDelayMs = 100;
+    m_server->scriptNextReply("GET", "/half", r);
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(get("/half"));
+    QVERIFY(QTest::qWaitFor([&] { return client.pending().contains("\r\n\r\n"); }, 3000));
+    QVERIFY(!client.pending().contains("late body"));
+    QCOMPARE(bodyOf(client.response()), QByteArray("late body"));
+}
+
+void TestStandinServer::websocketUpgradeIsHandedOverUnread()
+{
+    const QByteArray upgrade = get("/ws", "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                          "Sec-WebSocket-Version: 13\r\n");
+    // Nobody takes websockets: an ordinary (404) answer.
+    {
+        RawClient client(*m_server);
+        QVERIFY(client.connected());
+        client.send(upgrade);
+        QVERIFY(client.response().startsWith("HTTP/1.1 404 "));
+    }
+
+    QTcpSocket *handed = nullptr;
+    connect(m_server.get(), &StandinServer::webSocketUpgradeRequested, this,
+            [&handed](QTcpSocket *socket, const HttpRequest &request) {
+                QCOMPARE(request.path(), QStringLiteral("/ws"));
+                handed = socket;
+            });
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(upgrade);
+    QVERIFY(QTest::qWaitFor([&] { return handed != nullptr; }, 3000));
+    std::unique_ptr<QTcpSocket> owned(handed);
+    QVERIFY(QTest::qWaitFor([&] { return handed->bytesAvailable() >= upgrade.size(); }, 3000));
+    QCOMPARE(handed->peek(upgrade.size()), upgrade);
+    QTest::qWait(20);
+    QVERIFY(client.pending().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStandinServer)
+#include "tst_standin_server.moc"
