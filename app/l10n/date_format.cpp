@@ -2,6 +2,8 @@
 
 #include "l10n/l10n.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isPatternLetter(QChar c)
@@ -10,13 +12,29 @@ bool isPatternLetter(QChar c)
            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
+// Letters would read as fields, so they go in one quoted run; a quote is doubled,
+// inside a run or out. Closing a run early would be wrong: QLocale reads a run that
+// ends right before a doubled quote as going on. Spaces and punctuation stay bare
+// until a run is open, to keep patterns readable.
 QString quoted(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+    QString out;
+    bool open = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\'')) {
+            out += QLatin1String("''");
+        } else if (isPatternLetter(c)) {
+            if (!open)
+                out += QLatin1Char('\'');
+            open = true;
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    if (open)
+        out += QLatin1Char('\'');
+    return out;
 }
 
 QString padded(int value, int width)
@@ -24,10 +42,15 @@ QString padded(int value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
-// One CLDR field (a run of the same letter) as a QLocale field, or, where QLocale has
-// no such field and a date is at hand, as the finished text in quotes.
-QString field(QChar letter, int n, const QDateTime *dt, const QLocale &locale)
+// One CLDR field (a run of the same letter) as a QLocale field. Where QLocale has no
+// such field and a date is at hand, the finished text is added to `literal` instead,
+// to be quoted together with the literal text around it.
+QString field(QChar letter, int n, const QDateTime *dt, const QLocale &locale, QString *literal)
 {
+    auto lit = [literal](const QString &text) {
+        *literal += text;
+        return QString();
+    };
     const QDate date = dt ? dt->date() : QDate();
     const QTime time = dt ? dt->time() : QTime();
     switch (letter.unicode()) {
@@ -36,7 +59,7 @@ QString field(QChar letter, int n, const QDateTime *dt, const QLocale &locale)
         return n == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
     case 'M':
         if (n == 5)
-            return dt ? quoted(locale.monthName(date.month(), QLocale::NarrowFormat))
+            return dt ? lit(locale.monthName(date.month(), QLocale::NarrowFormat))
                       : QStringLiteral("MMM");
         return QString(qMin(n, 4), QLatin1Char('M'));
     case 'L':
@@ -44,25 +67,25 @@ QString field(QChar letter, int n, const QDateTime *dt, const QLocale &locale)
             return QString(n, QLatin1Char('M'));
         if (!dt)
             return n == 3 ? QStringLiteral("MMM") : QStringLiteral("MMMM");
-        return quoted(locale.standaloneMonthName(
+        return lit(locale.standaloneMonthName(
             date.month(), n == 3 ? QLocale::ShortFormat
                                  : (n == 4 ? QLocale::LongFormat : QLocale::NarrowFormat)));
     case 'd':
         return n == 1 ? QStringLiteral("d") : QStringLiteral("dd");
     case 'D':
-        return dt ? quoted(padded(date.dayOfYear(), n)) : QString();
+        return dt ? lit(padded(date.dayOfYear(), n)) : QString();
     case 'E':
         if (n == 5)
-            return dt ? quoted(locale.dayName(date.dayOfWeek(), QLocale::NarrowFormat))
+            return dt ? lit(locale.dayName(date.dayOfWeek(), QLocale::NarrowFormat))
                       : QStringLiteral("ddd");
         return n == 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
     case 'c':
     case 'e':
         if (n <= 2)
-            return dt ? quoted(QString::number(date.dayOfWeek())) : QString();
+            return dt ? lit(QString::number(date.dayOfWeek())) : QString();
         if (!dt)
             return n == 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
-        return quoted(locale.standaloneDayName(
+        return lit(locale.standaloneDayName(
             date.dayOfWeek(), n == 3 ? QLocale::ShortFormat
                                      : (n == 4 ? QLocale::LongFormat : QLocale::NarrowFormat)));
     case 'H':
@@ -72,12 +95,12 @@ QString field(QChar letter, int n, const QDateTime *dt, const QLocale &locale)
         // always 12-hour, so it is rendered here.
         if (!dt)
             return n == 1 ? QStringLiteral("h") : QStringLiteral("hh");
-        return quoted(padded((time.hour() + 11) % 12 + 1, qMin(n, 2)));
+        return lit(padded((time.hour() + 11) % 12 + 1, qMin(n, 2)));
     }
     case 'K':
-        return dt ? quoted(padded(time.hour() % 12, qMin(n, 2))) : QString();
+        return dt ? lit(padded(time.hour() % 12, qMin(n, 2))) : QString();
     case 'k':
-        return dt ? quoted(padded(time.hour() == 0 ? 24 : time.hour(), qMin(n, 2)))
+        return dt ? lit(padded(time.hour() == 0 ? 24 : time.hour(), qMin(n, 2)))
                   : QString();
     case 'm':
         return n == 1 ? QStringLiteral("m") : QStringLiteral("mm");
@@ -86,7 +109,7 @@ QString field(QChar letter, int n, const QDateTime *dt, const QLocale &locale)
     case 'S':
         if (!dt)
             return QStringLiteral("zzz");
-        return quoted(padded(time.msec(), 3).left(n).leftJustified(n, QLatin1Char('0')));
+        return lit(padded(time.msec(), 3).left(n).leftJustified(n, QLatin1Char('0')));
     case 'a':
         return QStringLiteral("AP");
     case 'z':
@@ -139,8 +162,11 @@ QString translate(const QString &cldr, const QDateTime *dt, const QLocale &local
             qsizetype j = i;
             while (j < cldr.size() && cldr.at(j) == c)
                 ++j;
-            flushLiteral();
-            out += field(c, int(j - i), dt, locale);
+            const QString qtField = field(c, int(j - i), dt, locale, &literal);
+            if (!qtField.isEmpty()) {
+                flushLiteral();
+                out += qtField;
+            }
             i = j;
             continue;
         }
