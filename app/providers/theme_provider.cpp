@@ -3,7 +3,6 @@
 #include "platform/key_value_store.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <exception>
 
@@ -14,7 +13,7 @@ ThemeProvider::ThemeProvider(std::shared_ptr<KeyValueStore> store, QObject *pare
         AppTheme::installFonts();
     // Not read here: whoever creates the provider connects first and then hears the
     // saved mode like any later change.
-    QTimer::singleShot(0, this, &ThemeProvider::_loadTheme);
+    QMetaObject::invokeMethod(this, &ThemeProvider::_loadTheme, Qt::QueuedConnection);
 }
 
 ThemeProvider &ThemeProvider::instance()
