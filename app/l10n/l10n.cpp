@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSet>
 
 namespace {
@@ -125,6 +126,34 @@ QString L10n::intlLocale()
     if (lang == QLatin1String("en"))
         return QStringLiteral("en_US");
     return lang;
+}
+
+void L10n::applyDateLocale()
+{
+    // Qt carries the formatting data of every locale, so there is nothing to load.
+    QLocale::setDefault(QLocale(intlLocale()));
+}
+
+QList<L10n::Language> L10n::supportedLanguages()
+{
+    // Names stay in their own script in every language, so they are not looked up.
+    static const QList<Language> languages = {
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("pt"), QStringLiteral("Português")},
+        {QStringLiteral("fr"), QStringLiteral("Français")},
+        {QStringLiteral("ta"), QStringLiteral("தமிழ்")},
+        {QStringLiteral("ml"), QStringLiteral("മലയാളം")},
+    };
+    return languages;
+}
+
+bool L10n::isSupported(const QString &code)
+{
+    for (const Language &l : supportedLanguages()) {
+        if (l.code == code)
+            return true;
+    }
+    return false;
 }
 
 QStringList L10n::tableLanguages()

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <QList>
+
 // Marks an English source string that is stored now and looked up later (tables of
 // messages, labels built elsewhere). The translation completeness test collects these
 // together with every literal passed to L10n::tr and L10n::trArgs.
@@ -29,6 +31,20 @@ public:
 
     // The locale name that dates and numbers follow for the current language.
     static QString intlLocale();
+
+    // Makes the current language's locale the default of every date and number
+    // format that names no locale (QLocale()).
+    static void applyDateLocale();
+
+    // The languages a user can choose, in the order the selector lists them, each
+    // with its name in its own language and script.
+    struct Language
+    {
+        QString code;
+        QString name;
+    };
+    static QList<Language> supportedLanguages();
+    static bool isSupported(const QString &code);
 
     // The four languages the table holds besides English.
     static QStringList tableLanguages();
