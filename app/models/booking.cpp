@@ -64,7 +64,7 @@ Booking Booking::fromJson(const QJsonObject &json)
     if (!json::isAbsent(engagementType)) {
         if (!engagementType.isString())
             json::fail("engagementType"_L1, "expected a text");
-        b.m_engagementType = json::fromWire<EngagementType>(engagementType)
+        b.m_engagementType = json::fromJsonValue<EngagementType>(engagementType)
                                  .value_or(EngagementType::ORVELA_VISIT);
     }
     b.m_requesterName = json::optText(json, "requesterName"_L1);
@@ -80,7 +80,7 @@ Booking Booking::fromJson(const QJsonObject &json)
         QList<TargetAudience> list;
         list.reserve(audience->size());
         for (const QJsonValue &v : *audience)
-            list.append(json::fromWire<TargetAudience>(v).value_or(TargetAudience::OTHER));
+            list.append(json::fromJsonValue<TargetAudience>(v).value_or(TargetAudience::OTHER));
         b.m_targetAudience = std::move(list);
     }
     if (const auto demos = json::optArray(json, "demoSelections"_L1))

@@ -173,7 +173,7 @@ std::optional<E> fromWire(QStringView s)
 
 // A value that is not a text matches nothing.
 template <typename E>
-std::optional<E> fromWire(const QJsonValue &v)
+std::optional<E> fromJsonValue(const QJsonValue &v)
 {
     if (!v.isString())
         return std::nullopt;
@@ -200,7 +200,7 @@ QList<E> allValues()
 template <typename E>
 E enumOr(const QJsonObject &o, QLatin1StringView key, E fallback)
 {
-    return fromWire<E>(o.value(key)).value_or(fallback);
+    return fromJsonValue<E>(o.value(key)).value_or(fallback);
 }
 
 // Absent stays absent; anything present that matches nothing becomes `unmatched`.
@@ -210,7 +210,7 @@ std::optional<E> optEnum(const QJsonObject &o, QLatin1StringView key, E unmatche
     const QJsonValue v = o.value(key);
     if (isAbsent(v))
         return std::nullopt;
-    return fromWire<E>(v).value_or(unmatched);
+    return fromJsonValue<E>(v).value_or(unmatched);
 }
 
 template <typename E>

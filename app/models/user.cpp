@@ -19,7 +19,7 @@ User User::fromJson(const QJsonObject &json)
     if (const auto roles = json::optArray(json, "roles"_L1)) {
         u.m_roles.reserve(roles->size());
         for (const QJsonValue &v : *roles)
-            u.m_roles.append(json::fromWire<UserRole>(v).value_or(UserRole::USER));
+            u.m_roles.append(json::fromJsonValue<UserRole>(v).value_or(UserRole::USER));
     } else {
         u.m_roles = {u.m_role};
     }
