@@ -113,16 +113,12 @@ QJsonObject booking(int i)
 }
 
 template <typename F>
-double bestOf(F &&run)
+double timed(F &&run)
 {
-    double best = std::numeric_limits<double>::max();
-    for (int r = 0; r < kRounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    QElapsedTimer t;
+    t.start();
+    run();
+    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -137,11 +133,11 @@ int main(int argc, char **argv)
     const QByteArray text = QJsonDocument(QJsonObject{{u"data"_s, list}}).toJson(QJsonDocument::Compact);
 
     qsizetype sink = 0;
-    const double parseMs = bestOf([&] {
+    auto parseOnly = [&] {
         const QJsonDocument doc = QJsonDocument::fromJson(text);
         sink += doc.object().value("data"_L1).toArray().size();
-    });
-    const double decodeMs = bestOf([&] {
+    };
+    auto parseAndDecode = [&] {
         const QJsonDocument doc = QJsonDocument::fromJson(text);
         const QJsonArray data = doc.object().value("data"_L1).toArray();
         QList<Booking> bookings;
@@ -149,11 +145,30 @@ int main(int argc, char **argv)
         for (const QJsonValue &v : data)
             bookings.append(Booking::fromJson(v.toObject()));
         sink += bookings.size();
-    });
+    };
+    const QJsonArray parsed =
+        QJsonDocument::fromJson(text).object().value("data"_L1).toArray();
+    auto decodeOnly = [&] {
+        QList<Booking> bookings;
+        bookings.reserve(parsed.size());
+        for (const QJsonValue &v : parsed)
+            bookings.append(Booking::fromJson(v.toObject()));
+        sink += bookings.size();
+    };
+    // Rounds alternate so that a busy machine weighs on both figures alike.
+    double parseMs = std::numeric_limits<double>::max();
+    double decodeMs = std::numeric_limits<double>::max();
+    double decodeOnlyMs = std::numeric_limits<double>::max();
+    for (int r = 0; r < kRounds; ++r) {
+        parseMs = std::min(parseMs, timed(parseOnly));
+        decodeMs = std::min(decodeMs, timed(parseAndDecode));
+        decodeOnlyMs = std::min(decodeOnlyMs, timed(decodeOnly));
+    }
 
     std::printf("bookings: %d, JSON text: %.1f MB\n", kBookings, text.size() / 1e6);
     std::printf("parse only:       %8.1f ms\n", parseMs);
     std::printf("parse and decode: %8.1f ms\n", decodeMs);
+    std::printf("decode alone:     %8.1f ms\n", decodeOnlyMs);
     std::printf("ratio:            %8.2f\n", decodeMs / parseMs);
     return sink > 0 ? 0 : 1;
 }
