@@ -149,11 +149,10 @@ private:
     bool m_secretService = false;
     QStringList m_written;
 
-    void requireSecretService()
-    {
-        if (!m_secretService)
-            QSKIP("No D-Bus session bus with a secret service here; scripts/test provides one.");
-    }
+// QSKIP returns from the calling function, so this has to be a macro.
+#define REQUIRE_SECRET_SERVICE()                                                                   \
+    if (!m_secretService)                                                                          \
+        QSKIP("No D-Bus session bus with a secret service here; scripts/test provides one.")
 
 private slots:
     void initTestCase()
@@ -238,7 +237,7 @@ private slots:
 
     void writesReadsOverwritesAndDeletes()
     {
-        requireSecretService();
+        REQUIRE_SECRET_SERVICE();
         KeychainCredentialStore store;
         const QString key = uniqueKey("round-trip");
         m_written << key;
@@ -256,7 +255,7 @@ private slots:
 
     void systemStoreKeepsEntriesUnderTheAppServiceName()
     {
-        requireSecretService();
+        REQUIRE_SECRET_SERVICE();
         const QString secretTool = QStandardPaths::findExecutable(QStringLiteral("secret-tool"));
         if (secretTool.isEmpty())
             QSKIP("secret-tool is not installed");
@@ -278,7 +277,7 @@ private slots:
 
     void sessionStorageUsesTheSecretService()
     {
-        requireSecretService();
+        REQUIRE_SECRET_SERVICE();
         auto &storage = TokenStorage::instance();
         storage.setStore(std::make_shared<KeychainCredentialStore>(uniqueKey("service")));
 
