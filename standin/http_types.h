@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
@@ -37,6 +38,9 @@ struct HttpResponse
     QByteArray body;
     int delayMs = 0;
     bool dropConnection = false;
+    // Status line and headers go out after delayMs, the body this much later: a reply
+    // whose headers are fast and whose body is slow.
+    int bodyDelayMs = 0;
 
     static HttpResponse json(int status, const QJsonValue &body);
     static HttpResponse empty(int status = 204);
@@ -52,3 +56,5 @@ public:
 };
 
 } // namespace standin
+
+Q_DECLARE_METATYPE(standin::HttpRequest)

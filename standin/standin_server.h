@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QObject>
 
+class QTcpSocket;
+
 #include <memory>
 
 namespace standin {
@@ -34,11 +36,24 @@ public:
     void scriptNextReply(const QByteArray &method, const QString &path, const HttpResponse &reply);
     void clearScriptedReplies();
 
+    // Scripted replies not yet used, over all routes.
+    int pendingScriptedReplies() const;
+
     QList<HttpRequest> receivedRequests() const;
     void clearReceivedRequests();
 
+    // Stops listening and closes every open connection.
+    void close();
+
 Q_SIGNALS:
     void requestReceived(const standin::HttpRequest &request);
+
+    // A request head that asks for "Upgrade: websocket". The server lets go of the
+    // socket at once: nothing of it has been read (the head is still in its buffer) and
+    // no signal of it is connected any more, so it can go straight to
+    // QWebSocketServer::handleConnection. The receiver takes ownership. Without a
+    // receiver connected, such a request is answered like any other.
+    void webSocketUpgradeRequested(QTcpSocket *socket, const standin::HttpRequest &request);
 
 private:
     struct Private;

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "services/api_exceptions.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The one client of the scheduling service. Every request goes through the verbs, the
+// uploads or the endpoint methods below; each completes with the decoded reply (a JSON
+// object; any other JSON value arrives wrapped as {"data": value}) or fails with
+// ApiException, UnauthorizedException or a TransportException.
+class ApiService : public QObject
+{
+public:
+    static ApiService &instance();
+
+    // Filled by the session provider: ends the session everywhere when the service
+    // answers 401. Called synchronously before UnauthorizedException is raised.
+    static std::function<void()> sessionExpiredHandler;
+
+    // Loads the persisted session cookie once per process.
+    QCoro::Task<void> initialize();
+    // Holds and persists the cookie; none clears it and deletes the stored copy.
+    QCoro::Task<void> setSessionCookie(std::optional<QString> cookie);
+    // Exactly what goes out in the "Cookie" header ("name=value; name=value").
+    std::optional<QString> sessionCookie() const { return m_cookie; }
+
+    // Verbs. `path` begins with "/api/" and may carry a query the caller built with
+    // UrlEncoding. Each takes the cookies that its reply sets.
+    QCoro::Task<QJsonObject> get(const QString &path);
+    QCoro::Task<QJsonObject> post(const QString &path, const QJsonObject &body);
+    QCoro::Task<QJsonObject> put(const QString &path, const QJsonObject &body);
+    QCoro::Task<QJsonObject> patch(const QString &path, const QJsonObject &body);
+    QCoro::Task<QJsonObject> deleteResource(const QString &path);
+
+    // Multipart uploads of one part named "file". The time limit covers the wait for
+    // the reply's status and headers only; cookies of the reply are not taken.
+    QCoro::Task<QJsonObject> uploadAttachment(const QByteArray &bytes, const QString &fileName);
+    QCoro::Task<QJsonObject> uploadAvatar(const QByteArray &bytes, const QString &fileName);
+    static QString attachmentContentType(const QString &fileName);
+    static QString avatarContentType(const QString &fileName);
+
+    // A translated message for any failure; an ApiException's message is returned as it is.
+    static QString friendlyError(const std::exception &error);
+    static QString friendlyError(std::exception_ptr error);
+
+    // ---- Notifications
+    QCoro::Task<QJsonObject> getNotifications(std::optional<bool> isRead, int limit, int offset);
+    QCoro::Task<QJsonObject> markAllNotificationsAsRead();
+    QCoro::Task<QJsonObject> markNotificationAsRead(const QString &id);
+    QCoro::Task<QJsonObject> deleteNotification(const QString &id);
+
+    // ---- Account and users
+    QCoro::Task<QJsonObject> changePassword(const QJsonObject &data);
+    QCoro::Task<QJsonObject> updateProfile(const QJsonObject &data);
+    QCoro::Task<void> deleteAccount();
+    QCoro::Task<QList<QJsonObject>> listarTokensFCM();
+    QCoro::Task<QJsonObject> getUsers();
+    QCoro::Task<QJsonObject> getPendingUsers();
+    QCoro::Task<QJsonObject> approveUser(const QString &id, const QStringList &roles);
+    QCoro::Task<QJsonObject> rejectAccessRequest(const QString &id,
+                                                 std::optional<QString> reason = std::nullopt);
+    QCoro::Task<QJsonObject> deleteUser(const QString &id);
+    QCoro::Task<QJsonObject> resetUserPassword(const QString &id, const QString &password);
+
+    // ---- Bookings and availability
+    QCoro::Task<QJsonObject> getBookings(std::optional<QString> month = std::nullopt,
+                                         std::optional<QString> status = std::nullopt);
+    QCoro::Task<QJsonObject> getConfirmedBookings(std::optional<QString> month = std::nullopt);
+    QCoro::Task<QJsonObject> getBookingById(const QString &id);
+    QCoro::Task<QJsonObject> getBookingsAvailability();
+    QCoro::Task<QJsonObject> getBookingsAvailabilityForAdmins();
+    QCoro::Task<QJsonObject> checkAvailability(const QDate &date,
+                                               std::optional<QString> engagementType = std::nullopt);
+    QCoro::Task<QJsonObject> getQuestionnaire(std::optional<QString> eventType = std::nullopt);
+    QCoro::Task<QJsonObject> createBooking(const QJsonObject &booking);
+    QCoro::Task<QJsonObject> updateBooking(const QString &id, const QJsonObject &changes);
+    QCoro::Task<QJsonObject> approveBooking(const QString &id);
+    QCoro::Task<QJsonObject> requestReschedule(const QString &id,
+                                               std::optional<QString> message = std::nullopt);
+    QCoro::Task<QJsonObject> requestEdit(const QString &id,
+                                         std::optional<QString> message = std::nullopt);
+    QCoro::Task<QJsonObject> cancelBooking(const QString &id,
+                                           std::optional<QString> cancellationReason = std::nullopt);
+    QCoro::Task<QJsonObject> userRescheduleBooking(const QString &id, const QString &date,
+                                                   const QString &startTime,
+                                                   const QString &duration);
+    QCoro::Task<QJsonObject> excluirAgendamentoDefinitivo(const QString &id);
+
+    // ---- Fit assessment
+    QCoro::Task<QJsonObject> previewFitAssessment(const QJsonObject &answers);
+    QCoro::Task<QJsonObject> saveFitAssessment(const QString &organizationName,
+                                               const QJsonObject &answers,
+                                               std::optional<QString> vertical = std::nullopt);
+    QCoro::Task<QJsonObject> getFitMetrics(int days);
+
+    // ---- Areas, feedback, day agenda and budget. `area` is the wire code
+    // ("BUSINESS", "MARKETING", "TECH_DESIGN").
+    QCoro::Task<QJsonObject> getMyAreaQueue();
+    QCoro::Task<QJsonArray> getAreaApprovals(const QString &bookingId);
+    QCoro::Task<QJsonObject> updateAreaApproval(const QString &bookingId, const QString &area,
+                                                std::optional<QString> status,
+                                                const QJsonObject &itens,
+                                                const QJsonObject &campos,
+                                                const QString &notas);
+    QCoro::Task<QJsonObject> getAreaJourney(const QString &bookingId);
+    QCoro::Task<QJsonObject> getAreaFeedback(const QString &bookingId);
+    QCoro::Task<QJsonObject> rateArea(const QString &bookingId, const QString &area, int rating,
+                                      std::optional<QString> comment = std::nullopt);
+    QCoro::Task<QJsonObject> getAreaMetrics(int days);
+    QCoro::Task<QJsonObject> getAgenda(const QString &bookingId);
+    QCoro::Task<QJsonObject> addAgendaBlock(const QString &bookingId, const QString &date,
+                                            const QString &startTime, const QString &endTime,
+                                            const QString &title, const QString &room);
+    QCoro::Task<QJsonObject> updateAgendaBlock(const QString &bookingId, const QString &blockId,
+                                               const QJsonObject &data);
+    QCoro::Task<QJsonObject> deleteAgendaBlock(const QString &bookingId, const QString &blockId);
+    QCoro::Task<QJsonObject> suggestAgenda(const QString &bookingId, bool replace = false);
+    QCoro::Task<QJsonObject> publishAgenda(const QString &bookingId);
+    QCoro::Task<QJsonObject> getBudget(const QString &bookingId);
+    QCoro::Task<QJsonObject> addBudgetItem(const QString &bookingId, const QString &requestedBy,
+                                           const QString &description, int quantity,
+                                           bool needsPartner,
+                                           std::optional<QString> partnerName = std::nullopt,
+                                           std::optional<qint64> unitCents = std::nullopt);
+    QCoro::Task<QJsonObject> deleteBudgetItem(const QString &bookingId, const QString &itemId);
+    QCoro::Task<QJsonObject> quoteBudgetItem(const QString &bookingId, const QString &itemId,
+                                             qint64 unitCents, const QString &currency,
+                                             const QString &partnerName);
+    QCoro::Task<QJsonObject> decideBudgetItem(const QString &bookingId, const QString &itemId,
+                                              bool approved);
+    QCoro::Task<QJsonObject> submitBudget(const QString &bookingId, const QString &tavexAccount);
+    QCoro::Task<QJsonObject> reopenBudget(const QString &bookingId);
+
+    // ---- Other
+    QCoro::Task<QJsonObject> getDashboardStats(std::optional<QString> period = std::nullopt,
+                                               std::optional<QString> kind = std::nullopt);
+    QCoro::Task<QJsonObject> getActivityLogs(std::optional<QString> action = std::nullopt,
+                                             std::optional<QString> resource = std::nullopt,
+                                             std::optional<QString> search = std::nullopt,
+                                             int offset = 0);
+    QCoro::Task<QJsonObject> getTicketMetrics(int days);
+    QCoro::Task<QJsonObject> getInvitations();
+    QCoro::Task<QJsonObject> createInvitation(std::optional<QString> email = std::nullopt);
+    QCoro::Task<QJsonObject> getKioskAgenda();
+
+    // ---- Tests
+    // Shortens the three limits (each exchange, attachment upload, avatar upload).
+    void setTimeoutsForTesting(std::chrono::milliseconds request,
+                               std::chrono::milliseconds attachment,
+                               std::chrono::milliseconds avatar);
+    // Forgets the held cookie and the loaded flag (storage untouched) and restores
+    // the default limits.
+    void resetForTesting();
+
+    static constexpr std::chrono::milliseconds kRequestTimeout{30'000};
+    static constexpr std::chrono::milliseconds kAttachmentTimeout{300'000};
+    static constexpr std::chrono::milliseconds kAvatarTimeout{120'000};
+
+private:
+    ApiService();
+
+    enum class Mode { Verb, HandBuilt };
+    QCoro::Task<QJsonObject> send(QByteArray method, QString path,
+                                  std::optional<QJsonObject> body, Mode mode);
+    QCoro::Task<QJsonObject> upload(QString path, QByteArray bytes, QString fileName,
+                                    QString contentType, std::chrono::milliseconds limit);
+    QNetworkRequest jsonRequest(const QString &path) const;
+    QCoro::Task<void> finishExchange(QNetworkReply *reply, std::chrono::milliseconds limit,
+                                     bool untilHeaders);
+    QCoro::Task<void> takeCookies(QNetworkReply *reply);
+
+    QNetworkAccessManager *m_client = nullptr;
+    std::optional<QString> m_cookie;
+    bool m_loaded = false;
+    std::chrono::milliseconds m_requestTimeout = kRequestTimeout;
+    std::chrono::milliseconds m_attachmentTimeout = kAttachmentTimeout;
+    std::chrono::milliseconds m_avatarTimeout = kAvatarTimeout;
+};

@@ -1,0 +1,25 @@
+#include "support/standin_fixture.h"
+
+#include "config/api_config.h"
+
+namespace testsupport {
+
+StandinFixture::StandinFixture() : m_server(std::make_unique<standin::StandinServer>())
+{
+    if (m_server->listen(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+        ApiConfig::overrideBaseUrl(m_server->baseUrl());
+}
+
+StandinFixture::~StandinFixture() = default;
+
+bool StandinFixture::isListening() const
+{
+    return m_server->port() != 0;
+}
+
+QString StandinFixture::baseUrl() const
+{
+    return m_server->baseUrl();
+}
+
+} // namespace testsupport
