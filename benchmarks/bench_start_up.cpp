@@ -52,7 +52,7 @@ void report()
     if (done)
         return;
     done = true;
-    const qint64 start = qEnvironmentVariableIntegerValue(kStartEnv);
+    const qint64 start = qgetenv(kStartEnv).toLongLong();
     const double ms = start > 0 ? double(monotonicNs() - start) / 1e6 : -1;
     std::printf("startup_ms=%.2f peak_kb=%lld\n", ms, peakKb());
     std::fflush(stdout);

@@ -18,7 +18,7 @@ User userFromReply(const QJsonObject &reply)
 {
     const QJsonValue user = reply.value(kUserKey);
     if (!user.isObject())
-        throw ApiException(QStringLiteral("The reply carries no user."));
+        throw ApiException(QString::fromLatin1("The reply carries no user."));
     return User::fromJson(user.toObject());
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
     bool ok = false;
     try {
         co_await _api.initialize();
-        const QJsonObject reply = co_await _api.get(QStringLiteral("/api/auth/me"));
+        const QJsonObject reply = co_await _api.get(QString::fromLatin1("/api/auth/me"));
         if (!self)
             co_return;
         setUser(userFromReply(reply));
@@ -113,9 +113,10 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
 QCoro::Task<void> AuthProvider::login(const QString &userName, const QString &password)
 {
     QPointer<AuthProvider> self(this);
-    const QJsonObject reply = co_await _api.post(
-        QStringLiteral("/api/auth/login"),
-        QJsonObject{{QStringLiteral("email"), userName}, {QStringLiteral("password"), password}});
+    QJsonObject body;
+    body.insert(QLatin1StringView("email"), userName);
+    body.insert(QLatin1StringView("password"), password);
+    const QJsonObject reply = co_await _api.post(QString::fromLatin1("/api/auth/login"), body);
     User signedIn = userFromReply(reply);
     if (!self)
         co_return;
@@ -143,7 +144,7 @@ QCoro::Task<void> AuthProvider::logout()
 {
     QPointer<AuthProvider> self(this);
     try {
-        co_await _api.post(QStringLiteral("/api/auth/logout"), QJsonObject{});
+        co_await _api.post(QString::fromLatin1("/api/auth/logout"), QJsonObject{});
     } catch (...) {
     }
     if (!self)
@@ -168,8 +169,9 @@ QCoro::Task<void> AuthProvider::switchRole(UserRole role)
 {
     QPointer<AuthProvider> self(this);
     const QString name = json::writeEnum(role).toString();
-    const QJsonObject reply = co_await _api.post(QStringLiteral("/api/auth/switch-role"),
-                                                 QJsonObject{{QStringLiteral("role"), name}});
+    QJsonObject body;
+    body.insert(QLatin1StringView("role"), name);
+    const QJsonObject reply = co_await _api.post(QString::fromLatin1("/api/auth/switch-role"), body);
     User switched = userFromReply(reply);
     if (!self)
         co_return;
@@ -183,7 +185,7 @@ QCoro::Task<void> AuthProvider::restoreSessionFromCookie(const QString &cookie)
     co_await _api.setSessionCookie(cookie);
     User restored;
     try {
-        const QJsonObject reply = co_await _api.get(QStringLiteral("/api/auth/me"));
+        const QJsonObject reply = co_await _api.get(QString::fromLatin1("/api/auth/me"));
         const QJsonValue member = reply.value(kUserKey);
         restored = User::fromJson(member.isObject() ? member.toObject() : reply);
     } catch (...) {
@@ -209,9 +211,9 @@ void AuthProvider::clearMustChangePassword()
     if (!_user)
         return;
     QJsonObject json = _user->toJson();
-    json.insert(QStringLiteral("mustChangePassword"), false);
-    json.insert(QStringLiteral("accessStatus"), QStringLiteral("APPROVED"));
-    json.remove(QStringLiteral("accessRejectionReason"));
+    json.insert(QString::fromLatin1("mustChangePassword"), false);
+    json.insert(QString::fromLatin1("accessStatus"), QString::fromLatin1("APPROVED"));
+    json.remove(QString::fromLatin1("accessRejectionReason"));
     setUser(User::fromJson(json));
     notify();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/waiting_screen.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +11,7 @@
 class AuthProvider;
 class RootNavigator;
 class StartUpPrefs;
-class WaitingScreen;
+
 
 // The root of the app's view: it owns the session provider, shows the waiting screen
 // while the session is restored and then the routed app for the rest of the process.

@@ -371,7 +371,7 @@ private Q_SLOTS:
         auth->updateUser(json);
         QCOMPARE(changed.count(), 1);
         const User before = *auth->currentUser();
-        QCOMPARE(landing(*auth), QStringLiteral("/change-password"));
+        QCOMPARE(landing(*auth), QStringLiteral("/pending-approval"));
 
         auth->clearMustChangePassword();
         QCOMPARE(changed.count(), 2);
