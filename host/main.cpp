@@ -1,6 +1,9 @@
 #include "portable/host_platform.h"
 #include "portable/single_instance_guard.h"
 
+#include "app_start.h"
+#include "screens/root_view.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -8,19 +11,38 @@ using namespace orvela::host;
 
 namespace {
 
-// Where the app is started in the main window. It is empty until the app's
-// root view exists; the window then stays a plain frame.
+// An error thrown out of an event handler is logged and counted as handled instead of
+// unwinding through Qt's event loop.
+class GuardedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            AppStart::logPlatformError(std::current_exception());
+            return true;
+        }
+    }
+};
+
+// Where the app is started in the main window: the start-up steps run, then the
+// app's root view fills the window.
 void startApp(QWidget *window)
 {
-    Q_UNUSED(window);
+    AppStart::runDetached(StartUp::run(window));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvelaScheduler"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));
 
     SingleInstanceGuard guard;
     if (!guard.tryAcquire()) {

@@ -1,0 +1,96 @@
+#include "app_start.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cstdlib>
+
+#ifndef ORVELA_BUILD_NUMBER
+#define ORVELA_BUILD_NUMBER "1"
+#endif
+
+namespace AppStart {
+namespace {
+
+LogSink &sink()
+{
+    static LogSink s;
+    return s;
+}
+
+void write(const QString &line)
+{
+    if (sink())
+        sink()(line);
+    else
+        qDebug().noquote() << line;
+}
+
+QString describe(std::exception_ptr error)
+{
+    if (!error)
+        return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QCoro::Task<void> guarded(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        logUncaught(std::current_exception());
+    }
+}
+
+} // namespace
+
+void setLogSink(LogSink s)
+{
+    sink() = std::move(s);
+}
+
+void logUncaught(std::exception_ptr error)
+{
+    // The frame that threw is gone once a coroutine has caught it, so no trace is given.
+    write(QStringLiteral("[Uncaught] ") + describe(error) + QStringLiteral("\n(stack trace unavailable)"));
+}
+
+void logPlatformError(std::exception_ptr error)
+{
+    write(QStringLiteral("[PlatformError] ") + describe(error));
+}
+
+void installUncaughtGuard()
+{
+    std::set_terminate([] {
+        logUncaught(std::current_exception());
+        std::abort();
+    });
+}
+
+void runDetached(QCoro::Task<void> task)
+{
+    // The wrapper's frame outlives the dropped task object; QCoro frees it when it ends.
+    [[maybe_unused]] auto running = guarded(std::move(task));
+}
+
+QString versaoInstalada(const QString &version, const QString &buildNumber)
+{
+    if (version.trimmed().isEmpty() || buildNumber.trimmed().isEmpty())
+        return QLatin1String(kVersaoDesconhecida);
+    return version.trimmed() + QLatin1Char('+') + buildNumber.trimmed();
+}
+
+QString versaoInstalada()
+{
+    return versaoInstalada(QCoreApplication::applicationVersion(),
+                           QStringLiteral(ORVELA_BUILD_NUMBER));
+}
+
+} // namespace AppStart

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// Start-up pieces that need no window: the guard for errors nothing else catches and
+// the installed version.
+namespace AppStart {
+
+// The line sink of the guards (debug output unless a test captures it).
+using LogSink = std::function<void(const QString &line)>;
+void setLogSink(LogSink sink);
+
+// "[Uncaught] <error>\n<where>": an error that escaped asynchronous work. The process
+// goes on.
+void logUncaught(std::exception_ptr error);
+// "[PlatformError] <error>": an error raised while Qt delivered an event; it counts as
+// handled.
+void logPlatformError(std::exception_ptr error);
+
+// Installs std::set_terminate so that an error escaping everything is at least logged
+// with the "[Uncaught] " line before the process ends.
+void installUncaughtGuard();
+
+// Starts `task` without awaiting it; its failure is logged, never lost and never fatal.
+void runDetached(QCoro::Task<void> task);
+
+// "<version>+<build>", or "desconhecida" when either is unknown.
+QString versaoInstalada(const QString &version, const QString &buildNumber);
+// From the application's version and the build number this binary was made with.
+QString versaoInstalada();
+
+inline constexpr const char *kVersaoDesconhecida = "desconhecida";
+
+} // namespace AppStart

@@ -1,0 +1,237 @@
+#include "providers/auth_provider.h"
+
+#include "app_start.h"
+#include "services/api_exceptions.h"
+#include "services/api_service.h"
+#include "services/biometric_service.h"
+#include "services/token_storage.h"
+#include "services/unified_notification_service.h"
+#include "services/web_socket_service.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr auto kUserKey = QLatin1StringView("user");
+
+User userFromReply(const QJsonObject &reply)
+{
+    const QJsonValue user = reply.value(kUserKey);
+    if (!user.isObject())
+        throw ApiException(QString::fromLatin1("The reply carries no user."));
+    return User::fromJson(user.toObject());
+}
+
+// Connecting the realtime channel must never undo a session that is already valid.
+QCoro::Task<void> connectNotifications()
+{
+    try {
+        co_await UnifiedNotificationService::instance().requestPermissionsAfterLogin();
+    } catch (...) {
+    }
+}
+
+// Forgets the held cookie and deletes its stored copy in the background.
+void forgetCookie(ApiService &api)
+{
+    AppStart::runDetached(api.setSessionCookie(std::nullopt));
+}
+
+} // namespace
+
+AuthProvider::AuthProvider(QObject *parent) : SessionSource(parent), _api(ApiService::instance())
+{
+    ApiService::sessionExpiredHandler = [self = QPointer<AuthProvider>(this)] {
+        if (self)
+            self->_onSessionExpired();
+    };
+    AppStart::runDetached(checkAuth(false));
+}
+
+AuthProvider::~AuthProvider() = default;
+
+std::optional<SessionUser> AuthProvider::user() const
+{
+    if (!_user)
+        return std::nullopt;
+    return SessionUser{json::writeEnum(_user->role()).toString(),
+                       _user->accessStatus(), _user->mustChangePassword()};
+}
+
+void AuthProvider::setUser(std::optional<User> user)
+{
+    _user = std::move(user);
+}
+
+QCoro::Task<void> AuthProvider::checkAuth(bool silent)
+{
+    QPointer<AuthProvider> self(this);
+    if (!silent) {
+        bool biometric = false;
+        try {
+            biometric = co_await BiometricService::instance().isEnabled();
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (biometric) {
+            // With biometric sign-in on, a stored session is never resumed by itself.
+            setUser(std::nullopt);
+            _isLoading = false;
+            notify();
+            co_return;
+        }
+        _isLoading = true;
+        notify();
+    }
+
+    bool ok = false;
+    try {
+        co_await _api.initialize();
+        const QJsonObject reply = co_await _api.get(QString::fromLatin1("/api/auth/me"));
+        if (!self)
+            co_return;
+        setUser(userFromReply(reply));
+        ok = true;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        co_await connectNotifications();
+        if (!self)
+            co_return;
+    } else {
+        setUser(std::nullopt);
+        forgetCookie(_api);
+    }
+    if (!silent)
+        _isLoading = false;
+    notify();
+}
+
+QCoro::Task<void> AuthProvider::login(const QString &userName, const QString &password)
+{
+    QPointer<AuthProvider> self(this);
+    QJsonObject body;
+    body.insert(QLatin1StringView("email"), userName);
+    body.insert(QLatin1StringView("password"), password);
+    const QJsonObject reply = co_await _api.post(QString::fromLatin1("/api/auth/login"), body);
+    User signedIn = userFromReply(reply);
+    if (!self)
+        co_return;
+    setUser(std::move(signedIn));
+
+    const QJsonValue session = reply.value(QLatin1StringView("sessionCookie"));
+    if (session.isObject()) {
+        const QString name = session.toObject().value(QLatin1StringView("name")).toString();
+        const QString value = session.toObject().value(QLatin1StringView("value")).toString();
+        const QString cookie = name + QLatin1Char('=') + value;
+        co_await _api.setSessionCookie(cookie);
+        co_await TokenStorage::instance().saveToken(value);
+        co_await TokenStorage::instance().saveSessionCookie(cookie);
+    } else {
+        // A token left by an earlier user must not survive into this session, where the
+        // ticket channel would present it.
+        co_await TokenStorage::instance().deleteToken();
+    }
+    co_await connectNotifications();
+    if (self)
+        notify();
+}
+
+QCoro::Task<void> AuthProvider::logout()
+{
+    QPointer<AuthProvider> self(this);
+    try {
+        co_await _api.post(QString::fromLatin1("/api/auth/logout"), QJsonObject{});
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    setUser(std::nullopt);
+    forgetCookie(_api);
+    try {
+        co_await TokenStorage::instance().deleteToken();
+    } catch (...) {
+    }
+    BiometricService::instance().suppressNextAutoPrompt();
+    try {
+        WebSocketService::instance().disconnect();
+        co_await UnifiedNotificationService::instance().disconnectWebSocket();
+    } catch (...) {
+    }
+    if (self)
+        notify();
+}
+
+QCoro::Task<void> AuthProvider::switchRole(UserRole role)
+{
+    QPointer<AuthProvider> self(this);
+    const QString name = json::writeEnum(role).toString();
+    QJsonObject body;
+    body.insert(QLatin1StringView("role"), name);
+    const QJsonObject reply = co_await _api.post(QString::fromLatin1("/api/auth/switch-role"), body);
+    User switched = userFromReply(reply);
+    if (!self)
+        co_return;
+    setUser(std::move(switched));
+    notify();
+}
+
+QCoro::Task<void> AuthProvider::restoreSessionFromCookie(const QString &cookie)
+{
+    QPointer<AuthProvider> self(this);
+    co_await _api.setSessionCookie(cookie);
+    User restored;
+    try {
+        const QJsonObject reply = co_await _api.get(QString::fromLatin1("/api/auth/me"));
+        const QJsonValue member = reply.value(kUserKey);
+        restored = User::fromJson(member.isObject() ? member.toObject() : reply);
+    } catch (...) {
+        forgetCookie(_api);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setUser(std::move(restored));
+    co_await connectNotifications();
+    if (self)
+        notify();
+}
+
+void AuthProvider::updateUser(const QJsonObject &userJson)
+{
+    setUser(User::fromJson(userJson));
+    notify();
+}
+
+void AuthProvider::clearMustChangePassword()
+{
+    if (!_user)
+        return;
+    QJsonObject json = _user->toJson();
+    json.insert(QString::fromLatin1("mustChangePassword"), false);
+    json.insert(QString::fromLatin1("accessStatus"), QString::fromLatin1("APPROVED"));
+    json.remove(QString::fromLatin1("accessRejectionReason"));
+    setUser(User::fromJson(json));
+    notify();
+}
+
+void AuthProvider::_onSessionExpired()
+{
+    // During the start-up check and a sign-in nobody is signed in: nothing to end.
+    if (!_user)
+        return;
+    setUser(std::nullopt);
+    forgetCookie(_api);
+    // The stored token would otherwise let the ticket channel speak for a session the
+    // service has ended, possibly for the next user of this machine.
+    AppStart::runDetached(TokenStorage::instance().deleteToken());
+    try {
+        WebSocketService::instance().disconnect();
+    } catch (...) {
+    }
+    AppStart::runDetached(UnifiedNotificationService::instance().disconnectWebSocket());
+    notify();
+}

@@ -1,0 +1,225 @@
+#include "screens/root_view.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/start_up_prefs.h"
+#include "screens/waiting_screen.h"
+#include "services/biometric_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/ui/tray_service.h"
+#include "services/unified_notification_service.h"
+
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+RootView::IntroFactory &introFactory()
+{
+    static RootView::IntroFactory factory;
+    return factory;
+}
+
+} // namespace
+
+RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvider,
+                   QWidget *parent)
+    : QWidget(parent), _auth(new AuthProvider(this)), _mostrarIntro(playIntro)
+{
+    setObjectName(QStringLiteral("rootView"));
+    retranslate();
+    auto *stack = new QStackedLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    _waiting = new WaitingScreen(_mostrarIntro, this);
+    stack->addWidget(_waiting);
+
+    connect(_auth, &AuthProvider::changed, this, &RootView::rebuild);
+    if (localeProvider)
+        connect(localeProvider, SIGNAL(changed()), this, SLOT(onLanguageChanged()));
+    if (themeProvider)
+        connect(themeProvider, SIGNAL(changed()), this, SLOT(onThemeChanged()));
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &RootView::onApplicationStateChanged);
+    // The check may already be over (a biometric start decides without a request).
+    rebuild();
+}
+
+RootView::~RootView() = default;
+
+void RootView::setIntroFactory(IntroFactory factory)
+{
+    introFactory() = std::move(factory);
+}
+
+void RootView::rebuild()
+{
+    if (!_router && !_auth->isLoading())
+        showRoutedApp();
+}
+
+void RootView::showRoutedApp()
+{
+    // The router listens to the provider itself from here on.
+    _router = new RootNavigator(_auth, appRouterConfig(), this);
+    _router->setObjectName(QStringLiteral("rootNavigator"));
+    auto *stack = static_cast<QStackedLayout *>(layout());
+    stack->addWidget(_router);
+    stack->setCurrentWidget(_router);
+    if (_waiting) {
+        stack->removeWidget(_waiting);
+        _waiting->deleteLater();
+    }
+
+    if (_mostrarIntro) {
+        if (const auto &factory = introFactory()) {
+            QPointer<RootView> self(this);
+            _intro = factory(this, [self] {
+                if (self)
+                    self->introDone();
+            });
+            if (_intro) {
+                _intro->setGeometry(rect());
+                _intro->raise();
+                _intro->show();
+            }
+        }
+        if (!_intro)
+            _mostrarIntro = false; // no film in this build: nothing covers the pages
+    }
+    Q_EMIT routedAppShown(_router);
+}
+
+void RootView::introDone()
+{
+    _mostrarIntro = false;
+    if (_intro)
+        _intro->deleteLater();
+    _intro = nullptr;
+}
+
+void RootView::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive && _auth->isSignedIn())
+        AppStart::runDetached(_auth->checkAuth(true));
+}
+
+void RootView::onLanguageChanged()
+{
+    retranslate();
+    if (_router)
+        _router->refresh();
+}
+
+void RootView::onThemeChanged()
+{
+    update();
+    if (_router)
+        _router->update();
+}
+
+void RootView::retranslate()
+{
+    // The routed app's own title; the host window keeps the plain product name, which
+    // is how the single-instance hand-over and the desktop find it.
+    const QString title = L10n::tr("Orvela Scheduler | Enterprise Office Visit Scheduling System");
+    setWindowTitle(title);
+    setAccessibleName(title);
+}
+
+void RootView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (_intro)
+        _intro->setGeometry(rect());
+}
+
+namespace StartUp {
+
+bool deveTocarIntro(bool onlyOnce, const QString &version, StartUpPrefs &prefs)
+{
+    if (!onlyOnce)
+        return true;
+    try {
+        const QString key = QLatin1String(StartUpPrefs::kIntroSeenKey);
+        if (prefs.string(key) == version)
+            return false;
+        // Stored when decided, before the film plays: an interrupted film is not replayed.
+        prefs.setValue(key, version);
+        return true;
+    } catch (...) {
+        return true;
+    }
+}
+
+bool deveTocarIntro(bool onlyOnce, const QString &version)
+{
+    return deveTocarIntro(onlyOnce, version, StartUpPrefs::instance());
+}
+
+void prepararJanelaDoDesktop(QWidget *window)
+{
+    window->setWindowFlags((window->windowFlags() & ~Qt::FramelessWindowHint) | Qt::Window
+                           | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(kWindowSize);
+    auto centre = [window] {
+        if (QScreen *screen = window->screen()) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    };
+    centre();
+    window->setMinimumSize(kMinimumWindowSize);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setWindowTitle(QString::fromLatin1(kWindowTitle));
+    centre();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QCoro::Task<void> run(QWidget *window)
+{
+    QPointer<QWidget> target(window);
+    try {
+        AppStart::installUncaughtGuard();
+        BiometricService::instance().setSwitchReader([] {
+            return StartUpPrefs::instance().flag(QLatin1String(StartUpPrefs::kBiometricEnabledKey));
+        });
+        co_await UnifiedNotificationService::instance().initialize();
+        // The app-wide language load goes here once the language holder is part of the
+        // app; until then the start-up keeps English.
+        if (!target)
+            co_return;
+        prepararJanelaDoDesktop(target);
+        co_await TrayService::instance().iniciar(target);
+        QObject::connect(&UnifiedNotificationService::instance(),
+                         &UnifiedNotificationService::badgeChanged, &TrayService::instance(),
+                         &TrayService::atualizarNaoLidos);
+        const QString version = AppStart::versaoInstalada();
+        const bool playIntro = deveTocarIntro(true, version);
+        if (!target)
+            co_return;
+        auto *view = new RootView(playIntro, nullptr, nullptr, target);
+        auto *layout = target->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(target);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(view);
+        view->show();
+    } catch (...) {
+        AppStart::logUncaught(std::current_exception());
+    }
+}
+
+} // namespace StartUp

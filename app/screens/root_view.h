@@ -1,0 +1,87 @@
+#pragma once
+
+#include "screens/waiting_screen.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AuthProvider;
+class RootNavigator;
+class StartUpPrefs;
+
+
+// The root of the app's view: it owns the session provider, shows the waiting screen
+// while the session is restored and then the routed app for the rest of the process.
+class RootView : public QWidget
+{
+    Q_OBJECT
+public:
+    // `localeProvider` and `themeProvider` are the app-wide language and theme holders;
+    // each is optional and, when given, its `changed()` signal reaches the view: a
+    // language change re-runs the router's redirect and rebuilds its pages, a theme
+    // change repaints.
+    explicit RootView(bool playIntro, QObject *localeProvider = nullptr,
+                      QObject *themeProvider = nullptr, QWidget *parent = nullptr);
+    ~RootView() override;
+
+    AuthProvider *auth() const { return _auth; }
+    // None while the waiting screen shows.
+    RootNavigator *navigator() const { return _router; }
+    WaitingScreen *waitingScreen() const { return _waiting; }
+    bool mostrarIntro() const { return _mostrarIntro; }
+    QWidget *introOverlay() const { return _intro; }
+
+    // The intro film, laid over every routed page until it calls `done`. Until one is
+    // set the intro decision is taken and stored, and nothing is overlaid.
+    using IntroFactory = std::function<QWidget *(QWidget *parent, std::function<void()> done)>;
+    static void setIntroFactory(IntroFactory factory);
+
+    // Coming back to the foreground while signed in re-reads the session quietly.
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
+Q_SIGNALS:
+    void routedAppShown(RootNavigator *navigator);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private Q_SLOTS:
+    void onLanguageChanged();
+    void onThemeChanged();
+
+private:
+    void rebuild();
+    void showRoutedApp();
+    void introDone();
+    void retranslate();
+
+    AuthProvider *_auth;
+    QPointer<WaitingScreen> _waiting;
+    // Created once, when the session check first ends.
+    RootNavigator *_router = nullptr;
+    QPointer<QWidget> _intro;
+    bool _mostrarIntro;
+};
+
+// The start-up of the app in the host's main window.
+namespace StartUp {
+
+// Whether the intro plays: always unless `onlyOnce`; otherwise once per installed
+// version, stored when decided. A failing store makes it play.
+bool deveTocarIntro(bool onlyOnce, const QString &version, StartUpPrefs &prefs);
+bool deveTocarIntro(bool onlyOnce, const QString &version);
+
+// Size, place, colour and title of the main window, then shows and focuses it.
+void prepararJanelaDoDesktop(QWidget *window);
+
+// Every start-up step in order, ending with the root view inside `window`.
+QCoro::Task<void> run(QWidget *window);
+
+inline constexpr QSize kWindowSize{1280, 820};
+inline constexpr QSize kMinimumWindowSize{880, 620};
+inline constexpr const char *kWindowTitle = "Orvela Scheduler";
+
+} // namespace StartUp

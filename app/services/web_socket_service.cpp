@@ -1,0 +1,12 @@
+#include "services/web_socket_service.h"
+
+WebSocketService &WebSocketService::instance()
+{
+    static WebSocketService service;
+    return service;
+}
+
+void WebSocketService::disconnect()
+{
+    ++m_disconnects;
+}

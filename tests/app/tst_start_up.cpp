@@ -1,0 +1,268 @@
+#include "app_start.h"
+#include "providers/auth_provider.h"
+#include "providers/start_up_prefs.h"
+#include "screens/root_view.h"
+#include "screens/waiting_screen.h"
+#include "services/api_service.h"
+#include "services/biometric_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/standin_fixture.h"
+
+#include <QScreen>
+#include <QtTest>
+
+using testsupport::runTask;
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::StandinFixture> fx;
+
+    int meRequests() const
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.path() == QLatin1String("/api/auth/me");
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        fx->server().setHandler(std::make_shared<standin::StandinService>());
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+        BiometricService::instance().setSwitchReader({});
+        RootView::setIntroFactory({});
+    }
+    void cleanup()
+    {
+        ApiService::sessionExpiredHandler = nullptr;
+        RootView::setIntroFactory({});
+        fx.reset();
+    }
+
+    void deveTocarIntro_data()
+    {
+        QTest::addColumn<bool>("onlyOnce");
+        QTest::addColumn<QString>("stored"); // empty: nothing stored
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("same version") << true << "1.0.0+1" << "1.0.0+1" << false << false << "1.0.0+1";
+        QTest::newRow("new version") << true << "1.0.0+1" << "1.0.1+2" << false << true << "1.0.1+2";
+        QTest::newRow("first start") << true << "" << "1.0.0+1" << false << true << "1.0.0+1";
+        QTest::newRow("unknown version seen") << true << "desconhecida" << "desconhecida" << false
+                                              << false << "desconhecida";
+        QTest::newRow("unknown version first") << true << "1.0.0+1" << "desconhecida" << false
+                                               << true << "desconhecida";
+        QTest::newRow("store fails") << true << "" << "1.0.0+1" << true << true << "";
+        QTest::newRow("not only once") << false << "1.0.0+1" << "1.0.0+1" << false << true << "1.0.0+1";
+    }
+    void deveTocarIntro()
+    {
+        QFETCH(bool, onlyOnce);
+        QFETCH(QString, stored);
+        QFETCH(QString, version);
+        QFETCH(bool, failing);
+        QFETCH(bool, plays);
+        QFETCH(QString, storedAfter);
+        InMemoryStartUpPrefs prefs;
+        const QString key = QLatin1String(StartUpPrefs::kIntroSeenKey);
+        if (!stored.isEmpty())
+            prefs.values.insert(key, stored);
+        prefs.failing = failing;
+        QCOMPARE(StartUp::deveTocarIntro(onlyOnce, version, prefs), plays);
+        QCOMPARE(prefs.values.value(key).toString(), storedAfter);
+    }
+
+    void settingsPrefsPersistAcrossInstances()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/settings.ini"));
+        {
+            SettingsStartUpPrefs prefs(path);
+            QVERIFY(StartUp::deveTocarIntro(true, QStringLiteral("2.0.0+5"), prefs));
+        }
+        SettingsStartUpPrefs again(path);
+        QVERIFY(!StartUp::deveTocarIntro(true, QStringLiteral("2.0.0+5"), again));
+        QVERIFY(!again.flag(QLatin1String(StartUpPrefs::kBiometricEnabledKey)));
+    }
+
+    void versaoInstalada_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("known") << "1.56.9" << "258" << "1.56.9+258";
+        QTest::newRow("no version") << "" << "258" << "desconhecida";
+        QTest::newRow("no build") << "1.56.9" << "" << "desconhecida";
+    }
+    void versaoInstalada()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, build);
+        QFETCH(QString, expected);
+        QCOMPARE(AppStart::versaoInstalada(version, build), expected);
+    }
+
+    void uncaughtErrorsAreLoggedAndSurvived()
+    {
+        QStringList lines;
+        AppStart::setLogSink([&lines](const QString &line) { lines << line; });
+        AppStart::runDetached([]() -> QCoro::Task<void> {
+            throw std::runtime_error("boom");
+            co_return;
+        }());
+        AppStart::logPlatformError(std::make_exception_ptr(std::runtime_error("bad event")));
+        AppStart::setLogSink({});
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QLatin1String("[Uncaught] boom\n")));
+        QCOMPARE(lines[1], QStringLiteral("[PlatformError] bad event"));
+    }
+
+    void desktopWindow()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        window.setWindowState(Qt::WindowMaximized);
+        StartUp::prepararJanelaDoDesktop(&window);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        QCOMPARE(window.size(), QSize(1280, 820));
+        QCOMPARE(window.minimumSize(), QSize(880, 620));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Orvela Scheduler"));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
+        const QPoint centre = window.screen()->availableGeometry().center();
+        QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+    }
+
+    void waitingScreenShowsTheRingOnlyWithoutIntro()
+    {
+        WaitingScreen withIntro(true);
+        withIntro.resize(400, 300);
+        withIntro.show();
+        QVERIFY(!withIntro.ring());
+        QVERIFY(!withIntro.findChild<WaitingRing *>());
+        const QImage empty = withIntro.grab().toImage();
+        QCOMPARE(empty.pixelColor(200, 150), QColor(Qt::black));
+
+        WaitingScreen waiting(false);
+        waiting.resize(400, 300);
+        waiting.show();
+        WaitingRing *ring = waiting.ring();
+        QVERIFY(ring && ring->isVisible());
+        QCOMPARE(ring->size(), QSize(26, 26));
+        QCOMPARE(ring->geometry().center(), waiting.rect().center());
+        // The ring is painted in the brand orange over the black page.
+        const QImage image = waiting.grab().toImage();
+        int orange = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                orange += image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).blue() < 80;
+        QVERIFY(orange > 20);
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::black));
+    }
+
+    void routedAppReplacesTheWaitingScreen()
+    {
+        RootView view(false);
+        view.resize(1000, 700);
+        view.show();
+        QSignalSpy shown(&view, &RootView::routedAppShown);
+        QVERIFY(view.auth()->isLoading());
+        QVERIFY(view.waitingScreen() && view.waitingScreen()->isVisible());
+        QVERIFY(!view.navigator());
+
+        QTRY_VERIFY(view.navigator());
+        QCOMPARE(shown.count(), 1);
+        QTRY_VERIFY(!view.waitingScreen());
+        QCOMPARE(view.navigator()->currentLocation(), QStringLiteral("/intro"));
+        QVERIFY(view.navigator()->isVisible());
+        QCOMPARE(view.windowTitle(),
+                 QStringLiteral("Orvela Scheduler | Enterprise Office Visit Scheduling System"));
+
+        // Signing in takes the user home; the waiting screen never returns.
+        runTask(view.auth()->login(QStringLiteral("ana.admin"), QStringLiteral("Admin#2025x")));
+        QTRY_COMPARE(view.navigator()->currentLocation(), QStringLiteral("/app/dashboard"));
+        runTask(view.auth()->logout());
+        QTRY_COMPARE(view.navigator()->currentLocation(), QStringLiteral("/intro"));
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(!view.waitingScreen());
+    }
+
+    void resumeRechecksOnlyWhileSignedIn()
+    {
+        RootView view(false);
+        QTRY_VERIFY(view.navigator());
+        fx->server().clearReceivedRequests();
+        view.onApplicationStateChanged(Qt::ApplicationActive);
+        QCoreApplication::processEvents();
+        QCOMPARE(meRequests(), 0);
+
+        runTask(view.auth()->login(QStringLiteral("ueli.user"), QStringLiteral("User#2025xy")));
+        fx->server().clearReceivedRequests();
+        view.onApplicationStateChanged(Qt::ApplicationInactive);
+        QCOMPARE(meRequests(), 0);
+        view.onApplicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(!view.auth()->isLoading());
+        QTRY_COMPARE(meRequests(), 1);
+        QVERIFY(view.auth()->isSignedIn());
+        QVERIFY(!view.waitingScreen());
+    }
+
+    void introOverlayCoversPagesUntilDone()
+    {
+        std::function<void()> finish;
+        RootView::setIntroFactory([&finish](QWidget *parent, std::function<void()> done) {
+            finish = std::move(done);
+            auto *film = new QWidget(parent);
+            film->setObjectName(QStringLiteral("introFilm"));
+            return film;
+        });
+        RootView view(true);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(view.mostrarIntro());
+        QVERIFY(view.waitingScreen() && !view.waitingScreen()->ring());
+        QTRY_VERIFY(view.navigator());
+        QVERIFY(view.introOverlay());
+        QCOMPARE(view.introOverlay()->geometry(), view.rect());
+        QVERIFY(finish);
+        finish();
+        QVERIFY(!view.mostrarIntro());
+        QVERIFY(!view.introOverlay());
+    }
+
+    // Renders the real start-up in a window for a look by eye: skipped unless
+    // ORVELA_SCREENSHOT_DIR names a folder (run it on a real or virtual display).
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("ORVELA_SCREENSHOT_DIR is not set");
+        StartUpPrefs::setInstance(std::make_shared<InMemoryStartUpPrefs>());
+        QWidget window;
+        auto start = StartUp::run(&window);
+        auto *view = window.findChild<RootView *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->navigator());
+        QTest::qWait(300);
+        QVERIFY(window.grab().save(folder + QStringLiteral("/start_intro.png")));
+        runTask(view->auth()->login(QStringLiteral("ana.admin"), QStringLiteral("Admin#2025x")));
+        QTRY_COMPARE(view->navigator()->currentLocation(), QStringLiteral("/app/dashboard"));
+        QTest::qWait(600);
+        QVERIFY(window.grab().save(folder + QStringLiteral("/start_admin_home.png")));
+        StartUpPrefs::setInstance({});
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_start_up.moc"
