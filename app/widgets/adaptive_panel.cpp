@@ -555,6 +555,18 @@ void AdaptivePanel::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- awaitable forms ----------------------------------------------------------------
 
+namespace {
+
+// The awaiter is a named local: GCC 12 destroys temporaries inside a co_await twice.
+QCoro::Task<QVariant> resultOf(ModalOverlay *panel)
+{
+    auto finished = qCoro(panel, &ModalOverlay::finished);
+    const QVariant result = co_await std::move(finished);
+    co_return result;
+}
+
+} // namespace
+
 QCoro::Task<QVariant> showAdaptivePanel(QWidget *context, PanelBuilder builder,
                                         AdaptivePanelOptions options)
 {
@@ -566,12 +578,12 @@ QCoro::Task<QVariant> showAdaptivePanel(QWidget *context, PanelBuilder builder,
         AdaptivePanel *panel = top->panel();
         if (!panel)
             co_return QVariant();
-        co_return co_await qCoro(static_cast<ModalOverlay *>(panel), &ModalOverlay::finished);
+        co_return co_await resultOf(panel);
     }
     AdaptivePanel *panel = AdaptivePanel::open(context, std::move(builder), options);
     if (!panel)
         co_return QVariant();
-    co_return co_await qCoro(static_cast<ModalOverlay *>(panel), &ModalOverlay::finished);
+    co_return co_await resultOf(panel);
 }
 
 QCoro::Task<QVariant> showAdaptiveSideSheet(QWidget *context, PanelBuilder builder, int width,
@@ -581,7 +593,7 @@ QCoro::Task<QVariant> showAdaptiveSideSheet(QWidget *context, PanelBuilder build
         AdaptivePanel::openSideSheet(context, std::move(builder), width, std::move(desktopBuilder));
     if (!panel)
         co_return QVariant();
-    co_return co_await qCoro(static_cast<ModalOverlay *>(panel), &ModalOverlay::finished);
+    co_return co_await resultOf(panel);
 }
 
 // ---- scroll body and sheet ----------------------------------------------------------
@@ -613,7 +625,9 @@ QSize DialogScrollBody::sizeHint() const
     // A scroll area asks for a capped height; the panel should instead fit what it
     // scrolls, up to its own cap.
     if (m_scroll->isVisibleTo(const_cast<DialogScrollBody *>(this)) && m_scroll->widget()) {
-        const int full = m_scroll->widget()->sizeHint().height();
+        const QWidget *w = m_scroll->widget();
+        const int full = std::max({w->sizeHint().height(), w->minimumSizeHint().height(),
+                                   w->minimumHeight()});
         s.setHeight(s.height() - m_scroll->sizeHint().height() + full);
     }
     return s;

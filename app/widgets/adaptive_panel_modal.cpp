@@ -155,14 +155,7 @@ ModalOverlay::ModalOverlay(QWidget *host, qreal barrierOpacity, bool dismissible
     }
 }
 
-ModalOverlay::~ModalOverlay()
-{
-    // Whoever awaits the result must not wait forever when the window goes first.
-    if (!m_finished) {
-        m_finished = true;
-        Q_EMIT finished(m_result);
-    }
-}
+ModalOverlay::~ModalOverlay() = default;
 
 void ModalOverlay::setCard(QWidget *card)
 {
@@ -234,6 +227,8 @@ void ModalOverlay::finish()
     const QVariant result = m_result;
     QPointer<ModalOverlay> self(this);
     Q_EMIT finished(result);
+    // Awaiters of `finished` resume through a queued call on this object, so it must
+    // outlive that call: the deletion is posted after it.
     if (self)
         self->deleteLater();
 }

@@ -160,7 +160,9 @@ QCoro::Task<> abrirAjuda(QWidget *context, QList<Comando> visiveis)
     if (!host)
         co_return;
     auto *dialog = new AjudaDeAtalhos(host, visiveis);
-    co_await qCoro(dialog, &ModalOverlay::finished);
+    // A named awaiter: GCC 12 destroys temporaries inside a co_await twice.
+    auto finished = qCoro(static_cast<ModalOverlay *>(dialog), &ModalOverlay::finished);
+    co_await std::move(finished);
 }
 
 // ---- the layer --------------------------------------------------------------------

@@ -332,7 +332,9 @@ QCoro::Task<> abrirPaleta(QWidget *context, QString papelAtivo, Navigate navigat
     QWidget *host = OverlayHost::of(context);
     QPointer<QWidget> ctx(context);
     auto *palette = new CommandPalette(host, comandosVisiveisPara(papelAtivo));
-    const QVariant rota = co_await qCoro(palette, &ModalOverlay::finished);
+    // A named awaiter: GCC 12 destroys temporaries inside a co_await twice.
+    auto finished = qCoro(static_cast<ModalOverlay *>(palette), &ModalOverlay::finished);
+    const QVariant rota = co_await std::move(finished);
     if (!ctx || !rota.isValid() || rota.toString().isEmpty() || !navigate)
         co_return;
     navigate(rota.toString());

@@ -5,6 +5,7 @@
 #include "widgets/palette_colors.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -25,8 +26,9 @@ AvatarDoUsuario::Resolver &resolverRef()
     return r;
 }
 
-QCoro::Task<QImage> loadFromNetwork(QUrl url, std::function<void()> progress)
+QCoro::Task<QImage> loadFromNetwork(const QUrl &url, const std::function<void()> &onProgress)
 {
+    const std::function<void()> progress = onProgress;
     static QNetworkAccessManager *nam = new QNetworkAccessManager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -37,7 +39,8 @@ QCoro::Task<QImage> loadFromNetwork(QUrl url, std::function<void()> progress)
                          if (received > 0 && progress)
                              progress();
                      });
-    co_await qCoro(reply).waitForFinished();
+    auto finished = qCoro(reply, &QNetworkReply::finished);
+    co_await std::move(finished);
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         co_return QImage();
@@ -107,16 +110,23 @@ void AvatarDoUsuario::setAvatarUrl(const QString &avatarUrl)
 
 QCoro::Task<> AvatarDoUsuario::carregar(QString address, int generation)
 {
-    QPointer<AvatarDoUsuario> self(this);
+    // The view may be gone when the load ends; the token says whether it still is.
+    std::weak_ptr<int> alive = m_alive;
+    AvatarDoUsuario *self = this;
     Loader loader = loaderRef() ? loaderRef() : Loader(loadFromNetwork);
-    const QImage img = co_await loader(QUrl(address), [self, generation] {
+    // Named locals rather than temporaries inside the co_await: GCC 12 destroys such
+    // temporaries twice.
+    const QUrl url(address);
+    const std::function<void()> progress = [alive, self, generation] {
         // Bytes of the new picture are arriving: the initials stand in meanwhile.
-        if (self && self->m_generation == generation && !self->m_image.isNull()) {
+        if (!alive.expired() && self->m_generation == generation && !self->m_image.isNull()) {
             self->m_image = QImage();
             self->update();
         }
-    });
-    if (!self || self->m_generation != generation)
+    };
+    QCoro::Task<QImage> task = loader(url, progress);
+    const QImage img = co_await std::move(task);
+    if (alive.expired() || self->m_generation != generation)
         co_return;
     self->m_image = img;
     self->update();

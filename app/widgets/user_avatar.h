@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // The signed-in user's picture as a circle: the uploaded image when there is one,
 // otherwise the initials on a soft gradient.
@@ -16,7 +17,9 @@ class AvatarDoUsuario : public QWidget
 public:
     // Fetches an image; calls `progress` while bytes arrive. A null image means the
     // load failed. Tests replace it; the default uses the network.
-    using Loader = std::function<QCoro::Task<QImage>(QUrl url, std::function<void()> progress)>;
+    // Both arguments live until the returned task completes.
+    using Loader = std::function<QCoro::Task<QImage>(const QUrl &url,
+                                                     const std::function<void()> &progress)>;
     static void setLoader(Loader loader);
 
     // Turns an avatar address into the address to load: "/..." is taken from the
@@ -56,6 +59,7 @@ private:
     int m_diameter;
     QImage m_image;
     int m_generation = 0;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 using UserAvatar = AvatarDoUsuario;
