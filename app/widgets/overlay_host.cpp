@@ -9,8 +9,9 @@ QWidget *OverlayHost::of(QWidget *context)
     if (!context)
         return nullptr;
     QWidget *window = context->window();
-    if (auto *existing = window->findChild<QWidget *>(QLatin1String(kObjectName),
-                                                      Qt::FindDirectChildrenOnly))
+    // The root navigator keeps its own overlay above its pages; use it when the window
+    // has one, so panels and toasts share the layer that the navigator counts.
+    if (auto *existing = window->findChild<QWidget *>(QLatin1String(kObjectName)))
         return existing;
     return new OverlayHost(window);
 }
