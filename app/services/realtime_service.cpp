@@ -185,6 +185,7 @@ QCoro::Task<void> RealtimeService::waitFor(std::chrono::milliseconds delay)
         if (guard)
             guard->fire();
     });
+    m_cookieWait = handle;
     m_wakeOnStop.removeAll(nullptr);
     m_wakeOnStop.append(&waker);
     co_await qCoro(&waker, &Waker::fired);
@@ -333,8 +334,10 @@ void RealtimeService::stopTimers()
 {
     m_scheduler->cancel(m_reconnectTimer);
     m_scheduler->cancel(m_pingTimer);
+    m_scheduler->cancel(m_cookieWait);
     m_reconnectTimer = 0;
     m_pingTimer = 0;
+    m_cookieWait = 0;
 }
 
 QCoro::Task<void> RealtimeService::disconnect()

@@ -197,6 +197,7 @@ private:
     quint64 m_generation = 0; // raised by disconnect(): older attempts give up
     channel::Scheduler::Handle m_reconnectTimer = 0;
     channel::Scheduler::Handle m_pingTimer = 0;
+    channel::Scheduler::Handle m_cookieWait = 0;
     QList<QPointer<QObject>> m_wakeOnStop; // wakers of the waits of an opening attempt
     void wakeWaiters();
 
