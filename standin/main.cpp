@@ -50,6 +50,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    service->setVersionRecord(standin::StandinService::defaultVersionRecord());
+
     standin::StandinServer server;
     server.setHandler(service);
     if (!server.listen(address, quint16(port))) {

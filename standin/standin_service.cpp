@@ -534,7 +534,6 @@ StandinService::StandinService(const QString &seedPath) : d(std::make_unique<Ser
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         throw std::runtime_error("the stand-in seed is not a JSON object: " + error.errorString().toStdString());
     d->loadSeed(doc.object());
-    d->versionRecord = defaultVersionRecord();
 }
 
 StandinService::~StandinService() = default;
@@ -549,8 +548,9 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
         return handleAuth(*d, request, seg);
     if (group == u"upload" && seg.size() >= 3 && seg[2] == u"files")
         return serveFile(*d, request, seg);
-    // Asked before and after sign-in alike; it names no user.
-    if (group == u"version" && seg.size() == 3 && seg[2] == u"current" && request.method == "GET")
+    // Asked before and after sign-in alike; it names no user. Served once a record is set.
+    if (group == u"version" && seg.size() == 3 && seg[2] == u"current" && request.method == "GET"
+        && !d->versionRecord.isEmpty())
         return HttpResponse::json(200, d->versionRecord);
 
     static const QStringList kPrivateGroups = {QStringLiteral("bookings"), QStringLiteral("notifications"),

@@ -54,7 +54,8 @@ public:
     // Receives every live event (new notifications, booking changes) with the id of
     // the user it is for; the websocket side sends it to that user's sockets.
     void setEventSink(std::function<void(const QString &userId, const QJsonObject &event)> sink);
-    // The record GET /api/version/current answers with.
+    // The record GET /api/version/current answers with; until one is set the route is
+    // unknown (404). The run command sets defaultVersionRecord().
     void setVersionRecord(const QJsonObject &record);
     QJsonObject versionRecord() const;
     static QJsonObject defaultVersionRecord();

@@ -207,6 +207,8 @@ void TestStandinWebSockets::versionRecord()
     HttpRequest r;
     r.method = "GET";
     r.target = "/api/version/current";
+    QVERIFY(!m_service->handle(r)); // no record set yet
+    m_service->setVersionRecord(StandinService::defaultVersionRecord());
     auto reply = m_service->handle(r);
     QVERIFY(reply);
     QCOMPARE(reply->status, 200);
