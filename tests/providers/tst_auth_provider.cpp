@@ -6,6 +6,7 @@
 #include "services/token_storage.h"
 #include "services/web_socket_service.h"
 #include "standin_service.h"
+#include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 
 #include <QJsonDocument>
@@ -89,6 +90,9 @@ private:
 private Q_SLOTS:
     void init()
     {
+        // A fake store keeps the not-awaited cookie deletions of one case from landing
+        // in the next one, as a real keyring's slower round trips would.
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();
