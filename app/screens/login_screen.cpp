@@ -435,6 +435,7 @@ QCoro::Task<void> LoginScreen::open()
         if (!bio.consumeAutoPromptSuppression())
             startBiometricSignIn(true);
     }
+    _opened = true;
     Q_EMIT opened();
 }
 

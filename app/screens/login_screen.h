@@ -29,6 +29,8 @@ public:
     bool pendingView() const { return _pendingView; }
     bool accountCreated() const { return _accountCreated; }
     bool isWide() const;
+    // The opening checks (availability, enabled, automatic prompt) are done.
+    bool hasOpened() const { return _opened; }
 
     // "Login" and Enter in the password input.
     void submit();
@@ -66,6 +68,7 @@ private:
     bool _autoPromptTried = false;
     bool _pendingView = false;
     bool _accountCreated = false;
+    bool _opened = false;
 
     QWidget *_brandPanel = nullptr;
     QWidget *_divider = nullptr;

@@ -9,6 +9,7 @@
 #include "utils/error_message.h"
 #include "widgets/language_selector.h"
 #include "widgets/sign_in_widgets.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>

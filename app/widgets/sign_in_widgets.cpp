@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -185,7 +186,7 @@ void SignInMark::paintEvent(QPaintEvent *)
     static const QString kAsset = QStringLiteral(":/assets/logos/orvela-mark-w.svg");
     if (QFile::exists(kAsset)) {
         QSvgRenderer svg(kAsset);
-        QSizeF size = svg.defaultSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
+        QSizeF size = QSizeF(svg.defaultSize()).scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
         svg.render(&p, QRectF(QPointF(0, 0), size));
         return;
     }

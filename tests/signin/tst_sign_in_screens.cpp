@@ -171,8 +171,7 @@ private Q_SLOTS:
         w->credentials->setEntry(QLatin1String(BiometricService::kNicknameKey), QStringLiteral("ana.admin"));
         QVERIFY(!runTask(BiometricService::instance().isEnabled()));
         auto *screen = openLogin();
-        QSignalSpy opened(screen, &LoginScreen::opened);
-        QTRY_COMPARE(opened.count(), 1);
+        QTRY_VERIFY(screen->hasOpened());
         QVERIFY(button(screen, "biometricButton")->isHidden());
         QVERIFY(w->device->checks.isEmpty());
     }
@@ -191,8 +190,7 @@ private Q_SLOTS:
         runTask(w->auth->logout());
         w->navigator.visited.clear();
         screen = openLogin();
-        QSignalSpy opened(screen, &LoginScreen::opened);
-        QTRY_COMPARE(opened.count(), 1);
+        QTRY_VERIFY(screen->hasOpened());
         QCOMPARE(w->device->checks.size(), 1); // no prompt of its own after a sign-out
         QVERIFY(!button(screen, "biometricButton")->isHidden());
         button(screen, "biometricButton")->click();
@@ -227,8 +225,7 @@ private Q_SLOTS:
         w->turnBiometricsOn(login, w->passwordOf(login));
         BiometricService::instance().suppressNextAutoPrompt();
         auto *screen = openLogin();
-        QSignalSpy opened(screen, &LoginScreen::opened);
-        QTRY_COMPARE(opened.count(), 1);
+        QTRY_VERIFY(screen->hasOpened());
         w->device->answer = fakes::FakeDeviceAuth::Answer(answer);
         w->device->code = code;
         screen->startBiometricSignIn(automatic);
@@ -287,8 +284,7 @@ private Q_SLOTS:
             runTask(w->credentials->remove(QLatin1String(BiometricService::kPasswordKey)));
         // Opening with the switch on and the entry gone shows no button: start the flow by hand.
         auto *screen = openLogin();
-        QSignalSpy opened(screen, &LoginScreen::opened);
-        QTRY_COMPARE(opened.count(), 1);
+        QTRY_VERIFY(screen->hasOpened());
         if (savedPassword.isEmpty())
             screen->startBiometricSignIn(false);
         QTRY_COMPARE(w->toasts(), QStringList{toast});
