@@ -393,7 +393,10 @@ void LoginScreen::setPendingView(bool on, bool accountCreated)
 
 void LoginScreen::refreshBiometricButton()
 {
-    _biometricBox->setVisible(_biometricAvailable && _biometricEnabled);
+    const bool on = _biometricAvailable && _biometricEnabled;
+    // The button itself is hidden too, so it reads as hidden wherever it is asked.
+    _biometricButton->setVisible(on);
+    _biometricBox->setVisible(on);
 }
 
 void LoginScreen::handleFailureText(const QString &text)
@@ -488,7 +491,8 @@ QCoro::Task<void> LoginScreen::passwordSignIn()
                     auto answer = std::make_shared<bool>(false);
                     auto *dialog = new BiometricOfferDialog(self ? static_cast<QWidget *>(self) : window.data(), answer);
                     dialog->open();
-                    co_await qCoro(dialog, &OverlayDialog::finished);
+                    auto closed = qCoro(dialog, &OverlayDialog::finished);
+                    co_await std::move(closed);
                     if (*answer)
                         co_await bio.enable(userName, password);
                 }
@@ -541,8 +545,10 @@ QCoro::Task<void> LoginScreen::biometricSignIn(bool automatic)
                     if (!self)
                         co_return;
                     try {
-                        co_await auth->login(credentials->value(QStringLiteral("nickname")),
-                                             credentials->value(QStringLiteral("password")));
+                        const QString savedUser = credentials->value(QStringLiteral("nickname"));
+                        const QString savedPassword = credentials->value(QStringLiteral("password"));
+                        auto signIn = auth->login(savedUser, savedPassword);
+                        co_await std::move(signIn);
                     } catch (...) {
                         const QString text = SignIn::failureText(std::current_exception()).toLower();
                         const bool refused = text.contains(QLatin1String("invalid"))

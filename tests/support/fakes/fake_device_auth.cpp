@@ -28,8 +28,10 @@ QCoro::Task<QStringList> FakeDeviceAuth::getAvailableBiometrics()
 QCoro::Task<bool> FakeDeviceAuth::authenticate(const QString &localizedReason, Options options)
 {
     checks.append({localizedReason, options});
-    if (hold)
-        co_await qCoro(this, &FakeDeviceAuth::released);
+    if (hold) {
+        auto releasedSignal = qCoro(this, &FakeDeviceAuth::released);
+        co_await std::move(releasedSignal);
+    }
     switch (answer) {
     case Answer::Confirmed:
         co_return true;
