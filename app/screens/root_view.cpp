@@ -3,6 +3,8 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
 #include "providers/start_up_prefs.h"
 #include "screens/waiting_screen.h"
 #include "services/biometric_service.h"
@@ -10,6 +12,7 @@
 #include "services/ui/tray_service.h"
 #include "services/unified_notification_service.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -38,10 +41,17 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
     stack->addWidget(_waiting);
 
     connect(_auth, &AuthProvider::changed, this, &RootView::rebuild);
-    if (localeProvider)
+    if (auto *locale = qobject_cast<LocaleProvider *>(localeProvider))
+        connect(locale, &LocaleProvider::localeChanged, this, &RootView::onLanguageChanged);
+    else if (localeProvider)
         connect(localeProvider, SIGNAL(changed()), this, SLOT(onLanguageChanged()));
-    if (themeProvider)
+    if (auto *theme = qobject_cast<ThemeProvider *>(themeProvider)) {
+        connect(theme, &ThemeProvider::themeModeChanged, this, &RootView::onThemeChanged);
+        if (qApp)
+            theme->applyTo(*qApp);
+    } else if (themeProvider) {
         connect(themeProvider, SIGNAL(changed()), this, SLOT(onThemeChanged()));
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &RootView::onApplicationStateChanged);
     // The check may already be over (a biometric start decides without a request).
@@ -116,6 +126,8 @@ void RootView::onLanguageChanged()
 
 void RootView::onThemeChanged()
 {
+    if (auto *theme = qobject_cast<ThemeProvider *>(sender()); theme && qApp)
+        theme->applyTo(*qApp);
     update();
     if (_router)
         _router->update();
@@ -192,12 +204,10 @@ QCoro::Task<void> run(QWidget *window)
     QPointer<QWidget> target(window);
     try {
         AppStart::installUncaughtGuard();
-        BiometricService::instance().setSwitchReader([] {
-            return StartUpPrefs::instance().flag(QLatin1String(StartUpPrefs::kBiometricEnabledKey));
-        });
+        // The biometric switch is read from the key/value store by the service itself.
+        BiometricService::instance().setSwitchReader({});
         co_await UnifiedNotificationService::instance().initialize();
-        // The app-wide language load goes here once the language holder is part of the
-        // app; until then the start-up keeps English.
+        LocaleProvider::instance().load();
         if (!target)
             co_return;
         prepararJanelaDoDesktop(target);
@@ -209,7 +219,8 @@ QCoro::Task<void> run(QWidget *window)
         const bool playIntro = deveTocarIntro(true, version);
         if (!target)
             co_return;
-        auto *view = new RootView(playIntro, nullptr, nullptr, target);
+        auto *view = new RootView(playIntro, &LocaleProvider::instance(),
+                                  &ThemeProvider::instance(), target);
         auto *layout = target->layout();
         if (!layout) {
             layout = new QVBoxLayout(target);
