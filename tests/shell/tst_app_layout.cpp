@@ -379,7 +379,8 @@ void TestAppLayout::shortcutsReachTheRouter()
         if (v.atalho.alt) mods |= Qt::AltModifier;
         QCOMPARE(camada.tratar(v.atalho.tecla, mods), bound);
         settle();
-        if (bound)
+        // Drawer routes send their page home under the drawer.
+        if (bound && v.rota != QLatin1String("/app/notifications"))
             QCOMPARE(Location::parse(nav->currentLocation()).path, Location::parse(v.rota).path);
         ++tried;
     }
