@@ -19,6 +19,7 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +48,13 @@ AppLayout::UserSource &userSource()
     static AppLayout::UserSource source = [](SessionSource *session) -> std::optional<User> {
         if (auto *auth = qobject_cast<AuthProvider *>(session))
             return auth->currentUser();
+        // Another session source knows only the role: enough for the menu.
+        if (const auto slim = session ? session->user() : std::nullopt) {
+            return User::fromJson(QJsonObject{{QStringLiteral("id"), QString()},
+                                              {QStringLiteral("email"), QString()},
+                                              {QStringLiteral("name"), QString()},
+                                              {QStringLiteral("role"), slim->role}});
+        }
         return std::nullopt;
     };
     return source;
