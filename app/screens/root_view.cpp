@@ -8,9 +8,14 @@
 #include "providers/start_up_prefs.h"
 #include "screens/waiting_screen.h"
 #include "services/biometric_service.h"
+#include "services/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/tray_service.h"
 #include "services/unified_notification_service.h"
+#include "utils/absolute_url.h"
+#include "widgets/adaptive_panel.h"
+#include "widgets/camada_de_atalhos.h"
+#include "widgets/user_avatar.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -35,6 +40,9 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
 {
     setObjectName(QStringLiteral("rootView"));
     retranslate();
+    // Avatars name their image relative to the service; drawer addresses open drawers.
+    AvatarDoUsuario::setResolver([](const QString &address) { return getAbsoluteUrl(address); });
+    DrawerService::installAsDrawerOpener();
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     _waiting = new WaitingScreen(_mostrarIntro, this);
@@ -84,6 +92,21 @@ void RootView::showRoutedApp()
         _waiting->deleteLater();
     }
 
+    // The shortcut layer sits above every routed page and follows the active role:
+    // Ctrl+K opens the palette, "?" the list of shortcuts, the rest navigate.
+    QPointer<RootNavigator> router(_router);
+    auto *atalhos = new CamadaDeAtalhos(this, [router](const QString &location) {
+        if (router)
+            router->go(location);
+    });
+    auto followRole = [this, atalhos] {
+        const auto &user = _auth->currentUser();
+        atalhos->setPapelAtivo(user ? QString(json::WireNames<UserRole>::names[size_t(user->role())])
+                                    : QString());
+    };
+    followRole();
+    connect(_auth, &AuthProvider::changed, atalhos, followRole);
+
     if (_mostrarIntro) {
         if (const auto &factory = introFactory()) {
             QPointer<RootView> self(this);
@@ -122,6 +145,8 @@ void RootView::onLanguageChanged()
     retranslate();
     if (_router)
         _router->refresh();
+    // Open panels are rebuilt too, so nothing stays in the old language.
+    AdaptivePanel::rebuildForLanguage();
 }
 
 void RootView::onThemeChanged()

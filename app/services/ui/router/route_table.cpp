@@ -9,6 +9,7 @@
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/shell_frame.h"
+#include "widgets/app_layout.h"
 #include "widgets/placeholder_page.h"
 
 #include <QPushButton>
@@ -152,8 +153,8 @@ RouterConfig appRouterConfig()
         {"/app/support/:id", true, placeholder(ORV_TR_NOOP("Ticket"), {"id"})},
         {"/app/booking/:id", true, drawer("bookingDetails", "bookingId")},
     };
-    config.shellLayout = [](QWidget *pageArea, RootNavigator &) -> QWidget * {
-        return new ShellFrame(pageArea);
+    config.shellLayout = [](QWidget *pageArea, RootNavigator &nav) -> QWidget * {
+        return new AppLayout(pageArea, nav);
     };
     config.shellWrapper = [](QWidget *layout, RootNavigator &) { return layout; };
     return config;
