@@ -176,6 +176,11 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         QFETCH(int, meRequests);
         storeValidSession(kUser);
+        // Biometric sign-in counts as on only with saved credentials beside the switch.
+        auto saved = std::make_shared<FakeCredentialStore>();
+        saved->setEntry(QLatin1String(BiometricService::kNicknameKey), QStringLiteral("ueli.user"));
+        saved->setEntry(QLatin1String(BiometricService::kPasswordKey), QStringLiteral("secret"));
+        BiometricService::instance().setCredentialStore(saved);
         BiometricService::instance().setSwitchReader([answer]() -> bool {
             if (answer < 0)
                 throw std::runtime_error("store unavailable");
