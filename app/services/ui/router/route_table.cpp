@@ -10,6 +10,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/shell_frame.h"
 #include "widgets/app_layout.h"
+#include "widgets/permissions_wrapper.h"
 #include "widgets/placeholder_page.h"
 
 #include <QPushButton>
@@ -156,7 +157,9 @@ RouterConfig appRouterConfig()
     config.shellLayout = [](QWidget *pageArea, RootNavigator &nav) -> QWidget * {
         return new AppLayout(pageArea, nav);
     };
-    config.shellWrapper = [](QWidget *layout, RootNavigator &) { return layout; };
+    config.shellWrapper = [](QWidget *layout, RootNavigator &) -> QWidget * {
+        return new PermissionsWrapper(layout);
+    };
     return config;
 }
 
