@@ -68,11 +68,16 @@ private:
 
     UnifiedNotificationService &hub() { return UnifiedNotificationService::instance(); }
 
+    // Signs mira in and lets the count refresh that sign-in starts settle (she has
+    // unread notifications in the seed), so it cannot take a scripted reply later.
     void signIn()
     {
+        QSignalSpy badge(&hub(), &UnifiedNotificationService::badgeChanged);
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         runTask(auth->login(QStringLiteral("mira.multi"), QStringLiteral("Multi#2025x")));
+        QTRY_VERIFY(!badge.isEmpty());
+        channel.connects = 0;
     }
 
 private Q_SLOTS:
@@ -194,6 +199,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         signIn();
         runTask(hub().initialize());
+        runTask(hub().disconnectWebSocket());
         for (int i = 0; i < 4; ++i)
             channel.onNotification({{"title", "x"}});
         QCOMPARE(hub().unreadCount(), 4);
@@ -231,10 +237,12 @@ private Q_SLOTS:
         const QString id = service->pushNotification(
             {{"userId", mira}, {"type", "BOOKING_UPDATED"}, {"title", "a"}, {"message", "m"}});
 
-        // At 0 it stays 0 before the refresh.
+        // At 0 it stays 0 until the refresh answers.
+        runTask(hub().disconnectWebSocket());
         QSignalSpy badge(&hub(), &UnifiedNotificationService::badgeChanged);
         runTask(hub().markAsRead(id));
-        QVERIFY(badge.isEmpty() || badge.first()[0].toInt() == 0);
+        QCOMPARE(hub().unreadCount(), 0);
+        QTRY_VERIFY(!badge.isEmpty()); // the service's own figure
 
         // A refusal resynchronises the count from the service, then fails.
         channel.onNotification({{"title", "x"}});

@@ -192,13 +192,14 @@ private Q_SLOTS:
         o.insert("title", "T");
         o.insert("message", "M");
         o.insert("userId", "u");
+        o.insert("isRead", false);
         o.insert("createdAt", "2025-01-01T00:00:00Z");
         QCOMPARE(caminhoPeloMapaAntigo(AppNotification::fromJson(o)), path);
     }
     void oldMapRejectsANonTextScreen()
     {
         const auto n = AppNotification::fromJson(parse(R"({"id":"n","type":"BOOKING_UPDATED","title":"T","message":"M",
-            "userId":"u","createdAt":"2025-01-01T00:00:00Z","metadata":{"screen":3}})"));
+            "userId":"u","isRead":false,"createdAt":"2025-01-01T00:00:00Z","metadata":{"screen":3}})"));
         QVERIFY_THROWS_EXCEPTION(DecodeError, caminhoPeloMapaAntigo(n));
     }
 
