@@ -3,6 +3,7 @@
 
 #include "standin_server.h"
 #include "standin_service.h"
+#include "standin_websockets.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    service->setVersionRecord(standin::StandinService::defaultVersionRecord());
+
     standin::StandinServer server;
     server.setHandler(service);
     if (!server.listen(address, quint16(port))) {
@@ -56,7 +59,26 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    out << "Stand-in scheduling service at " << server.baseUrl() << "\n\nDemo accounts:\n";
+    standin::StandinWebSockets sockets(service);
+    sockets.attach(server);
+
+    // The app reaches a service on this machine's 127.0.0.1 at a fixed socket port, so
+    // the live channels are offered there too.
+    constexpr quint16 kLocalSocketPort = 7777;
+    standin::StandinServer socketServer;
+    if (address == QHostAddress(QHostAddress::LocalHost) && port != kLocalSocketPort) {
+        socketServer.setHandler(service);
+        if (socketServer.listen(address, kLocalSocketPort))
+            sockets.attach(socketServer);
+        else
+            err << "orvela_standin: cannot listen on " << address.toString() << ':' << kLocalSocketPort
+                << "; the realtime channel will not connect\n";
+    }
+
+    out << "Stand-in scheduling service at " << server.baseUrl() << "\n";
+    if (socketServer.port() != 0)
+        out << "Realtime channel at ws://" << address.toString() << ':' << socketServer.port() << "/ws\n";
+    out << "\nDemo accounts:\n";
     for (const auto &a : service->demoAccounts()) {
         QString note = a.accessStatus == u"APPROVED" ? QString() : a.accessStatus.toLower();
         if (a.mustChangePassword)

@@ -118,7 +118,7 @@ void notifyOwner(ServiceState &s, const QJsonObject &b, const QString &status)
     };
     const auto kind = kinds.value(status, {QStringLiteral("BOOKING_UPDATED"), QStringLiteral("Booking updated")});
     const QString id = b.value(QStringLiteral("id")).toString();
-    s.notifications.prepend(QJsonObject{
+    s.addNotification(QJsonObject{
         {QStringLiteral("id"), s.nextId(QStringLiteral("n-"))},
         {QStringLiteral("type"), kind.first},
         {QStringLiteral("title"), kind.second},
@@ -183,6 +183,7 @@ HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)
     b.insert(QStringLiteral("createdAt"), now);
     b.insert(QStringLiteral("updatedAt"), now);
     s.bookings.prepend(b);
+    s.emitBookingEvent(QStringLiteral("booking_created"), b);
     return HttpResponse::json(201, b);
 }
 
@@ -239,9 +240,13 @@ HttpResponse update(ServiceState &s, const Caller &c, QJsonObject &b, const QJso
     }
     next.insert(QStringLiteral("updatedAt"), s.nowText());
     b = next;
+    const QJsonObject changed = b;
+    s.emitBookingEvent(QStringLiteral("booking_updated"), changed);
+    if (status != oldStatus && status == u"APPROVED")
+        s.emitBookingEvent(QStringLiteral("booking_approved"), changed);
     if (status != oldStatus && !owner)
-        notifyOwner(s, b, status);
-    return HttpResponse::json(200, b);
+        notifyOwner(s, changed, status);
+    return HttpResponse::json(200, changed);
 }
 
 } // namespace

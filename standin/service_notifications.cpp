@@ -65,6 +65,32 @@ HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
 
 } // namespace
 
+void ServiceState::emitEvent(const QString &userId, const QString &type, const QJsonObject &data)
+{
+    if (onEvent && !userId.isEmpty())
+        onEvent(userId, QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("data"), data}});
+}
+
+void ServiceState::emitBookingEvent(const QString &type, const QJsonObject &booking)
+{
+    if (!onEvent)
+        return;
+    const QString owner = booking.value(QStringLiteral("createdById")).toString();
+    QStringList to{owner};
+    for (const UserRecord &u : std::as_const(users))
+        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+            to << u.id;
+    for (const QString &id : std::as_const(to))
+        emitEvent(id, type, QJsonObject{{QStringLiteral("booking"), booking}});
+}
+
+void ServiceState::addNotification(const QJsonObject &notification)
+{
+    notifications.prepend(notification);
+    emitEvent(notification.value(QStringLiteral("userId")).toString(), QStringLiteral("notification"),
+              notification);
+}
+
 std::optional<HttpResponse> handleNotifications(ServiceState &s, const HttpRequest &r, const QStringList &seg,
                                                 Caller &c)
 {

@@ -73,6 +73,16 @@ struct ServiceState
     QHash<QString, StoredFile> files; // by "<id>/<name>"
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     int sequence = 0;
+    // Live events for the users' sockets; set by whoever serves the websockets.
+    std::function<void(const QString &userId, const QJsonObject &event)> onEvent;
+    QJsonObject versionRecord;
+
+    // {"type": type, "data": data} to one user's sockets.
+    void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
+    // A booking change goes to its owner and to every reviewer.
+    void emitBookingEvent(const QString &type, const QJsonObject &booking);
+    // Stores a notification (newest first) and pushes it to its user.
+    void addNotification(const QJsonObject &notification);
 
     QDateTime now() const { return clock(); }
     QString nowText() const { return now().toUTC().toString(Qt::ISODateWithMs); }

@@ -548,6 +548,10 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
         return handleAuth(*d, request, seg);
     if (group == u"upload" && seg.size() >= 3 && seg[2] == u"files")
         return serveFile(*d, request, seg);
+    // Asked before and after sign-in alike; it names no user. Served once a record is set.
+    if (group == u"version" && seg.size() == 3 && seg[2] == u"current" && request.method == "GET"
+        && !d->versionRecord.isEmpty())
+        return HttpResponse::json(200, d->versionRecord);
 
     static const QStringList kPrivateGroups = {QStringLiteral("bookings"), QStringLiteral("notifications"),
                                                QStringLiteral("upload"), QStringLiteral("tickets"),
@@ -617,8 +621,49 @@ QString StandinService::pushNotification(const QJsonObject &notification)
         n.insert(QStringLiteral("createdAt"), d->nowText());
     if (!n.contains(QStringLiteral("isRead")))
         n.insert(QStringLiteral("isRead"), false);
-    d->notifications.prepend(n);
+    d->addNotification(n);
     return n.value(QStringLiteral("id")).toString();
+}
+
+std::optional<QString> StandinService::userIdForSession(const QString &token) const
+{
+    const auto it = d->sessions.constFind(token);
+    if (token.isEmpty() || it == d->sessions.constEnd() || it->expiresAt <= d->now())
+        return std::nullopt;
+    const UserRecord *user = d->userById(it->userId);
+    if (!user || !user->isActive)
+        return std::nullopt;
+    return user->id;
+}
+
+void StandinService::setEventSink(std::function<void(const QString &, const QJsonObject &)> sink)
+{
+    d->onEvent = std::move(sink);
+}
+
+void StandinService::setVersionRecord(const QJsonObject &record)
+{
+    d->versionRecord = record;
+}
+
+QJsonObject StandinService::versionRecord() const
+{
+    return d->versionRecord;
+}
+
+QJsonObject StandinService::defaultVersionRecord()
+{
+    return QJsonObject{
+        {QStringLiteral("version"), QStringLiteral("1.0.0")},
+        {QStringLiteral("minVersion"), QStringLiteral("1.0.0")},
+        {QStringLiteral("forceUpdate"), false},
+        {QStringLiteral("critical"), false},
+        {QStringLiteral("downloadUrl"),
+         QJsonObject{{QStringLiteral("windows"),
+                      QStringLiteral("https://downloads.orvela.example/OrvelaScheduler-Setup-1.0.0.exe")}}},
+        {QStringLiteral("releaseNotes"),
+         QJsonObject{{QStringLiteral("pt-BR"), QStringLiteral("Primeira versão do Orvela Scheduler.")},
+                     {QStringLiteral("en"), QStringLiteral("First release of Orvela Scheduler.")}}}};
 }
 
 void StandinService::setClock(std::function<QDateTime()> clock)

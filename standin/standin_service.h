@@ -49,6 +49,16 @@ public:
     QJsonObject userByLogin(const QString &login) const;
     // Adds a notification (an "id" and "createdAt" are filled in when missing); returns its id.
     QString pushNotification(const QJsonObject &notification);
+    // The user of a live session token (present, not expired, account active).
+    std::optional<QString> userIdForSession(const QString &token) const;
+    // Receives every live event (new notifications, booking changes) with the id of
+    // the user it is for; the websocket side sends it to that user's sockets.
+    void setEventSink(std::function<void(const QString &userId, const QJsonObject &event)> sink);
+    // The record GET /api/version/current answers with; until one is set the route is
+    // unknown (404). The run command sets defaultVersionRecord().
+    void setVersionRecord(const QJsonObject &record);
+    QJsonObject versionRecord() const;
+    static QJsonObject defaultVersionRecord();
     // Clock used for session expiry and time stamps.
     void setClock(std::function<QDateTime()> clock);
 

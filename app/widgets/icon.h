@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QPainter;
+class QRectF;
+class QWidget;
+
+// Icons are glyphs of the Material Icons font, named by their ligature names
+// ("event_note", "add_circle_outline"). The font is loaded once from the system font
+// folders; names the installed font lacks fall back to a close older glyph.
+namespace Icon {
+
+// The icon font at `pixelSize`.
+QFont font(int pixelSize);
+
+// True when the font was found and loaded.
+bool available();
+
+// The ligature text to draw for `name` (after the fallback table).
+QString glyph(const QString &name);
+
+QLabel *label(const QString &name, int size, const QColor &colour, QWidget *parent = nullptr);
+QPixmap pixmap(const QString &name, int size, const QColor &colour, qreal devicePixelRatio = 1.0);
+
+// Draws `name` centred in `rect`.
+void paint(QPainter &painter, const QRectF &rect, const QString &name, int size,
+           const QColor &colour);
+
+} // namespace Icon

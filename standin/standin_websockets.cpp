@@ -1,0 +1,190 @@
+#include "standin_websockets.h"
+
+#include "standin_server.h"
+#include "standin_service.h"
+
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace standin {
+
+namespace {
+
+QString text(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+StandinWebSockets::StandinWebSockets(std::shared_ptr<StandinService> service, QObject *parent)
+    : QObject(parent), m_service(std::move(service)),
+      m_server(new QWebSocketServer(QStringLiteral("orvela-standin"), QWebSocketServer::NonSecureMode, this))
+{
+    m_server->setSupportedSubprotocols({QStringLiteral("websocket")});
+    connect(m_server, &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket *socket = m_server->nextPendingConnection())
+            accept(socket);
+    });
+    m_service->setEventSink([this](const QString &userId, const QJsonObject &event) { push(event, userId); });
+}
+
+StandinWebSockets::~StandinWebSockets()
+{
+    m_service->setEventSink(nullptr);
+}
+
+void StandinWebSockets::attach(StandinServer &server)
+{
+    connect(&server, &StandinServer::webSocketUpgradeRequested, this, &StandinWebSockets::upgrade);
+}
+
+std::optional<StandinWebSockets::Client> StandinWebSockets::authenticate(const HttpRequest &request) const
+{
+    if (request.path() != u"/ws")
+        return std::nullopt;
+    const QUrlQuery query = request.query();
+    if (query.hasQueryItem(QStringLiteral("sessionId"))) {
+        const QString session = query.queryItemValue(QStringLiteral("sessionId"), QUrl::FullyDecoded);
+        if (const auto user = m_service->userIdForSession(session))
+            return Client{nullptr, Channel::Realtime, *user};
+        return std::nullopt;
+    }
+    if (query.hasQueryItem(QStringLiteral("userId"))) {
+        const QString userId = query.queryItemValue(QStringLiteral("userId"), QUrl::FullyDecoded);
+        const QByteArray auth = request.header("Authorization");
+        if (!auth.startsWith("Bearer "))
+            return std::nullopt;
+        const QString token = QString::fromUtf8(auth.mid(7));
+        // The cookie, when sent, must name the same session.
+        const auto cookie = request.cookie(QLatin1String(StandinService::kSessionCookieName));
+        if (cookie && *cookie != token)
+            return std::nullopt;
+        const auto user = m_service->userIdForSession(token);
+        if (user && *user == userId)
+            return Client{nullptr, Channel::Ticket, userId};
+    }
+    return std::nullopt;
+}
+
+void StandinWebSockets::upgrade(QTcpSocket *socket, const HttpRequest &request)
+{
+    m_handshakes << request;
+    std::optional<Client> client;
+    int status = 401;
+    if (m_refuse > 0) {
+        --m_refuse;
+        status = m_refuseStatus;
+    } else {
+        client = authenticate(request);
+    }
+    if (!client) {
+        socket->setParent(this);
+        socket->write(QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status)
+                      + QByteArrayLiteral(" Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        return;
+    }
+    m_handedOver << *client;
+    socket->setParent(this);
+    m_server->handleConnection(socket);
+}
+
+void StandinWebSockets::accept(QWebSocket *socket)
+{
+    // Handshakes finish in the order they were handed over on one event loop, so the
+    // oldest waiting entry with the same query is this socket's.
+    const QUrlQuery query(socket->requestUrl());
+    auto it = std::find_if(m_handedOver.begin(), m_handedOver.end(), [&](const Client &c) {
+        const bool realtime = query.hasQueryItem(QStringLiteral("sessionId"));
+        return (c.channel == Channel::Realtime) == realtime;
+    });
+    if (it == m_handedOver.end())
+        it = m_handedOver.begin();
+    if (it == m_handedOver.end()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    Client client = *it;
+    m_handedOver.erase(it);
+    client.socket = socket;
+    socket->setParent(this);
+    m_clients << client;
+
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &message) {
+        const QJsonObject frame = QJsonDocument::fromJson(message.toUtf8()).object();
+        m_frames << frame;
+        Q_EMIT frameReceived(frame);
+        if (frame.value(QStringLiteral("type")).toString() == u"ping")
+            socket->sendTextMessage(text(QJsonObject{{QStringLiteral("type"), QStringLiteral("pong")}}));
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        for (auto c = m_clients.begin(); c != m_clients.end(); ++c) {
+            if (c->socket == socket) {
+                const Client gone = *c;
+                m_clients.erase(c);
+                Q_EMIT clientDisconnected(gone.channel, gone.userId);
+                break;
+            }
+        }
+        socket->deleteLater();
+    });
+    socket->sendTextMessage(text(QJsonObject{{QStringLiteral("type"), QStringLiteral("connected")}}));
+    Q_EMIT clientConnected(client.channel, client.userId);
+}
+
+int StandinWebSockets::push(const QJsonObject &event, const QString &userId, std::optional<Channel> channel)
+{
+    return pushText(text(event), userId, channel);
+}
+
+int StandinWebSockets::pushText(const QString &message, const QString &userId, std::optional<Channel> channel)
+{
+    int sent = 0;
+    for (const Client &c : std::as_const(m_clients)) {
+        if ((userId.isEmpty() || c.userId == userId) && (!channel || c.channel == *channel)) {
+            c.socket->sendTextMessage(message);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+int StandinWebSockets::dropConnections(const QString &userId, std::optional<Channel> channel)
+{
+    QList<QWebSocket *> doomed;
+    for (const Client &c : std::as_const(m_clients))
+        if ((userId.isEmpty() || c.userId == userId) && (!channel || c.channel == *channel))
+            doomed << c.socket;
+    for (QWebSocket *s : doomed)
+        s->abort();
+    return int(doomed.size());
+}
+
+void StandinWebSockets::refuseNextHandshakes(int count, int status)
+{
+    m_refuse = count;
+    m_refuseStatus = status;
+}
+
+int StandinWebSockets::openCount(std::optional<Channel> channel) const
+{
+    return int(std::count_if(m_clients.begin(), m_clients.end(),
+                             [&](const Client &c) { return !channel || c.channel == *channel; }));
+}
+
+QList<HttpRequest> StandinWebSockets::handshakes() const
+{
+    return m_handshakes;
+}
+
+QList<QJsonObject> StandinWebSockets::receivedFrames() const
+{
+    return m_frames;
+}
+
+} // namespace standin

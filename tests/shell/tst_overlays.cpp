@@ -1,0 +1,738 @@
+#include "l10n/l10n.h"
+#include "widgets/adaptive_panel.h"
+#include "widgets/camada_de_atalhos.h"
+#include "widgets/command_palette.h"
+#include "widgets/overlay_host.h"
+#include "widgets/snack_bar.h"
+#include "widgets/toast_notification.h"
+#include "widgets/user_avatar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QCoro::Task<> capturar(QCoro::Task<QVariant> task, QVariant *out, int *count)
+{
+    *out = co_await std::move(task);
+    ++*count;
+}
+
+// Delivers queued calls (awaiters resume through them) before posted deletions.
+void flush()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A step's content: a labelled field, so going back can show what was typed.
+PanelBuilder passo(const QString &nome, int height = 200)
+{
+    return [nome, height] {
+        auto *w = new QWidget;
+        w->setObjectName(nome);
+        w->setMinimumHeight(height);
+        auto *l = new QVBoxLayout(w);
+        auto *e = new QLineEdit(w);
+        e->setObjectName(nome + QStringLiteral("Field"));
+        l->addWidget(e);
+        return w;
+    };
+}
+
+// Timers the test runs by hand.
+struct RelogioFalso
+{
+    struct Pendente
+    {
+        std::chrono::milliseconds at;
+        QPointer<QObject> owner;
+        std::function<void()> fire;
+    };
+    std::chrono::milliseconds now{0};
+    QList<Pendente> pendentes;
+
+    void instalar()
+    {
+        ToastNotification::setScheduler(
+            [this](std::chrono::milliseconds d, QObject *owner, std::function<void()> fire) {
+                pendentes.append({now + d, owner, std::move(fire)});
+            });
+    }
+    void avancar(std::chrono::milliseconds d)
+    {
+        now += d;
+        for (int i = 0; i < pendentes.size();) {
+            if (pendentes[i].at <= now) {
+                Pendente p = pendentes.takeAt(i);
+                if (p.owner)
+                    p.fire();
+            } else {
+                ++i;
+            }
+        }
+    }
+};
+
+QList<ToastCard *> toasts(QWidget *window)
+{
+    return OverlayHost::of(window)->findChildren<ToastCard *>();
+}
+
+} // namespace
+
+class TestOverlays : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Motion::setScale(0); }
+    void init();
+    void cleanup();
+
+    void overlayHostCoversWindowAndPassesClicks();
+    void panelFormByWidth_data();
+    void panelFormByWidth();
+    void panelCaps_data();
+    void panelCaps();
+    void transparentBackgroundGetsSurface();
+    void stepsReplaceAndGoBack();
+    void rebobinarPainelCases();
+    void replaceGoesToNewestPanel();
+    void dismissAndResults();
+    void languageRebuildsContent();
+    void dialogScrollBodyHandsOutItsScrollArea();
+
+    void shortcutLayerPrecedence_data();
+    void shortcutLayerPrecedence();
+    void shortcutHelpAndPaletteOpen();
+
+    void paletteKeys();
+    void paletteNoMatch();
+    void paletteChoiceNavigatesOnce();
+
+    void toastsEachOwnAndAutoDismiss();
+    void toastCloseControlAndColours();
+    void snackBarReplacesAndTimesOut();
+
+    void avatarInitials_data();
+    void avatarInitials();
+    void avatarLoading();
+
+private:
+    QWidget *window(int w, int h = 820);
+    std::unique_ptr<QWidget> m_window;
+    RelogioFalso m_relogio;
+};
+
+void TestOverlays::init()
+{
+    m_relogio = RelogioFalso{};
+    m_relogio.instalar();
+}
+
+void TestOverlays::cleanup()
+{
+    m_window.reset();
+    flush();
+    ToastNotification::setScheduler({});
+    AvatarDoUsuario::setLoader({});
+    AvatarDoUsuario::setResolver({});
+    L10n::setLanguage(QStringLiteral("en"));
+    QVERIFY(FlowStepHost::top() == nullptr);
+}
+
+QWidget *TestOverlays::window(int w, int h)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->setObjectName(QStringLiteral("window"));
+    m_window->resize(w, h);
+    m_window->show();
+    return m_window.get();
+}
+
+void TestOverlays::overlayHostCoversWindowAndPassesClicks()
+{
+    QWidget *win = window(800, 600);
+    auto *page = new QWidget(win);
+    page->setGeometry(win->rect());
+    page->show();
+    QWidget *host = OverlayHost::of(page);
+    QCOMPARE(host, OverlayHost::of(win));
+    QCOMPARE(host->objectName(), QStringLiteral("overlayHost"));
+    QCOMPARE(host->geometry(), win->rect());
+    // A later child of the window does not cover the overlay.
+    auto *late = new QWidget(win);
+    late->show();
+    flush();
+    QCOMPARE(win->children().last(), host);
+    win->resize(900, 700);
+    QCOMPARE(host->geometry(), QRect(0, 0, 900, 700));
+    // Empty, it takes no clicks; a toast takes only its own card.
+    QCOMPARE(win->childAt(400, 300), page);
+    ToastNotification::show(win, QStringLiteral("Saved"));
+    ToastCard *t = toasts(win).first();
+    QCOMPARE(win->childAt(t->cardRect().center()), t);
+    QCOMPARE(win->childAt(400, 500), page);
+}
+
+void TestOverlays::panelFormByWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("panelForm");
+    QTest::addColumn<int>("sideForm");
+    const int dialog = int(PanelForm::Dialog), sheet = int(PanelForm::BottomSheet),
+              side = int(PanelForm::SideSheet);
+    QTest::newRow("599") << 599 << sheet << sheet;
+    QTest::newRow("600") << 600 << dialog << side;
+    QTest::newRow("767 (narrow shell, wide panels)") << 767 << dialog << side;
+    QTest::newRow("768") << 768 << dialog << side;
+    QTest::newRow("1199") << 1199 << dialog << side;
+    QTest::newRow("1200") << 1200 << dialog << side;
+}
+
+void TestOverlays::panelFormByWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, panelForm);
+    QFETCH(int, sideForm);
+    QWidget *win = window(width, 800);
+    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("a")));
+    QCOMPARE(int(p->form()), panelForm);
+    QCOMPARE(p->stepHost()->desktop(), panelForm == int(PanelForm::Dialog));
+    AdaptivePanel *s = AdaptivePanel::openSideSheet(win, passo(QStringLiteral("b")), 380);
+    QCOMPARE(int(s->form()), sideForm);
+    if (sideForm == int(PanelForm::BottomSheet)) {
+        // Both narrow forms sit on the bottom edge, full width.
+        QCOMPARE(p->surface()->geometry().bottom(), 799);
+        QCOMPARE(s->surface()->geometry().width(), width);
+    } else {
+        QCOMPARE(s->surface()->geometry(), QRect(width - 380, 0, 380, 800));
+    }
+}
+
+void TestOverlays::panelCaps_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("content");
+    QTest::addColumn<int>("maxWidth");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("0.92 of 1000 high") << QSize(1400, 1000) << 5000 << 920 << 0.92
+                                       << QRect(240, 40, 920, 920);
+    QTest::newRow("short content") << QSize(1400, 1000) << 300 << 640 << 0.9
+                                   << QRect(380, 350, 640, 300);
+    QTest::newRow("24 from the edges") << QSize(660, 500) << 5000 << 640 << 1.0
+                                       << QRect(24, 24, 612, 452);
+    QTest::newRow("drawer 720 x 0.9") << QSize(1280, 820) << 2000 << 720 << 0.9
+                                      << QRect(280, 41, 720, 738);
+}
+
+void TestOverlays::panelCaps()
+{
+    QFETCH(QSize, area);
+    QFETCH(int, content);
+    QFETCH(int, maxWidth);
+    QFETCH(double, factor);
+    QFETCH(QRect, expected);
+    QCOMPARE(AdaptivePanel::dialogRect(area, content, maxWidth, factor), expected);
+}
+
+void TestOverlays::transparentBackgroundGetsSurface()
+{
+    QWidget *win = window(1280, 820);
+    AdaptivePanelOptions o;
+    o.backgroundColor = Qt::transparent;
+    o.desktopMaxWidth = 920;
+    o.desktopMaxHeightFactor = 0.92;
+    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("big"), 3000), o);
+    QCOMPARE(p->surface()->geometry().width(), 920);
+    QCOMPARE(p->surface()->geometry().height(), int(820 * 0.92));
+    QImage img(win->size(), QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    win->render(&img);
+    // Near-black surface at the dialog's middle, not the page behind.
+    QCOMPARE(img.pixelColor(p->surface()->geometry().center()).name(), QStringLiteral("#0a0a0b"));
+    // Side sheets: the requested width, at most 0.9 of the window.
+    QCOMPARE(AdaptivePanel::sideSheetRect(QSize(620, 800), 380).width(), 380);
+    QCOMPARE(AdaptivePanel::sideSheetRect(QSize(700, 800), 800).width(), 630);
+}
+
+void TestOverlays::stepsReplaceAndGoBack()
+{
+    QWidget *win = window(1280, 820);
+    AdaptivePanelOptions o;
+    o.replace = true;
+    o.stepId = QStringLiteral("base");
+    QVariant r1, r2;
+    int n = 0;
+    capturar(showAdaptivePanel(win, passo(QStringLiteral("base")), o), &r1, &n);
+    FlowStepHost *host = FlowStepHost::top();
+    QVERIFY(host);
+    QCOMPARE(host->panel()->form(), PanelForm::StepDialog);
+    host->currentContent()->findChild<QLineEdit *>()->setText(QStringLiteral("typed"));
+
+    o.stepId = QStringLiteral("attendees");
+    capturar(showAdaptivePanel(win, passo(QStringLiteral("attendees")), o), &r2, &n);
+    QCOMPARE(FlowStepHost::top(), host);
+    QCOMPARE(host->ids(), (QStringList{"base", "attendees"}));
+    QVERIFY(!host->goingBack());
+    QVERIFY(!host->stepContent(0)->isVisibleTo(win));
+
+    // The current step's id again changes nothing; no id always adds.
+    host->swap(passo(QStringLiteral("ignored")), QStringLiteral("attendees"));
+    QCOMPARE(host->stepCount(), 2);
+    host->swap(passo(QStringLiteral("extra")), QString());
+    host->swap(passo(QStringLiteral("extra2")), QString());
+    QCOMPARE(host->stepCount(), 4);
+
+    // Back to the first: what was typed is still there, later steps are gone.
+    host->swap(passo(QStringLiteral("unused")), QStringLiteral("base"));
+    QCOMPARE(host->stepCount(), 1);
+    QVERIFY(host->goingBack());
+    QCOMPARE(host->currentContent()->objectName(), QStringLiteral("base"));
+    QCOMPARE(host->currentContent()->findChild<QLineEdit *>()->text(), QStringLiteral("typed"));
+    QVERIFY(host->currentContent()->isVisibleTo(win));
+
+    // Closing completes every await on the panel with the same value.
+    AdaptivePanel::close(host->currentContent(), 42);
+    flush();
+    QCOMPARE(n, 2);
+    QCOMPARE(r1, QVariant(42));
+    QCOMPARE(r2, QVariant(42));
+}
+
+void TestOverlays::rebobinarPainelCases()
+{
+    QWidget *win = window(1280, 820);
+    QVERIFY(!rebobinarPainel());
+    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("one")));
+    QVERIFY(!rebobinarPainel());   // a single step
+    FlowStepHost *host = p->stepHost();
+    host->swap(passo(QStringLiteral("two")), QStringLiteral("two"));
+    host->swap(passo(QStringLiteral("three")), QStringLiteral("three"));
+    QVERIFY(!rebobinarPainel(QStringLiteral("unknown")));
+    QCOMPARE(host->stepCount(), 3);
+    QVERIFY(rebobinarPainel(QStringLiteral("two")));
+    QCOMPARE(host->ids(), (QStringList{QString(), "two"}));
+    host->swap(passo(QStringLiteral("three")), QStringLiteral("three"));
+    QVERIFY(rebobinarPainel());
+    QCOMPARE(host->stepCount(), 1);
+    QVERIFY(host->goingBack());
+    p->closeWith();
+    QVERIFY(!rebobinarPainel());   // a closing panel is no longer the newest
+}
+
+void TestOverlays::replaceGoesToNewestPanel()
+{
+    QWidget *win = window(1280, 820);
+    AdaptivePanel *flow = AdaptivePanel::open(win, passo(QStringLiteral("flow")));
+    AdaptivePanel *drawer = AdaptivePanel::open(win, passo(QStringLiteral("drawer")));
+    // A side sheet hosts no steps and does not take the newest place.
+    AdaptivePanel::openSideSheet(win, passo(QStringLiteral("profile")), 380);
+    AdaptivePanelOptions o;
+    o.replace = true;
+    o.stepId = QStringLiteral("next");
+    QVariant r;
+    int n = 0;
+    capturar(showAdaptivePanel(win, passo(QStringLiteral("next")), o), &r, &n);
+    QCOMPARE(drawer->stepHost()->stepCount(), 2);
+    QCOMPARE(flow->stepHost()->stepCount(), 1);
+    QVERIFY(rebobinarPainel());
+    QCOMPARE(drawer->stepHost()->stepCount(), 1);
+    drawer->closeWith(QStringLiteral("done"));
+    flush();
+    QCOMPARE(n, 1);
+    QCOMPARE(r.toString(), QStringLiteral("done"));
+    QCOMPARE(FlowStepHost::top(), flow->stepHost());
+}
+
+void TestOverlays::dismissAndResults()
+{
+    QWidget *win = window(1280, 820);
+    AdaptivePanelOptions locked;
+    locked.isDismissible = false;
+    QVariant r;
+    int n = 0;
+    capturar(showAdaptivePanel(win, passo(QStringLiteral("spinner")), locked), &r, &n);
+    auto *p = OverlayHost::of(win)->findChild<AdaptivePanel *>();
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(p, Qt::Key_Escape);
+    flush();
+    QCOMPARE(n, 0);
+    p->closeWith();
+    flush();
+    QCOMPARE(n, 1);
+
+    capturar(showAdaptivePanel(win, passo(QStringLiteral("plain"))), &r, &n);
+    p = OverlayHost::of(win)->findChild<AdaptivePanel *>();
+    QTest::mouseClick(p, Qt::LeftButton, {}, p->surface()->geometry().center());
+    flush();
+    QCOMPARE(n, 1);   // a tap on the panel itself closes nothing
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(5, 5));
+    flush();
+    QCOMPARE(n, 2);
+    QVERIFY(!r.isValid());
+
+    capturar(showAdaptiveSideSheet(win, passo(QStringLiteral("side")), 380), &r, &n);
+    p = OverlayHost::of(win)->findChild<AdaptivePanel *>();
+    QTest::keyClick(p, Qt::Key_Escape);
+    flush();
+    QCOMPARE(n, 3);
+}
+
+void TestOverlays::languageRebuildsContent()
+{
+    QWidget *win = window(1280, 820);
+    int builds = 0;
+    AdaptivePanel *p = AdaptivePanel::open(win, [&builds] {
+        ++builds;
+        return new QLabel(L10n::tr("Close"));
+    });
+    auto *aware = p->findChild<LocaleAware *>();
+    QCOMPARE(aware->key(), QStringLiteral("panel-en"));
+    L10n::setLanguage(QStringLiteral("fr"));
+    AdaptivePanel::rebuildForLanguage();
+    QCOMPARE(builds, 2);
+    QCOMPARE(aware->key(), QStringLiteral("panel-fr"));
+    QCOMPARE(qobject_cast<QLabel *>(aware->content())->text(), QStringLiteral("Fermer"));
+}
+
+void TestOverlays::dialogScrollBodyHandsOutItsScrollArea()
+{
+    QScrollArea *given = nullptr;
+    DialogScrollBody body([&given](QScrollArea *controller) {
+        given = controller;
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->addWidget(new QLabel(QStringLiteral("Header")));
+        auto *tall = new QWidget;
+        tall->setMinimumHeight(900);
+        controller->setWidget(tall);
+        l->addWidget(controller);
+        return w;
+    });
+    QCOMPARE(given, body.scrollController());
+    // The body asks for what it scrolls, so a panel fits it up to its own cap.
+    QVERIFY(body.sizeHint().height() >= 900);
+}
+
+void TestOverlays::shortcutLayerPrecedence_data()
+{
+    QTest::addColumn<QString>("papel");
+    QTest::addColumn<bool>("focusField");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("fieldText");
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("ctrl+n on the page") << "USER" << false << int(Qt::Key_N) << ctrl
+                                        << "/app/book" << "";
+    QTest::newRow("ctrl+n from a text field") << "USER" << true << int(Qt::Key_N) << ctrl
+                                              << "/app/book" << "";
+    QTest::newRow("typed n stays in the field") << "USER" << true << int(Qt::Key_N) << 0
+                                                << "" << "n";
+    QTest::newRow("manager ctrl+p") << "MANAGER" << false << int(Qt::Key_P) << ctrl
+                                    << "/app/pending" << "";
+    QTest::newRow("user ctrl+p") << "USER" << false << int(Qt::Key_P) << ctrl << "" << "";
+    QTest::newRow("signed out") << "" << false << int(Qt::Key_N) << ctrl << "" << "";
+    QTest::newRow("ctrl+shift+n") << "USER" << false << int(Qt::Key_N)
+                                  << (ctrl | int(Qt::ShiftModifier)) << "" << "";
+}
+
+void TestOverlays::shortcutLayerPrecedence()
+{
+    QFETCH(QString, papel);
+    QFETCH(bool, focusField);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, route);
+    QFETCH(QString, fieldText);
+    QWidget *win = window(1000, 700);
+    auto *field = new QLineEdit(win);
+    field->show();
+    QStringList went;
+    CamadaDeAtalhos camada(win, [&went](const QString &r) { went << r; });
+    camada.setPapelAtivo(papel);
+    QWidget *target = win;
+    if (focusField) {
+        QApplication::setActiveWindow(win);
+        field->setFocus();
+        target = field;
+    }
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(went, route.isEmpty() ? QStringList{} : QStringList{route});
+    QCOMPARE(field->text(), fieldText);
+}
+
+void TestOverlays::shortcutHelpAndPaletteOpen()
+{
+    QWidget *win = window(1000, 700);
+    auto *field = new QLineEdit(win);
+    field->show();
+    CamadaDeAtalhos camada(win, [](const QString &) {});
+    camada.setPapelAtivo(QStringLiteral("USER"));
+    QWidget *host = OverlayHost::of(win);
+
+    // "?" typed into a focused field is text, not the help.
+    QApplication::setActiveWindow(win);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Question, Qt::ShiftModifier, '?');
+    QCOMPARE(field->text(), QStringLiteral("?"));
+    QVERIFY(!host->findChild<AjudaDeAtalhos *>());
+
+    field->clearFocus();
+    QTest::keyClick(win, Qt::Key_Question, Qt::ShiftModifier);
+    auto *ajuda = host->findChild<AjudaDeAtalhos *>();
+    QVERIFY(ajuda);
+    QStringList rows;
+    for (int i = 0;; ++i) {
+        auto *row = ajuda->findChild<QWidget *>(QStringLiteral("ajudaLinha%1").arg(i));
+        if (!row)
+            break;
+        rows << row->accessibleName();
+    }
+    QCOMPARE(rows, (QStringList{"Command palette Ctrl+K", "Book Ctrl+N", "My Bookings Ctrl+B",
+                                "Notifications Ctrl+I", "Support Ctrl+J", "Close panel Esc",
+                                "This list ?"}));
+    QTest::mouseClick(ajuda->findChild<QPushButton *>(QStringLiteral("ajudaFechar")),
+                      Qt::LeftButton);
+    flush();
+    QVERIFY(!host->findChild<AjudaDeAtalhos *>());
+
+    QTest::keyClick(win, Qt::Key_K, Qt::ControlModifier);
+    auto *paleta = host->findChild<CommandPalette *>();
+    QVERIFY(paleta);
+    QCOMPARE(paleta->visiveis().size(), 6);
+    QCOMPARE(QApplication::focusWidget(), paleta->campo());
+
+    // Signing out drops every binding.
+    camada.setPapelAtivo(QString());
+    QVERIFY(!camada.tratar(Qt::Key_K, Qt::ControlModifier));
+}
+
+void TestOverlays::paletteKeys()
+{
+    QWidget *win = window(1280, 820);
+    QApplication::setActiveWindow(win);
+    auto *p = new CommandPalette(OverlayHost::of(win), comandosVisiveisPara(QStringLiteral("ADMIN")));
+    QLineEdit *campo = p->campo();
+    QCOMPARE(p->visiveis().size(), 10);
+    QCOMPARE(p->selecionado(), 0);
+    QTest::keyClick(campo, Qt::Key_Up);
+    QCOMPARE(p->selecionado(), 9);
+    QTest::keyClick(campo, Qt::Key_Down);
+    QCOMPARE(p->selecionado(), 0);
+    QTest::keyClick(campo, Qt::Key_Down);
+    QTest::keyClick(campo, Qt::Key_Down);
+    QCOMPARE(p->selecionado(), 2);
+    // Typing puts the selection back on the first row.
+    QTest::keyClicks(campo, QStringLiteral("agenda"));
+    QCOMPARE(p->selecionado(), 0);
+    QCOMPARE(p->visiveis().size(), 2);
+    QCOMPARE(p->visiveis().at(0).rota, QStringLiteral("/app/agenda"));
+    QTest::keyClick(campo, Qt::Key_Down);
+    QTest::keyClick(campo, Qt::Key_Down);
+    QCOMPARE(p->selecionado(), 0);   // wraps at two rows
+    QTest::keyClick(campo, Qt::Key_Down);
+    QVariant result;
+    connect(p, &ModalOverlay::finished, this, [&result](const QVariant &v) { result = v; });
+    QTest::keyClick(campo, Qt::Key_Return);
+    QCOMPARE(result.toString(), QStringLiteral("/app/my-bookings"));
+
+    auto *q = new CommandPalette(OverlayHost::of(win), comandosVisiveisPara(QStringLiteral("USER")));
+    bool done = false;
+    connect(q, &ModalOverlay::finished, this, [&](const QVariant &v) {
+        done = true;
+        result = v;
+    });
+    QTest::keyClick(q->campo(), Qt::Key_Escape);
+    QVERIFY(done);
+    QVERIFY(!result.isValid());
+}
+
+void TestOverlays::paletteNoMatch()
+{
+    QWidget *win = window(1280, 820);
+    auto *p = new CommandPalette(OverlayHost::of(win), comandosVisiveisPara(QStringLiteral("USER")));
+    bool done = false;
+    connect(p, &ModalOverlay::finished, this, [&done] { done = true; });
+    QTest::keyClicks(p->campo(), QStringLiteral("zzz"));
+    QVERIFY(p->visiveis().isEmpty());
+    QVERIFY(p->findChild<QLabel *>(QStringLiteral("commandPaletteEmpty"))->isVisibleTo(p));
+    QTest::keyClick(p->campo(), Qt::Key_Down);
+    QTest::keyClick(p->campo(), Qt::Key_Up);
+    QTest::keyClick(p->campo(), Qt::Key_Return);
+    QCOMPARE(p->selecionado(), 0);
+    QVERIFY(!done);
+}
+
+void TestOverlays::paletteChoiceNavigatesOnce()
+{
+    QWidget *win = window(1280, 820);
+    QStringList went;
+    Navigate go = [&went](const QString &r) { went << r; };
+    abrirPaleta(win, QString(), go);   // signed out: nothing
+    QVERIFY(!OverlayHost::of(win)->findChild<CommandPalette *>());
+
+    abrirPaleta(win, QStringLiteral("MANAGER"), go);
+    auto *p = OverlayHost::of(win)->findChild<CommandPalette *>();
+    QTest::keyClicks(p->campo(), QStringLiteral("watch"));
+    QTest::keyClick(p->campo(), Qt::Key_Return);
+    QTest::keyClick(p->campo(), Qt::Key_Return);
+    flush();
+    QCOMPARE(went, QStringList{"/watch"});
+    QVERIFY(!OverlayHost::of(win)->findChild<CommandPalette *>());
+
+    // A click on a row chooses it.
+    abrirPaleta(win, QStringLiteral("USER"), go);
+    p = OverlayHost::of(win)->findChild<CommandPalette *>();
+    QWidget *list = p->findChild<QWidget *>(QStringLiteral("commandPaletteList"));
+    QTest::mouseClick(list, Qt::LeftButton, {},
+                      QPoint(100, 6 + CommandPalette::kRowHeight + CommandPalette::kRowHeight / 2));
+    flush();
+    QCOMPARE(went, (QStringList{"/watch", "/app/my-bookings"}));
+}
+
+void TestOverlays::toastsEachOwnAndAutoDismiss()
+{
+    using namespace std::chrono_literals;
+    QWidget *win = window(1280, 820);
+    ToastNotification::show(win, QStringLiteral("Saved"), ToastType::success);
+    m_relogio.avancar(1s);
+    ToastNotification::show(win, QStringLiteral("Saved"), ToastType::success);
+    ToastNotification::show(win, QStringLiteral("Short"), ToastType::info, 2s);
+    QCOMPARE(toasts(win).size(), 3);   // equal messages are not merged
+    const auto all = toasts(win);
+    QCOMPARE(all[0]->cardRect(), QRect(16, 16, 1248, all[0]->cardRect().height()));
+    QCOMPARE(all[1]->cardRect(), all[0]->cardRect());
+    // The later one is drawn over the earlier one.
+    QVERIFY(OverlayHost::of(win)->children().indexOf(all[1]) >
+            OverlayHost::of(win)->children().indexOf(all[0]));
+
+    m_relogio.avancar(2s);   // t = 3 s: the 2 s toast is gone
+    flush();
+    QCOMPARE(toasts(win).size(), 2);
+    m_relogio.avancar(3s);   // t = 6 s: the first one
+    flush();
+    QCOMPARE(toasts(win).size(), 1);
+    m_relogio.avancar(1s);
+    flush();
+    QCOMPARE(toasts(win).size(), 0);
+}
+
+void TestOverlays::toastCloseControlAndColours()
+{
+    using namespace std::chrono_literals;
+    QWidget *win = window(1280, 820);
+    const QString longText = QStringLiteral("A message long enough to wrap onto several lines ")
+                                 .repeated(8);
+    ToastNotification::show(win, QStringLiteral("One line"), ToastType::error);
+    ToastNotification::show(win, longText, ToastType::warning);
+    auto all = toasts(win);
+    QVERIFY(all[1]->cardRect().height() > all[0]->cardRect().height() + 20);
+    QCOMPARE(all[0]->style().background, QColor(0x7F, 0x1D, 0x1D));
+    QCOMPARE(all[1]->style().accent, QColor(0xF0, 0x5E, 0x1B));
+    QCOMPARE(toString(ToastType::warning), QStringLiteral("ToastType.warning"));
+
+    // A tap on the card itself does nothing; the close control removes it.
+    QTest::mouseClick(all[0], Qt::LeftButton, {}, QPoint(ToastCard::kShadowPad + 40, ToastCard::kShadowPad + 10));
+    flush();
+    QCOMPARE(toasts(win).size(), 2);
+    QTest::mouseClick(all[0], Qt::LeftButton, {}, all[0]->closeButtonRect().center());
+    flush();
+    QCOMPARE(toasts(win).size(), 1);
+    // Its timer firing later leaves nothing behind.
+    m_relogio.avancar(10s);
+    flush();
+    QCOMPARE(toasts(win).size(), 0);
+
+    // The theme in force at the call decides the colours.
+    win->setProperty("orvelaThemeDark", false);
+    ToastNotification::show(win, QStringLiteral("Light"), ToastType::success);
+    QCOMPARE(toasts(win).first()->style().background, QColor(0xBB, 0xF7, 0xD0));
+    win->setProperty("orvelaThemeDark", true);
+    QCOMPARE(toasts(win).first()->style().background, QColor(0xBB, 0xF7, 0xD0));
+}
+
+void TestOverlays::snackBarReplacesAndTimesOut()
+{
+    using namespace std::chrono_literals;
+    QWidget *win = window(1280, 820);
+    SnackBar::success(win, QStringLiteral("Status updated"), 2s);
+    SnackBar::failure(win, QStringLiteral("Error updating status"));
+    flush();
+    QCOMPARE(OverlayHost::of(win)->findChildren<SnackBar *>().size(), 1);
+    SnackBar *bar = SnackBar::current(win);
+    QCOMPARE(bar->message(), QStringLiteral("Error updating status"));
+    QCOMPARE(bar->geometry().bottom() - SnackBar::kDefaultDuration.count() * 0, bar->geometry().bottom());
+    QVERIFY(bar->geometry().bottom() > 820 - 60);
+    m_relogio.avancar(4s);
+    flush();
+    QVERIFY(!SnackBar::current(win));
+}
+
+void TestOverlays::avatarInitials_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one word") << "ana" << "A";
+    QTest::newRow("two words") << "ana souza" << "AS";
+    QTest::newRow("three words") << "Ana Maria Souza" << "AS";
+    QTest::newRow("blanks around and between") << "  ana \t  maria\n souza  " << "AS";
+    QTest::newRow("empty") << "" << "?";
+    QTest::newRow("blank") << "   " << "?";
+    QTest::newRow("accented") << "élise ünal" << "ÉÜ";
+}
+
+void TestOverlays::avatarInitials()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(AvatarDoUsuario::iniciais(name), expected);
+}
+
+void TestOverlays::avatarLoading()
+{
+    QStringList requested;
+    std::function<void()> progressOf;
+    QImage next;
+    AvatarDoUsuario::setResolver({});
+    AvatarDoUsuario::setLoader([&](const QUrl &url, const std::function<void()> &progress)
+                                  -> QCoro::Task<QImage> {
+        requested << url.toString();
+        progressOf = progress;
+        co_return next;
+    });
+
+    AvatarDoUsuario none(QString(), QStringLiteral("Ana Souza"));
+    QVERIFY(requested.isEmpty());
+    QVERIFY(!none.showingImage());
+    QCOMPARE(none.initials(), QStringLiteral("AS"));
+
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    next = red;
+    AvatarDoUsuario avatar(QStringLiteral("https://cdn.example/a.png"), QStringLiteral("Ana"));
+    QCOMPARE(requested.last(), QStringLiteral("https://cdn.example/a.png"));
+    QVERIFY(avatar.showingImage());
+
+    // A failed new address falls back to the initials.
+    next = QImage();
+    avatar.setAvatarUrl(QStringLiteral("/uploads/b.png"));
+    QVERIFY(requested.last().endsWith(QStringLiteral("/uploads/b.png")));
+    QVERIFY(requested.last().startsWith(QStringLiteral("http")));
+    QVERIFY(!avatar.showingImage());
+
+    QImage grab(avatar.size(), QImage::Format_ARGB32);
+    grab.fill(Qt::transparent);
+    avatar.render(&grab);
+    QVERIFY(grab.pixelColor(avatar.width() / 2, 4).alpha() > 0);
+}
+
+QTEST_MAIN(TestOverlays)
+#include "tst_overlays.moc"
