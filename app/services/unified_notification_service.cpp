@@ -4,21 +4,17 @@
 #include "services/api_service.h"
 #include "services/desktop_notification_service.h"
 #include "services/diagnostico_de_avisos.h"
+#include "services/realtime_service.h"
 #include "utils/notification_rules.h"
 
 #include <QJsonValue>
 
-#if __has_include("services/realtime_service.h")
-#include "services/realtime_service.h"
-#define ORVELA_HAS_REALTIME 1
-#endif
 
 namespace {
 
 CanalDeAvisos appChannel()
 {
     CanalDeAvisos c;
-#ifdef ORVELA_HAS_REALTIME
     c.setCallbacks = [](std::function<void(const QJsonObject &)> onNotification, std::function<void()> onConnected,
                         std::function<void()> onDisconnected) {
         auto &rt = RealtimeService::instance();
@@ -29,12 +25,6 @@ CanalDeAvisos appChannel()
     c.connect = [] { return RealtimeService::instance().connect(); };
     c.disconnect = [] { return RealtimeService::instance().disconnect(); };
     c.isConnected = [] { return RealtimeService::instance().isConnected(); };
-#else
-    c.setCallbacks = [](auto, auto, auto) {};
-    c.connect = []() -> QCoro::Task<void> { co_return; };
-    c.disconnect = []() -> QCoro::Task<void> { co_return; };
-    c.isConnected = [] { return false; };
-#endif
     return c;
 }
 

@@ -563,7 +563,12 @@ QWidget *NotificationsDrawer::_buildBody()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                         "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 0; }"
+                                         "QScrollBar::handle:vertical { background: rgba(127,127,127,90);"
+                                         " border-radius: 4px; min-height: 32px; }"
+                                         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                                         "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("notificationsList"));
     list->setStyleSheet(QStringLiteral("#notificationsList { background: transparent; }"));

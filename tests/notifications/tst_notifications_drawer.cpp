@@ -9,7 +9,9 @@
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/tray_service.h"
 #include "services/unified_notification_service.h"
+#include "services/realtime_service.h"
 #include "standin_service.h"
+#include "standin_websockets.h"
 #include "support/fakes/fake_desktop_toasts.h"
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/fake_tray.h"
@@ -181,6 +183,32 @@ private Q_SLOTS:
         QVERIFY(nav->overlayHost()->findChild<QWidget *>(QStringLiteral("roleSwitchToast")));
     }
 
+    // The same road with the app's own realtime channel and the service's websocket.
+    void theRoadOverTheRealtimeChannel()
+    {
+        standin::StandinWebSockets sockets(service);
+        sockets.attach(fx->server());
+        hub().setCanal({}); // the app's channel
+        startApp();
+        QTRY_COMPARE(sockets.openCount(standin::StandinWebSockets::Channel::Realtime), 1);
+        QTRY_VERIFY(hub().tempoRealConectado());
+        NotificationsDrawer *drawer = openDrawer();
+        const int base = hub().unreadCount();
+
+        const QString id = pushFromService(QStringLiteral("Live one"), QStringLiteral("USER"),
+                                           QStringLiteral("/app/my-bookings"));
+        QTRY_COMPARE(toasts->shown.size(), 1);
+        QCOMPARE(toasts->shown[0].toast.title, QStringLiteral("Live one"));
+        QCOMPARE(hub().unreadCount(), base + 1);
+        QCOMPARE(tray->toolTip, TrayService::dicaDaBandeja(base + 1));
+        QCOMPARE(drawer->shownNotifications().first().id(), id);
+
+        runTask(drawer->_handleNotificationTap(drawer->shownNotifications().first()));
+        QCOMPARE(auth->currentUser()->role(), UserRole::USER);
+        QTRY_VERIFY(nav->currentLocation().startsWith(QLatin1String("/app/my-bookings")));
+        runTask(RealtimeService::instance().disconnect());
+    }
+
     void aClickedToastOpensItsPath()
     {
         startApp();
@@ -294,10 +322,11 @@ private Q_SLOTS:
         pushFromService(QStringLiteral("Room changed for Friday"), QStringLiteral("USER"), {},
                         now.addSecs(-3 * 3600).toString(Qt::ISODateWithMs));
         startApp();
-        auto *bell = new NotificationBell(nav);
-        bell->move(1280 - 420 - 60, 12);
-        bell->show();
         openDrawer();
+        auto *bell = new NotificationBell(window.get());
+        bell->move(1280 - 400 - 60, 4);
+        bell->show();
+        bell->raise();
         push(QJsonObject{{"id", "live"}, {"userId", mira}, {"type", "BOOKING_NEED_EDIT"}, {"title", "Please edit your request"},
                          {"message", "The venue team asked for changes to the attendee list."}, {"isRead", false},
                          {"createdAt", now.toString(Qt::ISODateWithMs)}});
