@@ -1,5 +1,7 @@
 #include "providers/start_up_prefs.h"
 
+#include "platform/key_value_store.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -37,13 +39,34 @@ bool StartUpPrefs::flag(const QString &key, bool fallback)
 StartUpPrefs &StartUpPrefs::instance()
 {
     if (!current())
-        current() = std::make_shared<SettingsStartUpPrefs>();
+        current() = std::make_shared<KeyValueStartUpPrefs>();
     return *current();
 }
 
 void StartUpPrefs::setInstance(std::shared_ptr<StartUpPrefs> prefs)
 {
     current() = std::move(prefs);
+}
+
+std::optional<QVariant> KeyValueStartUpPrefs::value(const QString &key)
+{
+    auto store = KeyValueStore::instance();
+    if (!store->contains(key))
+        return std::nullopt;
+    if (const auto text = store->getString(key))
+        return QVariant(*text);
+    if (const auto flag = store->getBool(key))
+        return QVariant(*flag);
+    return std::nullopt;
+}
+
+void KeyValueStartUpPrefs::setValue(const QString &key, const QVariant &value)
+{
+    auto store = KeyValueStore::instance();
+    if (value.typeId() == QMetaType::Bool)
+        store->setBool(key, value.toBool());
+    else
+        store->setString(key, value.toString());
 }
 
 SettingsStartUpPrefs::SettingsStartUpPrefs(QString path) : m_path(std::move(path))

@@ -8,8 +8,8 @@
 #include <optional>
 
 // The few plain preferences the start-up reads and writes ("intro_vista_na_versao",
-// "biometric_enabled"). Kept behind this small interface so the app-wide key/value
-// store can take its place without touching the callers. Failures are thrown.
+// "biometric_enabled"). By default they live in the app-wide key/value store; the
+// interface stays so tests can hand in their own. Failures are thrown.
 class StartUpPrefs
 {
 public:
@@ -21,12 +21,20 @@ public:
     std::optional<QString> string(const QString &key);
     bool flag(const QString &key, bool fallback = false);
 
-    // The store in use: QSettings in the app's data folder unless a test set another.
+    // The store in use: the app-wide KeyValueStore unless a test set another.
     static StartUpPrefs &instance();
     static void setInstance(std::shared_ptr<StartUpPrefs> prefs);
 
     static constexpr const char *kIntroSeenKey = "intro_vista_na_versao";
     static constexpr const char *kBiometricEnabledKey = "biometric_enabled";
+};
+
+// The app-wide key/value store (KeyValueStore::instance() at each use).
+class KeyValueStartUpPrefs : public StartUpPrefs
+{
+public:
+    std::optional<QVariant> value(const QString &key) override;
+    void setValue(const QString &key, const QVariant &value) override;
 };
 
 // QSettings in an INI file of the app's data folder.

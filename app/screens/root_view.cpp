@@ -3,13 +3,21 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
 #include "providers/start_up_prefs.h"
 #include "screens/waiting_screen.h"
 #include "services/biometric_service.h"
+#include "services/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/tray_service.h"
 #include "services/unified_notification_service.h"
+#include "utils/absolute_url.h"
+#include "widgets/adaptive_panel.h"
+#include "widgets/camada_de_atalhos.h"
+#include "widgets/user_avatar.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -32,16 +40,26 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
 {
     setObjectName(QStringLiteral("rootView"));
     retranslate();
+    // Avatars name their image relative to the service; drawer addresses open drawers.
+    AvatarDoUsuario::setResolver([](const QString &address) { return getAbsoluteUrl(address); });
+    DrawerService::installAsDrawerOpener();
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     _waiting = new WaitingScreen(_mostrarIntro, this);
     stack->addWidget(_waiting);
 
     connect(_auth, &AuthProvider::changed, this, &RootView::rebuild);
-    if (localeProvider)
+    if (auto *locale = qobject_cast<LocaleProvider *>(localeProvider))
+        connect(locale, &LocaleProvider::localeChanged, this, &RootView::onLanguageChanged);
+    else if (localeProvider)
         connect(localeProvider, SIGNAL(changed()), this, SLOT(onLanguageChanged()));
-    if (themeProvider)
+    if (auto *theme = qobject_cast<ThemeProvider *>(themeProvider)) {
+        connect(theme, &ThemeProvider::themeModeChanged, this, &RootView::onThemeChanged);
+        if (qApp)
+            theme->applyTo(*qApp);
+    } else if (themeProvider) {
         connect(themeProvider, SIGNAL(changed()), this, SLOT(onThemeChanged()));
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &RootView::onApplicationStateChanged);
     // The check may already be over (a biometric start decides without a request).
@@ -73,6 +91,21 @@ void RootView::showRoutedApp()
         stack->removeWidget(_waiting);
         _waiting->deleteLater();
     }
+
+    // The shortcut layer sits above every routed page and follows the active role:
+    // Ctrl+K opens the palette, "?" the list of shortcuts, the rest navigate.
+    QPointer<RootNavigator> router(_router);
+    auto *atalhos = new CamadaDeAtalhos(this, [router](const QString &location) {
+        if (router)
+            router->go(location);
+    });
+    auto followRole = [this, atalhos] {
+        const auto &user = _auth->currentUser();
+        atalhos->setPapelAtivo(user ? QString(json::WireNames<UserRole>::names[size_t(user->role())])
+                                    : QString());
+    };
+    followRole();
+    connect(_auth, &AuthProvider::changed, atalhos, followRole);
 
     if (_mostrarIntro) {
         if (const auto &factory = introFactory()) {
@@ -112,10 +145,14 @@ void RootView::onLanguageChanged()
     retranslate();
     if (_router)
         _router->refresh();
+    // Open panels are rebuilt too, so nothing stays in the old language.
+    AdaptivePanel::rebuildForLanguage();
 }
 
 void RootView::onThemeChanged()
 {
+    if (auto *theme = qobject_cast<ThemeProvider *>(sender()); theme && qApp)
+        theme->applyTo(*qApp);
     update();
     if (_router)
         _router->update();
@@ -192,12 +229,10 @@ QCoro::Task<void> run(QWidget *window)
     QPointer<QWidget> target(window);
     try {
         AppStart::installUncaughtGuard();
-        BiometricService::instance().setSwitchReader([] {
-            return StartUpPrefs::instance().flag(QLatin1String(StartUpPrefs::kBiometricEnabledKey));
-        });
+        // The biometric switch is read from the key/value store by the service itself.
+        BiometricService::instance().setSwitchReader({});
         co_await UnifiedNotificationService::instance().initialize();
-        // The app-wide language load goes here once the language holder is part of the
-        // app; until then the start-up keeps English.
+        LocaleProvider::instance().load();
         if (!target)
             co_return;
         prepararJanelaDoDesktop(target);
@@ -209,7 +244,8 @@ QCoro::Task<void> run(QWidget *window)
         const bool playIntro = deveTocarIntro(true, version);
         if (!target)
             co_return;
-        auto *view = new RootView(playIntro, nullptr, nullptr, target);
+        auto *view = new RootView(playIntro, &LocaleProvider::instance(),
+                                  &ThemeProvider::instance(), target);
         auto *layout = target->layout();
         if (!layout) {
             layout = new QVBoxLayout(target);

@@ -6,6 +6,7 @@
 #include "services/token_storage.h"
 #include "services/web_socket_service.h"
 #include "standin_service.h"
+#include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 
 #include <QJsonDocument>
@@ -89,6 +90,9 @@ private:
 private Q_SLOTS:
     void init()
     {
+        // A fake store keeps the not-awaited cookie deletions of one case from landing
+        // in the next one, as a real keyring's slower round trips would.
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();
@@ -172,6 +176,11 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         QFETCH(int, meRequests);
         storeValidSession(kUser);
+        // Biometric sign-in counts as on only with saved credentials beside the switch.
+        auto saved = std::make_shared<FakeCredentialStore>();
+        saved->setEntry(QLatin1String(BiometricService::kNicknameKey), QStringLiteral("ueli.user"));
+        saved->setEntry(QLatin1String(BiometricService::kPasswordKey), QStringLiteral("secret"));
+        BiometricService::instance().setCredentialStore(saved);
         BiometricService::instance().setSwitchReader([answer]() -> bool {
             if (answer < 0)
                 throw std::runtime_error("store unavailable");

@@ -309,7 +309,7 @@ void TestRootNavigator::overlayRoutes()
     QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
     auto *host = nav->overlayHost();
     QCOMPARE(host->geometry(), nav->rect());
-    QVERIFY(!host->isVisible()); // nothing on it: the pages take the input
+    QVERIFY(!host->mask().intersects(host->rect())); // nothing on it: the pages take the input
 
     QSignalSpy root(nav.get(), &RootNavigator::rootChanged);
     QPointer<QWidget> panel = new QWidget;
@@ -330,9 +330,9 @@ void TestRootNavigator::overlayRoutes()
     nav->pop();
     QCOMPARE(nav->overlayCount(), 0);
     QCOMPARE(nav->currentLocation(), QStringLiteral("/watch"));
-    QVERIFY(!host->isVisible());
     settle();
     QVERIFY(!panel);
+    QVERIFY(!host->mask().intersects(host->rect()));
 
     // An overlay that deletes itself counts as popped.
     auto *dialog = new QWidget;

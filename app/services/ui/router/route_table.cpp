@@ -1,9 +1,15 @@
 #include "services/ui/router/route_table.h"
 
 #include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "screens/change_password_screen.h"
+#include "screens/login_screen.h"
+#include "screens/pending_approval_screen.h"
+#include "screens/request_access_screen.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/shell_frame.h"
+#include "widgets/app_layout.h"
 #include "widgets/placeholder_page.h"
 
 #include <QPushButton>
@@ -92,6 +98,18 @@ PageFactory drawer(const char *type, const char *param = nullptr)
     };
 }
 
+// The sign-in screens need the session provider; a router driven by another session
+// source (router tests) gets the placeholder instead.
+template<typename Build>
+PageFactory signInScreen(const char *title, Build build)
+{
+    return [title, build](const RouteMatch &m, RootNavigator &nav) -> QWidget * {
+        if (auto *auth = qobject_cast<AuthProvider *>(nav.session()))
+            return build(auth, nav);
+        return placeholder(title)(m, nav);
+    };
+}
+
 const QStringList kBookingQueries = {QStringLiteral("bookingId"), QStringLiteral("roomBookingId")};
 
 } // namespace
@@ -105,18 +123,18 @@ RouterConfig appRouterConfig()
         {"/b/:code", false, placeholder(ORV_TR_NOOP("Guest badge"), {"code"})},
         {"/e/:code", false, placeholder(ORV_TR_NOOP("Event invitation"), {"code"})},
         {"/attendee/:id", false, placeholder(ORV_TR_NOOP("Guest badge"), {"id"})},
-        {"/pending-approval", false, placeholder(ORV_TR_NOOP("Awaiting approval"))},
+        {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
         {"/tv", false, placeholder(ORV_TR_NOOP("Wall TV"))},
         {"/watch", false, placeholder(ORV_TR_NOOP("Watch preview"))},
         {"/watch/entrar", false, placeholder(ORV_TR_NOOP("Watch sign-in"))},
         {"/kiosk", false, kioskPlaceholder},
         {"/kiosk/:room", false, kioskPlaceholder},
         {"/", false, placeholder(ORV_TR_NOOP("Landing"))},
-        {"/login", false, placeholder(ORV_TR_NOOP("Sign in"))},
+        {"/login", false, signInScreen(ORV_TR_NOOP("Sign in"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new LoginScreen(a, &n); })},
         {"/intro-loop", false, placeholder(ORV_TR_NOOP("Intro loop"))},
         {"/intro", false, introPlaceholder},
-        {"/request-access", false, placeholder(ORV_TR_NOOP("Request access"))},
-        {"/change-password", false, placeholder(ORV_TR_NOOP("Change password"))},
+        {"/request-access", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new RequestAccessScreen(&n); }},
+        {"/change-password", false, signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
 
         {"/app/dashboard", true, placeholder(ORV_TR_NOOP("Dashboard"))},
         {"/app/book", true, placeholder(ORV_TR_NOOP("Book"))},
@@ -135,8 +153,8 @@ RouterConfig appRouterConfig()
         {"/app/support/:id", true, placeholder(ORV_TR_NOOP("Ticket"), {"id"})},
         {"/app/booking/:id", true, drawer("bookingDetails", "bookingId")},
     };
-    config.shellLayout = [](QWidget *pageArea, RootNavigator &) -> QWidget * {
-        return new ShellFrame(pageArea);
+    config.shellLayout = [](QWidget *pageArea, RootNavigator &nav) -> QWidget * {
+        return new AppLayout(pageArea, nav);
     };
     config.shellWrapper = [](QWidget *layout, RootNavigator &) { return layout; };
     return config;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <chrono>
+
+class AuthProvider;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class SignInButton;
+
+// "/pending-approval": where a signed-in user waits for a manager's decision. It checks
+// the decision by itself every 20 seconds and on demand, lets a turned-down user ask
+// again, and lets the user sign out. The router takes the user on once approved.
+class PendingApprovalScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PendingApprovalScreen(AuthProvider *auth, QWidget *parent = nullptr,
+                                   std::chrono::milliseconds interval = kInterval);
+
+    static constexpr std::chrono::milliseconds kInterval{20000};
+
+    bool isChecking() const { return _checking; }
+    bool isRequestingAgain() const { return _requestingAgain; }
+    QTimer *pollTimer() const { return _timer; }
+
+    // A check of the decision; `feedback` says "No decision yet." when nothing changed.
+    void check(bool feedback);
+    void requestAgain();
+
+Q_SIGNALS:
+    void checkFinished();
+    void requestAgainFinished();
+
+private:
+    void build();
+    void rebuild();
+    QCoro::Task<void> runCheck(bool feedback);
+    QCoro::Task<void> runRequestAgain();
+
+    AuthProvider *_auth;
+    QTimer *_timer;
+    bool _checking = false;
+    bool _requestingAgain = false;
+
+    QLabel *_badgeDot = nullptr;
+    QLabel *_badge = nullptr;
+    QLabel *_title = nullptr;
+    QLabel *_text = nullptr;
+    QFrame *_reasonBox = nullptr;
+    QLabel *_reason = nullptr;
+    QFrame *_identity = nullptr;
+    QLabel *_identityName = nullptr;
+    QLabel *_identityLogin = nullptr;
+    SignInButton *_primary = nullptr;
+    QPushButton *_signOut = nullptr;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class LanguageSelector;
+class Navigator;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SignInButton;
+class SignInField;
+
+// "/request-access": a person without an account asks for one with their corporate
+// user, an optional name and the password they will sign in with once approved.
+class RequestAccessScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RequestAccessScreen(Navigator *navigator, QWidget *parent = nullptr);
+
+    bool isBusy() const { return _busy; }
+    bool isSent() const { return _sent; }
+    std::optional<QString> errorMessage() const { return _errorMessage; }
+
+    // "Request access" and Enter in the confirmation input.
+    void submit();
+
+    // The first rule the password breaks, or none.
+    static std::optional<QString> passwordRule(const QString &password);
+
+Q_SIGNALS:
+    void finishedSubmission();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    void setBusy(bool busy);
+    void setPasswordHidden(bool hidden);
+    void setError(std::optional<QString> message);
+    void showSent();
+    void followUser();
+    QCoro::Task<void> send();
+
+    Navigator *_navigator;
+    bool _busy = false;
+    bool _sent = false;
+    bool _passwordHidden = true;
+    std::optional<QString> _errorMessage;
+    QString _sentUser;
+
+    QWidget *_formFace = nullptr;
+    QWidget *_sentFace = nullptr;
+    SignInField *_user = nullptr;
+    SignInField *_name = nullptr;
+    SignInField *_password = nullptr;
+    SignInField *_confirm = nullptr;
+    QLabel *_asLine = nullptr;
+    QFrame *_errorBox = nullptr;
+    QLabel *_errorText = nullptr;
+    SignInButton *_submit = nullptr;
+    QLabel *_sentText = nullptr;
+    LanguageSelector *_language = nullptr;
+};

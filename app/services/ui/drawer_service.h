@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QWidget;
+class RootNavigator;
+
+// The order matters: the service and its tables are indexed by it.
+enum class DrawerType { bookingDetails, notifications, newBooking, supportTicket, roomBookingDetails };
+
+// Opens the detail drawers of the app (a booking, a room booking, the notifications
+// list, a support ticket) as adaptive panels on the root navigator, and keeps the
+// router's location naming the drawer that is open, so that the same address reached
+// from elsewhere opens the same drawer and closing it brings the user back to the
+// page it was opened from.
+class DrawerService : public QObject
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kDesktopMaxWidth = 720;
+    static inline constexpr double kDesktopMaxHeightFactor = 0.9;
+
+    static DrawerService &instance();
+
+    // Completes with the panel's result when the drawer closes, or at once with nothing
+    // when the same drawer (same type and target) is already open. `context` must lie
+    // under the root navigator. A failure while the panel shows is passed on.
+    QCoro::Task<QVariant> openDrawer(QWidget *context, DrawerType type, QVariantMap params = {},
+                                     bool updateUrl = true);
+    // Closes the drawer that holds `inside` (a widget of its content).
+    void closeDrawer(QWidget *inside);
+
+    std::optional<DrawerType> openType() const { return _tipoAberto; }
+    QVariantMap openParams() const { return _paramsAbertos; }
+    QString previousRoute() const { return _rotaAnterior; }
+    // Forgets everything (tests).
+    void reset();
+
+    // The English source of the title the generic header shows.
+    static const char *drawerTitle(DrawerType type);
+    // The params key that names the drawer's record; null for drawers without one.
+    static const char *paramsKey(DrawerType type);
+    // The record the drawer shows, when its type has one and the params carry it.
+    static std::optional<QString> alvoDe(DrawerType type, const QVariantMap &params);
+    // The location while the drawer is open, given the page it was opened from; none
+    // when the drawer has no address (or lacks its record). Identifiers are encoded.
+    static std::optional<QString> buildUrlForDrawer(DrawerType type, const QVariantMap &params,
+                                                    const QString &previousRoute);
+    // Where closing goes: the page it was opened from (a "/app/booking/..." page means
+    // the engagement calendar), else the type's own fallback; none means stay.
+    static std::optional<QString> baseRouteFor(DrawerType type, const QString &previousRoute);
+    // The type named by a drawer route ("bookingDetails", "notifications", ...).
+    static std::optional<DrawerType> typeNamed(const QString &name);
+    // Narrow sheets: share of the window height at the start, at most and at least.
+    static double initialSheetFactor(DrawerType type);
+    static double maxSheetFactor(DrawerType type);
+    static inline constexpr double kMinSheetFactor = 0.5;
+
+    // What a drawer shows is built by the subsystem that owns the record. `scroll` is
+    // the panel's scroll area, `close` closes the drawer. Until a subsystem plugs in,
+    // a plain card naming the record stands in.
+    using ContentBuilder = std::function<QWidget *(const QString &target, QScrollArea *scroll,
+                                                   std::function<void()> close)>;
+    static void setContentBuilder(DrawerType type, ContentBuilder builder);
+
+    // Makes drawer addresses ("/app/notifications", "/app/booking/42") open their
+    // drawer through this service; the address is the page's own, so the drawer
+    // leaves the location alone.
+    static void installAsDrawerOpener();
+
+    // The content of both forms (exposed for tests and the screenshots).
+    QWidget *buildDrawerContent(DrawerType type, const QVariantMap &params, bool desktop);
+
+private:
+    DrawerService() = default;
+    void navigateToBaseRoute(RootNavigator *navigator, DrawerType type);
+
+    std::optional<DrawerType> _tipoAberto;
+    QVariantMap _paramsAbertos;
+    QString _rotaAnterior;
+};
+
+// The root navigator that holds `context` (or is it).
+RootNavigator *rootNavigatorOf(QWidget *context);

@@ -1,0 +1,395 @@
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/ui/router/router_animations.h"
+#include "utils/commands.h"
+#include "widgets/adaptive_panel.h"
+#include "widgets/adaptive_panel_modal.h"
+#include "widgets/app_layout.h"
+#include "widgets/camada_de_atalhos.h"
+#include "widgets/command_palette.h"
+#include "widgets/role_menu.h"
+#include "widgets/toast_notification.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+User makeUser(const QString &role, const QStringList &areas = {}, const QString &name = "Ana Souza",
+              const QString &avatar = {})
+{
+    QJsonObject o{{"id", "u1"}, {"email", "ana@example.org"}, {"name", name}, {"role", role},
+                  {"areas", QJsonArray::fromStringList(areas)}};
+    if (!avatar.isEmpty())
+        o.insert("avatarUrl", avatar);
+    return User::fromJson(o);
+}
+
+QStringList paths(const QList<MenuItem> &items)
+{
+    QStringList out;
+    for (const MenuItem &i : items)
+        out << i.path;
+    return out;
+}
+
+QStringList activePaths(QWidget *bar, const char *objectName)
+{
+    QStringList out;
+    for (auto *b : bar->findChildren<QAbstractButton *>(QString::fromLatin1(objectName)))
+        if (b->property("active").toBool())
+            out << b->property("path").toString();
+    return out;
+}
+
+} // namespace
+
+class TestAppLayout : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+    std::optional<User> current;
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // Signs `user` in and lands on `location` in a window `width` wide.
+    AppLayout *shellFor(const User &user, const QString &location, int width = 1280)
+    {
+        current = user;
+        session->signIn(QString(json::WireNames<UserRole>::names[size_t(user.role())]));
+        nav->resize(width, 820);
+        nav->show();
+        nav->go(location);
+        settle();
+        auto *layout = nav->findChild<AppLayout *>();
+        if (layout)
+            layout->rebuild();
+        settle();
+        return layout;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        RouterAnimations::setEnabled(false);
+        RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
+        AppLayout::setUserSource([this](SessionSource *) { return current; });
+    }
+    void init()
+    {
+        session = std::make_unique<FakeSession>();
+        nav = std::make_unique<RootNavigator>(session.get());
+    }
+    void cleanup()
+    {
+        nav.reset();
+        session.reset();
+        current.reset();
+        L10n::setLanguage(QStringLiteral("en"));
+        settle();
+    }
+
+    void menuPerRole_data();
+    void menuPerRole();
+    void activeEntry_data();
+    void activeEntry();
+    void names_data();
+    void names();
+    void barSwitchesAt768_data();
+    void barSwitchesAt768();
+    void menuEntriesNavigate();
+    void collapseHidesLabelsAndAddsTooltips();
+    void roleSwitchBuildsExpandedShell();
+    void signedOutShellIsEmpty();
+    void avatarOpensProfileSheet();
+    void menuFollowsLanguage();
+    void shortcutsReachTheRouter_data();
+    void shortcutsReachTheRouter();
+};
+
+void TestAppLayout::menuPerRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("areas");
+    QTest::addColumn<QStringList>("expected");
+    const QString book = "/app/book", mine = "/app/my-bookings", sup = "/app/support",
+                  dash = "/app/dashboard", pend = "/app/pending", area = "/app/my-area",
+                  agenda = "/app/agenda", users = "/app/users", audit = "/app/audit";
+    QTest::newRow("user") << "USER" << QStringList{} << QStringList{book, mine, sup};
+    QTest::newRow("user with areas still has no My Area")
+        << "USER" << QStringList{"BUSINESS"} << QStringList{book, mine, sup};
+    QTest::newRow("support") << "SUPPORT" << QStringList{} << QStringList{sup};
+    QTest::newRow("kiosk") << "KIOSK" << QStringList{} << QStringList{};
+    QTest::newRow("manager without areas")
+        << "MANAGER" << QStringList{} << QStringList{dash, pend, book, mine, agenda, users, sup};
+    QTest::newRow("manager with an area")
+        << "MANAGER" << QStringList{"TECH_DESIGN"}
+        << QStringList{dash, pend, book, area, mine, agenda, users, sup};
+    QTest::newRow("admin always has My Area")
+        << "ADMIN" << QStringList{} << QStringList{dash, pend, book, area, mine, agenda, users, audit, sup};
+}
+
+void TestAppLayout::menuPerRole()
+{
+    QFETCH(QString, role);
+    QFETCH(QStringList, areas);
+    QFETCH(QStringList, expected);
+    const User user = makeUser(role, areas);
+    QCOMPARE(paths(RoleMenu::_getMenuItems(user)), expected);
+
+    // The bars draw exactly that menu: the side bar wide, the bottom bar narrow.
+    AppLayout *wide = shellFor(user, role == "KIOSK" ? "/app/support" : expected.value(0, "/app/support"));
+    if (role == "KIOSK")
+        return; // the router keeps kiosk users off the shell
+    QVERIFY(wide);
+    QStringList side;
+    for (auto *b : wide->sidebar()->findChildren<QAbstractButton *>("sideMenuItem"))
+        side << b->property("path").toString();
+    QCOMPARE(side, expected);
+    nav->resize(700, 820);
+    settle();
+    QCOMPARE(wide->bottomBar()->findChildren<QAbstractButton *>("bottomNavItem").size(),
+             expected.size());
+}
+
+void TestAppLayout::activeEntry_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QStringList>("active");
+    QTest::newRow("own path") << "/app/book" << QStringList{"/app/book"};
+    QTest::newRow("below it") << "/app/book/engagement" << QStringList{"/app/book"};
+    QTest::newRow("rooms") << "/app/book/rooms" << QStringList{"/app/book"};
+    QTest::newRow("query is ignored") << "/app/my-bookings?bookingId=7" << QStringList{"/app/my-bookings"};
+    QTest::newRow("support create") << "/app/support/create" << QStringList{"/app/support"};
+    QTest::newRow("prefix without slash is not below") << "/app/users-x" << QStringList{};
+}
+
+void TestAppLayout::activeEntry()
+{
+    QFETCH(QString, location);
+    QFETCH(QStringList, active);
+    const QString path = Location::parse(location).path;
+    QStringList rule;
+    for (const MenuItem &i : RoleMenu::_getMenuItems(makeUser("ADMIN")))
+        if (RoleMenu::_isMenuItemActive(i.path, path))
+            rule << i.path;
+    QCOMPARE(rule, active);
+    if (!location.startsWith("/app/users-")) {
+        AppLayout *layout = shellFor(makeUser("ADMIN"), location);
+        QVERIFY(layout);
+        QCOMPARE(activePaths(layout->sidebar(), "sideMenuItem"), active);
+    }
+}
+
+void TestAppLayout::names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("initial");
+    QTest::newRow("16 characters") << "Maximiliano Cruz" << "Maximiliano Cru..." << "M";
+    QTest::newRow("exactly 15") << "Maximiliano Cru" << "Maximiliano Cru" << "M";
+    QTest::newRow("short, lower case") << "élise" << "élise" << "É";
+    QTest::newRow("empty") << "" << "" << "U";
+}
+
+void TestAppLayout::names()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(QString, initial);
+    QCOMPARE(RoleMenu::shortName(name), shown);
+    QCOMPARE(RoleMenu::initial(name), initial);
+    AppLayout *layout = shellFor(makeUser("MANAGER", {}, name), "/app/dashboard");
+    QVERIFY(layout && layout->profileButton());
+    QCOMPARE(layout->profileButton()->property("shownName").toString(), shown);
+    QCOMPARE(layout->profileButton()->property("initial").toString(), initial);
+    QCOMPARE(layout->profileButton()->property("roleLabel").toString(), QStringLiteral("Manager"));
+}
+
+void TestAppLayout::barSwitchesAt768_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("767") << 767 << true;
+    QTest::newRow("768") << 768 << false;
+    QTest::newRow("between panel and shell breakpoints") << 650 << true;
+}
+
+void TestAppLayout::barSwitchesAt768()
+{
+    QFETCH(int, width);
+    QFETCH(bool, narrow);
+    // Start on the other side so the switch itself is exercised.
+    AppLayout *layout = shellFor(makeUser("MANAGER", {"BUSINESS"}), "/app/dashboard", narrow ? 1280 : 600);
+    QVERIFY(layout);
+    nav->resize(width, 820);
+    settle();
+    QCOMPARE(layout->isNarrow(), narrow);
+    QCOMPARE(layout->sidebar()->isVisible(), !narrow);
+    QCOMPARE(layout->bottomBar()->isVisible(), narrow);
+    // The header drops the name and role when narrow.
+    QCOMPARE(layout->profileButton()->width() > 60, !narrow);
+    if (narrow)
+        QCOMPARE(layout->bottomBar()->findChildren<QAbstractButton *>("bottomNavItem").size(), 8);
+    QCOMPARE(AppLayout::isNarrowWidth(767), true);
+    QCOMPARE(AppLayout::isNarrowWidth(768), false);
+}
+
+void TestAppLayout::menuEntriesNavigate()
+{
+    AppLayout *layout = shellFor(makeUser("USER"), "/app/book");
+    QVERIFY(layout);
+    auto entries = layout->sidebar()->findChildren<QAbstractButton *>("sideMenuItem");
+    QCOMPARE(entries.size(), 3);
+    entries[1]->click();
+    settle();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/my-bookings"));
+    QCOMPARE(activePaths(layout->sidebar(), "sideMenuItem"), QStringList{"/app/my-bookings"});
+
+    nav->resize(700, 820);
+    settle();
+    auto bottom = layout->bottomBar()->findChildren<QAbstractButton *>("bottomNavItem");
+    QCOMPARE(bottom.size(), 3);
+    bottom[2]->click();
+    settle();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+    QCOMPARE(activePaths(layout->bottomBar(), "bottomNavItem"), QStringList{"/app/support"});
+}
+
+void TestAppLayout::collapseHidesLabelsAndAddsTooltips()
+{
+    AppLayout *layout = shellFor(makeUser("ADMIN"), "/app/dashboard");
+    QVERIFY(layout);
+    QCOMPARE(layout->sidebar()->width(), AppLayout::kSidebarExpanded);
+    auto *toggle = layout->sidebar()->findChild<QAbstractButton *>("sideBarToggle");
+    QVERIFY(toggle);
+    toggle->click();
+    settle();
+    QVERIFY(layout->collapsed());
+    QCOMPARE(layout->sidebar()->width(), AppLayout::kSidebarCollapsed);
+    for (auto *e : layout->sidebar()->findChildren<QAbstractButton *>("sideMenuItem")) {
+        QVERIFY(e->width() < AppLayout::kLabelMinWidth);
+        QCOMPARE(e->toolTip(), e->text());
+    }
+    toggle->click();
+    settle();
+    QVERIFY(!layout->collapsed());
+    for (auto *e : layout->sidebar()->findChildren<QAbstractButton *>("sideMenuItem")) {
+        QVERIFY(e->width() >= AppLayout::kLabelMinWidth);
+        QVERIFY(e->toolTip().isEmpty());
+    }
+}
+
+void TestAppLayout::roleSwitchBuildsExpandedShell()
+{
+    AppLayout *layout = shellFor(makeUser("ADMIN"), "/app/dashboard");
+    QVERIFY(layout);
+    layout->toggleCollapsed();
+    QPointer<AppLayout> old(layout);
+    current = makeUser("USER");
+    session->signIn("USER");
+    settle();
+    QVERIFY(!old);
+    auto *fresh = nav->findChild<AppLayout *>();
+    QVERIFY(fresh);
+    QVERIFY(!fresh->collapsed());
+    QCOMPARE(paths(fresh->menuItems()), (QStringList{"/app/book", "/app/my-bookings", "/app/support"}));
+}
+
+void TestAppLayout::signedOutShellIsEmpty()
+{
+    AppLayout *layout = shellFor(makeUser("USER"), "/app/book");
+    QVERIFY(layout);
+    // The session ends while the shell is still on screen.
+    current.reset();
+    layout->rebuild();
+    QVERIFY(!layout->header()->isVisible());
+    QVERIFY(!layout->sidebar()->isVisible());
+    QVERIFY(!layout->bottomBar()->isVisible());
+    QVERIFY(!layout->page()->isVisible());
+}
+
+void TestAppLayout::avatarOpensProfileSheet()
+{
+    AppLayout *layout = shellFor(makeUser("USER", {}, "Ana Souza"), "/app/book");
+    QVERIFY(layout);
+    layout->profileButton()->click();
+    settle();
+    auto *panel = nav->overlayHost()->findChild<AdaptivePanel *>();
+    QVERIFY(panel);
+    QCOMPARE(panel->form(), PanelForm::SideSheet);
+    auto *name = panel->findChild<QLabel *>("profileName");
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("Ana Souza"));
+    QCOMPARE(panel->surface()->width(), AppLayout::kProfileSheetWidth);
+}
+
+void TestAppLayout::menuFollowsLanguage()
+{
+    AppLayout *layout = shellFor(makeUser("USER"), "/app/book");
+    QVERIFY(layout);
+    L10n::setLanguage(QStringLiteral("pt"));
+    layout->rebuild();
+    settle();
+    QStringList labels;
+    for (auto *e : layout->sidebar()->findChildren<QAbstractButton *>("sideMenuItem"))
+        labels << e->text();
+    QCOMPARE(labels, (QStringList{"Agendar", "Meus agendamentos", "Suporte"}));
+}
+
+void TestAppLayout::shortcutsReachTheRouter_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("admin") << "ADMIN" << true;
+    QTest::newRow("signed out") << "" << false;
+}
+
+void TestAppLayout::shortcutsReachTheRouter()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, bound);
+    if (!role.isEmpty())
+        shellFor(makeUser(role), "/app/dashboard");
+    CamadaDeAtalhos camada(nav.get(), [this](const QString &l) { nav->go(l); });
+    camada.setPapelAtivo(role);
+    // Every navigating shortcut of the role lands the router on its page.
+    int tried = 0;
+    for (const Vinculo &v : vinculosPara(role.isEmpty() ? "ADMIN" : role)) {
+        if (v.acao != AcaoDeAtalho::Navegar)
+            continue;
+        Qt::KeyboardModifiers mods;
+        if (v.atalho.ctrl) mods |= Qt::ControlModifier;
+        if (v.atalho.shift) mods |= Qt::ShiftModifier;
+        if (v.atalho.alt) mods |= Qt::AltModifier;
+        QCOMPARE(camada.tratar(v.atalho.tecla, mods), bound);
+        settle();
+        // Drawer routes send their page home under the drawer.
+        if (bound && v.rota != QLatin1String("/app/notifications"))
+            QCOMPARE(Location::parse(nav->currentLocation()).path, Location::parse(v.rota).path);
+        ++tried;
+    }
+    QVERIFY(tried > 0);
+    // Ctrl+K opens the palette on the navigator's overlay.
+    QCOMPARE(camada.tratar(Qt::Key_K, Qt::ControlModifier), bound);
+    settle();
+    QCOMPARE(nav->overlayHost()->findChild<CommandPalette *>() != nullptr, bound);
+}
+
+QTEST_MAIN(TestAppLayout)
+#include "tst_app_layout.moc"
