@@ -1,38 +1,74 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 
-// The one road of notifications: the realtime channel feeds it, it keeps the unread
-// count and tells the tray and the bell. Until the channel is wired in it connects
-// nothing and the count stays 0; the calls exist so the session and the start-up can
-// already drive it at the right moments.
+#include <functional>
+
+// What the hub needs of the realtime channel. The default is the app's realtime
+// service; tests may put a channel of their own in its place.
+struct CanalDeAvisos
+{
+    // Sets the channel's three callback slots (notification, connected, disconnected).
+    std::function<void(std::function<void(const QJsonObject &)>, std::function<void()>,
+                       std::function<void()>)>
+        setCallbacks;
+    std::function<QCoro::Task<void>()> connect;
+    std::function<QCoro::Task<void>()> disconnect;
+    std::function<bool()> isConnected;
+};
+
+// The one road of in-app notifications: the realtime channel feeds it; it republishes
+// each notification to the open notifications list, shows a desktop toast, and keeps
+// the unread count that the tray and the bell follow. Nothing of it reaches the user as
+// an error: failures go to DiagnosticoDeAvisos.
 class UnifiedNotificationService : public QObject
 {
     Q_OBJECT
 public:
     static UnifiedNotificationService &instance();
 
-    // Once at start-up, before the first frame.
+    // Once; a failed set-up is recorded and a later call tries again.
     QCoro::Task<void> initialize();
-    // After every sign-in and successful session check: connects the realtime channel
-    // and refreshes the unread count.
-    QCoro::Task<void> requestPermissionsAfterLogin();
+    // After every sign-in, session check and restore: starts the channel and a count
+    // refresh without waiting for them. False only when starting them failed at once.
+    QCoro::Task<bool> requestPermissionsAfterLogin();
+    // At sign-out and session expiry: closes the channel and zeroes the count.
     QCoro::Task<void> disconnectWebSocket();
+    // Reads the count from the service; never fails, a failure keeps the count.
+    QCoro::Task<void> refreshUnreadCount();
+    // Both fail with the request's failure, after resynchronising the count.
+    QCoro::Task<void> markAsRead(const QString &notificationId);
+    QCoro::Task<void> markAllAsRead();
 
     int unreadCount() const { return m_unread; }
     bool isInitialized() const { return m_initialized; }
-    bool isConnected() const { return m_connected; }
+    bool tempoRealConectado() const;
+    // Registering with a push service does not exist on the desktop.
+    bool tentarRegistrarDeNovo() const { return false; }
+
+    // Replaces the realtime channel (tests); an empty channel restores the app's.
+    void setCanal(CanalDeAvisos canal);
+    // Back to the state of a fresh process (tests).
+    void resetForTesting();
+
+    // The handling of one "notification" message of the channel.
+    void handleIncoming(const QJsonObject &notification);
 
 Q_SIGNALS:
-    // Every new unread count.
+    // The badge stream: every new unread count.
     void badgeChanged(int unread);
+    // The notification stream: each notification object as it arrives.
+    void notificationReceived(const QJsonObject &notification);
 
 private:
-    UnifiedNotificationService() = default;
+    UnifiedNotificationService();
     void setUnread(int unread);
+    void showDesktopToast(const QJsonObject &notification);
+    const CanalDeAvisos &canal() const;
 
     int m_unread = 0;
     bool m_initialized = false;
-    bool m_connected = false;
+    CanalDeAvisos m_canal;
 };

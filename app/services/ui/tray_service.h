@@ -1,37 +1,62 @@
 #pragma once
 
+#include "platform/ui/tray.h"
+
+#include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
-class QSystemTrayIcon;
+#include <functional>
+
 class QWidget;
 
-// The tray icon. Where the desktop has a tray, the icon shows the unread count and
-// closing the main window only hides it there; without a tray nothing is added and
-// closing the window ends the app as usual.
+// The app's icon in the notification area. Its tooltip and menu show the unread count;
+// a click brings the main window back, and closing the main window only hides it until
+// the menu's "Quit". Without a tray (or when the icon cannot be set up) the app runs
+// without one and the close button closes the window as usual.
 class TrayService : public QObject
 {
     Q_OBJECT
 public:
     static TrayService &instance();
 
-    // Adds the icon for `window` when the desktop has a tray.
+    // Sets up the icon for the main window once.
     QCoro::Task<void> iniciar(QWidget *window);
+    // The newest unread count of the notification hub.
     void atualizarNaoLidos(int naoLidos);
+    void mostrarJanela();
 
-    bool isActive() const { return _icon != nullptr; }
+    static QString dicaDaBandeja(int naoLidos);
+    static QList<TrayMenuItem> menuPara(int naoLidos);
+
+    bool isStarted() const { return _iniciado; }
+    bool isActive() const { return _iniciado; }
+    bool preventsClose() const { return _impedirFechar; }
     int naoLidos() const { return _naoLidos; }
-    QString toolTip() const;
+
+    // The bytes of the icon file (the art is drawn by the app); tests make it fail.
+    void setIconSource(std::function<QByteArray()> source) { _iconSource = std::move(source); }
+    // How "Quit" ends the app once the tray has let go of the window (tests replace it).
+    void setQuitter(std::function<void()> quitter) { _quitter = std::move(quitter); }
+    void resetForTesting();
+
+    // The drawn icon as an .ico file: one 32×32 PNG image in the ICO container.
+    static QByteArray desenharIcone();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TrayService() = default;
-    void showWindow();
+    TrayService();
+    void onEvent(const TrayEvent &event);
+    void montarMenu();
+    void sairDeVerdade();
 
     QPointer<QWidget> _window;
-    QSystemTrayIcon *_icon = nullptr;
+    bool _iniciado = false;
+    bool _impedirFechar = false;
     int _naoLidos = 0;
+    std::function<QByteArray()> _iconSource;
+    std::function<void()> _quitter;
 };

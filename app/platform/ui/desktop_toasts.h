@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A desktop notification as the operating system shows it.
+struct DesktopToast
+{
+    QString title;
+    QString body;
+};
+
+// The operating system's desktop notifications. The interface needs nothing of the
+// GUI, so the notification services can use it; the real layer lives with the tray.
+class DesktopToasts
+{
+public:
+    virtual ~DesktopToasts() = default;
+    // Registers the application with the facility; fails when there is none.
+    virtual QCoro::Task<void> configurar(const QString &appName, const QString &shortcutPolicy) = 0;
+    // Shows a toast; `onClick` (may be empty) runs when the user clicks it. Throws when the
+    // facility refuses.
+    virtual void mostrar(const DesktopToast &toast, std::function<void()> onClick) = 0;
+
+    // The layer in use: the one set, else the system layer registered by the app, else
+    // one whose set-up fails (no facility).
+    static std::shared_ptr<DesktopToasts> instance();
+    // Null restores the default.
+    static void setInstance(std::shared_ptr<DesktopToasts> layer);
+    // The app registers how to make the system layer (it needs the GUI).
+    static void setSystemFactory(std::function<std::shared_ptr<DesktopToasts>()> factory);
+};
+
+// The desktop toasts of the system tray: the tray icon's balloon messages.
+std::shared_ptr<DesktopToasts> makeTrayDesktopToasts();
+// The tray reports a click on its newest message.
+void trayToastClicked();

@@ -1,0 +1,131 @@
+#include "platform/ui/tray.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <stdexcept>
+
+namespace {
+std::shared_ptr<Tray> &slot()
+{
+    static std::shared_ptr<Tray> layer;
+    return layer;
+}
+} // namespace
+
+std::shared_ptr<Tray> Tray::instance()
+{
+    if (!slot())
+        slot() = std::make_shared<SystemTray>();
+    return slot();
+}
+
+void Tray::setInstance(std::shared_ptr<Tray> layer)
+{
+    slot() = std::move(layer);
+}
+
+SystemTray::~SystemTray()
+{
+    delete _icon;
+    delete _menu;
+}
+
+void SystemTray::ensureIcon()
+{
+    if (_icon)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        throw std::runtime_error("the desktop has no system tray");
+    _icon = new QSystemTrayIcon;
+    QObject::connect(_icon, &QSystemTrayIcon::activated, _icon, [this](QSystemTrayIcon::ActivationReason reason) {
+        // Qt reports clicks, not presses: a click stands for the left press, the
+        // context request for the right one.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            emitEvent({TrayEvent::Kind::leftDown, {}});
+        else if (reason == QSystemTrayIcon::Context)
+            emitEvent({TrayEvent::Kind::rightDown, {}});
+    });
+    QObject::connect(_icon, &QSystemTrayIcon::messageClicked, _icon,
+                     [this] { emitEvent({TrayEvent::Kind::messageClicked, {}}); });
+}
+
+void SystemTray::setIcon(const QString &iconPath)
+{
+    ensureIcon();
+    if (!QFileInfo::exists(iconPath))
+        throw std::runtime_error("the tray icon file is missing");
+    _icon->setIcon(QIcon(iconPath));
+    _icon->show();
+}
+
+void SystemTray::setToolTip(const QString &text)
+{
+    ensureIcon();
+    _icon->setToolTip(text);
+}
+
+void SystemTray::setMenu(const QList<TrayMenuItem> &items)
+{
+    ensureIcon();
+    auto *menu = new QMenu;
+    menu->setObjectName(QStringLiteral("trayMenu"));
+    for (const TrayMenuItem &item : items) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(item.label);
+        action->setEnabled(item.enabled);
+        QObject::connect(action, &QAction::triggered, menu,
+                         [this, key = item.key] { emitEvent({TrayEvent::Kind::menuItem, key}); });
+    }
+    _icon->setContextMenu(menu);
+    delete _menu;
+    _menu = menu;
+}
+
+void SystemTray::popUpMenu()
+{
+    // The tray shows its context menu itself on platforms that have one.
+    if (_menu && !_menu->isVisible())
+        _menu->popup(QCursor::pos());
+}
+
+void SystemTray::destroy()
+{
+    if (_icon)
+        _icon->hide();
+    delete _icon;
+    _icon = nullptr;
+    delete _menu;
+    _menu = nullptr;
+}
+
+void SystemTray::showMessage(const QString &title, const QString &body)
+{
+    ensureIcon();
+    if (!QSystemTrayIcon::supportsMessages())
+        throw std::runtime_error("the system tray cannot show messages");
+    _icon->showMessage(title, body, _icon->icon());
+}
+
+bool SystemTray::supportsMessages() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+}
+
+void SystemTray::setListener(std::function<void(const TrayEvent &)> listener)
+{
+    _listener = std::move(listener);
+}
+
+void SystemTray::emitEvent(const TrayEvent &event)
+{
+    if (_listener)
+        _listener(event);
+}

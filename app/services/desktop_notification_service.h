@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Sets up and shows the desktop toasts of new notifications. A click on a toast opens
+// the notification's path through the opener that the app installs.
+class DesktopNotificationService
+{
+public:
+    using Opener = std::function<void(const QString &caminho, const std::optional<QString> &forRole)>;
+
+    static DesktopNotificationService &instance();
+
+    // Sets up the toast facility once; a failure is recorded and a later call tries again.
+    QCoro::Task<void> initialize();
+    // Records a failure instead of throwing.
+    void showNotification(const QString &title, const QString &body,
+                          const std::optional<QString> &caminho = std::nullopt,
+                          const std::optional<QString> &forRole = std::nullopt);
+
+    bool isReady() const { return _ready; }
+    void setOpener(Opener opener) { _opener = std::move(opener); }
+    void resetForTesting() { _ready = false; }
+
+private:
+    DesktopNotificationService() = default;
+    bool _ready = false;
+    Opener _opener;
+};
+
+// Created with the hub; they have no operations of their own on the desktop.
+class LocalNotificationService
+{
+public:
+    static LocalNotificationService &instance();
+};
+class WebNotificationService
+{
+public:
+    static WebNotificationService &instance();
+};

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "models/app_notification.h"
+#include "utils/notification_rules.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AuthProvider;
+class QHBoxLayout;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+// The row of bucket tabs above the notifications: one chip per bucket with its unread
+// count; nothing at all when there are no buckets.
+class NotificationRoleTabs : public QWidget
+{
+    Q_OBJECT
+public:
+    NotificationRoleTabs(const QList<NotificationRules::CaixaDeNotificacoes> &buckets,
+                         const std::optional<QString> &selected,
+                         std::function<void(const std::optional<QString> &)> onSelect,
+                         QWidget *parent = nullptr);
+    static QString rotulo(const std::optional<QString> &key) { return NotificationRules::rotulo(key); }
+};
+
+// "Notification deleted" with "Undo" for 4 s at the foot of the window. One at a time:
+// a new one closes the one showing. Whatever closes it, `closed` tells whether the user
+// undid the deletion.
+class DeletionSnackBar : public QFrame
+{
+    Q_OBJECT
+public:
+    DeletionSnackBar(QWidget *window, std::function<void(bool undone)> closed);
+    ~DeletionSnackBar() override;
+    static DeletionSnackBar *current();
+
+    void undo();
+    void dismiss();
+
+private:
+    void finish();
+    std::function<void(bool)> _closed;
+    bool _undone = false;
+    bool _finished = false;
+    QTimer *_timer;
+};
+
+// The signed-in user's notifications: paged from the service (20 at a time), with the
+// ones that arrive live on top, grouped into bucket tabs, sorted unread first. Cards can
+// be opened, marked read and swiped away with an undo.
+class NotificationsDrawer : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 20;
+
+    // `auth` null means the session behind the root navigator.
+    explicit NotificationsDrawer(AuthProvider *auth = nullptr, QWidget *parent = nullptr);
+    ~NotificationsDrawer() override;
+
+    // The clock of the relative ages (tests pin it).
+    void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+    // Loads the first page and starts following live notifications; runs once, on the
+    // first show.
+    void start();
+    // Rebuilds the view (also every 60 s, so ages move on).
+    void rebuild();
+
+    const QList<AppNotification> &notifications() const { return _notifications; }
+    QList<AppNotification> shownNotifications() const { return _sortNotifications(); }
+    bool isLoading() const { return _isLoading; }
+    bool isLoadingMore() const { return _isLoadingMore; }
+    bool hasMore() const { return _hasMore; }
+    int nextOffset() const { return _nextOffset; }
+    std::optional<QString> errorText() const { return _error; }
+    std::optional<QString> selectedKey() const { return _selectedKey; }
+    void selectBucket(const std::optional<QString> &key);
+
+    QCoro::Task<void> _loadNotifications();
+    QCoro::Task<void> _loadMoreNotifications();
+    QCoro::Task<void> _handleNotificationTap(AppNotification notification);
+    QCoro::Task<void> _markAsRead(AppNotification notification);
+    QCoro::Task<void> _markAllAsRead();
+    void _handleSwipeDelete(const AppNotification &notification);
+
+Q_SIGNALS:
+    // The close button; the sheet holding the drawer closes itself.
+    void closeRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QList<AppNotification> _sortNotifications() const;
+    void _setupRealtimeListener();
+    void _onIncoming(const QJsonObject &json);
+    void replaceById(const AppNotification &notification);
+    void insertClamped(int index, const AppNotification &notification);
+    AuthProvider *auth() const;
+    QWidget *_buildDrawerHeader();
+    QWidget *_buildBody();
+    QWidget *_buildNotificationCard(const AppNotification &notification);
+
+    QPointer<AuthProvider> _auth;
+    bool _explicitAuth = false;
+    std::function<QDateTime()> _clock;
+    QList<AppNotification> _notifications;
+    bool _isLoading = true;
+    bool _isLoadingMore = false;
+    bool _hasMore = true;
+    int _nextOffset = 0;
+    std::optional<QString> _error;
+    std::optional<QString> _selectedKey;
+    bool _started = false;
+    QTimer *_ageTimer;
+    QVBoxLayout *_layout;
+    QWidget *_header = nullptr;
+    QWidget *_tabs = nullptr;
+    QWidget *_body = nullptr;
+    int _scrollValue = 0;
+};
+
+// The sheet that holds a drawer on the root navigator's overlay.
+class NotificationsSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    NotificationsSheet(AuthProvider *auth, QWidget *parent = nullptr);
+    NotificationsDrawer *drawer() const { return _drawer; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fit();
+    void close();
+    NotificationsDrawer *_drawer;
+    QWidget *_panel;
+};

@@ -1,0 +1,339 @@
+// The notifications drawer and the bell, and a notification's whole road: pushed by the
+// service, toasted, counted, listed, and opened in the role it addresses.
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "services/api_service.h"
+#include "services/desktop_notification_service.h"
+#include "services/navigation_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/ui/tray_service.h"
+#include "services/unified_notification_service.h"
+#include "services/realtime_service.h"
+#include "standin_service.h"
+#include "standin_websockets.h"
+#include "support/fakes/fake_desktop_toasts.h"
+#include "support/fakes/fake_platform.h"
+#include "support/fakes/fake_tray.h"
+#include "support/standin_fixture.h"
+#include "widgets/notification_bell.h"
+#include "widgets/notifications_drawer.h"
+#include "widgets/theme.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::runTask;
+
+class TestNotificationsDrawer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::shared_ptr<fakes::FakeDesktopToasts> toasts;
+    std::shared_ptr<fakes::FakeTray> tray;
+    std::unique_ptr<QTemporaryDir> dir;
+    AuthProvider *auth = nullptr;
+    std::unique_ptr<QWidget> window;
+    RootNavigator *nav = nullptr;
+    std::function<void(const QJsonObject &)> push; // the realtime channel's notification slot
+    QString mira;
+
+    UnifiedNotificationService &hub() { return UnifiedNotificationService::instance(); }
+
+    // A signed-in window (mira: MANAGER, also SUPPORT and USER) with the hub wired up.
+    void startApp()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 820);
+        QSignalSpy badge(&hub(), &UnifiedNotificationService::badgeChanged);
+        auth = new AuthProvider(window.get());
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("mira.multi"), QStringLiteral("Multi#2025x")));
+        // The sign-in's count refresh (mira has unread notifications in the seed).
+        QTRY_VERIFY(!badge.isEmpty());
+        nav = new RootNavigator(auth, appRouterConfig(), window.get());
+        nav->setGeometry(0, 0, 1280, 820);
+        window->show();
+        QTRY_VERIFY(NavigationService::instance().context() == nav);
+        runTask(hub().initialize());
+        QObject::connect(&hub(), &UnifiedNotificationService::badgeChanged, &TrayService::instance(),
+                         &TrayService::atualizarNaoLidos);
+        runTask(TrayService::instance().iniciar(window.get()));
+    }
+
+    QString pushFromService(const QString &title, const QString &forRole = {}, const QString &actionUrl = {},
+                            const QString &createdAt = {})
+    {
+        QJsonObject n{{"userId", mira}, {"type", "BOOKING_APPROVED"}, {"title", title}, {"message", title + " text"}};
+        if (!forRole.isEmpty())
+            n.insert("forRole", forRole);
+        if (!actionUrl.isEmpty())
+            n.insert("actionUrl", actionUrl);
+        if (!createdAt.isEmpty())
+            n.insert("createdAt", createdAt);
+        const QString id = service->pushNotification(n);
+        n.insert("id", id);
+        return id;
+    }
+
+    NotificationsDrawer *openDrawer()
+    {
+        auto *sheet = static_cast<NotificationsSheet *>(abrirGavetaDeNotificacoes(*nav));
+        NotificationsDrawer *drawer = sheet->drawer();
+        [&] { QTRY_VERIFY(!drawer->isLoading()); }();
+        return drawer;
+    }
+
+    int requests(const QByteArray &method, const QString &prefix) const
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.method == method && r.path().startsWith(prefix);
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        AppTheme::installFonts();
+    }
+
+    void init()
+    {
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+        mira = service->userByLogin(QStringLiteral("mira.multi")).value("id").toString();
+        toasts = std::make_shared<fakes::FakeDesktopToasts>();
+        DesktopToasts::setInstance(toasts);
+        tray = std::make_shared<fakes::FakeTray>();
+        Tray::setInstance(tray);
+        dir = std::make_unique<QTemporaryDir>();
+        StandardFolders::setInstance(std::make_shared<fakes::FakeStandardFolders>(dir->path()));
+        hub().resetForTesting();
+        CanalDeAvisos canal;
+        canal.setCallbacks = [this](auto n, auto, auto) { push = std::move(n); };
+        canal.connect = []() -> QCoro::Task<void> { co_return; };
+        canal.disconnect = []() -> QCoro::Task<void> { co_return; };
+        canal.isConnected = [] { return true; };
+        hub().setCanal(canal);
+        TrayService::instance().resetForTesting();
+        TrayService::instance().setQuitter([] {});
+    }
+    void cleanup()
+    {
+        if (auto *bar = DeletionSnackBar::current())
+            bar->undo();
+        // The navigator cannot be destroyed with an overlay still open.
+        while (nav && nav->overlayCount() > 0)
+            nav->popOverlay();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        nav = nullptr;
+        window.reset();
+        ApiService::sessionExpiredHandler = nullptr;
+        hub().resetForTesting();
+        TrayService::instance().resetForTesting();
+        DesktopToasts::setInstance(nullptr);
+        Tray::setInstance(nullptr);
+        StandardFolders::setInstance(nullptr);
+        fx.reset();
+    }
+
+    void theRoadOfANotification()
+    {
+        startApp();
+        NotificationBell bell;
+        const int base = hub().unreadCount();
+        QCOMPARE(bell.shownBadge(), NotificationBell::badgeText(base));
+        NotificationsDrawer *drawer = openDrawer();
+        const int before = int(drawer->notifications().size());
+
+        // The service pushes it on the realtime channel.
+        const QString id = pushFromService(QStringLiteral("Booking approved"), QStringLiteral(" USER "),
+                                           QStringLiteral("bookings/42"));
+        const QJsonObject wire{{"id", id}, {"userId", mira}, {"type", "BOOKING_APPROVED"}, {"title", "Booking approved"},
+                           {"message", "Booking approved text"}, {"forRole", " USER "}, {"actionUrl", "bookings/42"},
+                           {"isRead", false}, {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+        push(wire);
+
+        QCOMPARE(toasts->shown.size(), 1);
+        QCOMPARE(toasts->shown[0].toast.title, QStringLiteral("Booking approved"));
+        QCOMPARE(hub().unreadCount(), base + 1);
+        QCOMPARE(tray->toolTip, TrayService::dicaDaBandeja(base + 1));
+        QVERIFY(tray->toolTip.startsWith(QStringLiteral("Orvela Scheduler — ")));
+        QCOMPARE(bell.shownBadge(), QString::number(base + 1));
+        QCOMPARE(drawer->notifications().size(), before + 1);
+        QCOMPARE(drawer->shownNotifications().first().id(), id);
+
+        // A tap marks it read, switches mira to USER and opens its page.
+        runTask(drawer->_handleNotificationTap(drawer->shownNotifications().first()));
+        QCOMPARE(auth->currentUser()->role(), UserRole::USER);
+        QTRY_VERIFY(nav->currentLocation().startsWith(QLatin1String("/app/bookings/42")));
+        QCOMPARE(nav->overlayCount(), 0); // the sheet closed
+        QTRY_COMPARE(hub().unreadCount(), base); // read on the service too
+        QVERIFY(nav->overlayHost()->findChild<QWidget *>(QStringLiteral("roleSwitchToast")));
+    }
+
+    // The same road with the app's own realtime channel and the service's websocket.
+    void theRoadOverTheRealtimeChannel()
+    {
+        standin::StandinWebSockets sockets(service);
+        sockets.attach(fx->server());
+        hub().setCanal({}); // the app's channel
+        startApp();
+        QTRY_COMPARE(sockets.openCount(standin::StandinWebSockets::Channel::Realtime), 1);
+        QTRY_VERIFY(hub().tempoRealConectado());
+        NotificationsDrawer *drawer = openDrawer();
+        const int base = hub().unreadCount();
+
+        const QString id = pushFromService(QStringLiteral("Live one"), QStringLiteral("USER"),
+                                           QStringLiteral("/app/my-bookings"));
+        QTRY_COMPARE(toasts->shown.size(), 1);
+        QCOMPARE(toasts->shown[0].toast.title, QStringLiteral("Live one"));
+        QCOMPARE(hub().unreadCount(), base + 1);
+        QCOMPARE(tray->toolTip, TrayService::dicaDaBandeja(base + 1));
+        QCOMPARE(drawer->shownNotifications().first().id(), id);
+
+        runTask(drawer->_handleNotificationTap(drawer->shownNotifications().first()));
+        QCOMPARE(auth->currentUser()->role(), UserRole::USER);
+        QTRY_VERIFY(nav->currentLocation().startsWith(QLatin1String("/app/my-bookings")));
+        runTask(RealtimeService::instance().disconnect());
+    }
+
+    void aClickedToastOpensItsPath()
+    {
+        startApp();
+        window->hide(); // in the tray
+        push(QJsonObject{{"title", "Go"}, {"actionUrl", "/app/schedule?booking=9"}, {"forRole", "USER"}});
+        QVERIFY(toasts->click(0));
+        QVERIFY(window->isVisible());
+        QTRY_COMPARE(auth->currentUser()->role(), UserRole::USER);
+        QTRY_VERIFY(nav->currentLocation().startsWith(QLatin1String("/app/pending")));
+    }
+
+    void pagesOfTwenty()
+    {
+        for (int i = 0; i < 25; ++i)
+            pushFromService(QStringLiteral("n%1").arg(i), {}, {},
+                            QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 60).toString(Qt::ISODateWithMs));
+        startApp();
+        NotificationsDrawer *drawer = openDrawer();
+        QCOMPARE(drawer->notifications().size(), 20);
+        QVERIFY(drawer->hasMore());
+        QVERIFY(drawer->findChild<QPushButton *>(QStringLiteral("loadMoreButton")));
+        runTask(drawer->_loadMoreNotifications());
+        QVERIFY(drawer->notifications().size() >= 25);
+        QVERIFY(!drawer->hasMore());
+        QCOMPARE(drawer->nextOffset(), 40);
+        QTRY_VERIFY(drawer->findChild<QWidget *>(QStringLiteral("noMoreNotifications")));
+    }
+
+    void aReplyWithoutNotificationsShowsTheError()
+    {
+        startApp();
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/notifications"),
+                                     standin::HttpResponse::json(200, QJsonObject{{"total", 0}}));
+        NotificationsDrawer *drawer = openDrawer();
+        QCOMPARE(drawer->errorText().value_or(QString()), QStringLiteral("No notifications data received"));
+        runTask(drawer->_loadNotifications());
+        QVERIFY(!drawer->errorText());
+    }
+
+    void deleteWithUndoAndRefusal()
+    {
+        pushFromService(QStringLiteral("a"));
+        const QString b = pushFromService(QStringLiteral("b"));
+        startApp();
+        NotificationsDrawer *drawer = openDrawer();
+        const int count = int(drawer->notifications().size());
+        const auto target = *std::find_if(drawer->notifications().begin(), drawer->notifications().end(),
+                                          [&](const AppNotification &n) { return n.id() == b; });
+        const int at = int(drawer->notifications().indexOf(target));
+
+        // Undo: the card comes back in its place and nothing is sent.
+        drawer->_handleSwipeDelete(target);
+        QCOMPARE(drawer->notifications().size(), count - 1);
+        DeletionSnackBar::current()->undo();
+        QCOMPARE(drawer->notifications().size(), count);
+        QCOMPARE(drawer->notifications().at(at).id(), b);
+        QCOMPARE(requests("DELETE", QStringLiteral("/api/notifications/")), 0);
+
+        // A second deletion sends the first at once; a refusal brings the card back.
+        fx->server().scriptNextReply("DELETE", QStringLiteral("/api/notifications/") + b,
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "no"}}));
+        drawer->_handleSwipeDelete(target);
+        drawer->_handleSwipeDelete(drawer->notifications().first());
+        QTRY_COMPARE(requests("DELETE", QStringLiteral("/api/notifications/")), 1);
+        QTRY_COMPARE(drawer->notifications().size(), count - 1);
+        QVERIFY(std::any_of(drawer->notifications().begin(), drawer->notifications().end(),
+                            [&](const AppNotification &n) { return n.id() == b; }));
+        DeletionSnackBar::current()->dismiss();
+        QTRY_COMPARE(requests("DELETE", QStringLiteral("/api/notifications/")), 2);
+    }
+
+    void markReadRollsBackOnRefusal()
+    {
+        const QString a = pushFromService(QStringLiteral("a"));
+        pushFromService(QStringLiteral("b"));
+        startApp();
+        NotificationsDrawer *drawer = openDrawer();
+        auto unread = [&] {
+            return std::count_if(drawer->notifications().begin(), drawer->notifications().end(),
+                                 [](const AppNotification &n) { return !n.isRead(); });
+        };
+        const auto before = unread();
+        QVERIFY(before >= 2);
+        QVERIFY(drawer->findChild<QWidget *>(QStringLiteral("markAllReadButton")));
+
+        const auto first = *std::find_if(drawer->notifications().begin(), drawer->notifications().end(),
+                                         [&](const AppNotification &n) { return n.id() == a; });
+        fx->server().scriptNextReply("PATCH", QStringLiteral("/api/notifications/%1/read").arg(a),
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "no"}}));
+        runTask(drawer->_markAsRead(first));
+        QCOMPARE(unread(), before);
+
+        fx->server().scriptNextReply("POST", QStringLiteral("/api/notifications/mark-all-read"),
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "no"}}));
+        runTask(drawer->_markAllAsRead());
+        QCOMPARE(unread(), before);
+
+        runTask(drawer->_markAllAsRead());
+        QCOMPARE(unread(), 0);
+        QTRY_VERIFY(!drawer->findChild<QWidget *>(QStringLiteral("markAllReadButton")));
+    }
+
+    void screenshot()
+    {
+        const QString out = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("ORVELA_SCREENSHOT_DIR not set");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        pushFromService(QStringLiteral("Booking approved"), QStringLiteral("MANAGER"), {},
+                        now.addSecs(-120).toString(Qt::ISODateWithMs));
+        pushFromService(QStringLiteral("Room changed for Friday"), QStringLiteral("USER"), {},
+                        now.addSecs(-3 * 3600).toString(Qt::ISODateWithMs));
+        startApp();
+        openDrawer();
+        auto *bell = new NotificationBell(window.get());
+        bell->move(1280 - 400 - 60, 4);
+        bell->show();
+        bell->raise();
+        push(QJsonObject{{"id", "live"}, {"userId", mira}, {"type", "BOOKING_NEED_EDIT"}, {"title", "Please edit your request"},
+                         {"message", "The venue team asked for changes to the attendee list."}, {"isRead", false},
+                         {"createdAt", now.toString(Qt::ISODateWithMs)}});
+        QTest::qWait(50);
+        QVERIFY(window->grab().save(out + QStringLiteral("/notifications_drawer.png")));
+    }
+};
+
+QTEST_MAIN(TestNotificationsDrawer)
+#include "tst_notifications_drawer.moc"
