@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "widgets/notifications_drawer.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -43,6 +45,12 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
     // Avatars name their image relative to the service; drawer addresses open drawers.
     AvatarDoUsuario::setResolver([](const QString &address) { return getAbsoluteUrl(address); });
     DrawerService::installAsDrawerOpener();
+    AuthProvider *auth = _auth;
+    DrawerService::setContentBuilder(
+        DrawerType::notifications,
+        [auth](const QString &, QScrollArea *, std::function<void()>) -> QWidget * {
+            return new NotificationsDrawer(auth);
+        });
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     _waiting = new WaitingScreen(_mostrarIntro, this);

@@ -125,7 +125,12 @@ private Q_SLOTS:
         QCOMPARE(auth.user()->role, QStringLiteral("ADMIN"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(storedCookie(), cookie);
-        const auto sent = fx->server().receivedRequests();
+        // Only the session check asks for the account; the notification hub's own
+        // requests after sign-in (unread count, channel) are not the session's business.
+        QList<standin::HttpRequest> sent;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.path().startsWith(QLatin1String("/api/auth/")))
+                sent << r;
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].path(), QStringLiteral("/api/auth/me"));
         QCOMPARE(sent[0].header("Cookie"), cookie.toLatin1());

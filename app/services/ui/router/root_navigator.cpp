@@ -60,7 +60,14 @@ RootNavigator::RootNavigator(SessionSource *session, RouterConfig config, QWidge
     stackTop();
 }
 
-RootNavigator::~RootNavigator() = default;
+RootNavigator::~RootNavigator()
+{
+    // Overlays still open die with our children; their destroyed() must not reach a
+    // navigator that is already half torn down.
+    for (const QPointer<QWidget> &overlay : std::as_const(_overlays))
+        if (overlay)
+            disconnect(overlay, &QObject::destroyed, this, nullptr);
+}
 
 RedirectInput RootNavigator::redirectInput() const
 {
