@@ -1,5 +1,7 @@
 #include "widgets/app_layout.h"
 
+#include "widgets/notification_bell.h"
+
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
@@ -240,18 +242,6 @@ QToolButton *headerIconButton(const QString &objectName, const QString &accessib
                                   .arg(c.hover.blue())
                                   .arg(c.hover.alpha())));
     return b;
-}
-
-QCoro::Task<> openNotificationsDrawer(QPointer<QWidget> context)
-{
-    if (!context)
-        co_return;
-    try {
-        auto opened = DrawerService::instance().openDrawer(context, DrawerType::notifications);
-        co_await std::move(opened);
-    } catch (...) {
-        // A drawer that fails to show leaves the shell as it was.
-    }
 }
 
 QCoro::Task<> openSideSheet(QPointer<QWidget> context, PanelBuilder builder)
@@ -577,12 +567,8 @@ void AppLayout::buildHeader()
     row->addWidget(new Logo(_narrow ? 30 : 34, _dark, _header));
     row->addStretch(1);
 
-    // Slot for the notification bell; opens the notifications drawer.
-    auto *bell = headerIconButton(QStringLiteral("notificationBell"), L10n::tr("Notifications"),
-                                  QStringLiteral("notifications_none"), c, _header);
-    connect(bell, &QToolButton::clicked, this,
-            [this] { openNotificationsDrawer(QPointer<QWidget>(this)); });
-    row->addWidget(bell);
+    // The bell follows the unread count and opens the notifications drawer.
+    row->addWidget(new NotificationBell(_header));
 
     auto *theme = headerIconButton(QStringLiteral("themeToggle"), L10n::tr("Switch theme"),
                                    _dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
