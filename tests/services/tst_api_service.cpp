@@ -3,6 +3,7 @@
 #include "platform/credential_store.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
+#include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 
 #include <QJsonArray>
@@ -17,26 +18,6 @@ using testsupport::runTask;
 
 namespace {
 
-class MemoryCredentialStore : public CredentialStore
-{
-public:
-    QCoro::Task<void> write(const QString &key, const QString &value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        const auto it = values.constFind(key);
-        co_return it == values.constEnd() ? std::nullopt : std::optional<QString>(*it);
-    }
-    QCoro::Task<void> remove(const QString &key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-    QHash<QString, QString> values;
-};
 
 ApiService &api()
 {
@@ -149,7 +130,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<testsupport::StandinFixture> m_standin;
-    std::shared_ptr<MemoryCredentialStore> m_store;
+    std::shared_ptr<FakeCredentialStore> m_store;
     int m_handlerCalls = 0;
 };
 
@@ -161,7 +142,7 @@ void TestApiService::initTestCase()
 
 void TestApiService::init()
 {
-    m_store = std::make_shared<MemoryCredentialStore>();
+    m_store = std::make_shared<FakeCredentialStore>();
     TokenStorage::instance().setStore(m_store);
     api().resetForTesting();
     ApiService::sessionExpiredHandler = {};

@@ -5,6 +5,7 @@
 #include "services/realtime_service.h"
 #include "standin_service.h"
 #include "standin_websockets.h"
+#include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 
 #include <QJsonDocument>
@@ -16,26 +17,6 @@ using testsupport::runTask;
 
 namespace {
 
-class MemoryCredentialStore : public CredentialStore
-{
-public:
-    QCoro::Task<void> write(const QString &key, const QString &value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        const auto it = values.constFind(key);
-        co_return it == values.constEnd() ? std::nullopt : std::optional<QString>(*it);
-    }
-    QCoro::Task<void> remove(const QString &key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-    QHash<QString, QString> values;
-};
 
 RealtimeService &rt()
 {
@@ -87,7 +68,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { TokenStorage::instance().setStore(std::make_shared<MemoryCredentialStore>()); }
+    void initTestCase() { TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>()); }
     void init()
     {
         m_fixture = std::make_unique<testsupport::StandinFixture>();
