@@ -1,5 +1,7 @@
 #include "utils/error_message.h"
 
+#include "services/api_exceptions.h"
+
 #include "l10n/l10n.h"
 
 #include <array>
@@ -63,6 +65,10 @@ QString mensagemDeErro(const QString &failureText)
 
 QString mensagemDeErro(const std::exception &failure)
 {
+    // The session failure's text is translated, so in another language it would no
+    // longer hold "unauthorized"; judge it by its kind instead.
+    if (dynamic_cast<const UnauthorizedException *>(&failure))
+        return mensagemDeErro(QStringLiteral("unauthorized"));
     return mensagemDeErro(QString::fromUtf8(failure.what()));
 }
 

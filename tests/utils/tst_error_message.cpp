@@ -1,3 +1,4 @@
+#include "services/api_exceptions.h"
 #include "l10n/l10n.h"
 #include "utils/error_message.h"
 
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void exceptionTextIsUtf8();
     void nonStandardFailureIsGeneric();
     void messagesAreTranslated();
+    void sessionFailureInAnyLanguage();
 };
 
 void TestErrorMessage::message_data()
@@ -89,6 +91,13 @@ void TestErrorMessage::message()
 void TestErrorMessage::exceptionTextIsUtf8()
 {
     QCOMPARE(mensagemDeErro(std::runtime_error("Sala já reservada")), QStringLiteral("Sala já reservada"));
+}
+
+void TestErrorMessage::sessionFailureInAnyLanguage()
+{
+    L10n::setLanguage(QStringLiteral("pt"));
+    QCOMPARE(mensagemDeErro(UnauthorizedException()),
+             L10n::tr(QStringLiteral("Your session expired. Please sign in again.")));
 }
 
 void TestErrorMessage::nonStandardFailureIsGeneric()
