@@ -8,6 +8,7 @@
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
+#include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 
 #include <QScreen>
@@ -33,6 +34,9 @@ private:
 private Q_SLOTS:
     void init()
     {
+        // The session lives in a fake store: the secret service is tested on its own,
+        // and tests running side by side must not race on one keyring.
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         fx->server().setHandler(std::make_shared<standin::StandinService>());

@@ -8,6 +8,7 @@
 #include "services/ui/tray_service.h"
 #include "services/unified_notification_service.h"
 #include "standin_service.h"
+#include "support/fake_credential_store.h"
 #include "support/fakes/fake_desktop_toasts.h"
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/fake_tray.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A fake session store: tests running side by side must not race on one keyring.
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();

@@ -12,6 +12,7 @@
 #include "services/realtime_service.h"
 #include "standin_service.h"
 #include "standin_websockets.h"
+#include "support/fake_credential_store.h"
 #include "support/fakes/fake_desktop_toasts.h"
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/fake_tray.h"
@@ -106,6 +107,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A fake session store: tests running side by side must not race on one keyring.
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();
