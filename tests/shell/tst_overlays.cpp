@@ -706,7 +706,7 @@ void TestOverlays::avatarLoading()
                                   -> QCoro::Task<QImage> {
         requested << url.toString();
         progressOf = progress;
-        co_return next;
+        co_return QImage(next); // a copy, so the image stays for the next request
     });
 
     AvatarDoUsuario none(QString(), QStringLiteral("Ana Souza"));

@@ -156,8 +156,6 @@ private Q_SLOTS:
         edit(screen, "passwordInput")->setText(password);
         screen->submit();
         QPushButton *choice = nullptr;
-        // Known defect, open: the offer does not appear after a password sign-in here.
-        QEXPECT_FAIL("", "the biometric offer is not shown after a password sign-in yet", Abort);
         QTRY_VERIFY((choice = button(w->window.get(), accept ? "offerEnableButton" : "offerNotNowButton")));
         choice->click();
         QTRY_COMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/book")});
@@ -194,8 +192,6 @@ private Q_SLOTS:
         screen = openLogin();
         QTRY_VERIFY(screen->hasOpened());
         QCOMPARE(w->device->checks.size(), 1); // no prompt of its own after a sign-out
-        // Known defect, open: the fingerprint button stays hidden after a sign-out.
-        QEXPECT_FAIL("", "biometric sign-in reads as off after a sign-out yet", Abort);
         QVERIFY(!button(screen, "biometricButton")->isHidden());
         button(screen, "biometricButton")->click();
         QTRY_COMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/dashboard")});

@@ -22,7 +22,8 @@ QCoro::Task<QStringList> FakeDeviceAuth::getAvailableBiometrics()
 {
     if (availabilityError)
         throw DeviceAuthError(*availabilityError);
-    co_return enrolled;
+    // A copy: co_return of a named member would move it out of the fake.
+    co_return QStringList(enrolled);
 }
 
 QCoro::Task<bool> FakeDeviceAuth::authenticate(const QString &localizedReason, Options options)
