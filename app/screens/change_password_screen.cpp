@@ -8,6 +8,7 @@
 #include "services/biometric_service.h"
 #include "services/router/navigator.h"
 #include "widgets/sign_in_widgets.h"
+#include "widgets/toast_notification.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -217,14 +218,14 @@ QCoro::Task<void> ChangePasswordScreen::send()
             Navigator *navigator = _navigator;
             auth->clearMustChangePassword();
             if (self || window)
-                SignInToast::show(self ? static_cast<QWidget *>(self) : window.data(),
-                                  L10n::tr("Password set successfully"), SignInToast::Type::success);
+                ToastNotification::show(self ? static_cast<QWidget *>(self) : window.data(),
+                                  L10n::tr("Password set successfully"), ToastType::success);
             if (self)
                 navigator->go(LoginScreen::destinationFor(auth));
         }
     } catch (...) {
         if (self)
-            SignInToast::show(this, SignIn::failureText(std::current_exception()), SignInToast::Type::error);
+            ToastNotification::show(this, SignIn::failureText(std::current_exception()), ToastType::error);
     }
     if (!self)
         co_return;

@@ -13,6 +13,7 @@
 #include "widgets/language_selector.h"
 #include "widgets/overlay_dialogs.h"
 #include "widgets/sign_in_widgets.h"
+#include "widgets/toast_notification.h"
 
 #include <QCoroSignal>
 #include <QEasingCurve>
@@ -54,12 +55,17 @@ public:
         _tagline->setObjectName(QStringLiteral("brandTagline"));
         _tagline->setAlignment(Qt::AlignCenter);
         _tagline->setWordWrap(true);
-        _tagline->setMaximumWidth(380);
         QFont tf = _tagline->font();
         tf.setPixelSize(17);
         _tagline->setFont(tf);
         _tagline->setStyleSheet(QStringLiteral("color: #E4E4E7;"));
-        column->addWidget(_tagline, 0, Qt::AlignHCenter);
+        // No alignment flag: a wrapped label placed with one is sized from its one-line
+        // hint and its second line is cut off. Spacers keep the lines to a readable width.
+        auto *taglineRow = new QHBoxLayout;
+        taglineRow->addStretch(1);
+        taglineRow->addWidget(_tagline, 4);
+        taglineRow->addStretch(1);
+        column->addLayout(taglineRow);
         column->addStretch(1);
         retranslate();
 
@@ -404,7 +410,7 @@ void LoginScreen::handleFailureText(const QString &text)
     if (text.contains(QLatin1String("pending approval")))
         setPendingView(true, text.contains(QLatin1String("Account created")));
     else
-        SignInToast::show(this, text, SignInToast::Type::error);
+        ToastNotification::show(this, text, ToastType::error);
 }
 
 QString LoginScreen::destinationFor(const AuthProvider *auth)
@@ -567,8 +573,8 @@ QCoro::Task<void> LoginScreen::biometricSignIn(bool automatic)
                 if (self) {
                     _biometricEnabled = false;
                     refreshBiometricButton();
-                    SignInToast::show(this, L10n::tr("Saved sign-in expired. Enter your password once more."),
-                                      SignInToast::Type::info);
+                    ToastNotification::show(this, L10n::tr("Saved sign-in expired. Enter your password once more."),
+                                      ToastType::info);
                 }
                 break;
             }
@@ -581,17 +587,17 @@ QCoro::Task<void> LoginScreen::biometricSignIn(bool automatic)
             break;
         case BiometricOutcome::unavailable:
             if (!automatic && self)
-                SignInToast::show(this, L10n::tr("No biometrics enrolled on this device."), SignInToast::Type::info);
+                ToastNotification::show(this, L10n::tr("No biometrics enrolled on this device."), ToastType::info);
             break;
         case BiometricOutcome::lockedOut:
             if (self)
-                SignInToast::show(this, L10n::tr("Too many attempts. Sign in with your password."),
-                                  SignInToast::Type::error);
+                ToastNotification::show(this, L10n::tr("Too many attempts. Sign in with your password."),
+                                  ToastType::error);
             break;
         case BiometricOutcome::failed:
             if (!automatic && self)
-                SignInToast::show(this, L10n::tr("Could not read your fingerprint. Try again."),
-                                  SignInToast::Type::error);
+                ToastNotification::show(this, L10n::tr("Could not read your fingerprint. Try again."),
+                                  ToastType::error);
             break;
         }
     } catch (...) {
@@ -601,8 +607,8 @@ QCoro::Task<void> LoginScreen::biometricSignIn(bool automatic)
             if (text.contains(QLatin1String("pending approval")))
                 setPendingView(true, text.contains(QLatin1String("Account created")));
             else
-                SignInToast::show(this, L10n::trArgs("Biometric login failed: %s", {text}),
-                                  SignInToast::Type::error);
+                ToastNotification::show(this, L10n::trArgs("Biometric login failed: %s", {text}),
+                                  ToastType::error);
         }
     }
     if (self)

@@ -8,6 +8,7 @@
 #include "utils/error_message.h"
 #include "utils/visible_user.h"
 #include "widgets/sign_in_widgets.h"
+#include "widgets/toast_notification.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -190,7 +191,7 @@ QCoro::Task<void> PendingApprovalScreen::runCheck(bool feedback)
         co_await auth->checkAuth(true);
         if (feedback && self && auth->currentUser()
             && auth->currentUser()->accessStatus() != QLatin1String("APPROVED"))
-            SignInToast::show(this, L10n::tr("No decision yet."), SignInToast::Type::info);
+            ToastNotification::show(this, L10n::tr("No decision yet."), ToastType::info);
     } catch (...) {
         // A failed check keeps the face; the next tick tries again.
     }
@@ -213,10 +214,10 @@ QCoro::Task<void> PendingApprovalScreen::runRequestAgain()
         co_await ApiService::instance().post(path, empty);
         co_await auth->checkAuth(true);
         if (self)
-            SignInToast::show(this, L10n::tr("Request sent again."), SignInToast::Type::success);
+            ToastNotification::show(this, L10n::tr("Request sent again."), ToastType::success);
     } catch (...) {
         if (self)
-            SignInToast::show(this, mensagemDeErro(std::current_exception()), SignInToast::Type::error);
+            ToastNotification::show(this, mensagemDeErro(std::current_exception()), ToastType::error);
     }
     if (!self)
         co_return;

@@ -126,15 +126,6 @@ private:
     QLabel *m_error;
 };
 
-// The toast of the sign-in screens: a card at the top of the window that leaves after
-// six seconds or when clicked. It lives on the navigator's overlay (or the window), so
-// it outlives the screen that showed it.
-namespace SignInToast {
-enum class Type { success, error, info, warning };
-QWidget *show(QWidget *context, const QString &message, Type type = Type::info);
-QString typeName(Type type);
-} // namespace SignInToast
-
 // The dark page of a sign-in screen: a scrolling area whose centred column is at most
 // `maxWidth` wide. Content goes into column().
 class SignInPage : public QWidget

@@ -99,7 +99,7 @@ struct SignInWorld
     {
         QStringList out;
         for (QWidget *t : window->findChildren<QWidget *>(QStringLiteral("toast")))
-            out << t->property("toastType").toString() + QStringLiteral(": ") + t->accessibleName();
+            out << t->accessibleDescription().section(u'.', 1) + QStringLiteral(": ") + t->accessibleName();
         return out;
     }
 
