@@ -1,5 +1,6 @@
 #include "platform/keychain_credential_store.h"
 #include "services/token_storage.h"
+#include "support/standin_fixture.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -22,37 +23,7 @@
 
 namespace {
 
-// Runs a task to its end in a local event loop and gives its result or rethrows its
-// failure (QCoro 0.8's waitFor never returns when the task throws).
-template<typename T>
-T finish(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr failure;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
-            } else {
-                result = co_await task;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+using testsupport::runTask;
 
 constexpr const char *kChildVariable = "ORVELA_KEYCHAIN_TEST_CHILD";
 
@@ -69,7 +40,7 @@ QString uniqueKey(const char *name)
 std::optional<QString> failureOf(QCoro::Task<void> task)
 {
     try {
-        finish(std::move(task));
+        runTask(std::move(task));
     } catch (const CredentialStoreError &error) {
         return QString::fromUtf8(error.what());
     }
@@ -79,7 +50,7 @@ std::optional<QString> failureOf(QCoro::Task<void> task)
 std::optional<QString> readFailureOf(CredentialStore &store, const QString &key)
 {
     try {
-        finish(store.read(key));
+        runTask(store.read(key));
     } catch (const CredentialStoreError &error) {
         return QString::fromUtf8(error.what());
     }
@@ -158,7 +129,7 @@ private slots:
     void initTestCase()
     {
         if (!isChild())
-            m_secretService = finish(KeychainCredentialStore::secretServiceReachable());
+            m_secretService = runTask(KeychainCredentialStore::secretServiceReachable());
     }
 
     void cleanupTestCase()
@@ -242,13 +213,13 @@ private slots:
         const QString key = uniqueKey("round-trip");
         m_written << key;
 
-        QCOMPARE(finish(store.read(key)), std::nullopt);
+        QCOMPARE(runTask(store.read(key)), std::nullopt);
         QCOMPARE(failureOf(store.write(key, QStringLiteral("sid=abc; theme=dark"))), std::nullopt);
-        QCOMPARE(finish(store.read(key)), QStringLiteral("sid=abc; theme=dark"));
+        QCOMPARE(runTask(store.read(key)), QStringLiteral("sid=abc; theme=dark"));
         QCOMPARE(failureOf(store.write(key, QStringLiteral("sid=ünïcödé"))), std::nullopt);
-        QCOMPARE(finish(store.read(key)), QStringLiteral("sid=ünïcödé"));
+        QCOMPARE(runTask(store.read(key)), QStringLiteral("sid=ünïcödé"));
         QCOMPARE(failureOf(store.remove(key)), std::nullopt);
-        QCOMPARE(finish(store.read(key)), std::nullopt);
+        QCOMPARE(runTask(store.read(key)), std::nullopt);
         // Deleting a missing entry is not a failure.
         QCOMPARE(failureOf(store.remove(key)), std::nullopt);
     }
@@ -281,18 +252,18 @@ private slots:
         auto &storage = TokenStorage::instance();
         storage.setStore(std::make_shared<KeychainCredentialStore>(uniqueKey("service")));
 
-        finish(storage.saveSessionCookie(QStringLiteral("sid=1; lang=pt")));
-        finish(storage.saveToken(QStringLiteral("tok")));
+        runTask(storage.saveSessionCookie(QStringLiteral("sid=1; lang=pt")));
+        runTask(storage.saveToken(QStringLiteral("tok")));
         QVERIFY(!storage.usingMemory());
-        QCOMPARE(finish(storage.readSessionCookie()), QStringLiteral("sid=1; lang=pt"));
+        QCOMPARE(runTask(storage.readSessionCookie()), QStringLiteral("sid=1; lang=pt"));
 
         // A new run reads what the last one saved.
         storage.setStore(std::make_shared<KeychainCredentialStore>(uniqueKey("service")));
-        QCOMPARE(finish(storage.readToken()), QStringLiteral("tok"));
-        finish(storage.deleteSessionCookie());
-        finish(storage.deleteToken());
-        QCOMPARE(finish(storage.readSessionCookie()), std::nullopt);
-        QCOMPARE(finish(storage.readToken()), std::nullopt);
+        QCOMPARE(runTask(storage.readToken()), QStringLiteral("tok"));
+        runTask(storage.deleteSessionCookie());
+        runTask(storage.deleteToken());
+        QCOMPARE(runTask(storage.readSessionCookie()), std::nullopt);
+        QCOMPARE(runTask(storage.readToken()), std::nullopt);
         storage.setStore(nullptr);
     }
 
@@ -317,12 +288,12 @@ private slots:
 
             auto &storage = TokenStorage::instance();
             storage.setStore(std::make_shared<KeychainCredentialStore>(uniqueKey("service")));
-            finish(storage.saveSessionCookie(QStringLiteral("sid=memory")));
+            runTask(storage.saveSessionCookie(QStringLiteral("sid=memory")));
             QVERIFY(storage.usingMemory());
-            QCOMPARE(finish(storage.readSessionCookie()), QStringLiteral("sid=memory"));
-            QCOMPARE(finish(storage.readToken()), std::nullopt);
-            finish(storage.deleteSessionCookie());
-            QCOMPARE(finish(storage.readSessionCookie()), std::nullopt);
+            QCOMPARE(runTask(storage.readSessionCookie()), QStringLiteral("sid=memory"));
+            QCOMPARE(runTask(storage.readToken()), std::nullopt);
+            runTask(storage.deleteSessionCookie());
+            QCOMPARE(runTask(storage.readSessionCookie()), std::nullopt);
             return;
         }
 

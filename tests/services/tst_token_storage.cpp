@@ -1,4 +1,5 @@
 #include "services/token_storage.h"
+#include "support/standin_fixture.h"
 #include "support/fake_credential_store.h"
 
 #include <QEventLoop>
@@ -11,37 +12,7 @@
 
 namespace {
 
-// Runs a task to its end in a local event loop and gives its result or rethrows its
-// failure (QCoro 0.8's waitFor never returns when the task throws).
-template<typename T>
-T finish(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr failure;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
-            } else {
-                result = co_await task;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+using testsupport::runTask;
 
 using Op = FakeCredentialStore::Operation;
 
@@ -67,17 +38,17 @@ TokenStorage &storage()
 
 void save(const Entry &entry, const QString &value)
 {
-    finish((storage().*entry.save)(value));
+    runTask((storage().*entry.save)(value));
 }
 
 std::optional<QString> read(const Entry &entry)
 {
-    return finish((storage().*entry.read)());
+    return runTask((storage().*entry.read)());
 }
 
 void remove(const Entry &entry)
 {
-    finish((storage().*entry.remove)());
+    runTask((storage().*entry.remove)());
 }
 
 enum class Action { Save, Read, Remove };
@@ -279,8 +250,8 @@ private slots:
         auto first = (storage().*cookie.save)(QStringLiteral("sid=first"));
         m_store->setLatency(std::chrono::milliseconds(1));
         auto second = (storage().*cookie.save)(QStringLiteral("sid=second"));
-        finish(std::move(second));
-        finish(std::move(first));
+        runTask(std::move(second));
+        runTask(std::move(first));
         QCOMPARE(m_store->entry(QLatin1String(cookie.key)), QStringLiteral("sid=first"));
         QCOMPARE(read(cookie), QStringLiteral("sid=first"));
     }
