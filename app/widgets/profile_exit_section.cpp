@@ -32,6 +32,9 @@ constexpr auto kDeleteWord = "DELETE";
 // The card of both dialogs: #18181B in the dark theme, white in the light one.
 void styleCard(QFrame *card, bool dark)
 {
+    // Short texts must not squeeze the card to a sliver; narrow windows still fit it.
+    if (QWidget *w = card->window())
+        card->setMinimumWidth(std::min(340, w->width() - 40));
     card->setStyleSheet(
         dark ? QStringLiteral(
                    "QFrame#overlayCard { background: #18181B; border: 1px solid #27272A; border-radius: 16px; }"
@@ -336,7 +339,7 @@ void DeleteAccountDialog::refresh()
     _cancel->setEnabled(!_deleting);
     _delete->setEnabled(!_deleting && palavraConfirma(_field->text()));
     _delete->setText(_deleting ? QString() : L10n::tr(QStringLiteral("Yes, delete my account")));
-    _delete->setMinimumWidth(_delete->sizeHint().width());
+    _delete->setMinimumWidth(std::max(_delete->minimumWidth(), _delete->sizeHint().width()));
     _spinner->setVisible(_deleting);
     _spinner->move((_delete->width() - _spinner->width()) / 2, (_delete->height() - _spinner->height()) / 2);
 }

@@ -186,7 +186,6 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
 {
     setObjectName(QStringLiteral("profileNotificationStatus"));
     setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
-    const bool dark = Cores::temaEscuro(parent ? parent : this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -212,24 +211,20 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    const QColor iconColour = dark ? QColor(0xE4, 0xE4, 0xE7) : QColor(0x18, 0x18, 0x1B);
     _sendTest = new QPushButton(L10n::tr(QStringLiteral("Send a test")), this);
     _sendTest->setObjectName(QStringLiteral("sendTestButton"));
     _sendTest->setAccessibleName(_sendTest->text());
-    _sendTest->setIcon(QIcon(Icon::pixmap(QStringLiteral("notifications_none"), 18, iconColour, 2.0)));
     _sendTest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     _sendTest->setCursor(Qt::PointingHandCursor);
-    _sendTestSpinner = new SignInSpinner(iconColour, _sendTest);
+    _sendTestSpinner = new SignInSpinner(Cores::cor(Cores::kTextoSuave), _sendTest);
     _sendTestSpinner->setFixedSize(16, 16);
     _sendTestSpinner->hide();
     _checkAgain = new QPushButton(L10n::tr(QStringLiteral("Check again")), this);
     _checkAgain->setObjectName(QStringLiteral("checkAgainButton"));
     _checkAgain->setAccessibleName(_checkAgain->text());
-    _checkAgain->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, iconColour, 2.0)));
     _checkAgain->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     _checkAgain->setCursor(Qt::PointingHandCursor);
     for (auto *b : {_sendTest, _checkAgain}) {
-        b->setStyleSheet(buttonStyle(dark));
         b->setIconSize(QSize(18, 18));
         buttons->addWidget(b, 1);
     }
@@ -246,7 +241,25 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
 
     connect(&UnifiedNotificationService::instance(), &UnifiedNotificationService::tempoRealMudou, this,
             &ProfileNotificationStatus::render);
+    applyTheme();
     render();
+}
+
+void ProfileNotificationStatus::showEvent(QShowEvent *event)
+{
+    applyTheme();
+    render();
+    QWidget::showEvent(event);
+}
+
+void ProfileNotificationStatus::applyTheme()
+{
+    const bool dark = Cores::temaEscuro(this);
+    const QColor iconColour = dark ? QColor(0xE4, 0xE4, 0xE7) : QColor(0x18, 0x18, 0x1B);
+    _sendTest->setIcon(QIcon(Icon::pixmap(QStringLiteral("notifications_none"), 18, iconColour, 2.0)));
+    _checkAgain->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, iconColour, 2.0)));
+    for (auto *b : {_sendTest, _checkAgain})
+        b->setStyleSheet(buttonStyle(dark));
 }
 
 int ProfileNotificationStatus::contarDispositivos(const QList<QJsonObject> &tokens)

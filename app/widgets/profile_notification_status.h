@@ -92,7 +92,12 @@ Q_SIGNALS:
     // A refresh has ended and its count is shown.
     void refreshed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Colours follow the theme of the window the section ends up in.
+    void applyTheme();
     QCoro::Task<void> _colherEstadoDosAvisos();
     QCoro::Task<void> reativar();
     void render();

@@ -10,6 +10,7 @@
 #include "widgets/sign_in_widgets.h"
 #include "widgets/toast_notification.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -129,11 +130,18 @@ void RoleSegment::paintEvent(QPaintEvent *)
     p.setPen(colour);
     const QRect area = rect().adjusted(8, 0, -8, 0);
     p.drawText(area, Qt::AlignCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    if (hasFocus()) {
+    if (hasFocus() && _keyboardFocus) {
         p.setPen(QPen(Cores::cor(Cores::kAcento), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
     }
+}
+
+void RoleSegment::focusInEvent(QFocusEvent *event)
+{
+    // The ring is for keyboard users; a click or a window gaining focus draws none.
+    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 } // namespace detail

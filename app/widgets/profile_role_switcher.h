@@ -101,9 +101,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     UserRole _role;
+    bool _keyboardFocus = false;
     bool _active = false;
     bool _busy = false;
     QWidget *_spinner = nullptr;

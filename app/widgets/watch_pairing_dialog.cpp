@@ -88,6 +88,9 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
     setObjectName(QStringLiteral("watchPairingDialog"));
     const bool dark = Cores::temaEscuro(caller);
     card()->setStyleSheet(cardStyle(dark));
+    // The card keeps its width when it turns to the short "Watch connected" state.
+    if (parentWidget())
+        card()->setMinimumWidth(std::min(360, parentWidget()->width() - 40));
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
