@@ -76,6 +76,11 @@ struct ServiceState
     // Live events for the users' sockets; set by whoever serves the websockets.
     std::function<void(const QString &userId, const QJsonObject &event)> onEvent;
     QJsonObject versionRecord;
+    // Push tokens registered per user id, as the service lists them.
+    QHash<QString, QJsonArray> fcmTokens;
+    // Pairing codes that watches show and wait on; an approved one records its approver.
+    QStringList pendingPairingCodes;
+    QHash<QString, QString> approvedPairings; // code -> user id
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
@@ -116,6 +121,10 @@ std::optional<HttpResponse> handleNotifications(ServiceState &s, const HttpReque
 std::optional<HttpResponse> handleUploads(ServiceState &s, const HttpRequest &r, const QStringList &seg,
                                           Caller &caller);
 std::optional<HttpResponse> serveFile(ServiceState &s, const HttpRequest &r, const QStringList &seg);
+std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                          Caller &caller);
+// The "fcmTokens" and "watchPairingCodes" members of the seed.
+void loadDeviceSeed(ServiceState &s, const QJsonObject &seed);
 std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg,
                                                   Caller &caller);
 

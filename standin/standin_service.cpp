@@ -221,6 +221,7 @@ void ServiceState::loadSeed(const QJsonObject &seed)
     for (const QJsonValue &v : seed.value(QStringLiteral("tickets")).toArray())
         tickets << v.toObject();
     rooms = seed.value(QStringLiteral("rooms")).toArray();
+    loadDeviceSeed(*this, seed);
 }
 
 HttpResponse errorReply(int status, const QString &message)
@@ -555,7 +556,8 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
 
     static const QStringList kPrivateGroups = {QStringLiteral("bookings"), QStringLiteral("notifications"),
                                                QStringLiteral("upload"), QStringLiteral("tickets"),
-                                               QStringLiteral("rooms")};
+                                               QStringLiteral("rooms"), QStringLiteral("fcm"),
+                                               QStringLiteral("watch")};
     if (!kPrivateGroups.contains(group))
         return std::nullopt;
     auto auth = authenticate(*d, request, false);
@@ -568,6 +570,8 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
         return handleNotifications(*d, request, seg, caller);
     if (group == u"upload")
         return handleUploads(*d, request, seg, caller);
+    if (group == u"fcm" || group == u"watch")
+        return handleDevices(*d, request, seg, caller);
     return handleTicketsAndRooms(*d, request, seg, caller);
 }
 

@@ -3,6 +3,7 @@
 #include "http_types.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -59,6 +60,13 @@ public:
     void setVersionRecord(const QJsonObject &record);
     QJsonObject versionRecord() const;
     static QJsonObject defaultVersionRecord();
+    // Replaces the push tokens the service lists for a user (each like {"id", "token",
+    // "platform", "isValid"}); false when the login is unknown.
+    bool setFcmTokens(const QString &login, const QJsonArray &tokens);
+    // A code a watch shows while it waits for approval (kept in capitals).
+    void addPairingCode(const QString &code);
+    // The id of the user who approved `code`, or empty while it is not approved.
+    QString pairingApprovedBy(const QString &code) const;
     // Clock used for session expiry and time stamps.
     void setClock(std::function<QDateTime()> clock);
 

@@ -616,6 +616,11 @@ QCoro::Task<QList<QJsonObject>> ApiService::listarTokensFCM()
     co_return tokens;
 }
 
+QCoro::Task<QJsonObject> ApiService::aprovarPareamentoDeRelogio(const QString &codigo)
+{
+    return post(QStringLiteral("/api/watch/pairing/approve"), QJsonObject{{QStringLiteral("codigo"), codigo}});
+}
+
 QCoro::Task<QJsonObject> ApiService::getUsers()
 {
     return get(QStringLiteral("/api/auth/users"));

@@ -70,6 +70,8 @@ public:
     QCoro::Task<QJsonObject> updateProfile(const QJsonObject &data);
     QCoro::Task<void> deleteAccount();
     QCoro::Task<QList<QJsonObject>> listarTokensFCM();
+    // Approves the pairing code a watch shows, so the watch signs in as this account.
+    QCoro::Task<QJsonObject> aprovarPareamentoDeRelogio(const QString &codigo);
     QCoro::Task<QJsonObject> getUsers();
     QCoro::Task<QJsonObject> getPendingUsers();
     QCoro::Task<QJsonObject> approveUser(const QString &id, const QStringList &roles);

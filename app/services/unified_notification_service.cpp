@@ -73,6 +73,7 @@ void UnifiedNotificationService::resetForTesting()
 {
     m_unread = 0;
     m_initialized = false;
+    m_canalDesejado = false;
     m_canal = {};
     DesktopNotificationService::instance().resetForTesting();
 }
@@ -89,7 +90,11 @@ QCoro::Task<void> UnifiedNotificationService::initialize()
     try {
         co_await DesktopNotificationService::instance().initialize();
         canal().setCallbacks([this](const QJsonObject &n) { handleIncoming(n); },
-                             [this] { AppStart::runDetached(refreshUnreadCount()); }, [] {});
+                             [this] {
+                                 Q_EMIT tempoRealMudou(true);
+                                 AppStart::runDetached(refreshUnreadCount());
+                             },
+                             [this] { Q_EMIT tempoRealMudou(false); });
         m_initialized = true;
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("inicializacao dos avisos"),
@@ -138,6 +143,7 @@ QCoro::Task<void> UnifiedNotificationService::refreshUnreadCount()
 
 QCoro::Task<bool> UnifiedNotificationService::requestPermissionsAfterLogin()
 {
+    m_canalDesejado = true;
     try {
         AppStart::runDetached(canal().connect());
         AppStart::runDetached(refreshUnreadCount());
@@ -147,8 +153,31 @@ QCoro::Task<bool> UnifiedNotificationService::requestPermissionsAfterLogin()
     co_return true;
 }
 
+QCoro::Task<bool> UnifiedNotificationService::tentarRegistrarDeNovo()
+{
+    auto &desktop = DesktopNotificationService::instance();
+    // Both set-ups record their own failures and never throw.
+    if (!m_initialized)
+        co_await initialize();
+    else if (!desktop.isReady())
+        co_await desktop.initialize();
+
+    bool canalOk = true;
+    if (m_canalDesejado && !tempoRealConectado()) {
+        try {
+            co_await canal().connect();
+        } catch (...) {
+            DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("reconectar tempo real"),
+                                                      std::current_exception());
+        }
+        canalOk = tempoRealConectado();
+    }
+    co_return desktop.isReady() && canalOk;
+}
+
 QCoro::Task<void> UnifiedNotificationService::disconnectWebSocket()
 {
+    m_canalDesejado = false;
     co_await canal().disconnect();
     setUnread(0);
 }

@@ -45,8 +45,11 @@ public:
     int unreadCount() const { return m_unread; }
     bool isInitialized() const { return m_initialized; }
     bool tempoRealConectado() const;
-    // Registering with a push service does not exist on the desktop.
-    bool tentarRegistrarDeNovo() const { return false; }
+    // "Check again": starts the desktop toasts again when they are not ready (and the
+    // rest of the set-up when it never completed) and reopens the realtime channel when
+    // it is down while a session wants it. True when both are working afterwards; the
+    // reasons of a failure are in DiagnosticoDeAvisos. Never fails.
+    QCoro::Task<bool> tentarRegistrarDeNovo();
 
     // Replaces the realtime channel (tests); an empty channel restores the app's.
     void setCanal(CanalDeAvisos canal);
@@ -61,6 +64,8 @@ Q_SIGNALS:
     void badgeChanged(int unread);
     // The notification stream: each notification object as it arrives.
     void notificationReceived(const QJsonObject &notification);
+    // The realtime channel opened (true) or went down (false).
+    void tempoRealMudou(bool conectado);
 
 private:
     UnifiedNotificationService();
@@ -70,5 +75,8 @@ private:
 
     int m_unread = 0;
     bool m_initialized = false;
+    // Between the connect after sign-in and the disconnect at sign-out: only then may
+    // "Check again" reopen the channel.
+    bool m_canalDesejado = false;
     CanalDeAvisos m_canal;
 };

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "models/user.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AuthProvider;
+class QLabel;
+class QVariantAnimation;
+
+namespace detail {
+class RoleSegment;
+class RoleTrack;
+} // namespace detail
+
+// "VIEWING AS": one segment per role the signed-in user holds, the active one filled.
+// Tapping another segment asks the service to switch; on success `switched` is all it
+// does, since the panel that holds it closes itself, navigates and says so. A failure
+// shows an error toast and leaves everything as it was.
+class ProfileRoleSwitcher : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kSegmentHeight = 40;
+    static inline constexpr int kAnimationMs = 180;
+    static inline constexpr int kSpinnerSize = 15;
+
+    explicit ProfileRoleSwitcher(AuthProvider *auth, QWidget *parent = nullptr);
+
+    // "Admin", "Manager", …: the wire name with only its first letter in capitals; never
+    // translated.
+    static QString _roleLabel(UserRole role);
+
+    // Switches to `role` unless it is the active one or a switch is running.
+    void _handleSwitchRole(UserRole role);
+
+    bool isSwitching() const { return _switching; }
+    // The segments' roles, in the order shown.
+    QList<UserRole> roles() const { return _roles; }
+    // The segment of `role`, if shown.
+    QAbstractButton *segment(UserRole role) const;
+
+Q_SIGNALS:
+    // The service made `role` the active one and the provider holds the new user.
+    void switched(UserRole role);
+
+private:
+    QCoro::Task<void> switchTo(UserRole role);
+    void syncWithUser();
+    void rebuildSegments();
+    void refreshSegments();
+    void moveFill(bool animate);
+    std::optional<UserRole> activeRole() const;
+
+    QPointer<AuthProvider> _auth;
+    QLabel *_caption = nullptr;
+    detail::RoleTrack *_track = nullptr;
+    QList<UserRole> _roles;
+    QList<detail::RoleSegment *> _segments;
+    bool _switching = false;
+};
+
+namespace detail {
+
+// The rounded track; paints the filled segment at `fillX` (in segment widths).
+class RoleTrack : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RoleTrack(QWidget *parent);
+    void setCount(int count);
+    void setFill(double position, bool visible);
+    double fill() const { return _fill; }
+    QVariantAnimation *animation() const { return _animation; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int _count = 0;
+    double _fill = 0;
+    bool _fillVisible = false;
+    QVariantAnimation *_animation = nullptr;
+};
+
+// One role: its label, or a small spinner while another role is being switched to.
+class RoleSegment : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    RoleSegment(UserRole role, QWidget *parent);
+    UserRole role() const { return _role; }
+    void setState(bool active, bool busy);
+    bool showsSpinner() const { return _busy; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    UserRole _role;
+    bool _keyboardFocus = false;
+    bool _active = false;
+    bool _busy = false;
+    QWidget *_spinner = nullptr;
+};
+
+} // namespace detail
