@@ -432,7 +432,36 @@ void ProfileDrawer::_animateSheetSize()
                         if (w->layout())
                             w->layout()->invalidate();
                     panel->relayout();
+                    self->fitSheet();
                 });
+}
+
+// The shared bottom sheet sizes itself to its content under a cap below the heights
+// this panel uses; the card is given its height here after every placement, keeping
+// whatever offset the sheet's own entrance, exit or drag has put on it.
+void ProfileDrawer::fitSheet()
+{
+    if (!_narrow || !_sheetCard || _fitting)
+        return;
+    QWidget *area = _sheetCard->parentWidget();
+    if (!area)
+        return;
+    const int desired = int(std::lround(area->height() * _sheetFactor));
+    const QRect placed = _sheetCard->geometry();
+    if (placed.height() == desired)
+        return;
+    const int offset = placed.y() - (area->height() - placed.height());
+    _fitting = true;
+    _sheetCard->setGeometry(placed.x(), area->height() - desired + offset, placed.width(), desired);
+    _fitting = false;
+    area->update();
+}
+
+bool ProfileDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _sheetCard && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        fitSheet();
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize ProfileDrawer::sizeHint() const
@@ -461,6 +490,13 @@ void ProfileDrawer::firstLayout()
         return;
     _narrow = ResponsiveHelper::isMobile(this);
     _handle->setVisible(_narrow);
+    if (_narrow) {
+        if (AdaptivePanel *panel = AdaptivePanel::of(this)) {
+            _sheetCard = panel->surface();
+            _sheetCard->installEventFilter(this);
+            fitSheet();
+        }
+    }
     const QWidget *w = window();
     if (w->width() >= kAccountOpenMinWidth && w->height() >= kAccountOpenMinHeight)
         _account->setExpanded(true, false);
@@ -499,7 +535,11 @@ void ProfileDrawer::applyTheme()
         "  lineedit-password-character: 8226; selection-background-color: %6; }"
         "QLineEdit:disabled { color: %2; }"
         "QPushButton[role=\"eye\"] { border: none; background: transparent; color: %2; border-radius: 18px; }"
-        "QPushButton[role=\"eye\"]:hover { background: %7; }")
+        "QPushButton[role=\"eye\"]:hover { background: %7; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
+        "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
                       .arg(text, muted, border, card, field, focus, tile));
 }
 

@@ -75,6 +75,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -102,6 +103,7 @@ private:
     QCoro::Task<> _uploadAvatar();
     QCoro::Task<> _changePassword();
     void _animateSheetSize();
+    void fitSheet();
     void _showError(std::exception_ptr failure);
     void setSaving(bool saving);
     void setUploading(bool uploading);
@@ -114,6 +116,8 @@ private:
     bool _started = false;
     bool _narrow = false;
     bool _dark = true;
+    bool _fitting = false;
+    QPointer<QWidget> _sheetCard;
 
     QVBoxLayout *_column = nullptr;
     QWidget *_handle = nullptr;

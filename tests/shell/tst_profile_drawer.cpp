@@ -233,13 +233,16 @@ void TestProfileDrawer::narrowSheetFollowsSections()
     QVERIFY(d);
     QVERIFY(d->isNarrow());
     QVERIFY(find<QWidget>(d, "profileDragHandle")->isVisible());
+    auto *sheet = w->window->findChild<AdaptivePanel *>()->surface();
     QCOMPARE(d->sheetFactor(), ProfileDrawer::kSheetCollapsed);
-    QCOMPARE(d->sizeHint().height(), qRound(800 * 0.62));
+    QCOMPARE(sheet->height(), qRound(800 * 0.62));
+    QCOMPARE(sheet->geometry().bottom(), 799);
     d->toggleSection(Id::notifications);
     QCOMPARE(d->sheetFactor(), ProfileDrawer::kSheetCollapsed);
     d->toggleSection(Id::account);
     QCOMPARE(d->sheetFactor(), ProfileDrawer::kSheetExpanded);
-    QCOMPARE(d->sizeHint().height(), qRound(800 * 0.82));
+    QCOMPARE(sheet->height(), qRound(800 * 0.82));
+    QCOMPARE(sheet->geometry().bottom(), 799);
     d->toggleSection(Id::security);
     d->toggleSection(Id::account);
     QCOMPARE(d->sheetFactor(), ProfileDrawer::kSheetExpanded);   // Security still open
