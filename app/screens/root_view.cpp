@@ -53,7 +53,11 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
         [auth](const QString &, QScrollArea *, std::function<void()>) -> QWidget * {
             return new NotificationsDrawer(auth);
         });
-    AppLayout::setProfilePanelBuilder([auth]() -> QWidget * { return new ProfileDrawer(auth); });
+    // The builder outlives this view; a provider gone by then leaves the panel to the
+    // session behind the navigator.
+    AppLayout::setProfilePanelBuilder([provider = QPointer<AuthProvider>(auth)]() -> QWidget * {
+        return new ProfileDrawer(provider.data());
+    });
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     _waiting = new WaitingScreen(_mostrarIntro, this);
