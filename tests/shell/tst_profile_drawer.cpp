@@ -374,6 +374,7 @@ void TestProfileDrawer::avatarStoredByService()
     find<QAbstractButton>(d, "profileAvatarUpload")->click();
     QVERIFY(d->isUploading());
     QVERIFY(find<QWidget>(d, "profileAvatarUploading")->isVisible());
+    QVERIFY(!find<QAbstractButton>(d, "profileAvatarUpload")->isEnabled());
     QTRY_VERIFY(!d->isUploading());
     QCOMPARE(toasts(), QStringList{"success: Avatar updated successfully!"});
     const QString url = w->auth->currentUser()->avatarUrl().value_or(QString());
