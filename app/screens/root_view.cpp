@@ -3,6 +3,8 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "widgets/notifications_drawer.h"
+#include "widgets/app_layout.h"
+#include "widgets/profile_drawer.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
@@ -51,6 +53,11 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
         [auth](const QString &, QScrollArea *, std::function<void()>) -> QWidget * {
             return new NotificationsDrawer(auth);
         });
+    // The builder outlives this view; a provider gone by then leaves the panel to the
+    // session behind the navigator.
+    AppLayout::setProfilePanelBuilder([provider = QPointer<AuthProvider>(auth)]() -> QWidget * {
+        return new ProfileDrawer(provider.data());
+    });
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     _waiting = new WaitingScreen(_mostrarIntro, this);

@@ -1,6 +1,7 @@
 #include "widgets/app_layout.h"
 
 #include "widgets/notification_bell.h"
+#include "widgets/profile_drawer.h"
 
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -250,42 +251,6 @@ QCoro::Task<> openSideSheet(QPointer<QWidget> context, PanelBuilder builder)
         co_return;
     auto shown = showAdaptiveSideSheet(context, std::move(builder), AppLayout::kProfileSheetWidth);
     co_await std::move(shown);
-}
-
-// Stands in for the profile panel: who is signed in.
-QWidget *profilePlaceholder(const User &user)
-{
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("profilePlaceholder"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(28, 32, 28, 32);
-    column->setSpacing(10);
-    auto *avatar = new AvatarDoUsuario(getAbsoluteUrl(user.avatarUrl()), user.name(), 72, box);
-    avatar->setObjectName(QStringLiteral("profilePlaceholderAvatar"));
-    column->addWidget(avatar, 0, Qt::AlignHCenter);
-    auto *name = new QLabel(user.name(), box);
-    name->setObjectName(QStringLiteral("profileName"));
-    name->setAccessibleName(user.name());
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    name->setFont(shellFont(20, QFont::Bold));
-    column->addWidget(name);
-    auto *role = new QLabel(RoleMenu::_capitalizeRole(user.role()), box);
-    role->setObjectName(QStringLiteral("profileRole"));
-    role->setAccessibleName(role->text());
-    role->setAlignment(Qt::AlignCenter);
-    role->setStyleSheet(QStringLiteral("color:#A1A1AA;"));
-    column->addWidget(role);
-    if (!user.email().isEmpty()) {
-        auto *mail = new QLabel(user.email(), box);
-        mail->setObjectName(QStringLiteral("profileEmail"));
-        mail->setAccessibleName(user.email());
-        mail->setAlignment(Qt::AlignCenter);
-        mail->setStyleSheet(QStringLiteral("color:#A1A1AA;"));
-        column->addWidget(mail);
-    }
-    column->addStretch();
-    return box;
 }
 
 } // namespace
@@ -680,10 +645,9 @@ void AppLayout::openProfile()
 {
     if (!_user)
         return;
-    const User user = *_user;
     PanelBuilder builder = profileBuilder()
         ? PanelBuilder(profileBuilder())
-        : PanelBuilder([user] { return profilePlaceholder(user); });
+        : PanelBuilder([] { return new ProfileDrawer(); });
     openSideSheet(QPointer<QWidget>(this), std::move(builder));
 }
 

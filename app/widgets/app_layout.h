@@ -51,8 +51,8 @@ public:
     using UserSource = std::function<std::optional<User>(SessionSource *session)>;
     static void setUserSource(UserSource source);
 
-    // What the profile button opens in its side sheet; until the profile panel plugs
-    // in, a plain card with the user's name stands in.
+    // What the profile button opens in its side sheet: the profile panel, on the
+    // session behind the navigator unless a builder says otherwise.
     using ProfilePanelBuilder = std::function<QWidget *()>;
     static void setProfilePanelBuilder(ProfilePanelBuilder builder);
 

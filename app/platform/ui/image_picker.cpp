@@ -1,0 +1,50 @@
+#include "platform/ui/image_picker.h"
+
+#include "l10n/l10n.h"
+
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+namespace {
+std::shared_ptr<ImagePicker> &slot()
+{
+    static std::shared_ptr<ImagePicker> layer;
+    return layer;
+}
+} // namespace
+
+std::shared_ptr<ImagePicker> ImagePicker::instance()
+{
+    if (!slot())
+        slot() = std::make_shared<DesktopImagePicker>();
+    return slot();
+}
+
+void ImagePicker::setInstance(std::shared_ptr<ImagePicker> layer)
+{
+    slot() = std::move(layer);
+}
+
+QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(QPointer<QWidget> parent)
+{
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent ? parent->window() : nullptr, L10n::tr("Choose a picture"),
+                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(L10n::tr("Images") + QString::fromLatin1(" (*.png *.jpg *.jpeg *.gif *.webp)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    // open() shows the chooser window-modal and returns at once; the answer comes
+    // with finished().
+    dialog->open();
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await std::move(finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
