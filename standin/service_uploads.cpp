@@ -7,7 +7,7 @@ namespace standin::detail {
 namespace {
 
 constexpr qsizetype kMaxAttachment = 50 * 1024 * 1024;
-constexpr qsizetype kMaxAvatar = 5 * 1024 * 1024;
+constexpr qsizetype kMaxAvatar = 10 * 1024 * 1024;
 constexpr int kMaxNameLength = 100;
 const QString kFilesPrefix = QStringLiteral("/api/upload/files/");
 

@@ -15,10 +15,14 @@
 #include "widgets/notification_bell.h"
 #include "widgets/overlay_host.h"
 #include "widgets/palette_colors.h"
+#include "widgets/profile_exit_section.h"
+#include "widgets/profile_notification_status.h"
 #include "widgets/profile_parts.h"
+#include "widgets/profile_role_switcher.h"
 #include "widgets/theme.h"
 #include "widgets/toast_notification.h"
 #include "widgets/user_avatar.h"
+#include "widgets/watch_pairing_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -324,19 +328,27 @@ void ProfileDrawer::onUserChanged()
 
 QWidget *ProfileDrawer::buildRoleSwitcherSlot()
 {
-    return nullptr;
+    AuthProvider *provider = auth();
+    if (!provider)
+        return nullptr;
+    auto *switcher = new ProfileRoleSwitcher(provider, _content);
+    connect(switcher, &ProfileRoleSwitcher::switched, this, &ProfileDrawer::afterRoleSwitch);
+    return switcher;
 }
 
 QWidget *ProfileDrawer::buildNotificationsBody()
 {
-    auto *body = new QWidget;
+    auto *body = new ProfileNotificationStatus;
     body->setObjectName(QStringLiteral("profileNotificationsBody"));
     return body;
 }
 
 QWidget *ProfileDrawer::buildExitSlot()
 {
-    return nullptr;
+    AuthProvider *provider = auth();
+    if (!provider)
+        return nullptr;
+    return new ProfileExitSection(provider, _content);
 }
 
 QWidget *ProfileDrawer::buildWatchEntries()
@@ -588,6 +600,8 @@ void ProfileDrawer::openWatchPreview()
 
 void ProfileDrawer::openWatchPairing()
 {
+    // Over the panel, which stays open behind it.
+    mostrarPareamentoDeRelogio(this);
 }
 
 // ---- failures and busy flags --------------------------------------------------------

@@ -123,7 +123,12 @@ QSize LinhasCortadas::sizeHint() const
 
 QSize LinhasCortadas::minimumSizeHint() const
 {
-    return {40, QFontMetrics(font()).lineSpacing()};
+    // Room for the longest word, so a word is only split when nothing else fits.
+    const QFontMetrics fm(font());
+    int widest = 40;
+    for (const QString &word : _text.split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word) + 2);
+    return {std::min(widest, 200), fm.lineSpacing()};
 }
 
 void LinhasCortadas::paintEvent(QPaintEvent *)
@@ -157,7 +162,7 @@ LinhaDeEstado::LinhaDeEstado(const QString &objectName, QWidget *parent) : QWidg
     lf.setPixelSize(13);
     _label->setFont(lf);
     row->addWidget(_label, 0, Qt::AlignTop);
-    row->addStretch(1);
+    // The value takes all the room the label leaves and sits at its right edge.
     _value = new LinhasCortadas(2, Qt::AlignRight, this);
     QFont vf = _value->font();
     vf.setPixelSize(13);

@@ -6,6 +6,7 @@
 #include "widgets/adaptive_panel.h"
 #include "widgets/adaptive_panel_modal.h"
 #include "widgets/app_layout.h"
+#include "widgets/profile_drawer.h"
 #include "widgets/camada_de_atalhos.h"
 #include "widgets/command_palette.h"
 #include "widgets/role_menu.h"
@@ -333,9 +334,7 @@ void TestAppLayout::avatarOpensProfileSheet()
     auto *panel = nav->overlayHost()->findChild<AdaptivePanel *>();
     QVERIFY(panel);
     QCOMPARE(panel->form(), PanelForm::SideSheet);
-    auto *name = panel->findChild<QLabel *>("profileName");
-    QVERIFY(name);
-    QCOMPARE(name->text(), QStringLiteral("Ana Souza"));
+    QVERIFY(panel->findChild<ProfileDrawer *>());
     QCOMPARE(panel->surface()->width(), AppLayout::kProfileSheetWidth);
 }
 

@@ -8,6 +8,9 @@
 #include "widgets/icon.h"
 #include "widgets/adaptive_panel_modal.h"
 #include "widgets/profile_drawer.h"
+#include "widgets/profile_exit_section.h"
+#include "widgets/profile_role_switcher.h"
+#include "widgets/watch_pairing_dialog.h"
 #include "widgets/profile_parts.h"
 #include "widgets/toast_notification.h"
 
@@ -16,6 +19,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -156,6 +161,7 @@ private Q_SLOTS:
     void roleSwitchLanding_data();
     void roleSwitchLanding();
     void myWatchClosesAndPushes();
+    void sectionsAreWiredIn();
     void resultsAfterClosingDoNothing();
     void glyphsExist();
     void screenshots_data();
@@ -556,6 +562,35 @@ void TestProfileDrawer::myWatchClosesAndPushes()
     QVERIFY(!panel || panel->isClosing());
 }
 
+void TestProfileDrawer::sectionsAreWiredIn()
+{
+    // One role: no switcher; the status body and the foot are there.
+    signIn();
+    ProfileDrawer *d = open();
+    QVERIFY(!d->findChild<ProfileRoleSwitcher *>());
+    QVERIFY(d->findChild<ProfileExitSection *>());
+    w->fx->server().clearReceivedRequests();
+    d->toggleSection(Id::notifications);
+    QTRY_COMPARE(requestsTo("/api/fcm/tokens").size(), 1);
+    find<QAbstractButton>(d, "profileConnectWatch")->click();
+    settle();
+    QVERIFY(w->window->findChild<WatchPairingDialog *>());
+    AdaptivePanel::close(d);
+    settle();
+
+    // Several roles: a tap on another segment switches at the service, then the panel
+    // closes and the new role's home opens.
+    runTask(w->auth->logout());
+    signIn(QStringLiteral("mira.multi"));
+    d = open();
+    auto *switcher = d->findChild<ProfileRoleSwitcher *>();
+    QVERIFY(switcher);
+    switcher->segment(UserRole::SUPPORT)->click();
+    QTRY_COMPARE(w->navigator.visited, QStringList{"/app/support"});
+    QCOMPARE(w->auth->currentUser()->role(), UserRole::SUPPORT);
+    QVERIFY(toasts().contains("success: Switched to SUPPORT role"));
+}
+
 void TestProfileDrawer::resultsAfterClosingDoNothing()
 {
     signIn();
@@ -617,11 +652,14 @@ void TestProfileDrawer::screenshots_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("security");
-    QTest::newRow("wide-en") << QSize(1280, 820) << "en" << false;
-    QTest::newRow("wide-pt-security") << QSize(1280, 820) << "pt" << true;
-    QTest::newRow("narrow-en") << QSize(420, 800) << "en" << false;
-    QTest::newRow("narrow-pt-security") << QSize(420, 800) << "pt" << true;
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("view"); // "", "security", "notifications" or "foot"
+    QTest::newRow("wide-en") << QSize(1280, 820) << "en" << QString(kUser) << "";
+    QTest::newRow("wide-pt-security") << QSize(1280, 820) << "pt" << QString(kUser) << "security";
+    QTest::newRow("wide-en-roles-notifications") << QSize(1280, 820) << "en" << "mira.multi" << "notifications";
+    QTest::newRow("narrow-en") << QSize(420, 800) << "en" << QString(kUser) << "";
+    QTest::newRow("narrow-pt-security") << QSize(420, 800) << "pt" << QString(kUser) << "security";
+    QTest::newRow("narrow-pt-roles-foot") << QSize(420, 800) << "pt" << "mira.multi" << "foot";
 }
 
 // Pictures of the panel for a look by eye, written only where ORVELA_SHOTS_DIR points.
@@ -632,17 +670,28 @@ void TestProfileDrawer::screenshots()
         QSKIP("set ORVELA_SHOTS_DIR to write the pictures");
     QFETCH(QSize, size);
     QFETCH(QString, language);
-    QFETCH(bool, security);
+    QFETCH(QString, login);
+    QFETCH(QString, view);
     L10n::setLanguage(language);
-    signIn();
+    signIn(login);
     ProfileDrawer *d = open(size);
     QVERIFY(d);
-    if (security) {
+    if (view == u"security") {
         d->toggleSection(Id::security);
         find<QLineEdit>(d, "profileNewPasswordEdit")->setText("short");
         find<QAbstractButton>(d, "profileChangePassword")->click();
+    } else if (view == u"notifications") {
+        if (d->isExpanded(Id::account))
+            d->toggleSection(Id::account);
+        d->toggleSection(Id::notifications);
+        QTRY_COMPARE(requestsTo("/api/fcm/tokens").size(), 1);
     }
     settle();
+    if (view == u"foot") {
+        for (QScrollArea *area : d->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        settle();
+    }
     w->window->grab().save(QDir(out).filePath(QStringLiteral("profile-%1.png").arg(QTest::currentDataTag())));
 }
 
