@@ -1,4 +1,5 @@
 #include "widgets/profile_parts.h"
+#include "widgets/sign_in_widgets.h"
 
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
@@ -227,50 +228,6 @@ void Section::paintEvent(QPaintEvent *)
     p.drawRoundedRect(card.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 14, 14);
 }
 
-// ---- Spinner ------------------------------------------------------------------------
-
-Spinner::Spinner(int size, const QColor &colour, QWidget *parent)
-    : QWidget(parent), m_spin(new QVariantAnimation(this)), m_colour(colour)
-{
-    setObjectName(QStringLiteral("spinner"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(size, size);
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(360.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_angle = v.toReal();
-        update();
-    });
-}
-
-void Spinner::setColour(const QColor &colour)
-{
-    m_colour = colour;
-    update();
-}
-
-void Spinner::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_spin->start();
-}
-
-void Spinner::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_spin->stop();
-}
-
-void Spinner::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_colour, 2.0, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-m_angle * 16), 270 * 16);
-}
-
 // ---- Field --------------------------------------------------------------------------
 
 Field::Field(const QString &objectName, const QString &label, const QString &icon, QWidget *parent)
@@ -371,7 +328,7 @@ void Field::setBusy(bool busy)
 
 ActionButton::ActionButton(const QString &objectName, const QString &text, const QString &icon,
                            QWidget *parent)
-    : QPushButton(text, parent), m_icon(icon), m_spinner(new Spinner(18, Qt::black, this))
+    : QPushButton(text, parent), m_icon(icon), m_spinner(new SignInSpinner(Qt::black, this, 18))
 {
     setObjectName(objectName);
     setAccessibleName(text);
@@ -497,7 +454,7 @@ AvatarGroup::AvatarGroup(const QString &avatarUrl, const QString &name, QWidget 
     m_veil = new Veil(this);
     m_veil->setObjectName(QStringLiteral("profileAvatarUploading"));
     m_veil->setGeometry(0, 0, kDiameter, kDiameter);
-    m_veilSpinner = new Spinner(18, Qt::white, m_veil);
+    m_veilSpinner = new SignInSpinner(Qt::white, m_veil, 18);
     m_veilSpinner->move((kDiameter - 18) / 2, (kDiameter - 18) / 2);
     m_veil->hide();
     m_camera = new CameraButton(this);

@@ -15,9 +15,10 @@ class QVariantAnimation;
 
 // The pieces the profile panel is made of. They read the theme from their window when
 // they paint, so one set of widgets serves both themes.
+class SignInSpinner;
+
 namespace profile {
 
-class Spinner;
 
 // Milliseconds for an animation, or none at all when the user asked for less motion.
 int motionMs(int ms);
@@ -62,25 +63,6 @@ private:
     double m_open = 0.0;
     QPointer<QVariantAnimation> m_emphasisAnimation;
     QPointer<QVariantAnimation> m_bodyAnimation;
-};
-
-// A small turning ring in `colour`.
-class Spinner : public QWidget
-{
-    Q_OBJECT
-public:
-    Spinner(int size, const QColor &colour, QWidget *parent = nullptr);
-    void setColour(const QColor &colour);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QVariantAnimation *m_spin;
-    QColor m_colour;
-    qreal m_angle = 0;
 };
 
 // A labelled one-line input with an icon in front, an optional eye control behind and
@@ -138,7 +120,7 @@ private:
 
     QString m_icon;
     bool m_busy = false;
-    Spinner *m_spinner;
+    SignInSpinner *m_spinner;
 };
 
 // The picture with its upload control: a camera button over the bottom-right edge,
@@ -165,7 +147,7 @@ Q_SIGNALS:
 private:
     AvatarDoUsuario *m_avatar;
     QWidget *m_veil;
-    Spinner *m_veilSpinner;
+    SignInSpinner *m_veilSpinner;
     QAbstractButton *m_camera;
     QString m_url;
     QString m_name;

@@ -206,11 +206,12 @@ void SignInMark::paintEvent(QPaintEvent *)
 
 // ---- SignInSpinner
 
-SignInSpinner::SignInSpinner(QColor color, QWidget *parent)
+SignInSpinner::SignInSpinner(QColor color, QWidget *parent, int size)
     : QWidget(parent), m_spin(new QVariantAnimation(this)), m_color(color)
 {
     setObjectName(QStringLiteral("spinner"));
-    setFixedSize(20, 20);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(size, size);
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
     m_spin->setDuration(900);
@@ -219,15 +220,32 @@ SignInSpinner::SignInSpinner(QColor color, QWidget *parent)
         m_angle = v.toReal();
         update();
     });
+}
+
+void SignInSpinner::setColour(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void SignInSpinner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
     m_spin->start();
+}
+
+void SignInSpinner::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_spin->stop();
 }
 
 void SignInSpinner::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_color, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(2, 2, width() - 4, height() - 4), int(-m_angle * 16), 270 * 16);
+    p.setPen(QPen(m_color, width() < 20 ? 2.0 : 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-m_angle * 16), 270 * 16);
 }
 
 // ---- SignInButton

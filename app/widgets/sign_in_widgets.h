@@ -60,16 +60,19 @@ private:
     int m_height;
 };
 
-// A small spinning ring, drawn in the button text colour.
+// A small spinning ring of `size` pixels; it turns only while shown.
 class SignInSpinner : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SignInSpinner(QColor color, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {20, 20}; }
+    explicit SignInSpinner(QColor color, QWidget *parent = nullptr, int size = 20);
+    QSize sizeHint() const override { return size(); }
+    void setColour(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QVariantAnimation *m_spin;
