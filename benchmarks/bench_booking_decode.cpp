@@ -1,6 +1,7 @@
 // Decoding a long list of bookings must stay cheap next to parsing the JSON text itself:
 // prints the best parse time, the best parse+decode time and their ratio.
 #include "models/booking.h"
+#include "models/json_tape.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -138,14 +140,11 @@ int main(int argc, char **argv)
         sink += doc.object().value("data"_L1).toArray().size();
     };
     auto parseAndDecode = [&] {
-        const QJsonDocument doc = QJsonDocument::fromJson(text);
-        const QJsonArray data = doc.object().value("data"_L1).toArray();
-        QList<Booking> bookings;
-        bookings.reserve(data.size());
-        for (const QJsonValue &v : data)
-            bookings.append(Booking::fromJson(v.toObject()));
-        sink += bookings.size();
+        const std::optional<QList<Booking>> bookings = Booking::listFromJsonText(text);
+        sink += bookings ? bookings->size() : 0;
     };
+    // The same decision listFromJsonText makes: the tape, or Qt's DOM when it declines.
+    const bool viaTape = json::Tape::parse(text).has_value();
     const QJsonArray parsed =
         QJsonDocument::fromJson(text).object().value("data"_L1).toArray();
     auto decodeOnly = [&] {
@@ -166,6 +165,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("bookings: %d, JSON text: %.1f MB\n", kBookings, text.size() / 1e6);
+    std::printf("decoded via:      %s\n", viaTape ? "text tape" : "QJsonDocument (tape declined)");
     std::printf("parse only:       %8.1f ms\n", parseMs);
     std::printf("parse and decode: %8.1f ms\n", decodeMs);
     std::printf("decode alone:     %8.1f ms\n", decodeOnlyMs);

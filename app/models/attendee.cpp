@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-Attendee Attendee::fromJson(const QJsonObject &json)
+template <typename O>
+Attendee Attendee::decode(const O &json)
 {
     Attendee a;
     a.m_id = json::text(json, "id"_L1);
@@ -14,6 +15,16 @@ Attendee Attendee::fromJson(const QJsonObject &json)
     a.m_role = json::optText(json, "role"_L1);
     a.m_position = json::optText(json, "position"_L1);
     return a;
+}
+
+Attendee Attendee::fromJson(const QJsonObject &json)
+{
+    return decode(json);
+}
+
+Attendee Attendee::fromJson(const json::TapeObject &json)
+{
+    return decode(json);
 }
 
 QJsonObject Attendee::toJson() const

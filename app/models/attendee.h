@@ -5,11 +5,16 @@
 
 #include <optional>
 
+namespace json {
+class TapeObject;
+}
+
 // A guest of a booking.
 class Attendee
 {
 public:
     static Attendee fromJson(const QJsonObject &json);
+    static Attendee fromJson(const json::TapeObject &json);
     // What a booking request sends: the service assigns "id" and "shortCode" itself.
     QJsonObject toJson() const;
 
@@ -23,6 +28,9 @@ public:
     bool operator==(const Attendee &other) const = default;
 
 private:
+    // One decoding logic for both kinds of map.
+    template <typename O>
+    static Attendee decode(const O &json);
     QString m_id;
     std::optional<QString> m_shortCode;
     QString m_name;

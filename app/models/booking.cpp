@@ -1,5 +1,7 @@
 #include "models/booking.h"
 
+#include "models/json_read.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,7 +30,8 @@ void putOptEnum(QJsonObject &o, const QString &key, const std::optional<E> &valu
 
 } // namespace
 
-Booking Booking::fromJson(const QJsonObject &json)
+template <typename O>
+Booking Booking::decode(const O &json)
 {
     Booking b;
     b.m_id = json::text(json, "id"_L1);
@@ -47,20 +50,22 @@ Booking Booking::fromJson(const QJsonObject &json)
     b.m_prepStartDate = json::optDateTime(json, "prepStartDate"_L1);
 
     // Only a list of dates counts; anything else the service might put here means none.
-    const QJsonValue eventDates = json.value("eventDates"_L1);
+    const auto eventDates = json.value("eventDates"_L1);
     if (eventDates.isArray()) {
-        const QJsonArray list = eventDates.toArray();
+        const auto list = eventDates.toArray();
         b.m_eventDates.reserve(list.size());
-        for (qsizetype i = 0, n = list.size(); i < n; ++i) {
-            const QDateTime dt = json::parseDateTime(json::textForm(list.at(i)));
+        qsizetype i = 0;
+        for (const auto &element : list) {
+            const QDateTime dt = json::parseDateTime(json::textForm(json::asValue(element)));
             if (!dt.isValid())
                 throw DecodeError(QStringLiteral("eventDates[%1]").arg(i),
                                   QStringLiteral("not an ISO-8601 date-time"));
             b.m_eventDates.append(dt);
+            ++i;
         }
     }
 
-    const QJsonValue engagementType = json.value("engagementType"_L1);
+    const auto engagementType = json.value("engagementType"_L1);
     if (!json::isAbsent(engagementType)) {
         if (!engagementType.isString())
             json::fail("engagementType"_L1, "expected a text");
@@ -79,26 +84,27 @@ Booking Booking::fromJson(const QJsonObject &json)
     if (const auto audience = json::optArray(json, "targetAudience"_L1)) {
         QList<TargetAudience> list;
         list.reserve(audience->size());
-        for (const QJsonValue &v : *audience)
-            list.append(json::fromJsonValue<TargetAudience>(v).value_or(TargetAudience::OTHER));
+        for (const auto &element : *audience)
+            list.append(json::fromJsonValue<TargetAudience>(json::asValue(element))
+                            .value_or(TargetAudience::OTHER));
         b.m_targetAudience = std::move(list);
     }
     if (const auto demos = json::optArray(json, "demoSelections"_L1))
         b.m_demoSelections = json::textFormList(*demos);
-    const QJsonValue techDomains = json.value("techDomains"_L1);
+    const auto techDomains = json.value("techDomains"_L1);
     if (techDomains.isArray())
         b.m_techDomains = json::textFormList(techDomains.toArray());
-    const QJsonValue areaBrief = json.value("areaBrief"_L1);
+    const auto areaBrief = json.value("areaBrief"_L1);
     if (areaBrief.isObject())
-        b.m_areaBrief = areaBrief.toObject();
+        b.m_areaBrief = json::toQt(areaBrief.toObject());
     b.m_tavexAccount = json::optText(json, "tavexAccount"_L1);
     b.m_budgetSubmittedAt = json::optDateTime(json, "budgetSubmittedAt"_L1);
 
-    const QJsonValue fit = json.value("fitAssessments"_L1);
+    const auto fit = json.value("fitAssessments"_L1);
     if (fit.isArray()) {
-        const QJsonArray list = fit.toArray();
+        const auto list = fit.toArray();
         if (!list.isEmpty()) {
-            const QJsonValue first = list.at(0);
+            const auto first = json::asValue(list.at(0));
             if (!first.isObject())
                 json::fail("fitAssessments[0]"_L1, "expected a map");
             try {
@@ -109,7 +115,8 @@ Booking Booking::fromJson(const QJsonObject &json)
         }
     }
 
-    b.m_questionnaireAnswers = json::optObject(json, "questionnaireAnswers"_L1);
+    if (const auto answers = json::optObject(json, "questionnaireAnswers"_L1))
+        b.m_questionnaireAnswers = json::toQt(*answers);
     b.m_requiresAlignmentCall = json::optFlag(json, "requiresAlignmentCall"_L1);
     b.m_accountName = json::textOr(json, "accountName"_L1, QString());
     b.m_companyName = json::textOr(json, "companyName"_L1, QString());
@@ -151,6 +158,16 @@ Booking Booking::fromJson(const QJsonObject &json)
                                   "originalBookingId"_L1, "rescheduledToId"_L1})
         json::checkOptText(json, key);
     return b;
+}
+
+Booking Booking::fromJson(const QJsonObject &json)
+{
+    return decode(json);
+}
+
+Booking Booking::fromJson(const json::TapeObject &json)
+{
+    return decode(json);
 }
 
 QJsonObject Booking::toJson() const
@@ -208,6 +225,11 @@ QJsonObject Booking::toJson() const
     if (m_attendees)
         o.insert(u"attendees"_s, json::writeList(*m_attendees));
     return o;
+}
+
+std::optional<QList<Booking>> Booking::listFromJsonText(QByteArrayView text, QLatin1StringView key)
+{
+    return json::decodeList<Booking>(text, key);
 }
 
 bool Booking::ehEvento() const

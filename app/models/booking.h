@@ -4,6 +4,7 @@
 #include "models/booking_enums.h"
 #include "models/score_do_fit.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -11,12 +12,22 @@
 
 #include <optional>
 
+namespace json {
+class TapeObject;
+}
+
 // An engagement or event request, as the service returns it in lists, single replies,
 // realtime events and day availabilities.
 class Booking
 {
 public:
     static Booking fromJson(const QJsonObject &json);
+    static Booking fromJson(const json::TapeObject &json);
+    // The list under `key` of a reply's text, decoded without building Qt's DOM when the
+    // text is plain JSON. Nothing when the text is no JSON map; DecodeError when the list
+    // or a booking in it has the wrong shape.
+    static std::optional<QList<Booking>> listFromJsonText(QByteArrayView text,
+                                                          QLatin1StringView key = QLatin1StringView("data"));
     // The request subset: what the client may send when creating or editing a booking.
     // Review state, identifiers and audit times are the service's and are never written.
     QJsonObject toJson() const;
@@ -94,6 +105,9 @@ public:
     bool operator==(const Booking &other) const = default;
 
 private:
+    // One decoding logic for both kinds of map.
+    template <typename O>
+    static Booking decode(const O &json);
     QString m_id;
     QDateTime m_date;
     std::optional<QDateTime> m_endDate;

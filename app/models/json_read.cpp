@@ -107,41 +107,6 @@ QDateTime parseFast(QStringView s, bool &handled)
                        : QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }
 
-const QJsonValue &requirePresent(const QJsonValue &v, QLatin1StringView key)
-{
-    if (isAbsent(v))
-        fail(key, "required value is missing");
-    return v;
-}
-
-qint64 toInteger(const QJsonValue &v, QLatin1StringView key)
-{
-    if (!v.isDouble())
-        fail(key, "expected an integer");
-    const double d = v.toDouble();
-    if (std::trunc(d) != d)
-        fail(key, "expected an integer, got a fraction");
-    return v.toInteger(static_cast<qint64>(d));
-}
-
-int toInt(const QJsonValue &v, QLatin1StringView key)
-{
-    const qint64 n = toInteger(v, key);
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        fail(key, "integer out of range");
-    return static_cast<int>(n);
-}
-
-QDateTime toDateTime(const QJsonValue &v, QLatin1StringView key)
-{
-    if (!v.isString())
-        fail(key, "expected a date-time text");
-    const QDateTime dt = parseDateTime(v.toString());
-    if (!dt.isValid())
-        fail(key, "not an ISO-8601 date-time");
-    return dt;
-}
-
 } // namespace
 
 void fail(QLatin1StringView key, const char *problem)
@@ -149,149 +114,38 @@ void fail(QLatin1StringView key, const char *problem)
     throw DecodeError(QString(key), describe(problem));
 }
 
-QString text(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (!requirePresent(v, key).isString())
-        fail(key, "expected a text");
-    return v.toString();
-}
+namespace {
 
-std::optional<QString> optText(const QJsonObject &o, QLatin1StringView key)
+template <typename V>
+QString textFormOf(const V &v)
 {
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return std::nullopt;
-    if (!v.isString())
-        fail(key, "expected a text");
-    return v.toString();
-}
-
-QString textOr(const QJsonObject &o, QLatin1StringView key, const QString &fallback)
-{
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return fallback;
-    if (!v.isString())
-        fail(key, "expected a text");
-    return v.toString();
-}
-
-void checkText(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (!requirePresent(v, key).isString())
-        fail(key, "expected a text");
-}
-
-void checkOptText(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (!isAbsent(v) && !v.isString())
-        fail(key, "expected a text");
-}
-
-QString textForm(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
+    if (v.isString())
         return v.toString();
-    case QJsonValue::Bool:
+    if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
+    if (v.isDouble()) {
         const double d = v.toDouble();
         if (std::trunc(d) == d && std::abs(d) < 9.0e15)
             return QString::number(v.toInteger(static_cast<qint64>(d)));
         return QString::number(d, 'g', 17);
     }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(toQt(v.toArray())).toJson(QJsonDocument::Compact));
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(toQt(v.toObject())).toJson(QJsonDocument::Compact));
     return {};
 }
 
-qint64 integer64(const QJsonObject &o, QLatin1StringView key)
+} // namespace
+
+QString textForm(const QJsonValue &v)
 {
-    return toInteger(requirePresent(o.value(key), key), key);
+    return textFormOf(v);
 }
 
-int integer(const QJsonObject &o, QLatin1StringView key)
+QString textForm(const TapeValue &v)
 {
-    return toInt(requirePresent(o.value(key), key), key);
-}
-
-std::optional<int> optInteger(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return std::nullopt;
-    return toInt(v, key);
-}
-
-int integerOr(const QJsonObject &o, QLatin1StringView key, int fallback)
-{
-    const QJsonValue v = o.value(key);
-    return isAbsent(v) ? fallback : toInt(v, key);
-}
-
-int truncatedOr(const QJsonObject &o, QLatin1StringView key, int fallback)
-{
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return fallback;
-    if (!v.isDouble())
-        fail(key, "expected a number");
-    const double d = std::trunc(v.toDouble());
-    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
-        fail(key, "number out of range");
-    return static_cast<int>(d);
-}
-
-void checkNumber(const QJsonObject &o, QLatin1StringView key)
-{
-    if (!requirePresent(o.value(key), key).isDouble())
-        fail(key, "expected a number");
-}
-
-bool flag(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (!requirePresent(v, key).isBool())
-        fail(key, "expected a flag");
-    return v.toBool();
-}
-
-std::optional<bool> optFlag(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return std::nullopt;
-    if (!v.isBool())
-        fail(key, "expected a flag");
-    return v.toBool();
-}
-
-bool flagOr(const QJsonObject &o, QLatin1StringView key, bool fallback)
-{
-    return optFlag(o, key).value_or(fallback);
-}
-
-QDateTime dateTime(const QJsonObject &o, QLatin1StringView key)
-{
-    return toDateTime(requirePresent(o.value(key), key), key);
-}
-
-std::optional<QDateTime> optDateTime(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return std::nullopt;
-    return toDateTime(v, key);
+    return textFormOf(v);
 }
 
 QDateTime parseDateTime(QStringView s)
@@ -314,70 +168,12 @@ QString writeDate(const QDateTime &dt)
     return dt.date().toString(Qt::ISODate);
 }
 
-QJsonObject object(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (!requirePresent(v, key).isObject())
-        fail(key, "expected a map");
-    return v.toObject();
-}
-
-std::optional<QJsonObject> optObject(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return std::nullopt;
-    if (!v.isObject())
-        fail(key, "expected a map");
-    return v.toObject();
-}
-
-QJsonArray array(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (!requirePresent(v, key).isArray())
-        fail(key, "expected a list");
-    return v.toArray();
-}
-
-std::optional<QJsonArray> optArray(const QJsonObject &o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (isAbsent(v))
-        return std::nullopt;
-    if (!v.isArray())
-        fail(key, "expected a list");
-    return v.toArray();
-}
-
-QStringList textList(const QJsonArray &a, QLatin1StringView key)
-{
-    QStringList out;
-    out.reserve(a.size());
-    for (qsizetype i = 0, n = a.size(); i < n; ++i) {
-        const QJsonValue v = a.at(i);
-        if (!v.isString())
-            throw DecodeError(QStringLiteral("%1[%2]").arg(key).arg(i), QStringLiteral("expected a text"));
-        out.append(v.toString());
-    }
-    return out;
-}
-
-QStringList textFormList(const QJsonArray &a)
-{
-    QStringList out;
-    out.reserve(a.size());
-    for (qsizetype i = 0, n = a.size(); i < n; ++i)
-        out.append(textForm(a.at(i)));
-    return out;
-}
-
 void checkIntegerMap(const QJsonObject &o, QLatin1StringView key)
 {
     const QJsonObject map = object(o, key);
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         try {
-            toInteger(it.value(), QLatin1StringView("value"));
+            detail::toInteger(QJsonValue(it.value()), QLatin1StringView("value"));
         } catch (const DecodeError &e) {
             throw DecodeError(QString(key) + QLatin1Char('.') + it.key(), e.problem());
         }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "models/decode_error.h"
+#include "models/json_tape.h"
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -11,6 +13,10 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
+#include <concepts>
+#include <limits>
+#include <utility>
 #include <cstddef>
 #include <optional>
 
@@ -18,46 +24,225 @@
 // all of them; a value of the wrong type throws DecodeError naming the key.
 namespace json {
 
-inline bool isAbsent(const QJsonValue &v)
+template <typename V>
+inline bool isAbsent(const V &v)
 {
     return v.isNull() || v.isUndefined();
 }
 
 [[noreturn]] void fail(QLatin1StringView key, const char *problem);
 
+namespace detail {
+
+template <typename V>
+const V &requirePresent(const V &v, QLatin1StringView key)
+{
+    if (isAbsent(v))
+        fail(key, "required value is missing");
+    return v;
+}
+
+template <typename V>
+qint64 toInteger(const V &v, QLatin1StringView key)
+{
+    if (!v.isDouble())
+        fail(key, "expected an integer");
+    const double d = v.toDouble();
+    if (std::trunc(d) != d)
+        fail(key, "expected an integer, got a fraction");
+    return v.toInteger(static_cast<qint64>(d));
+}
+
+template <typename V>
+int toInt(const V &v, QLatin1StringView key)
+{
+    const qint64 n = toInteger(v, key);
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        fail(key, "integer out of range");
+    return static_cast<int>(n);
+}
+
+} // namespace detail
+
+// The two kinds of map the readers below take: Qt's DOM, and the tape of a reply text.
+template <typename O>
+concept ObjectView = std::same_as<O, QJsonObject> || std::same_as<O, TapeObject>;
+template <typename A>
+concept ArrayView = std::same_as<A, QJsonArray> || std::same_as<A, TapeArray>;
+
+template <typename O>
+using ValueOf = decltype(std::declval<const O &>().value(QLatin1StringView()));
+template <typename O>
+using ArrayOf = decltype(std::declval<ValueOf<O>>().toArray());
+
 // Texts
-QString text(const QJsonObject &o, QLatin1StringView key);
-std::optional<QString> optText(const QJsonObject &o, QLatin1StringView key);
-QString textOr(const QJsonObject &o, QLatin1StringView key, const QString &fallback);
+template <ObjectView O>
+QString text(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!detail::requirePresent(v, key).isString())
+        fail(key, "expected a text");
+    return v.toString();
+}
+
+template <ObjectView O>
+std::optional<QString> optText(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return std::nullopt;
+    if (!v.isString())
+        fail(key, "expected a text");
+    return v.toString();
+}
+
+template <ObjectView O>
+QString textOr(const O &o, QLatin1StringView key, const QString &fallback)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return fallback;
+    if (!v.isString())
+        fail(key, "expected a text");
+    return v.toString();
+}
+
 // Keys that must hold a text (or may be absent) though the record keeps nothing of them.
-void checkText(const QJsonObject &o, QLatin1StringView key);
-void checkOptText(const QJsonObject &o, QLatin1StringView key);
+template <ObjectView O>
+void checkText(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!detail::requirePresent(v, key).isString())
+        fail(key, "expected a text");
+}
+
+template <ObjectView O>
+void checkOptText(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!isAbsent(v) && !v.isString())
+        fail(key, "expected a text");
+}
 
 // A value written out as text whatever its JSON type: "7" for 7, "true" for true,
 // compact JSON for lists and maps, the empty text for null.
 QString textForm(const QJsonValue &v);
+QString textForm(const TapeValue &v);
 
 // Integers: a JSON number without a fractional part. Qt's parser keeps no difference
 // between 4 and 4.0, so both are accepted; 4.5 is not.
-qint64 integer64(const QJsonObject &o, QLatin1StringView key);
-int integer(const QJsonObject &o, QLatin1StringView key);
-std::optional<int> optInteger(const QJsonObject &o, QLatin1StringView key);
-int integerOr(const QJsonObject &o, QLatin1StringView key, int fallback);
+template <ObjectView O>
+qint64 integer64(const O &o, QLatin1StringView key)
+{
+    return detail::toInteger(detail::requirePresent(o.value(key), key), key);
+}
+
+template <ObjectView O>
+int integer(const O &o, QLatin1StringView key)
+{
+    return detail::toInt(detail::requirePresent(o.value(key), key), key);
+}
+
+template <ObjectView O>
+std::optional<int> optInteger(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return std::nullopt;
+    return detail::toInt(v, key);
+}
+
+template <ObjectView O>
+int integerOr(const O &o, QLatin1StringView key, int fallback)
+{
+    const auto v = o.value(key);
+    return isAbsent(v) ? fallback : detail::toInt(v, key);
+}
+
 // Any number, cut to its integer part (17.9 gives 17); absent gives the fallback.
-int truncatedOr(const QJsonObject &o, QLatin1StringView key, int fallback);
+template <ObjectView O>
+int truncatedOr(const O &o, QLatin1StringView key, int fallback)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return fallback;
+    if (!v.isDouble())
+        fail(key, "expected a number");
+    const double d = std::trunc(v.toDouble());
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+        fail(key, "number out of range");
+    return static_cast<int>(d);
+}
+
 // A number that must be there; only its type is checked.
-void checkNumber(const QJsonObject &o, QLatin1StringView key);
+template <ObjectView O>
+void checkNumber(const O &o, QLatin1StringView key)
+{
+    if (!detail::requirePresent(o.value(key), key).isDouble())
+        fail(key, "expected a number");
+}
 
 // Flags
-bool flag(const QJsonObject &o, QLatin1StringView key);
-std::optional<bool> optFlag(const QJsonObject &o, QLatin1StringView key);
-bool flagOr(const QJsonObject &o, QLatin1StringView key, bool fallback);
+template <ObjectView O>
+bool flag(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!detail::requirePresent(v, key).isBool())
+        fail(key, "expected a flag");
+    return v.toBool();
+}
+
+template <ObjectView O>
+std::optional<bool> optFlag(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return std::nullopt;
+    if (!v.isBool())
+        fail(key, "expected a flag");
+    return v.toBool();
+}
+
+template <ObjectView O>
+bool flagOr(const O &o, QLatin1StringView key, bool fallback)
+{
+    return optFlag(o, key).value_or(fallback);
+}
 
 // Date-times: ISO-8601 texts. A text that does not parse fails like a wrong type.
-QDateTime dateTime(const QJsonObject &o, QLatin1StringView key);
-std::optional<QDateTime> optDateTime(const QJsonObject &o, QLatin1StringView key);
 // Invalid QDateTime when the text is no ISO-8601 date or date-time.
 QDateTime parseDateTime(QStringView s);
+
+namespace detail {
+
+template <typename V>
+QDateTime toDateTime(const V &v, QLatin1StringView key)
+{
+    if (!v.isString())
+        fail(key, "expected a date-time text");
+    const QDateTime dt = parseDateTime(v.toString());
+    if (!dt.isValid())
+        fail(key, "not an ISO-8601 date-time");
+    return dt;
+}
+
+} // namespace detail
+
+template <ObjectView O>
+QDateTime dateTime(const O &o, QLatin1StringView key)
+{
+    return detail::toDateTime(detail::requirePresent(o.value(key), key), key);
+}
+
+template <ObjectView O>
+std::optional<QDateTime> optDateTime(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return std::nullopt;
+    return detail::toDateTime(v, key);
+}
+
 // "2026-03-01T10:00:00.000Z": always with milliseconds, in the value's own zone.
 QString writeDateTime(const QDateTime &dt);
 // "2026-03-01": the date part of writeDateTime.
@@ -68,25 +253,86 @@ inline QJsonValue writeOptDateTime(const std::optional<QDateTime> &dt)
 }
 
 // Maps and lists
-QJsonObject object(const QJsonObject &o, QLatin1StringView key);
-std::optional<QJsonObject> optObject(const QJsonObject &o, QLatin1StringView key);
-QJsonArray array(const QJsonObject &o, QLatin1StringView key);
-std::optional<QJsonArray> optArray(const QJsonObject &o, QLatin1StringView key);
+template <ObjectView O>
+O object(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!detail::requirePresent(v, key).isObject())
+        fail(key, "expected a map");
+    return v.toObject();
+}
+
+template <ObjectView O>
+std::optional<O> optObject(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return std::nullopt;
+    if (!v.isObject())
+        fail(key, "expected a map");
+    return v.toObject();
+}
+
+template <ObjectView O>
+ArrayOf<O> array(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!detail::requirePresent(v, key).isArray())
+        fail(key, "expected a list");
+    return v.toArray();
+}
+
+template <ObjectView O>
+std::optional<ArrayOf<O>> optArray(const O &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (isAbsent(v))
+        return std::nullopt;
+    if (!v.isArray())
+        fail(key, "expected a list");
+    return v.toArray();
+}
+
 // Each element must be a text.
-QStringList textList(const QJsonArray &a, QLatin1StringView key);
+template <ArrayView A>
+QStringList textList(const A &a, QLatin1StringView key)
+{
+    QStringList out;
+    out.reserve(a.size());
+    qsizetype i = 0;
+    for (const auto &element : a) {
+        const auto v = asValue(element);
+        if (!v.isString())
+            throw DecodeError(QStringLiteral("%1[%2]").arg(key).arg(i), QStringLiteral("expected a text"));
+        out.append(v.toString());
+        ++i;
+    }
+    return out;
+}
+
 // Each element in its text form.
-QStringList textFormList(const QJsonArray &a);
+template <ArrayView A>
+QStringList textFormList(const A &a)
+{
+    QStringList out;
+    out.reserve(a.size());
+    for (const auto &element : a)
+        out.append(textForm(asValue(element)));
+    return out;
+}
+
 // A map whose every value is an integer.
 void checkIntegerMap(const QJsonObject &o, QLatin1StringView key);
 
 // Each element must be a map, decoded by T::fromJson; a failure names its position.
-template <typename T>
-QList<T> objectList(const QJsonArray &a, QLatin1StringView key)
+template <typename T, ArrayView A>
+QList<T> objectList(const A &a, QLatin1StringView key)
 {
     QList<T> out;
     out.reserve(a.size());
-    for (qsizetype i = 0, n = a.size(); i < n; ++i) {
-        const QJsonValue v = a.at(i);
+    qsizetype i = 0;
+    for (const auto &element : a) {
+        const auto v = asValue(element);
         if (!v.isObject())
             throw DecodeError(QStringLiteral("%1[%2]").arg(key).arg(i), QStringLiteral("expected a map"));
         try {
@@ -94,18 +340,19 @@ QList<T> objectList(const QJsonArray &a, QLatin1StringView key)
         } catch (const DecodeError &e) {
             throw e.within(QStringLiteral("%1[%2]").arg(key).arg(i));
         }
+        ++i;
     }
     return out;
 }
 
-template <typename T>
-QList<T> objectList(const QJsonObject &o, QLatin1StringView key)
+template <typename T, ObjectView O>
+QList<T> objectList(const O &o, QLatin1StringView key)
 {
     return objectList<T>(array(o, key), key);
 }
 
-template <typename T>
-std::optional<QList<T>> optObjectList(const QJsonObject &o, QLatin1StringView key)
+template <typename T, ObjectView O>
+std::optional<QList<T>> optObjectList(const O &o, QLatin1StringView key)
 {
     const auto a = optArray(o, key);
     if (!a)
@@ -123,10 +370,10 @@ QJsonArray writeList(const QList<T> &items)
 }
 
 // A nested map decoded by T::fromJson, with failures named from the outer key.
-template <typename T>
-T nested(const QJsonObject &o, QLatin1StringView key)
+template <typename T, ObjectView O>
+T nested(const O &o, QLatin1StringView key)
 {
-    const QJsonObject inner = object(o, key);
+    const O inner = object(o, key);
     try {
         return T::fromJson(inner);
     } catch (const DecodeError &e) {
@@ -134,10 +381,10 @@ T nested(const QJsonObject &o, QLatin1StringView key)
     }
 }
 
-template <typename T>
-std::optional<T> optNested(const QJsonObject &o, QLatin1StringView key)
+template <typename T, ObjectView O>
+std::optional<T> optNested(const O &o, QLatin1StringView key)
 {
-    const QJsonValue v = o.value(key);
+    const auto v = o.value(key);
     if (isAbsent(v))
         return std::nullopt;
     return nested<T>(o, key);
@@ -172,12 +419,24 @@ std::optional<E> fromWire(QStringView s)
 }
 
 // A value that is not a text matches nothing.
-template <typename E>
-std::optional<E> fromJsonValue(const QJsonValue &v)
+template <typename E, typename V>
+std::optional<E> enumFromValue(const V &v)
 {
     if (!v.isString())
         return std::nullopt;
     return fromWire<E>(QStringView(v.toString()));
+}
+
+template <typename E>
+std::optional<E> fromJsonValue(const QJsonValue &v)
+{
+    return enumFromValue<E>(v);
+}
+
+template <typename E>
+std::optional<E> fromJsonValue(const TapeValue &v)
+{
+    return enumFromValue<E>(v);
 }
 
 // "UserRole.ADMIN"
@@ -197,17 +456,17 @@ QList<E> allValues()
 }
 
 // Absent, unmatched or not a text: the fallback.
-template <typename E>
-E enumOr(const QJsonObject &o, QLatin1StringView key, E fallback)
+template <typename E, ObjectView O>
+E enumOr(const O &o, QLatin1StringView key, E fallback)
 {
     return fromJsonValue<E>(o.value(key)).value_or(fallback);
 }
 
 // Absent stays absent; anything present that matches nothing becomes `unmatched`.
-template <typename E>
-std::optional<E> optEnum(const QJsonObject &o, QLatin1StringView key, E unmatched)
+template <typename E, ObjectView O>
+std::optional<E> optEnum(const O &o, QLatin1StringView key, E unmatched)
 {
-    const QJsonValue v = o.value(key);
+    const auto v = o.value(key);
     if (isAbsent(v))
         return std::nullopt;
     return fromJsonValue<E>(v).value_or(unmatched);
@@ -217,6 +476,27 @@ template <typename E>
 QJsonValue writeEnum(E value)
 {
     return QJsonValue(QString(toWire(value)));
+}
+
+// --- Lists straight from a reply's text ------------------------------------------------
+// The list under `key` of a JSON map, each element decoded by T::fromJson. Plain JSON goes
+// through the tape; whatever the tape declines goes through QJsonDocument, so both ways
+// give the same records and the same DecodeError. Nothing when the text is no JSON map.
+template <typename T>
+std::optional<QList<T>> decodeList(QByteArrayView text, QLatin1StringView key)
+{
+    if (const std::optional<Tape> tape = Tape::parse(text)) {
+        const TapeValue root = tape->root();
+        if (!root.isObject())
+            return std::nullopt;
+        return objectList<T>(root.toObject(), key);
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return objectList<T>(doc.object(), key);
 }
 
 } // namespace json
