@@ -26,6 +26,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -33,7 +34,9 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -78,6 +81,8 @@ protected:
 };
 
 // The bar a narrow sheet is dragged by.
+// The bar at the top of the narrow sheet. Dragging it resizes the sheet; the drawer
+// decides what a drag means.
 class DragHandle : public QWidget
 {
 public:
@@ -85,7 +90,12 @@ public:
     {
         setObjectName(QStringLiteral("profileDragHandle"));
         setFixedHeight(20);
+        setCursor(Qt::SizeVerCursor);
     }
+
+    std::function<void()> started;
+    std::function<void(int dy)> moved;
+    std::function<void(int dy)> ended;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -96,6 +106,34 @@ protected:
         p.setBrush(QColor(0x71, 0x71, 0x7A));
         p.drawRoundedRect(QRectF((width() - 40) / 2.0, 10, 40, 4), 2, 2);
     }
+    // Taken here so the shared sheet's own drag-to-dismiss does not also run.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        _startY = event->globalPosition().y();
+        _dragging = true;
+        if (started)
+            started();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (_dragging && moved)
+            moved(int(std::lround(event->globalPosition().y() - _startY)));
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!_dragging)
+            return;
+        _dragging = false;
+        if (ended)
+            ended(int(std::lround(event->globalPosition().y() - _startY)));
+        event->accept();
+    }
+
+private:
+    qreal _startY = 0;
+    bool _dragging = false;
 };
 
 QString wireName(UserRole role)
@@ -173,8 +211,12 @@ void ProfileDrawer::build()
         return;   // nobody signed in: an empty panel
     _shownRoles = u->roles();
 
-    _handle = new DragHandle(this);
-    _handle->hide();
+    auto *handle = new DragHandle(this);
+    handle->hide();
+    handle->started = [this] { _dragStartFactor = _sheetFactor; };
+    handle->moved = [this](int dy) { dragSheet(dy, false); };
+    handle->ended = [this](int dy) { dragSheet(dy, true); };
+    _handle = handle;
     _column->addWidget(_handle);
     _column->addWidget(buildHeader());
 
@@ -431,21 +473,41 @@ void ProfileDrawer::_animateSheetSize()
     QPointer<ProfileDrawer> self(this);
     Motion::run(this, profile::motionMs(kSheetMs), _sheetFactor, target, Motion::fastOutSlowIn(),
                 [self](double v) {
-                    if (!self)
-                        return;
-                    self->_sheetFactor = v;
-                    self->updateGeometry();
-                    AdaptivePanel *panel = AdaptivePanel::of(self);
-                    if (!panel)
-                        return;
-                    // The panel measures its card's layout; make every level between
-                    // here and the card ask again.
-                    for (QWidget *w = self->parentWidget(); w && w != panel; w = w->parentWidget())
-                        if (w->layout())
-                            w->layout()->invalidate();
-                    panel->relayout();
-                    self->fitSheet();
+                    if (self)
+                        self->applySheetFactor(v);
                 });
+}
+
+void ProfileDrawer::applySheetFactor(double factor)
+{
+    _sheetFactor = factor;
+    updateGeometry();
+    AdaptivePanel *panel = AdaptivePanel::of(this);
+    if (!panel)
+        return;
+    // The panel measures its card's layout; make every level between here and the
+    // card ask again.
+    for (QWidget *w = parentWidget(); w && w != panel; w = w->parentWidget())
+        if (w->layout())
+            w->layout()->invalidate();
+    panel->relayout();
+    fitSheet();
+}
+
+void ProfileDrawer::dragSheet(int dy, bool released)
+{
+    if (!_narrow || !_sheetCard || !_sheetCard->parentWidget())
+        return;
+    const double area = std::max(1, _sheetCard->parentWidget()->height());
+    const double wanted = _dragStartFactor - dy / area;
+    if (released && wanted < kSheetMin - kSheetDismissSlack) {
+        // Pulled well below the smallest size: the sheet goes, as a modal sheet does.
+        closePanel();
+        return;
+    }
+    applySheetFactor(std::clamp(wanted, kSheetMin, kSheetMax));
+    // A section toggled after a drag animates to its size from wherever the drag left.
+    _sheetTarget = _sheetFactor;
 }
 
 // The shared bottom sheet sizes itself to its content under a cap below the heights

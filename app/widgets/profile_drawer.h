@@ -36,6 +36,10 @@ public:
     static inline constexpr double kSheetCollapsed = 0.62;
     static inline constexpr double kSheetExpanded = 0.82;
     static inline constexpr int kSheetMs = 350;
+    // The range a drag of the handle can give the narrow sheet.
+    static inline constexpr double kSheetMin = 0.40;
+    static inline constexpr double kSheetMax = 0.90;
+    static inline constexpr double kSheetDismissSlack = 0.15;
     // Large windows open with the name form visible.
     static inline constexpr int kAccountOpenMinWidth = 600;
     static inline constexpr int kAccountOpenMinHeight = 700;
@@ -104,6 +108,8 @@ private:
     QCoro::Task<> _changePassword();
     void _animateSheetSize();
     void fitSheet();
+    void applySheetFactor(double factor);
+    void dragSheet(int dy, bool released);
     void _showError(std::exception_ptr failure);
     void setSaving(bool saving);
     void setUploading(bool uploading);
@@ -145,5 +151,6 @@ private:
     bool _changing = false;
     double _sheetFactor = kSheetCollapsed;
     double _sheetTarget = kSheetCollapsed;
+    double _dragStartFactor = kSheetCollapsed;
     QList<UserRole> _shownRoles;
 };

@@ -110,6 +110,21 @@ private:
         f.write(bytes);
         return f.fileName();
     }
+    // Presses on `handle`, moves it `dy` pixels and lets go.
+    void dragBy(QWidget *handle, int dy)
+    {
+        const QPointF local(handle->width() / 2.0, handle->height() / 2.0);
+        const QPointF global = handle->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &press);
+        const QPointF moved(0, dy);
+        QMouseEvent move(QEvent::MouseMove, local + moved, global + moved, Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local + moved, global + moved, Qt::LeftButton,
+                            Qt::NoButton, {});
+        QCoreApplication::sendEvent(handle, &release);
+        settle();
+    }
     void setPasswords(ProfileDrawer *d, const QString &current, const QString &next, const QString &confirm)
     {
         find<QLineEdit>(d, "profileCurrentPasswordEdit")->setText(current);
@@ -255,9 +270,25 @@ void TestProfileDrawer::narrowSheetFollowsSections()
     d->toggleSection(Id::security);
     QCOMPARE(d->sheetFactor(), ProfileDrawer::kSheetCollapsed);   // Notifications do not count
 
+    // The handle drags the sheet between 40 % and 90 %; pulled well below, it closes.
+    auto *handle = find<QWidget>(d, "profileDragHandle");
+    dragBy(handle, -400);
+    QCOMPARE(d->sheetFactor(), 0.90);
+    QCOMPARE(sheet->height(), qRound(800 * 0.90));
+    QCOMPARE(sheet->geometry().bottom(), 799);
+    dragBy(handle, 400);
+    QCOMPARE(d->sheetFactor(), 0.40);
+    d->toggleSection(Id::account);
+    QCOMPARE(d->sheetFactor(), ProfileDrawer::kSheetExpanded);
+    QPointer<ProfileDrawer> dragged(d);
+    dragBy(handle, 800 * (0.82 - 0.40 + 0.10));   // still open: not far enough below 40 %
+    QVERIFY(!w->window->findChild<AdaptivePanel *>()->isClosing());
+    dragBy(handle, 800 * (0.40 - 0.40 + 0.20));
+    auto *closing = w->window->findChild<AdaptivePanel *>();
+    QVERIFY(!closing || closing->isClosing());
+    QTRY_VERIFY(!dragged);
+
     // Wide windows have no sheet to size.
-    AdaptivePanel::close(d);
-    settle();
     ProfileDrawer *wide = open({1280, 820});
     QVERIFY(wide && !wide->isNarrow());
     wide->toggleSection(Id::security);
