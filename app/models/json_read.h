@@ -99,12 +99,7 @@ std::optional<QString> optText(const O &o, QLatin1StringView key)
 template <ObjectView O>
 QString textOr(const O &o, QLatin1StringView key, const QString &fallback)
 {
-    const auto v = o.value(key);
-    if (isAbsent(v))
-        return fallback;
-    if (!v.isString())
-        fail(key, "expected a text");
-    return v.toString();
+    return optText(o, key).value_or(fallback);
 }
 
 // Keys that must hold a text (or may be absent) though the record keeps nothing of them.
@@ -155,8 +150,7 @@ std::optional<int> optInteger(const O &o, QLatin1StringView key)
 template <ObjectView O>
 int integerOr(const O &o, QLatin1StringView key, int fallback)
 {
-    const auto v = o.value(key);
-    return isAbsent(v) ? fallback : detail::toInt(v, key);
+    return optInteger(o, key).value_or(fallback);
 }
 
 // Any number, cut to its integer part (17.9 gives 17); absent gives the fallback.

@@ -3,9 +3,9 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
-#include "services/api_exceptions.h"
 #include "services/navigation_service.h"
 #include "services/router/redirect.h"
+#include "services/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/absolute_url.h"
 #include "utils/responsive_helper.h"
@@ -19,6 +19,7 @@
 #include "widgets/profile_notification_status.h"
 #include "widgets/profile_parts.h"
 #include "widgets/profile_role_switcher.h"
+#include "widgets/sign_in_widgets.h"
 #include "widgets/theme.h"
 #include "widgets/toast_notification.h"
 #include "widgets/user_avatar.h"
@@ -141,29 +142,11 @@ QString wireName(UserRole role)
     return QString(json::WireNames<UserRole>::names[size_t(role)]);
 }
 
-// The failure as the user reads it: the service's message, the translated
-// "Unauthorized", or the failure's own words.
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.message();
-    } catch (const UnauthorizedException &) {
-        return L10n::tr("Unauthorized");
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return L10n::tr("Something went wrong. Please try again.");
-}
-
 // The root navigator that holds `w`, else the app's.
 Navigator *navigatorOf(QWidget *w)
 {
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (auto *nav = qobject_cast<RootNavigator *>(p))
-            return nav;
+    if (Navigator *nav = rootNavigatorOf(w))
+        return nav;
     return NavigationService::instance().context();
 }
 
@@ -670,7 +653,7 @@ void ProfileDrawer::openWatchPairing()
 
 void ProfileDrawer::_showError(std::exception_ptr failure)
 {
-    ToastNotification::show(this, failureText(failure), ToastType::error);
+    ToastNotification::show(this, SignIn::failureText(failure), ToastType::error);
 }
 
 void ProfileDrawer::setSaving(bool saving)
