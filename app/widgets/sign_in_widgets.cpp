@@ -3,7 +3,6 @@
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
 #include "services/api_exceptions.h"
-#include "services/ui/router/root_navigator.h"
 #include "widgets/theme.h"
 
 #include <QEasingCurve>
@@ -16,7 +15,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QSvgRenderer>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
