@@ -1,8 +1,11 @@
 #include "standin_service.h"
 
+#include "service_modules.h"
 #include "service_state.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -222,6 +225,9 @@ void ServiceState::loadSeed(const QJsonObject &seed)
         tickets << v.toObject();
     rooms = seed.value(QStringLiteral("rooms")).toArray();
     loadDeviceSeed(*this, seed);
+    for (const RouteModule &m : routeModules())
+        if (m.loadSeed)
+            m.loadSeed(*this, seed);
 }
 
 HttpResponse errorReply(int status, const QString &message)
@@ -524,6 +530,46 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
 
 using namespace detail;
 
+namespace {
+
+void mergeFeatureSeeds(QJsonObject &seed, const QString &mainPath)
+{
+    const QFileInfo main(mainPath);
+    QDir dir = main.absoluteDir();
+    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (name == main.fileName())
+            continue;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot open the stand-in seed " + name.toStdString());
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            throw std::runtime_error("the stand-in seed " + name.toStdString() + " is not a JSON object");
+        const QJsonObject part = doc.object();
+        for (auto it = part.begin(); it != part.end(); ++it) {
+            const QJsonValue old = seed.value(it.key());
+            if (old.isArray() && it->isArray()) {
+                QJsonArray joined = old.toArray();
+                for (const QJsonValue &v : it->toArray())
+                    joined.append(v);
+                seed.insert(it.key(), joined);
+            } else if (old.isObject() && it->isObject()) {
+                QJsonObject joined = old.toObject();
+                const QJsonObject add = it->toObject();
+                for (auto a = add.begin(); a != add.end(); ++a)
+                    joined.insert(a.key(), *a);
+                seed.insert(it.key(), joined);
+            } else {
+                seed.insert(it.key(), *it);
+            }
+        }
+    }
+}
+
+} // namespace
+
 StandinService::StandinService(const QString &seedPath) : d(std::make_unique<ServiceState>())
 {
     initSeedResource();
@@ -534,7 +580,12 @@ StandinService::StandinService(const QString &seedPath) : d(std::make_unique<Ser
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         throw std::runtime_error("the stand-in seed is not a JSON object: " + error.errorString().toStdString());
-    d->loadSeed(doc.object());
+    QJsonObject seed = doc.object();
+    // The demo seed is split by feature: every other file next to the default one adds
+    // its lists and keys to it, so each feature keeps its demo data in a file of its own.
+    if (seedPath == QLatin1String(kDefaultSeed))
+        mergeFeatureSeeds(seed, seedPath);
+    d->loadSeed(seed);
 }
 
 StandinService::~StandinService() = default;
@@ -554,16 +605,28 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
         && !d->versionRecord.isEmpty())
         return HttpResponse::json(200, d->versionRecord);
 
+    for (const RouteModule &m : routeModules())
+        if (m.handlePublic && m.publicGroups.contains(group))
+            if (auto reply = m.handlePublic(*d, request, seg))
+                return reply;
+
     static const QStringList kPrivateGroups = {QStringLiteral("bookings"), QStringLiteral("notifications"),
                                                QStringLiteral("upload"), QStringLiteral("tickets"),
                                                QStringLiteral("rooms"), QStringLiteral("fcm"),
                                                QStringLiteral("watch")};
-    if (!kPrivateGroups.contains(group))
+    const RouteModule *module = nullptr;
+    for (const RouteModule &m : routeModules())
+        if (m.handle && m.groups.contains(group))
+            module = &m;
+    if (!kPrivateGroups.contains(group) && !module)
         return std::nullopt;
     auto auth = authenticate(*d, request, false);
     if (auto *refusal = std::get_if<HttpResponse>(&auth))
         return *refusal;
     Caller &caller = std::get<Caller>(auth);
+    if (module)
+        if (auto reply = module->handle(*d, request, seg, caller))
+            return reply;
     if (group == u"bookings")
         return handleBookings(*d, request, seg, caller);
     if (group == u"notifications")

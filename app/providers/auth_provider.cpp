@@ -3,9 +3,9 @@
 #include "app_start.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
-#include "services/biometric_service.h"
+#include "services/sign_in/biometric_service.h"
 #include "services/token_storage.h"
-#include "services/unified_notification_service.h"
+#include "services/notifications/unified_notification_service.h"
 #include "services/web_socket_service.h"
 
 #include <QPointer>

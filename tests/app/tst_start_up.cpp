@@ -4,7 +4,7 @@
 #include "screens/root_view.h"
 #include "screens/waiting_screen.h"
 #include "services/api_service.h"
-#include "services/biometric_service.h"
+#include "services/sign_in/biometric_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"

@@ -3,12 +3,12 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
-#include "services/desktop_notification_service.h"
+#include "services/notifications/desktop_notification_service.h"
 #include "services/navigation_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
-#include "services/ui/tray_service.h"
-#include "services/unified_notification_service.h"
+#include "services/notifications/ui/tray_service.h"
+#include "services/notifications/unified_notification_service.h"
 #include "services/realtime_service.h"
 #include "standin_service.h"
 #include "standin_websockets.h"
@@ -17,9 +17,9 @@
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/fake_tray.h"
 #include "support/standin_fixture.h"
-#include "widgets/notification_bell.h"
-#include "widgets/notifications_drawer.h"
-#include "widgets/theme.h"
+#include "widgets/notifications/notification_bell.h"
+#include "widgets/notifications/notifications_drawer.h"
+#include "widgets/common/theme.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

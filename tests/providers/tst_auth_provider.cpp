@@ -1,7 +1,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
-#include "services/biometric_service.h"
+#include "services/sign_in/biometric_service.h"
 #include "services/router/redirect.h"
 #include "services/token_storage.h"
 #include "services/web_socket_service.h"

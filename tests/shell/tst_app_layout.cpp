@@ -3,14 +3,14 @@
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
 #include "utils/commands.h"
-#include "widgets/adaptive_panel.h"
-#include "widgets/adaptive_panel_modal.h"
-#include "widgets/app_layout.h"
-#include "widgets/profile_drawer.h"
-#include "widgets/camada_de_atalhos.h"
-#include "widgets/command_palette.h"
-#include "widgets/role_menu.h"
-#include "widgets/toast_notification.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/shell/app_layout.h"
+#include "widgets/profile/profile_drawer.h"
+#include "widgets/shell/camada_de_atalhos.h"
+#include "widgets/shell/command_palette.h"
+#include "widgets/shell/role_menu.h"
+#include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>

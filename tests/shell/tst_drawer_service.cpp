@@ -1,11 +1,11 @@
 #include "router/fake_session.h"
-#include "services/ui/drawer_service.h"
+#include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
-#include "widgets/adaptive_panel.h"
-#include "widgets/adaptive_panel_modal.h"
-#include "widgets/app_layout.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/shell/app_layout.h"
 
 #include <QLabel>
 #include <QtTest>

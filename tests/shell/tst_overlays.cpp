@@ -1,11 +1,11 @@
 #include "l10n/l10n.h"
-#include "widgets/adaptive_panel.h"
-#include "widgets/camada_de_atalhos.h"
-#include "widgets/command_palette.h"
-#include "widgets/overlay_host.h"
-#include "widgets/snack_bar.h"
-#include "widgets/toast_notification.h"
-#include "widgets/user_avatar.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/shell/camada_de_atalhos.h"
+#include "widgets/shell/command_palette.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/common/user_avatar.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "platform/permissions.h"
-#include "widgets/permissions_wrapper.h"
+#include "widgets/shell/permissions_wrapper.h"
 #include "support/fakes/fake_platform.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "widgets/adaptive_panel.h"
-#include "widgets/command_palette.h"
-#include "widgets/icon.h"
-#include "widgets/overlay_host.h"
-#include "widgets/palette_colors.h"
-#include "widgets/toast_notification.h"
-#include "widgets/user_avatar.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/shell/command_palette.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/common/user_avatar.h"
 
 #include <QLabel>
 #include <QLineEdit>

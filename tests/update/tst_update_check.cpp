@@ -4,7 +4,7 @@
 #include "standin_service.h"
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
-#include "widgets/update_dialogs.h"
+#include "widgets/shell/update_dialogs.h"
 
 #include <QLabel>
 #include <QPushButton>

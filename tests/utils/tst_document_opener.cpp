@@ -4,7 +4,7 @@
 #include "services/ui/document_opener.h"
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/tiny_http_server.h"
-#include "widgets/overlay_dialogs.h"
+#include "widgets/common/overlay_dialogs.h"
 
 #include <QCoroTask>
 #include <QLabel>

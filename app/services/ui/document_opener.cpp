@@ -5,7 +5,7 @@
 #include "platform/ui/file_opener.h"
 #include "utils/download_file.h"
 #include "utils/file_utils.h"
-#include "widgets/overlay_dialogs.h"
+#include "widgets/common/overlay_dialogs.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 #include "l10n/l10n.h"
 #include "platform/ui/file_opener.h"
 #include "services/api_service.h"
-#include "widgets/update_dialogs.h"
+#include "widgets/shell/update_dialogs.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

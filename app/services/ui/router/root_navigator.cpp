@@ -2,7 +2,7 @@
 
 #include "services/navigation_service.h"
 #include "services/ui/router/focus_discipline.h"
-#include "widgets/overlay_host.h"
+#include "widgets/common/overlay_host.h"
 #include "services/ui/router/shell_frame.h"
 #include "services/ui/router/shell_page_area.h"
 

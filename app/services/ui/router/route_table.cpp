@@ -2,16 +2,16 @@
 
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
-#include "screens/change_password_screen.h"
-#include "screens/login_screen.h"
-#include "screens/pending_approval_screen.h"
-#include "screens/request_access_screen.h"
+#include "screens/sign_in/change_password_screen.h"
+#include "screens/sign_in/login_screen.h"
+#include "screens/sign_in/pending_approval_screen.h"
+#include "screens/sign_in/request_access_screen.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/shell_frame.h"
-#include "widgets/app_layout.h"
-#include "widgets/permissions_wrapper.h"
-#include "widgets/placeholder_page.h"
+#include "widgets/shell/app_layout.h"
+#include "widgets/shell/permissions_wrapper.h"
+#include "widgets/common/placeholder_page.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

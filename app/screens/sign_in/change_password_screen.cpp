@@ -1,0 +1,243 @@
+#include "screens/sign_in/change_password_screen.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "screens/sign_in/login_screen.h"
+#include "services/api_service.h"
+#include "services/sign_in/biometric_service.h"
+#include "services/router/navigator.h"
+#include "widgets/sign_in/sign_in_widgets.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::array<const char *, ChangePasswordScreen::kRequirementCount> kRequirementTexts = {
+    ORV_TR_NOOP("At least 8 characters"), ORV_TR_NOOP("One uppercase letter"),
+    ORV_TR_NOOP("One lowercase letter"), ORV_TR_NOOP("One number"),
+    ORV_TR_NOOP("One special character")};
+
+// The twenty characters that count as special here.
+const QString kSpecials = QStringLiteral("!@#$%^&*(),.?\":{}|<>");
+
+} // namespace
+
+std::array<bool, ChangePasswordScreen::kRequirementCount>
+ChangePasswordScreen::requirements(const QString &p)
+{
+    auto any = [&p](auto predicate) { return std::any_of(p.begin(), p.end(), predicate); };
+    return {p.size() >= 8, any([](QChar c) { return c >= u'A' && c <= u'Z'; }),
+            any([](QChar c) { return c >= u'a' && c <= u'z'; }),
+            any([](QChar c) { return c >= u'0' && c <= u'9'; }),
+            any([](QChar c) { return kSpecials.contains(c); })};
+}
+
+ChangePasswordScreen::ChangePasswordScreen(AuthProvider *auth, Navigator *navigator, QWidget *parent)
+    : QWidget(parent), _auth(auth), _navigator(navigator)
+{
+    setObjectName(QStringLiteral("signInRoot"));
+    setAccessibleName(L10n::tr("Set Password"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(SignIn::styleSheet()
+                  + QStringLiteral("QFrame#passwordCard { background: #111113; border: 1px solid #27272A;"
+                                   " border-radius: 16px; }"));
+    build();
+}
+
+void ChangePasswordScreen::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *page = new SignInPage(400, this);
+    outer->addWidget(page);
+    auto *column = page->column();
+
+    auto *title = SignIn::title(L10n::tr("Welcome to Orvela Scheduler"), page->columnWidget());
+    title->setObjectName(QStringLiteral("changePasswordTitle"));
+    title->setAlignment(Qt::AlignHCenter);
+    QFont tf = title->font();
+    tf.setPixelSize(28);
+    title->setFont(tf);
+    column->addWidget(title);
+    column->addSpacing(8);
+    auto *line = SignIn::subtitle(L10n::tr("Please set a new password to continue"), page->columnWidget());
+    line->setAlignment(Qt::AlignHCenter);
+    column->addWidget(line);
+    column->addSpacing(28);
+
+    auto *card = new QFrame(page->columnWidget());
+    card->setObjectName(QStringLiteral("passwordCard"));
+    auto *form = new QVBoxLayout(card);
+    form->setContentsMargins(24, 24, 24, 24);
+    form->setSpacing(0);
+    form->addWidget(SignIn::fieldLabel(L10n::tr("New Password"), card));
+    form->addSpacing(8);
+    _new = new SignInField(QStringLiteral("newPasswordInput"), L10n::tr("New Password"), card);
+    _new->edit()->setPlaceholderText(L10n::tr("Enter new password"));
+    _new->addEyeControl(QStringLiteral("newPasswordEye"));
+    _new->setHidden(true);
+    connect(_new, &SignInField::eyeClicked, this, [this] {
+        _newHidden = !_newHidden;
+        _new->setHidden(_newHidden);
+    });
+    connect(_new->edit(), &QLineEdit::textChanged, this, &ChangePasswordScreen::followPassword);
+    form->addWidget(_new);
+    form->addSpacing(14);
+
+    for (int i = 0; i < kRequirementCount; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        _rowIcons[i] = SignIn::icon(QStringLiteral("radio_button_unchecked"), 18, SignIn::kGrey, card);
+        _rowIcons[i]->setObjectName(QStringLiteral("requirementIcon%1").arg(i));
+        _rowTexts[i] = new QLabel(L10n::tr(QString::fromUtf8(kRequirementTexts[i])), card);
+        _rowTexts[i]->setObjectName(QStringLiteral("requirement%1").arg(i));
+        _rowTexts[i]->setAccessibleName(_rowTexts[i]->text());
+        QFont f = _rowTexts[i]->font();
+        f.setPixelSize(13);
+        _rowTexts[i]->setFont(f);
+        row->addWidget(_rowIcons[i]);
+        row->addWidget(_rowTexts[i], 1);
+        form->addLayout(row);
+        form->addSpacing(6);
+    }
+    form->addSpacing(12);
+
+    form->addWidget(SignIn::fieldLabel(L10n::tr("Confirm Password"), card));
+    form->addSpacing(8);
+    _confirm = new SignInField(QStringLiteral("confirmPasswordInput"), L10n::tr("Confirm Password"), card);
+    _confirm->edit()->setPlaceholderText(L10n::tr("Confirm new password"));
+    _confirm->addEyeControl(QStringLiteral("confirmPasswordEye"));
+    _confirm->setHidden(true);
+    connect(_confirm, &SignInField::eyeClicked, this, [this] {
+        _confirmHidden = !_confirmHidden;
+        _confirm->setHidden(_confirmHidden);
+    });
+    form->addWidget(_confirm);
+    form->addSpacing(24);
+    _submit = new SignInButton(L10n::tr("Set Password"), QStringLiteral("setPasswordButton"),
+                               SignInButton::Kind::primary, card);
+    connect(_submit, &QPushButton::clicked, this, &ChangePasswordScreen::submit);
+    form->addWidget(_submit);
+    column->addWidget(card);
+    column->addSpacing(16);
+
+    _logout = new QPushButton(L10n::tr("Log out"), page->columnWidget());
+    _logout->setObjectName(QStringLiteral("logoutButton"));
+    _logout->setAccessibleName(_logout->text());
+    _logout->setProperty("kind", QStringLiteral("text"));
+    _logout->setCursor(Qt::PointingHandCursor);
+    connect(_logout, &QPushButton::clicked, this, [this] { AppStart::runDetached(signOut()); });
+    column->addWidget(_logout, 0, Qt::AlignHCenter);
+    followPassword();
+    playEntrance(page->columnWidget());
+}
+
+ChangePasswordScreen::RowState ChangePasswordScreen::rowState(int index) const
+{
+    return _rowStates.at(index);
+}
+
+void ChangePasswordScreen::followPassword()
+{
+    const QString password = _new->edit()->text();
+    const auto met = requirements(password);
+    for (int i = 0; i < kRequirementCount; ++i) {
+        RowState state = password.isEmpty() ? RowState::neutral : met[i] ? RowState::met : RowState::unmet;
+        _rowStates[i] = state;
+        const QColor color = state == RowState::neutral ? SignIn::kGrey
+            : state == RowState::met                    ? SignIn::kGreen
+                                                        : SignIn::kRed;
+        _rowIcons[i]->setText(state == RowState::neutral ? QStringLiteral("radio_button_unchecked")
+                              : state == RowState::met  ? QStringLiteral("check_circle")
+                                                        : QStringLiteral("cancel"));
+        _rowIcons[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+        _rowTexts[i]->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    }
+}
+
+void ChangePasswordScreen::setBusy(bool busy)
+{
+    _busy = busy;
+    _submit->setBusy(busy);
+    _logout->setEnabled(!busy);
+    _new->edit()->setEnabled(!busy);
+    _confirm->edit()->setEnabled(!busy);
+}
+
+void ChangePasswordScreen::submit()
+{
+    if (_busy)
+        return;
+    AppStart::runDetached(send());
+}
+
+QCoro::Task<void> ChangePasswordScreen::send()
+{
+    // Sent and stored exactly as typed.
+    const QString password = _new->edit()->text();
+    const QString confirmation = _confirm->edit()->text();
+    const auto met = requirements(password);
+    const bool allMet = std::all_of(met.begin(), met.end(), [](bool b) { return b; });
+    std::optional<QString> newError;
+    if (password.isEmpty())
+        newError = L10n::tr("Password is required");
+    else if (!allMet)
+        newError = L10n::tr("Password does not meet all requirements");
+    std::optional<QString> confirmError;
+    if (confirmation.isEmpty())
+        confirmError = L10n::tr("Please confirm your password");
+    else if (confirmation != password)
+        confirmError = L10n::tr("Passwords do not match");
+    _new->setError(newError);
+    _confirm->setError(confirmError);
+    if (newError || confirmError || !allMet)
+        co_return;
+
+    QPointer<ChangePasswordScreen> self(this);
+    AuthProvider *auth = _auth;
+    setBusy(true);
+    QJsonObject body;
+    body.insert(QStringLiteral("newPassword"), password);
+    const QString path = QStringLiteral("/api/auth/me/set-password");
+    try {
+        co_await ApiService::instance().post(path, body);
+        co_await BiometricService::instance().updateStoredPassword(password);
+        if (self) {
+            // Clearing the flag lets the router move on, which may close this screen
+            // right away: everything after it works from locals.
+            QPointer<QWidget> window(this->window());
+            Navigator *navigator = _navigator;
+            auth->clearMustChangePassword();
+            if (self || window)
+                ToastNotification::show(self ? static_cast<QWidget *>(self) : window.data(),
+                                  L10n::tr("Password set successfully"), ToastType::success);
+            if (self)
+                navigator->go(LoginScreen::destinationFor(auth));
+        }
+    } catch (...) {
+        if (self)
+            ToastNotification::show(this, SignIn::failureText(std::current_exception()), ToastType::error);
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    Q_EMIT finishedSubmission();
+}
+
+QCoro::Task<void> ChangePasswordScreen::signOut()
+{
+    QPointer<ChangePasswordScreen> self(this);
+    Navigator *navigator = _navigator;
+    co_await _auth->logout();
+    if (self)
+        navigator->go(QStringLiteral("/login"));
+}

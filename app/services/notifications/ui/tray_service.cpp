@@ -1,0 +1,246 @@
+#include "services/notifications/ui/tray_service.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "platform/standard_folders.h"
+#include "platform/ui/desktop_toasts.h"
+#include "services/notifications/desktop_notification_service.h"
+#include "widgets/notifications/notification_bell.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+#include <QtEndian>
+
+#include <stdexcept>
+
+namespace {
+
+// The system toasts go through the tray, and a click on one opens its notification.
+// Registered when this unit is linked, which every build of the app window does.
+const bool kToastsRegistered = [] {
+    DesktopToasts::setSystemFactory(&makeTrayDesktopToasts);
+    DesktopNotificationService::instance().setOpener(
+        [](const QString &caminho, const std::optional<QString> &forRole) {
+            AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
+        });
+    return true;
+}();
+
+const QString kProductName = QStringLiteral("Orvela Scheduler");
+
+QString countText(int n)
+{
+    return n < 100 ? QString::number(n) : QStringLiteral("99+");
+}
+
+QString newNotifications(int n)
+{
+    if (n == 1)
+        return L10n::tr(QStringLiteral("1 new notification"));
+    return L10n::trArgs(QStringLiteral("%s new notifications"), {countText(n)});
+}
+
+} // namespace
+
+TrayService &TrayService::instance()
+{
+    static auto *service = new TrayService;
+    return *service;
+}
+
+TrayService::TrayService()
+{
+    Q_UNUSED(kToastsRegistered)
+}
+
+void TrayService::resetForTesting()
+{
+    if (_window)
+        _window->removeEventFilter(this);
+    _window = nullptr;
+    _iniciado = false;
+    _impedirFechar = false;
+    _naoLidos = 0;
+    _iconSource = {};
+    _quitter = {};
+}
+
+QString TrayService::dicaDaBandeja(int naoLidos)
+{
+    // The product name is the same in every language.
+    if (naoLidos < 1)
+        return kProductName;
+    return kProductName + QStringLiteral(" — ") + newNotifications(naoLidos);
+}
+
+QList<TrayMenuItem> TrayService::menuPara(int naoLidos)
+{
+    QList<TrayMenuItem> items{{QStringLiteral("abrir"), L10n::tr(QStringLiteral("Open Orvela Scheduler"))}};
+    if (naoLidos > 0)
+        items.append({QStringLiteral("avisos"), newNotifications(naoLidos)});
+    items.append({QString(), QString(), true, false});
+    items.append({QStringLiteral("sair"), L10n::tr(QStringLiteral("Quit"))});
+    return items;
+}
+
+QByteArray TrayService::desenharIcone()
+{
+    constexpr int kSize = 32;
+    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        // A rounded green tile with a white calendar sheet and its two rings.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x10, 0xB9, 0x81));
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(7, 9, 18, 16), 3, 3);
+        p.setBrush(QColor(0x10, 0xB9, 0x81));
+        p.drawRect(QRectF(7, 13, 18, 2));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(11, 6, 3, 6), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(18, 6, 3, 6), 1.5, 1.5);
+        p.setBrush(QColor(0x10, 0xB9, 0x81));
+        p.drawEllipse(QRectF(17, 18, 4, 4));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    // ICONDIR (6 bytes) + one ICONDIRENTRY (16 bytes), then the PNG itself.
+    QByteArray ico(22, '\0');
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, ico.data() + at); };
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, ico.data() + at); };
+    put16(2, 1); // type: icon
+    put16(4, 1); // one image
+    ico[6] = char(kSize);
+    ico[7] = char(kSize);
+    put16(10, 1);  // colour planes
+    put16(12, 32); // bits per pixel
+    put32(14, quint32(png.size()));
+    put32(18, 22);
+    return ico + png;
+}
+
+QCoro::Task<void> TrayService::iniciar(QWidget *window)
+{
+    if (_iniciado)
+        co_return;
+    _iniciado = true;
+    _window = window;
+
+    const auto tray = Tray::instance();
+    tray->setListener([this](const TrayEvent &event) { onEvent(event); });
+    if (window)
+        window->installEventFilter(this);
+    _impedirFechar = true;
+
+    try {
+        const QByteArray bytes = _iconSource ? _iconSource() : desenharIcone();
+        if (bytes.isEmpty())
+            throw std::runtime_error("the tray icon is empty");
+        const QString folder = StandardFolders::instance()->applicationSupport();
+        QDir().mkpath(folder);
+        const QString path = QDir::toNativeSeparators(folder + QStringLiteral("/tray.ico"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
+            || !file.flush())
+            throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+        file.close();
+        tray->setIcon(path);
+        tray->setToolTip(dicaDaBandeja(_naoLidos));
+        montarMenu();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[bandeja] indisponível: ") + QString::fromUtf8(e.what());
+        _iniciado = false;
+        _impedirFechar = false;
+    }
+}
+
+void TrayService::atualizarNaoLidos(int naoLidos)
+{
+    if (!_iniciado || naoLidos == _naoLidos)
+        return;
+    _naoLidos = naoLidos;
+    try {
+        Tray::instance()->setToolTip(dicaDaBandeja(_naoLidos));
+        montarMenu();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[bandeja] ") + QString::fromUtf8(e.what());
+    }
+}
+
+void TrayService::montarMenu()
+{
+    Tray::instance()->setMenu(menuPara(_naoLidos));
+}
+
+void TrayService::onEvent(const TrayEvent &event)
+{
+    switch (event.kind) {
+    case TrayEvent::Kind::leftDown:
+        mostrarJanela();
+        break;
+    case TrayEvent::Kind::rightDown:
+        Tray::instance()->popUpMenu();
+        break;
+    case TrayEvent::Kind::buttonUp:
+        break;
+    case TrayEvent::Kind::messageClicked:
+        trayToastClicked();
+        break;
+    case TrayEvent::Kind::menuItem:
+        if (event.menuKey == QLatin1String("abrir") || event.menuKey == QLatin1String("avisos"))
+            mostrarJanela();
+        else if (event.menuKey == QLatin1String("sair"))
+            sairDeVerdade();
+        break;
+    }
+}
+
+void TrayService::mostrarJanela()
+{
+    if (!_window)
+        return;
+    _window->show();
+    _window->raise();
+    _window->activateWindow();
+}
+
+void TrayService::sairDeVerdade()
+{
+    _impedirFechar = false;
+    try {
+        Tray::instance()->destroy();
+    } catch (...) {
+    }
+    _iniciado = false;
+    if (_quitter) {
+        _quitter();
+        return;
+    }
+    if (_window)
+        _window->close();
+    QCoreApplication::quit();
+}
+
+bool TrayService::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_impedirFechar && watched == _window && event->type() == QEvent::Close) {
+        event->ignore();
+        _window->hide();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

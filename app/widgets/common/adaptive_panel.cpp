@@ -1,0 +1,662 @@
+#include "widgets/common/adaptive_panel.h"
+
+#include "l10n/l10n.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/common/palette_colors.h"
+
+#include <QCoro/QCoroSignal>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+// ---- geometry rules ---------------------------------------------------------------
+
+QRect AdaptivePanel::dialogRect(const QSize &area, int contentHeight, int maxWidth,
+                                double maxHeightFactor)
+{
+    const int w = std::max(0, std::min(maxWidth, area.width() - 2 * kDialogInset));
+    const int cap = std::min(int(std::floor(area.height() * maxHeightFactor)),
+                             area.height() - 2 * kDialogInset);
+    const int h = std::max(0, std::min(contentHeight, cap));
+    return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+}
+
+QRect AdaptivePanel::sideSheetRect(const QSize &area, int requestedWidth)
+{
+    const int w = std::min(requestedWidth, int(std::floor(area.width() * kSideSheetMaxFactor)));
+    return QRect(area.width() - w, 0, w, area.height());
+}
+
+QRect AdaptivePanel::bottomSheetRect(const QSize &area, int contentHeight, int maxHeight)
+{
+    const int h = std::max(0, std::min(contentHeight, maxHeight));
+    return QRect(0, area.height() - h, area.width(), h);
+}
+
+// ---- the stack of step hosts -------------------------------------------------------
+
+namespace {
+
+QList<QPointer<FlowStepHost>> &stack()
+{
+    static QList<QPointer<FlowStepHost>> s;
+    return s;
+}
+
+QList<LocaleAware *> &localeAware()
+{
+    static QList<LocaleAware *> l;
+    return l;
+}
+
+// The frame of one step: fades and slides 4 % of its width into place.
+class StepShell : public QWidget
+{
+public:
+    StepShell(PanelBuilder builder, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("flowStep"));
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        m_content = new LocaleAware(std::move(builder), this);
+        l->addWidget(m_content);
+    }
+
+    LocaleAware *content() const { return m_content; }
+    int offset() const { return m_offset; }
+
+    void entrar(bool voltando, std::function<void()> relayout)
+    {
+        if (m_animation)
+            m_animation->stop();
+        const double dir = voltando ? -1.0 : 1.0;
+        m_animation = Motion::run(
+            this, FlowStepHost::kEntradaMs, 0.0, 1.0, Motion::easeOutCubic(),
+            [this, dir, relayout](double t) {
+                m_offset = int(std::lround(dir * 0.04 * width() * (1.0 - t)));
+                if (t >= 1.0) {
+                    setGraphicsEffect(nullptr);
+                } else {
+                    auto *e = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+                    if (!e) {
+                        e = new QGraphicsOpacityEffect(this);
+                        setGraphicsEffect(e);
+                    }
+                    e->setOpacity(t);
+                }
+                relayout();
+            });
+    }
+
+    void parar()
+    {
+        if (m_animation)
+            m_animation->stop();
+        m_offset = 0;
+        setGraphicsEffect(nullptr);
+    }
+
+private:
+    LocaleAware *m_content;
+    QPointer<QVariantAnimation> m_animation;
+    int m_offset = 0;
+};
+
+StepShell *shellAt(const QList<QWidget *> &steps, int i)
+{
+    return i >= 0 && i < steps.size() ? static_cast<StepShell *>(steps[i]) : nullptr;
+}
+
+void takeFocusAway()
+{
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+}
+
+} // namespace
+
+// ---- locale-aware content ----------------------------------------------------------
+
+LocaleAware::LocaleAware(PanelBuilder builder, QWidget *parent)
+    : QWidget(parent)
+    , m_builder(std::move(builder))
+{
+    setObjectName(QStringLiteral("localeAware"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    localeAware().append(this);
+    rebuild();
+}
+
+LocaleAware::~LocaleAware()
+{
+    localeAware().removeAll(this);
+}
+
+const QList<LocaleAware *> &LocaleAware::alive()
+{
+    return localeAware();
+}
+
+void LocaleAware::rebuild()
+{
+    if (m_content)
+        delete m_content.data();
+    m_key = QStringLiteral("panel-") + L10n::language();
+    setProperty("panelKey", m_key);
+    m_content = m_builder ? m_builder() : new QWidget;
+    if (!m_content)
+        m_content = new QWidget;
+    layout()->addWidget(m_content);
+    updateGeometry();
+}
+
+// ---- step host ---------------------------------------------------------------------
+
+FlowStepHost::FlowStepHost(PanelBuilder first, bool desktop, const QString &firstId,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_desktop(desktop)
+{
+    setObjectName(QStringLiteral("flowStepHost"));
+    setAccessibleName(QStringLiteral("Panel steps"));
+    m_steps << new StepShell(std::move(first), this);
+    m_ids << firstId;
+    stack().append(this);
+    rebuild(-1);
+}
+
+FlowStepHost::~FlowStepHost()
+{
+    retire();
+}
+
+void FlowStepHost::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    stack().removeAll(QPointer<FlowStepHost>(this));
+    stack().removeAll(QPointer<FlowStepHost>());
+}
+
+FlowStepHost *FlowStepHost::top()
+{
+    auto &s = stack();
+    s.removeAll(QPointer<FlowStepHost>());
+    return s.isEmpty() ? nullptr : s.last().data();
+}
+
+bool FlowStepHost::mounted() const
+{
+    return !m_retired;
+}
+
+AdaptivePanel *FlowStepHost::panel() const
+{
+    return AdaptivePanel::of(const_cast<FlowStepHost *>(this));
+}
+
+QWidget *FlowStepHost::stepContent(int i) const
+{
+    StepShell *s = shellAt(m_steps, i);
+    return s ? s->content()->content() : nullptr;
+}
+
+void FlowStepHost::swap(PanelBuilder builder, const QString &id)
+{
+    if (!mounted())
+        return;
+    takeFocusAway();
+    const int previousTop = stepCount() - 1;
+    const int i = id.isEmpty() ? -1 : int(m_ids.indexOf(id));
+    if (i < 0) {
+        m_voltando = false;
+        m_steps << new StepShell(std::move(builder), this);
+        m_ids << id;
+    } else {
+        if (i == previousTop)
+            return;
+        m_voltando = true;
+        while (m_steps.size() > i + 1) {
+            delete m_steps.takeLast();
+            m_ids.removeLast();
+        }
+    }
+    rebuild(previousTop);
+}
+
+bool FlowStepHost::rebobinar(const QString &id)
+{
+    if (!mounted())
+        return false;
+    const int pos = id.isEmpty() ? 0 : int(m_ids.indexOf(id));
+    if (pos < 0 || pos == stepCount() - 1)
+        return false;
+    takeFocusAway();
+    const int previousTop = stepCount() - 1;
+    m_voltando = true;
+    while (m_steps.size() > pos + 1) {
+        delete m_steps.takeLast();
+        m_ids.removeLast();
+    }
+    rebuild(previousTop);
+    return true;
+}
+
+void FlowStepHost::rebuild(int previousTop)
+{
+    const int topIndex = stepCount() - 1;
+    for (int i = 0; i < m_steps.size(); ++i) {
+        auto *shell = shellAt(m_steps, i);
+        shell->setProperty("stepKey", QStringLiteral("flow-step-%1").arg(i));
+        // Steps under the top stay alive (their fields keep what was typed) but are
+        // neither painted nor reachable.
+        shell->setVisible(i == topIndex);
+        if (i != topIndex)
+            shell->parar();
+    }
+    layoutSteps();
+    StepShell *topShell = shellAt(m_steps, topIndex);
+    // Every step but the first slides in; a step that becomes the top again after
+    // going back (the first one included) plays its entrance again.
+    if (previousTop >= 0 && topIndex != previousTop)
+        topShell->entrar(m_voltando, [this] { layoutSteps(); });
+    updateGeometry();
+    if (AdaptivePanel *p = panel())
+        p->relayout();
+    Q_EMIT stepsChanged();
+}
+
+void FlowStepHost::layoutSteps()
+{
+    for (int i = 0; i < m_steps.size(); ++i) {
+        auto *shell = shellAt(m_steps, i);
+        shell->setGeometry(rect().translated(shell->offset(), 0));
+    }
+}
+
+void FlowStepHost::resizeEvent(QResizeEvent *)
+{
+    layoutSteps();
+}
+
+QSize FlowStepHost::sizeHint() const
+{
+    StepShell *s = shellAt(m_steps, stepCount() - 1);
+    return s ? s->sizeHint() : QSize();
+}
+
+bool FlowStepHost::hasHeightForWidth() const
+{
+    StepShell *s = shellAt(m_steps, stepCount() - 1);
+    return s && s->hasHeightForWidth();
+}
+
+int FlowStepHost::heightForWidth(int width) const
+{
+    StepShell *s = shellAt(m_steps, stepCount() - 1);
+    return s ? s->heightForWidth(width) : -1;
+}
+
+bool rebobinarPainel(const QString &id)
+{
+    FlowStepHost *top = FlowStepHost::top();
+    if (!top || !top->mounted())
+        return false;
+    return top->rebobinar(id);
+}
+
+// ---- the panel ---------------------------------------------------------------------
+
+AdaptivePanel::AdaptivePanel(QWidget *host, PanelForm form, const AdaptivePanelOptions &options,
+                             int sideWidth)
+    : ModalOverlay(host, 0.54, form == PanelForm::SideSheet ? true : options.isDismissible)
+    , m_form(form)
+    , m_options(options)
+    , m_sideWidth(sideWidth)
+{
+    setObjectName(QStringLiteral("adaptivePanel"));
+    setAccessibleName(QStringLiteral("Panel"));
+    const bool dark = Cores::temaEscuro(host);
+    const QColor themeSurface = dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+    switch (form) {
+    case PanelForm::Dialog:
+    case PanelForm::StepDialog:
+        // A see-through colour would leave the dialog without a surface.
+        m_surface = options.backgroundColor.isValid() && options.backgroundColor.alpha() > 0
+                        ? options.backgroundColor
+                        : themeSurface;
+        break;
+    case PanelForm::SideSheet:
+        m_surface = themeSurface;
+        break;
+    case PanelForm::BottomSheet:
+        m_surface = options.backgroundColor.isValid() ? options.backgroundColor
+                                                      : QColor(Qt::transparent);
+        break;
+    }
+}
+
+AdaptivePanel *AdaptivePanel::open(QWidget *context, PanelBuilder builder,
+                                   const AdaptivePanelOptions &options)
+{
+    QWidget *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    const bool narrow = isMobile(host->window()->width());
+    const PanelForm form = narrow ? PanelForm::BottomSheet
+                                  : (options.replace ? PanelForm::StepDialog : PanelForm::Dialog);
+    auto *panel = new AdaptivePanel(host, form, options, 0);
+    auto *surface = new QWidget;
+    surface->setObjectName(QStringLiteral("adaptivePanelSurface"));
+    surface->setAccessibleName(QStringLiteral("Panel"));
+    auto *l = new QVBoxLayout(surface);
+    l->setContentsMargins(0, 0, 0, 0);
+    PanelBuilder first = (!narrow && options.desktopBuilder) ? options.desktopBuilder : builder;
+    panel->m_stepHost = new FlowStepHost(std::move(first), !narrow, options.stepId, surface);
+    l->addWidget(panel->m_stepHost);
+    panel->setCard(surface);
+    panel->ModalOverlay::open();
+    return panel;
+}
+
+AdaptivePanel *AdaptivePanel::openSideSheet(QWidget *context, PanelBuilder builder, int width,
+                                            PanelBuilder desktopBuilder)
+{
+    QWidget *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    const bool narrow = isMobile(host->window()->width());
+    AdaptivePanelOptions options;
+    auto *panel = new AdaptivePanel(host, narrow ? PanelForm::BottomSheet : PanelForm::SideSheet,
+                                    options, width);
+    auto *surface = new QWidget;
+    surface->setObjectName(QStringLiteral("adaptiveSideSheet"));
+    surface->setAccessibleName(QStringLiteral("Side panel"));
+    auto *l = new QVBoxLayout(surface);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new LocaleAware((!narrow && desktopBuilder) ? desktopBuilder : builder, surface));
+    panel->setCard(surface);
+    panel->ModalOverlay::open();
+    return panel;
+}
+
+AdaptivePanel *AdaptivePanel::of(QWidget *inside)
+{
+    for (QWidget *w = inside; w; w = w->parentWidget())
+        if (auto *p = qobject_cast<AdaptivePanel *>(w))
+            return p;
+    return nullptr;
+}
+
+void AdaptivePanel::close(QWidget *inside, const QVariant &result)
+{
+    if (AdaptivePanel *p = of(inside))
+        p->closeWith(result);
+}
+
+void AdaptivePanel::rebuildForLanguage()
+{
+    const auto all = LocaleAware::alive();
+    for (LocaleAware *w : all)
+        w->rebuild();
+    for (LocaleAware *w : all)
+        if (AdaptivePanel *p = of(w))
+            p->relayout();
+}
+
+int AdaptivePanel::contentHeight(int width) const
+{
+    QWidget *c = card();
+    if (!c)
+        return 0;
+    if (c->hasHeightForWidth()) {
+        const int h = c->heightForWidth(width);
+        if (h > 0)
+            return std::max(h, c->minimumSizeHint().height());
+    }
+    return c->sizeHint().height();
+}
+
+QRect AdaptivePanel::cardGeometry(const QSize &area) const
+{
+    const double t = progress();
+    switch (m_form) {
+    case PanelForm::Dialog:
+    case PanelForm::StepDialog: {
+        const int w = std::min(m_options.desktopMaxWidth, area.width() - 2 * kDialogInset);
+        return dialogRect(area, contentHeight(w), m_options.desktopMaxWidth,
+                          m_options.desktopMaxHeightFactor);
+    }
+    case PanelForm::SideSheet: {
+        QRect r = sideSheetRect(area, m_sideWidth);
+        const double e = Motion::easeOutCubic().valueForProgress(t);
+        return r.translated(int(std::lround((1.0 - e) * r.width())), 0);
+    }
+    case PanelForm::BottomSheet: {
+        const int cap = m_sideWidth > 0 ? narrowSideSheetMaxHeight(area.height())
+                                        : narrowMaxHeight(area.height());
+        QRect r = bottomSheetRect(area, contentHeight(area.width()), cap);
+        const double e = Motion::easeOutCubic().valueForProgress(t);
+        return r.translated(0, int(std::lround((1.0 - e) * r.height())) + m_dragOffset);
+    }
+    }
+    return {};
+}
+
+int AdaptivePanel::enterMs() const
+{
+    switch (m_form) {
+    case PanelForm::StepDialog:
+        return 0;   // the first step of a flow shows at once
+    case PanelForm::Dialog:
+        return 150;
+    default:
+        return 250;
+    }
+}
+
+int AdaptivePanel::exitMs() const
+{
+    return m_form == PanelForm::Dialog || m_form == PanelForm::StepDialog ? 150 : 200;
+}
+
+void AdaptivePanel::animateCard(double t)
+{
+    if (m_form == PanelForm::Dialog || m_form == PanelForm::StepDialog)
+        ModalOverlay::animateCard(t);
+    else
+        relayout();
+}
+
+void AdaptivePanel::paintBackdrop(QPainter &p, const QRect &r)
+{
+    if (m_surface.alpha() == 0)
+        return;
+    p.save();
+    if (m_form == PanelForm::Dialog || m_form == PanelForm::StepDialog) {
+        p.setOpacity(progress());
+        Sombra::pintar(p, r, kDialogRadius, QColor(0, 0, 0, 120), 12, 36);
+        p.setPen(QPen(QColor(255, 255, 255, Cores::temaEscuro(this) ? 18 : 0), 1));
+        p.setBrush(m_surface);
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kDialogRadius, kDialogRadius);
+    } else if (m_form == PanelForm::SideSheet) {
+        Sombra::pintar(p, r, 0, QColor(0, 0, 0, 130), 0, 24);
+        p.fillRect(r, m_surface);
+        p.setPen(Cores::temaEscuro(this) ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7));
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    } else {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(r).adjusted(0, 0, 0, 40), 20, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_surface);
+        p.drawPath(path);
+    }
+    p.restore();
+}
+
+void AdaptivePanel::dismiss()
+{
+    ModalOverlay::dismiss();
+}
+
+void AdaptivePanel::closing()
+{
+    // A closing panel takes no more steps: the next flow step opens a panel of its own.
+    if (m_stepHost)
+        m_stepHost->retire();
+}
+
+void AdaptivePanel::mousePressEvent(QMouseEvent *event)
+{
+    if (m_form == PanelForm::BottomSheet && m_options.enableDrag && card()
+        && card()->geometry().contains(event->position().toPoint())) {
+        m_dragging = true;
+        m_dragStartY = event->position().y();
+        event->accept();
+        return;
+    }
+    ModalOverlay::mousePressEvent(event);
+}
+
+void AdaptivePanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    m_dragOffset = std::max(0, int(event->position().y() - m_dragStartY));
+    relayout();
+}
+
+void AdaptivePanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    event->accept();
+    const int h = card() ? card()->height() : 0;
+    if (m_dragOffset > h / 3) {
+        closeWith();
+        return;
+    }
+    const int from = m_dragOffset;
+    Motion::run(this, 200, from, 0.0, Motion::easeOutCubic(), [this](double v) {
+        m_dragOffset = int(v);
+        relayout();
+    });
+}
+
+// ---- awaitable forms ----------------------------------------------------------------
+
+namespace {
+
+// The awaiter is a named local: GCC 12 destroys temporaries inside a co_await twice.
+QCoro::Task<QVariant> resultOf(ModalOverlay *panel)
+{
+    auto finished = qCoro(panel, &ModalOverlay::finished);
+    const QVariant result = co_await std::move(finished);
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<QVariant> showAdaptivePanel(QWidget *context, PanelBuilder builder,
+                                        AdaptivePanelOptions options)
+{
+    FlowStepHost *top = FlowStepHost::top();
+    if (options.replace && top && top->mounted()) {
+        PanelBuilder b = (top->desktop() && options.desktopBuilder) ? options.desktopBuilder
+                                                                    : builder;
+        top->swap(std::move(b), options.stepId);
+        AdaptivePanel *panel = top->panel();
+        if (!panel)
+            co_return QVariant();
+        co_return co_await resultOf(panel);
+    }
+    AdaptivePanel *panel = AdaptivePanel::open(context, std::move(builder), options);
+    if (!panel)
+        co_return QVariant();
+    co_return co_await resultOf(panel);
+}
+
+QCoro::Task<QVariant> showAdaptiveSideSheet(QWidget *context, PanelBuilder builder, int width,
+                                            PanelBuilder desktopBuilder)
+{
+    AdaptivePanel *panel =
+        AdaptivePanel::openSideSheet(context, std::move(builder), width, std::move(desktopBuilder));
+    if (!panel)
+        co_return QVariant();
+    co_return co_await resultOf(panel);
+}
+
+// ---- scroll body and sheet ----------------------------------------------------------
+
+DialogScrollBody::DialogScrollBody(Builder builder, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dialogScrollBody"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("dialogScrollController"));
+    m_scroll->setAccessibleName(QStringLiteral("Scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_content = builder ? builder(m_scroll) : nullptr;
+    if (m_content)
+        l->addWidget(m_content);
+    if (m_scroll->parentWidget() == this)
+        m_scroll->hide();   // the content did not place it
+}
+
+QSize DialogScrollBody::sizeHint() const
+{
+    QSize s = QWidget::sizeHint();
+    // A scroll area asks for a capped height; the panel should instead fit what it
+    // scrolls, up to its own cap.
+    if (m_scroll->isVisibleTo(const_cast<DialogScrollBody *>(this)) && m_scroll->widget()) {
+        const QWidget *w = m_scroll->widget();
+        const int full = std::max({w->sizeHint().height(), w->minimumSizeHint().height(),
+                                   w->minimumHeight()});
+        s.setHeight(s.height() - m_scroll->sizeHint().height() + full);
+    }
+    return s;
+}
+
+PanelSheet::PanelSheet(QWidget *content, bool handle, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("panelSheet"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, handle ? 16 : 0, 0, 0);
+    l->setSpacing(0);
+    if (content)
+        l->addWidget(content);
+    setProperty("hasHandle", handle);
+}
+
+void PanelSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = Cores::temaEscuro(this);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 30), 20, 20);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+    p.drawPath(path);
+    if (property("hasHandle").toBool()) {
+        p.setBrush(QColor(0x71, 0x71, 0x7A));
+        p.drawRoundedRect(QRectF((width() - 40) / 2.0, 8, 40, 4), 2, 2);
+    }
+}

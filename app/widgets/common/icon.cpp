@@ -1,0 +1,130 @@
+#include "widgets/common/icon.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kFamilyFallback = QStringLiteral("Material Icons");
+
+QString findFontFile()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    folders << QStringLiteral("/usr/share/fonts") << QStringLiteral("/usr/local/share/fonts")
+            << QDir::homePath() + QStringLiteral("/.local/share/fonts");
+    const QStringList names = {QStringLiteral("MaterialIcons-Regular.ttf"),
+                               QStringLiteral("MaterialIcons-Regular.otf")};
+    for (const QString &folder : std::as_const(folders)) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        for (const QString &n : names)
+            if (dir.exists(n))
+                return dir.filePath(n);
+        // Packaged fonts sit one or two folders down (truetype/<package>/).
+        const auto subs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &sub : subs) {
+            const QDir d1(dir.filePath(sub));
+            for (const QString &n : names)
+                if (d1.exists(n))
+                    return d1.filePath(n);
+            const auto subs2 = d1.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString &sub2 : subs2) {
+                const QDir d2(d1.filePath(sub2));
+                for (const QString &n : names)
+                    if (d2.exists(n))
+                        return d2.filePath(n);
+            }
+        }
+    }
+    return {};
+}
+
+const QString &family()
+{
+    static const QString f = [] {
+        const QString file = findFontFile();
+        if (!file.isEmpty()) {
+            const int id = QFontDatabase::addApplicationFont(file);
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty())
+                return families.first();
+        }
+        qWarning("the Material Icons font was not found; icons will show as text");
+        return kFamilyFallback;
+    }();
+    return f;
+}
+
+// Glyphs newer than the packaged font, mapped to the nearest older one.
+const QHash<QString, QString> &fallbacks()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("pending_actions"), QStringLiteral("pending")},
+        {QStringLiteral("view_timeline"), QStringLiteral("view_day")},
+        {QStringLiteral("support_agent"), QStringLiteral("headset_mic")},
+        {QStringLiteral("fact_check"), QStringLiteral("playlist_add_check")},
+        {QStringLiteral("dashboard_outline"), QStringLiteral("dashboard")},
+    };
+    return table;
+}
+
+} // namespace
+
+namespace Icon {
+
+QFont font(int pixelSize)
+{
+    QFont f(family());
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+bool available()
+{
+    return family() != kFamilyFallback || QFontDatabase::hasFamily(kFamilyFallback);
+}
+
+QString glyph(const QString &name)
+{
+    return fallbacks().value(name, name);
+}
+
+void paint(QPainter &painter, const QRectF &rect, const QString &name, int size,
+           const QColor &colour)
+{
+    painter.save();
+    painter.setFont(font(size));
+    painter.setPen(colour);
+    painter.drawText(rect, Qt::AlignCenter, glyph(name));
+    painter.restore();
+}
+
+QPixmap pixmap(const QString &name, int size, const QColor &colour, qreal devicePixelRatio)
+{
+    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paint(p, QRectF(0, 0, size, size), name, size, colour);
+    return pm;
+}
+
+QLabel *label(const QString &name, int size, const QColor &colour, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("icon_") + name);
+    l->setAccessibleName(name);
+    l->setFixedSize(size, size);
+    l->setPixmap(pixmap(name, size, colour, parent ? parent->devicePixelRatioF() : 1.0));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+} // namespace Icon

@@ -1,0 +1,201 @@
+#include "widgets/common/theme.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QStandardPaths>
+
+namespace {
+
+QFont font(const char *family, QFont::Weight weight, int pixelSize)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setWeight(weight);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+// The sizes are the usual Material ones; only families and weights are the brand's.
+AppTextTheme defaultTextTheme()
+{
+    AppTextTheme t;
+    t.displayLarge = font(kDisplayFontFamily, QFont::Medium, 57);
+    t.displayMedium = font(kDisplayFontFamily, QFont::Medium, 45);
+    t.displaySmall = font(kDisplayFontFamily, QFont::Medium, 36);
+    t.headlineLarge = font(kDisplayFontFamily, QFont::Medium, 32);
+    t.headlineMedium = font(kDisplayFontFamily, QFont::Medium, 28);
+    t.headlineSmall = font(kDisplayFontFamily, QFont::Medium, 24);
+    t.titleLarge = font(kBodyFontFamily, QFont::Bold, 22);
+    t.titleMedium = font(kBodyFontFamily, QFont::Medium, 16);
+    t.titleSmall = font(kBodyFontFamily, QFont::Medium, 14);
+    t.bodyLarge = font(kBodyFontFamily, QFont::Normal, 16);
+    t.bodyMedium = font(kBodyFontFamily, QFont::Normal, 14);
+    t.bodySmall = font(kBodyFontFamily, QFont::Light, 12);
+    t.labelLarge = font(kBodyFontFamily, QFont::Medium, 14);
+    t.labelMedium = font(kBodyFontFamily, QFont::Normal, 12);
+    t.labelSmall = font(kBodyFontFamily, QFont::Normal, 11);
+    return t;
+}
+
+QString css(const QColor &c)
+{
+    return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+}
+
+} // namespace
+
+AppTheme AppTheme::dark()
+{
+    AppTheme t;
+    t.brightness = ThemeMode::dark;
+    t.scaffoldBackground = Qt::black;
+    t.primaryColor = Qt::white;
+    t.colorScheme = {Qt::white, Qt::black,          Qt::white,          Qt::black,
+                     QColor(0xFFCF6679), Qt::black, QColor(0xFF18181B), Qt::white,
+                     QColor(0xFF121212), Qt::white};
+    t.appBarBackground = Qt::black;
+    t.appBarForeground = Qt::white;
+    t.appBarTitleColor = Qt::white;
+    t.cardColor = QColor(0xFF18181B);
+    t.inputFill = QColor(0xFF09090B);
+    t.inputBorder = QColor(0xFF27272A);
+    t.inputEnabledBorder = QColor(0xFF27272A);
+    t.inputFocusedBorder = Qt::white;
+    t.buttonBackground = Qt::white;
+    t.buttonForeground = Qt::black;
+    t.appBarTitleFont = font(kDisplayFontFamily, QFont::Medium, 20);
+    t.textTheme = defaultTextTheme();
+    return t;
+}
+
+AppTheme AppTheme::light()
+{
+    AppTheme t;
+    t.brightness = ThemeMode::light;
+    t.scaffoldBackground = QColor(0xFFF9FAFB);
+    t.primaryColor = Qt::black;
+    t.colorScheme = {Qt::black,          Qt::white, Qt::black, Qt::black,
+                     QColor(0xFFB00020), Qt::white, Qt::white, Qt::black,
+                     Qt::white,          Qt::black};
+    t.appBarBackground = Qt::white;
+    t.appBarForeground = Qt::black;
+    t.appBarTitleColor = Qt::black;
+    t.cardColor = Qt::white;
+    t.inputFill = QColor(0xFFF9FAFB);
+    t.inputBorder = QColor(0xFFE5E7EB);
+    t.inputEnabledBorder = QColor(0xFFE5E7EB);
+    t.inputFocusedBorder = Qt::black;
+    t.buttonBackground = Qt::black;
+    t.buttonForeground = Qt::white;
+    t.appBarTitleFont = font(kDisplayFontFamily, QFont::Medium, 20);
+    t.textTheme = defaultTextTheme();
+    return t;
+}
+
+QPalette AppTheme::palette() const
+{
+    const AppColorScheme &s = colorScheme;
+    QPalette p;
+    p.setColor(QPalette::Window, scaffoldBackground);
+    p.setColor(QPalette::WindowText, s.onBackground);
+    p.setColor(QPalette::Base, inputFill);
+    p.setColor(QPalette::AlternateBase, cardColor);
+    p.setColor(QPalette::Text, s.onSurface);
+    p.setColor(QPalette::Button, buttonBackground);
+    p.setColor(QPalette::ButtonText, buttonForeground);
+    p.setColor(QPalette::BrightText, s.error);
+    p.setColor(QPalette::Highlight, s.primary);
+    p.setColor(QPalette::HighlightedText, s.onPrimary);
+    p.setColor(QPalette::ToolTipBase, s.surface);
+    p.setColor(QPalette::ToolTipText, s.onSurface);
+    p.setColor(QPalette::Link, s.primary);
+    QColor muted = s.onSurface;
+    muted.setAlphaF(0.5f);
+    p.setColor(QPalette::PlaceholderText, muted);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, muted);
+    p.setColor(QPalette::Light, s.surface);
+    p.setColor(QPalette::Mid, inputBorder);
+    p.setColor(QPalette::Dark, inputBorder);
+    return p;
+}
+
+QString AppTheme::styleSheet() const
+{
+    QColor disabledButton = buttonBackground;
+    disabledButton.setAlphaF(0.38f);
+    QColor disabledButtonText = buttonForeground;
+    disabledButtonText.setAlphaF(0.6f);
+    return QStringLiteral(
+               "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, "
+               "QTimeEdit, QComboBox {"
+               " background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
+               " padding: 8px 12px; }\n"
+               "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, "
+               "QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QComboBox:focus {"
+               " border: %6px solid %7; }\n"
+               "QPushButton { background: %8; color: %9; border: none; border-radius: %10px;"
+               " padding: 10px 20px; }\n"
+               "QPushButton:disabled { background: %11; color: %12; }\n"
+               "QFrame#card { background: %13; border: none; }\n"
+               "QWidget#appBar { background: %14; color: %15; }\n"
+               "QLabel#appBarTitle { color: %16; font-family: \"%17\"; font-size: 20px;"
+               " font-weight: 500; }\n")
+        .arg(css(inputFill), css(colorScheme.onSurface), QString::number(inputBorderWidth),
+             css(inputEnabledBorder), QString::number(inputBorderRadius),
+             QString::number(inputFocusedBorderWidth), css(inputFocusedBorder),
+             css(buttonBackground), css(buttonForeground))
+        .arg(QString::number(buttonRadius), css(disabledButton), css(disabledButtonText),
+             css(cardColor), css(appBarBackground), css(appBarForeground),
+             css(appBarTitleColor), QString::fromLatin1(kDisplayFontFamily));
+}
+
+namespace {
+
+bool &iconFontLoaded()
+{
+    static bool loaded = false;
+    return loaded;
+}
+
+} // namespace
+
+void AppTheme::installFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+
+    // Free look-alikes first; the script fonts after them so Tamil and Malayalam texts
+    // keep a face of their own family when the body font lacks the glyphs.
+    const QStringList scripts = {QStringLiteral("Noto Sans Tamil"),
+                                 QStringLiteral("Noto Sans Malayalam"),
+                                 QStringLiteral("DejaVu Sans")};
+    QFont::insertSubstitutions(QString::fromLatin1(kBodyFontFamily),
+                               QStringList{QStringLiteral("Noto Sans")} + scripts);
+    QFont::insertSubstitutions(
+        QString::fromLatin1(kDisplayFontFamily),
+        QStringList{QStringLiteral("Noto Sans Display"), QStringLiteral("Noto Sans")} + scripts);
+
+    if (QFontDatabase::families().contains(QString::fromLatin1(kIconFontFamily))) {
+        iconFontLoaded() = true;
+        return;
+    }
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    folders << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont");
+    for (const QString &folder : std::as_const(folders)) {
+        for (const char *name : {"MaterialIcons-Regular.ttf", "material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+                                 "truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"}) {
+            const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) {
+                iconFontLoaded() = true;
+                return;
+            }
+        }
+    }
+}
+
+bool AppTheme::iconFontAvailable()
+{
+    return iconFontLoaded();
+}

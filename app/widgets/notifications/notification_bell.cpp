@@ -1,0 +1,232 @@
+#include "widgets/notifications/notification_bell.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
+#include "services/navigation_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/notifications/unified_notification_service.h"
+#include "utils/notification_rules.h"
+#include "widgets/notifications/notification_item.h"
+#include "widgets/notifications/notifications_drawer.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+RootNavigator *rootNavigator()
+{
+    return dynamic_cast<RootNavigator *>(NavigationService::instance().context());
+}
+
+bool shown(const QWidget *w)
+{
+    return w && w->isVisible();
+}
+
+// A short notice over the window; the shell's toasts take over once they exist.
+void infoToast(QWidget *context, const QString &text, int ms)
+{
+    QWidget *host = nullptr;
+    if (auto *nav = rootNavigator())
+        host = nav->overlayHost();
+    if (!host && context)
+        host = context->window();
+    if (!host)
+        return;
+    auto *toast = new QLabel(text, host);
+    toast->setObjectName(QStringLiteral("roleSwitchToast"));
+    toast->setAccessibleName(text);
+    toast->setStyleSheet(QStringLiteral("background: #1F2937; color: white; border-radius: 10px;"
+                                        "padding: 10px 16px; font-size: 14px;"));
+    toast->adjustSize();
+    toast->move((host->width() - toast->width()) / 2, host->height() - toast->height() - 32);
+    toast->show();
+    toast->raise();
+    QTimer::singleShot(ms, toast, &QObject::deleteLater);
+}
+
+// The user acts in the role the notification addresses when they hold it.
+QCoro::Task<void> trocarPapelSePreciso(QPointer<QWidget> context, std::optional<QString> roleText)
+{
+    AuthProvider *auth = authDoApp();
+    if (!auth || !auth->currentUser())
+        co_return;
+    const User &user = *auth->currentUser();
+    const auto role = NotificationRules::papelParaAbrir(user.roles(), user.role(), roleText);
+    if (!role)
+        co_return;
+    try {
+        co_await auth->switchRole(*role);
+    } catch (...) {
+        co_return; // stays in the active role; the opening goes on
+    }
+    if (shown(context))
+        infoToast(context, L10n::trArgs(QStringLiteral("Viewing as %s"), {NotificationRules::rotuloDoPapel(*role)}), 2000);
+}
+
+// The overlay route (sheet) that holds `w`, if any.
+QWidget *sheetOf(QWidget *w)
+{
+    auto *nav = rootNavigator();
+    if (!nav || !w)
+        return nullptr;
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (p->parentWidget() == nav->overlayHost())
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+AuthProvider *authDoApp()
+{
+    auto *nav = rootNavigator();
+    return nav ? qobject_cast<AuthProvider *>(nav->session()) : nullptr;
+}
+
+EsperaDoApp &EsperaDoApp::config()
+{
+    static EsperaDoApp c;
+    return c;
+}
+
+NotificationBell::NotificationBell(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("notificationBell"));
+    setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
+    setFixedSize(44, 44);
+    _button = new QToolButton(this);
+    _button->setObjectName(QStringLiteral("notificationBellButton"));
+    _button->setToolTip(L10n::tr(QStringLiteral("Notifications")));
+    _button->setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
+    _button->setText(QStringLiteral("notifications_none"));
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(24);
+    _button->setFont(font);
+    _button->setAutoRaise(true);
+    _button->setCursor(Qt::PointingHandCursor);
+    _button->setGeometry(0, 0, 44, 44);
+    const QString fg = ThemeProvider::instance().isDark() ? QStringLiteral("#E5E7EB") : QStringLiteral("#374151");
+    _button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 22px; }"
+                                          "QToolButton:hover { background: rgba(127,127,127,40); }")
+                               .arg(fg));
+    connect(_button, &QToolButton::clicked, this, &NotificationBell::_navigateToNotifications);
+
+    _badge = new QLabel(this);
+    _badge->setObjectName(QStringLiteral("notificationBadge"));
+    _badge->setAlignment(Qt::AlignCenter);
+    _badge->setAttribute(Qt::WA_TransparentForMouseEvents); // the circle takes no taps
+    _badge->setStyleSheet(QStringLiteral("background: #EF4444; color: white; font-size: 10px; font-weight: 700;"
+                                         "border-radius: 8px; padding: 0 4px;"));
+    _badge->hide();
+
+    auto &hub = UnifiedNotificationService::instance();
+    setCount(hub.unreadCount());
+    connect(&hub, &UnifiedNotificationService::badgeChanged, this, &NotificationBell::setCount);
+}
+
+QString NotificationBell::badgeText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QString NotificationBell::shownBadge() const
+{
+    return _badge->isVisibleTo(this) ? _badge->text() : QString();
+}
+
+void NotificationBell::setCount(int count)
+{
+    _count = count;
+    const QString text = badgeText(count);
+    _badge->setText(text);
+    _badge->setVisible(!text.isEmpty());
+    placeBadge();
+}
+
+void NotificationBell::placeBadge()
+{
+    _badge->adjustSize();
+    const int w = std::max(16, _badge->sizeHint().width());
+    _badge->setFixedSize(w, 16);
+    _badge->move(width() - 4 - w + 6, 4 - 2);
+    _badge->raise();
+}
+
+void NotificationBell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBadge();
+}
+
+void NotificationBell::_navigateToNotifications()
+{
+    if (auto *nav = rootNavigator())
+        abrirGavetaDeNotificacoes(*nav);
+}
+
+QCoro::Task<void> abrirNotificacao(QPointer<QWidget> context, AppNotification notification)
+{
+    co_await trocarPapelSePreciso(context, notification.forRole());
+    if (!shown(context))
+        co_return;
+    if (QWidget *sheet = sheetOf(context)) {
+        if (auto *nav = rootNavigator())
+            nav->popOverlay(sheet);
+    }
+    const QString action = notification.actionUrl().value_or(QString());
+    if (action.trimmed().isEmpty()) {
+        NavigationService::instance().navigateTo(NotificationRules::caminhoPeloMapaAntigo(notification));
+        co_return;
+    }
+    const QString path = NotificationRules::normalizar(action);
+    if (path == QLatin1String("/app/notifications"))
+        co_return;
+    NavigationService::instance().navigateTo(path);
+}
+
+QCoro::Task<void> abrirCaminhoDoAviso(QString path, std::optional<QString> roleText)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    if (auto *nav = rootNavigator()) {
+        QWidget *window = nav->window();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    // Wait for a signed-in screen: the click may come while the app is still starting.
+    const EsperaDoApp espera = EsperaDoApp::config();
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<QWidget> context;
+    while (true) {
+        auto *nav = rootNavigator();
+        AuthProvider *auth = authDoApp();
+        if (nav && nav->isVisible() && auth && auth->currentUser()) {
+            context = nav;
+            break;
+        }
+        if (clock.elapsed() >= espera.limite.count())
+            co_return;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(espera.intervalo);
+        co_await timer;
+    }
+    co_await trocarPapelSePreciso(context, roleText);
+    if (!shown(context))
+        co_return;
+    NavigationService::instance().navigateTo(NotificationRules::normalizar(trimmed));
+}

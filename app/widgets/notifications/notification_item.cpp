@@ -1,0 +1,214 @@
+#include "widgets/notifications/notification_item.h"
+
+#include "l10n/l10n.h"
+#include "providers/theme_provider.h"
+#include "utils/notification_rules.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+const QColor kBlue(0x3B, 0x82, 0xF6);
+const QColor kGreen(0x10, 0xB9, 0x81);
+const QColor kOrange(0xF9, 0x73, 0x16);
+const QColor kRed(0xEF, 0x44, 0x44);
+const QColor kDeepOrange(0xEA, 0x58, 0x0C);
+
+// In the order of NotificationType.
+const std::array<NotificationTypeStyle, 13> kStyles{{
+    {"mail_outline", kBlue},                  // BOOKING_INVITATION
+    {"check_circle_outline", kGreen},         // BOOKING_CONFIRMED
+    {"verified", kGreen},                     // BOOKING_APPROVED
+    {"update", kOrange},                      // BOOKING_UPDATED
+    {"highlight_off", kRed},                  // BOOKING_CANCELLED
+    {"priority_high", kDeepOrange},           // BOOKING_IMPORTANT_CHANGE
+    {"event_repeat", kBlue},                  // BOOKING_RESCHEDULED
+    {"edit", QColor(0xF5, 0x9E, 0x0B)},       // BOOKING_NEED_EDIT
+    {"calendar_month", QColor(0x8B, 0x5C, 0xF6)}, // BOOKING_NEED_RESCHEDULE
+    {"block", kRed},                          // BOOKING_NOT_APPROVED
+    {"rate_review", QColor(0xF0, 0x5E, 0x1B)}, // BOOKING_UNDER_REVIEW
+    {"person_add_alt", kGreen},               // PARTICIPANT_CONFIRMED
+    {"person_remove", kRed},                  // PARTICIPANT_REJECTED
+}};
+
+class IconTile : public QWidget
+{
+public:
+    IconTile(NotificationType type, QWidget *parent) : QWidget(parent), _style(estiloDoTipo(type))
+    {
+        setFixedSize(40, 40);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(iconLabel(QString::fromLatin1(_style.icon), 24, _style.colour, this), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = _style.colour;
+        fill.setAlphaF(0.10f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    NotificationTypeStyle _style;
+};
+
+} // namespace
+
+NotificationTypeStyle estiloDoTipo(NotificationType type)
+{
+    return kStyles[std::size_t(type)];
+}
+
+QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(ligature, parent);
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(pixelSize + 4, pixelSize + 4);
+    return label;
+}
+
+QWidget *buildNotificationIcon(NotificationType type, QWidget *parent)
+{
+    auto *tile = new IconTile(type, parent);
+    tile->setObjectName(QStringLiteral("notificationIcon"));
+    return tile;
+}
+
+NotificationCard::NotificationCard(const AppNotification &notification, const QDateTime &now, QWidget *parent)
+    : QFrame(parent), _notification(notification)
+{
+    setObjectName(QStringLiteral("notificationCard_") + notification.id());
+    setAccessibleName(notification.title());
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    const bool dark = ThemeProvider::instance().isDark();
+    const bool unread = !notification.isRead();
+    const QString grey = dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
+    const QString text = dark ? QStringLiteral("#F9FAFB") : QStringLiteral("#111827");
+
+    _content = new QWidget(this);
+    _content->setObjectName(QStringLiteral("cardContent"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_content);
+
+    auto *row = new QHBoxLayout(_content);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    row->addWidget(buildNotificationIcon(notification.type(), _content), 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    auto *title = new QLabel(notification.title(), _content);
+    title->setObjectName(QStringLiteral("notificationTitle"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: %2;")
+                             .arg(text, unread ? QStringLiteral("700") : QStringLiteral("500")));
+    title->setWordWrap(true);
+    titleRow->addWidget(title, 1);
+    if (unread) {
+        auto *dot = new QWidget(_content);
+        dot->setObjectName(QStringLiteral("unreadDot"));
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(QStringLiteral("background: #3B82F6; border-radius: 4px;"));
+        titleRow->addWidget(dot, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(titleRow);
+
+    auto *message = new QLabel(_content);
+    message->setObjectName(QStringLiteral("notificationMessage"));
+    message->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(grey));
+    message->setWordWrap(true);
+    // Two lines at most, cut with an ellipsis.
+    const QFontMetrics fm(message->font());
+    const QString elided = fm.elidedText(notification.message(), Qt::ElideRight, 2 * 300);
+    message->setText(elided);
+    message->setMaximumHeight(2 * fm.lineSpacing() + 4);
+    column->addWidget(message);
+
+    auto *age = new QLabel(NotificationRules::idadeRelativa(notification.createdAt(), now), _content);
+    age->setObjectName(QStringLiteral("notificationAge"));
+    age->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(grey));
+    column->addWidget(age);
+    row->addLayout(column, 1);
+}
+
+void NotificationCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = ThemeProvider::instance().isDark();
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (_dragX < 0) {
+        // What the swipe uncovers: red with a white bin at the trailing side.
+        QPainterPath path;
+        path.addRoundedRect(r, 12, 12);
+        p.fillPath(path, QColor(0xEF, 0x44, 0x44));
+        QFont font(QStringLiteral("Material Icons"));
+        font.setPixelSize(24);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(r.adjusted(0, 0, -20, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("delete"));
+    }
+    const QRectF card = r.translated(_dragX, 0);
+    const bool unread = !_notification.isRead();
+    QColor border = unread ? QColor(0x3B, 0x82, 0xF6, 140) : (dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 25));
+    p.setPen(QPen(border, unread ? 2.0 : 1.0));
+    p.setBrush(dark ? QColor(0x1F, 0x29, 0x37) : Qt::white);
+    p.drawRoundedRect(card, 12, 12);
+}
+
+void NotificationCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    _pressed = true;
+    _pressAt = event->position().toPoint();
+    _dragX = 0;
+}
+
+void NotificationCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_pressed)
+        return;
+    // Only towards the leading edge.
+    _dragX = std::min(0, event->position().toPoint().x() - _pressAt.x());
+    _content->move(_dragX, 0);
+    update();
+}
+
+void NotificationCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_pressed || event->button() != Qt::LeftButton)
+        return;
+    _pressed = false;
+    const int dx = _dragX;
+    _dragX = 0;
+    _content->move(0, 0);
+    update();
+    if (dx < -width() / 3) {
+        Q_EMIT swiped(_notification);
+        return;
+    }
+    if (std::abs(dx) < 8)
+        Q_EMIT tapped(_notification);
+}

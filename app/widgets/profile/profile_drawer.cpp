@@ -1,0 +1,683 @@
+#include "widgets/profile/profile_drawer.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "services/navigation_service.h"
+#include "services/router/redirect.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "utils/absolute_url.h"
+#include "utils/responsive_helper.h"
+#include "utils/visible_user.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/notifications/notification_bell.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/profile/profile_exit_section.h"
+#include "widgets/profile/profile_notification_status.h"
+#include "widgets/profile/profile_parts.h"
+#include "widgets/profile/profile_role_switcher.h"
+#include "widgets/sign_in/sign_in_widgets.h"
+#include "widgets/common/theme.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/common/user_avatar.h"
+#include "widgets/profile/watch_pairing_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// One line of text cut with an ellipsis when the column is too narrow; text() stays whole.
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel(const QString &objectName, QWidget *parent) : QLabel(parent)
+    {
+        setObjectName(objectName);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+// A thin line across the panel.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Cores::temaEscuro(this) ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7));
+    }
+};
+
+// The bar a narrow sheet is dragged by.
+// The bar at the top of the narrow sheet. Dragging it resizes the sheet; the drawer
+// decides what a drag means.
+class DragHandle : public QWidget
+{
+public:
+    explicit DragHandle(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("profileDragHandle"));
+        setFixedHeight(20);
+        setCursor(Qt::SizeVerCursor);
+    }
+
+    std::function<void()> started;
+    std::function<void(int dy)> moved;
+    std::function<void(int dy)> ended;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x71, 0x71, 0x7A));
+        p.drawRoundedRect(QRectF((width() - 40) / 2.0, 10, 40, 4), 2, 2);
+    }
+    // Taken here so the shared sheet's own drag-to-dismiss does not also run.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        _startY = event->globalPosition().y();
+        _dragging = true;
+        if (started)
+            started();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (_dragging && moved)
+            moved(int(std::lround(event->globalPosition().y() - _startY)));
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!_dragging)
+            return;
+        _dragging = false;
+        if (ended)
+            ended(int(std::lround(event->globalPosition().y() - _startY)));
+        event->accept();
+    }
+
+private:
+    qreal _startY = 0;
+    bool _dragging = false;
+};
+
+QString wireName(UserRole role)
+{
+    return QString(json::WireNames<UserRole>::names[size_t(role)]);
+}
+
+// The root navigator that holds `w`, else the app's.
+Navigator *navigatorOf(QWidget *w)
+{
+    if (Navigator *nav = rootNavigatorOf(w))
+        return nav;
+    return NavigationService::instance().context();
+}
+
+} // namespace
+
+using profile::ActionButton;
+using profile::AvatarGroup;
+using profile::EntryCard;
+using profile::Field;
+using profile::Section;
+
+ProfileDrawer::ProfileDrawer(AuthProvider *auth, QWidget *parent)
+    : QWidget(parent), _auth(auth), _explicitAuth(auth != nullptr)
+{
+    setObjectName(QStringLiteral("profileDrawer"));
+    setAccessibleName(L10n::tr("Profile Settings"));
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    if (AuthProvider *a = this->auth())
+        connect(a, &AuthProvider::changed, this, &ProfileDrawer::onUserChanged);
+    build();
+}
+
+ProfileDrawer::~ProfileDrawer() = default;
+
+AuthProvider *ProfileDrawer::auth() const
+{
+    return _explicitAuth ? _auth.data() : authDoApp();
+}
+
+const std::optional<User> &ProfileDrawer::user() const
+{
+    static const std::optional<User> none;
+    AuthProvider *a = auth();
+    return a ? a->currentUser() : none;
+}
+
+// ---- frame --------------------------------------------------------------------------
+
+void ProfileDrawer::build()
+{
+    const auto &u = user();
+    if (!u)
+        return;   // nobody signed in: an empty panel
+    _shownRoles = u->roles();
+
+    auto *handle = new DragHandle(this);
+    handle->hide();
+    handle->started = [this] { _dragStartFactor = _sheetFactor; };
+    handle->moved = [this](int dy) { dragSheet(dy, false); };
+    handle->ended = [this](int dy) { dragSheet(dy, true); };
+    _handle = handle;
+    _column->addWidget(_handle);
+    _column->addWidget(buildHeader());
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("profileScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("profileContent"));
+    _content->setAutoFillBackground(false);
+    auto *list = new QVBoxLayout(_content);
+    list->setContentsMargins(16, 16, 16, 24);
+    list->setSpacing(12);
+
+    list->addWidget(buildIdentityCard());
+    if (_shownRoles.size() > 1) {
+        _roleSlot = buildRoleSwitcherSlot();
+        if (_roleSlot)
+            list->addWidget(_roleSlot);
+    }
+
+    _account = new Section(QStringLiteral("profileAccount"), QStringLiteral("person"),
+                           L10n::tr("Account"), buildAccountBody(), _content);
+    connect(_account, &Section::headerClicked, this, [this] { toggleSection(SectionId::account); });
+    list->addWidget(_account);
+
+    _notificationsBody = buildNotificationsBody();
+    _notifications = new Section(QStringLiteral("profileNotifications"), QStringLiteral("notifications"),
+                                 L10n::tr("Notifications"), _notificationsBody, _content);
+    connect(_notifications, &Section::headerClicked, this,
+            [this] { toggleSection(SectionId::notifications); });
+    list->addWidget(_notifications);
+
+    _security = new Section(QStringLiteral("profileSecurity"), QStringLiteral("lock"),
+                            L10n::tr("Security"), buildSecurityBody(), _content);
+    connect(_security, &Section::headerClicked, this, [this] { toggleSection(SectionId::security); });
+    list->addWidget(_security);
+
+    list->addSpacing(4);
+    list->addWidget(new Divider(_content));
+    list->addSpacing(4);
+    list->addWidget(buildWatchEntries());
+    if (QWidget *exit = buildExitSlot())
+        list->addWidget(exit);
+    list->addStretch(1);
+
+    _scroll->setWidget(_content);
+    _column->addWidget(_scroll, 1);
+}
+
+QWidget *ProfileDrawer::buildHeader()
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("profileHeader"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(10, 10, 16, 10);
+    row->setSpacing(6);
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("profileClose"));
+    close->setAccessibleName(L10n::tr("Close"));
+    close->setToolTip(L10n::tr("Close"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAutoRaise(true);
+    close->setFixedSize(40, 40);
+    close->setFont(Icon::font(22));
+    close->setText(Icon::glyph(QStringLiteral("close")));
+    connect(close, &QToolButton::clicked, this, &ProfileDrawer::closePanel);
+    row->addWidget(close);
+    auto *title = new QLabel(L10n::tr("Profile Settings"), header);
+    title->setObjectName(QStringLiteral("profileTitle"));
+    title->setAccessibleName(title->text());
+    row->addWidget(title, 1);
+    column->addLayout(row);
+    column->addWidget(new Divider(header));
+    return header;
+}
+
+QWidget *ProfileDrawer::buildIdentityCard()
+{
+    const User &u = *user();
+    auto *card = new QFrame(_content);
+    card->setObjectName(QStringLiteral("profileIdentityCard"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    _avatar = new AvatarGroup(getAbsoluteUrl(u.avatarUrl()), u.name(), card);
+    connect(_avatar, &AvatarGroup::uploadRequested, this,
+            [this] { AppStart::runDetached(_uploadAvatar()); });
+    row->addWidget(_avatar, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addStretch(1);
+    _nameLabel = new ElidedLabel(QStringLiteral("profileName"), card);
+    texts->addWidget(_nameLabel);
+    _loginLabel = new ElidedLabel(QStringLiteral("profileLogin"), card);
+    texts->addWidget(_loginLabel);
+    _roleBadge = new QLabel(card);
+    _roleBadge->setObjectName(QStringLiteral("profileRoleBadge"));
+    texts->addSpacing(4);
+    texts->addWidget(_roleBadge, 0, Qt::AlignLeft);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    fillIdentity();
+    return card;
+}
+
+void ProfileDrawer::fillIdentity()
+{
+    const auto &u = user();
+    if (!u || !_nameLabel)
+        return;
+    _nameLabel->setText(u->name());
+    _nameLabel->setAccessibleName(u->name());
+    const QString login = usuarioVisivel(u->email());
+    _loginLabel->setText(login);
+    _loginLabel->setAccessibleName(login);
+    _roleBadge->setText(wireName(u->role()));
+    _roleBadge->setAccessibleName(_roleBadge->text());
+    if (_emailValue) {
+        _emailValue->setText(login);
+        _emailValue->setAccessibleName(login);
+    }
+    _avatar->setUser(getAbsoluteUrl(u->avatarUrl()), u->name());
+}
+
+void ProfileDrawer::onUserChanged()
+{
+    const auto &u = user();
+    if (!u) {
+        // Signed out while open: show nothing more of the account.
+        if (_content)
+            _content->hide();
+        return;
+    }
+    if (!_nameLabel)
+        return;
+    fillIdentity();
+    if (u->roles() != _shownRoles && _roleSlot == nullptr && u->roles().size() > 1) {
+        _shownRoles = u->roles();
+        _roleSlot = buildRoleSwitcherSlot();
+        if (_roleSlot)
+            static_cast<QVBoxLayout *>(_content->layout())->insertWidget(1, _roleSlot);
+    }
+}
+
+QWidget *ProfileDrawer::buildRoleSwitcherSlot()
+{
+    AuthProvider *provider = auth();
+    if (!provider)
+        return nullptr;
+    auto *switcher = new ProfileRoleSwitcher(provider, _content);
+    connect(switcher, &ProfileRoleSwitcher::switched, this, &ProfileDrawer::afterRoleSwitch);
+    return switcher;
+}
+
+QWidget *ProfileDrawer::buildNotificationsBody()
+{
+    auto *body = new ProfileNotificationStatus;
+    body->setObjectName(QStringLiteral("profileNotificationsBody"));
+    return body;
+}
+
+QWidget *ProfileDrawer::buildExitSlot()
+{
+    AuthProvider *provider = auth();
+    if (!provider)
+        return nullptr;
+    return new ProfileExitSection(provider, _content);
+}
+
+QWidget *ProfileDrawer::buildWatchEntries()
+{
+    auto *box = new QWidget(_content);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *mine = new EntryCard(QStringLiteral("profileMyWatch"), QStringLiteral("watch"),
+                               L10n::tr("My watch"), L10n::tr("Your day on the Wear OS screen"), box);
+    connect(mine, &QAbstractButton::clicked, this, &ProfileDrawer::openWatchPreview);
+    column->addWidget(mine);
+    auto *connectWatch =
+        new EntryCard(QStringLiteral("profileConnectWatch"), QStringLiteral("add_link"),
+                      L10n::tr("Connect a watch"),
+                      L10n::tr("Approve the code shown on your Wear OS watch"), box);
+    connect(connectWatch, &QAbstractButton::clicked, this, &ProfileDrawer::openWatchPairing);
+    column->addWidget(connectWatch);
+    return box;
+}
+
+// ---- sections -----------------------------------------------------------------------
+
+Section *ProfileDrawer::section(SectionId id) const
+{
+    switch (id) {
+    case SectionId::account:
+        return _account;
+    case SectionId::notifications:
+        return _notifications;
+    case SectionId::security:
+        return _security;
+    }
+    return nullptr;
+}
+
+bool ProfileDrawer::isExpanded(SectionId id) const
+{
+    Section *s = section(id);
+    return s && s->expanded();
+}
+
+void ProfileDrawer::setSectionExpanded(SectionId id, bool expanded)
+{
+    if (Section *s = section(id))
+        s->setExpanded(expanded);
+}
+
+void ProfileDrawer::toggleSection(SectionId id)
+{
+    Section *s = section(id);
+    if (!s)
+        return;
+    const bool open = !s->expanded();
+    s->setExpanded(open);
+    switch (id) {
+    case SectionId::account:
+    case SectionId::security:
+        _animateSheetSize();
+        break;
+    case SectionId::notifications:
+        // The real body counts the registered devices afresh each time it opens.
+        if (open && _notificationsBody
+            && _notificationsBody->metaObject()->indexOfMethod("refresh()") >= 0)
+            QMetaObject::invokeMethod(_notificationsBody, "refresh");
+        break;
+    }
+}
+
+void ProfileDrawer::_animateSheetSize()
+{
+    if (!_narrow)
+        return;
+    const double target = (isExpanded(SectionId::account) || isExpanded(SectionId::security))
+                              ? kSheetExpanded
+                              : kSheetCollapsed;
+    if (target == _sheetTarget)
+        return;
+    _sheetTarget = target;
+    QPointer<ProfileDrawer> self(this);
+    Motion::run(this, profile::motionMs(kSheetMs), _sheetFactor, target, Motion::fastOutSlowIn(),
+                [self](double v) {
+                    if (self)
+                        self->applySheetFactor(v);
+                });
+}
+
+void ProfileDrawer::applySheetFactor(double factor)
+{
+    _sheetFactor = factor;
+    updateGeometry();
+    AdaptivePanel *panel = AdaptivePanel::of(this);
+    if (!panel)
+        return;
+    // The panel measures its card's layout; make every level between here and the
+    // card ask again.
+    for (QWidget *w = parentWidget(); w && w != panel; w = w->parentWidget())
+        if (w->layout())
+            w->layout()->invalidate();
+    panel->relayout();
+    fitSheet();
+}
+
+void ProfileDrawer::dragSheet(int dy, bool released)
+{
+    if (!_narrow || !_sheetCard || !_sheetCard->parentWidget())
+        return;
+    const double area = std::max(1, _sheetCard->parentWidget()->height());
+    const double wanted = _dragStartFactor - dy / area;
+    if (released && wanted < kSheetMin - kSheetDismissSlack) {
+        // Pulled well below the smallest size: the sheet goes, as a modal sheet does.
+        closePanel();
+        return;
+    }
+    applySheetFactor(std::clamp(wanted, kSheetMin, kSheetMax));
+    // A section toggled after a drag animates to its size from wherever the drag left.
+    _sheetTarget = _sheetFactor;
+}
+
+// The shared bottom sheet sizes itself to its content under a cap below the heights
+// this panel uses; the card is given its height here after every placement, keeping
+// whatever offset the sheet's own entrance, exit or drag has put on it.
+void ProfileDrawer::fitSheet()
+{
+    if (!_narrow || !_sheetCard || _fitting)
+        return;
+    QWidget *area = _sheetCard->parentWidget();
+    if (!area)
+        return;
+    const int desired = int(std::lround(area->height() * _sheetFactor));
+    const QRect placed = _sheetCard->geometry();
+    if (placed.height() == desired)
+        return;
+    const int offset = placed.y() - (area->height() - placed.height());
+    _fitting = true;
+    _sheetCard->setGeometry(placed.x(), area->height() - desired + offset, placed.width(), desired);
+    _fitting = false;
+    area->update();
+}
+
+bool ProfileDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _sheetCard && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        fitSheet();
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize ProfileDrawer::sizeHint() const
+{
+    const QSize natural = QWidget::sizeHint();
+    if (!ResponsiveHelper::isMobile(this))
+        return natural;
+    return {natural.width(), int(std::lround(window()->height() * _sheetFactor))};
+}
+
+// ---- lifecycle ----------------------------------------------------------------------
+
+void ProfileDrawer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!_started) {
+        _started = true;
+        firstLayout();
+    }
+}
+
+void ProfileDrawer::firstLayout()
+{
+    applyTheme();
+    if (!_account)
+        return;
+    _narrow = ResponsiveHelper::isMobile(this);
+    _handle->setVisible(_narrow);
+    if (_narrow) {
+        if (AdaptivePanel *panel = AdaptivePanel::of(this)) {
+            _sheetCard = panel->surface();
+            _sheetCard->installEventFilter(this);
+            fitSheet();
+        }
+    }
+    const QWidget *w = window();
+    if (w->width() >= kAccountOpenMinWidth && w->height() >= kAccountOpenMinHeight)
+        _account->setExpanded(true, false);
+}
+
+void ProfileDrawer::applyTheme()
+{
+    _dark = Cores::temaEscuro(this);
+    const QString text = _dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#09090B");
+    const QString muted = _dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#71717A");
+    const QString border = _dark ? QStringLiteral("#27272A") : QStringLiteral("#E4E4E7");
+    const QString card = _dark ? QStringLiteral("#111113") : QStringLiteral("#FFFFFF");
+    const QString field = _dark ? QStringLiteral("#18181B") : QStringLiteral("#F4F4F5");
+    const QString tile = _dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("rgba(0,0,0,0.05)");
+    const QString focus = _dark ? QStringLiteral("#71717A") : QStringLiteral("#52525B");
+    setStyleSheet(QStringLiteral(
+        "QScrollArea#profileScroll, QWidget#profileContent { background: transparent; border: none; }"
+        "QLabel { color: %1; background: transparent; }"
+        "QLabel#profileTitle { font-size: 18px; font-weight: 700; }"
+        "QLabel#profileName { font-size: 17px; font-weight: 700; }"
+        "QLabel#profileLogin { color: %2; font-size: 13px; }"
+        "QLabel#profileRoleBadge { background: %7; color: %1; border-radius: 6px; padding: 2px 8px;"
+        "  font-size: 11px; font-weight: 700; letter-spacing: 1px; }"
+        "QFrame#profileIdentityCard { background: %4; border: 1px solid %3; border-radius: 16px; }"
+        "QToolButton#profileClose { color: %1; border: none; border-radius: 20px; background: transparent; }"
+        "QToolButton#profileClose:hover { background: %7; }"
+        "QLabel[role=\"caption\"] { color: %2; font-size: 13px; font-weight: 600; }"
+        "QLabel[role=\"fieldIcon\"], QLabel[role=\"boxIcon\"] { color: %2; }"
+        "QLabel[role=\"error\"] { color: #EF4444; font-size: 12px; }"
+        "QLabel[role=\"note\"] { color: %2; font-size: 12px; }"
+        "QFrame[role=\"fieldBox\"], QFrame[role=\"readonlyBox\"] { background: %5; border: 1px solid %3;"
+        "  border-radius: 10px; }"
+        "QFrame[role=\"fieldBox\"][invalid=\"true\"] { border-color: #EF4444; }"
+        "QFrame[role=\"noteBox\"] { background: %7; border-radius: 10px; }"
+        "QLineEdit { background: transparent; border: none; color: %1; font-size: 15px;"
+        "  lineedit-password-character: 8226; selection-background-color: %6; }"
+        "QLineEdit:disabled { color: %2; }"
+        "QPushButton[role=\"eye\"] { border: none; background: transparent; color: %2; border-radius: 18px; }"
+        "QPushButton[role=\"eye\"]:hover { background: %7; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
+        "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                      .arg(text, muted, border, card, field, focus, tile));
+}
+
+void ProfileDrawer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+    if (ResponsiveHelper::isMobile(this)) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 20, 20);
+        p.fillPath(path, fill);
+    } else {
+        p.fillRect(rect(), fill);
+    }
+}
+
+void ProfileDrawer::closePanel()
+{
+    AdaptivePanel::close(this);
+}
+
+// ---- navigation ---------------------------------------------------------------------
+
+void ProfileDrawer::afterRoleSwitch(UserRole role)
+{
+    const QString wire = wireName(role);
+    QPointer<QWidget> overlay = OverlayHost::of(this);
+    Navigator *nav = navigatorOf(this);
+    closePanel();
+    if (nav)
+        nav->go(roleHome(wire));
+    if (overlay)
+        ToastNotification::show(overlay, L10n::trArgs("Switched to %s role", {wire.toUpper()}),
+                                ToastType::success);
+}
+
+void ProfileDrawer::openWatchPreview()
+{
+    Navigator *nav = navigatorOf(this);
+    closePanel();
+    // On top of the current page, so going back returns to it.
+    if (nav)
+        nav->push(QStringLiteral("/watch"));
+}
+
+void ProfileDrawer::openWatchPairing()
+{
+    // Over the panel, which stays open behind it.
+    mostrarPareamentoDeRelogio(this);
+}
+
+// ---- failures and busy flags --------------------------------------------------------
+
+void ProfileDrawer::_showError(std::exception_ptr failure)
+{
+    ToastNotification::show(this, SignIn::failureText(failure), ToastType::error);
+}
+
+void ProfileDrawer::setSaving(bool saving)
+{
+    _saving = saving;
+    if (_nameField)
+        _nameField->setBusy(saving);
+    if (_saveButton)
+        _saveButton->setBusy(saving);
+}
+
+void ProfileDrawer::setUploading(bool uploading)
+{
+    _uploading = uploading;
+    if (_avatar)
+        _avatar->setUploading(uploading);
+}
+
+void ProfileDrawer::setChanging(bool changing)
+{
+    _changing = changing;
+    for (Field *f : passwordFields())
+        if (f)
+            f->setBusy(changing);
+    if (_changeButton)
+        _changeButton->setBusy(changing);
+}

@@ -1,0 +1,389 @@
+// The Account (name, picture) and Security (password) actions of the profile panel.
+#include "widgets/profile/profile_drawer.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "platform/ui/image_picker.h"
+#include "providers/auth_provider.h"
+#include "services/api_exceptions.h"
+#include "services/api_service.h"
+#include "services/sign_in/biometric_service.h"
+#include "utils/visible_user.h"
+#include "widgets/common/icon.h"
+#include "widgets/profile/profile_parts.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+using profile::ActionButton;
+using profile::Field;
+
+namespace {
+
+constexpr char16_t kSpecials[] = u"@$!%*?&#";
+
+// The saved biometric sign-in must keep working with the new password. It belongs to
+// whoever enabled it on this machine, so another account's password never lands
+// there. Runs on its own: the panel may close meanwhile, and a failure here does not
+// undo the change the service already made.
+QCoro::Task<void> keepBiometricSignInCurrent(QString login, QString password)
+{
+    try {
+        auto &bio = BiometricService::instance();
+        const auto stored = co_await bio.getStoredCredentials();
+        if (!stored)
+            co_return;
+        const QString nickname = stored->value(QString::fromLatin1("nickname")).trimmed();
+        if (usuarioVisivel(nickname).compare(usuarioVisivel(login), Qt::CaseInsensitive) != 0)
+            co_return;
+        // Rewrites the entry only while biometric sign-in is switched on.
+        co_await bio.updateStoredPassword(password);
+    } catch (...) {
+        // Never the password itself in the log.
+        qWarning("Profile: the saved biometric sign-in could not be updated");
+    }
+}
+
+QFrame *readOnlyEmailBox(QWidget *parent, QLabel **value)
+{
+    auto *box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("profileEmailBox"));
+    box->setProperty("role", QStringLiteral("readonlyBox"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto *mail = new QLabel(Icon::glyph(QStringLiteral("mail_outline")), box);
+    mail->setFont(Icon::font(18));
+    mail->setProperty("role", QStringLiteral("boxIcon"));
+    row->addWidget(mail);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *caption = new QLabel(L10n::tr("Email"), box);
+    caption->setProperty("role", QStringLiteral("caption"));
+    texts->addWidget(caption);
+    *value = new QLabel(box);
+    (*value)->setObjectName(QStringLiteral("profileEmailValue"));
+    (*value)->setTextInteractionFlags(Qt::NoTextInteraction);
+    texts->addWidget(*value);
+    row->addLayout(texts, 1);
+    auto *lock = new QLabel(Icon::glyph(QStringLiteral("lock")), box);
+    lock->setFont(Icon::font(16));
+    lock->setProperty("role", QStringLiteral("boxIcon"));
+    row->addWidget(lock);
+    return box;
+}
+
+} // namespace
+
+QList<Field *> ProfileDrawer::passwordFields() const
+{
+    return {_currentPassword, _newPassword, _confirmPassword};
+}
+
+bool ProfileDrawer::_isPasswordStrong(const QString &text)
+{
+    bool upper = false, lower = false, digit = false, special = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        upper |= (u >= u'A' && u <= u'Z');
+        lower |= (u >= u'a' && u <= u'z');
+        digit |= (u >= u'0' && u <= u'9');
+        special |= std::u16string_view(kSpecials).find(u) != std::u16string_view::npos;
+    }
+    return upper && lower && digit && special;
+}
+
+QString ProfileDrawer::avatarTooLargeMessage(qint64 bytes)
+{
+    const double mib = double(bytes) / (1024.0 * 1024.0);
+    return L10n::tr("Image must be less than 10MB") + QStringLiteral(" (")
+        + QString::number(mib, 'f', 1) + QStringLiteral(" MB)");
+}
+
+// ---- Account ------------------------------------------------------------------------
+
+QWidget *ProfileDrawer::buildAccountBody()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("profileAccountForm"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    _nameField = new Field(QStringLiteral("profileNameField"), L10n::tr("Full Name"),
+                           QStringLiteral("person_outline"), body);
+    _nameField->setText(user() ? user()->name() : QString());
+    _nameField->edit()->setInputMethodHints(Qt::ImhNoPredictiveText);
+    column->addWidget(_nameField);
+    column->addWidget(readOnlyEmailBox(body, &_emailValue));
+    const QString login = user() ? usuarioVisivel(user()->email()) : QString();
+    _emailValue->setText(login);
+    _emailValue->setAccessibleName(login);
+    _saveButton = new ActionButton(QStringLiteral("profileSaveName"), L10n::tr("Save Changes"),
+                                   QStringLiteral("save"), body);
+    connect(_saveButton, &QPushButton::clicked, this,
+            [this] { AppStart::runDetached(_updateProfile()); });
+    column->addWidget(_saveButton);
+    return body;
+}
+
+QCoro::Task<> ProfileDrawer::_updateProfile()
+{
+    if (_saving || !_nameField)
+        co_return;
+    const QString name = _nameField->text().trimmed();
+    _nameField->setError(std::nullopt);
+    if (name.isEmpty()) {
+        const QString message = L10n::tr("Name cannot be empty");
+        _nameField->setError(message);
+        ToastNotification::show(this, message, ToastType::error);
+        co_return;
+    }
+    setSaving(true);
+    QPointer<ProfileDrawer> self(this);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        QJsonObject change;
+        change.insert(QString::fromLatin1("name"), name);
+        reply = co_await ApiService::instance().updateProfile(change);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        // Without the record there is nothing to show: the change is not confirmed.
+        const QJsonValue updated = reply.value(QString::fromLatin1("user"));
+        try {
+            if (!updated.isObject())
+                throw ApiException(L10n::tr("The profile could not be updated. Please try again."));
+            if (AuthProvider *a = auth())
+                a->updateUser(updated.toObject());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _showError(failure);
+        setSaving(false);
+        co_return;
+    }
+    ToastNotification::show(this, L10n::tr("Profile updated successfully!"), ToastType::success);
+    _account->setExpanded(false);
+    setSaving(false);
+    _nameField->setError(std::nullopt);
+    _animateSheetSize();
+}
+
+QCoro::Task<> ProfileDrawer::_uploadAvatar()
+{
+    if (_uploading)
+        co_return;
+    QPointer<ProfileDrawer> self(this);
+    std::optional<QString> path;
+    try {
+        path = co_await ImagePicker::instance()->pickImage(QPointer<QWidget>(this));
+    } catch (...) {
+        if (self)
+            _showError(std::current_exception());
+        co_return;
+    }
+    if (!self || !path)
+        co_return;
+
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        _showError(std::make_exception_ptr(ApiException(L10n::tr("The picture could not be read."))));
+        co_return;
+    }
+    // Judged before reading, so a huge file is never loaded just to be refused.
+    if (file.size() > kAvatarMaxBytes) {
+        ToastNotification::show(this, avatarTooLargeMessage(file.size()), ToastType::error);
+        co_return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        _showError(std::make_exception_ptr(ApiException(L10n::tr("The picture could not be read."))));
+        co_return;
+    }
+    if (bytes.size() > kAvatarMaxBytes) {
+        ToastNotification::show(this, avatarTooLargeMessage(bytes.size()), ToastType::error);
+        co_return;
+    }
+    const QString fileName = path->section(u'/', -1).section(u'\\', -1);
+
+    setUploading(true);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        reply = co_await ApiService::instance().uploadAvatar(bytes, fileName);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    const QString url = reply.value(QString::fromLatin1("url")).toString();
+    if (!failure && url.isEmpty()) {
+        // No address means no new picture: saying otherwise would leave the old one
+        // shown under a success message.
+        failure = std::make_exception_ptr(
+            ApiException(L10n::tr("The picture could not be saved. Please try again.")));
+    }
+    if (!failure) {
+        try {
+            if (AuthProvider *a = auth(); a && a->currentUser()) {
+                QJsonObject json = a->currentUser()->toJson();
+                json.insert(QString::fromLatin1("avatarUrl"), url);
+                a->updateUser(json);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _showError(failure);
+        setUploading(false);
+        co_return;
+    }
+    ToastNotification::show(this, L10n::tr("Avatar updated successfully!"), ToastType::success);
+    setUploading(false);
+}
+
+// ---- Security -----------------------------------------------------------------------
+
+QWidget *ProfileDrawer::buildSecurityBody()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("profileSecurityForm"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    _currentPassword = new Field(QStringLiteral("profileCurrentPassword"),
+                                 L10n::tr("Current Password"), QStringLiteral("lock_outline"), body);
+    _currentPassword->makePassword(QStringLiteral("profileCurrentPasswordEye"));
+    _newPassword = new Field(QStringLiteral("profileNewPassword"), L10n::tr("New Password"),
+                             QStringLiteral("lock_outline"), body);
+    _newPassword->makePassword(QStringLiteral("profileNewPasswordEye"));
+    _confirmPassword = new Field(QStringLiteral("profileConfirmPassword"),
+                                 L10n::tr("Confirm New Password"), QStringLiteral("lock_outline"), body);
+    _confirmPassword->makePassword(QStringLiteral("profileConfirmPasswordEye"));
+    // Enter moves on and never submits.
+    connect(_currentPassword->edit(), &QLineEdit::returnPressed, this,
+            [this] { _newPassword->edit()->setFocus(); });
+    connect(_newPassword->edit(), &QLineEdit::returnPressed, this,
+            [this] { _confirmPassword->edit()->setFocus(); });
+    connect(_confirmPassword->edit(), &QLineEdit::returnPressed, this,
+            [this] { _confirmPassword->edit()->clearFocus(); });
+    column->addWidget(_currentPassword);
+    column->addWidget(_newPassword);
+    column->addWidget(_confirmPassword);
+
+    auto *note = new QFrame(body);
+    note->setProperty("role", QStringLiteral("noteBox"));
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(12, 10, 12, 10);
+    noteRow->setSpacing(10);
+    auto *info = new QLabel(Icon::glyph(QStringLiteral("info_outline")), note);
+    info->setFont(Icon::font(18));
+    info->setProperty("role", QStringLiteral("boxIcon"));
+    noteRow->addWidget(info, 0, Qt::AlignTop);
+    auto *noteText = new QLabel(
+        L10n::tr("Password must be at least 8 characters with uppercase, lowercase, number, and special character"),
+        note);
+    noteText->setObjectName(QStringLiteral("profilePasswordRules"));
+    noteText->setProperty("role", QStringLiteral("note"));
+    noteText->setWordWrap(true);
+    noteRow->addWidget(noteText, 1);
+    column->addWidget(note);
+
+    _changeButton = new ActionButton(QStringLiteral("profileChangePassword"), L10n::tr("Change Password"),
+                                     QStringLiteral("lock"), body);
+    connect(_changeButton, &QPushButton::clicked, this,
+            [this] { AppStart::runDetached(_changePassword()); });
+    column->addWidget(_changeButton);
+    return body;
+}
+
+QCoro::Task<> ProfileDrawer::_changePassword()
+{
+    if (_changing || !_currentPassword)
+        co_return;
+    // Passwords are taken exactly as typed: trimming would set a password other than
+    // the one the user will type at the next sign-in.
+    const QString current = _currentPassword->text();
+    const QString next = _newPassword->text();
+    const QString confirmation = _confirmPassword->text();
+    for (Field *f : passwordFields())
+        f->setError(std::nullopt);
+
+    auto refuse = [this](Field *field, const QString &fieldMessage, const QString &toast) {
+        field->setError(fieldMessage);
+        ToastNotification::show(this, toast, ToastType::error);
+    };
+    if (current.isEmpty()) {
+        const QString m = L10n::tr("Please enter your current password");
+        refuse(_currentPassword, m, m);
+        co_return;
+    }
+    if (next.isEmpty()) {
+        const QString m = L10n::tr("Please enter a new password");
+        refuse(_newPassword, m, m);
+        co_return;
+    }
+    if (next.size() < kMinPasswordLength) {
+        const QString m = L10n::tr("New password must be at least 8 characters");
+        refuse(_newPassword, m, m);
+        co_return;
+    }
+    if (next != confirmation) {
+        const QString m = L10n::tr("Passwords do not match");
+        refuse(_confirmPassword, m, m);
+        co_return;
+    }
+    if (!_isPasswordStrong(next)) {
+        refuse(_newPassword, L10n::tr("Must include uppercase, lowercase, number, and special character"),
+               L10n::tr("Password must contain at least one uppercase letter, one lowercase letter, one number, and one special character"));
+        co_return;
+    }
+
+    setChanging(true);
+    QPointer<ProfileDrawer> self(this);
+    const QString login = user() ? user()->email() : QString();
+    std::exception_ptr failure;
+    try {
+        QJsonObject change;
+        change.insert(QString::fromLatin1("currentPassword"), current);
+        change.insert(QString::fromLatin1("newPassword"), next);
+        co_await ApiService::instance().changePassword(change);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        AppStart::runDetached(keepBiometricSignInCurrent(login, next));
+    if (!self)
+        co_return;
+    if (failure) {
+        _showError(failure);
+        setChanging(false);
+        co_return;
+    }
+    for (Field *f : passwordFields())
+        f->setText(QString());
+    ToastNotification::show(this, L10n::tr("Password changed successfully!"), ToastType::success);
+    _security->setExpanded(false);
+    setChanging(false);
+    for (Field *f : passwordFields())
+        f->setError(std::nullopt);
+    _animateSheetSize();
+}

@@ -1,0 +1,686 @@
+#include "widgets/shell/app_layout.h"
+
+#include "widgets/notifications/notification_bell.h"
+#include "widgets/profile/profile_drawer.h"
+
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "services/router/location.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/notifications/unified_notification_service.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/language_selector.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/user_avatar.h"
+#include "utils/absolute_url.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ShellColours
+{
+    QColor background, foreground, muted, border, hover;
+};
+
+ShellColours coloursFor(bool dark)
+{
+    if (dark)
+        return {Qt::black, Qt::white, Cores::cor(Cores::kTextoSuave), Cores::cor(Cores::kBorda),
+                QColor(255, 255, 255, 16)};
+    return {Qt::white, Qt::black, QColor(0x71, 0x71, 0x7A), QColor(0xE4, 0xE4, 0xE7),
+            QColor(0, 0, 0, 10)};
+}
+
+AppLayout::UserSource &userSource()
+{
+    static AppLayout::UserSource source = [](SessionSource *session) -> std::optional<User> {
+        if (auto *auth = qobject_cast<AuthProvider *>(session))
+            return auth->currentUser();
+        // Another session source knows only the role: enough for the menu.
+        if (const auto slim = session ? session->user() : std::nullopt) {
+            return User::fromJson(QJsonObject{{QStringLiteral("id"), QString()},
+                                              {QStringLiteral("email"), QString()},
+                                              {QStringLiteral("name"), QString()},
+                                              {QStringLiteral("role"), slim->role}});
+        }
+        return std::nullopt;
+    };
+    return source;
+}
+
+AppLayout::ProfilePanelBuilder &profileBuilder()
+{
+    static AppLayout::ProfilePanelBuilder builder;
+    return builder;
+}
+
+QFont shellFont(int px, QFont::Weight weight = QFont::Normal)
+{
+    QFont f(QString::fromLatin1(kBodyFontFamily));
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+// The brand mark (a rounded tile with a calendar glyph) and the wordmark, drawn so the
+// logo needs no image file.
+class Logo : public QWidget
+{
+public:
+    Logo(int height, bool dark, QWidget *parent) : QWidget(parent), m_height(height), m_dark(dark)
+    {
+        setObjectName(QStringLiteral("appLogo"));
+        // The product name reads the same in every language.
+        setAccessibleName(QStringLiteral("Orvela"));
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override
+    {
+        return {m_height + 10 + QFontMetrics(wordFont()).horizontalAdvance(QStringLiteral("orvela")), m_height};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(0, 0, m_height, m_height);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_dark ? QColor(Qt::white) : QColor(Qt::black));
+        p.drawRoundedRect(tile, m_height * 0.28, m_height * 0.28);
+        Icon::paint(p, tile, QStringLiteral("event_available"), int(m_height * 0.62),
+                    m_dark ? QColor(Qt::black) : QColor(Qt::white));
+        p.setPen(m_dark ? QColor(Qt::white) : QColor(Qt::black));
+        p.setFont(wordFont());
+        p.drawText(QRectF(m_height + 10, 0, width() - m_height - 10, m_height),
+                   Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("orvela"));
+    }
+
+private:
+    QFont wordFont() const
+    {
+        QFont f(QString::fromLatin1(kDisplayFontFamily));
+        f.setPixelSize(int(m_height * 0.62));
+        f.setWeight(QFont::Bold);
+        f.setLetterSpacing(QFont::PercentageSpacing, 96);
+        return f;
+    }
+    int m_height;
+    bool m_dark;
+};
+
+class HeaderBar : public QWidget
+{
+public:
+    HeaderBar(const ShellColours &c, QWidget *parent) : QWidget(parent), m_c(c)
+    {
+        setObjectName(QStringLiteral("shellHeader"));
+        setFixedHeight(AppLayout::kHeaderHeight);
+    }
+    void setColours(const ShellColours &c) { m_c = c; update(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_c.background);
+        p.fillRect(QRect(0, height() - 1, width(), 1), m_c.border);
+    }
+
+private:
+    ShellColours m_c;
+};
+
+// The avatar, and on wide windows the name over the role and a chevron.
+class ProfileButton : public QAbstractButton
+{
+public:
+    ProfileButton(const User &user, bool wide, const ShellColours &c, QWidget *parent)
+        : QAbstractButton(parent), m_user(user), m_wide(wide), m_c(c)
+    {
+        setObjectName(QStringLiteral("profileButton"));
+        setAccessibleName(L10n::tr("Profile"));
+        setCursor(Qt::PointingHandCursor);
+        setProperty("shownName", RoleMenu::shortName(user.name()));
+        setProperty("roleLabel", RoleMenu::_capitalizeRole(user.role()));
+        setProperty("initial", RoleMenu::initial(user.name()));
+        if (user.avatarUrl() && !user.avatarUrl()->isEmpty()) {
+            m_avatar = new AvatarDoUsuario(getAbsoluteUrl(user.avatarUrl()), user.name(), 36, this);
+            m_avatar->setObjectName(QStringLiteral("profileAvatar"));
+            m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_avatar->setGeometry(6, (52 - 40) / 2, 36, 40);
+        }
+        setFixedHeight(52);
+        setFixedWidth(sizeHint().width());
+    }
+    QSize sizeHint() const override
+    {
+        if (!m_wide)
+            return {48, 52};
+        const QFontMetrics name(shellFont(14, QFont::DemiBold));
+        const QFontMetrics role(shellFont(12));
+        const int text = std::max(name.horizontalAdvance(property("shownName").toString()),
+                                  role.horizontalAdvance(property("roleLabel").toString()));
+        return {6 + 36 + 10 + text + 6 + 20 + 8, 52};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_c.hover);
+            p.drawRoundedRect(rect().adjusted(0, 4, 0, -4), 12, 12);
+        }
+        const QRectF circle(6, (height() - 36) / 2.0, 36, 36);
+        if (!m_avatar) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_c.foreground);
+            p.drawEllipse(circle);
+            p.setPen(m_c.background);
+            p.setFont(shellFont(15, QFont::Bold));
+            p.drawText(circle, Qt::AlignCenter, property("initial").toString());
+        }
+        if (!m_wide)
+            return;
+        const int x = 6 + 36 + 10;
+        const int textWidth = width() - x - 28;
+        p.setPen(m_c.foreground);
+        p.setFont(shellFont(14, QFont::DemiBold));
+        p.drawText(QRect(x, height() / 2 - 19, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   property("shownName").toString());
+        p.setPen(m_c.muted);
+        p.setFont(shellFont(12));
+        p.drawText(QRect(x, height() / 2 + 1, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   property("roleLabel").toString());
+        Icon::paint(p, QRectF(width() - 26, 0, 20, height()), QStringLiteral("keyboard_arrow_down"),
+                    20, m_c.muted);
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+
+private:
+    User m_user;
+    bool m_wide;
+    ShellColours m_c;
+    AvatarDoUsuario *m_avatar = nullptr;
+};
+
+QToolButton *headerIconButton(const QString &objectName, const QString &accessible,
+                              const QString &icon, const ShellColours &c, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setAccessibleName(accessible);
+    b->setToolTip(accessible);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(40, 40);
+    b->setIconSize(QSize(22, 22));
+    b->setIcon(QIcon(Icon::pixmap(icon, 22, c.foreground, 2.0)));
+    b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:20px;background:transparent;}"
+                                    "QToolButton:hover{background:%1;}")
+                         .arg(QStringLiteral("rgba(%1,%2,%3,%4)")
+                                  .arg(c.hover.red())
+                                  .arg(c.hover.green())
+                                  .arg(c.hover.blue())
+                                  .arg(c.hover.alpha())));
+    return b;
+}
+
+QCoro::Task<> openSideSheet(QPointer<QWidget> context, PanelBuilder builder)
+{
+    if (!context)
+        co_return;
+    auto shown = showAdaptiveSideSheet(context, std::move(builder), AppLayout::kProfileSheetWidth);
+    co_await std::move(shown);
+}
+
+} // namespace
+
+namespace detail {
+
+// A side-bar entry: icon and label when there is room for both, the icon alone when
+// the bar is narrower (so labels go during the collapse).
+class SideMenuEntry : public QAbstractButton
+{
+public:
+    SideMenuEntry(const MenuItem &item, bool active, const ShellColours &c, QWidget *parent)
+        : QAbstractButton(parent), m_item(item), m_active(active), m_c(c)
+    {
+        setObjectName(QStringLiteral("sideMenuItem"));
+        setAccessibleName(item.labelText);
+        setText(item.labelText);
+        setProperty("path", item.path);
+        setProperty("active", active);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(AppLayout::kEntryHeight);
+    }
+    bool labelShown() const { return width() >= AppLayout::kLabelMinWidth; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill = QRectF(rect()).adjusted(0, 2, 0, -2);
+        QColor ink = m_c.muted;
+        if (m_active) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_c.foreground);
+            p.drawRoundedRect(pill, 12, 12);
+            ink = m_c.background;
+        } else if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_c.hover);
+            p.drawRoundedRect(pill, 12, 12);
+            ink = m_c.foreground;
+        }
+        if (!labelShown()) {
+            Icon::paint(p, pill, m_item.icon, 22, ink);
+            return;
+        }
+        Icon::paint(p, QRectF(12, pill.top(), 24, pill.height()), m_item.icon, 22, ink);
+        p.setPen(ink);
+        const QFont f = shellFont(14, m_active ? QFont::DemiBold : QFont::Normal);
+        p.setFont(f);
+        const QRect textRect(48, 0, width() - 48 - 10, height());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(f).elidedText(m_item.labelText, Qt::ElideRight, textRect.width()));
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+
+private:
+    MenuItem m_item;
+    bool m_active;
+    ShellColours m_c;
+};
+
+// A bottom-bar entry: the icon above the label.
+class BottomNavEntry : public QAbstractButton
+{
+public:
+    BottomNavEntry(const MenuItem &item, bool active, bool tight, const ShellColours &c,
+                   QWidget *parent)
+        : QAbstractButton(parent), m_item(item), m_active(active), m_tight(tight), m_c(c)
+    {
+        setObjectName(QStringLiteral("bottomNavItem"));
+        setAccessibleName(item.labelText);
+        setText(item.labelText);
+        setProperty("path", item.path);
+        setProperty("active", active);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumWidth(0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = m_active ? m_c.foreground : m_c.muted;
+        const int iconSize = m_tight ? 22 : 24;
+        const int top = m_tight ? 16 : 14;
+        if (m_active) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_c.hover.isValid() ? QColor(m_c.foreground.red(), m_c.foreground.green(),
+                                                    m_c.foreground.blue(), 28)
+                                           : QColor());
+            p.drawRoundedRect(QRectF(width() / 2.0 - 26, top - 4, 52, iconSize + 8), 14, 14);
+        }
+        Icon::paint(p, QRectF(0, top, width(), iconSize), m_item.icon, iconSize, ink);
+        const QFont f = shellFont(m_tight ? 11 : 12, m_active ? QFont::DemiBold : QFont::Normal);
+        p.setFont(f);
+        p.setPen(ink);
+        const QRect textRect(2, top + iconSize + 8, width() - 4, 18);
+        p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
+                   QFontMetrics(f).elidedText(m_item.labelText, Qt::ElideRight, textRect.width()));
+    }
+
+private:
+    MenuItem m_item;
+    bool m_active;
+    bool m_tight;
+    ShellColours m_c;
+};
+
+} // namespace detail
+
+namespace {
+
+// Hairline borders painted by the bars themselves, in the theme's colour.
+class Bar : public QWidget
+{
+public:
+    enum Edge { Right, Top };
+    Bar(Edge edge, QWidget *parent) : QWidget(parent), m_edge(edge) {}
+    void setColours(const ShellColours &c) { m_c = c; update(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_c.background);
+        if (m_edge == Right)
+            p.fillRect(QRect(width() - 1, 0, 1, height()), m_c.border);
+        else
+            p.fillRect(QRect(0, 0, width(), 1), m_c.border);
+    }
+
+private:
+    Edge m_edge;
+    ShellColours m_c = coloursFor(true);
+};
+
+} // namespace
+
+void AppLayout::setUserSource(UserSource source)
+{
+    userSource() = std::move(source);
+}
+
+void AppLayout::setProfilePanelBuilder(ProfilePanelBuilder builder)
+{
+    profileBuilder() = std::move(builder);
+}
+
+AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
+    : QWidget(parent), _navigator(&navigator), _page(page)
+{
+    setObjectName(QStringLiteral("appLayout"));
+    setAccessibleName(QStringLiteral("App layout"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _header = new HeaderBar(coloursFor(true), this);
+    _header->setAccessibleName(QStringLiteral("Header"));
+    auto *headerRow = new QHBoxLayout(_header);
+    headerRow->setContentsMargins(20, 0, 12, 1);
+    headerRow->setSpacing(6);
+    column->addWidget(_header);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto *side = new Bar(Bar::Right, this);
+    _sidebar = side;
+    _sidebar->setObjectName(QStringLiteral("sideBar"));
+    _sidebar->setAccessibleName(QStringLiteral("Menu"));
+    _sidebar->setFixedWidth(kSidebarExpanded);
+    auto *sideColumn = new QVBoxLayout(_sidebar);
+    sideColumn->setContentsMargins(10, 12, 11, 12);
+    sideColumn->setSpacing(8);
+    _sideScroll = new QScrollArea(_sidebar);
+    _sideScroll->setObjectName(QStringLiteral("sideBarScroll"));
+    _sideScroll->setFrameShape(QFrame::NoFrame);
+    _sideScroll->setWidgetResizable(true);
+    _sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _sideScroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+    auto *list = new QWidget;
+    _sideList = new QVBoxLayout(list);
+    _sideList->setContentsMargins(0, 0, 0, 0);
+    _sideList->setSpacing(4);
+    _sideScroll->setWidget(list);
+    sideColumn->addWidget(_sideScroll, 1);
+    auto *toggle = new QToolButton(_sidebar);
+    toggle->setObjectName(QStringLiteral("sideBarToggle"));
+    toggle->setAutoRaise(true);
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setFixedHeight(40);
+    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    toggle->setIconSize(QSize(22, 22));
+    connect(toggle, &QToolButton::clicked, this, &AppLayout::toggleCollapsed);
+    _toggle = toggle;
+    sideColumn->addWidget(_toggle);
+    body->addWidget(_sidebar);
+    body->addWidget(_page, 1);
+    column->addLayout(body, 1);
+
+    auto *bottom = new Bar(Bar::Top, this);
+    _bottomBar = bottom;
+    _bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    _bottomBar->setAccessibleName(QStringLiteral("Menu"));
+    _bottomBar->setFixedHeight(kBottomBarHeight);
+    auto *bottomRow = new QHBoxLayout(_bottomBar);
+    bottomRow->setContentsMargins(8, 1, 8, 0);
+    column->addWidget(_bottomBar);
+
+    if (auto *session = navigator.session())
+        connect(session, &SessionSource::changed, this, &AppLayout::rebuild);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &AppLayout::rebuild);
+    connect(&LocaleProvider::instance(), &LocaleProvider::localeChanged, this, &AppLayout::rebuild);
+    connect(&navigator, &RootNavigator::locationChanged, this, &AppLayout::buildMenus);
+
+    _initializeNotifications();
+    rebuild();
+}
+
+void AppLayout::_initializeNotifications()
+{
+    if (_notificacoesIniciadas)
+        return;
+    QPointer<AppLayout> self(this);
+    [](QPointer<AppLayout> self) -> QCoro::Task<> {
+        try {
+            auto started = UnifiedNotificationService::instance().initialize();
+            co_await std::move(started);
+            if (self)
+                self->_notificacoesIniciadas = true;
+        } catch (...) {
+            // The shell works without the hub; the flag stays down.
+        }
+    }(self);
+}
+
+int AppLayout::windowWidth() const
+{
+    const QWidget *win = window();
+    return win ? win->width() : width();
+}
+
+void AppLayout::rebuild()
+{
+    _user = _navigator ? userSource()(_navigator->session()) : std::nullopt;
+    _dark = ThemeProvider::instance().isDark();
+    // The shell's pieces that draw themselves (panels, toasts, palette) read this.
+    if (QWidget *win = window())
+        win->setProperty("orvelaThemeDark", _dark);
+    _narrow = isNarrowWidth(windowWidth());
+    const ShellColours c = coloursFor(_dark);
+    static_cast<HeaderBar *>(_header)->setColours(c);
+    static_cast<Bar *>(_sidebar)->setColours(c);
+    static_cast<Bar *>(_bottomBar)->setColours(c);
+    buildHeader();
+    buildMenus();
+    update();
+}
+
+void AppLayout::buildHeader()
+{
+    auto *row = static_cast<QHBoxLayout *>(_header->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    _profileButton = nullptr;
+    const ShellColours c = coloursFor(_dark);
+    _header->setVisible(_user.has_value());
+    if (!_user)
+        return;
+
+    row->addWidget(new Logo(_narrow ? 30 : 34, _dark, _header));
+    row->addStretch(1);
+
+    // The bell follows the unread count and opens the notifications drawer.
+    row->addWidget(new NotificationBell(_header));
+
+    auto *theme = headerIconButton(QStringLiteral("themeToggle"), L10n::tr("Switch theme"),
+                                   _dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+                                   c, _header);
+    connect(theme, &QToolButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
+    row->addWidget(theme);
+
+    auto *language = new LanguageSelector(false, _header);
+    language->setObjectName(QStringLiteral("languageSelector"));
+    row->addSpacing(4);
+    row->addWidget(language);
+    row->addSpacing(6);
+
+    auto *profile = new ProfileButton(*_user, !_narrow, c, _header);
+    connect(profile, &QAbstractButton::clicked, this, &AppLayout::openProfile);
+    _profileButton = profile;
+    row->addWidget(profile);
+}
+
+void AppLayout::buildMenus()
+{
+    const ShellColours c = coloursFor(_dark);
+    _items = _user ? RoleMenu::_getMenuItems(*_user) : QList<MenuItem>{};
+    const QString current =
+        _navigator ? Location::parse(_navigator->currentLocation()).path : QString();
+    auto go = [this](const QString &path) {
+        if (_navigator)
+            _navigator->go(path);
+    };
+
+    for (auto *entry : std::as_const(_sideEntries))
+        entry->deleteLater();
+    _sideEntries.clear();
+    while (QLayoutItem *item = _sideList->takeAt(0))
+        delete item;
+    for (const MenuItem &item : std::as_const(_items)) {
+        auto *entry = new detail::SideMenuEntry(item, RoleMenu::_isMenuItemActive(item.path, current),
+                                                c, _sideList->parentWidget());
+        if (_collapsed)
+            entry->setToolTip(item.labelText);
+        connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
+        _sideList->addWidget(entry);
+        _sideEntries.append(entry);
+    }
+    _sideList->addStretch(1);
+
+    auto *bottomRow = static_cast<QHBoxLayout *>(_bottomBar->layout());
+    while (QLayoutItem *item = bottomRow->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const bool tight = _items.size() > 5;
+    bottomRow->setSpacing(tight ? 0 : 4);
+    bottomRow->setContentsMargins(tight ? 2 : 8, 1, tight ? 2 : 8, 0);
+    for (const MenuItem &item : std::as_const(_items)) {
+        auto *entry = new detail::BottomNavEntry(item, RoleMenu::_isMenuItemActive(item.path, current),
+                                                 tight, c, _bottomBar);
+        connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
+        bottomRow->addWidget(entry, 1);
+    }
+
+    auto *toggle = static_cast<QToolButton *>(_toggle);
+    const QString chevron = _collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left");
+    toggle->setIcon(QIcon(Icon::pixmap(chevron, 22, c.muted, 2.0)));
+    const QString toggleName = _collapsed ? L10n::tr("Expand menu") : L10n::tr("Collapse menu");
+    toggle->setAccessibleName(toggleName);
+    toggle->setToolTip(toggleName);
+    toggle->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:10px;}"
+                                         "QToolButton:hover{background:rgba(%1,%2,%3,%4);}")
+                              .arg(c.hover.red())
+                              .arg(c.hover.green())
+                              .arg(c.hover.blue())
+                              .arg(c.hover.alpha()));
+    updateForm();
+}
+
+void AppLayout::updateForm()
+{
+    const bool signedIn = _user.has_value();
+    _page->setVisible(signedIn);
+    _sidebar->setVisible(signedIn && !_narrow);
+    _bottomBar->setVisible(signedIn && _narrow);
+}
+
+void AppLayout::toggleCollapsed()
+{
+    _collapsed = !_collapsed;
+    const int from = _sidebar->width();
+    const int to = _collapsed ? kSidebarCollapsed : kSidebarExpanded;
+    for (auto *entry : std::as_const(_sideEntries))
+        entry->setToolTip(_collapsed ? entry->text() : QString());
+    buildMenus();
+    QPointer<AppLayout> self(this);
+    Motion::run(this, kSidebarMs, from, to, QEasingCurve(QEasingCurve::InOutCubic),
+                [self](double w) {
+                    if (self)
+                        self->setSidebarWidth(int(std::lround(w)));
+                });
+}
+
+void AppLayout::setSidebarWidth(int width)
+{
+    _sidebarWidth = width;
+    _sidebar->setFixedWidth(width);
+}
+
+void AppLayout::openProfile()
+{
+    if (!_user)
+        return;
+    PanelBuilder builder = profileBuilder()
+        ? PanelBuilder(profileBuilder())
+        : PanelBuilder([] { return new ProfileDrawer(); });
+    openSideSheet(QPointer<QWidget>(this), std::move(builder));
+}
+
+void AppLayout::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), coloursFor(_dark).background);
+}
+
+void AppLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isNarrowWidth(windowWidth()) != _narrow)
+        rebuild();
+}
+
+void AppLayout::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window is only known once the shell is placed in it.
+    if (window() != _watchedWindow) {
+        if (_watchedWindow)
+            _watchedWindow->removeEventFilter(this);
+        _watchedWindow = window();
+        _watchedWindow->installEventFilter(this);
+        rebuild();
+    }
+}
+
+bool AppLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _watchedWindow && event->type() == QEvent::Resize
+        && isNarrowWidth(windowWidth()) != _narrow)
+        rebuild();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "models/user.h"
+#include "widgets/shell/role_menu.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+class RootNavigator;
+class SessionSource;
+
+namespace detail {
+class SideMenuEntry;
+class BottomNavEntry;
+} // namespace detail
+
+// The signed-in shell around every "/app" page: a header across the top (logo,
+// notifications, theme, language, profile), the active role's menu as a collapsible
+// side bar on wide windows or a bottom bar on narrow ones, and the page. It keeps no
+// data of its own besides the side bar's collapsed flag: the user comes from the
+// session, the active entry from the router's location.
+class AppLayout : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kNarrowBelow = 768;
+    static inline constexpr int kHeaderHeight = 64;
+    static inline constexpr int kSidebarExpanded = 205;
+    static inline constexpr int kSidebarCollapsed = 64;
+    static inline constexpr int kSidebarMs = 350;
+    static inline constexpr int kEntryHeight = 44;
+    static inline constexpr int kLabelMinWidth = 90;
+    static inline constexpr int kBottomBarHeight = 80;
+    static inline constexpr int kProfileSheetWidth = 380;
+
+    static bool isNarrowWidth(int windowWidth) { return windowWidth < kNarrowBelow; }
+
+    // `page` is the router's page area; `navigator` is what the menu navigates with
+    // and whose location marks the active entry.
+    AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent = nullptr);
+
+    // Where the shell reads the signed-in user; by default the session provider behind
+    // the navigator. Tests give their own.
+    using UserSource = std::function<std::optional<User>(SessionSource *session)>;
+    static void setUserSource(UserSource source);
+
+    // What the profile button opens in its side sheet: the profile panel, on the
+    // session behind the navigator unless a builder says otherwise.
+    using ProfilePanelBuilder = std::function<QWidget *()>;
+    static void setProfilePanelBuilder(ProfilePanelBuilder builder);
+
+    std::optional<User> user() const { return _user; }
+    bool isNarrow() const { return _narrow; }
+    bool collapsed() const { return _collapsed; }
+    void toggleCollapsed();
+    QList<MenuItem> menuItems() const { return _items; }
+
+    QWidget *header() const { return _header; }
+    QWidget *sidebar() const { return _sidebar; }
+    QWidget *bottomBar() const { return _bottomBar; }
+    QWidget *page() const { return _page; }
+    QAbstractButton *profileButton() const { return _profileButton; }
+
+    // Opens the profile side sheet (what the profile button does).
+    void openProfile();
+    // Re-reads the user, the theme and the width and builds header and menus again.
+    void rebuild();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _initializeNotifications();
+    void buildHeader();
+    void buildMenus();
+    void updateForm();
+    void setSidebarWidth(int width);
+    int windowWidth() const;
+
+    QPointer<RootNavigator> _navigator;
+    QWidget *_page;
+    QWidget *_header = nullptr;
+    QWidget *_sidebar = nullptr;
+    QScrollArea *_sideScroll = nullptr;
+    QVBoxLayout *_sideList = nullptr;
+    QAbstractButton *_toggle = nullptr;
+    QWidget *_bottomBar = nullptr;
+    QAbstractButton *_profileButton = nullptr;
+    QList<detail::SideMenuEntry *> _sideEntries;
+    QPointer<QWidget> _watchedWindow;
+
+    std::optional<User> _user;
+    QList<MenuItem> _items;
+    bool _collapsed = false;
+    bool _notificacoesIniciadas = false;
+    bool _narrow = false;
+    bool _dark = true;
+    int _sidebarWidth = kSidebarExpanded;
+};

@@ -1,0 +1,222 @@
+#include "widgets/shell/camada_de_atalhos.h"
+
+#include "l10n/l10n.h"
+#include "widgets/shell/command_palette.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/common/palette_colors.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// ---- key cap ----------------------------------------------------------------------
+
+Tecla::Tecla(const QString &texto, bool escuro, QWidget *parent)
+    : QWidget(parent)
+    , m_texto(texto)
+    , m_escuro(escuro)
+{
+    setObjectName(QStringLiteral("tecla"));
+    setAccessibleName(texto);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont Tecla::fonte()
+{
+    QFont f;
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    // Qt 6.4 cannot ask for tabular figures; key texts are short enough not to jitter.
+    return f;
+}
+
+QSize Tecla::tamanho(const QString &texto)
+{
+    const QFontMetrics fm(fonte());
+    return QSize(std::max(22, fm.horizontalAdvance(texto) + 14), 22);
+}
+
+QSize Tecla::sizeHint() const
+{
+    return tamanho(m_texto);
+}
+
+QRect Tecla::pintar(QPainter &p, int right, int centreY, const QString &texto, bool escuro)
+{
+    const QSize s = tamanho(texto);
+    const QRect r(right - s.width(), centreY - s.height() / 2, s.width(), s.height());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(escuro ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD4, 0xD4, 0xD8), 1));
+    p.setBrush(escuro ? QColor(0x27, 0x27, 0x2A) : QColor(0xF4, 0xF4, 0xF5));
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.setFont(fonte());
+    p.setPen(escuro ? Qt::white : Qt::black);
+    p.drawText(r, Qt::AlignCenter, texto);
+    p.restore();
+    return r;
+}
+
+void Tecla::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    pintar(p, width(), height() / 2, m_texto, m_escuro);
+}
+
+// ---- help dialog ------------------------------------------------------------------
+
+namespace {
+constexpr int kAjudaLargura = 360;
+constexpr int kAjudaPad = 24;
+} // namespace
+
+AjudaDeAtalhos::AjudaDeAtalhos(QWidget *host, const QList<Comando> &visiveis)
+    : ModalOverlay(host, 0.54, true)
+    , m_escuro(Cores::temaEscuro(host))
+{
+    setObjectName(QStringLiteral("ajudaDeAtalhos"));
+    setAccessibleName(L10n::tr("Keyboard shortcuts"));
+
+    const QColor texto = m_escuro ? Qt::white : Qt::black;
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("ajudaDeAtalhosCard"));
+    card->setAccessibleName(L10n::tr("Keyboard shortcuts"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(kAjudaPad, kAjudaPad, kAjudaPad, 16);
+    col->setSpacing(0);
+
+    auto *titulo = new QLabel(L10n::tr("Keyboard shortcuts"), card);
+    titulo->setObjectName(QStringLiteral("ajudaTitulo"));
+    titulo->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1;")
+                              .arg(texto.name()));
+    col->addWidget(titulo);
+    col->addSpacing(16);
+
+    int i = 0;
+    for (const LinhaDaAjuda &linha : linhasDaAjuda(visiveis)) {
+        auto *row = new QWidget(card);
+        row->setObjectName(QStringLiteral("ajudaLinha%1").arg(i++));
+        row->setAccessibleName(linha.rotulo + QLatin1Char(' ') + linha.tecla);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 5, 0, 5);
+        auto *rotulo = new QLabel(linha.rotulo, row);
+        rotulo->setObjectName(QStringLiteral("ajudaRotulo"));
+        rotulo->setStyleSheet(QStringLiteral("font-size: 13.5px; color: %1;")
+                                  .arg(Cores::cor(m_escuro ? Cores::kTextoSuave : 0xFF3F3F46).name()));
+        h->addWidget(rotulo, 1);
+        h->addWidget(new Tecla(linha.tecla, m_escuro, row));
+        col->addWidget(row);
+    }
+
+    col->addSpacing(16);
+    auto *acoes = new QHBoxLayout;
+    acoes->addStretch(1);
+    auto *fechar = new QPushButton(L10n::tr("Close"), card);
+    fechar->setObjectName(QStringLiteral("ajudaFechar"));
+    fechar->setAccessibleName(L10n::tr("Close"));
+    fechar->setCursor(Qt::PointingHandCursor);
+    fechar->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; font-weight: 600; font-size: 14px; border: none;"
+                       " padding: 8px 14px; border-radius: 8px; background: transparent; }"
+                       " QPushButton:hover { background: %2; }")
+            .arg(Cores::cor(Cores::kAcento).name(),
+                 m_escuro ? QStringLiteral("rgba(255,255,255,0.06)")
+                          : QStringLiteral("rgba(0,0,0,0.05)")));
+    connect(fechar, &QPushButton::clicked, this, [this] { closeWith(); });
+    acoes->addWidget(fechar);
+    col->addLayout(acoes);
+
+    setCard(card);
+    open();
+    fechar->setFocus();
+}
+
+QRect AjudaDeAtalhos::cardGeometry(const QSize &area) const
+{
+    const int w = std::min(kAjudaLargura + 2 * kAjudaPad, area.width() - 48);
+    const int h = std::min(card()->layout()->heightForWidth(w) > 0
+                               ? card()->layout()->heightForWidth(w)
+                               : card()->sizeHint().height(),
+                           area.height() - 48);
+    return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+}
+
+void AjudaDeAtalhos::paintBackdrop(QPainter &p, const QRect &r)
+{
+    p.setOpacity(progress());
+    Sombra::pintar(p, r, 20, QColor(0, 0, 0, 110), 12, 32);
+    p.setPen(QPen(m_escuro ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setBrush(m_escuro ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+}
+
+QCoro::Task<> abrirAjuda(QWidget *context, QList<Comando> visiveis)
+{
+    QWidget *host = OverlayHost::of(context);
+    if (!host)
+        co_return;
+    auto *dialog = new AjudaDeAtalhos(host, visiveis);
+    // A named awaiter: GCC 12 destroys temporaries inside a co_await twice.
+    auto finished = qCoro(static_cast<ModalOverlay *>(dialog), &ModalOverlay::finished);
+    co_await std::move(finished);
+}
+
+// ---- the layer --------------------------------------------------------------------
+
+CamadaDeAtalhos::CamadaDeAtalhos(QWidget *window, Navigate navigate, QObject *parent)
+    : QObject(parent ? parent : window)
+    , m_window(window)
+    , m_navigate(std::move(navigate))
+{
+    setObjectName(QStringLiteral("camadaDeAtalhos"));
+    window->installEventFilter(this);
+}
+
+void CamadaDeAtalhos::setPapelAtivo(const QString &papel)
+{
+    m_papel = papel;
+    m_vinculos = vinculosPara(papel);
+}
+
+bool CamadaDeAtalhos::tratar(int key, Qt::KeyboardModifiers modifiers)
+{
+    const auto v = resolverAtalho(m_vinculos, key, modifiers);
+    if (!v)
+        return false;
+    switch (v->acao) {
+    case AcaoDeAtalho::AbrirPaleta:
+        if (m_abrirPaleta)
+            m_abrirPaleta();
+        else if (m_window)
+            abrirPaleta(m_window, m_papel, m_navigate);
+        break;
+    case AcaoDeAtalho::AbrirAjuda:
+        if (m_abrirAjuda)
+            m_abrirAjuda();
+        else if (m_window)
+            abrirAjuda(m_window, comandosVisiveisPara(m_papel));
+        break;
+    case AcaoDeAtalho::Navegar:
+        if (m_navigate)
+            m_navigate(v->rota);
+        break;
+    }
+    Q_EMIT acionado(v->acao, v->rota);
+    return true;
+}
+
+bool CamadaDeAtalhos::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::KeyPress && !m_vinculos.isEmpty()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (tratar(key->key(), key->modifiers())) {
+            key->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

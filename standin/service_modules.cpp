@@ -1,0 +1,13 @@
+#include "service_modules.h"
+
+namespace standin::detail {
+
+const QList<RouteModule> &routeModules()
+{
+    // One line per feature module; keep them in the order the features were added.
+    static const QList<RouteModule> modules = {
+    };
+    return modules;
+}
+
+} // namespace standin::detail

@@ -1,0 +1,33 @@
+#pragma once
+
+// Route groups of the stand-in, one per feature of the service. A feature adds its
+// own file (service_<feature>.cpp) with a module, and one line to the table in
+// service_modules.cpp; the dispatcher and the seed loader find it there.
+
+#include "service_state.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace standin::detail {
+
+struct RouteModule
+{
+    // The second path segment after "/api/" that this module answers.
+    QStringList groups;
+    // Private routes run after the session check; the handler answers nothing for a
+    // path that is not its own.
+    std::optional<HttpResponse> (*handle)(ServiceState &, const HttpRequest &, const QStringList &seg,
+                                          Caller &) = nullptr;
+    // Routes of these groups that guests reach without a session (public pages).
+    QStringList publicGroups;
+    std::optional<HttpResponse> (*handlePublic)(ServiceState &, const HttpRequest &, const QStringList &seg) = nullptr;
+    // Reads the module's own keys of the merged seed, after users and bookings are in.
+    void (*loadSeed)(ServiceState &, const QJsonObject &seed) = nullptr;
+};
+
+const QList<RouteModule> &routeModules();
+
+} // namespace standin::detail

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/key_value_store.h"
+#include "platform/reduced_motion.h"
+#include "platform/device_auth.h"
+#include "providers/auth_provider.h"
+#include "services/api_service.h"
+#include "services/sign_in/biometric_service.h"
+#include "services/router/navigator.h"
+#include "services/token_storage.h"
+#include "standin_service.h"
+#include "support/fake_credential_store.h"
+#include "support/fakes/fake_device_auth.h"
+#include "support/standin_fixture.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+// Records where the screens send the user.
+class RecordingNavigator : public Navigator
+{
+public:
+    void go(const QString &location) override { visited << location; }
+    void push(const QString &location) override { visited << location; }
+    void pop() override {}
+    void replace(const QString &location) override { visited << location; }
+    QString currentLocation() const override { return visited.value(visited.size() - 1); }
+    void refresh() override {}
+    QStringList visited;
+};
+
+class NoMotion : public ReducedMotion
+{
+public:
+    bool enabled() const override { return true; }
+};
+
+// The stand-in, a fresh provider, a fake device check, fake stores and a window that
+// hosts the screen (toasts land on it).
+struct SignInWorld
+{
+    std::unique_ptr<testsupport::StandinFixture> fx = std::make_unique<testsupport::StandinFixture>();
+    std::shared_ptr<standin::StandinService> service = std::make_shared<standin::StandinService>();
+    std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
+    std::shared_ptr<InMemoryKeyValueStore> settings = std::make_shared<InMemoryKeyValueStore>();
+    std::shared_ptr<fakes::FakeDeviceAuth> device = std::make_shared<fakes::FakeDeviceAuth>();
+    RecordingNavigator navigator;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<AuthProvider> auth;
+
+    SignInWorld()
+    {
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        TokenStorage::instance().setStore(credentials);
+        BiometricService::instance().setCredentialStore(credentials);
+        BiometricService::instance().setSwitchReader({});
+        BiometricService::instance().consumeAutoPromptSuppression();
+        KeyValueStore::setInstance(settings);
+        DeviceAuth::setInstance(device);
+        ReducedMotion::setInstance(std::make_shared<NoMotion>());
+        window->resize(1280, 820);
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+    }
+    ~SignInWorld()
+    {
+        window.reset();
+        auth.reset();
+        ApiService::sessionExpiredHandler = nullptr;
+        DeviceAuth::setInstance(nullptr);
+        ReducedMotion::setInstance(nullptr);
+        KeyValueStore::setInstance(nullptr);
+        BiometricService::instance().setCredentialStore(nullptr);
+        TokenStorage::instance().setStore(nullptr);
+        fx.reset();
+    }
+
+    QString passwordOf(const QString &login) const
+    {
+        for (const auto &a : service->demoAccounts())
+            if (a.login == login)
+                return a.password;
+        qFatal("no demo account %s", qPrintable(login));
+        return {};
+    }
+
+    void turnBiometricsOn(const QString &login, const QString &password)
+    {
+        settings->setBool(QLatin1String(BiometricService::kEnabledKey), true);
+        credentials->setEntry(QLatin1String(BiometricService::kNicknameKey), login);
+        credentials->setEntry(QLatin1String(BiometricService::kPasswordKey), password);
+    }
+
+    // Toasts shown so far, as "type: message".
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (QWidget *t : window->findChildren<QWidget *>(QStringLiteral("toast")))
+            out << t->accessibleDescription().section(u'.', 1) + QStringLiteral(": ") + t->accessibleName();
+        return out;
+    }
+
+    // Every text a user can read in the window.
+    QStringList visibleTexts() const
+    {
+        QStringList out;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            out << l->text();
+        for (QWidget *w : window->findChildren<QWidget *>())
+            out << w->accessibleName() << w->toolTip();
+        return out;
+    }
+};

@@ -1,0 +1,529 @@
+#include "screens/sign_in/change_password_screen.h"
+#include "screens/sign_in/login_screen.h"
+#include "screens/sign_in/pending_approval_screen.h"
+#include "screens/sign_in/request_access_screen.h"
+#include "sign_in/sign_in_test_support.h"
+#include "widgets/sign_in/sign_in_widgets.h"
+#include "l10n/l10n.h"
+#include "providers/locale_provider.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_log << message;
+}
+
+QLineEdit *edit(QWidget *root, const char *name)
+{
+    return root->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QPushButton *button(QWidget *root, const char *name)
+{
+    return root->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QString errorOf(QWidget *root, const char *name)
+{
+    auto *label = root->findChild<QLabel *>(QLatin1String(name) + QStringLiteral("Error"));
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+} // namespace
+
+class TestSignInScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInWorld> w;
+
+    LoginScreen *openLogin()
+    {
+        auto *screen = new LoginScreen(w->auth.get(), &w->navigator, w->window.get());
+        screen->resize(1280, 820);
+        w->window->show();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void init() { w = std::make_unique<SignInWorld>(); }
+    void cleanup() { w.reset(); }
+
+    void loginValidation_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("userError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::newRow("empty") << "" << "" << "Username is required" << "Password is required";
+        QTest::newRow("seven") << "ana.admin" << "Abc#123" << "" << "Password must be at least 8 characters";
+        QTest::newRow("short user") << "an" << "12345678" << "At least 3 characters" << "";
+        QTest::newRow("dot end") << "ana." << "12345678"
+                                 << "Letters, numbers, dots, hyphen and underscore only" << "";
+    }
+    void loginValidation()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, userError);
+        QFETCH(QString, passwordError);
+        auto *screen = openLogin();
+        edit(screen, "usernameInput")->setText(user);
+        edit(screen, "passwordInput")->setText(password);
+        w->fx->server().clearReceivedRequests();
+        screen->submit();
+        QCOMPARE(errorOf(screen, "usernameInput"), userError);
+        QCOMPARE(errorOf(screen, "passwordInput"), passwordError);
+        QVERIFY(!screen->isBusy());
+        QTest::qWait(20);
+        QVERIFY(w->fx->server().receivedRequests().isEmpty());
+    }
+
+    void loginOutcomes_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password"); // empty: the demo password
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("pendingTitle");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("admin") << "ana.admin" << "" << "/app/dashboard" << "" << "";
+        QTest::newRow("manager") << "marco.manager" << "" << "/app/dashboard" << "" << "";
+        QTest::newRow("support") << "sofia.support" << "" << "/app/book" << "" << "";
+        QTest::newRow("must change") << "carla.change" << "" << "/change-password" << "" << "";
+        QTest::newRow("rejected signs in") << "rita.rejected" << "" << "/app/book" << "" << "";
+        QTest::newRow("wrong password") << "ana.admin" << "Wrong#pass1" << "" << "" << "error: Unauthorized";
+        QTest::newRow("pending") << "pedro.pending" << "" << "" << "Pending Approval" << "";
+        QTest::newRow("just created") << "nina.new" << "" << "" << "Account Created!" << "";
+    }
+    void loginOutcomes()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, destination);
+        QFETCH(QString, pendingTitle);
+        QFETCH(QString, toast);
+        auto *screen = openLogin();
+        const QString typed = password.isEmpty() ? w->passwordOf(login) : password;
+        // Pasting a whole address with capitals leaves the lower-cased part before "@".
+        edit(screen, "usernameInput")->setText(login.toUpper() + QStringLiteral("@Corp.Example"));
+        QCOMPARE(edit(screen, "usernameInput")->text(), login);
+        edit(screen, "passwordInput")->setText(typed);
+        w->device->supported = false; // no offer in this table
+        screen->submit();
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(w->navigator.visited, destination.isEmpty() ? QStringList() : QStringList{destination});
+        QCOMPARE(screen->pendingView(), !pendingTitle.isEmpty());
+        if (!pendingTitle.isEmpty()) {
+            QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("pendingTitle"))->text(), pendingTitle);
+            button(screen, "backToLoginButton")->click();
+            QVERIFY(!screen->pendingView());
+            QCOMPARE(edit(screen, "passwordInput")->text(), typed);
+        }
+        QCOMPARE(w->toasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    }
+
+    void passwordIsSentUntrimmed()
+    {
+        auto *screen = openLogin();
+        edit(screen, "usernameInput")->setText(QStringLiteral("ana.admin"));
+        edit(screen, "passwordInput")->setText(QStringLiteral(" ") + w->passwordOf(QStringLiteral("ana.admin")));
+        screen->submit();
+        QTRY_VERIFY(!screen->isBusy());
+        // The service refuses the password with the blank: it was not trimmed away.
+        QCOMPARE(w->toasts(), QStringList{QStringLiteral("error: Unauthorized")});
+    }
+
+    void offerAfterPasswordSignIn_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("enable") << true;
+        QTest::newRow("not now") << false;
+    }
+    void offerAfterPasswordSignIn()
+    {
+        QFETCH(bool, accept);
+        auto *screen = openLogin();
+        const QString password = w->passwordOf(QStringLiteral("ueli.user"));
+        edit(screen, "usernameInput")->setText(QStringLiteral("ueli.user"));
+        edit(screen, "passwordInput")->setText(password);
+        screen->submit();
+        QPushButton *choice = nullptr;
+        QTRY_VERIFY((choice = button(w->window.get(), accept ? "offerEnableButton" : "offerNotNowButton")));
+        choice->click();
+        QTRY_COMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/book")});
+        QCOMPARE(w->credentials->entry(QLatin1String(BiometricService::kPasswordKey)).has_value(), accept);
+        if (accept)
+            QCOMPARE(*w->credentials->entry(QLatin1String(BiometricService::kPasswordKey)), password);
+        QCOMPARE(runTask(BiometricService::instance().isEnabled()), accept);
+    }
+
+    void biometricSwitchNeedsBothEntries()
+    {
+        w->settings->setBool(QLatin1String(BiometricService::kEnabledKey), true);
+        w->credentials->setEntry(QLatin1String(BiometricService::kNicknameKey), QStringLiteral("ana.admin"));
+        QVERIFY(!runTask(BiometricService::instance().isEnabled()));
+        auto *screen = openLogin();
+        QTRY_VERIFY(screen->hasOpened());
+        QVERIFY(button(screen, "biometricButton")->isHidden());
+        QVERIFY(w->device->checks.isEmpty());
+    }
+
+    void automaticPromptOnceAndNotAfterSignOut()
+    {
+        const QString login = QStringLiteral("ana.admin");
+        w->turnBiometricsOn(login, w->passwordOf(login));
+        auto *screen = openLogin();
+        QTRY_COMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/dashboard")});
+        QCOMPARE(w->device->checks.size(), 1);
+        QCOMPARE(w->device->checks[0].reason, QStringLiteral("Unlock Orvela Scheduler"));
+        QVERIFY(w->device->checks[0].options.stickyAuth && !w->device->checks[0].options.biometricOnly);
+        delete screen;
+
+        runTask(w->auth->logout());
+        w->navigator.visited.clear();
+        screen = openLogin();
+        QTRY_VERIFY(screen->hasOpened());
+        QCOMPARE(w->device->checks.size(), 1); // no prompt of its own after a sign-out
+        QVERIFY(!button(screen, "biometricButton")->isHidden());
+        button(screen, "biometricButton")->click();
+        QTRY_COMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/dashboard")});
+    }
+
+    void biometricOutcomes_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("toast");
+        using A = fakes::FakeDeviceAuth::Answer;
+        QTest::newRow("cancelled") << int(A::NotConfirmed) << "" << false << "";
+        QTest::newRow("in progress") << int(A::PlatformError) << "AUTH_IN_PROGRESS" << false << "";
+        QTest::newRow("not enrolled tap") << int(A::PlatformError) << "NotEnrolled" << false
+                                          << "info: No biometrics enrolled on this device.";
+        QTest::newRow("not enrolled auto") << int(A::PlatformError) << "NotEnrolled" << true << "";
+        QTest::newRow("locked auto") << int(A::PlatformError) << "PermanentlyLockedOut" << true
+                                     << "error: Too many attempts. Sign in with your password.";
+        QTest::newRow("other code tap") << int(A::PlatformError) << "Weird" << false
+                                        << "error: Could not read your fingerprint. Try again.";
+        QTest::newRow("crash auto") << int(A::OtherError) << "" << true << "";
+    }
+    void biometricOutcomes()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, code);
+        QFETCH(bool, automatic);
+        QFETCH(QString, toast);
+        const QString login = QStringLiteral("ana.admin");
+        w->turnBiometricsOn(login, w->passwordOf(login));
+        BiometricService::instance().suppressNextAutoPrompt();
+        auto *screen = openLogin();
+        QTRY_VERIFY(screen->hasOpened());
+        w->device->answer = fakes::FakeDeviceAuth::Answer(answer);
+        w->device->code = code;
+        screen->startBiometricSignIn(automatic);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(w->toasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QVERIFY(w->navigator.visited.isEmpty());
+        QVERIFY(runTask(BiometricService::instance().isEnabled()));
+    }
+
+    void secondDeviceCheckAnswersInProgress()
+    {
+        w->device->hold = true;
+        auto first = BiometricService::instance().authenticate();
+        QCOMPARE(runTask(BiometricService::instance().authenticate()), BiometricOutcome::inProgress);
+        w->device->release();
+        QCOMPARE(runTask(std::move(first)), BiometricOutcome::success);
+    }
+
+    void storedCookieSignsInWithoutThePassword()
+    {
+        const QString login = QStringLiteral("marco.manager");
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        // The saved password is wrong on purpose: only the cookie can sign this in.
+        w->turnBiometricsOn(login, QStringLiteral("Stale#password1"));
+        // A new start with biometrics on stays signed out and keeps the cookie.
+        w->auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!w->auth->isLoading());
+        QVERIFY(!w->auth->isSignedIn());
+        w->fx->server().clearReceivedRequests();
+        openLogin();
+        QTRY_COMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/dashboard")});
+        for (const auto &r : w->fx->server().receivedRequests())
+            QVERIFY(r.path() != QStringLiteral("/api/auth/login"));
+    }
+
+    void refusedSavedSignInIsDiscardedWithoutShowingThePassword_data()
+    {
+        QTest::addColumn<QString>("savedPassword");
+        QTest::addColumn<bool>("discarded");
+        QTest::addColumn<QString>("toast");
+        // The stand-in answers a wrong password with a plain 401: "Unauthorized" holds
+        // none of the words that discard the saved sign-in.
+        QTest::newRow("unauthorized") << "Secret#Wrong9" << false << "error: Biometric login failed: Unauthorized";
+        QTest::newRow("missing") << "" << true << "info: Saved sign-in expired. Enter your password once more.";
+    }
+    void refusedSavedSignInIsDiscardedWithoutShowingThePassword()
+    {
+        QFETCH(QString, savedPassword);
+        QFETCH(bool, discarded);
+        QFETCH(QString, toast);
+        g_log.clear();
+        auto previous = qInstallMessageHandler(captureLog);
+        const QString login = QStringLiteral("ana.admin");
+        w->turnBiometricsOn(login, savedPassword.isEmpty() ? QStringLiteral("x") : savedPassword);
+        if (savedPassword.isEmpty())
+            runTask(w->credentials->remove(QLatin1String(BiometricService::kPasswordKey)));
+        // Opening with the switch on and the entry gone shows no button: start the flow by hand.
+        auto *screen = openLogin();
+        QTRY_VERIFY(screen->hasOpened());
+        if (savedPassword.isEmpty())
+            screen->startBiometricSignIn(false);
+        QTRY_COMPARE(w->toasts(), QStringList{toast});
+        QTRY_VERIFY(!screen->isBusy());
+        qInstallMessageHandler(previous);
+        QCOMPARE(w->settings->contains(QLatin1String(BiometricService::kEnabledKey)), !discarded);
+        QCOMPARE(screen->biometricEnabled(), !discarded);
+        if (!savedPassword.isEmpty()) {
+            for (const QString &t : w->visibleTexts())
+                QVERIFY2(!t.contains(savedPassword), qPrintable(t));
+            for (const QString &line : std::as_const(g_log))
+                QVERIFY2(!line.contains(savedPassword), qPrintable(line));
+        }
+    }
+
+    // ---- access request
+    void accessRequestPasswordRules_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "Choose a password";
+        QTest::newRow("short") << "Ab1#" << "At least 8 characters";
+        QTest::newRow("no upper") << "abcdefg1#" << "Add an uppercase letter";
+        QTest::newRow("no lower") << "ABCDEFG1#" << "Add a lowercase letter";
+        QTest::newRow("no digit nor symbol") << "Abcdefgh" << "Add a number";
+        QTest::newRow("no symbol") << "Abcdefg1" << "Add a symbol (@ $ ! % * ? & #)";
+        QTest::newRow("caret only") << "Abcdefg1^" << "Add a symbol (@ $ ! % * ? & #)";
+        QTest::newRow("hash") << "Abcdefg1#" << "";
+    }
+    void accessRequestPasswordRules()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QCOMPARE(RequestAccessScreen::passwordRule(password).value_or(QString()), message);
+    }
+
+    void accessRequestReplies()
+    {
+        RequestAccessScreen screen(&w->navigator, w->window.get());
+        w->window->show();
+        QSignalSpy done(&screen, &RequestAccessScreen::finishedSubmission);
+        edit(&screen, "corporateUserInput")->setText(QStringLiteral("Nova.Person@corp.example"));
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("requestingAsLine"))->text(),
+                 QStringLiteral("Requesting access as nova.person"));
+        edit(&screen, "fullNameInput")->setText(QStringLiteral("   "));
+        edit(&screen, "newPasswordInput")->setText(QStringLiteral("Good#Pass1 "));
+        edit(&screen, "confirmPasswordInput")->setText(QStringLiteral("Good#Pass1"));
+        screen.submit();
+        QCOMPARE(errorOf(&screen, "confirmPasswordInput"), QStringLiteral("Passwords do not match"));
+        QCOMPARE(done.count(), 0);
+
+        edit(&screen, "confirmPasswordInput")->setText(QStringLiteral("Good#Pass1 "));
+        w->fx->server().clearReceivedRequests();
+        screen.submit();
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(screen.isSent());
+        const auto sent = w->fx->server().receivedRequests();
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(sent[0].body).object();
+        QCOMPARE(body.value(QStringLiteral("username")).toString(), QStringLiteral("nova.person"));
+        QVERIFY(!body.contains(QStringLiteral("name")));
+        QCOMPARE(body.value(QStringLiteral("password")).toString(), QStringLiteral("Good#Pass1 "));
+        // The new account is waiting: signing in with it shows the "Account Created!" panel.
+        auto *login = openLogin();
+        w->device->supported = false;
+        edit(login, "usernameInput")->setText(QStringLiteral("nova.person"));
+        edit(login, "passwordInput")->setText(QStringLiteral("Good#Pass1 "));
+        login->submit();
+        QTRY_VERIFY(login->pendingView());
+        QVERIFY(login->accountCreated());
+    }
+
+    void accessRequestFailureShowsTheBox()
+    {
+        RequestAccessScreen screen(&w->navigator, w->window.get());
+        QSignalSpy done(&screen, &RequestAccessScreen::finishedSubmission);
+        edit(&screen, "corporateUserInput")->setText(QStringLiteral("ana.admin"));
+        edit(&screen, "newPasswordInput")->setText(QStringLiteral("Good#Pass1"));
+        edit(&screen, "confirmPasswordInput")->setText(QStringLiteral("Good#Pass1"));
+        screen.submit();
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(screen.errorMessage().value_or(QString()), QStringLiteral("An account for this user already exists."));
+        QVERIFY(!screen.isSent());
+        QVERIFY(w->toasts().isEmpty());
+    }
+
+    // ---- forced password change
+    void changePasswordRequirements_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("rows"); // n neutral, y met, x unmet
+        QTest::newRow("empty") << "" << "nnnnn";
+        QTest::newRow("one capital") << "A" << "xyxxx";
+        QTest::newRow("caret counts") << "Abcdefg1^" << "yyyyy";
+        QTest::newRow("underscore does not") << "Abcdefg1_" << "yyyyx";
+        QTest::newRow("blank does not") << "Abcdefg1 " << "yyyyx";
+    }
+    void changePasswordRequirements()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, rows);
+        runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
+        ChangePasswordScreen screen(w->auth.get(), &w->navigator, w->window.get());
+        edit(&screen, "newPasswordInput")->setText(password);
+        QString seen;
+        for (int i = 0; i < ChangePasswordScreen::kRequirementCount; ++i) {
+            const auto s = screen.rowState(i);
+            seen += s == ChangePasswordScreen::RowState::neutral ? u'n' : s == ChangePasswordScreen::RowState::met ? u'y' : u'x';
+        }
+        QCOMPARE(seen, rows);
+    }
+
+    void changePasswordValidation()
+    {
+        runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
+        ChangePasswordScreen screen(w->auth.get(), &w->navigator, w->window.get());
+        edit(&screen, "newPasswordInput")->setText(QStringLiteral("Abcdefg1_"));
+        screen.submit();
+        QCOMPARE(errorOf(&screen, "newPasswordInput"), QStringLiteral("Password does not meet all requirements"));
+        QCOMPARE(errorOf(&screen, "confirmPasswordInput"), QStringLiteral("Please confirm your password"));
+        edit(&screen, "newPasswordInput")->setText(QString());
+        edit(&screen, "confirmPasswordInput")->setText(QStringLiteral("x"));
+        screen.submit();
+        QCOMPARE(errorOf(&screen, "newPasswordInput"), QStringLiteral("Password is required"));
+        QCOMPARE(errorOf(&screen, "confirmPasswordInput"), QStringLiteral("Passwords do not match"));
+        QVERIFY(!screen.isBusy());
+    }
+
+    void changePasswordSucceeds_data()
+    {
+        QTest::addColumn<bool>("biometricOn");
+        QTest::newRow("biometrics on") << true;
+        QTest::newRow("biometrics off") << false;
+    }
+    void changePasswordSucceeds()
+    {
+        QFETCH(bool, biometricOn);
+        const QString login = QStringLiteral("carla.change");
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        if (biometricOn)
+            w->turnBiometricsOn(login, w->passwordOf(login));
+        ChangePasswordScreen screen(w->auth.get(), &w->navigator, w->window.get());
+        QSignalSpy done(&screen, &ChangePasswordScreen::finishedSubmission);
+        const QString next = QStringLiteral(" Fresh^Pass9 ");
+        edit(&screen, "newPasswordInput")->setText(next);
+        edit(&screen, "confirmPasswordInput")->setText(next);
+        screen.submit();
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(!w->auth->currentUser()->mustChangePassword());
+        QCOMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/book")});
+        QCOMPARE(w->toasts(), QStringList{QStringLiteral("success: Password set successfully")});
+        QCOMPARE(w->credentials->entry(QLatin1String(BiometricService::kPasswordKey)),
+                 biometricOn ? std::optional<QString>(next) : std::nullopt);
+        // The new password works exactly as typed.
+        AuthProvider again;
+        QTRY_VERIFY(!again.isLoading());
+        runTask(again.login(login, next));
+        QVERIFY(again.isSignedIn());
+    }
+
+    // ---- pending approval
+    void pendingPollMovesOnWhenApproved()
+    {
+        const QString login = QStringLiteral("rita.rejected");
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        w->service->rejectUser(login, QString());
+        runTask(w->auth->checkAuth(true));
+        PendingApprovalScreen screen(w->auth.get(), w->window.get(), std::chrono::milliseconds(5));
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("statusBadge"))->text(), QStringLiteral("ACCESS DENIED"));
+        QVERIFY(screen.findChild<QFrame *>(QStringLiteral("reasonBox"))->isHidden());
+        w->service->approveUser(login);
+        QTRY_COMPARE(w->auth->currentUser()->accessStatus(), QStringLiteral("APPROVED"));
+        QVERIFY(w->toasts().isEmpty()); // automatic checks say nothing
+    }
+
+    void pendingRejectedShowsReasonAndRequestsAgain()
+    {
+        const QString login = QStringLiteral("rita.rejected");
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        w->service->rejectUser(login, QStringLiteral("Not a staff member"));
+        runTask(w->auth->checkAuth(true));
+        PendingApprovalScreen screen(w->auth.get(), w->window.get());
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("pendingTitle"))->text(), QStringLiteral("Not approved."));
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("rejectionReason"))->text(), QStringLiteral("Not a staff member"));
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("identityName"))->text(), QStringLiteral("Rita Rejected"));
+        QSignalSpy again(&screen, &PendingApprovalScreen::requestAgainFinished);
+        button(&screen, "pendingPrimaryButton")->click();
+        QTRY_COMPARE(again.count(), 1);
+        QCOMPARE(w->toasts(), QStringList{QStringLiteral("success: Request sent again.")});
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("pendingTitle"))->text(), QStringLiteral("Waiting for approval."));
+        QSignalSpy checked(&screen, &PendingApprovalScreen::checkFinished);
+        button(&screen, "pendingPrimaryButton")->click();
+        screen.check(false); // meets the running check: skipped
+        QTRY_COMPARE(checked.count(), 1);
+        QCOMPARE(w->toasts().last(), QStringLiteral("info: No decision yet."));
+        button(&screen, "signOutButton")->click();
+        QTRY_VERIFY(!w->auth->isSignedIn());
+    }
+
+    // ---- screenshots
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("ORVELA_SCREENSHOT_DIR is not set");
+        for (const QString lang : {QStringLiteral("en"), QStringLiteral("pt")}) {
+            LocaleProvider::instance().setLocale(lang);
+            auto shot = [&](QWidget *screen, const QString &name) {
+                screen->resize(1280, 820);
+                screen->show();
+                QTest::qWait(150);
+                QVERIFY(screen->grab().save(folder + QLatin1Char('/') + name + QLatin1Char('_') + lang + QStringLiteral(".png")));
+            };
+            {
+                LoginScreen s(w->auth.get(), &w->navigator);
+                shot(&s, QStringLiteral("login"));
+            }
+            {
+                RequestAccessScreen s(&w->navigator);
+                edit(&s, "corporateUserInput")->setText(QStringLiteral("maria.silva"));
+                shot(&s, QStringLiteral("request_access"));
+            }
+            runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
+            {
+                ChangePasswordScreen s(w->auth.get(), &w->navigator);
+                edit(&s, "newPasswordInput")->setText(QStringLiteral("Abc1"));
+                shot(&s, QStringLiteral("change_password"));
+            }
+            w->service->rejectUser(QStringLiteral("rita.rejected"), QStringLiteral("Please ask your team lead first."));
+            runTask(w->auth->login(QStringLiteral("rita.rejected"), w->passwordOf(QStringLiteral("rita.rejected"))));
+            {
+                PendingApprovalScreen s(w->auth.get());
+                shot(&s, QStringLiteral("pending_rejected"));
+            }
+            runTask(w->auth->logout());
+        }
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+    }
+};
+
+QTEST_MAIN(TestSignInScreens)
+#include "tst_sign_in_screens.moc"
