@@ -1,5 +1,7 @@
 #include "widgets/common/overlay_host.h"
 
+#include "l10n/l10n.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QTimer>
@@ -20,7 +22,7 @@ OverlayHost::OverlayHost(QWidget *window)
     : QWidget(window)
 {
     setObjectName(QLatin1String(kObjectName));
-    setAccessibleName(QStringLiteral("Overlay"));
+    setAccessibleName(L10n::tr("Pop-up layer"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(this);

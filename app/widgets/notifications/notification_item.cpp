@@ -137,12 +137,11 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     auto *message = new QLabel(_content);
     message->setObjectName(QStringLiteral("notificationMessage"));
     message->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(grey));
+    // The whole message, wrapped to the card's width: a cut message may lose the very
+    // words (a date, a room) the user needs.
     message->setWordWrap(true);
-    // Two lines at most, cut with an ellipsis.
-    const QFontMetrics fm(message->font());
-    const QString elided = fm.elidedText(notification.message(), Qt::ElideRight, 2 * 300);
-    message->setText(elided);
-    message->setMaximumHeight(2 * fm.lineSpacing() + 4);
+    message->setText(notification.message());
+    message->setTextFormat(Qt::PlainText);
     column->addWidget(message);
 
     auto *age = new QLabel(NotificationRules::idadeRelativa(notification.createdAt(), now), _content);
