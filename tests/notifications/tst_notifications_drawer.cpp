@@ -2,6 +2,7 @@
 // service, toasted, counted, listed, and opened in the role it addresses.
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "services/notifications/desktop_notification_service.h"
 #include "services/navigation_service.h"
@@ -417,6 +418,21 @@ private Q_SLOTS:
                          {"createdAt", now.toString(Qt::ISODateWithMs)}});
         QTest::qWait(50);
         QVERIFY(window->grab().save(out + QStringLiteral("/notifications_drawer.png")));
+        // The theme flips while the drawer is open: it restyles in place.
+        ThemeProvider::instance().toggleTheme();
+        window->setProperty("orvelaThemeDark", ThemeProvider::instance().isDark());
+        QTest::qWait(50);
+        QVERIFY(window->grab().save(out + QStringLiteral("/notifications_drawer_toggled.png")));
+        // A narrow window: the bottom sheet.
+        while (nav->overlayCount() > 0)
+            nav->popOverlay();
+        window->resize(420, 800);
+        nav->setGeometry(0, 0, 420, 800);
+        QTest::qWait(300);
+        openDrawer();
+        QTest::qWait(400);
+        QVERIFY(window->grab().save(out + QStringLiteral("/notifications_drawer_narrow.png")));
+        ThemeProvider::instance().toggleTheme();
     }
 };
 

@@ -140,7 +140,9 @@ private:
         const int right = std::max(width - m.right(), m.left() + 1);
         int x = m.left(), y = m.top(), rowHeight = 0;
         for (QWidget *chip : m_chips) {
-            QSize s = chip->sizeHint();
+            // The chip's own row (label and pill) decides its size, not a button's
+            // usual minimum width.
+            QSize s = chip->layout() ? chip->layout()->sizeHint() : chip->sizeHint();
             s.setWidth(std::min(s.width(), right - m.left()));
             if (x > m.left() && x + s.width() > right) {
                 x = m.left();
