@@ -8,6 +8,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/shell/ticket_detail_drawer_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -354,6 +355,8 @@ QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &p
         QWidget *content = nullptr;
         if (const auto &builder = contentBuilders()[size_t(type)])
             content = builder(target, scroll, close);
+        else if (type == DrawerType::supportTicket)
+            content = new TicketDetailDrawerContent(target, close);
         if (!content)
             content = placeholderContent(type, target, close);
         *holderSlot = content;
