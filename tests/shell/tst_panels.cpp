@@ -6,6 +6,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/contrast.h"
+#include "widgets/common/icon.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/profile/profile_role_switcher.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        Icon::installAccessibility();
         Motion::setScale(0);
         RouterAnimations::setEnabled(false);
         L10n::setLanguage(QStringLiteral("en"));
@@ -277,6 +279,24 @@ private Q_SLOTS:
         close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         settle();
         QTRY_VERIFY(!nav->overlayHost()->findChild<ToastCard *>());
+    }
+
+    // An icon drawn from the icon font is a picture to a screen reader, never the
+    // glyph's name ("lock", "person_outline").
+    void iconGlyphsAreNotText()
+    {
+        QWidget host;
+        auto *glyph = Icon::glyphLabel(QStringLiteral("lock"), 16, &host);
+        auto *picture = Icon::label(QStringLiteral("person_outline"), 20, Qt::white, &host);
+        auto *words = new QLabel(QStringLiteral("lock"), &host);
+        for (QWidget *w : {static_cast<QWidget *>(glyph), static_cast<QWidget *>(picture)}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            QCOMPARE(a->role(), QAccessible::Graphic);
+            QVERIFY2(a->text(QAccessible::Name).isEmpty(), qPrintable(a->text(QAccessible::Name)));
+        }
+        // A plain label in the text font keeps its words.
+        QCOMPARE(QAccessible::queryAccessibleInterface(words)->text(QAccessible::Name), QStringLiteral("lock"));
     }
 
     // Every text of the shell's panels reads at 4.5:1 or better on its background, in

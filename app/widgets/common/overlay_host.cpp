@@ -1,6 +1,7 @@
 #include "widgets/common/overlay_host.h"
 
 #include "l10n/l10n.h"
+#include "widgets/common/icon.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -23,6 +24,8 @@ OverlayHost::OverlayHost(QWidget *window)
 {
     setObjectName(QLatin1String(kObjectName));
     setAccessibleName(L10n::tr("Pop-up layer"));
+    // Every window with panels gets readable icons from its first widgets on.
+    Icon::installAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(this);

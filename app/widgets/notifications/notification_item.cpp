@@ -1,5 +1,7 @@
 #include "widgets/notifications/notification_item.h"
 
+#include "widgets/common/icon.h"
+
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "utils/notification_rules.h"
@@ -74,10 +76,7 @@ NotificationTypeStyle estiloDoTipo(NotificationType type)
 
 QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &colour, QWidget *parent)
 {
-    auto *label = new QLabel(ligature, parent);
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    auto *label = Icon::glyphLabel(ligature, pixelSize, parent);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize + 4, pixelSize + 4);
