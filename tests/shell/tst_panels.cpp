@@ -179,6 +179,28 @@ private Q_SLOTS:
         QCOMPARE(openPanels().first()->findChild<QWidget *>(QStringLiteral("under")) != nullptr, true);
     }
 
+    // Tab never stops on a scroll area: only on the controls inside it.
+    void scrollAreasAreNoTabStops()
+    {
+        AdaptivePanel *p = AdaptivePanel::open(nav.get(), [] {
+            return new DialogScrollBody([](QScrollArea *scroll) {
+                auto *inner = form(QStringLiteral("scrolled"));
+                scroll->setWidget(inner);
+                return scroll;
+            });
+        });
+        settle();
+        for (auto *area : p->findChildren<QAbstractScrollArea *>()) {
+            QCOMPARE(area->focusPolicy() & Qt::TabFocus, 0);
+            QVERIFY(!area->accessibleName().isEmpty());
+        }
+        p->findChild<QLineEdit *>(QStringLiteral("scrolledField0"))->setFocus();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!qobject_cast<QAbstractScrollArea *>(QApplication::focusWidget()));
+        }
+    }
+
     // A narrow sheet takes the heights its content names and a drag moves it between
     // them; a drag well below the least closes it.
     void bottomSheetFollowsItsContentsExtent()

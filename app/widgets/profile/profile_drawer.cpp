@@ -213,6 +213,9 @@ void ProfileDrawer::build()
 
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("profileScroll"));
+    // Scrolls with its content's keys and the wheel; no Tab stop of its own.
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setAccessibleName(L10n::tr("Profile Settings"));
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

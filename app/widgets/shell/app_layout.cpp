@@ -433,6 +433,8 @@ AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
     sideColumn->setSpacing(8);
     _sideScroll = new QScrollArea(_sidebar);
     _sideScroll->setObjectName(QStringLiteral("sideBarScroll"));
+    _sideScroll->setFocusPolicy(Qt::NoFocus);
+    _sideScroll->setAccessibleName(L10n::tr("Main menu"));
     _sideScroll->setFrameShape(QFrame::NoFrame);
     _sideScroll->setWidgetResizable(true);
     _sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

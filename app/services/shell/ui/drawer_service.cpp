@@ -398,6 +398,8 @@ QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &p
         column->addWidget(headerFor(sheet));
     auto *scroll = new QScrollArea(sheet);
     scroll->setObjectName(QStringLiteral("drawerScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(L10n::tr(QString::fromUtf8(row(type).title)));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
