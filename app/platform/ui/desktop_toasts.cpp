@@ -1,5 +1,6 @@
 #include "platform/ui/desktop_toasts.h"
 
+#include "l10n/l10n.h"
 #include "platform/ui/tray.h"
 
 #include <stdexcept>
@@ -14,7 +15,7 @@ public:
     QCoro::Task<void> configurar(const QString &, const QString &) override
     {
         if (!Tray::instance()->supportsMessages())
-            throw std::runtime_error("the desktop shows no tray messages");
+            throw std::runtime_error(ORV_TR_NOOP("the desktop shows no tray messages"));
         co_return;
     }
 

@@ -136,6 +136,14 @@ void PendingApprovalScreen::build()
     playEntrance(host);
 }
 
+void PendingApprovalScreen::retranslate()
+{
+    setAccessibleName(L10n::tr("Waiting for approval."));
+    _signOut->setText(L10n::tr("Sign out"));
+    _signOut->setAccessibleName(_signOut->text());
+    rebuild();
+}
+
 void PendingApprovalScreen::rebuild()
 {
     const auto &user = _auth->currentUser();
