@@ -30,6 +30,7 @@
 #include <QVariantAnimation>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QUrl>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -371,7 +372,12 @@ void mostrarEnderecoRecusado(QWidget *window)
     page->setObjectName(QStringLiteral("refusedAddressPage"));
     page->setText(L10n::tr(QString::fromLatin1(ApiConfig::kRefusedBaseUrl)));
     page->setAccessibleName(page->text());
-    page->setAccessibleDescription(ApiConfig::baseUrl());
+    // Only where it points, never anything after the host.
+    const QUrl refused(ApiConfig::baseUrl());
+    page->setText(page->text() + QStringLiteral("\n\n")
+                  + (refused.host().isEmpty() ? ApiConfig::baseUrl().left(80)
+                                              : refused.scheme() + QStringLiteral("://") + refused.host()));
+    page->setAccessibleDescription(page->text());
     page->setWordWrap(true);
     page->setAlignment(Qt::AlignCenter);
     page->setMargin(48);

@@ -1,4 +1,5 @@
 #include "app_start.h"
+#include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/start_up_prefs.h"
@@ -174,6 +175,23 @@ private Q_SLOTS:
         QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
         const QPoint centre = window.screen()->availableGeometry().center();
         QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+    }
+
+    // Passwords and cookies would travel in clear: the app says why and starts nothing.
+    void refusedAddressStopsTheStart()
+    {
+        const QString saved = ApiConfig::baseUrl();
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://scheduler.orvela.example/api"));
+        QWidget window;
+        runTask(StartUp::run(&window));
+        ApiConfig::overrideBaseUrl(saved);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.findChild<RootView *>());
+        auto *page = window.findChild<QLabel *>(QStringLiteral("refusedAddressPage"));
+        QVERIFY(page && page->isVisible());
+        QVERIFY(page->text().startsWith(L10n::tr(QString::fromLatin1(ApiConfig::kRefusedBaseUrl))));
+        QVERIFY(page->text().endsWith(QLatin1String("http://scheduler.orvela.example")));
+        QCOMPARE(fx->server().receivedRequests().size(), 0);
     }
 
     void waitingScreenShowsTheRingOnlyWithoutIntro()

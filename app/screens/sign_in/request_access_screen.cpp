@@ -134,7 +134,9 @@ void RequestAccessScreen::build()
     auto *userHead = new QHBoxLayout;
     userHead->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Corporate user")));
     userHead->addStretch(1);
-    userHead->addWidget(UsernameHelp::button(_formFace));
+    auto *help = UsernameHelp::button(_formFace);
+    _texts.button(help, ORV_TR_NOOP("What is my user?"));
+    userHead->addWidget(help);
     form->addLayout(userHead);
     form->addSpacing(8);
     _user = new SignInField(QStringLiteral("corporateUserInput"), QString(), _formFace);
