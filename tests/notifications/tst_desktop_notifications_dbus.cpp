@@ -6,6 +6,7 @@
 #include "services/notifications/desktop_notification_service.h"
 #include "services/notifications/diagnostico_de_avisos.h"
 #include "services/router/navigator.h"
+#include "support/fakes/fake_desktop_toasts.h"
 #include "support/standin_fixture.h"
 
 #include <QDBusConnection>
@@ -203,6 +204,41 @@ private Q_SLOTS:
         QCOMPARE(DiagnosticoDeAvisos::instancia().falhas().size(), 1);
         QCOMPARE(DiagnosticoDeAvisos::instancia().falhas().first().erro,
                  QStringLiteral("the notification service does not answer"));
+    }
+
+    void aServiceThatDoesNotAnswerLeavesTheNextLayer()
+    {
+        auto tray = std::make_shared<fakes::FakeDesktopToasts>();
+        DesktopToasts::setInstance(makeFirstWorkingDesktopToasts(
+            {std::make_shared<FreedesktopToasts>(QDBusConnection::sessionBus(),
+                                                 QStringLiteral("org.orvela.test.NobodyHere")),
+             tray}));
+        desktop().resetForTesting();
+        runTask(desktop().initialize());
+        QVERIFY(desktop().isReady());
+        desktop().showNotification(QStringLiteral("T"), QStringLiteral("B"));
+        QCOMPARE(tray->shown.size(), 1);
+
+        // With the service there, it is taken first, at the next set-up.
+        auto layered = makeFirstWorkingDesktopToasts({toasts, tray});
+        DesktopToasts::setInstance(layered);
+        desktop().resetForTesting();
+        runTask(desktop().initialize());
+        desktop().showNotification(QStringLiteral("T2"), QStringLiteral("B2"));
+        QTRY_COMPARE(server->received.size(), 1);
+        QCOMPARE(tray->shown.size(), 1);
+
+        // Neither working: the set-up fails with the last one's reason.
+        tray->failSetup = true;
+        DesktopToasts::setInstance(makeFirstWorkingDesktopToasts(
+            {std::make_shared<FreedesktopToasts>(QDBusConnection::sessionBus(),
+                                                 QStringLiteral("org.orvela.test.NobodyHere")),
+             tray}));
+        desktop().resetForTesting();
+        DiagnosticoDeAvisos::instancia().limpar();
+        runTask(desktop().initialize());
+        QVERIFY(!desktop().isReady());
+        QCOMPARE(DiagnosticoDeAvisos::instancia().falhas().size(), 1);
     }
 
 };

@@ -51,9 +51,12 @@ std::shared_ptr<DesktopToasts> makeSystemDesktopToasts()
 {
 #ifndef Q_OS_WIN
     // On Windows the tray icon's messages are the system's toasts already.
+    // A service that is registered but does not answer leaves the tray's messages.
     if (FreedesktopToasts::available())
-        return std::make_shared<FreedesktopToasts>(QDBusConnection::sessionBus(), FreedesktopToasts::kServiceName,
-                                                   notificationIconPath());
+        return makeFirstWorkingDesktopToasts(
+            {std::make_shared<FreedesktopToasts>(QDBusConnection::sessionBus(), FreedesktopToasts::kServiceName,
+                                                 notificationIconPath()),
+             makeTrayDesktopToasts()});
 #endif
     return makeTrayDesktopToasts();
 }
