@@ -45,13 +45,12 @@ QString notificationIconPath()
 #endif
 
 // Desktop notifications go to the freedesktop notification service when the session
-// bus has one, else to the tray's messages; a click on one opens its notification.
+// bus has one (one that does not answer leaves the tray), else to the tray's messages,
+// which on Windows are the system's toasts; a click on one opens its notification.
 // Registered when this unit is linked, which every build of the app window does.
 std::shared_ptr<DesktopToasts> makeSystemDesktopToasts()
 {
 #ifndef Q_OS_WIN
-    // On Windows the tray icon's messages are the system's toasts already.
-    // A service that is registered but does not answer leaves the tray's messages.
     if (FreedesktopToasts::available())
         return makeFirstWorkingDesktopToasts(
             {std::make_shared<FreedesktopToasts>(QDBusConnection::sessionBus(), FreedesktopToasts::kServiceName,
