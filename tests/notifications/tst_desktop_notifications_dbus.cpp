@@ -1,6 +1,15 @@
 // Desktop notifications through a freedesktop notification service on the session bus:
 // a small service of the test's own stands in for the desktop's.
+#include "app_start.h"
 #include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "screens/root_view.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/fake_credential_store.h"
+#include "widgets/notifications/notification_bell.h"
 #include "platform/ui/freedesktop_toasts.h"
 #include "services/navigation_service.h"
 #include "services/notifications/desktop_notification_service.h"
@@ -13,6 +22,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -104,11 +114,11 @@ private Q_SLOTS:
         server = std::make_unique<FakeNotificationServer>();
         QVERIFY(serverBus->registerObject(kPath, server.get(), QDBusConnection::ExportAllSlots));
         QVERIFY(serverBus->registerService(serviceName));
-        NavigationService::instance().attach(&navigator, &navigator);
     }
 
     void init()
     {
+        NavigationService::instance().attach(&navigator, &navigator);
         server->received.clear();
         server->refuse = false;
         server->capabilities = {QStringLiteral("body"), QStringLiteral("actions")};
@@ -174,6 +184,46 @@ private Q_SLOTS:
         // Closed notifications forget their click.
         sendSignal(QStringLiteral("NotificationClosed"), {got.id, 2u});
         QTRY_COMPARE(toasts->pendingClicks(), 0);
+    }
+
+    // The whole way: a click on the desktop's notification brings the minimised window
+    // back and opens the notification's page in the signed-in app.
+    void clickRestoresTheWindowAndOpensThePage()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        testsupport::StandinFixture fx;
+        QVERIFY(fx.isListening());
+        fx.server().setHandler(std::make_shared<standin::StandinService>());
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+        desktop().setOpener([](const QString &caminho, const std::optional<QString> &forRole) {
+            AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
+        });
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *view = new RootView(false);
+        layout->addWidget(view);
+        window.resize(1000, 700);
+        window.show();
+        QTRY_VERIFY(view->navigator());
+        runTask(view->auth()->login(QStringLiteral("ana.admin"), QStringLiteral("Admin#2025x")));
+        QTRY_COMPARE(view->navigator()->currentLocation(), QStringLiteral("/app/dashboard"));
+        QTRY_VERIFY(NavigationService::instance().context() == view->navigator());
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+
+        runTask(desktop().initialize());
+        desktop().showNotification(QStringLiteral("Booking approved"), QStringLiteral("Room 4, Monday"),
+                                   QStringLiteral("/app/my-bookings?bookingId=b1"));
+        QTRY_COMPARE(toasts->pendingClicks(), 1);
+        sendSignal(QStringLiteral("ActionInvoked"), {server->received.first().id, QStringLiteral("default")});
+        QTRY_COMPARE(view->navigator()->currentLocation(), QStringLiteral("/app/my-bookings?bookingId=b1"));
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+
+        runTask(view->auth()->logout());
+        ApiService::sessionExpiredHandler = nullptr;
     }
 
     void withoutPathThereIsNoAction()
