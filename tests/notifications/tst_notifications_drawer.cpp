@@ -377,8 +377,6 @@ private Q_SLOTS:
         pushFromService(QStringLiteral("a"));
         startApp();
         NotificationsDrawer *drawer = openDrawer();
-        auto *scroll = drawer->findChild<QScrollArea *>(QStringLiteral("notificationsScroll"));
-        QVERIFY(scroll);
         auto pages = [this] {
             int n = 0;
             for (const auto &r : fx->server().receivedRequests())
@@ -386,12 +384,22 @@ private Q_SLOTS:
             return n;
         };
         const int before = pages();
-        QWidget *viewport = scroll->viewport();
-        const QPoint from(viewport->width() / 2, 8);
-        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-        for (int d = 10; d <= 140; d += 10)
-            QTest::mouseMove(viewport, from + QPoint(0, d));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, 140));
+        // The list shown now (a rebuild leaves the old one hidden until it is deleted).
+        auto pull = [drawer] {
+            for (auto *scroll : drawer->findChildren<QScrollArea *>(QStringLiteral("notificationsScroll"))) {
+                if (!scroll->isVisible())
+                    continue;
+                QWidget *viewport = scroll->viewport();
+                const QPoint from(viewport->width() / 2, 8);
+                QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+                for (int d = 10; d <= 140; d += 10)
+                    QTest::mouseMove(viewport, from + QPoint(0, d));
+                QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, 140));
+                return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(pull());
         QTRY_COMPARE(pages(), before + 1);
         QTRY_VERIFY(!drawer->isLoading());
         QCOMPARE(drawer->nextOffset(), NotificationsDrawer::kPageSize);
