@@ -65,6 +65,18 @@ private:
         screen->show();
         QTRY_VERIFY(!screen->isLoading());
     }
+    // The day's cell, paging the month view to it first.
+    DayCell *cellOf(const QDate &day)
+    {
+        const int page = CalendarPages::pageOfMonth(screen->today(), day);
+        while (screen->monthPage() != page) {
+            const int before = screen->monthPage();
+            page > before ? screen->next() : screen->previous();
+            if (!QTest::qWaitFor([&] { return screen->monthPage() != before; }))
+                return nullptr;
+        }
+        return screen->currentMonthView()->cellFor(day);
+    }
     int requestsTo(const QString &path) const
     {
         int n = 0;
@@ -139,15 +151,26 @@ void TestCalendarScreen::requesterSeesOthersOnlyAsReserved()
     // Cancelled bookings are not sent at all.
     QVERIFY(!find(screen->occupancy(), QStringLiteral("b-cal-13")));
 
-    // The events list of that day names nobody, for the own booking either.
-    const QDate day = bookingDay(*others);
-    screen->setViewMode(CalendarScreen::ViewMode::month);
-    if (DayCell *cell = screen->currentMonthView()->cellFor(day); cell && cell->isEnabled()) {
-        cell->click();
-    } else {
-        // Two days ahead can still be too soon for a requester; a manager would tap it.
-        QSKIP("the seeded day is not tappable for a requester today");
+    // The events list of that day names nobody. Seen from a week earlier, so the day
+    // is past the notice whatever weekday the test runs on.
+    // Seeded days sit a number of days from today, so pick another requester's
+    // booking that falls on a weekday with room left.
+    QDate day;
+    for (const Booking &b : screen->occupancy().bookings()) {
+        const QDate d = bookingDay(b);
+        const auto halves = screen->occupancy().halvesTaken(d);
+        if (b.companyName().isEmpty() && !isWeekend(d) && !(halves.morning && halves.afternoon)) {
+            day = d;
+            break;
+        }
     }
+    QVERIFY(day.isValid());
+    auto config = CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator);
+    config.today = [day] { return day.addDays(-7); };
+    open(config);
+    DayCell *cell = cellOf(day);
+    QVERIFY(cell && cell->isEnabled());
+    cell->click();
     QTRY_VERIFY(!screen->events()->cards().isEmpty());
     for (const QString &title : cardTitles())
         QCOMPARE(title, QStringLiteral("Reserved"));
@@ -165,7 +188,9 @@ void TestCalendarScreen::reviewersLoadTheAdministratorsList()
 
     // The manager's list of that day shows the organisation and the status chip.
     const QDate day = bookingDay(*others);
-    screen->currentMonthView()->cellFor(day)->click();
+    DayCell *cell = cellOf(day);
+    QVERIFY(cell);
+    cell->click();
     QTRY_VERIFY(!screen->events()->cards().isEmpty());
     QVERIFY(cardTitles().contains(QStringLiteral("Harbour Logistics")));
     QVERIFY(screen->events()->cards().first()->accessibleName().contains(QStringLiteral("APPROVED")));
@@ -203,10 +228,8 @@ void TestCalendarScreen::requesterTaps()
     QDate first = BookingRules::firstBookableDate(today);
     while (screen->occupancy().halvesTaken(first).morning && screen->occupancy().halvesTaken(first).afternoon)
         first = first.addDays(1);
-    if (first.month() != today.month())
-        screen->next();
-    QTRY_VERIFY(screen->currentMonthView()->cellFor(first));
-    DayCell *cell = screen->currentMonthView()->cellFor(first);
+    DayCell *cell = cellOf(first);
+    QVERIFY(cell);
     QCOMPARE(cell->isEnabled(), !isWeekend(first));
     if (!cell->isEnabled())
         return;
@@ -367,7 +390,7 @@ void TestCalendarScreen::routeStartsFlowOrOpensDraft()
     QCOMPARE(requestsTo(QStringLiteral("/api/bookings/availability")), loadsBefore + 1);
 
     // The back arrow leads to the booking options.
-    screen->findChild<QPushButton *>(QStringLiteral("calendarBack"))->click();
+    screen->findChild<QAbstractButton *>(QStringLiteral("calendarBack"))->click();
     QCOMPARE(w->navigator.visited.last(), QStringLiteral("/app/book"));
 }
 

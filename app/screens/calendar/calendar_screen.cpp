@@ -28,6 +28,8 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
+#include "providers/theme_provider.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -35,14 +37,15 @@ namespace {
 constexpr int kAnimMs = 320;
 constexpr int kFlowHintMinWidth = 768;
 
-QPushButton *iconButton(const QString &icon, const char *name, QWidget *parent)
+QToolButton *iconButton(const QString &icon, const char *name, QWidget *parent)
 {
-    auto *b = new QPushButton(Icon::glyph(icon), parent);
+    auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setFont(Icon::font(22));
-    b->setFlat(true);
+    b->setProperty("iconName", icon);
+    b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(36, 36);
+    b->setIconSize(QSize(24, 24));
     return b;
 }
 
@@ -89,6 +92,13 @@ CalendarScreen::CalendarScreen(Config config, QWidget *parent)
     build();
     retranslate();
     showState();
+
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] {
+        applyTheme();
+        refreshMonths();
+        refreshYears();
+        refreshEvents();
+    });
 
     loadBookings(true);
     loadDayAvailability(*m_selected);
@@ -247,12 +257,10 @@ void CalendarScreen::build()
         *cue = new QLabel(m_monthPager);
         (*cue)->setAttribute(Qt::WA_TransparentForMouseEvents);
         (*cue)->setAlignment(Qt::AlignCenter);
-        (*cue)->setFont(Icon::font(18));
     }
+    m_monthPager->installEventFilter(this);
     m_cueTop->setObjectName(QStringLiteral("scrollCueTop"));
     m_cueBottom->setObjectName(QStringLiteral("scrollCueBottom"));
-    m_cueTop->setText(Icon::glyph(QStringLiteral("keyboard_arrow_up")));
-    m_cueBottom->setText(Icon::glyph(QStringLiteral("keyboard_arrow_down")));
 
     contentColumn->addWidget(m_box, 7);
     m_events = new CalendarDayEvents(content);
@@ -274,11 +282,12 @@ QWidget *CalendarScreen::buildFlowBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("calendarFlowBar"));
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 10, 16, 6);
     row->setSpacing(10);
     m_back = iconButton(QStringLiteral("arrow_back"), "calendarBack", bar);
-    connect(m_back, &QPushButton::clicked, this, [this] {
+    connect(m_back, &QToolButton::clicked, this, [this] {
         if (m_config.navigator)
             m_config.navigator->go(QStringLiteral("/app/book"));
     });
@@ -314,26 +323,35 @@ QWidget *CalendarScreen::buildHeader()
 {
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("calendarHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    // Its width follows the window; the rows rearrange below 600 pixels instead of
+    // holding the window wide.
+    header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One row on wide windows; on narrow ones the buttons go under the title.
+    m_headerBox = new QBoxLayout(QBoxLayout::LeftToRight, header);
+    m_headerBox->setContentsMargins(0, 0, 0, 0);
+    m_headerBox->setSpacing(6);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(4);
     m_prev = iconButton(QStringLiteral("chevron_left"), "calendarPrevious", header);
     m_next = iconButton(QStringLiteral("chevron_right"), "calendarNext", header);
     m_title = new QLabel(header);
     m_title->setObjectName(QStringLiteral("calendarTitle"));
     m_title->setFont(bodyFont(18, true));
-    m_title->setMinimumWidth(40);
-    connect(m_prev, &QPushButton::clicked, this, &CalendarScreen::previous);
-    connect(m_next, &QPushButton::clicked, this, &CalendarScreen::next);
-    row->addWidget(m_prev);
-    row->addWidget(m_title, 0);
-    row->addWidget(m_next);
-    row->addStretch(1);
+    connect(m_prev, &QToolButton::clicked, this, &CalendarScreen::previous);
+    connect(m_next, &QToolButton::clicked, this, &CalendarScreen::next);
+    titleRow->addWidget(m_prev);
+    titleRow->addWidget(m_title);
+    titleRow->addWidget(m_next);
+    titleRow->addStretch(1);
+    m_headerBox->addLayout(titleRow, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
     m_today = new QPushButton(header);
     m_today->setObjectName(QStringLiteral("calendarToday"));
     m_today->setCursor(Qt::PointingHandCursor);
     connect(m_today, &QPushButton::clicked, this, &CalendarScreen::goToToday);
-    row->addWidget(m_today);
+    buttons->addWidget(m_today);
+    buttons->addSpacing(6);
     m_monthToggle = new QPushButton(header);
     m_monthToggle->setObjectName(QStringLiteral("calendarMonthToggle"));
     m_yearToggle = new QPushButton(header);
@@ -341,19 +359,61 @@ QWidget *CalendarScreen::buildHeader()
     for (QPushButton *b : {m_monthToggle, m_yearToggle}) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
-        row->addWidget(b);
+        buttons->addWidget(b);
     }
-    row->setSpacing(4);
+    buttons->addStretch(0);
+    m_headerBox->addLayout(buttons);
     m_monthToggle->setChecked(true);
     connect(m_monthToggle, &QPushButton::clicked, this, [this] { setViewMode(ViewMode::month); });
     connect(m_yearToggle, &QPushButton::clicked, this, [this] { setViewMode(ViewMode::year); });
-    const QString segment = QStringLiteral(
-        "QPushButton { border: 1px solid #3F3F46; padding: 5px 12px; border-radius: 8px; }"
-        "QPushButton:checked { background: #F05E1B; color: white; border-color: #F05E1B; }");
+    return header;
+}
+
+void CalendarScreen::applyTheme()
+{
+    const bool isDark = dark();
+    const QString text = isDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#111827");
+    const QString border = isDark ? QStringLiteral("#3F3F46") : QStringLiteral("#D1D5DB");
+    const QString hover = isDark ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6");
+    const QColor iconColour = isDark ? QColor(Qt::white) : QColor(0xFF111827u);
+    for (QToolButton *b : {m_back, m_prev, m_next}) {
+        if (!b)
+            continue;
+        b->setIcon(QIcon(Icon::pixmap(b->property("iconName").toString(), 24, iconColour, devicePixelRatioF())));
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 18px; }"
+                                        "QToolButton:hover { background: %1; }")
+                             .arg(hover));
+    }
+    const QString plain = QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                         " padding: 5px 12px; border-radius: 8px; }"
+                                         "QPushButton:hover { background: %3; }")
+                              .arg(text, border, hover);
+    m_today->setStyleSheet(plain);
+    const QString segment = plain
+        + QStringLiteral("QPushButton:checked { background: #F05E1B; color: white; border-color: #F05E1B; }");
     m_monthToggle->setStyleSheet(segment);
     m_yearToggle->setStyleSheet(segment);
-    m_today->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #3F3F46; padding: 5px 12px; border-radius: 8px; }"));
-    return header;
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text));
+    if (m_flowTitle)
+        m_flowTitle->setStyleSheet(QStringLiteral("color: %1;").arg(text));
+    m_retry->setStyleSheet(plain);
+    const QColor cue(0xFF9CA3AFu);
+    m_cueTop->setPixmap(Icon::pixmap(QStringLiteral("keyboard_arrow_up"), 20, cue, devicePixelRatioF()));
+    m_cueBottom->setPixmap(Icon::pixmap(QStringLiteral("keyboard_arrow_down"), 20, cue, devicePixelRatioF()));
+    updateCues();
+}
+
+void CalendarScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyTheme();
+}
+
+bool CalendarScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_monthPager && event->type() == QEvent::Resize)
+        updateCues();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CalendarScreen::retranslate()
@@ -404,6 +464,7 @@ void CalendarScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_flowHint)
         m_flowHint->setVisible(event->size().width() >= kFlowHintMinWidth);
+    m_headerBox->setDirection(event->size().width() < 600 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     updateCues();
 }
 

@@ -18,6 +18,8 @@ class Navigator;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
+class QBoxLayout;
 class SessionSource;
 class VerticalPager;
 class YearView;
@@ -95,6 +97,8 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -117,6 +121,7 @@ private:
     void updateTitle();
     void updateCues();
     void fade(QWidget *w, int ms);
+    void applyTheme();
     bool reviewer() const;
     bool requester() const;
     bool dark() const;
@@ -134,9 +139,10 @@ private:
     QLabel *m_flowCaption = nullptr;
     QLabel *m_flowTitle = nullptr;
     QLabel *m_flowHint = nullptr;
-    QPushButton *m_back = nullptr;
-    QPushButton *m_prev = nullptr;
-    QPushButton *m_next = nullptr;
+    QToolButton *m_back = nullptr;
+    QToolButton *m_prev = nullptr;
+    QToolButton *m_next = nullptr;
+    QBoxLayout *m_headerBox = nullptr;
     QLabel *m_title = nullptr;
     QPushButton *m_today = nullptr;
     QPushButton *m_monthToggle = nullptr;

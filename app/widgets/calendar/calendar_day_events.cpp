@@ -115,6 +115,9 @@ QLabel *text(const QString &s, int px, bool bold, const QColor &colour, QWidget 
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Long names give way on narrow windows instead of widening the card.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(0);
     return l;
 }
 
@@ -257,6 +260,7 @@ QWidget *CalendarDayEvents::bookingCard(const Booking &b, const Input &in)
         const QString chip = b.status() == BookingStatus::UNDER_REVIEW ? L10n::tr("UNDER REVIEW")
                                                                       : QStringLiteral("APPROVED");
         auto *chipLabel = text(chip, 10, true, colour, card);
+        chipLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         QColor tint = colour;
         tint.setAlphaF(0.14);
         chipLabel->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 8px;")

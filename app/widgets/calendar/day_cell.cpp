@@ -13,6 +13,11 @@ DayCell::DayCell(Size size, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setSizePolicy(QSizePolicy::Expanding, size == Size::month ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    // Days outside the month keep their place, so every grid has six even rows.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
 }
 
 void DayCell::setLook(const Look &look)
