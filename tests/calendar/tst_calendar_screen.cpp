@@ -13,6 +13,7 @@
 #include "widgets/calendar/calendar_day_events.h"
 #include "widgets/calendar/day_cell.h"
 #include "widgets/calendar/month_view.h"
+#include "widgets/calendar/vertical_pager.h"
 #include "widgets/calendar/year_view.h"
 
 #include <QAbstractButton>
@@ -61,8 +62,10 @@ private:
     void open(CalendarScreen::Config config)
     {
         screen = std::make_unique<CalendarScreen>(std::move(config), w->window.get());
+        w->window->resize(1100, 760);
         screen->resize(1100, 760);
         screen->show();
+        w->window->show();
         QTRY_VERIFY(!screen->isLoading());
     }
     // The day's cell, paging the month view to it first.
@@ -125,6 +128,7 @@ private slots:
     void dayPickerHandsTheDayOver();
     void yearTapSwitchesToMonth();
     void headerPagesAndToday();
+    void dragPagesWithTheMouse();
     void liveReloadWithoutSpinner();
     void routeStartsFlowOrOpensDraft();
     void failedDraftShowsToast();
@@ -323,6 +327,48 @@ void TestCalendarScreen::headerPagesAndToday()
     QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("calendarToday"))->text(), QStringLiteral("Hoje"));
 }
 
+void TestCalendarScreen::dragPagesWithTheMouse()
+{
+    signIn(kManager);
+    auto config = CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true);
+    config.today = [] { return QDate(2025, 3, 10); };
+    QList<QDate> picked;
+    config.onDateSelected = [&picked](const QDate &d) { picked << d; };
+    open(config);
+    DayCell *cell = screen->currentMonthView()->cellFor(QDate(2025, 3, 19));
+    QVERIFY(cell && cell->isEnabled());
+    // Dragging up by a third of the page over a day moves on one month and taps nothing.
+    auto drag = [&](QWidget *target, int dy) {
+        const QPointF from(target->width() / 2.0, target->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, target->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &press);
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF at = from + QPointF(0, dy * step / 4.0);
+            QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &move);
+        }
+        const QPointF to = from + QPointF(0, dy);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, target->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(target, &release);
+    };
+    const int third = screen->findChild<QWidget *>(QStringLiteral("monthPager"))->height() / 3;
+    drag(cell, -third);
+    QTRY_COMPARE(screen->monthPage(), 13);
+    QCOMPARE(screen->focusedMonth(), QDate(2025, 4, 1));
+    QVERIFY(picked.isEmpty());
+    QVERIFY(!cell->isDown());
+    // A short drag snaps back; dragging down goes back a month.
+    drag(screen->currentMonthView(), 20);
+    QTest::qWait(400);
+    QCOMPARE(screen->monthPage(), 13);
+    drag(screen->currentMonthView(), third);
+    QTRY_COMPARE(screen->monthPage(), 12);
+    // The neighbours were built ahead and the pages scrolled away are kept.
+    auto *pager = screen->findChild<VerticalPager *>(QStringLiteral("monthPager"));
+    QVERIFY(pager->page(11) && pager->page(13));
+    QCOMPARE(pager->page(13)->objectName(), QStringLiteral("monthPage-13"));
+}
+
 void TestCalendarScreen::liveReloadWithoutSpinner()
 {
     signIn(kUser);
@@ -338,8 +384,10 @@ void TestCalendarScreen::liveReloadWithoutSpinner()
     connect(state, &QStackedWidget::currentChanged, this, [&](int i) { spinnerShown |= i == 0; });
     QSignalSpy loaded(screen.get(), &CalendarScreen::bookingsLoaded);
 
-    // The requester books; the service pushes "booking_created" to them.
-    const QDate day = screen->today().addDays(20);
+    // The requester books a free weekday; the service pushes "booking_created" to them.
+    QDate day = BookingRules::firstBookableDate(screen->today()).addDays(7);
+    while (isWeekend(day) || !screen->occupancy().bookingsForDay(day).isEmpty())
+        day = day.addDays(1);
     runTask(ApiService::instance().createBooking(QJsonObject{{"date", day.toString(Qt::ISODate)},
                                                              {"startTime", "09:00"},
                                                              {"duration", "TWO_HOURS"},
@@ -348,7 +396,11 @@ void TestCalendarScreen::liveReloadWithoutSpinner()
     QTRY_VERIFY(loaded.count() >= 1);
     QTRY_COMPARE(int(screen->occupancy().bookings().size()), before + 1);
     QVERIFY(!spinnerShown);
-    QCOMPARE(screen->occupancy().bookingsForDay(day).size() >= 1, true);
+    QCOMPARE(screen->occupancy().bookingsForDay(day).size(), 1);
+    // The drawn grid follows at once: the day now reads as pending.
+    DayCell *cell = cellOf(day);
+    QVERIFY(cell);
+    QCOMPARE(cell->look().label, QStringLiteral("Pending"));
 
     // A deleted event reloads as well, whatever it carries.
     const int loads = int(loaded.count());

@@ -499,9 +499,15 @@ void CalendarScreen::setViewMode(ViewMode mode)
 
 void CalendarScreen::updateTitle()
 {
-    m_title->setText(m_mode == ViewMode::month ? DateFormat::format(m_focused, QStringLiteral("MMMM yyyy"))
-                                               : DateFormat::format(m_focused, QStringLiteral("yyyy")));
-    m_title->setAccessibleName(m_title->text());
+    const QString text = m_mode == ViewMode::month ? DateFormat::format(m_focused, QStringLiteral("MMMM yyyy"))
+                                                   : DateFormat::format(m_focused, QStringLiteral("yyyy"));
+    if (text == m_title->text())
+        return;
+    const bool animate = !m_title->text().isEmpty();
+    m_title->setText(text);
+    m_title->setAccessibleName(text);
+    if (animate)
+        fade(m_title, 300);
 }
 
 void CalendarScreen::updateCues()
