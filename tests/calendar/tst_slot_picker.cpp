@@ -1,4 +1,5 @@
 #include "widgets/calendar/slot_picker_content.h"
+#include "widgets/common/adaptive_panel.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -55,6 +56,7 @@ private slots:
     void onlyOneAvailablePeriodIsSelected();
     void nothingAvailableKeepsConfirmOff();
     void emptyListShowsLoading();
+    void closeClosesThePanelThenTellsTheOwner();
 };
 
 void TestSlotPicker::confirmReadsTheStartTime_data()
@@ -127,6 +129,28 @@ void TestSlotPicker::emptyListShowsLoading()
     QVERIFY(loading && loading->isVisible());
     QCOMPARE(loading->text(), QStringLiteral("Loading available periods..."));
     QVERIFY(!p->findChild<QPushButton *>(QStringLiteral("slotPickerConfirm"))->isEnabled());
+}
+
+void TestSlotPicker::closeClosesThePanelThenTellsTheOwner()
+{
+    QWidget window;
+    window.resize(390, 800);
+    window.show();
+    int closed = 0;
+    SlotPickerContent::Config c;
+    c.date = QDate(2025, 3, 12);
+    c.allPeriods = {period("MORNING", "09:00", true)};
+    c.engagementType = QStringLiteral("ORVELA_VISIT");
+    c.onClose = [&closed] { ++closed; };
+    QPointer<AdaptivePanel> panel = SlotPickerContent::open(&window, c);
+    QVERIFY(panel);
+    auto *picker = window.findChild<SlotPickerContent *>();
+    QVERIFY(picker);
+    auto *close = picker->findChild<QPushButton *>(QStringLiteral("slotPickerClose"));
+    QCOMPARE(close->accessibleName(), QStringLiteral("Close"));
+    close->click();
+    QCOMPARE(closed, 1);
+    QTRY_VERIFY(!panel || !panel->isVisible());
 }
 
 QTEST_MAIN(TestSlotPicker)

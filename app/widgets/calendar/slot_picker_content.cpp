@@ -163,6 +163,19 @@ SlotPickerContent::SlotPickerContent(Config config, QWidget *parent)
     retranslate();
 }
 
+AdaptivePanel *SlotPickerContent::open(QWidget *context, Config config)
+{
+    // The builder runs again on a language change; each run gets the same inputs.
+    return AdaptivePanel::open(context, [config]() -> QWidget * { return new SlotPickerContent(config); });
+}
+
+QSize SlotPickerContent::sizeHint() const
+{
+    const QWidget *top = window();
+    const int height = top && top != this ? top->height() * 3 / 4 : 520;
+    return {440, qMax(360, height)};
+}
+
 int SlotPickerContent::hoursFor(const QString &engagementType)
 {
     return engagementType == QLatin1String("INNOVATION_EXCHANGE") || engagementType == QLatin1String("HACKATHON")

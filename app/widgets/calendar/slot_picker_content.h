@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class AdaptivePanel;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
@@ -37,6 +38,12 @@ public:
     };
 
     explicit SlotPickerContent(Config config, QWidget *parent = nullptr);
+
+    // Opens the picker in an adaptive panel over `context`'s window: a bottom sheet of
+    // three quarters of the height on narrow windows, a dialog on wide ones.
+    static AdaptivePanel *open(QWidget *context, Config config);
+
+    QSize sizeHint() const override;
 
     std::optional<int> selectedIndex() const { return m_selected; }
     static int hoursFor(const QString &engagementType);
