@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "screens/booking/book_screen.h"
 #include "screens/sign_in/change_password_screen.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
@@ -138,7 +139,7 @@ RouterConfig appRouterConfig()
         {"/change-password", false, signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
 
         {"/app/dashboard", true, placeholder(ORV_TR_NOOP("Dashboard"))},
-        {"/app/book", true, placeholder(ORV_TR_NOOP("Book"))},
+        {"/app/book", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
         {"/app/book/engagement", true, engagementPlaceholder},
         {"/app/book/rooms", true, placeholder(ORV_TR_NOOP("Rooms"))},
         {"/app/agenda", true, placeholder(ORV_TR_NOOP("Agenda"))},
