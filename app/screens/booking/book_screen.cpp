@@ -286,7 +286,23 @@ void BookScreen::relayout()
 
     const double innerW = W - L.padLeft - L.padRight;
     const int titleH = m_title->heightForWidth(int(innerW));
-    const int noticeH = std::min(m_notice->heightForWidth(int(innerW)), 2 * QFontMetrics(m_notice->font()).lineSpacing());
+    // The notice keeps to two lines, cut with an ellipsis.
+    const QString notice =
+        L10n::trArgs("Pick one to continue. Bookings need at least %s business days of notice.", {kNoticeDays});
+    const QFontMetrics nm(m_notice->font());
+    const int twoLines = 2 * nm.lineSpacing();
+    QString shown = notice;
+    QString cut = notice;
+    while (nm.boundingRect(QRect(0, 0, int(innerW), 10000), Qt::TextWordWrap, shown).height() > twoLines) {
+        const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
+        if (space <= 0)
+            break;
+        cut = cut.left(space).trimmed();
+        shown = cut + QString::fromUtf8("\u2026");
+    }
+    m_notice->setText(shown);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int noticeH = std::min(m_notice->heightForWidth(int(innerW)), twoLines);
     m_title->setGeometry(int(L.padLeft), int(L.padTop), int(innerW), titleH);
     m_notice->setGeometry(int(L.padLeft), int(L.padTop) + titleH + 5, int(innerW), noticeH);
     const double headerBottom = L.padTop + titleH + 5 + noticeH;

@@ -35,8 +35,7 @@ QWidget *roomsBody()
     l->setSpacing(16);
     l->addStretch(1);
     auto *icon = Icon::label(QStringLiteral("meeting_room"), 48, Cores::cor(0xFF3B82F6), body);
-    icon->setAlignment(Qt::AlignCenter);
-    l->addWidget(icon);
+    l->addWidget(icon, 0, Qt::AlignHCenter);
     auto *text = new QLabel(L10n::tr("Pick a room and a half-hour slot on the rooms page."), body);
     text->setObjectName(QStringLiteral("roomsPanelText"));
     text->setWordWrap(true);

@@ -47,6 +47,7 @@ QWidget *summary(const QList<QPair<QString, QString>> &rows, QWidget *parent)
     int r = 0;
     for (const auto &[label, value] : rows) {
         auto *k = new QLabel(label, inner);
+        k->setObjectName(QStringLiteral("flowSummaryKey"));
         k->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
         auto *v = new QLabel(value, inner);
         v->setObjectName(QStringLiteral("flowSummaryValue"));
@@ -177,7 +178,6 @@ BaseInfoDrawer::BaseInfoDrawer(Inputs inputs, QWidget *parent)
                                                        + m_base.value(QStringLiteral("endTime")).toString()}},
                               body));
     column->addStretch(1);
-    body->setStyleSheet(flowFieldStyle(true));
 
     FlowPanelShell::Options o;
     o.title = L10n::tr("Base Information");

@@ -323,8 +323,9 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->show();
     if (o.body) {
-        o.body->setAutoFillBackground(false);
         m_scroll->setWidget(o.body);
+        // The scroll area paints its page by default; the step shows the shell's surface.
+        o.body->setAutoFillBackground(false);
     }
     column->addWidget(m_scroll, 1);
     if (m_footer) {
@@ -381,6 +382,13 @@ void FlowPanelShell::applyTheme()
                                     grey.name());
     m_back->setStyleSheet(button);
     m_close->setStyleSheet(button);
+    // Style sheets take their colours from the application, not from the parent, so
+    // the body's texts and fields get the theme's colours here.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QLabel { color: %1; }")
+                                .arg(text.name())
+                            + flowFieldStyle(dark));
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
+        column->setContentsMargins(0, mobile() ? 16 : 0, 0, 0);
 }
 
 void FlowPanelShell::paintEvent(QPaintEvent *)
@@ -398,6 +406,11 @@ void FlowPanelShell::paintEvent(QPaintEvent *)
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), AdaptivePanel::kDialogRadius, AdaptivePanel::kDialogRadius);
         p.fillPath(path, bg);
+    }
+    if (mobile()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(dark ? QColor(0x61, 0x61, 0x61) : QColor(0xE0, 0xE0, 0xE0));
+        p.drawRoundedRect(QRectF((width() - 40) / 2.0, 8, 40, 4), 2, 2);
     }
     // Hairline under the header.
     if (QWidget *header = findChild<QWidget *>(QStringLiteral("flowPanelHeader"))) {
