@@ -69,6 +69,7 @@ FormatCard::FormatCard(const QString &code, const QString &title, const QString 
     setAccessibleDescription(description);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -222,6 +223,7 @@ EngagementTypeDrawer::EngagementTypeDrawer(Inputs inputs, QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(16);
+    m_column = column;
     for (const Formato &f : formatos()) {
         const QString code = QLatin1String(f.code);
         const QString title = code == u"ORVELA_VISIT" ? QString::fromUtf8(f.title) : L10n::tr(QString::fromUtf8(f.title));
@@ -249,6 +251,15 @@ EngagementTypeDrawer::EngagementTypeDrawer(Inputs inputs, QWidget *parent)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(m_shell);
+}
+
+void EngagementTypeDrawer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Narrow steps sit the cards closer together and closer to the header.
+    const bool narrow = width() < 380;
+    m_column->setContentsMargins(narrow ? 16 : 20, narrow ? 12 : 16, narrow ? 16 : 20, 20);
+    m_column->setSpacing(narrow ? 8 : 16);
 }
 
 FlowFooter *EngagementTypeDrawer::footer() const

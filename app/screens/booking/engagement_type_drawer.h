@@ -10,6 +10,7 @@ class FlowFooter;
 class FlowPanelShell;
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 
 // One format card of the format step.
 class FormatCard : public QAbstractButton
@@ -75,7 +76,11 @@ public:
     FlowFooter *footer() const;
     void selecionar(const QString &code);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    QVBoxLayout *m_column = nullptr;
     Inputs m_inputs;
     std::optional<QString> m_selected;
     QList<FormatCard *> m_cards;

@@ -339,18 +339,37 @@ bool FlowPanelShell::mobile() const
     return AdaptivePanel::isMobile(window()->width());
 }
 
+// A narrow sheet opens at its share of the window even when the step is short.
+int FlowPanelShell::mobileFloor() const
+{
+    return window() != this && mobile() ? int(window()->height() * m_mobileFactor) : 0;
+}
+
 QSize FlowPanelShell::sizeHint() const
 {
     QSize s = QWidget::sizeHint();
-    if (window() != this && mobile())
-        s.setHeight(std::max(s.height(), int(window()->height() * m_mobileFactor)));
+    s.setHeight(std::max(s.height(), mobileFloor()));
     return s;
+}
+
+int FlowPanelShell::heightForWidth(int width) const
+{
+    const int h = QWidget::heightForWidth(width);
+    return h < 0 ? h : std::max(h, mobileFloor());
 }
 
 void FlowPanelShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyTheme();
+    // The sheet reads its height from its content's least size, so the opening share
+    // of the window is set as this step's least height once the window is known.
+    const int floor = mobileFloor();
+    if (minimumHeight() != floor) {
+        setMinimumHeight(floor);
+        if (AdaptivePanel *panel = AdaptivePanel::of(this))
+            panel->relayout();
+    }
 }
 
 void FlowPanelShell::applyTheme()

@@ -117,6 +117,7 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     FlowFooter *footer() const { return m_footer; }
     QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -124,6 +125,7 @@ protected:
 
 private:
     void applyTheme();
+    int mobileFloor() const;
     bool mobile() const;
 
     QScrollArea *m_scroll;
