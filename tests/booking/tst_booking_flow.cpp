@@ -547,6 +547,42 @@ private Q_SLOTS:
         QVERIFY(!step<BaseInfoDrawer>());
     }
 
+    // ---- shared step frame
+
+    void footerButtonWorksOnlyWithAnActionAndWhileIdle()
+    {
+        int runs = 0;
+        FlowFooter idle(QStringLiteral("Next"), {});
+        QVERIFY(!idle.button()->isEnabled());
+        FlowFooter footer(QStringLiteral("Next"), [&runs] { ++runs; });
+        QVERIFY(footer.button()->isEnabled());
+        footer.setBusy(true);
+        QVERIFY(!footer.button()->isEnabled());
+        QVERIFY(footer.button()->isBusy());
+        footer.button()->click();
+        QCOMPARE(runs, 0);
+        footer.setBusy(false);
+        footer.button()->click();
+        QCOMPARE(runs, 1);
+    }
+
+    void shellWithoutLabelKeepsCloseAtTheEnd()
+    {
+        FlowPanelShell::Options o;
+        o.title = QStringLiteral("T");
+        o.step = 2;
+        o.total = 4;
+        FlowPanelShell shell(std::move(o));
+        shell.resize(600, 400);
+        shell.show();
+        settle();
+        QVERIFY(!shell.findChild<QLabel *>("flowStepLabel")->isVisible());
+        QVERIFY(!shell.findChild<QToolButton *>("flowBackButton")->isEnabled());
+        auto *close = shell.findChild<QToolButton *>("flowCloseButton");
+        QVERIFY(close->geometry().right() > shell.width() - 60);
+        QCOMPARE(shell.findChild<FlowStepDots *>()->progressText(), QStringLiteral("2 / 4"));
+    }
+
     // ---- entry page
 
     void entryPageLaysOutAndStarts()
