@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "screens/booking/book_screen.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/sign_in/change_password_screen.h"
 #include "screens/sign_in/login_screen.h"
@@ -127,7 +128,7 @@ RouterConfig appRouterConfig()
         {"/change-password", false, signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
 
         {"/app/dashboard", true, placeholder(ORV_TR_NOOP("Dashboard"))},
-        {"/app/book", true, placeholder(ORV_TR_NOOP("Book"))},
+        {"/app/book", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
         {"/app/book/engagement", true, [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
         {"/app/book/rooms", true, placeholder(ORV_TR_NOOP("Rooms"))},
         {"/app/agenda", true, placeholder(ORV_TR_NOOP("Agenda"))},
