@@ -594,7 +594,8 @@ void TestApiService::uploads()
     r.headers.append({QByteArrayLiteral("Set-Cookie"), QByteArrayLiteral("auth_session=fromUpload")});
     m_standin->server().scriptNextReply("POST", path, r);
 
-    const QByteArray bytes("\x00\x01\xffdata\r\n--x", 11);
+    // The literal is split after \xff, or "\xffda" reads as one escape.
+    const QByteArray bytes("\x00\x01\xff" "data\r\n--x", 12);
     const QJsonObject result = runTask(avatar ? api().uploadAvatar(bytes, fileName)
                                               : api().uploadAttachment(bytes, fileName));
     QCOMPARE(result.value("url").toString(), QStringLiteral("/files/1"));
