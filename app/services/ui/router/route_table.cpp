@@ -77,7 +77,10 @@ QWidget *introPlaceholder(const RouteMatch &, RootNavigator &nav)
 // the role otherwise ("/app" sends a signed-out user to the sign-in).
 void goBack(RootNavigator &nav)
 {
-    if (nav.rootDepth() > 1)
+    // A panel or dialog over the page closes first, as Escape does everywhere.
+    if (nav.overlayCount() > 0)
+        nav.popOverlay();
+    else if (nav.rootDepth() > 1)
         nav.pop();
     else
         nav.go(QStringLiteral("/app"));
@@ -91,8 +94,6 @@ public:
     WayBackPage(const QString &title, RootNavigator &nav)
         : PlaceholderPage(title), m_nav(&nav)
     {
-        // Holds the focus, so Escape reaches it even before anything was clicked.
-        setFocusPolicy(Qt::StrongFocus);
         auto *back = new QPushButton(L10n::tr("Back"), this);
         back->setObjectName(QStringLiteral("wayBackButton"));
         back->setAccessibleName(L10n::tr("Back"));
@@ -104,17 +105,38 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (isEscape(event)) {
             event->accept();
             leave();
             return;
         }
         PlaceholderPage::keyPressEvent(event);
     }
+    // A root change leaves nothing focused, so Escape then goes to the window itself:
+    // the page listens there while it is shown.
     void showEvent(QShowEvent *event) override
     {
         PlaceholderPage::showEvent(event);
-        setFocus(Qt::OtherFocusReason);
+        m_window = window();
+        if (m_window && m_window != this)
+            m_window->installEventFilter(this);
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = nullptr;
+        PlaceholderPage::hideEvent(event);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::KeyPress
+            && isEscape(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            leave();
+            return true;
+        }
+        return PlaceholderPage::eventFilter(watched, event);
     }
 
 private:
@@ -127,7 +149,13 @@ private:
                                   Qt::QueuedConnection);
     }
 
+    static bool isEscape(const QKeyEvent *event)
+    {
+        return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    }
+
     QPointer<RootNavigator> m_nav;
+    QPointer<QWidget> m_window;
 };
 
 PageFactory wayBack(const char *title)
