@@ -39,8 +39,7 @@ constexpr std::array kUnreachableMarkers{
 };
 
 constexpr auto kSecretsName = "org.freedesktop.secrets";
-// Long enough for the bus to start a keyring daemon, short enough that a start-up
-// never hangs on a service that does not answer.
+// Short enough that a start-up never hangs on a service that does not answer.
 constexpr int kProbeTimeoutMs = 3000;
 
 #ifdef ORVELA_KEYCHAIN_OVER_DBUS
@@ -172,6 +171,9 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::whyItWouldPrompt()
         QLatin1String(kSecretsName), QStringLiteral("/org/freedesktop/secrets"),
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
     alias << QStringLiteral("default");
+    // A keyring daemon that is not running is not started for this: started now it
+    // could only hold a locked or missing keyring, and it would print to the terminal.
+    alias.setAutoStartService(false);
     const QDBusMessage aliasReply = co_await callBus(bus, alias);
     if (aliasReply.type() != QDBusMessage::ReplyMessage)
         co_return QStringLiteral("no secret service: ") + aliasReply.errorName();

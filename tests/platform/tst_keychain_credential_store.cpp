@@ -401,15 +401,16 @@ private slots:
         if (!bus.start(true, env))
             QSKIP("dbus-daemon could not be started");
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        if (locked) {
-            QProcess unlock;
-            unlock.setProcessEnvironment(env);
-            unlock.start(daemon, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-            QVERIFY(unlock.waitForStarted(5000));
-            unlock.write("orvela-test");
-            unlock.closeWriteChannel();
-            QVERIFY(unlock.waitForFinished(20000));
-        }
+        // A running keyring daemon: with a keyring made and locked again, or with none.
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start(daemon, {locked ? QStringLiteral("--unlock") : QStringLiteral("--start"),
+                             QStringLiteral("--components=secrets")});
+        QVERIFY(start.waitForStarted(5000));
+        if (locked)
+            start.write("orvela-test");
+        start.closeWriteChannel();
+        QVERIFY(start.waitForFinished(20000));
 
         env.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
         QProcess child;
