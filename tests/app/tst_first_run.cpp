@@ -10,11 +10,13 @@
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/placeholder_page.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/shell/command_palette.h"
+#include "widgets/shell/update_dialogs.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -371,6 +373,39 @@ private Q_SLOTS:
                 QVERIFY(!image.isNull());
             }
         }
+    }
+
+    // Titles made larger than the body keep a size when the app's font is pixel-sized
+    // (as the theme makes it), and ask Qt for no point size of zero.
+    void titlesScaleFromPixelSizedFonts_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("message dialog") << "message";
+        QTest::newRow("update dialog") << "update";
+    }
+    void titlesScaleFromPixelSizedFonts()
+    {
+        QFETCH(QString, view);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size")));
+        const QFont before = QApplication::font();
+        QFont pixelFont = before;
+        pixelFont.setPixelSize(16);
+        QApplication::setFont(pixelFont);
+        QWidget host;
+        host.resize(800, 600);
+        host.show();
+        QLabel *title = nullptr;
+        if (view == QLatin1String("message")) {
+            auto *dialog = new MessageOverlay(&host, QStringLiteral("Title"), QStringLiteral("Body"));
+            title = dialog->findChild<QLabel *>(QStringLiteral("overlayTitle"));
+        } else {
+            auto *dialog = new OptionalUpdateDialog(&host, QStringLiteral("1.0.0"), QStringLiteral("1.1.0"),
+                                                    QString(), false);
+            title = dialog->findChild<QLabel *>(QStringLiteral("updateTitle"));
+        }
+        QApplication::setFont(before);
+        QVERIFY(title);
+        QCOMPARE(title->font().pixelSize(), 20);
     }
 };
 

@@ -1,27 +1,11 @@
 #include "widgets/common/placeholder_page.h"
 
 #include "providers/theme_provider.h"
+#include "widgets/common/scaled_font.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <cmath>
-
-namespace {
-
-// A font that many times larger, whichever unit it was given in: a pixel-sized font
-// reports no point size, and scaling that gave Qt a size of zero or less.
-QFont scaled(QFont font, qreal factor)
-{
-    if (font.pixelSize() > 0)
-        font.setPixelSize(int(std::lround(font.pixelSize() * factor)));
-    else if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
-
-} // namespace
 
 PlaceholderPage::PlaceholderPage(const QString &title, const QString &detail, QWidget *parent)
     : QWidget(parent)
@@ -35,7 +19,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &detail, QW
     m_title->setAccessibleName(title);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    QFont f = scaled(m_title->font(), kTitleScale);
+    QFont f = scaledFont(m_title->font(), kTitleScale);
     f.setWeight(QFont::DemiBold);
     m_title->setFont(f);
     layout->addWidget(m_title);
