@@ -7,14 +7,17 @@
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -175,6 +178,14 @@ QJsonObject handleResponse(int status, const QByteArray &contentType, const QByt
     throw ApiException(messageOf(object));
 }
 
+// Nothing (a password, the session cookie) goes to an address that would carry it in
+// clear.
+void refuseInsecureAddress()
+{
+    if (!ApiConfig::baseUrlAccepted())
+        throw ApiException(L10n::tr(QString::fromLatin1(ApiConfig::kRefusedBaseUrl)));
+}
+
 // ---- Cookies
 
 QList<QString> setCookieLines(const QNetworkReply *reply)
@@ -203,24 +214,43 @@ QString cookieName(const QString &pair)
     return (eq < 0 ? pair : pair.left(eq)).trimmed();
 }
 
-// The "name=value" pairs a reply sets, attributes dropped. A comma starts a new cookie
+// One cookie a reply sets: its "name=value" pair, and whether the service expired it
+// (Max-Age of zero or less, or an Expires in the past), which removes the held one.
+struct FreshCookie
+{
+    QString pair;
+    bool expired = false;
+};
+
+bool cookieExpired(const QString &piece)
+{
+    // Qt's parser knows every date form of the cookie rules and turns a Max-Age of zero
+    // or less into the earliest date, so one expiry test covers both attributes.
+    const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(piece.toLatin1());
+    if (parsed.isEmpty() || parsed.first().isSessionCookie())
+        return false;
+    return parsed.first().expirationDate() <= QDateTime::currentDateTimeUtc();
+}
+
+// The cookies a reply sets, attributes read only for expiry. A comma starts a new cookie
 // only when a "name=" follows it, so the comma of an expiry date stays inside.
-QStringList pairsFromSetCookie(const QList<QString> &lines)
+QList<FreshCookie> cookiesFromSetCookie(const QList<QString> &lines)
 {
     static const QRegularExpression splitPoint(QStringLiteral(",(?=\\s*[A-Za-z0-9_]+=)"));
-    QStringList pairs;
+    QList<FreshCookie> cookies;
     const QString joined = lines.join(QLatin1Char(','));
     for (const QString &piece : joined.split(splitPoint)) {
         const QString pair = piece.section(QLatin1Char(';'), 0, 0).trimmed();
         if (!pair.isEmpty())
-            pairs << pair;
+            cookies.append({pair, cookieExpired(piece.trimmed())});
     }
-    return pairs;
+    return cookies;
 }
 
 // A reply that sets one cookie must not drop the others, the session pair above all:
-// pairs are merged by name, same names replaced in place, new ones appended.
-QString mergeCookies(const std::optional<QString> &held, const QStringList &fresh)
+// pairs are merged by name, same names replaced in place, new ones appended, expired
+// ones removed. Nothing left gives an empty text.
+QString mergeCookies(const std::optional<QString> &held, const QList<FreshCookie> &fresh)
 {
     QStringList pairs;
     if (held) {
@@ -230,18 +260,18 @@ QString mergeCookies(const std::optional<QString> &held, const QStringList &fres
                 pairs << pair;
         }
     }
-    for (const QString &pair : fresh) {
-        const QString name = cookieName(pair);
-        bool replaced = false;
-        for (QString &existing : pairs) {
-            if (cookieName(existing) == name) {
-                existing = pair;
-                replaced = true;
-                break;
-            }
+    for (const FreshCookie &cookie : fresh) {
+        const QString name = cookieName(cookie.pair);
+        const auto same = [&name](const QString &existing) { return cookieName(existing) == name; };
+        if (cookie.expired) {
+            pairs.removeIf(same);
+            continue;
         }
-        if (!replaced)
-            pairs << pair;
+        const auto at = std::find_if(pairs.begin(), pairs.end(), same);
+        if (at != pairs.end())
+            *at = cookie.pair;
+        else
+            pairs << cookie.pair;
     }
     return pairs.join(QLatin1String("; "));
 }
@@ -348,6 +378,7 @@ QCoro::Task<void> ApiService::setSessionCookie(std::optional<QString> cookie)
 
 QNetworkRequest ApiService::jsonRequest(const QString &path) const
 {
+    refuseInsecureAddress();
     QNetworkRequest request(UrlEncoding::toUrl(ApiConfig::baseUrl() + path));
     setCommonAttributes(request);
     const auto headers = ApiConfig::defaultHeaders();
@@ -403,11 +434,17 @@ QCoro::Task<void> ApiService::takeCookies(QNetworkReply *reply)
     const QList<QString> lines = setCookieLines(reply);
     if (lines.isEmpty())
         co_return;
-    const QStringList pairs = pairsFromSetCookie(lines);
-    if (pairs.isEmpty())
+    const QList<FreshCookie> cookies = cookiesFromSetCookie(lines);
+    if (cookies.isEmpty())
         co_return;
-    m_cookie = mergeCookies(m_cookie, pairs);
-    co_await TokenStorage::instance().saveSessionCookie(*m_cookie);
+    const QString merged = mergeCookies(m_cookie, cookies);
+    if (merged.isEmpty()) {
+        m_cookie.reset();
+        co_await TokenStorage::instance().deleteSessionCookie();
+        co_return;
+    }
+    m_cookie = merged;
+    co_await TokenStorage::instance().saveSessionCookie(merged);
 }
 
 QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
@@ -441,6 +478,7 @@ QCoro::Task<QJsonObject> ApiService::upload(QString path, QByteArray bytes, QStr
 {
     co_await initialize();
 
+    refuseInsecureAddress();
     QNetworkRequest request(UrlEncoding::toUrl(ApiConfig::baseUrl() + path));
     setCommonAttributes(request);
     request.setRawHeader("Accept", "application/json");
