@@ -2,10 +2,13 @@
 
 namespace standin::detail {
 
+RouteModule badgesModule();
+
 const QList<RouteModule> &routeModules()
 {
     // One line per feature module; keep them in the order the features were added.
     static const QList<RouteModule> modules = {
+        badgesModule(),
     };
     return modules;
 }
