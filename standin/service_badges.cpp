@@ -126,7 +126,9 @@ QJsonObject withCreator(const ServiceState &s, QJsonObject inv)
 {
     const QJsonObject user = s.userJsonById(inv.value(QStringLiteral("createdById")).toString());
     if (!user.isEmpty())
-        inv.insert(QStringLiteral("createdBy"), QJsonObject{{QStringLiteral("name"), user.value(QStringLiteral("name"))}});
+        inv.insert(QStringLiteral("createdBy"), QJsonObject{{QStringLiteral("id"), user.value(QStringLiteral("id"))},
+                                                            {QStringLiteral("name"), user.value(QStringLiteral("name"))},
+                                                            {QStringLiteral("email"), user.value(QStringLiteral("email"))}});
     return inv;
 }
 

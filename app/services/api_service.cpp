@@ -990,7 +990,8 @@ QCoro::Task<QJsonObject> ApiService::createInvitation(std::optional<QString> ema
 
 QCoro::Task<QList<Invitation>> ApiService::listInvitations()
 {
-    const QJsonObject reply = co_await getInvitations();
+    auto request = getInvitations();
+    const QJsonObject reply = co_await std::move(request);
     co_return invitationsFromReply(reply);
 }
 

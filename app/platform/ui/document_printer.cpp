@@ -41,7 +41,8 @@ QCoro::Task<bool> SystemDocumentPrinter::print(QWidget *context, QString jobName
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(jobName);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await std::move(finished);
     if (result != QDialog::Accepted)
         co_return false;
     if (!printer->isValid())

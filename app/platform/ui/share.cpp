@@ -29,7 +29,8 @@ void Share::setInstance(std::shared_ptr<Share> layer)
 
 QCoro::Task<QString> DesktopShare::sharePdf(QByteArray bytes, QString fileName)
 {
-    const QString path = co_await downloadFile(fileName, bytes);
+    auto task = downloadFile(fileName, bytes);
+    const QString path = co_await std::move(task);
     co_return path;
 }
 

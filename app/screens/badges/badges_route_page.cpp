@@ -35,7 +35,9 @@ QCoro::Task<void> BadgesRoutePage::load()
     QString failure;
     std::optional<Booking> booking;
     try {
-        const QJsonObject reply = co_await ApiService::instance().getBookingById(m_bookingId);
+        const QString id = m_bookingId;
+        auto request = ApiService::instance().getBookingById(id);
+        const QJsonObject reply = co_await std::move(request);
         booking = Booking::fromJson(reply.contains(QStringLiteral("booking"))
                                         ? reply.value(QStringLiteral("booking")).toObject()
                                         : reply);

@@ -363,7 +363,8 @@ QCoro::Task<void> BadgesScreen::runAction(std::function<QCoro::Task<void>()> wor
     QPointer<BadgesScreen> self(this);
     setBusy(true);
     try {
-        co_await work();
+        auto task = work();
+        co_await std::move(task);
     } catch (...) {
         if (self)
             setBusy(false);
@@ -378,11 +379,16 @@ QCoro::Task<void> BadgesScreen::printCurrent()
     QPointer<BadgesScreen> self(this);
     const BadgeInfo badge = m_badges.value(m_index) ? m_badges[m_index]->badge() : BadgeInfo{};
     try {
-        co_await runAction([this, badge]() -> QCoro::Task<void> {
-            co_await DocumentPrinter::instance()->print(
-                this, QString::fromLatin1(BadgeRules::kSingleJobName),
-                [badge](QPagedPaintDevice &device) { BadgeDocument::render(device, {badge}); });
-        });
+        std::function<QCoro::Task<void>()> work = [this, badge]() -> QCoro::Task<void> {
+            const auto printer = DocumentPrinter::instance();
+            const std::function<void(QPagedPaintDevice &)> paint = [badge](QPagedPaintDevice &device) {
+                BadgeDocument::render(device, {badge});
+            };
+            auto task = printer->print(this, QString::fromLatin1(BadgeRules::kSingleJobName), paint);
+            co_await std::move(task);
+        };
+        auto action = runAction(work);
+        co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {failureText(e)}), ToastType::error);
@@ -394,12 +400,17 @@ QCoro::Task<void> BadgesScreen::downloadCurrent()
     QPointer<BadgesScreen> self(this);
     const BadgeInfo badge = m_badges.value(m_index) ? m_badges[m_index]->badge() : BadgeInfo{};
     try {
-        co_await runAction([this, self, badge]() -> QCoro::Task<void> {
-            const QString path = co_await Share::instance()->sharePdf(BadgeDocument::buildPdfBytes(badge),
-                                                                      BadgeRules::currentBadgeFileName(badge.name));
+        std::function<QCoro::Task<void>()> work = [this, self, badge]() -> QCoro::Task<void> {
+            const auto layer = Share::instance();
+            const QByteArray bytes = BadgeDocument::buildPdfBytes(badge);
+            const QString name = BadgeRules::currentBadgeFileName(badge.name);
+            auto task = layer->sharePdf(bytes, name);
+            const QString path = co_await std::move(task);
             if (self)
                 ToastNotification::show(this, L10n::trArgs("Badge saved to %s", {path}), ToastType::success);
-        });
+        };
+        auto action = runAction(work);
+        co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {failureText(e)}),
@@ -413,10 +424,16 @@ QCoro::Task<void> BadgesScreen::printAll()
     const QList<BadgeInfo> all = BadgeDocument::batchBadges(m_attendees, m_booking);
     const QString job = BadgeRules::batchJobName(m_booking);
     try {
-        co_await runAction([this, all, job]() -> QCoro::Task<void> {
-            co_await DocumentPrinter::instance()->print(
-                this, job, [all](QPagedPaintDevice &device) { BadgeDocument::render(device, all); });
-        });
+        std::function<QCoro::Task<void>()> work = [this, all, job]() -> QCoro::Task<void> {
+            const auto printer = DocumentPrinter::instance();
+            const std::function<void(QPagedPaintDevice &)> paint = [all](QPagedPaintDevice &device) {
+                BadgeDocument::render(device, all);
+            };
+            auto task = printer->print(this, job, paint);
+            co_await std::move(task);
+        };
+        auto action = runAction(work);
+        co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {failureText(e)}), ToastType::error);
@@ -429,12 +446,17 @@ QCoro::Task<void> BadgesScreen::downloadAll()
     const Booking booking = m_booking;
     const QList<Attendee> attendees = m_attendees;
     try {
-        co_await runAction([this, self, booking, attendees]() -> QCoro::Task<void> {
-            const QString path = co_await Share::instance()->sharePdf(
-                BadgeDocument::buildBatchPdf(attendees, booking), BadgeRules::batchFileName(booking));
+        std::function<QCoro::Task<void>()> work = [this, self, booking, attendees]() -> QCoro::Task<void> {
+            const auto layer = Share::instance();
+            const QByteArray bytes = BadgeDocument::buildBatchPdf(attendees, booking);
+            const QString name = BadgeRules::batchFileName(booking);
+            auto task = layer->sharePdf(bytes, name);
+            const QString path = co_await std::move(task);
             if (self)
                 ToastNotification::show(this, L10n::trArgs("Badges saved to %s", {path}), ToastType::success);
-        });
+        };
+        auto action = runAction(work);
+        co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {failureText(e)}),

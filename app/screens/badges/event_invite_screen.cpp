@@ -102,7 +102,9 @@ EventInviteScreen::EventInviteScreen(QString code, QWidget *parent)
 QCoro::Task<void> EventInviteScreen::carregar()
 {
     QPointer<EventInviteScreen> self(this);
-    const GuestRequests::EventReply reply = co_await GuestRequests::loadEvent(m_code);
+    const QString code = m_code;
+    auto request = GuestRequests::loadEvent(code);
+    const GuestRequests::EventReply reply = co_await std::move(request);
     if (!self)
         co_return;
     switch (reply.outcome) {
@@ -267,8 +269,7 @@ void EventInviteScreen::buildEvent()
                 auto *time = new QLabel(b.startTime + u'–' + b.endTime, row);
                 time->setFixedWidth(88);
                 time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                time->setStyleSheet(QStringLiteral("color:white;font-weight:700;font-size:13px;"
-                                                   "font-feature-settings:'tnum';"));
+                time->setStyleSheet(QStringLiteral("color:white;font-weight:700;font-size:13px;"));
                 rl->addWidget(time);
                 auto *line = new QLabel(row);
                 line->setFixedWidth(14);

@@ -171,7 +171,8 @@ QCoro::Task<void> ImageRightsGate::aceitar()
     m_error.clear();
     refresh();
     try {
-        co_await m_onAccept();
+        auto task = m_onAccept();
+        co_await std::move(task);
     } catch (...) {
         if (!self)
             co_return;

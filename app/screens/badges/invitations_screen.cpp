@@ -227,7 +227,8 @@ QCoro::Task<void> InvitationsScreen::loadInvitations()
     m_error.clear();
     rebuild();
     try {
-        QList<Invitation> list = co_await ApiService::instance().listInvitations();
+        auto request = ApiService::instance().listInvitations();
+        QList<Invitation> list = co_await std::move(request);
         if (!self)
             co_return;
         m_invitations = list;
@@ -245,7 +246,8 @@ QCoro::Task<void> InvitationsScreen::createInvitation(std::optional<QString> ema
 {
     QPointer<InvitationsScreen> self(this);
     try {
-        co_await ApiService::instance().createInvitation(email);
+        auto request = ApiService::instance().createInvitation(email);
+        co_await std::move(request);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, failureText(e), ToastType::error);
@@ -254,7 +256,8 @@ QCoro::Task<void> InvitationsScreen::createInvitation(std::optional<QString> ema
     if (!self)
         co_return;
     ToastNotification::show(this, L10n::tr("Invitation created successfully!"), ToastType::success);
-    co_await loadInvitations();
+    auto reload = loadInvitations();
+    co_await std::move(reload);
 }
 
 void InvitationsScreen::copyInvitationLink(const Invitation &invitation)
@@ -273,7 +276,9 @@ QCoro::Task<void> InvitationsScreen::revokeInvitation(Invitation invitation)
 {
     QPointer<InvitationsScreen> self(this);
     try {
-        co_await ApiService::instance().revokeInvitation(invitation.token());
+        const QString token = invitation.token();
+        auto request = ApiService::instance().revokeInvitation(token);
+        co_await std::move(request);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, failureText(e), ToastType::error);
@@ -282,7 +287,8 @@ QCoro::Task<void> InvitationsScreen::revokeInvitation(Invitation invitation)
     if (!self)
         co_return;
     ToastNotification::show(this, L10n::tr("Invitation revoked"), ToastType::success);
-    co_await loadInvitations();
+    auto reload = loadInvitations();
+    co_await std::move(reload);
 }
 
 QWidget *InvitationsScreen::showCreateDialog()

@@ -168,7 +168,9 @@ QCoro::Task<void> InviteScreen::load()
     QPointer<InviteScreen> self(this);
     show(View::loading);
     try {
-        QJsonObject reply = co_await GuestRequests::loadAttendee(m_code);
+        const QString code = m_code;
+        auto request = GuestRequests::loadAttendee(code);
+        QJsonObject reply = co_await std::move(request);
         if (!self)
             co_return;
         m_reply = reply;
@@ -188,9 +190,13 @@ QCoro::Task<void> InviteScreen::load()
 QCoro::Task<void> InviteScreen::autorizarImagem()
 {
     QPointer<InviteScreen> self(this);
-    co_await GuestRequests::acceptImageRights(m_code);
-    if (self)
-        co_await load();
+    const QString code = m_code;
+    auto consent = GuestRequests::acceptImageRights(code);
+    co_await std::move(consent);
+    if (!self)
+        co_return;
+    auto reload = load();
+    co_await std::move(reload);
 }
 
 void InviteScreen::show(View view)
@@ -324,9 +330,12 @@ QCoro::Task<void> InviteScreen::printBadge()
     setBusy(true);
     try {
         const BadgeInfo badge = *info;
-        co_await DocumentPrinter::instance()->print(
-            this, QString::fromLatin1(BadgeRules::kSingleJobName),
-            [badge](QPagedPaintDevice &device) { BadgeDocument::render(device, {badge}); });
+        const auto printer = DocumentPrinter::instance();
+        const std::function<void(QPagedPaintDevice &)> paint = [badge](QPagedPaintDevice &device) {
+            BadgeDocument::render(device, {badge});
+        };
+        auto task = printer->print(this, QString::fromLatin1(BadgeRules::kSingleJobName), paint);
+        co_await std::move(task);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {QString::fromUtf8(e.what())}),
@@ -345,8 +354,10 @@ QCoro::Task<void> InviteScreen::downloadPdf()
     setBusy(true);
     try {
         const QByteArray bytes = BadgeDocument::buildPdfBytes(*info);
-        const QString path = co_await Share::instance()->sharePdf(
-            bytes, BadgeRules::guestBadgeFileName(optText(m_reply, "name")));
+        const QString name = BadgeRules::guestBadgeFileName(optText(m_reply, "name"));
+        const auto layer = Share::instance();
+        auto task = layer->sharePdf(bytes, name);
+        const QString path = co_await std::move(task);
         if (self)
             ToastNotification::show(this, L10n::trArgs("Badge saved to %s", {path}), ToastType::success);
     } catch (const std::exception &e) {

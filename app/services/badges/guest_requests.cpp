@@ -83,7 +83,8 @@ QCoro::Task<Reply> send(QByteArray method, QString path, std::chrono::millisecon
             reply->abort();
     });
     timer.start(limitOr(limit));
-    co_await qCoro(reply.data()).waitForFinished();
+    auto finished = qCoro(reply.data()).waitForFinished();
+    co_await std::move(finished);
     timer.stop();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply.data(), [](QNetworkReply *r) {
         if (r)
@@ -99,7 +100,8 @@ QCoro::Task<Reply> send(QByteArray method, QString path, std::chrono::millisecon
 
 QCoro::Task<QJsonObject> loadAttendee(QString code)
 {
-    const Reply reply = co_await send("GET", attendeePath(code), kGuestTimeout);
+    auto request = send("GET", attendeePath(code), kGuestTimeout);
+    const Reply reply = co_await std::move(request);
     if (reply.status != 200)
         throw ApiException(messageOf(reply));
     co_return objectOf(reply);
@@ -107,7 +109,8 @@ QCoro::Task<QJsonObject> loadAttendee(QString code)
 
 QCoro::Task<void> acceptImageRights(QString code)
 {
-    const Reply reply = co_await send("POST", attendeePath(code) + QStringLiteral("/image-rights"), kGuestTimeout);
+    auto request = send("POST", attendeePath(code) + QStringLiteral("/image-rights"), kGuestTimeout);
+    const Reply reply = co_await std::move(request);
     if (reply.status != 200)
         throw ApiException(messageOf(reply));
 }
@@ -115,15 +118,15 @@ QCoro::Task<void> acceptImageRights(QString code)
 QCoro::Task<EventReply> loadEvent(QString code)
 {
     try {
-        const Reply reply =
-            co_await send("GET", QStringLiteral("/api/public/event/") + UrlEncoding::component(code), kEventTimeout);
+        auto request = send("GET", QStringLiteral("/api/public/event/") + UrlEncoding::component(code), kEventTimeout);
+        const Reply reply = co_await std::move(request);
         if (reply.status == 200)
             co_return EventReply{EventOutcome::shown, objectOf(reply)};
         if (reply.status == 404 || EventInviteRules::isNotFound(messageOf(reply)))
             co_return EventReply{EventOutcome::notFound, {}};
-    } catch (const std::exception &e) {
-        if (EventInviteRules::isNotFound(QString::fromUtf8(e.what())))
-            co_return EventReply{EventOutcome::notFound, {}};
+    } catch (...) {
+        // Transport failures and unreadable replies: the page cannot tell whether the
+        // event exists, so it says it could not load.
     }
     co_return EventReply{EventOutcome::failed, {}};
 }

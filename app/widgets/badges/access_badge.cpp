@@ -375,7 +375,8 @@ QCoro::Task<void> AccessBadge::handlePrint()
 {
     QPointer<AccessBadge> self(this);
     try {
-        co_await generateAndPrintPDF(this);
+        auto task = generateAndPrintPDF(this);
+        co_await std::move(task);
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         if (self)
@@ -392,9 +393,12 @@ QCoro::Task<bool> AccessBadge::generateAndPrintPDF(QWidget *context) const
 {
     const BadgeInfo badge = m_badge;
     const bool dark = m_dark;
-    const bool printed = co_await DocumentPrinter::instance()->print(
-        context, QString::fromLatin1(BadgeRules::kSingleJobName),
-        [badge, dark](QPagedPaintDevice &device) { BadgeDocument::render(device, {badge}, dark); });
+    const auto printer = DocumentPrinter::instance();
+    const std::function<void(QPagedPaintDevice &)> paint = [badge, dark](QPagedPaintDevice &device) {
+        BadgeDocument::render(device, {badge}, dark);
+    };
+    auto task = printer->print(context, QString::fromLatin1(BadgeRules::kSingleJobName), paint);
+    const bool printed = co_await std::move(task);
     co_return printed;
 }
 
