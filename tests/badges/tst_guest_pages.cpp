@@ -112,37 +112,37 @@ private Q_SLOTS:
         runTask(ApiService::instance().post("/api/auth/login", {{"email", "ana.admin"}, {"password", "Admin#2025x"}}));
         QVERIFY(ApiService::instance().sessionCookie());
 
-        InviteScreen *screen = openInvite(QStringLiteral("NW4K"));
+        InviteScreen *screen = openInvite(QStringLiteral("K7Q2"));
         QTRY_COMPARE(screen->view(), View::gate);
         QLabel *ask = screen->gate()->findChild<QLabel *>("imageRightsAsk");
-        QCOMPARE(ask->text(), QStringLiteral("Beatriz, we need your permission to use your image."));
+        QCOMPARE(ask->text(), QStringLiteral("Lena, we need your permission to use your image."));
 
         QTest::mouseClick(screen->gate()->findChild<QPushButton *>("imageRightsAccept"), Qt::LeftButton);
         QTRY_COMPARE(screen->view(), View::invitation);
-        QCOMPARE(count("POST", "/api/bookings/attendee/NW4K/image-rights"), 1);
-        QCOMPARE(screen->findChild<QLabel *>("inviteWelcome")->text(), QStringLiteral("Welcome, Beatriz."));
+        QCOMPARE(count("POST", "/api/bookings/attendee/K7Q2/image-rights"), 1);
+        QCOMPARE(screen->findChild<QLabel *>("inviteWelcome")->text(), QStringLiteral("Welcome, Lena."));
         QVERIFY(screen->badge());
-        QCOMPARE(screen->badge()->badge().position, std::optional<QString>(QStringLiteral("Head of Operations")));
-        QCOMPARE(screen->badge()->badge().company, QStringLiteral("Northwind Logistics"));
-        QCOMPARE(screen->badge()->endTime(), QStringLiteral("13:00"));
+        QCOMPARE(screen->badge()->badge().position, std::optional<QString>(QStringLiteral("CIO")));
+        QCOMPARE(screen->badge()->badge().company, QStringLiteral("Lakeside Bank"));
+        QCOMPARE(screen->badge()->endTime(), QStringLiteral("12:00"));
 
         for (const auto &r : fx->server().receivedRequests())
             if (r.path().startsWith(QStringLiteral("/api/bookings/attendee/")))
                 QVERIFY2(r.header("Cookie").isEmpty(), r.target.constData());
 
         // Reopening the link: consent is already on record, the badge shows at once.
-        InviteScreen *again = openInvite(QStringLiteral("nw4k"));
+        InviteScreen *again = openInvite(QStringLiteral("k7q2"));
         QTRY_COMPARE(again->view(), View::invitation);
         // The service answers a repeated consent without recording it twice.
-        runTask(GuestRequests::acceptImageRights(QStringLiteral("NW4K")));
+        runTask(GuestRequests::acceptImageRights(QStringLiteral("K7Q2")));
     }
 
     void refusedConsentKeepsTheGateAndItsError()
     {
-        InviteScreen *screen = openInvite(QStringLiteral("NW9Z"));
+        InviteScreen *screen = openInvite(QStringLiteral("P3M9"));
         QTRY_COMPARE(screen->view(), View::gate);
         standin::HttpResponse refused = standin::HttpResponse::json(409, QJsonObject{{"error", "Not now"}});
-        fx->server().scriptNextReply("POST", "/api/bookings/attendee/NW9Z/image-rights", refused);
+        fx->server().scriptNextReply("POST", "/api/bookings/attendee/P3M9/image-rights", refused);
         ImageRightsGate *gate = screen->gate();
         auto *accept = gate->findChild<QPushButton *>("imageRightsAccept");
         QTest::mouseClick(accept, Qt::LeftButton);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(screen->view(), View::gate);
         QCOMPARE(gate->errorMessage(), QStringLiteral("Could not save it. Check your connection and try again."));
         QVERIFY(accept->isEnabled());
-        QCOMPARE(count("POST", "/api/bookings/attendee/NW9Z/image-rights"), 1);
+        QCOMPARE(count("POST", "/api/bookings/attendee/P3M9/image-rights"), 1);
 
         // Declining and going back keeps the error in view.
         QTest::mouseClick(gate->findChild<QPushButton *>("imageRightsDecline"), Qt::LeftButton);
@@ -206,7 +206,8 @@ private Q_SLOTS:
 
     void printAndSaveFailuresAreShown()
     {
-        InviteScreen *screen = openInvite(QStringLiteral("NW7P"));
+        runTask(GuestRequests::acceptImageRights(QStringLiteral("P3M9")));
+        InviteScreen *screen = openInvite(QStringLiteral("P3M9"));
         QTRY_COMPARE(screen->view(), View::invitation);
         printer->fail = true;
         share->fail = true;
