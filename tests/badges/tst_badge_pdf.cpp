@@ -100,7 +100,7 @@ private Q_SLOTS:
 
         const QString png = m_dir.filePath(QStringLiteral("one"));
         run("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
-        const QByteArray decoded = run("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", png + ".png"});
+        const QByteArray decoded = run("zbarimg", {"--raw", "-q", "-Sbinary", "-Sdisable", "-Sqrcode.enable", png + ".png"});
         QCOMPARE(decoded.trimmed(), BadgeRules::badgeData(b));
     }
 
