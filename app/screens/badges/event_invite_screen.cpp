@@ -177,6 +177,8 @@ void EventInviteScreen::buildEvent()
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("eventInviteBody"));
+    content->setStyleSheet(QStringLiteral("#eventInviteBody{background:transparent;}"));
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(24, 32, 24, 32);
     auto *inner = new QWidget(content);

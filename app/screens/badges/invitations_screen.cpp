@@ -126,7 +126,9 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     col->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    m_title = plain({}, QStringLiteral("font-size:22px;font-weight:700;"), this);
+    const bool darkTheme = Cores::temaEscuro(this);
+    m_title = plain({}, QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(darkTheme ? "#FFFFFF" : "#111827"),
+                    this);
     m_title->setObjectName(QStringLiteral("invitationsTitle"));
     header->addWidget(m_title, 1);
     m_new = new QPushButton(this);
@@ -143,7 +145,11 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFixedHeight(44);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    chipScroll->viewport()->setAutoFillBackground(false);
     auto *chipRow = new QWidget;
+    chipRow->setObjectName(QStringLiteral("invitationChips"));
+    chipRow->setStyleSheet(QStringLiteral("#invitationChips{background:transparent;}"));
     auto *chips = new QHBoxLayout(chipRow);
     chips->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 4; ++i) {
@@ -195,6 +201,8 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     m_listPage->setObjectName(QStringLiteral("invitationsList"));
     m_listPage->setWidgetResizable(true);
     m_listPage->setFrameShape(QFrame::NoFrame);
+    m_listPage->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    m_listPage->viewport()->setAutoFillBackground(false);
     m_body->addWidget(m_listPage);
 
     connect(m_retry, &QPushButton::clicked, this, [this] { loadInvitations(); });
@@ -316,6 +324,7 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
     card->setStyleSheet(QStringLiteral("#invitationCard{background:%1;border:1px solid %2;border-radius:12px;}")
                             .arg(dark ? "#18181B" : "#FFFFFF", dark ? "#27272A" : "#E5E7EB"));
     const QString muted = dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#6B7280");
+    const QString ink = dark ? QStringLiteral("#F4F4F5") : QStringLiteral("#111827");
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(8);
@@ -361,11 +370,11 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
         return l;
     };
     auto *token = iconRow(QStringLiteral("link"), inv.token(),
-                          QStringLiteral("font-family:'DejaVu Sans Mono',monospace;font-size:13px;"));
+                          QStringLiteral("font-family:'DejaVu Sans Mono',monospace;font-size:13px;color:%1;").arg(ink));
     token->setObjectName(QStringLiteral("invitationToken"));
     token->setToolTip(inv.token());
     if (inv.email())
-        iconRow(QStringLiteral("email"), *inv.email(), QStringLiteral("font-size:13px;"));
+        iconRow(QStringLiteral("email"), *inv.email(), QStringLiteral("font-size:13px;color:%1;").arg(ink));
     auto *rule = new QFrame(card);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background:%1;").arg(dark ? "#27272A" : "#E5E7EB"));
@@ -376,7 +385,7 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
         auto *c = new QVBoxLayout;
         c->addWidget(plain(caption, QStringLiteral("color:%1;font-size:11px;").arg(muted), card));
         c->addWidget(plain(DateFormat::format(when, QStringLiteral("MMM d, yyyy HH:mm")),
-                           QStringLiteral("font-size:13px;font-weight:600;"), card));
+                           QStringLiteral("font-size:13px;font-weight:600;color:%1;").arg(ink), card));
         cols->addLayout(c, 1);
     };
     column(L10n::tr("Created"), inv.createdAt());
@@ -411,6 +420,8 @@ void InvitationsScreen::rebuild()
         return;
     }
     auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("invitationsListBody"));
+    content->setStyleSheet(QStringLiteral("#invitationsListBody{background:transparent;}"));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 4, 0);
     col->setSpacing(12);

@@ -240,7 +240,10 @@ void InviteScreen::buildInvitation()
     m_invitation->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_invitation->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("inviteContent"));
+    // The page paints its own dark background and glow; nothing in the scroll area may
+    // cover it.
+    content->setStyleSheet(QStringLiteral("#inviteContent{background:transparent;}"));
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(24, 12, 24, 40);
     auto *inner = new QWidget(content);

@@ -42,7 +42,9 @@ QFont displayFont(qreal size, int weight, qreal letterSpacing)
 
 qreal lineHeight(const QFont &f)
 {
-    return QFontMetricsF(f).height();
+    // By the size, not the face's own metrics: the free faces that stand in for the
+    // brand's have tall ascents that would push the layout off the card.
+    return f.pixelSize() * 1.2;
 }
 
 qreal textWidth(const QFont &f, const QString &text)
@@ -62,7 +64,7 @@ Wrapped wrap(qreal width, const QString &text, const QFont &f, int maxLines, qre
 {
     Wrapped out;
     const QFontMetricsF fm(f);
-    out.lineHeight = factor > 0 ? f.pixelSize() * factor : fm.height();
+    out.lineHeight = f.pixelSize() * (factor > 0 ? factor : 1.2);
     QTextLayout layout(text, f);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -281,12 +283,18 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
     drawLine(p, left, y, width, QStringLiteral("VISITOR"), visitorFont, kAccent);
     y += lineHeight(visitorFont) + 8;
 
-    y += drawWrapped(&p, {left, y}, width, badge.name, displayFont(23, QFont::Medium), c.ink, 2) + 12;
+    y += drawWrapped(&p, {left, y}, width, badge.name, displayFont(23, QFont::Medium), c.ink, 2, 1.15) + 12;
 
-    // Position and company.
+    // Position and company: up to three lines each, fewer when a long name left less
+    // room above the date row.
     const QFont captionFont = font(10, kBold, 2);
     const QFont valueFont = font(14, kBold);
     const qreal col = (width - 12) / 2;
+    const qreal below = 12 + 1 + 12 + (lineHeight(font(9, kBold)) + 6 + lineHeight(font(14, kBold)) + 2
+                                       + lineHeight(font(10, kRegular)))
+                        + 12 + lineHeight(font(10, kRegular));
+    const qreal room = (kFaceHeight - 4 - 20) - y - below - lineHeight(captionFont) - 6;
+    const int valueLines = std::clamp(int(room / lineHeight(valueFont)), 1, 3);
     qreal columnsHeight = 0;
     const QList<QPair<QString, QString>> columns = {{QStringLiteral("POSITION"), BadgeRules::positionText(badge)},
                                                     {QStringLiteral("COMPANY"), badge.company}};
@@ -295,7 +303,7 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
         drawLine(p, x, y, col, columns[i].first, captionFont, c.caption);
         const qreal h = lineHeight(captionFont) + 6
                         + drawWrapped(&p, {x, y + lineHeight(captionFont) + 6}, col, columns[i].second, valueFont,
-                                      c.secondary, 3);
+                                      c.secondary, valueLines);
         columnsHeight = std::max(columnsHeight, h);
     }
     y += columnsHeight + 12;
