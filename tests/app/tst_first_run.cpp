@@ -333,6 +333,9 @@ private Q_SLOTS:
         openApp();
         signInOnScreen(QStringLiteral("ueli.user"));
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
+        // Support tickets are still a placeholder page in this build.
+        nav()->go(QStringLiteral("/app/support"));
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support"));
         if (ThemeProvider::instance().isDark() != dark)
             ThemeProvider::instance().toggleTheme();
         settle();
