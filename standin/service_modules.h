@@ -32,5 +32,7 @@ const QList<RouteModule> &routeModules();
 
 // The modules, one per feature file.
 const RouteModule &calendarModule();
+// Guest invitations, the public guest pages and image-rights consent.
+RouteModule badgesModule();
 
 } // namespace standin::detail

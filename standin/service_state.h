@@ -82,6 +82,11 @@ struct ServiceState
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
 
+    // Guest invitations and badges: guest-booking invitations (newest first) and the
+    // public event pages by their invitation code.
+    QList<QJsonObject> invitations;
+    QList<QJsonObject> publicEvents;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.
