@@ -254,6 +254,7 @@ void TestBookingTextDecode::tapeDecisions_data()
 
     QTest::newRow("object") << QByteArray(R"( {"a": [1, -2.5e3, true, false, null, "x", {}]} )") << true;
     QTest::newRow("array") << QByteArray("[]") << true;
+    QTest::newRow("empty map before any key") << QByteArray("[{},{\"a\":{}}]") << true;
     QTest::newRow("scalar at top") << QByteArray("\"x\"") << false;
     QTest::newRow("number at top") << QByteArray("1") << false;
     QTest::newRow("BOM") << QByteArray("\xef\xbb\xbf{}") << false;
