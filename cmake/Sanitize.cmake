@@ -14,6 +14,9 @@ if(ORVELA_SANITIZE)
     # function is called through a pointer of another type.
     list(APPEND _orvela_sanitize -fno-sanitize=function)
   endif()
+  # Line tables are all a sanitizer report needs; full debug information of every
+  # instrumented test program would fill gigabytes.
+  list(APPEND _orvela_sanitize -g1)
   add_compile_options(${_orvela_sanitize})
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -261,7 +261,7 @@ QString caminhoPeloMapaAntigo(const AppNotification &notification)
 
 DesktopText paraAvisoDoSistema(const QString &title, const QString &body)
 {
-    return {ServiceText::cut(title, kLimiteDoTitulo).toHtmlEscaped(), ServiceText::cut(body, kLimiteDoCorpo).toHtmlEscaped()};
+    return {ServiceText::cut(title, kLimiteDoTitulo), ServiceText::cut(body, kLimiteDoCorpo)};
 }
 
 ConteudoDoAviso conteudoDoAviso(const QJsonObject &notification)

@@ -69,9 +69,10 @@ QString caminhoPeloMapaAntigo(const AppNotification &notification);
 inline constexpr qsizetype kLimiteDoTitulo = 120;
 inline constexpr qsizetype kLimiteDoCorpo = 1000;
 
-// Title and body as a desktop notification must get them: cut to the limits above and
-// HTML-escaped, since notification servers may read a body as markup (a pushed
-// "<a href=…>" must not become a link or an image fetch).
+// Title and body as a desktop notification gets them: cut to the limits above. They
+// stay plain text; the layer that talks to a notification server reading markup
+// escapes them there (FreedesktopToasts::bodyFor), so a pushed "<a href=…>" never
+// becomes a link or an image fetch, and nothing is escaped twice.
 struct DesktopText
 {
     QString title;

@@ -273,16 +273,14 @@ private Q_SLOTS:
         QCOMPARE(ServiceText::cut(text, limit), cut);
     }
 
-    void desktopTextIsPlainAndShort()
+    void desktopTextIsCutAndLeftPlain()
     {
-        const DesktopText t = paraAvisoDoSistema(u"<b>Hi</b> & bye"_s,
-                                                 u"<a href=\"http://x.example/\">x</a><img src=\"http://x.example/t.png\">"_s
-                                                     + QString(2000, u'z'));
-        QCOMPARE(t.title, u"&lt;b&gt;Hi&lt;/b&gt; &amp; bye"_s);
-        QVERIFY(t.body.startsWith(u"&lt;a href=&quot;http://x.example/&quot;&gt;x&lt;/a&gt;&lt;img"_s));
-        QVERIFY(!t.body.contains(u'<'));
+        const QString markup = u"<a href=\"http://x.example/\">x</a> & <img src=\"http://x.example/t.png\">"_s;
+        const DesktopText t = paraAvisoDoSistema(QString(500, u'T'), markup + QString(2000, u'z'));
+        QCOMPARE(t.title, QString(kLimiteDoTitulo - 1, u'T') + QChar(0x2026));
+        QVERIFY(t.body.startsWith(markup)); // escaped by the layer that knows the server reads markup
+        QCOMPARE(t.body.size(), kLimiteDoCorpo);
         QVERIFY(t.body.endsWith(QChar(0x2026)));
-        QVERIFY(t.body.size() < kLimiteDoCorpo + 60); // escaping adds a few characters only
     }
 
     void toastContentRejectsWrongKinds()
