@@ -2,10 +2,13 @@
 
 namespace standin::detail {
 
+RouteModule bookingReviewModule();
+
 const QList<RouteModule> &routeModules()
 {
     // One line per feature module; keep them in the order the features were added.
     static const QList<RouteModule> modules = {
+        bookingReviewModule(),
     };
     return modules;
 }

@@ -82,6 +82,10 @@ struct ServiceState
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
 
+    // Bookings and review: room bookings as the service keeps them (maps with the keys
+    // the clients read), newest first.
+    QList<QJsonObject> roomBookings;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.

@@ -614,17 +614,18 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
                                                QStringLiteral("upload"), QStringLiteral("tickets"),
                                                QStringLiteral("rooms"), QStringLiteral("fcm"),
                                                QStringLiteral("watch")};
-    const RouteModule *module = nullptr;
+    // Several features may answer routes of one group: each module gets its turn.
+    QList<const RouteModule *> modules;
     for (const RouteModule &m : routeModules())
         if (m.handle && m.groups.contains(group))
-            module = &m;
-    if (!kPrivateGroups.contains(group) && !module)
+            modules << &m;
+    if (!kPrivateGroups.contains(group) && modules.isEmpty())
         return std::nullopt;
     auto auth = authenticate(*d, request, false);
     if (auto *refusal = std::get_if<HttpResponse>(&auth))
         return *refusal;
     Caller &caller = std::get<Caller>(auth);
-    if (module)
+    for (const RouteModule *module : std::as_const(modules))
         if (auto reply = module->handle(*d, request, seg, caller))
             return reply;
     if (group == u"bookings")
