@@ -16,6 +16,8 @@ BookingListScreen::BookingListScreen(std::optional<QString> bookingId, std::opti
                                      QWidget *parent)
     : QWidget(parent), _bookingId(std::move(bookingId)), _roomBookingId(std::move(roomBookingId))
 {
+    // Opaque, so the page it replaces never shows through while the shell swaps pages.
+    setAutoFillBackground(true);
     _stack = new QStackedLayout(this);
 
     _loadingPage = new QWidget(this);

@@ -117,15 +117,16 @@ QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString booking
     QPointer<RootNavigator> navigator(rootNavigatorOf(context));
     AdaptivePanelOptions options;
     options.desktopMaxWidth = 460;
+    auto build = [] {
+        auto *folha = new detail::Folha;
+        QObject::connect(folha, &detail::Folha::chosen, folha,
+                         [folha](int option) { AdaptivePanel::close(folha, option); });
+        return folha;
+    };
+    options.desktopBuilder = [build]() -> QWidget * { return build(); };
+    // Narrow windows get the rounded sheet with its handle under the options.
     auto shown = showAdaptivePanel(
-        context,
-        [] {
-            auto *folha = new detail::Folha;
-            QObject::connect(folha, &detail::Folha::chosen, folha,
-                             [folha](int option) { AdaptivePanel::close(folha, option); });
-            return static_cast<QWidget *>(folha);
-        },
-        options);
+        context, [build]() -> QWidget * { return new PanelSheet(build()); }, options);
     const QVariant choice = co_await std::move(shown);
     if (!choice.isValid())
         co_return;

@@ -71,7 +71,12 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidget(_list);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        " QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+        " QScrollBar::handle:vertical { background: rgba(128,128,128,110); border-radius: 3px; min-height: 32px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     _list->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);

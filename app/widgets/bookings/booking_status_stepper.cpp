@@ -127,12 +127,12 @@ QColor StepRow::lineColour(int i) const
 
 QSize StepRow::sizeHint() const
 {
-    return {3 * kLabelWidth + 40, 52};
+    return {3 * kLabelWidth + 40, 58};
 }
 
 QSize StepRow::minimumSizeHint() const
 {
-    return {3 * kLabelWidth, 52};
+    return {3 * kLabelWidth, 58};
 }
 
 void StepRow::changeEvent(QEvent *event)

@@ -160,15 +160,16 @@ QCoro::Task<std::optional<QString>> ReasonDialog::show(QWidget *context, QString
     const Texts texts{title, message, label, hint, confirmLabel};
     AdaptivePanelOptions options;
     options.desktopMaxWidth = 520;
+    auto build = [texts, maxLength, required] {
+        auto *dialog = new ReasonDialog(texts, maxLength, required);
+        QObject::connect(dialog, &ReasonDialog::answered, dialog,
+                         [dialog](const QVariant &r) { AdaptivePanel::close(dialog, r); });
+        return dialog;
+    };
+    options.desktopBuilder = [build]() -> QWidget * { return build(); };
+    // Narrow windows get the rounded sheet with its handle under the dialog.
     auto shown = showAdaptivePanel(
-        context,
-        [texts, maxLength, required]() -> QWidget * {
-            auto *dialog = new ReasonDialog(texts, maxLength, required);
-            QObject::connect(dialog, &ReasonDialog::answered, dialog,
-                             [dialog](const QVariant &r) { AdaptivePanel::close(dialog, r); });
-            return dialog;
-        },
-        options);
+        context, [build]() -> QWidget * { return new PanelSheet(build()); }, options);
     const QVariant result = co_await std::move(shown);
     co_return answerOf(result);
 }
