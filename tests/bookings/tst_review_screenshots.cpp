@@ -15,6 +15,7 @@
 #include "support/standin_fixture.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/bookings/image_viewer_screen.h"
+#include "widgets/bookings/reschedule_drawer.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
@@ -139,6 +140,29 @@ private Q_SLOTS:
         save(&nav, QStringLiteral("bookings_calendar_sheet_%1.png").arg(tag));
         AdaptivePanel::close(folha);
         QTRY_VERIFY(!nav.findChild<detail::Folha *>());
+
+        const QJsonObject raw = reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/b-need-reschedule", {}, reviewtest::signIn(*service, "ueli.user")));
+        auto drawerPanel = showAdaptivePanel(&nav, [raw]() -> QWidget * {
+            return new RescheduleDrawer(Booking::fromJson(raw), {}, {});
+        });
+        RescheduleDrawer *rd2 = nullptr;
+        QTRY_VERIFY((rd2 = nav.findChild<RescheduleDrawer *>()));
+        save(&nav, QStringLiteral("bookings_reschedule_%1.png").arg(tag));
+        SlotPickerRequest req;
+        req.day = QDate(2025, 3, 7);
+        req.engagementLabel = QStringLiteral("Orvela Visit (2-4h)");
+        req.dark = dark;
+        req.periods = {AvailablePeriod::fromJson({{"period", "MORNING"}, {"label", "Morning"}, {"startTime", "09:00"}, {"available", true}}),
+                       AvailablePeriod::fromJson({{"period", "AFTERNOON"}, {"label", "Afternoon"}, {"startTime", "14:00"}, {"available", false}})};
+        auto pickerPanel = showAdaptivePanel(&nav, [req]() -> QWidget * { return new PanelSheet(new SimpleSlotPicker(req)); });
+        SimpleSlotPicker *sp = nullptr;
+        QTRY_VERIFY((sp = nav.findChild<SimpleSlotPicker *>()));
+        sp->choose(0);
+        save(&nav, QStringLiteral("bookings_slot_picker_%1.png").arg(tag));
+        AdaptivePanel::close(sp);
+        AdaptivePanel::close(rd2);
+        QTRY_VERIFY(!nav.findChild<RescheduleDrawer *>());
 
         auto viewer = ImageViewerScreen::show(&nav, {QStringLiteral("http://127.0.0.2:1/missing.png"),
                                                      QStringLiteral("http://127.0.0.2:1/b.jpg"),

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QApplication>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -58,7 +60,14 @@ ImageViewerScreen::ImageViewerScreen(const QStringList &addresses, int initialIn
         load(i);
 }
 
-ImageViewerScreen::~ImageViewerScreen() = default;
+ImageViewerScreen::~ImageViewerScreen()
+{
+    // Closed from outside (the navigator closing every overlay): the wait ends too.
+    if (!_closed) {
+        _closed = true;
+        Q_EMIT closed();
+    }
+}
 
 void ImageViewerScreen::load(int i)
 {
@@ -98,17 +107,27 @@ QCoro::Task<void> ImageViewerScreen::show(QWidget *context, QStringList addresse
     viewer->QWidget::show();
     viewer->raise();
     viewer->setFocus();
-    co_await qCoro(viewer.data(), &QObject::destroyed);
+    co_await qCoro(viewer.data(), &ImageViewerScreen::closed);
 }
 
 void ImageViewerScreen::close()
 {
-    Q_EMIT closed();
-    if (auto *navigator = rootNavigatorOf(this)) {
-        navigator->popOverlay(this);
+    if (_closed)
         return;
-    }
-    deleteLater();
+    _closed = true;
+    hide();
+    Q_EMIT closed();
+    // Removed on the next turn, so whoever awaits `closed` resumes first.
+    QPointer<ImageViewerScreen> self(this);
+    QPointer<RootNavigator> navigator(rootNavigatorOf(this));
+    QTimer::singleShot(0, qApp, [self, navigator] {
+        if (!self)
+            return;
+        if (navigator)
+            navigator->popOverlay(self);
+        else
+            self->deleteLater();
+    });
 }
 
 QString ImageViewerScreen::counterText() const

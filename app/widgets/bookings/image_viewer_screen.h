@@ -22,6 +22,7 @@ public:
 
     // Shows the viewer over the whole window of `context` and completes when it closes.
     static QCoro::Task<void> show(QWidget *context, QStringList addresses, int initialIndex);
+    using QWidget::show;
 
     struct Page
     {
@@ -78,6 +79,7 @@ private:
     QPointF _pressAt;
     QPointF _lastMove;
     bool _dragged = false;
+    bool _closed = false;
     QNetworkAccessManager *_net = nullptr;
     QToolButton *_close = nullptr;
 };
