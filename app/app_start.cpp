@@ -5,10 +5,6 @@
 
 #include <cstdlib>
 
-#ifndef ORVELA_BUILD_NUMBER
-#define ORVELA_BUILD_NUMBER "1"
-#endif
-
 namespace AppStart {
 namespace {
 
@@ -74,6 +70,31 @@ void installUncaughtGuard()
     });
 }
 
+namespace {
+QtMessageHandler &previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void frameworkMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (const QtMessageHandler previous = previousHandler())
+        previous(type, context, message);
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        write(QLatin1String(kFrameworkErrorTag) + message);
+}
+} // namespace
+
+void installFrameworkMessageHook()
+{
+    static const bool installed = [] {
+        previousHandler() = qInstallMessageHandler(&frameworkMessage);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
+
 void runDetached(QCoro::Task<void> task)
 {
     // The wrapper's frame outlives the dropped task object; QCoro frees it when it ends.
@@ -89,7 +110,7 @@ QString versaoInstalada(const QString &version, const QString &buildNumber)
 
 QString versaoInstalada()
 {
-    return versaoInstalada(QCoreApplication::applicationVersion(),
+    return versaoInstalada(QStringLiteral(ORVELA_VERSION),
                            QStringLiteral(ORVELA_BUILD_NUMBER));
 }
 

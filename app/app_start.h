@@ -25,6 +25,11 @@ void logPlatformError(std::exception_ptr error);
 // with the "[Uncaught] " line before the process ends.
 void installUncaughtGuard();
 
+// Qt's own warnings and errors: the usual output first, then a debug line
+// "[QtError] <text>" so they stand out among the app's lines. Installed once.
+void installFrameworkMessageHook();
+inline constexpr const char *kFrameworkErrorTag = "[QtError] ";
+
 // Starts `task` without awaiting it; its failure is logged, never lost and never fatal.
 void runDetached(QCoro::Task<void> task);
 

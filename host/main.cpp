@@ -62,7 +62,8 @@ int main(int argc, char **argv)
     QObject::connect(&guard, &SingleInstanceGuard::showRequested, &window,
                      [&window] { bringForward(&window); });
 
+    // The start-up shows the window once it is sized, placed and coloured; showing it
+    // here would flash a wrong frame while the first steps wait.
     startApp(&window);
-    window.show();
     return app.exec();
 }

@@ -2,12 +2,11 @@
 
 namespace standin::detail {
 
-RouteModule bookingReviewModule();
-
 const QList<RouteModule> &routeModules()
 {
     // One line per feature module; keep them in the order the features were added.
     static const QList<RouteModule> modules = {
+        calendarModule(),
         bookingReviewModule(),
     };
     return modules;

@@ -30,4 +30,8 @@ struct RouteModule
 
 const QList<RouteModule> &routeModules();
 
+// The modules, one per feature file.
+const RouteModule &calendarModule();
+RouteModule bookingReviewModule();
+
 } // namespace standin::detail

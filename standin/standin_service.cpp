@@ -614,7 +614,6 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
                                                QStringLiteral("upload"), QStringLiteral("tickets"),
                                                QStringLiteral("rooms"), QStringLiteral("fcm"),
                                                QStringLiteral("watch")};
-    // Several features may answer routes of one group: each module gets its turn.
     QList<const RouteModule *> modules;
     for (const RouteModule &m : routeModules())
         if (m.handle && m.groups.contains(group))
@@ -625,8 +624,9 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
     if (auto *refusal = std::get_if<HttpResponse>(&auth))
         return *refusal;
     Caller &caller = std::get<Caller>(auth);
-    for (const RouteModule *module : std::as_const(modules))
-        if (auto reply = module->handle(*d, request, seg, caller))
+    // Several features share a group ("bookings"): each answers only its own paths.
+    for (const RouteModule *m : modules)
+        if (auto reply = m->handle(*d, request, seg, caller))
             return reply;
     if (group == u"bookings")
         return handleBookings(*d, request, seg, caller);

@@ -2,7 +2,9 @@
 
 #include "config/app_config.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QUrl>
 
 namespace {
 const QString kDefaultBaseUrl = QStringLiteral("https://scheduler.orvela.example");
@@ -37,6 +39,23 @@ void ApiConfig::overrideBaseUrl(const QString &url)
     while (u.endsWith(QLatin1Char('/')))
         u.chop(1);
     baseUrlSlot() = u;
+}
+
+bool ApiConfig::isAcceptedBaseUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = parsed.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 QHash<QByteArray, QByteArray> ApiConfig::defaultHeaders()

@@ -1,6 +1,7 @@
 #include "providers/auth_provider.h"
 
 #include "app_start.h"
+#include "l10n/l10n.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
 #include "services/sign_in/biometric_service.h"
@@ -18,7 +19,7 @@ User userFromReply(const QJsonObject &reply)
 {
     const QJsonValue user = reply.value(kUserKey);
     if (!user.isObject())
-        throw ApiException(QString::fromLatin1("The reply carries no user."));
+        throw ApiException(L10n::tr(QStringLiteral("The reply carries no user.")));
     return User::fromJson(user.toObject());
 }
 

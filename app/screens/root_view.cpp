@@ -1,6 +1,8 @@
 #include "screens/root_view.h"
 
 #include "app_start.h"
+#include "platform/reduced_motion.h"
+#include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "widgets/notifications/notifications_drawer.h"
 #include "widgets/shell/app_layout.h"
@@ -17,11 +19,18 @@
 #include "services/notifications/unified_notification_service.h"
 #include "utils/absolute_url.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
 #include "widgets/shell/camada_de_atalhos.h"
 #include "widgets/common/user_avatar.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QEasingCurve>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QUrl>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -143,6 +152,8 @@ void RootView::showRoutedApp()
 
 void RootView::introDone()
 {
+    // Only a film that really played (to its end or skipped) counts as seen.
+    StartUp::marcarIntroVista(AppStart::versaoInstalada());
     _mostrarIntro = false;
     if (_intro)
         _intro->deleteLater();
@@ -164,8 +175,69 @@ void RootView::onLanguageChanged()
     AdaptivePanel::rebuildForLanguage();
 }
 
+namespace {
+
+// The window as it looked before a theme change, laid over the new look and fading out:
+// the theme change animation.
+class ThemeCrossFade : public QWidget
+{
+public:
+    ThemeCrossFade(const QPixmap &before, QWidget *parent)
+        : QWidget(parent), _before(before), _fade(new QVariantAnimation(this))
+    {
+        setObjectName(QStringLiteral("themeCrossFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(parent->rect());
+        _fade->setObjectName(QStringLiteral("themeCrossFadeAnimation"));
+        _fade->setDuration(RootView::kThemeAnimationMs);
+        _fade->setStartValue(1.0);
+        _fade->setEndValue(0.0);
+        _fade->setEasingCurve(QEasingCurve::Linear);
+        connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            _opacity = v.toReal();
+            update();
+        });
+        connect(_fade, &QVariantAnimation::finished, this, [this] {
+            hide();
+            deleteLater();
+        });
+        raise();
+        show();
+        _fade->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(_opacity);
+        p.drawPixmap(rect(), _before);
+    }
+
+private:
+    QPixmap _before;
+    QVariantAnimation *_fade;
+    qreal _opacity = 1.0;
+};
+
+} // namespace
+
+void RootView::startThemeCrossFade()
+{
+    if (!isVisible() || width() <= 0 || height() <= 0 || ReducedMotion::instance()->enabled())
+        return;
+    // A change during a fade starts from what is on screen now.
+    if (auto *running = findChild<QWidget *>(QStringLiteral("themeCrossFade"), Qt::FindDirectChildrenOnly)) {
+        running->hide();
+        running->deleteLater();
+    }
+    new ThemeCrossFade(grab(), this);
+}
+
 void RootView::onThemeChanged()
 {
+    startThemeCrossFade();
     if (auto *theme = qobject_cast<ThemeProvider *>(sender()); theme && qApp)
         theme->applyTo(*qApp);
     update();
@@ -196,15 +268,24 @@ bool deveTocarIntro(bool onlyOnce, const QString &version, StartUpPrefs &prefs)
     if (!onlyOnce)
         return true;
     try {
-        const QString key = QLatin1String(StartUpPrefs::kIntroSeenKey);
-        if (prefs.string(key) == version)
-            return false;
-        // Stored when decided, before the film plays: an interrupted film is not replayed.
-        prefs.setValue(key, version);
-        return true;
+        return prefs.string(QLatin1String(StartUpPrefs::kIntroSeenKey)) != version;
     } catch (...) {
         return true;
     }
+}
+
+void marcarIntroVista(const QString &version, StartUpPrefs &prefs)
+{
+    try {
+        prefs.setValue(QLatin1String(StartUpPrefs::kIntroSeenKey), version);
+    } catch (...) {
+        // The film plays again next time; nothing else depends on it.
+    }
+}
+
+void marcarIntroVista(const QString &version)
+{
+    marcarIntroVista(version, StartUpPrefs::instance());
 }
 
 bool deveTocarIntro(bool onlyOnce, const QString &version)
@@ -244,6 +325,9 @@ QCoro::Task<void> run(QWidget *window)
     QPointer<QWidget> target(window);
     try {
         AppStart::installUncaughtGuard();
+        AppStart::installFrameworkMessageHook();
+        if (!Icon::available())
+            qWarning("[Icon] the icon font could not be loaded");
         // The biometric switch is read from the key/value store by the service itself.
         BiometricService::instance().setSwitchReader({});
         co_await UnifiedNotificationService::instance().initialize();
@@ -251,6 +335,12 @@ QCoro::Task<void> run(QWidget *window)
         if (!target)
             co_return;
         prepararJanelaDoDesktop(target);
+        if (!ApiConfig::baseUrlAccepted()) {
+            // Nothing would be sent to it anyway; say why instead of a sign-in that fails.
+            qWarning().noquote() << "[Config] refused service address: plain http to a host that is not this computer";
+            mostrarEnderecoRecusado(target);
+            co_return;
+        }
         co_await TrayService::instance().iniciar(target);
         QObject::connect(&UnifiedNotificationService::instance(),
                          &UnifiedNotificationService::badgeChanged, &TrayService::instance(),
@@ -270,7 +360,38 @@ QCoro::Task<void> run(QWidget *window)
         view->show();
     } catch (...) {
         AppStart::logUncaught(std::current_exception());
+        // A start-up that failed before the window was prepared still shows it.
+        if (target && !target->isVisible())
+            target->show();
     }
+}
+
+void mostrarEnderecoRecusado(QWidget *window)
+{
+    auto *page = new QLabel(window);
+    page->setObjectName(QStringLiteral("refusedAddressPage"));
+    page->setText(L10n::tr(QString::fromLatin1(ApiConfig::kRefusedBaseUrl)));
+    page->setAccessibleName(page->text());
+    // Only where it points, never anything after the host.
+    const QUrl refused(ApiConfig::baseUrl());
+    page->setText(page->text() + QStringLiteral("\n\n")
+                  + (refused.host().isEmpty() ? ApiConfig::baseUrl().left(80)
+                                              : refused.scheme() + QStringLiteral("://") + refused.host()));
+    page->setAccessibleDescription(page->text());
+    page->setWordWrap(true);
+    page->setAlignment(Qt::AlignCenter);
+    page->setMargin(48);
+    QFont font = page->font();
+    font.setPixelSize(18);
+    page->setFont(font);
+    page->setStyleSheet(QStringLiteral("color: #F4F4F5; background: black;"));
+    auto *layout = window->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(page);
+    page->show();
 }
 
 } // namespace StartUp

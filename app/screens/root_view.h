@@ -39,6 +39,10 @@ public:
     using IntroFactory = std::function<QWidget *(QWidget *parent, std::function<void()> done)>;
     static void setIntroFactory(IntroFactory factory);
 
+    // A theme change cross-fades from the old look to the new one, linearly, over this
+    // long (none with reduced motion).
+    static constexpr int kThemeAnimationMs = 200;
+
     // Coming back to the foreground while signed in re-reads the session quietly.
     void onApplicationStateChanged(Qt::ApplicationState state);
 
@@ -57,6 +61,7 @@ private:
     void showRoutedApp();
     void introDone();
     void retranslate();
+    void startThemeCrossFade();
 
     AuthProvider *_auth;
     QPointer<WaitingScreen> _waiting;
@@ -69,10 +74,17 @@ private:
 // The start-up of the app in the host's main window.
 namespace StartUp {
 
-// Whether the intro plays: always unless `onlyOnce`; otherwise once per installed
-// version, stored when decided. A failing store makes it play.
+// Whether the intro plays: always unless `onlyOnce`; otherwise until it has been seen
+// for the installed version. A failing store makes it play.
 bool deveTocarIntro(bool onlyOnce, const QString &version, StartUpPrefs &prefs);
 bool deveTocarIntro(bool onlyOnce, const QString &version);
+// Stores the version as seen once the film has played or was skipped (never before,
+// and not when this build has no film); a failing store is ignored.
+void marcarIntroVista(const QString &version, StartUpPrefs &prefs);
+void marcarIntroVista(const QString &version);
+
+// The page shown instead of the app when the configured service address is refused.
+void mostrarEnderecoRecusado(QWidget *window);
 
 // Size, place, colour and title of the main window, then shows and focuses it.
 void prepararJanelaDoDesktop(QWidget *window);

@@ -2,19 +2,24 @@
 
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "models/booking.h"
+#include "models/day_availability.h"
 #include "services/token_storage.h"
 #include "utils/url_encoding.h"
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -175,6 +180,14 @@ QJsonObject handleResponse(int status, const QByteArray &contentType, const QByt
     throw ApiException(messageOf(object));
 }
 
+// Nothing (a password, the session cookie) goes to an address that would carry it in
+// clear.
+void refuseInsecureAddress()
+{
+    if (!ApiConfig::baseUrlAccepted())
+        throw ApiException(L10n::tr(QString::fromLatin1(ApiConfig::kRefusedBaseUrl)));
+}
+
 // ---- Cookies
 
 QList<QString> setCookieLines(const QNetworkReply *reply)
@@ -203,24 +216,43 @@ QString cookieName(const QString &pair)
     return (eq < 0 ? pair : pair.left(eq)).trimmed();
 }
 
-// The "name=value" pairs a reply sets, attributes dropped. A comma starts a new cookie
+// One cookie a reply sets: its "name=value" pair, and whether the service expired it
+// (Max-Age of zero or less, or an Expires in the past), which removes the held one.
+struct FreshCookie
+{
+    QString pair;
+    bool expired = false;
+};
+
+bool cookieExpired(const QString &piece)
+{
+    // Qt's parser knows every date form of the cookie rules and turns a Max-Age of zero
+    // or less into the earliest date, so one expiry test covers both attributes.
+    const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(piece.toLatin1());
+    if (parsed.isEmpty() || parsed.first().isSessionCookie())
+        return false;
+    return parsed.first().expirationDate() <= QDateTime::currentDateTimeUtc();
+}
+
+// The cookies a reply sets, attributes read only for expiry. A comma starts a new cookie
 // only when a "name=" follows it, so the comma of an expiry date stays inside.
-QStringList pairsFromSetCookie(const QList<QString> &lines)
+QList<FreshCookie> cookiesFromSetCookie(const QList<QString> &lines)
 {
     static const QRegularExpression splitPoint(QStringLiteral(",(?=\\s*[A-Za-z0-9_]+=)"));
-    QStringList pairs;
+    QList<FreshCookie> cookies;
     const QString joined = lines.join(QLatin1Char(','));
     for (const QString &piece : joined.split(splitPoint)) {
         const QString pair = piece.section(QLatin1Char(';'), 0, 0).trimmed();
         if (!pair.isEmpty())
-            pairs << pair;
+            cookies.append({pair, cookieExpired(piece.trimmed())});
     }
-    return pairs;
+    return cookies;
 }
 
 // A reply that sets one cookie must not drop the others, the session pair above all:
-// pairs are merged by name, same names replaced in place, new ones appended.
-QString mergeCookies(const std::optional<QString> &held, const QStringList &fresh)
+// pairs are merged by name, same names replaced in place, new ones appended, expired
+// ones removed. Nothing left gives an empty text.
+QString mergeCookies(const std::optional<QString> &held, const QList<FreshCookie> &fresh)
 {
     QStringList pairs;
     if (held) {
@@ -230,18 +262,18 @@ QString mergeCookies(const std::optional<QString> &held, const QStringList &fres
                 pairs << pair;
         }
     }
-    for (const QString &pair : fresh) {
-        const QString name = cookieName(pair);
-        bool replaced = false;
-        for (QString &existing : pairs) {
-            if (cookieName(existing) == name) {
-                existing = pair;
-                replaced = true;
-                break;
-            }
+    for (const FreshCookie &cookie : fresh) {
+        const QString name = cookieName(cookie.pair);
+        const auto same = [&name](const QString &existing) { return cookieName(existing) == name; };
+        if (cookie.expired) {
+            pairs.removeIf(same);
+            continue;
         }
-        if (!replaced)
-            pairs << pair;
+        const auto at = std::find_if(pairs.begin(), pairs.end(), same);
+        if (at != pairs.end())
+            *at = cookie.pair;
+        else
+            pairs << cookie.pair;
     }
     return pairs.join(QLatin1String("; "));
 }
@@ -348,6 +380,7 @@ QCoro::Task<void> ApiService::setSessionCookie(std::optional<QString> cookie)
 
 QNetworkRequest ApiService::jsonRequest(const QString &path) const
 {
+    refuseInsecureAddress();
     QNetworkRequest request(UrlEncoding::toUrl(ApiConfig::baseUrl() + path));
     setCommonAttributes(request);
     const auto headers = ApiConfig::defaultHeaders();
@@ -403,11 +436,17 @@ QCoro::Task<void> ApiService::takeCookies(QNetworkReply *reply)
     const QList<QString> lines = setCookieLines(reply);
     if (lines.isEmpty())
         co_return;
-    const QStringList pairs = pairsFromSetCookie(lines);
-    if (pairs.isEmpty())
+    const QList<FreshCookie> cookies = cookiesFromSetCookie(lines);
+    if (cookies.isEmpty())
         co_return;
-    m_cookie = mergeCookies(m_cookie, pairs);
-    co_await TokenStorage::instance().saveSessionCookie(*m_cookie);
+    const QString merged = mergeCookies(m_cookie, cookies);
+    if (merged.isEmpty()) {
+        m_cookie.reset();
+        co_await TokenStorage::instance().deleteSessionCookie();
+        co_return;
+    }
+    m_cookie = merged;
+    co_await TokenStorage::instance().saveSessionCookie(merged);
 }
 
 QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
@@ -441,6 +480,7 @@ QCoro::Task<QJsonObject> ApiService::upload(QString path, QByteArray bytes, QStr
 {
     co_await initialize();
 
+    refuseInsecureAddress();
     QNetworkRequest request(UrlEncoding::toUrl(ApiConfig::baseUrl() + path));
     setCommonAttributes(request);
     request.setRawHeader("Accept", "application/json");
@@ -761,6 +801,74 @@ QCoro::Task<QJsonObject> ApiService::userRescheduleBooking(const QString &id, co
 QCoro::Task<QJsonObject> ApiService::excluirAgendamentoDefinitivo(const QString &id)
 {
     return deleteResource(QStringLiteral("/api/bookings/%1/permanente").arg(seg(id)));
+}
+
+// ---- Availability calendar
+
+namespace {
+
+// Whether a successful reply's text is UTF-8 as it stands (what decodeBody would read
+// it as), so it can go to a text decoder without a round trip through QString.
+bool isUtf8Json(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mime = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed().toLower();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value == "utf-8" || value == "utf8";
+    }
+    return mime == "application/json";
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> ApiService::getText(QString path)
+{
+    co_await initialize();
+    const ReplyHolder reply(m_client->get(jsonRequest(path)));
+    co_await finishExchange(reply.get(), m_requestTimeout, false);
+    co_await takeCookies(reply.get());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    QByteArray body = reply->readAll();
+    if (status >= 200 && status <= 299 && isUtf8Json(contentType)) {
+        // Malformed UTF-8 fails here as the verbs fail on it.
+        if (!QUtf8StringView(body).isValidUtf8())
+            throw MalformedTextException(QStringLiteral("UTF-8"));
+        co_return body;
+    }
+    // Error statuses raise here; another charset comes back re-written as UTF-8.
+    const QJsonObject object = handleResponse(status, contentType, body);
+    co_return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<QList<Booking>> ApiService::getAvailabilityBookings(bool forReviewers)
+{
+    const QByteArray text = co_await getText(forReviewers ? QStringLiteral("/api/bookings/availability-admin")
+                                                          : QStringLiteral("/api/bookings/availability"));
+    std::optional<QList<Booking>> list = Booking::listFromJsonText(text, QLatin1StringView("bookings"));
+    if (!list)
+        throw ApiException(L10n::tr("Server returned an invalid response."));
+    co_return QList<Booking>(std::move(*list));
+}
+
+QCoro::Task<DayAvailability> ApiService::getDayAvailability(const QDate &date,
+                                                            std::optional<QString> engagementType)
+{
+    const QJsonObject reply = co_await checkAvailability(date, std::move(engagementType));
+    co_return DayAvailability::fromJson(reply);
+}
+
+QCoro::Task<Booking> ApiService::getBookingRecord(const QString &id)
+{
+    const QJsonObject reply = co_await getBookingById(id);
+    co_return Booking::fromJson(reply);
 }
 
 QCoro::Task<QJsonObject> ApiService::previewFitAssessment(const QJsonObject &answers)

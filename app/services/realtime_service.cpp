@@ -261,7 +261,9 @@ void RealtimeService::openSocket(const QString &sessionId, quint64 generation)
     // it is never written to a log.
     const QString address = _getWebSocketUrl(ApiConfig::baseUrl()) + QStringLiteral("?sessionId=")
         + UrlEncoding::component(sessionId);
-    socket->open(UrlEncoding::toUrl(address));
+    // A refused service address gets an empty one: the socket fails at once and the
+    // session never leaves in clear.
+    socket->open(ApiConfig::baseUrlAccepted() ? UrlEncoding::toUrl(address) : QUrl());
 }
 
 void RealtimeService::socketEnded(QWebSocket *socket)

@@ -89,7 +89,10 @@ QCoro::Task<void> WebSocketService::connect(const QString &userId)
                      [this, socket](QAbstractSocket::SocketError) { socketEnded(socket); });
 
     // The address and both headers carry credentials: none of them is ever logged.
-    QNetworkRequest request(UrlEncoding::toUrl(socketUrlFor(ApiConfig::baseUrl(), userId)));
+    // A refused service address gets an empty one: the socket fails at once and the
+    // token never leaves in clear.
+    QNetworkRequest request(ApiConfig::baseUrlAccepted() ? UrlEncoding::toUrl(socketUrlFor(ApiConfig::baseUrl(), userId))
+                                                         : QUrl());
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setRawHeader("Cookie", "auth_session=" + token->toUtf8());
     QWebSocketHandshakeOptions options;

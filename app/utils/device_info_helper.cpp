@@ -4,12 +4,6 @@
 
 #include <QCoreApplication>
 
-#ifndef ORVELA_VERSION
-#define ORVELA_VERSION "0.0.0"
-#endif
-#ifndef ORVELA_BUILD_NUMBER
-#define ORVELA_BUILD_NUMBER "1"
-#endif
 
 QString DeviceInfoHelper::platformName()
 {

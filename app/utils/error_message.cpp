@@ -37,17 +37,31 @@ constexpr Row kRows[] = {
 
 constexpr const char *kGeneric = ORV_TR_NOOP("Something went wrong. Try again.");
 constexpr qsizetype kMaxPassThroughLength = 160;
-} // namespace
 
-QString mensagemDeErro(const QString &failureText)
+
+const char *knownMessage(const QString &failureText)
 {
     const QString lower = failureText.toLower();
     for (const Row &row : kRows) {
         for (const char *fragment : row.fragments) {
             if (fragment && lower.contains(QLatin1String(fragment)))
-                return L10n::tr(QString::fromUtf8(row.message));
+                return row.message;
         }
     }
+    return nullptr;
+}
+} // namespace
+
+QString mensagemFixaDeErro(const QString &failureText)
+{
+    const char *known = knownMessage(failureText);
+    return L10n::tr(QString::fromUtf8(known ? known : kGeneric));
+}
+
+QString mensagemDeErro(const QString &failureText)
+{
+    if (const char *known = knownMessage(failureText))
+        return L10n::tr(QString::fromUtf8(known));
 
     QString text = failureText;
     const qsizetype prefix = text.indexOf(QLatin1String("Exception: "));
@@ -69,6 +83,9 @@ QString mensagemDeErro(const std::exception &failure)
     // longer hold "unauthorized"; judge it by its kind instead.
     if (dynamic_cast<const UnauthorizedException *>(&failure))
         return mensagemDeErro(QStringLiteral("unauthorized"));
+    // A transport failure's text is the app's own English: it never passes through.
+    if (const auto *transport = dynamic_cast<const TransportException *>(&failure))
+        return mensagemFixaDeErro(transport->text());
     return mensagemDeErro(QString::fromUtf8(failure.what()));
 }
 

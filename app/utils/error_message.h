@@ -11,3 +11,7 @@ QString mensagemDeErro(const std::exception &failure);
 QString mensagemDeErro(const QString &failureText);
 // For `catch (...)`: a failure that is not a std::exception has no readable text.
 QString mensagemDeErro(const std::exception_ptr &failure);
+// The fixed message of a known transport or status failure, else the generic one: for
+// failures whose text is the app's own English (transport, decoding), never the
+// service's words, so nothing passes through untranslated.
+QString mensagemFixaDeErro(const QString &failureText);

@@ -1,5 +1,7 @@
 #include "host_platform.h"
 
+#include "platform/ui/window_forward.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -24,12 +26,7 @@ qreal dpiScaleOf(const QScreen *screen)
 
 void bringForward(QWidget *window)
 {
-    if (window->isMinimized())
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (!window->isVisible())
-        window->show();
-    window->raise();
-    window->activateWindow();
+    bringWindowForward(window);
 }
 
 } // namespace orvela::host

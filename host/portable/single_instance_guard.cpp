@@ -79,7 +79,7 @@ QString SingleInstanceGuard::serverName() const
 
 bool SingleInstanceGuard::tryAcquire()
 {
-    if (primary_)
+    if (primary_ || unguarded_)
         return true;
     QDir().mkpath(folder_);
     auto lock = std::make_unique<QLockFile>(lockFilePath());
@@ -94,9 +94,18 @@ bool SingleInstanceGuard::tryAcquire()
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstanceGuard::onNewConnection);
-    if (!server_->listen(serverName()))
-        qWarning("Single instance: cannot listen on %s: %s", qPrintable(serverName()),
-                 qPrintable(server_->errorString()));
+    if (!server_->listen(serverName())) {
+        // A copy nobody can reach must not hold the lock: every later start would find
+        // it taken, knock on a socket that is not there and end without a window. This
+        // copy starts without the guard and later ones do the same.
+        qWarning("Single instance: cannot listen on %s: %s; starting without the single-instance guard",
+                 qPrintable(serverName()), qPrintable(server_->errorString()));
+        delete server_;
+        server_ = nullptr;
+        lock_.reset();
+        unguarded_ = true;
+        return true;
+    }
     primary_ = true;
     return true;
 }

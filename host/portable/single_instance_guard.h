@@ -26,10 +26,13 @@ public:
     static QString defaultFolder();
     static QString defaultKey();
 
-    // True when this is the first copy; it then holds the lock and listens for
-    // hand-overs until destroyed.
+    // True when this copy is to start: it is the first copy (it then holds the lock
+    // and listens for hand-overs until destroyed), or it could not listen, which it
+    // reports and then starts without the guard. False: another copy runs.
     bool tryAcquire();
     bool isPrimary() const { return primary_; }
+    // Started although it could not listen: no lock held, no hand-over served.
+    bool isUnguarded() const { return unguarded_; }
 
     // For a later copy: asks the first one to show its window. True when the
     // first copy acknowledged within the time.
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer *server_ = nullptr;
     bool primary_ = false;
+    bool unguarded_ = false;
 };
 
 } // namespace orvela::host

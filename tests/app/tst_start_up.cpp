@@ -1,4 +1,6 @@
 #include "app_start.h"
+#include "config/api_config.h"
+#include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/start_up_prefs.h"
 #include "screens/root_view.h"
@@ -10,11 +12,24 @@
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "support/fakes/fake_platform.h"
+#include "platform/reduced_motion.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using testsupport::runTask;
+
+// A theme holder that only tells of changes, as the view listens to any provider.
+class ThemeSignal : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+};
 
 class TestStartUp : public QObject
 {
@@ -22,6 +37,7 @@ class TestStartUp : public QObject
 
 private:
     std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<InMemoryStartUpPrefs> prefs;
 
     int meRequests() const
     {
@@ -44,9 +60,12 @@ private Q_SLOTS:
         runTask(TokenStorage::instance().deleteSessionCookie());
         BiometricService::instance().setSwitchReader({});
         RootView::setIntroFactory({});
+        prefs = std::make_shared<InMemoryStartUpPrefs>();
+        StartUpPrefs::setInstance(prefs);
     }
     void cleanup()
     {
+        StartUpPrefs::setInstance({});
         ApiService::sessionExpiredHandler = nullptr;
         RootView::setIntroFactory({});
         fx.reset();
@@ -59,16 +78,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("failing");
         QTest::addColumn<bool>("plays");
-        QTest::addColumn<QString>("storedAfter");
-        QTest::newRow("same version") << true << "1.0.0+1" << "1.0.0+1" << false << false << "1.0.0+1";
-        QTest::newRow("new version") << true << "1.0.0+1" << "1.0.1+2" << false << true << "1.0.1+2";
-        QTest::newRow("first start") << true << "" << "1.0.0+1" << false << true << "1.0.0+1";
-        QTest::newRow("unknown version seen") << true << "desconhecida" << "desconhecida" << false
-                                              << false << "desconhecida";
-        QTest::newRow("unknown version first") << true << "1.0.0+1" << "desconhecida" << false
-                                               << true << "desconhecida";
-        QTest::newRow("store fails") << true << "" << "1.0.0+1" << true << true << "";
-        QTest::newRow("not only once") << false << "1.0.0+1" << "1.0.0+1" << false << true << "1.0.0+1";
+        QTest::newRow("same version") << true << "1.0.0+1" << "1.0.0+1" << false << false;
+        QTest::newRow("new version") << true << "1.0.0+1" << "1.0.1+2" << false << true;
+        QTest::newRow("first start") << true << "" << "1.0.0+1" << false << true;
+        QTest::newRow("unknown version seen") << true << "desconhecida" << "desconhecida" << false << false;
+        QTest::newRow("unknown version first") << true << "1.0.0+1" << "desconhecida" << false << true;
+        QTest::newRow("store fails") << true << "" << "1.0.0+1" << true << true;
+        QTest::newRow("not only once") << false << "1.0.0+1" << "1.0.0+1" << false << true;
     }
     void deveTocarIntro()
     {
@@ -77,14 +93,14 @@ private Q_SLOTS:
         QFETCH(QString, version);
         QFETCH(bool, failing);
         QFETCH(bool, plays);
-        QFETCH(QString, storedAfter);
         InMemoryStartUpPrefs prefs;
         const QString key = QLatin1String(StartUpPrefs::kIntroSeenKey);
         if (!stored.isEmpty())
             prefs.values.insert(key, stored);
         prefs.failing = failing;
         QCOMPARE(StartUp::deveTocarIntro(onlyOnce, version, prefs), plays);
-        QCOMPARE(prefs.values.value(key).toString(), storedAfter);
+        // Deciding stores nothing: only a film that played marks the version as seen.
+        QCOMPARE(prefs.values.value(key).toString(), stored);
     }
 
     void settingsPrefsPersistAcrossInstances()
@@ -94,6 +110,7 @@ private Q_SLOTS:
         {
             SettingsStartUpPrefs prefs(path);
             QVERIFY(StartUp::deveTocarIntro(true, QStringLiteral("2.0.0+5"), prefs));
+            StartUp::marcarIntroVista(QStringLiteral("2.0.0+5"), prefs);
         }
         SettingsStartUpPrefs again(path);
         QVERIFY(!StartUp::deveTocarIntro(true, QStringLiteral("2.0.0+5"), again));
@@ -132,6 +149,18 @@ private Q_SLOTS:
         QCOMPARE(lines[1], QStringLiteral("[PlatformError] bad event"));
     }
 
+    void frameworkWarningsAreTagged()
+    {
+        QStringList lines;
+        AppStart::installFrameworkMessageHook();
+        AppStart::installFrameworkMessageHook(); // once only: no double lines
+        AppStart::setLogSink([&lines](const QString &line) { lines << line; });
+        qWarning("QWidget::setLayout: already has a layout");
+        qDebug("plain debug");
+        AppStart::setLogSink({});
+        QCOMPARE(lines, QStringList{QStringLiteral("[QtError] QWidget::setLayout: already has a layout")});
+    }
+
     void desktopWindow()
     {
         QWidget window;
@@ -146,6 +175,23 @@ private Q_SLOTS:
         QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
         const QPoint centre = window.screen()->availableGeometry().center();
         QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+    }
+
+    // Passwords and cookies would travel in clear: the app says why and starts nothing.
+    void refusedAddressStopsTheStart()
+    {
+        const QString saved = ApiConfig::baseUrl();
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://scheduler.orvela.example/api"));
+        QWidget window;
+        runTask(StartUp::run(&window));
+        ApiConfig::overrideBaseUrl(saved);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.findChild<RootView *>());
+        auto *page = window.findChild<QLabel *>(QStringLiteral("refusedAddressPage"));
+        QVERIFY(page && page->isVisible());
+        QVERIFY(page->text().startsWith(L10n::tr(QString::fromLatin1(ApiConfig::kRefusedBaseUrl))));
+        QVERIFY(page->text().endsWith(QLatin1String("http://scheduler.orvela.example")));
+        QCOMPARE(fx->server().receivedRequests().size(), 0);
     }
 
     void waitingScreenShowsTheRingOnlyWithoutIntro()
@@ -222,6 +268,100 @@ private Q_SLOTS:
         QVERIFY(!view.waitingScreen());
     }
 
+    // A language change sets the texts of the sign-in pages again in place: what the
+    // user typed and the messages shown stay (in the new language), and the page is the
+    // same widget, so nothing it started on opening (the fingerprint prompt) runs again.
+    void languageChangeKeepsSignInPages_data()
+    {
+        QTest::addColumn<QString>("login"); // signs in first when not empty
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("titleSource");
+        QTest::newRow("sign-in") << "" << "/login" << "usernameInput" << "loginTitle" << "Welcome back.";
+        QTest::newRow("access request") << "" << "/request-access" << "corporateUserInput" << "requestAccessTitle"
+                                        << "What is your corporate user?";
+        QTest::newRow("forced password change") << "carla.change" << "/change-password" << "newPasswordInput"
+                                                << "changePasswordTitle" << "Welcome to Orvela Scheduler";
+    }
+    void languageChangeKeepsSignInPages()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, location);
+        QFETCH(QString, input);
+        QFETCH(QString, title);
+        QFETCH(QString, titleSource);
+        RootView view(false);
+        view.resize(1000, 700);
+        view.show();
+        QTRY_VERIFY(view.navigator());
+        if (!login.isEmpty())
+            runTask(view.auth()->login(login, QStringLiteral("Change#2025x")));
+        view.navigator()->go(location);
+        QTRY_COMPARE(view.navigator()->currentLocation(), location);
+        auto visible = [&view](const QString &name) -> QWidget * {
+            for (QWidget *w : view.findChildren<QWidget *>(name))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QTRY_VERIFY(visible(input));
+        QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(visible(input));
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("typed.before"));
+
+        L10n::setLanguage(QStringLiteral("pt"));
+        view.navigator()->refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        L10n::setLanguage(QStringLiteral("en"));
+
+        QVERIFY(edit); // the same page, not a new one
+        QCOMPARE(qobject_cast<QLineEdit *>(visible(input)), edit.data());
+        QCOMPARE(edit->text(), QStringLiteral("typed.before"));
+        const auto *titleLabel = qobject_cast<QLabel *>(visible(title));
+        QVERIFY(titleLabel);
+        QCOMPARE(titleLabel->text(), L10n::translation(QStringLiteral("pt"), titleSource));
+    }
+
+    void themeChangeCrossFades_data()
+    {
+        QTest::addColumn<bool>("reducedMotion");
+        QTest::newRow("animated") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void themeChangeCrossFades()
+    {
+        QFETCH(bool, reducedMotion);
+        auto motion = std::make_shared<fakes::FakeReducedMotion>();
+        motion->value = reducedMotion;
+        ReducedMotion::setInstance(motion);
+        ThemeSignal theme;
+        RootView view(false, nullptr, &theme);
+        view.resize(400, 300);
+        view.show();
+        Q_EMIT theme.changed();
+        auto *fade = view.findChild<QWidget *>(QStringLiteral("themeCrossFade"));
+        ReducedMotion::setInstance(nullptr);
+        if (reducedMotion) {
+            QVERIFY(!fade);
+            return;
+        }
+        QVERIFY(fade && fade->isVisible());
+        QCOMPARE(fade->geometry(), view.rect());
+        QVERIFY(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+        auto *animation = fade->findChild<QVariantAnimation *>(QStringLiteral("themeCrossFadeAnimation"));
+        QVERIFY(animation);
+        QCOMPARE(animation->duration(), 200);
+        QCOMPARE(animation->easingCurve().type(), QEasingCurve::Linear);
+        // A second change restarts from the screen as it is: still one fade.
+        Q_EMIT theme.changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(view.findChildren<QWidget *>(QStringLiteral("themeCrossFade")).size(), 1);
+        animation = view.findChild<QVariantAnimation *>(QStringLiteral("themeCrossFadeAnimation"));
+        animation->setCurrentTime(animation->duration());
+        QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("themeCrossFade")));
+    }
+
     void introOverlayCoversPagesUntilDone()
     {
         std::function<void()> finish;
@@ -240,9 +380,20 @@ private Q_SLOTS:
         QVERIFY(view.introOverlay());
         QCOMPARE(view.introOverlay()->geometry(), view.rect());
         QVERIFY(finish);
+        QVERIFY(prefs->values.isEmpty()); // not seen while it plays
         finish();
         QVERIFY(!view.mostrarIntro());
         QVERIFY(!view.introOverlay());
+        QCOMPARE(prefs->values.value(QLatin1String(StartUpPrefs::kIntroSeenKey)).toString(),
+                 AppStart::versaoInstalada());
+    }
+
+    void withoutFilmTheIntroIsNotStoredAsSeen()
+    {
+        RootView view(true);
+        QTRY_VERIFY(view.navigator());
+        QVERIFY(!view.mostrarIntro());
+        QVERIFY(prefs->values.isEmpty());
     }
 
     // Renders the real start-up in a window for a look by eye: skipped unless

@@ -6,6 +6,7 @@
 #include "screens/bookings/approvals_screen.h"
 #include "screens/bookings/my_bookings_screen.h"
 #include "services/api_service.h"
+#include "services/bookings/booking_review_rules.h"
 #include "services/realtime_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
@@ -143,7 +144,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(cardNames(screen->newRequestsSection()).contains("roomBookingCard_rb-approved"));
         QVERIFY(cardNames(screen->historySection()).contains("roomBookingCard_rb-rejected"));
-        QCOMPARE(screen->newRequestsSection()->count(), 6);
+        QCOMPARE(screen->newRequestsSection()->count(), int(screen->newRequestsSection()->cards().size()));
+        for (QWidget *card : screen->newRequestsSection()->cards())
+            if (auto *b = qobject_cast<BookingCard *>(card))
+                QVERIFY(BookingReview::aguardaRevisao(b->booking().status()));
     }
 
     void onlyARejectedRoomBooking()

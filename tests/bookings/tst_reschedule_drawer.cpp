@@ -9,6 +9,7 @@
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "widgets/bookings/reschedule_drawer.h"
+#include "widgets/calendar/slot_picker_content.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/toast_notification.h"
@@ -119,23 +120,24 @@ private Q_SLOTS:
         drawer->handleDaySelected(QDate(2099, 5, 4));
         QVERIFY(drawer->isChecking());
         QVERIFY(drawer->busyLayer()->isVisible());
-        SimpleSlotPicker *picker = nullptr;
-        QTRY_VERIFY((picker = nav->findChild<SimpleSlotPicker *>()));
+        SlotPickerContent *picker = nullptr;
+        QTRY_VERIFY((picker = nav->findChild<SlotPickerContent *>()));
         QVERIFY(!drawer->isChecking());
-        QCOMPARE(sent("GET", "/api/bookings/availability/").value(0).target,
+        QCOMPARE(sent("GET", "/api/bookings/availability/2099-05-04").value(0).target,
                  QByteArray("/api/bookings/availability/2099-05-04?engagementType=ORVELA_VISIT"));
-        QCOMPARE(picker->findChild<QLabel *>("slotPickerEngagement")->text(), QStringLiteral("ORVELA_VISIT"));
-        QVERIFY(!picker->confirmButton()->isEnabled());
-        picker->choose(0);
-        picker->confirmButton()->click();
-        picker->confirmButton()->click();
+        QCOMPARE(picker->findChild<QLabel *>("slotPickerSubtitle")->text(), QStringLiteral("ORVELA_VISIT"));
+        auto *confirm = picker->findChild<QPushButton *>("slotPickerConfirm");
+        QVERIFY(!confirm->isEnabled());
+        picker->findChild<QAbstractButton *>("periodCard-MORNING")->click();
+        confirm->click();
+        confirm->click();
         QVERIFY(drawer->isRescheduling());
         QTRY_COMPARE(rescheduled, 1);
         const auto posts = sent("POST", "/api/bookings/b-need-reschedule/user-reschedule");
         QCOMPARE(posts.size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(posts[0].body).object();
         QCOMPARE(body, (QJsonObject{{"date", "2099-05-04"}, {"startTime", "09:05"}, {"duration", "FOUR_HOURS"}}));
-        QTRY_VERIFY(!nav->findChild<SimpleSlotPicker *>());
+        QTRY_VERIFY(!nav->findChild<SlotPickerContent *>());
         QVERIFY(toasts().contains("Booking rescheduled successfully! Status changed to Under Review."));
     }
 
@@ -159,9 +161,9 @@ private Q_SLOTS:
         drawer->handleDaySelected(QDate(2099, 5, 4));
         QTRY_VERIFY(!drawer->isChecking());
         QTRY_COMPARE(toasts(), QStringList{toast});
-        QVERIFY(!nav->findChild<SimpleSlotPicker *>());
+        QVERIFY(!nav->findChild<SlotPickerContent *>());
         QVERIFY(!drawer->busyLayer()->isVisible());
-        QVERIFY(sent("GET", "/api/bookings/availability/").value(0).target.endsWith("engagementType=HACKATHON"));
+        QVERIFY(sent("GET", "/api/bookings/availability/2099-05-04").value(0).target.endsWith("engagementType=HACKATHON"));
     }
 
     // A refusal keeps the picker open for another choice; closing it sends nothing.
@@ -173,16 +175,16 @@ private Q_SLOTS:
                                      standin::HttpResponse::json(409, QJsonObject{{"error", "That day is full"}}));
         auto *drawer = open("b-need-reschedule");
         drawer->handleDaySelected(QDate(2099, 5, 4));
-        SimpleSlotPicker *picker = nullptr;
-        QTRY_VERIFY((picker = nav->findChild<SimpleSlotPicker *>()));
-        picker->choose(1);
-        picker->confirmButton()->click();
+        SlotPickerContent *picker = nullptr;
+        QTRY_VERIFY((picker = nav->findChild<SlotPickerContent *>()));
+        picker->findChild<QAbstractButton *>("periodCard-AFTERNOON")->click();
+        picker->findChild<QPushButton *>("slotPickerConfirm")->click();
         QTRY_VERIFY(!drawer->isRescheduling());
         QTRY_VERIFY(toasts().contains("Error rescheduling booking: That day is full"));
-        QVERIFY(nav->findChild<SimpleSlotPicker *>());
+        QVERIFY(nav->findChild<SlotPickerContent *>());
         QCOMPARE(rescheduled, 0);
-        picker->closeButton()->click();
-        QTRY_VERIFY(!nav->findChild<SimpleSlotPicker *>());
+        picker->findChild<QPushButton *>("slotPickerClose")->click();
+        QTRY_VERIFY(!nav->findChild<SlotPickerContent *>());
         QCOMPARE(sent("POST", "/api/bookings/").size(), 1);
     }
 };

@@ -16,6 +16,7 @@
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/bookings/image_viewer_screen.h"
 #include "widgets/bookings/reschedule_drawer.h"
+#include "widgets/calendar/slot_picker_content.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
@@ -149,18 +150,18 @@ private Q_SLOTS:
         RescheduleDrawer *rd2 = nullptr;
         QTRY_VERIFY((rd2 = nav.findChild<RescheduleDrawer *>()));
         save(&nav, QStringLiteral("bookings_reschedule_%1.png").arg(tag));
-        SlotPickerRequest req;
-        req.day = QDate(2025, 3, 7);
-        req.engagementLabel = QStringLiteral("Orvela Visit (2-4h)");
-        req.dark = dark;
-        req.periods = {AvailablePeriod::fromJson({{"period", "MORNING"}, {"label", "Morning"}, {"startTime", "09:00"}, {"available", true}}),
-                       AvailablePeriod::fromJson({{"period", "AFTERNOON"}, {"label", "Afternoon"}, {"startTime", "14:00"}, {"available", false}})};
-        auto pickerPanel = showAdaptivePanel(&nav, [req]() -> QWidget * { return new PanelSheet(new SimpleSlotPicker(req)); });
-        SimpleSlotPicker *sp = nullptr;
-        QTRY_VERIFY((sp = nav.findChild<SimpleSlotPicker *>()));
-        sp->choose(0);
+        SlotPickerContent::Config req;
+        req.date = QDate(2025, 3, 7);
+        req.subtitle = QStringLiteral("Orvela Visit (2-4h)");
+        req.engagementType = QStringLiteral("ORVELA_VISIT");
+        req.isDark = dark;
+        req.allPeriods = {AvailablePeriod::fromJson({{"period", "MORNING"}, {"label", "Morning"}, {"startTime", "09:00"}, {"available", true}}),
+                          AvailablePeriod::fromJson({{"period", "AFTERNOON"}, {"label", "Afternoon"}, {"startTime", "14:00"}, {"available", false}})};
+        AdaptivePanel *pickerPanel = SlotPickerContent::open(rd2, req);
+        QTRY_VERIFY(nav.findChild<SlotPickerContent *>());
+        nav.findChild<QAbstractButton *>("periodCard-MORNING")->click();
         save(&nav, QStringLiteral("bookings_slot_picker_%1.png").arg(tag));
-        AdaptivePanel::close(sp);
+        pickerPanel->closeWith();
         AdaptivePanel::close(rd2);
         QTRY_VERIFY(!nav.findChild<RescheduleDrawer *>());
 

@@ -136,10 +136,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("user bookings") << "ueli.user" << QByteArray("/api/bookings")
-                                       << QStringList{"b-created", "b-need-reschedule", "b-not-approved", "b-review"};
-        QTest::newRow("manager's own") << "mira.multi" << QByteArray("/api/bookings?mine=true")
-                                       << QStringList{"b-approved", "b-cancelled", "b-need-edit"};
         QTest::newRow("user rooms") << "ueli.user" << QByteArray("/api/rooms?mine=true")
                                     << QStringList{"rb-approved", "rb-need-reschedule", "rb-pending", "rb-rejected"};
         QTest::newRow("user asks for all rooms") << "ueli.user" << QByteArray("/api/rooms")
@@ -153,6 +149,30 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(QStringList, expected);
         standin::StandinService service;
+        QCOMPARE(ids(listOf(call(service, "GET", path, {}, signIn(service, login)))), expected);
+    }
+
+    // A requester's list and a reviewer's "mine" are exactly the bookings each made.
+    void ownBookings_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("userId");
+        QTest::newRow("requester") << "ueli.user" << QByteArray("/api/bookings") << "u-user";
+        QTest::newRow("reviewer's own") << "mira.multi" << QByteArray("/api/bookings?mine=true") << "u-multi";
+    }
+    void ownBookings()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, userId);
+        standin::StandinService service;
+        QStringList expected;
+        for (const QJsonValue &b : listOf(call(service, "GET", "/api/bookings", {}, signIn(service, "ana.admin"))))
+            if (b["createdById"].toString() == userId)
+                expected << b["id"].toString();
+        expected.sort();
+        QVERIFY(expected.size() >= 3);
         QCOMPARE(ids(listOf(call(service, "GET", path, {}, signIn(service, login)))), expected);
     }
 

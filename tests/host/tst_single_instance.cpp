@@ -29,6 +29,7 @@ class TestSingleInstance : public QObject {
 
 private slots:
     void firstAcquiresSecondHandsOver();
+    void copyThatCannotListenStartsUnguarded();
     void handOverWithoutFirstCopyFails();
     void staleLockIsTakenOver();
     void releasedLockBecomesAvailable();
@@ -81,6 +82,24 @@ void TestSingleInstance::firstAcquiresSecondHandsOver()
     // Every later start asks again.
     QVERIFY(handOverFromOtherThread(second, 3000));
     QTRY_COMPARE(shown.count(), 2);
+}
+
+void TestSingleInstance::copyThatCannotListenStartsUnguarded()
+{
+    // A folder with content where the socket belongs: it cannot be removed nor listened on.
+    SingleInstanceGuard first(dir_.path(), QStringLiteral("blocked"));
+    QVERIFY(QDir().mkpath(first.serverName() + QStringLiteral("/inside")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot listen")));
+    QVERIFY(first.tryAcquire());
+    QVERIFY(first.isUnguarded());
+    QVERIFY(!first.isPrimary());
+
+    // The lock is not held, so the next start does not wait for a hand-over that no
+    // one can answer: it starts as well.
+    SingleInstanceGuard second(dir_.path(), QStringLiteral("blocked"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot listen")));
+    QVERIFY(second.tryAcquire());
+    QVERIFY(second.isUnguarded());
 }
 
 void TestSingleInstance::handOverWithoutFirstCopyFails()

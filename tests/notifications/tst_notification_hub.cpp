@@ -335,6 +335,11 @@ private Q_SLOTS:
         QVERIFY(!quit);
         tray->send({TrayEvent::Kind::leftDown, {}});
         QVERIFY(window.isVisible());
+        // A minimised window is visible too; showing it again would leave it minimised.
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        tray->send({TrayEvent::Kind::menuItem, QStringLiteral("abrir")});
+        QVERIFY(!window.isMinimized());
         tray->send({TrayEvent::Kind::rightDown, {}});
         QCOMPARE(tray->popUps, 1);
         tray->send({TrayEvent::Kind::menuItem, QStringLiteral("sair")});

@@ -350,6 +350,27 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList{"step 8: boom 8", "step 7: boom 7", "step 6: boom 6", "step 5: boom 5"}));
     }
 
+    // The app's own failure texts are shown in the user's language; the place labels
+    // are fixed words and a service's message stays as the service wrote it.
+    void failureLinesFollowTheLanguage()
+    {
+        signIn(QStringLiteral("mira.multi"));
+        DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("configurar avisos do desktop"),
+                                                  QStringLiteral("the desktop shows no tray messages"));
+        DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("reativar avisos"),
+                                                  QStringLiteral("the real-time connection is still down"));
+        DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("aviso do desktop"), QStringLiteral("Quota exceeded"));
+        L10n::setLanguage(QStringLiteral("pt"));
+        auto *status = put(new ProfileNotificationStatus);
+        QStringList lines;
+        for (auto *l : status->findChildren<detail::LinhasCortadas *>(QStringLiteral("failureLine")))
+            lines << l->text();
+        L10n::setLanguage(QStringLiteral("en"));
+        QCOMPARE(lines, (QStringList{"aviso do desktop: Quota exceeded",
+                                     "reativar avisos: a conexão em tempo real continua fora do ar",
+                                     "configurar avisos do desktop: a área de trabalho não mostra mensagens da bandeja"}));
+    }
+
     void channelLineFollowsTheDesktopChannelAndCheckAgainRetries()
     {
         toasts->failSetup = true;

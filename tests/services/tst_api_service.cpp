@@ -118,6 +118,9 @@ private Q_SLOTS:
     void uploadTimeoutCoversHeadersOnly_data();
     void uploadTimeoutCoversHeadersOnly();
     void transportFailures();
+    void acceptedBaseUrls_data();
+    void acceptedBaseUrls();
+    void refusedBaseUrlSendsNothing();
 
     void uploads_data();
     void uploads();
@@ -424,11 +427,11 @@ void TestApiService::cookieTaking_data()
 
     QTest::newRow("two headers, attributes and expiry commas")
         << QString() << 200
-        << QList<QByteArray>{"auth_session=abc123; Path=/; Expires=Wed, 21 Oct 2026 07:28:00 GMT; HttpOnly",
-                             "theme=dark; Path=/; Expires=Thu, 22 Oct 2026 07:28:00 GMT; HttpOnly"}
+        << QList<QByteArray>{"auth_session=abc123; Path=/; Expires=Wed, 21 Oct 2099 07:28:00 GMT; HttpOnly",
+                             "theme=dark; Path=/; Expires=Thu, 22 Oct 2099 07:28:00 GMT; HttpOnly"}
         << "auth_session=abc123; theme=dark";
     QTest::newRow("two cookies in one header")
-        << QString() << 200 << QList<QByteArray>{"a=1; Path=/; Expires=Fri, 01 Jan 2027 00:00:00 GMT, b_2=2"}
+        << QString() << 200 << QList<QByteArray>{"a=1; Path=/; Expires=Fri, 01 Jan 2099 00:00:00 GMT, b_2=2"}
         << "a=1; b_2=2";
     QTest::newRow("taken on an error status")
         << QString() << 500 << QList<QByteArray>{"auth_session=e1; HttpOnly"} << "auth_session=e1";
@@ -442,6 +445,20 @@ void TestApiService::cookieTaking_data()
     QTest::newRow("same name replaced in place")
         << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"auth_session=s2; Path=/"}
         << "auth_session=s2; theme=dark";
+    // An expired cookie is the service's way of deleting it: it must leave, not stay
+    // behind as an empty value that the next request sends again.
+    QTest::newRow("Max-Age=0 drops the held pair")
+        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"theme=; Max-Age=0; Path=/"}
+        << "auth_session=s1";
+    QTest::newRow("past Expires drops the held pair")
+        << "auth_session=s1; theme=dark" << 200
+        << QList<QByteArray>{"auth_session=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"} << "theme=dark";
+    QTest::newRow("expiring the last cookie leaves nothing")
+        << "auth_session=s1" << 200 << QList<QByteArray>{"auth_session=deleted; Max-Age=-1"} << QString();
+    QTest::newRow("expired and fresh in one reply")
+        << "auth_session=s1" << 200
+        << QList<QByteArray>{"auth_session=; Max-Age=0", "auth_session_v2=n1; Max-Age=3600"}
+        << "auth_session_v2=n1";
 }
 
 void TestApiService::cookieTaking()
@@ -466,6 +483,54 @@ void TestApiService::cookieTaking()
     runTask(api().get("/api/auth/me"));
     QCOMPARE(QString::fromLatin1(m_standin->server().receivedRequests().last().header("Cookie")),
              expected);
+}
+
+// ---- The service address
+
+void TestApiService::acceptedBaseUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("https") << "https://scheduler.orvela.example" << true;
+    QTest::newRow("https with port and path") << "https://10.1.2.3:8443/api-root" << true;
+    QTest::newRow("http loopback v4") << "http://127.0.0.1:8787" << true;
+    QTest::newRow("http loopback v4, other address") << "http://127.0.0.2:9000" << true;
+    QTest::newRow("http localhost") << "http://LOCALHOST:8787" << true;
+    QTest::newRow("http loopback v6") << "http://[::1]:8787" << true;
+    QTest::newRow("http remote name") << "http://scheduler.orvela.example" << false;
+    QTest::newRow("http private address") << "http://192.168.1.20:8787" << false;
+    QTest::newRow("http name that starts like loopback") << "http://127.0.0.1.evil.example" << false;
+    QTest::newRow("http localhost lookalike") << "http://localhost.evil.example" << false;
+    QTest::newRow("other scheme") << "ftp://127.0.0.1" << false;
+    QTest::newRow("no scheme") << "scheduler.orvela.example" << false;
+    QTest::newRow("credentials in the address") << "https://user:secret@scheduler.orvela.example" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestApiService::acceptedBaseUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, accepted);
+    QCOMPARE(ApiConfig::isAcceptedBaseUrl(url), accepted);
+}
+
+void TestApiService::refusedBaseUrlSendsNothing()
+{
+    // The stand-in's port on a public-looking http address: the password must not go.
+    const QString saved = ApiConfig::baseUrl();
+    ApiConfig::overrideBaseUrl(QStringLiteral("http://scheduler.orvela.example:1"));
+    m_standin->server().clearReceivedRequests();
+    const auto failure = failureOf(api().post("/api/auth/login", {{"password", "Admin#2025x"}}));
+    ApiConfig::overrideBaseUrl(saved);
+    QVERIFY(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        QVERIFY(e.message().contains(QLatin1String("https://")));
+    } catch (...) {
+        QFAIL("not the refused-address failure");
+    }
+    QVERIFY(ApiConfig::baseUrlAccepted());
 }
 
 // ---- Time limits and transport failures
@@ -594,7 +659,7 @@ void TestApiService::uploads()
     r.headers.append({QByteArrayLiteral("Set-Cookie"), QByteArrayLiteral("auth_session=fromUpload")});
     m_standin->server().scriptNextReply("POST", path, r);
 
-    const QByteArray bytes("\x00\x01\xffdata\r\n--x", 11);
+    const QByteArray bytes("\x00\x01\xff" "data\r\n--x", 12);
     const QJsonObject result = runTask(avatar ? api().uploadAvatar(bytes, fileName)
                                               : api().uploadAttachment(bytes, fileName));
     QCOMPARE(result.value("url").toString(), QStringLiteral("/files/1"));

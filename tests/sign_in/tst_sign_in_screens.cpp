@@ -55,7 +55,11 @@ class TestSignInScreens : public QObject
 
 private Q_SLOTS:
     void init() { w = std::make_unique<SignInWorld>(); }
-    void cleanup() { w.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        L10n::setLanguage(QStringLiteral("en"));
+    }
 
     void loginValidation_data()
     {
@@ -128,6 +132,46 @@ private Q_SLOTS:
             QCOMPARE(edit(screen, "passwordInput")->text(), typed);
         }
         QCOMPARE(w->toasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    }
+
+    // The exchange itself failing speaks the app's own English inside; the user reads the
+    // fixed message in their language.
+    void transportFailureIsTranslated_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("drop"); // else the reply's text cannot be decoded
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pt, dropped") << "pt" << true << "Couldn't reach the server. Try again in a moment.";
+        QTest::newRow("ml, dropped") << "ml" << true << "Couldn't reach the server. Try again in a moment.";
+        QTest::newRow("fr, malformed") << "fr" << false << "Something went wrong. Try again.";
+    }
+    void transportFailureIsTranslated()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, drop);
+        QFETCH(QString, message);
+        L10n::setLanguage(language);
+        auto *screen = openLogin();
+        standin::HttpResponse r;
+        if (drop) {
+            r.dropConnection = true;
+        } else {
+            r.status = 200;
+            r.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
+            r.body = QByteArray("{\"message\":\"\xff\xfe\"}");
+        }
+        w->fx->server().scriptNextReply("POST", "/api/auth/login", r);
+        // Qt sends a request again once when a reused connection closes without a reply.
+        if (drop)
+            w->fx->server().scriptNextReply("POST", "/api/auth/login", r);
+        edit(screen, "usernameInput")->setText(QStringLiteral("ana.admin"));
+        edit(screen, "passwordInput")->setText(w->passwordOf(QStringLiteral("ana.admin")));
+        w->device->supported = false;
+        screen->submit();
+        QTRY_VERIFY(!screen->isBusy());
+        const QString expected = L10n::translation(language, message);
+        QVERIFY(!expected.isEmpty() && expected != message);
+        QCOMPARE(w->toasts(), QStringList{QStringLiteral("error: ") + expected});
     }
 
     void passwordIsSentUntrimmed()

@@ -1,3 +1,4 @@
+#include "l10n/l10n.h"
 #include "platform/ui/file_opener.h"
 #include "services/api_service.h"
 #include "services/ui/universal_update_service.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!updates().isChecking());
         FileOpener::setInstance(nullptr);
         m_fixture.reset();
+        L10n::setLanguage(QStringLiteral("en"));
     }
 
     void isNewerVersion_data();
@@ -113,23 +115,37 @@ void TestUpdateCheck::dialogByRecord_data()
     QTest::addColumn<QString>("dialog"); // objectName, or "" for none
     QTest::addColumn<bool>("hasLater");
     QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("nowLabel"); // the update button, in the user's language
     const QJsonObject both{{"pt-BR", "Notas"}, {"en", "Notes"}};
+    const QString en = QStringLiteral("en");
     QTest::newRow("below minimum blocks whatever version says")
-        << record("1.0.0", "1.57.0", false, false, both) << "blockingUpdateDialog" << false << "Notas";
-    QTest::newRow("forced same version, no Depois")
-        << record("1.56.9", "1.50.0", true) << "optionalUpdateDialog" << false << "Nova versão disponível!";
+        << record("1.0.0", "1.57.0", false, false, both) << "blockingUpdateDialog" << false << "Notes" << en
+        << "Update now";
+    QTest::newRow("Portuguese user reads the pt-BR notes")
+        << record("1.0.0", "1.57.0", false, false, both) << "blockingUpdateDialog" << false << "Notas" << "pt"
+        << "Atualizar Agora";
+    QTest::newRow("French user, only pt-BR notes")
+        << record("1.57.0", "1.50.0", false, false, QJsonObject{{"pt-BR", "Notas"}}) << "optionalUpdateDialog"
+        << true << "Notas" << "fr" << "Mettre à jour";
+    QTest::newRow("forced same version, no Later")
+        << record("1.56.9", "1.50.0", true) << "optionalUpdateDialog" << false << "A new version is available!" << en
+        << "Update now";
     QTest::newRow("newer, not critical")
         << record("1.57.0", "1.50.0", false, false, QJsonObject{{"en", "Notes"}}) << "optionalUpdateDialog" << true
-        << "Notes";
+        << "Notes" << en << "Update now";
     QTest::newRow("newer, critical") << record("1.57.0", "1.50.0", false, true) << "optionalUpdateDialog" << false
-                                     << "Nova versão disponível!";
+                                     << "A new version is available!" << en << "Update now";
     QTest::newRow("blocking fallback notes") << record("1.57.0", "1.57.0") << "blockingUpdateDialog" << false
-                                             << "Atualize para continuar usando o app.";
-    QTest::newRow("up to date") << record("1.56.9", "1.50.0") << "" << false << "";
-    QTest::newRow("no minVersion") << record("2.0.0", "") << "" << false << "";
-    QTest::newRow("no version") << record("", "9.0.0") << "" << false << "";
+                                             << "Update to keep using the app." << en << "Update now";
+    QTest::newRow("blocking fallback notes in Tamil")
+        << record("1.57.0", "1.57.0") << "blockingUpdateDialog" << false
+        << "செயலியைத் தொடர்ந்து பயன்படுத்த புதுப்பிக்கவும்." << "ta" << "இப்போது புதுப்பி";
+    QTest::newRow("up to date") << record("1.56.9", "1.50.0") << "" << false << "" << en << "";
+    QTest::newRow("no minVersion") << record("2.0.0", "") << "" << false << "" << en << "";
+    QTest::newRow("no version") << record("", "9.0.0") << "" << false << "" << en << "";
     QTest::newRow("wrong kind of member") << QJsonObject{{"version", "2.0.0"}, {"minVersion", "1.0.0"}, {"critical", "yes"}}
-                                          << "" << false << "";
+                                          << "" << false << "" << en << "";
 }
 
 void TestUpdateCheck::dialogByRecord()
@@ -138,6 +154,9 @@ void TestUpdateCheck::dialogByRecord()
     QFETCH(QString, dialog);
     QFETCH(bool, hasLater);
     QFETCH(QString, notes);
+    QFETCH(QString, language);
+    QFETCH(QString, nowLabel);
+    L10n::setLanguage(language);
     m_service->setVersionRecord(rec);
     auto check = updates().checkForUpdate(m_window.get());
     if (dialog.isEmpty()) {
@@ -150,7 +169,7 @@ void TestUpdateCheck::dialogByRecord()
     QCOMPARE(text("updateCurrentVersion"), QStringLiteral("1.56.9"));
     QCOMPARE(text("updateNotes"), notes);
     QCOMPARE(m_window->findChild<QPushButton *>("updateLaterButton") != nullptr, hasLater);
-    QVERIFY(m_window->findChild<QPushButton *>("updateNowButton"));
+    QCOMPARE(m_window->findChild<QPushButton *>("updateNowButton")->text(), nowLabel);
     QVERIFY(updates().isChecking());
 }
 
@@ -169,7 +188,7 @@ void TestUpdateCheck::optionalDialogLaterClosesAndEndsCheck()
     QVERIFY(!updates().isChecking());
     QVERIFY(m_opener->openedUrls.isEmpty());
 
-    // "Atualizar Agora" opens the download and closes a non-critical offer.
+    // "Update now" opens the download and closes a non-critical offer.
     done = false;
     auto again = [&]() -> QCoro::Task<void> {
         co_await updates().checkForUpdate(m_window.get());

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A desktop notification as the operating system shows it.
 struct DesktopToast
@@ -33,6 +34,11 @@ public:
     // The app registers how to make the system layer (it needs the GUI).
     static void setSystemFactory(std::function<std::shared_ptr<DesktopToasts>()> factory);
 };
+
+// The first of `layers` whose set-up succeeds shows the toasts; each set-up tries them
+// again in order, so a notification service that appears later is taken up. The set-up
+// fails with the last layer's failure when none works.
+std::shared_ptr<DesktopToasts> makeFirstWorkingDesktopToasts(std::vector<std::shared_ptr<DesktopToasts>> layers);
 
 // The desktop toasts of the system tray: the tray icon's balloon messages.
 std::shared_ptr<DesktopToasts> makeTrayDesktopToasts();

@@ -1,5 +1,7 @@
 #include "platform/ui/tray.h"
 
+#include "l10n/l10n.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ void SystemTray::ensureIcon()
     if (_icon)
         return;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        throw std::runtime_error("the desktop has no system tray");
+        throw std::runtime_error(ORV_TR_NOOP("the desktop has no system tray"));
     _icon = new QSystemTrayIcon;
     QObject::connect(_icon, &QSystemTrayIcon::activated, _icon, [this](QSystemTrayIcon::ActivationReason reason) {
         // Qt reports clicks, not presses: a click stands for the left press, the
@@ -58,7 +60,7 @@ void SystemTray::setIcon(const QString &iconPath)
 {
     ensureIcon();
     if (!QFileInfo::exists(iconPath))
-        throw std::runtime_error("the tray icon file is missing");
+        throw std::runtime_error(ORV_TR_NOOP("the tray icon file is missing"));
     _icon->setIcon(QIcon(iconPath));
     _icon->show();
 }
@@ -110,7 +112,7 @@ void SystemTray::showMessage(const QString &title, const QString &body)
 {
     ensureIcon();
     if (!QSystemTrayIcon::supportsMessages())
-        throw std::runtime_error("the system tray cannot show messages");
+        throw std::runtime_error(ORV_TR_NOOP("the system tray cannot show messages"));
     _icon->showMessage(title, body, _icon->icon());
 }
 

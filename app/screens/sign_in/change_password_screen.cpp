@@ -45,7 +45,7 @@ ChangePasswordScreen::ChangePasswordScreen(AuthProvider *auth, Navigator *naviga
     : QWidget(parent), _auth(auth), _navigator(navigator)
 {
     setObjectName(QStringLiteral("signInRoot"));
-    setAccessibleName(L10n::tr("Set Password"));
+    _texts.accessibleName(this, ORV_TR_NOOP("Set Password"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(SignIn::styleSheet()
                   + QStringLiteral("QFrame#passwordCard { background: #111113; border: 1px solid #27272A;"
@@ -61,7 +61,8 @@ void ChangePasswordScreen::build()
     outer->addWidget(page);
     auto *column = page->column();
 
-    auto *title = SignIn::title(L10n::tr("Welcome to Orvela Scheduler"), page->columnWidget());
+    auto *title = SignIn::title(QString(), page->columnWidget());
+    _texts.label(title, ORV_TR_NOOP("Welcome to Orvela Scheduler"));
     title->setObjectName(QStringLiteral("changePasswordTitle"));
     title->setAlignment(Qt::AlignHCenter);
     QFont tf = title->font();
@@ -69,7 +70,8 @@ void ChangePasswordScreen::build()
     title->setFont(tf);
     column->addWidget(title);
     column->addSpacing(8);
-    auto *line = SignIn::subtitle(L10n::tr("Please set a new password to continue"), page->columnWidget());
+    auto *line = SignIn::subtitle(QString(), page->columnWidget());
+    _texts.label(line, ORV_TR_NOOP("Please set a new password to continue"));
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
     column->addSpacing(28);
@@ -79,10 +81,13 @@ void ChangePasswordScreen::build()
     auto *form = new QVBoxLayout(card);
     form->setContentsMargins(24, 24, 24, 24);
     form->setSpacing(0);
-    form->addWidget(SignIn::fieldLabel(L10n::tr("New Password"), card));
+    auto *newLabel = SignIn::fieldLabel(QString(), card);
+    _texts.label(newLabel, ORV_TR_NOOP("New Password"));
+    form->addWidget(newLabel);
     form->addSpacing(8);
-    _new = new SignInField(QStringLiteral("newPasswordInput"), L10n::tr("New Password"), card);
-    _new->edit()->setPlaceholderText(L10n::tr("Enter new password"));
+    _new = new SignInField(QStringLiteral("newPasswordInput"), QString(), card);
+    _texts.accessibleName(_new->edit(), ORV_TR_NOOP("New Password"));
+    _texts.placeholder(_new->edit(), ORV_TR_NOOP("Enter new password"));
     _new->addEyeControl(QStringLiteral("newPasswordEye"));
     _new->setHidden(true);
     connect(_new, &SignInField::eyeClicked, this, [this] {
@@ -98,9 +103,9 @@ void ChangePasswordScreen::build()
         row->setSpacing(10);
         _rowIcons[i] = SignIn::icon(QStringLiteral("radio_button_unchecked"), 18, SignIn::kGrey, card);
         _rowIcons[i]->setObjectName(QStringLiteral("requirementIcon%1").arg(i));
-        _rowTexts[i] = new QLabel(L10n::tr(QString::fromUtf8(kRequirementTexts[i])), card);
+        _rowTexts[i] = new QLabel(card);
         _rowTexts[i]->setObjectName(QStringLiteral("requirement%1").arg(i));
-        _rowTexts[i]->setAccessibleName(_rowTexts[i]->text());
+        _texts.label(_rowTexts[i], kRequirementTexts[i]);
         QFont f = _rowTexts[i]->font();
         f.setPixelSize(13);
         _rowTexts[i]->setFont(f);
@@ -111,10 +116,13 @@ void ChangePasswordScreen::build()
     }
     form->addSpacing(12);
 
-    form->addWidget(SignIn::fieldLabel(L10n::tr("Confirm Password"), card));
+    auto *confirmLabel = SignIn::fieldLabel(QString(), card);
+    _texts.label(confirmLabel, ORV_TR_NOOP("Confirm Password"));
+    form->addWidget(confirmLabel);
     form->addSpacing(8);
-    _confirm = new SignInField(QStringLiteral("confirmPasswordInput"), L10n::tr("Confirm Password"), card);
-    _confirm->edit()->setPlaceholderText(L10n::tr("Confirm new password"));
+    _confirm = new SignInField(QStringLiteral("confirmPasswordInput"), QString(), card);
+    _texts.accessibleName(_confirm->edit(), ORV_TR_NOOP("Confirm Password"));
+    _texts.placeholder(_confirm->edit(), ORV_TR_NOOP("Confirm new password"));
     _confirm->addEyeControl(QStringLiteral("confirmPasswordEye"));
     _confirm->setHidden(true);
     connect(_confirm, &SignInField::eyeClicked, this, [this] {
@@ -123,16 +131,17 @@ void ChangePasswordScreen::build()
     });
     form->addWidget(_confirm);
     form->addSpacing(24);
-    _submit = new SignInButton(L10n::tr("Set Password"), QStringLiteral("setPasswordButton"),
+    _submit = new SignInButton(QString(), QStringLiteral("setPasswordButton"),
                                SignInButton::Kind::primary, card);
+    _texts.bind([this] { _submit->setLabel(L10n::tr("Set Password")); });
     connect(_submit, &QPushButton::clicked, this, &ChangePasswordScreen::submit);
     form->addWidget(_submit);
     column->addWidget(card);
     column->addSpacing(16);
 
-    _logout = new QPushButton(L10n::tr("Log out"), page->columnWidget());
+    _logout = new QPushButton(page->columnWidget());
     _logout->setObjectName(QStringLiteral("logoutButton"));
-    _logout->setAccessibleName(_logout->text());
+    _texts.button(_logout, ORV_TR_NOOP("Log out"));
     _logout->setProperty("kind", QStringLiteral("text"));
     _logout->setCursor(Qt::PointingHandCursor);
     connect(_logout, &QPushButton::clicked, this, [this] { AppStart::runDetached(signOut()); });
@@ -182,25 +191,10 @@ void ChangePasswordScreen::submit()
 
 QCoro::Task<void> ChangePasswordScreen::send()
 {
+    if (!validateForm())
+        co_return;
     // Sent and stored exactly as typed.
     const QString password = _new->edit()->text();
-    const QString confirmation = _confirm->edit()->text();
-    const auto met = requirements(password);
-    const bool allMet = std::all_of(met.begin(), met.end(), [](bool b) { return b; });
-    std::optional<QString> newError;
-    if (password.isEmpty())
-        newError = L10n::tr("Password is required");
-    else if (!allMet)
-        newError = L10n::tr("Password does not meet all requirements");
-    std::optional<QString> confirmError;
-    if (confirmation.isEmpty())
-        confirmError = L10n::tr("Please confirm your password");
-    else if (confirmation != password)
-        confirmError = L10n::tr("Passwords do not match");
-    _new->setError(newError);
-    _confirm->setError(confirmError);
-    if (newError || confirmError || !allMet)
-        co_return;
 
     QPointer<ChangePasswordScreen> self(this);
     AuthProvider *auth = _auth;
@@ -231,6 +225,35 @@ QCoro::Task<void> ChangePasswordScreen::send()
         co_return;
     setBusy(false);
     Q_EMIT finishedSubmission();
+}
+
+bool ChangePasswordScreen::validateForm()
+{
+    const QString password = _new->edit()->text();
+    const QString confirmation = _confirm->edit()->text();
+    const auto met = requirements(password);
+    const bool allMet = std::all_of(met.begin(), met.end(), [](bool b) { return b; });
+    std::optional<QString> newError;
+    if (password.isEmpty())
+        newError = L10n::tr("Password is required");
+    else if (!allMet)
+        newError = L10n::tr("Password does not meet all requirements");
+    std::optional<QString> confirmError;
+    if (confirmation.isEmpty())
+        confirmError = L10n::tr("Please confirm your password");
+    else if (confirmation != password)
+        confirmError = L10n::tr("Passwords do not match");
+    _new->setError(newError);
+    _confirm->setError(confirmError);
+    return !newError && !confirmError && allMet;
+}
+
+void ChangePasswordScreen::retranslate()
+{
+    _texts.retranslate();
+    // Messages already shown follow the language too; nothing new appears.
+    if (_new->error() || _confirm->error())
+        validateForm();
 }
 
 QCoro::Task<void> ChangePasswordScreen::signOut()

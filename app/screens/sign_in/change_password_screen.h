@@ -3,6 +3,9 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include "services/ui/router/retranslatable_page.h"
+#include "widgets/common/localized_texts.h"
+
 #include <array>
 
 class AuthProvider;
@@ -14,7 +17,7 @@ class SignInField;
 
 // "/change-password": a signed-in user whose account must change its password sets a
 // new one before using the app.
-class ChangePasswordScreen : public QWidget
+class ChangePasswordScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -29,6 +32,9 @@ public:
     bool isBusy() const { return _busy; }
     void submit();
 
+    // Sets every text in the current language; what was typed and shown stays.
+    void retranslate() override;
+
 Q_SIGNALS:
     void finishedSubmission();
 
@@ -37,6 +43,8 @@ private:
     void followPassword();
     void setBusy(bool busy);
     QCoro::Task<void> send();
+    // Shows the inputs' validation messages; true when the password may be sent.
+    bool validateForm();
     QCoro::Task<void> signOut();
 
     AuthProvider *_auth;
@@ -51,4 +59,5 @@ private:
     std::array<QLabel *, kRequirementCount> _rowIcons{};
     std::array<QLabel *, kRequirementCount> _rowTexts{};
     std::array<RowState, kRequirementCount> _rowStates{};
+    LocalizedTexts _texts;
 };

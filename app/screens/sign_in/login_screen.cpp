@@ -192,7 +192,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, Navigator *navigator, QWidget *pare
     : QWidget(parent), _auth(auth), _navigator(navigator)
 {
     setObjectName(QStringLiteral("signInRoot"));
-    setAccessibleName(L10n::tr("Sign in"));
+    _texts.accessibleName(this, ORV_TR_NOOP("Sign in"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(SignIn::styleSheet());
     build();
@@ -228,33 +228,40 @@ void LoginScreen::build()
     _mark = new SignInMark(40, _formFace);
     form->addWidget(_mark);
     form->addSpacing(28);
-    _eyebrow = SignIn::eyebrow(L10n::tr("Sign in"), _formFace);
+    _eyebrow = SignIn::eyebrow(QString(), _formFace);
+    _texts.bind([this] { SignIn::setEyebrowText(_eyebrow, L10n::tr("Sign in")); });
     form->addWidget(_eyebrow);
     form->addSpacing(14);
-    _title = SignIn::title(L10n::tr("Welcome back."), _formFace);
+    _title = SignIn::title(QString(), _formFace);
+    _texts.label(_title, ORV_TR_NOOP("Welcome back."));
     _title->setObjectName(QStringLiteral("loginTitle"));
     form->addWidget(_title);
     form->addSpacing(8);
-    _subtitle = SignIn::subtitle(L10n::tr("Your corporate user and your password."), _formFace);
+    _subtitle = SignIn::subtitle(QString(), _formFace);
+    _texts.label(_subtitle, ORV_TR_NOOP("Your corporate user and your password."));
     _subtitle->setObjectName(QStringLiteral("loginSubtitle"));
     form->addWidget(_subtitle);
     form->addSpacing(32);
 
-    auto *userLabel = SignIn::fieldLabel(L10n::tr("Username"), _formFace);
+    auto *userLabel = SignIn::fieldLabel(QString(), _formFace);
+    _texts.label(userLabel, ORV_TR_NOOP("Username"));
     form->addWidget(userLabel, 0, Qt::AlignLeft);
     form->addSpacing(8);
-    _user = new SignInField(QStringLiteral("usernameInput"), L10n::tr("Username"), _formFace);
+    _user = new SignInField(QStringLiteral("usernameInput"), QString(), _formFace);
+    _texts.accessibleName(_user->edit(), ORV_TR_NOOP("Username"));
     _user->edit()->setPlaceholderText(QStringLiteral("first.last"));
     _user->setSuffixText(QStringLiteral("@…"));
     CorporateUser::inputFormatters(_user->edit());
     form->addWidget(_user);
     form->addSpacing(18);
 
-    auto *passwordLabel = SignIn::fieldLabel(L10n::tr("Password"), _formFace);
+    auto *passwordLabel = SignIn::fieldLabel(QString(), _formFace);
+    _texts.label(passwordLabel, ORV_TR_NOOP("Password"));
     form->addWidget(passwordLabel, 0, Qt::AlignLeft);
     form->addSpacing(8);
-    _password = new SignInField(QStringLiteral("passwordInput"), L10n::tr("Password"), _formFace);
-    _password->edit()->setPlaceholderText(L10n::tr("Enter your password"));
+    _password = new SignInField(QStringLiteral("passwordInput"), QString(), _formFace);
+    _texts.accessibleName(_password->edit(), ORV_TR_NOOP("Password"));
+    _texts.placeholder(_password->edit(), ORV_TR_NOOP("Enter your password"));
     _password->setHidden(true);
     form->addWidget(_password);
     form->addSpacing(28);
@@ -265,13 +272,14 @@ void LoginScreen::build()
             submit();
     });
 
-    _loginButton = new SignInButton(L10n::tr("Login"), QStringLiteral("loginButton"),
+    _loginButton = new SignInButton(QString(), QStringLiteral("loginButton"),
                                     SignInButton::Kind::primary, _formFace);
+    _texts.bind([this] { _loginButton->setLabel(L10n::tr("Login")); });
     connect(_loginButton, &QPushButton::clicked, this, &LoginScreen::submit);
     form->addWidget(_loginButton);
     form->addSpacing(12);
-    _requestAccess = textButton(L10n::tr("No account yet? Request access"),
-                                QStringLiteral("requestAccessLink"), _formFace);
+    _requestAccess = textButton(QString(), QStringLiteral("requestAccessLink"), _formFace);
+    _texts.button(_requestAccess, ORV_TR_NOOP("No account yet? Request access"));
     connect(_requestAccess, &QPushButton::clicked, this,
             [this] { _navigator->go(QStringLiteral("/request-access")); });
     form->addWidget(_requestAccess, 0, Qt::AlignHCenter);
@@ -283,7 +291,7 @@ void LoginScreen::build()
     bio->setSpacing(8);
     _biometricButton = new QPushButton(QStringLiteral("fingerprint"), _biometricBox);
     _biometricButton->setObjectName(QStringLiteral("biometricButton"));
-    _biometricButton->setAccessibleName(L10n::tr("Use biometrics"));
+    _texts.accessibleName(_biometricButton, ORV_TR_NOOP("Use biometrics"));
     _biometricButton->setFixedSize(60, 60);
     _biometricButton->setCursor(Qt::PointingHandCursor);
     _biometricButton->setStyleSheet(QStringLiteral(
@@ -291,7 +299,8 @@ void LoginScreen::build()
         " background: #18181B; border: 1px solid #3F3F46; border-radius: 30px; }"
         " QPushButton:hover { border-color: #FF6A13; color: #FF6A13; }"));
     bio->addWidget(_biometricButton, 0, Qt::AlignHCenter);
-    auto *caption = new QLabel(L10n::tr("Use biometrics"), _biometricBox);
+    auto *caption = new QLabel(_biometricBox);
+    _texts.label(caption, ORV_TR_NOOP("Use biometrics"));
     caption->setObjectName(QStringLiteral("biometricCaption"));
     caption->setProperty("role", QStringLiteral("note"));
     bio->addWidget(caption, 0, Qt::AlignHCenter);
@@ -310,7 +319,9 @@ void LoginScreen::build()
     pending->setSpacing(0);
     pending->addWidget(new SignInMark(40, _pendingFace));
     pending->addSpacing(28);
-    pending->addWidget(SignIn::eyebrow(L10n::tr("Pending Approval"), _pendingFace));
+    auto *pendingEyebrow = SignIn::eyebrow(QString(), _pendingFace);
+    _texts.bind([pendingEyebrow] { SignIn::setEyebrowText(pendingEyebrow, L10n::tr("Pending Approval")); });
+    pending->addWidget(pendingEyebrow);
     pending->addSpacing(14);
     _pendingTitle = SignIn::title(QString(), _pendingFace);
     _pendingTitle->setObjectName(QStringLiteral("pendingTitle"));
@@ -320,8 +331,9 @@ void LoginScreen::build()
     _pendingText->setObjectName(QStringLiteral("pendingText"));
     pending->addWidget(_pendingText);
     pending->addSpacing(32);
-    auto *back = new SignInButton(L10n::tr("Back to Login"), QStringLiteral("backToLoginButton"),
+    auto *back = new SignInButton(QString(), QStringLiteral("backToLoginButton"),
                                   SignInButton::Kind::outlined, _pendingFace);
+    _texts.bind([back] { back->setLabel(L10n::tr("Back to Login")); });
     connect(back, &QPushButton::clicked, this, [this] { setPendingView(false, _accountCreated); });
     pending->addWidget(back);
     _pendingFace->hide();
@@ -397,6 +409,32 @@ void LoginScreen::setPendingView(bool on, bool accountCreated)
     _pendingFace->setVisible(on);
 }
 
+bool LoginScreen::validateForm()
+{
+    const auto userError = CorporateUser::validate(_user->edit()->text());
+    const QString password = _password->edit()->text();
+    std::optional<QString> passwordError;
+    if (password.isEmpty())
+        passwordError = L10n::tr("Password is required");
+    else if (password.size() < 8)
+        passwordError = L10n::tr("Password must be at least 8 characters");
+    _user->setError(userError);
+    _password->setError(passwordError);
+    return !userError && !passwordError;
+}
+
+void LoginScreen::retranslate()
+{
+    _texts.retranslate();
+    if (auto *brand = dynamic_cast<PainelDaMarca *>(_brandPanel))
+        brand->retranslate();
+    if (_pendingView)
+        setPendingView(true, _accountCreated);
+    // Messages already shown follow the language too; nothing new appears.
+    if (_user->error() || _password->error())
+        validateForm();
+}
+
 void LoginScreen::refreshBiometricButton()
 {
     const bool on = _biometricAvailable && _biometricEnabled;
@@ -462,18 +500,10 @@ void LoginScreen::startBiometricSignIn(bool automatic)
 
 QCoro::Task<void> LoginScreen::passwordSignIn()
 {
-    const auto userError = CorporateUser::validate(_user->edit()->text());
+    if (!validateForm())
+        co_return;
     // What the user typed is what is sent: the password is never trimmed.
     const QString password = _password->edit()->text();
-    std::optional<QString> passwordError;
-    if (password.isEmpty())
-        passwordError = L10n::tr("Password is required");
-    else if (password.size() < 8)
-        passwordError = L10n::tr("Password must be at least 8 characters");
-    _user->setError(userError);
-    _password->setError(passwordError);
-    if (userError || passwordError)
-        co_return;
 
     QPointer<LoginScreen> self(this);
     QPointer<QWidget> window(this->window());

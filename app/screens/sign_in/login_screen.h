@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "services/ui/router/retranslatable_page.h"
+#include "widgets/common/localized_texts.h"
+
 class AuthProvider;
 class LanguageSelector;
 class Navigator;
@@ -16,7 +19,7 @@ class SignInField;
 // check once biometric sign-in is on. After a password sign-in it offers biometric
 // sign-in and sends the user on by role; an account still awaiting approval swaps the
 // form for a pending-approval panel.
-class LoginScreen : public QWidget
+class LoginScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -42,6 +45,9 @@ public:
 
     static constexpr int kWideBreakpoint = 980;
 
+    // Sets every text in the current language; what was typed and shown stays.
+    void retranslate() override;
+
 Q_SIGNALS:
     // The opening checks (availability, enabled, automatic prompt) are done.
     void opened();
@@ -56,6 +62,8 @@ private:
     void setPendingView(bool on, bool accountCreated);
     void refreshBiometricButton();
     void handleFailureText(const QString &text);
+    // Shows the inputs' validation messages; true when both inputs are valid.
+    bool validateForm();
     QCoro::Task<void> open();
     QCoro::Task<void> passwordSignIn();
     QCoro::Task<void> biometricSignIn(bool automatic);
@@ -88,4 +96,5 @@ private:
     QLabel *_pendingTitle = nullptr;
     QLabel *_pendingText = nullptr;
     LanguageSelector *_language = nullptr;
+    LocalizedTexts _texts;
 };

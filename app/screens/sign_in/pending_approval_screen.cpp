@@ -136,6 +136,18 @@ void PendingApprovalScreen::build()
     playEntrance(host);
 }
 
+void PendingApprovalScreen::retranslate()
+{
+    setAccessibleName(L10n::tr("Waiting for approval."));
+    _signOut->setText(L10n::tr("Sign out"));
+    _signOut->setAccessibleName(_signOut->text());
+    if (auto *help = findChild<QPushButton *>(QStringLiteral("usernameHelpLink"))) {
+        help->setText(L10n::tr("What is my user?"));
+        help->setAccessibleName(help->text());
+    }
+    rebuild();
+}
+
 void PendingApprovalScreen::rebuild()
 {
     const auto &user = _auth->currentUser();

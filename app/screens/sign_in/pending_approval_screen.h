@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include "services/ui/router/retranslatable_page.h"
+
 #include <chrono>
 
 class AuthProvider;
@@ -15,10 +17,12 @@ class SignInButton;
 // "/pending-approval": where a signed-in user waits for a manager's decision. It checks
 // the decision by itself every 20 seconds and on demand, lets a turned-down user ask
 // again, and lets the user sign out. The router takes the user on once approved.
-class PendingApprovalScreen : public QWidget
+class PendingApprovalScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
+    // Sets every text in the current language; the polling and its state stay.
+    void retranslate() override;
     explicit PendingApprovalScreen(AuthProvider *auth, QWidget *parent = nullptr,
                                    std::chrono::milliseconds interval = kInterval);
 

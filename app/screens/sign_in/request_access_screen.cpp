@@ -75,7 +75,7 @@ RequestAccessScreen::RequestAccessScreen(Navigator *navigator, QWidget *parent)
     : QWidget(parent), _navigator(navigator)
 {
     setObjectName(QStringLiteral("signInRoot"));
-    setAccessibleName(L10n::tr("Request access"));
+    _texts.accessibleName(this, ORV_TR_NOOP("Request access"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(SignIn::styleSheet());
     build();
@@ -94,9 +94,17 @@ void RequestAccessScreen::build()
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
 
+    // Bound texts are set now and again on a language change.
+    const auto label = [this](QLabel *l, const char *source) {
+        _texts.label(l, source);
+        return l;
+    };
+    const auto eyebrow = [this](QWidget *row, const char *source) {
+        _texts.bind([row, source] { SignIn::setEyebrowText(row, L10n::tr(QString::fromUtf8(source))); });
+        return row;
+    };
     auto *back = textButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), _formFace);
-    back->setText(L10n::tr("Back"));
-    back->setAccessibleName(back->text());
+    _texts.button(back, ORV_TR_NOOP("Back"));
     {
         QPixmap pm(18, 18);
         pm.fill(Qt::transparent);
@@ -113,22 +121,26 @@ void RequestAccessScreen::build()
     connect(back, &QPushButton::clicked, this, [this] { _navigator->go(QStringLiteral("/login")); });
     form->addWidget(back, 0, Qt::AlignLeft);
     form->addSpacing(20);
-    form->addWidget(SignIn::eyebrow(L10n::tr("Request access"), _formFace), 0, Qt::AlignLeft);
+    form->addWidget(eyebrow(SignIn::eyebrow(QString(), _formFace), ORV_TR_NOOP("Request access")), 0, Qt::AlignLeft);
     form->addSpacing(14);
-    auto *title = SignIn::title(L10n::tr("What is your corporate user?"), _formFace);
+    auto *title = label(SignIn::title(QString(), _formFace), ORV_TR_NOOP("What is your corporate user?"));
     title->setObjectName(QStringLiteral("requestAccessTitle"));
     form->addWidget(title);
     form->addSpacing(8);
-    form->addWidget(SignIn::subtitle(L10n::tr("Only the part before the @ of your corporate e-mail."), _formFace));
+    form->addWidget(label(SignIn::subtitle(QString(), _formFace),
+                          ORV_TR_NOOP("Only the part before the @ of your corporate e-mail.")));
     form->addSpacing(28);
 
     auto *userHead = new QHBoxLayout;
-    userHead->addWidget(SignIn::fieldLabel(L10n::tr("Corporate user"), _formFace));
+    userHead->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Corporate user")));
     userHead->addStretch(1);
-    userHead->addWidget(UsernameHelp::button(_formFace));
+    auto *help = UsernameHelp::button(_formFace);
+    _texts.button(help, ORV_TR_NOOP("What is my user?"));
+    userHead->addWidget(help);
     form->addLayout(userHead);
     form->addSpacing(8);
-    _user = new SignInField(QStringLiteral("corporateUserInput"), L10n::tr("Corporate user"), _formFace);
+    _user = new SignInField(QStringLiteral("corporateUserInput"), QString(), _formFace);
+    _texts.accessibleName(_user->edit(), ORV_TR_NOOP("Corporate user"));
     _user->edit()->setPlaceholderText(QStringLiteral("first.last"));
     _user->setSuffixText(QStringLiteral("@…"));
     CorporateUser::inputFormatters(_user->edit());
@@ -141,29 +153,32 @@ void RequestAccessScreen::build()
     connect(_user->edit(), &QLineEdit::textChanged, this, &RequestAccessScreen::followUser);
     form->addSpacing(6);
 
-    form->addWidget(SignIn::fieldLabel(L10n::tr("Full name (optional)"), _formFace));
+    form->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Full name (optional)")));
     form->addSpacing(8);
-    _name = new SignInField(QStringLiteral("fullNameInput"), L10n::tr("Full name (optional)"), _formFace);
-    _name->edit()->setPlaceholderText(L10n::tr("How your name should appear"));
+    _name = new SignInField(QStringLiteral("fullNameInput"), QString(), _formFace);
+    _texts.accessibleName(_name->edit(), ORV_TR_NOOP("Full name (optional)"));
+    _texts.placeholder(_name->edit(), ORV_TR_NOOP("How your name should appear"));
     form->addWidget(_name);
     form->addSpacing(18);
 
-    form->addWidget(SignIn::fieldLabel(L10n::tr("Choose a password"), _formFace));
+    form->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Choose a password")));
     form->addSpacing(8);
-    _password = new SignInField(QStringLiteral("newPasswordInput"), L10n::tr("Choose a password"), _formFace);
-    _password->edit()->setPlaceholderText(L10n::tr("At least 8 characters"));
+    _password = new SignInField(QStringLiteral("newPasswordInput"), QString(), _formFace);
+    _texts.accessibleName(_password->edit(), ORV_TR_NOOP("Choose a password"));
+    _texts.placeholder(_password->edit(), ORV_TR_NOOP("At least 8 characters"));
     _password->addEyeControl(QStringLiteral("passwordEye"));
     connect(_password, &SignInField::eyeClicked, this, [this] { setPasswordHidden(!_passwordHidden); });
     form->addWidget(_password);
     form->addSpacing(8);
-    form->addWidget(note(L10n::tr("You will use it to sign in as soon as a manager approves your request. At least 8 characters, with upper and lower case, a number and a symbol."),
-                         QStringLiteral("passwordHint"), _formFace));
+    form->addWidget(label(note(QString(), QStringLiteral("passwordHint"), _formFace),
+                          ORV_TR_NOOP("You will use it to sign in as soon as a manager approves your request. At least 8 characters, with upper and lower case, a number and a symbol.")));
     form->addSpacing(18);
 
-    form->addWidget(SignIn::fieldLabel(L10n::tr("Confirm password"), _formFace));
+    form->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Confirm password")));
     form->addSpacing(8);
-    _confirm = new SignInField(QStringLiteral("confirmPasswordInput"), L10n::tr("Confirm password"), _formFace);
-    _confirm->edit()->setPlaceholderText(L10n::tr("Repeat the password"));
+    _confirm = new SignInField(QStringLiteral("confirmPasswordInput"), QString(), _formFace);
+    _texts.accessibleName(_confirm->edit(), ORV_TR_NOOP("Confirm password"));
+    _texts.placeholder(_confirm->edit(), ORV_TR_NOOP("Repeat the password"));
     connect(_confirm->edit(), &QLineEdit::returnPressed, this, &RequestAccessScreen::submit);
     connect(_user->edit(), &QLineEdit::returnPressed, this, [this] { _name->edit()->setFocus(); });
     connect(_name->edit(), &QLineEdit::returnPressed, this, [this] { _password->edit()->setFocus(); });
@@ -189,17 +204,19 @@ void RequestAccessScreen::build()
     _errorBox->hide();
     form->addSpacing(12);
 
-    _submit = new SignInButton(L10n::tr("Request access"), QStringLiteral("requestAccessButton"),
+    _submit = new SignInButton(QString(), QStringLiteral("requestAccessButton"),
                                SignInButton::Kind::primary, _formFace);
+    _texts.bind([this] { _submit->setLabel(L10n::tr("Request access")); });
     connect(_submit, &QPushButton::clicked, this, &RequestAccessScreen::submit);
     form->addWidget(_submit);
     form->addSpacing(14);
-    auto *reviewNote = note(L10n::tr("A manager reviews the request. Once approved you sign in with this user and set your password on first entry."),
-                            QStringLiteral("reviewNote"), _formFace);
+    auto *reviewNote = label(note(QString(), QStringLiteral("reviewNote"), _formFace),
+                             ORV_TR_NOOP("A manager reviews the request. Once approved you sign in with this user and set your password on first entry."));
     reviewNote->setAlignment(Qt::AlignHCenter);
     form->addWidget(reviewNote);
     form->addSpacing(10);
-    auto *signIn = textButton(L10n::tr("Already have access? Sign in"), QStringLiteral("signInLink"), _formFace);
+    auto *signIn = textButton(QString(), QStringLiteral("signInLink"), _formFace);
+    _texts.button(signIn, ORV_TR_NOOP("Already have access? Sign in"));
     connect(signIn, &QPushButton::clicked, this, [this] { _navigator->go(QStringLiteral("/login")); });
     form->addWidget(signIn, 0, Qt::AlignHCenter);
 
@@ -209,9 +226,10 @@ void RequestAccessScreen::build()
     auto *sent = new QVBoxLayout(_sentFace);
     sent->setContentsMargins(0, 0, 0, 0);
     sent->setSpacing(0);
-    sent->addWidget(SignIn::eyebrow(L10n::tr("Request sent"), _sentFace, SignIn::kGreen), 0, Qt::AlignLeft);
+    sent->addWidget(eyebrow(SignIn::eyebrow(QString(), _sentFace, SignIn::kGreen), ORV_TR_NOOP("Request sent")), 0,
+                    Qt::AlignLeft);
     sent->addSpacing(14);
-    auto *sentTitle = SignIn::title(L10n::tr("Waiting for approval."), _sentFace);
+    auto *sentTitle = label(SignIn::title(QString(), _sentFace), ORV_TR_NOOP("Waiting for approval."));
     sentTitle->setObjectName(QStringLiteral("requestSentTitle"));
     sent->addWidget(sentTitle);
     sent->addSpacing(10);
@@ -219,8 +237,9 @@ void RequestAccessScreen::build()
     _sentText->setObjectName(QStringLiteral("requestSentText"));
     sent->addWidget(_sentText);
     sent->addSpacing(28);
-    auto *backToSignIn = new SignInButton(L10n::tr("Back to sign in"), QStringLiteral("backToSignInButton"),
+    auto *backToSignIn = new SignInButton(QString(), QStringLiteral("backToSignInButton"),
                                           SignInButton::Kind::primary, _sentFace);
+    _texts.bind([backToSignIn] { backToSignIn->setLabel(L10n::tr("Back to sign in")); });
     connect(backToSignIn, &QPushButton::clicked, this, [this] { _navigator->go(QStringLiteral("/login")); });
     sent->addWidget(backToSignIn);
     _sentFace->hide();
@@ -254,8 +273,7 @@ void RequestAccessScreen::setPasswordHidden(bool hidden)
     _passwordHidden = hidden;
     _password->setHidden(hidden);
     _confirm->setHidden(hidden);
-    // The tooltip stays in English in every language.
-    _password->eye()->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    _password->eye()->setToolTip(hidden ? L10n::tr(QStringLiteral("Show password")) : L10n::tr(QStringLiteral("Hide password")));
     _password->eye()->setAccessibleName(_password->eye()->toolTip());
 }
 
@@ -284,18 +302,9 @@ void RequestAccessScreen::submit()
 
 QCoro::Task<void> RequestAccessScreen::send()
 {
-    const QString password = _password->edit()->text();
-    const QString confirmation = _confirm->edit()->text();
-    const auto userError = CorporateUser::validate(_user->edit()->text());
-    const auto passwordError = passwordRule(password);
-    std::optional<QString> confirmError;
-    if (confirmation != password)
-        confirmError = L10n::tr("Passwords do not match");
-    _user->setError(userError);
-    _password->setError(passwordError);
-    _confirm->setError(confirmError);
-    if (userError || passwordError || confirmError)
+    if (!validateForm())
         co_return;
+    const QString password = _password->edit()->text();
 
     QPointer<RequestAccessScreen> self(this);
     setBusy(true);
@@ -308,24 +317,51 @@ QCoro::Task<void> RequestAccessScreen::send()
         body.insert(QStringLiteral("name"), name);
     body.insert(QStringLiteral("password"), password);
     const QString path = QStringLiteral("/api/auth/request-access");
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         co_await ApiService::instance().post(path, body);
-    } catch (const std::exception &e) {
-        failure = mensagemDeErro(e);
     } catch (...) {
-        failure = mensagemDeErro(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     setBusy(false);
+    _failure = failure;
     if (failure) {
-        setError(failure);
+        setError(mensagemDeErro(failure));
     } else {
         _sentUser = user;
         showSent();
     }
     Q_EMIT finishedSubmission();
+}
+
+bool RequestAccessScreen::validateForm()
+{
+    const QString password = _password->edit()->text();
+    const auto userError = CorporateUser::validate(_user->edit()->text());
+    const auto passwordError = passwordRule(password);
+    std::optional<QString> confirmError;
+    if (_confirm->edit()->text() != password)
+        confirmError = L10n::tr("Passwords do not match");
+    _user->setError(userError);
+    _password->setError(passwordError);
+    _confirm->setError(confirmError);
+    return !userError && !passwordError && !confirmError;
+}
+
+void RequestAccessScreen::retranslate()
+{
+    _texts.retranslate();
+    followUser();
+    setPasswordHidden(_passwordHidden);
+    if (_errorMessage && _failure)
+        setError(mensagemDeErro(_failure));
+    if (_sent)
+        showSent();
+    // Messages already shown follow the language too; nothing new appears.
+    if (_user->error() || _password->error() || _confirm->error())
+        validateForm();
 }
 
 void RequestAccessScreen::showSent()

@@ -3,6 +3,11 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include "services/ui/router/retranslatable_page.h"
+#include "widgets/common/localized_texts.h"
+
+#include <exception>
+
 #include <optional>
 
 class LanguageSelector;
@@ -16,7 +21,7 @@ class SignInField;
 
 // "/request-access": a person without an account asks for one with their corporate
 // user, an optional name and the password they will sign in with once approved.
-class RequestAccessScreen : public QWidget
+class RequestAccessScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -32,6 +37,9 @@ public:
     // The first rule the password breaks, or none.
     static std::optional<QString> passwordRule(const QString &password);
 
+    // Sets every text in the current language; what was typed and shown stays.
+    void retranslate() override;
+
 Q_SIGNALS:
     void finishedSubmission();
 
@@ -46,6 +54,8 @@ private:
     void showSent();
     void followUser();
     QCoro::Task<void> send();
+    // Shows the inputs' validation messages; true when all are valid.
+    bool validateForm();
 
     Navigator *_navigator;
     bool _busy = false;
@@ -66,4 +76,7 @@ private:
     SignInButton *_submit = nullptr;
     QLabel *_sentText = nullptr;
     LanguageSelector *_language = nullptr;
+    // The failure the error box shows, so its text follows the language.
+    std::exception_ptr _failure;
+    LocalizedTexts _texts;
 };

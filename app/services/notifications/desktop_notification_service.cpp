@@ -1,5 +1,6 @@
 #include "services/notifications/desktop_notification_service.h"
 
+#include "l10n/l10n.h"
 #include "platform/ui/desktop_toasts.h"
 #include "services/notifications/diagnostico_de_avisos.h"
 
@@ -15,12 +16,12 @@ class NoDesktopToasts : public DesktopToasts
 public:
     QCoro::Task<void> configurar(const QString &, const QString &) override
     {
-        throw std::runtime_error("no desktop notification facility on this system");
+        throw std::runtime_error(ORV_TR_NOOP("no desktop notification facility on this system"));
         co_return;
     }
     void mostrar(const DesktopToast &, std::function<void()>) override
     {
-        throw std::runtime_error("no desktop notification facility on this system");
+        throw std::runtime_error(ORV_TR_NOOP("no desktop notification facility on this system"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "services/notifications/diagnostico_de_avisos.h"
 
+#include "l10n/l10n.h"
 #include "services/api_exceptions.h"
 
 #include <stdexcept>
@@ -32,7 +33,7 @@ void DiagnosticoDeAvisos::registrar(const QString &onde, std::exception_ptr falh
 void DiagnosticoDeAvisos::registrarDesistencia() noexcept
 {
     registrar(QStringLiteral("aviso do desktop"),
-              QStringLiteral("the desktop notification facility was not initialised"));
+              QStringLiteral(ORV_TR_NOOP("the desktop notification facility was not initialised")));
 }
 
 QString DiagnosticoDeAvisos::textoDe(std::exception_ptr falha)

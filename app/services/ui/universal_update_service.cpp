@@ -63,11 +63,20 @@ std::optional<QString> textOrNone(const QJsonObject &record, const char *key)
 
 QString notesOf(const QJsonObject &record, const QString &fallback)
 {
+    // The user's own language first (Portuguese notes are tagged "pt-BR"), then
+    // English, then the Portuguese ones rather than none.
     const QJsonObject notes = objectOrEmpty(record, "releaseNotes");
-    if (const auto pt = textOrNone(notes, "pt-BR"))
-        return *pt;
-    if (const auto en = textOrNone(notes, "en"))
-        return *en;
+    const QString language = L10n::language();
+    QStringList tags;
+    if (language == QLatin1String("pt"))
+        tags << QStringLiteral("pt-BR") << QStringLiteral("pt");
+    else
+        tags << language;
+    tags << QStringLiteral("en") << QStringLiteral("pt-BR");
+    for (const QString &tag : std::as_const(tags)) {
+        if (const auto text = textOrNone(notes, tag.toLatin1().constData()))
+            return *text;
+    }
     return fallback;
 }
 
@@ -94,7 +103,7 @@ QString UniversalUpdateService::installedVersion()
 {
     if (versionSource())
         return versionSource()();
-    return QCoreApplication::applicationVersion();
+    return QStringLiteral(ORVELA_VERSION);
 }
 
 void UniversalUpdateService::setInstalledVersionSource(std::function<QString()> source)
@@ -170,7 +179,7 @@ QCoro::Task<void> UniversalUpdateService::runCheck(QPointer<QWidget> context)
     const auto shown = [&context] { return context && context->isVisible(); };
 
     if (_isNewerVersion(*minVersion, installed)) {
-        const QString notes = notesOf(record, L10n::tr(QStringLiteral("Atualize para continuar usando o app.")));
+        const QString notes = notesOf(record, L10n::tr(QStringLiteral("Update to keep using the app.")));
         if (!shown())
             co_return;
         auto *dialog = new BlockingUpdateDialog(context, installed, *minVersion, notes);
@@ -180,7 +189,7 @@ QCoro::Task<void> UniversalUpdateService::runCheck(QPointer<QWidget> context)
         co_return;
     }
     if (_isNewerVersion(*version, installed) || forceUpdate) {
-        const QString notes = notesOf(record, L10n::tr(QStringLiteral("Nova versão disponível!")));
+        const QString notes = notesOf(record, L10n::tr(QStringLiteral("A new version is available!")));
         if (!shown())
             co_return;
         auto *dialog = new OptionalUpdateDialog(context, installed, *version, notes, critical);

@@ -5,6 +5,10 @@
 #include "l10n/l10n.h"
 #include "models/day_availability.h"
 #include "providers/theme_provider.h"
+#include "screens/calendar/calendar_screen.h"
+#include "services/navigation_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "widgets/calendar/slot_picker_content.h"
 #include "services/api_service.h"
 #include "services/bookings/booking_review_rules.h"
 #include "utils/machine_date.h"
@@ -13,56 +17,13 @@
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/toast_notification.h"
 
-#include <QCalendarWidget>
-#include <QTextCharFormat>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-RescheduleDrawer::DayPickerFactory &dayFactory()
-{
-    static RescheduleDrawer::DayPickerFactory f;
-    return f;
-}
-
-RescheduleDrawer::SlotPickerFactory &slotFactory()
-{
-    static RescheduleDrawer::SlotPickerFactory f;
-    return f;
-}
-
-QWidget *plainDayPicker(std::function<void(QDate)> onDay, QWidget *parent)
-{
-    auto *calendar = new QCalendarWidget(parent);
-    calendar->setObjectName(QStringLiteral("rescheduleCalendar"));
-    calendar->setAccessibleName(L10n::tr(QStringLiteral("Choose New Date")));
-    calendar->setMinimumDate(QDate::currentDate());
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    const bool dark = ThemeProvider::instance().isDark();
-    const QString text = dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#111827");
-    calendar->setStyleSheet(QStringLiteral(
-                                "QWidget#qt_calendar_navigationbar { background: transparent; }"
-                                " QCalendarWidget QToolButton { color: %1; background: transparent; border: none;"
-                                " font-weight: 600; padding: 4px 8px; }"
-                                " QCalendarWidget QToolButton::menu-indicator { image: none; }"
-                                " QCalendarWidget QAbstractItemView { selection-background-color: #F05E1B;"
-                                " selection-color: white; outline: 0; }")
-                                .arg(text));
-    // Days before today cannot be chosen; they read as such.
-    QTextCharFormat past;
-    past.setForeground(QColor(dark ? 0x52 : 0xB0, dark ? 0x52 : 0xB0, dark ? 0x5B : 0xB8));
-    for (QDate d = QDate::currentDate().addDays(-45); d < QDate::currentDate(); d = d.addDays(1))
-        calendar->setDateTextFormat(d, past);
-    QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [onDay](QDate d) { onDay(d); });
-    QObject::connect(calendar, &QCalendarWidget::activated, calendar, [onDay](QDate d) { onDay(d); });
-    return calendar;
-}
 
 QString failureText(std::exception_ptr failure)
 {
@@ -76,16 +37,6 @@ QString failureText(std::exception_ptr failure)
 }
 
 } // namespace
-
-void RescheduleDrawer::setDayPickerFactory(DayPickerFactory factory)
-{
-    dayFactory() = std::move(factory);
-}
-
-void RescheduleDrawer::setSlotPickerFactory(SlotPickerFactory factory)
-{
-    slotFactory() = std::move(factory);
-}
 
 RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()> onClose,
                                    std::function<void()> onRescheduled, QWidget *parent)
@@ -129,7 +80,12 @@ RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()>
         if (self)
             self->handleDaySelected(d);
     };
-    _dayPicker = dayFactory() ? dayFactory()(onDay, this) : plainDayPicker(onDay, this);
+    // The venue's availability calendar as a day picker: a tap hands the day over and
+    // never starts a booking flow.
+    auto *navigator = dynamic_cast<RootNavigator *>(NavigationService::instance().context());
+    _dayPicker = new CalendarScreen(CalendarScreen::forDayPicker(onDay, navigator ? navigator->session() : nullptr,
+                                                                 true),
+                                    this);
     _dayPicker->setMinimumHeight(300);
     column->addWidget(_dayPicker, 1);
 
@@ -200,30 +156,19 @@ QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
                                 ToastType::warning);
         co_return;
     }
-    SlotPickerRequest request;
-    request.day = day;
-    request.periods = periods;
-    request.engagementLabel = BookingReview::engagementLabel(_booking.engagementType());
-    request.engagementType = engagementTypeName(_booking);
-    request.dark = ThemeProvider::instance().isDark();
-    request.onSelected = [self, day](int hour, int minute, int) {
+    SlotPickerContent::Config config;
+    config.date = day;
+    config.allPeriods = periods;
+    config.subtitle = BookingReview::engagementLabel(_booking.engagementType());
+    config.engagementType = engagementTypeName(_booking);
+    config.isDark = ThemeProvider::instance().isDark();
+    config.onConfirm = [self, day](QTime start, int) {
         if (self)
-            self->performReschedule(day, startText(hour, minute));
+            self->performReschedule(day, startText(start.hour(), start.minute()));
     };
-    request.onClose = [] {};
-    AdaptivePanelOptions options;
-    options.backgroundColor = Qt::transparent;
-    options.isDismissible = true;
-    options.desktopMaxWidth = 480;
-    auto build = [request, self]() -> QWidget * {
-        QWidget *picker = slotFactory() ? slotFactory()(request) : new SimpleSlotPicker(request);
-        if (self)
-            self->_slotPicker = picker;
-        return picker;
-    };
-    options.desktopBuilder = [build]() -> QWidget * { return new PanelSheet(build(), false); };
-    auto shown = showAdaptivePanel(this, [build]() -> QWidget * { return new PanelSheet(build()); }, options);
-    co_await std::move(shown);
+    // The picker closes itself; the drawer stays as it was.
+    config.onClose = [] {};
+    _slotPanel = SlotPickerContent::open(this, config);
 }
 
 void RescheduleDrawer::performReschedule(const QDate &day, const QString &startTime)
@@ -258,103 +203,12 @@ QCoro::Task<void> RescheduleDrawer::reschedule(QDate day, QString startTime)
                                 ToastType::error);
         co_return;
     }
-    if (_slotPicker)
-        AdaptivePanel::close(_slotPicker);
+    if (_slotPanel)
+        _slotPanel->closeWith();
     ToastNotification::show(this,
                             L10n::tr(QString::fromLatin1(
                                 "Booking rescheduled successfully! Status changed to Under Review.")),
                             ToastType::success);
     if (_onRescheduled)
         _onRescheduled();
-}
-
-// ---- the stand-in period picker
-
-SimpleSlotPicker::SimpleSlotPicker(const SlotPickerRequest &request, QWidget *parent)
-    : QWidget(parent), _request(request)
-{
-    setObjectName(QStringLiteral("slotPicker"));
-    setAccessibleName(L10n::tr(QStringLiteral("Select Period")));
-    const QString text = request.dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#111827");
-    const QString muted = request.dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#6B7280");
-    setStyleSheet(QStringLiteral("QLabel, QRadioButton { color: %1; background: transparent; }"
-                                 " QRadioButton:disabled { color: %2; }")
-                      .arg(text, muted));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 18, 22, 22);
-    column->setSpacing(10);
-    auto *head = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(L10n::tr(QStringLiteral("Select Period")), this);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
-    auto *day = new QLabel(DateFormat::format(request.day, QStringLiteral("MMMM d, yyyy")), this);
-    day->setObjectName(QStringLiteral("slotPickerDay"));
-    day->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
-    auto *label = new QLabel(request.engagementLabel, this);
-    label->setObjectName(QStringLiteral("slotPickerEngagement"));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
-    titles->addWidget(title);
-    titles->addWidget(day);
-    titles->addWidget(label);
-    head->addLayout(titles, 1);
-    _close = new QPushButton(Icon::glyph(QStringLiteral("close")), this);
-    _close->setObjectName(QStringLiteral("slotPickerCloseButton"));
-    _close->setFont(Icon::font(22));
-    _close->setFlat(true);
-    _close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
-                                         " padding: 4px; min-width: 0; }")
-                              .arg(text));
-    _close->setCursor(Qt::PointingHandCursor);
-    _close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
-    head->addWidget(_close, 0, Qt::AlignTop);
-    column->addLayout(head);
-
-    for (const AvailablePeriod &p : request.periods) {
-        auto *radio = new QRadioButton(p.label() + QStringLiteral(" · ") + p.startTime(), this);
-        radio->setEnabled(p.available());
-        radio->setAccessibleName(radio->text());
-        column->addWidget(radio);
-        if (p.available()) {
-            const int index = int(_choices.size());
-            _choices << p;
-            _radios << radio;
-            connect(radio, &QRadioButton::toggled, this, [this, index](bool on) {
-                if (on)
-                    choose(index);
-            });
-        }
-    }
-    _confirm = new QPushButton(L10n::tr(QStringLiteral("Confirm")), this);
-    _confirm->setObjectName(QStringLiteral("slotPickerConfirmButton"));
-    _confirm->setAccessibleName(_confirm->text());
-    _confirm->setCursor(Qt::PointingHandCursor);
-    _confirm->setEnabled(false);
-    column->addSpacing(6);
-    column->addWidget(_confirm);
-
-    connect(_confirm, &QPushButton::clicked, this, [this] {
-        if (_chosen < 0 || !_request.onSelected)
-            return;
-        const QString start = _choices[_chosen].startTime();
-        const int hours = (_request.engagementType == u"INNOVATION_EXCHANGE" || _request.engagementType == u"HACKATHON")
-            ? 6
-            : 2;
-        _request.onSelected(start.section(u':', 0, 0).toInt(), start.section(u':', 1, 1).toInt(), hours);
-    });
-    connect(_close, &QPushButton::clicked, this, [this] {
-        const auto onClose = _request.onClose;
-        AdaptivePanel::close(this);
-        if (onClose)
-            onClose();
-    });
-}
-
-void SimpleSlotPicker::choose(int index)
-{
-    if (index < 0 || index >= _choices.size())
-        return;
-    _chosen = index;
-    if (!_radios[index]->isChecked())
-        _radios[index]->setChecked(true);
-    _confirm->setEnabled(true);
 }

@@ -1,6 +1,7 @@
 #include "widgets/common/icon.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
@@ -10,9 +11,14 @@
 namespace {
 
 const QString kFamilyFallback = QStringLiteral("Material Icons");
+// Shipped with the program, so icons never fall back to their names as words on a
+// system without the font (Windows among them).
+const QString kBundledFont = QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf");
 
 QString findFontFile()
 {
+    if (QFile::exists(kBundledFont))
+        return kBundledFont;
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
     folders << QStringLiteral("/usr/share/fonts") << QStringLiteral("/usr/local/share/fonts")
             << QDir::homePath() + QStringLiteral("/.local/share/fonts");
@@ -44,10 +50,17 @@ QString findFontFile()
     return {};
 }
 
+QString &loadedFile()
+{
+    static QString file;
+    return file;
+}
+
 const QString &family()
 {
     static const QString f = [] {
         const QString file = findFontFile();
+        loadedFile() = file;
         if (!file.isEmpty()) {
             const int id = QFontDatabase::addApplicationFont(file);
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -88,6 +101,12 @@ QFont font(int pixelSize)
 bool available()
 {
     return family() != kFamilyFallback || QFontDatabase::hasFamily(kFamilyFallback);
+}
+
+QString fontFile()
+{
+    family();
+    return loadedFile();
 }
 
 QString glyph(const QString &name)

@@ -11,15 +11,19 @@ class QRectF;
 class QWidget;
 
 // Icons are glyphs of the Material Icons font, named by their ligature names
-// ("event_note", "add_circle_outline"). The font is loaded once from the system font
-// folders; names the installed font lacks fall back to a close older glyph.
+// ("event_note", "add_circle_outline"). The font is loaded once, from the program's
+// resources (the system's copy only when a build lacks it); names the font lacks fall
+// back to a close older glyph.
 namespace Icon {
 
 // The icon font at `pixelSize`.
 QFont font(int pixelSize);
 
-// True when the font was found and loaded.
+// True when the font was found and loaded. Loading registers the family, so widgets
+// that name it in a style sheet find it too; start-up calls this before any page.
 bool available();
+// The file the font was loaded from; empty when none was found.
+QString fontFile();
 
 // The ligature text to draw for `name` (after the fallback table).
 QString glyph(const QString &name);

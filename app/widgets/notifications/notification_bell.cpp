@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "platform/ui/window_forward.h"
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
 #include "services/navigation_service.h"
@@ -201,10 +202,7 @@ QCoro::Task<void> abrirCaminhoDoAviso(QString path, std::optional<QString> roleT
     if (trimmed.isEmpty())
         co_return;
     if (auto *nav = rootNavigator()) {
-        QWidget *window = nav->window();
-        window->show();
-        window->raise();
-        window->activateWindow();
+        bringWindowForward(nav->window());
     }
     // Wait for a signed-in screen: the click may come while the app is still starting.
     const EsperaDoApp espera = EsperaDoApp::config();

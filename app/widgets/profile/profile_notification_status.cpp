@@ -321,8 +321,8 @@ QCoro::Task<void> ProfileNotificationStatus::reativar()
             // The set-up steps record why; this line says that checking again did not help.
             DiagnosticoDeAvisos::instancia().registrar(
                 kOndeReativar, DesktopNotificationService::instance().isReady()
-                                   ? QStringLiteral("the real-time connection is still down")
-                                   : QStringLiteral("desktop notifications are still unavailable"));
+                                   ? QStringLiteral(ORV_TR_NOOP("the real-time connection is still down"))
+                                   : QStringLiteral(ORV_TR_NOOP("desktop notifications are still unavailable")));
         }
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(kOndeReativar, std::current_exception());
@@ -395,7 +395,10 @@ void ProfileNotificationStatus::renderFailures()
         f.setPixelSize(11);
         line->setFont(f);
         line->setColour(Cores::cor(Cores::kTextoMudo));
-        line->setText(falhas[i].onde + QStringLiteral(": ") + falhas[i].erro);
+        // Failures of the app's own steps are recorded as English source strings and
+        // shown in the current language; a service's own message has no entry and
+        // stays as the service wrote it. The place labels are fixed words.
+        line->setText(falhas[i].onde + QStringLiteral(": ") + L10n::tr(falhas[i].erro));
         _failuresLayout->addWidget(line);
     }
 }

@@ -93,7 +93,7 @@ void addNotes(QVBoxLayout *layout, const QString &notes, QWidget *parent)
 {
     if (notes.isEmpty())
         return;
-    QLabel *heading = plain(L10n::tr(QStringLiteral("Novidades:")), QStringLiteral("updateNotesHeading"), parent);
+    QLabel *heading = plain(L10n::tr(QStringLiteral("What's new:")), QStringLiteral("updateNotesHeading"), parent);
     QFont f = heading->font();
     f.setBold(true);
     heading->setFont(f);
@@ -103,7 +103,7 @@ void addNotes(QVBoxLayout *layout, const QString &notes, QWidget *parent)
 
 QPushButton *updateNowButton(QWidget *parent, const QColor &color)
 {
-    auto *button = new QPushButton(L10n::tr(QStringLiteral("Atualizar Agora")), parent);
+    auto *button = new QPushButton(L10n::tr(QStringLiteral("Update now")), parent);
     button->setObjectName(QStringLiteral("updateNowButton"));
     button->setAccessibleName(button->text());
     button->setIcon(glyphIcon(QStringLiteral("download"), color));
@@ -117,12 +117,12 @@ OptionalUpdateDialog::OptionalUpdateDialog(QWidget *context, const QString &curr
     : OverlayDialog(context), m_critical(critical)
 {
     setObjectName(QStringLiteral("optionalUpdateDialog"));
-    const QString title = L10n::tr(QStringLiteral("Nova Versão Disponível"));
+    const QString title = L10n::tr(QStringLiteral("New Version Available"));
     setAccessibleName(title);
     cardLayout()->addWidget(titleRow(QStringLiteral("celebration"), QColor(0xFF, 0x98, 0x00), title, card()));
     cardLayout()->addWidget(versionBox(
-        {{L10n::tr(QStringLiteral("Versão Atual:")), currentVersion, QStringLiteral("updateCurrentVersion"), QString()},
-         {L10n::tr(QStringLiteral("Nova Versão:")), newVersion, QStringLiteral("updateNewVersion"),
+        {{L10n::tr(QStringLiteral("Current version:")), currentVersion, QStringLiteral("updateCurrentVersion"), QString()},
+         {L10n::tr(QStringLiteral("New version:")), newVersion, QStringLiteral("updateNewVersion"),
           QStringLiteral("font-weight: bold;")}},
         card()));
     addNotes(cardLayout(), notes, card());
@@ -130,7 +130,7 @@ OptionalUpdateDialog::OptionalUpdateDialog(QWidget *context, const QString &curr
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
     if (!critical) {
-        auto *later = new QPushButton(L10n::tr(QStringLiteral("Depois")), card());
+        auto *later = new QPushButton(L10n::tr(QStringLiteral("Later")), card());
         later->setObjectName(QStringLiteral("updateLaterButton"));
         later->setAccessibleName(later->text());
         connect(later, &QPushButton::clicked, this, &OverlayDialog::dismiss);
@@ -171,18 +171,18 @@ BlockingUpdateDialog::BlockingUpdateDialog(QWidget *context, const QString &curr
     : OverlayDialog(context)
 {
     setObjectName(QStringLiteral("blockingUpdateDialog"));
-    const QString title = L10n::tr(QStringLiteral("Atualização Obrigatória"));
+    const QString title = L10n::tr(QStringLiteral("Update required"));
     setAccessibleName(title);
     cardLayout()->addWidget(titleRow(QStringLiteral("warning"), QColor(0xE5, 0x39, 0x35), title, card()));
-    cardLayout()->addWidget(plain(L10n::tr(QStringLiteral("Sua versão do app está desatualizada e não é mais suportada.")),
+    cardLayout()->addWidget(plain(L10n::tr(QStringLiteral("Your version of the app is out of date and no longer supported.")),
                                   QStringLiteral("updateOutdatedText"), card()));
     cardLayout()->addWidget(versionBox(
-        {{L10n::tr(QStringLiteral("Versão Atual:")), currentVersion, QStringLiteral("updateCurrentVersion"),
+        {{L10n::tr(QStringLiteral("Current version:")), currentVersion, QStringLiteral("updateCurrentVersion"),
           QStringLiteral("color: #e53935; font-weight: bold;")},
-         {L10n::tr(QStringLiteral("Versão Mínima:")), minVersion, QStringLiteral("updateMinVersion"),
+         {L10n::tr(QStringLiteral("Minimum version:")), minVersion, QStringLiteral("updateMinVersion"),
           QStringLiteral("color: #43a047; font-weight: bold;")}},
         card()));
-    cardLayout()->addWidget(plain(L10n::tr(QStringLiteral("Atualize agora para continuar usando o app.")),
+    cardLayout()->addWidget(plain(L10n::tr(QStringLiteral("Update now to keep using the app.")),
                                   QStringLiteral("updateContinueText"), card()));
     addNotes(cardLayout(), notes, card());
 

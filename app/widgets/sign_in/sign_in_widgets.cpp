@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
 #include "services/api_exceptions.h"
+#include "utils/error_message.h"
 #include "widgets/common/theme.h"
 
 #include <QEasingCurve>
@@ -62,7 +63,9 @@ QString failureText(const std::exception_ptr &failure)
     } catch (const UnauthorizedException &e) {
         return e.message();
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        // Anything else (the connection, a reply that cannot be read) speaks the app's
+        // English: the user gets its fixed message in their language.
+        return mensagemFixaDeErro(QString::fromUtf8(e.what()));
     } catch (...) {
     }
     return L10n::tr("Something went wrong. Please try again.");
@@ -124,6 +127,15 @@ QWidget *eyebrow(const QString &text, QWidget *parent, const QColor &color)
     layout->addWidget(label);
     row->setAccessibleName(text);
     return row;
+}
+
+void setEyebrowText(QWidget *eyebrow, const QString &text)
+{
+    if (!eyebrow)
+        return;
+    if (auto *label = eyebrow->findChild<QLabel *>(QStringLiteral("eyebrowText")))
+        label->setText(text.toUpper());
+    eyebrow->setAccessibleName(text);
 }
 
 QLabel *title(const QString &text, QWidget *parent)

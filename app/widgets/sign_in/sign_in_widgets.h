@@ -34,6 +34,8 @@ QLabel *icon(const QString &name, int pixelSize, const QColor &color, QWidget *p
 
 // A small round accent dot and an upper-case text with wide letter spacing.
 QWidget *eyebrow(const QString &text, QWidget *parent = nullptr, const QColor &color = kAccent);
+// Sets the text of an eyebrow made by eyebrow() (for a language change).
+void setEyebrowText(QWidget *eyebrow, const QString &text);
 
 // The text a failure is judged and shown by: the service's message, the translated
 // "Unauthorized", or the transport failure's own words.

@@ -4,6 +4,10 @@
 #include "l10n/l10n.h"
 #include "platform/standard_folders.h"
 #include "platform/ui/desktop_toasts.h"
+#ifndef Q_OS_WIN
+#include "platform/ui/freedesktop_toasts.h"
+#endif
+#include "platform/ui/window_forward.h"
 #include "services/notifications/desktop_notification_service.h"
 #include "widgets/notifications/notification_bell.h"
 
@@ -23,10 +27,41 @@
 
 namespace {
 
-// The system toasts go through the tray, and a click on one opens its notification.
+#ifndef Q_OS_WIN
+// The picture beside the text of a desktop notification: the tray's icon as a PNG (the
+// icon file holds one PNG after its 22-byte header). Empty when it cannot be written.
+QString notificationIconPath()
+{
+    const QByteArray ico = TrayService::desenharIcone();
+    const QString folder = StandardFolders::instance()->applicationSupport();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("notification.png"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ico.mid(22)) != ico.size() - 22)
+        return {};
+    return path;
+}
+#endif
+
+// Desktop notifications go to the freedesktop notification service when the session
+// bus has one (one that does not answer leaves the tray), else to the tray's messages,
+// which on Windows are the system's toasts; a click on one opens its notification.
 // Registered when this unit is linked, which every build of the app window does.
+std::shared_ptr<DesktopToasts> makeSystemDesktopToasts()
+{
+#ifndef Q_OS_WIN
+    if (FreedesktopToasts::available())
+        return makeFirstWorkingDesktopToasts(
+            {std::make_shared<FreedesktopToasts>(QDBusConnection::sessionBus(), FreedesktopToasts::kServiceName,
+                                                 notificationIconPath()),
+             makeTrayDesktopToasts()});
+#endif
+    return makeTrayDesktopToasts();
+}
+
 const bool kToastsRegistered = [] {
-    DesktopToasts::setSystemFactory(&makeTrayDesktopToasts);
+    DesktopToasts::setSystemFactory(&makeSystemDesktopToasts);
     DesktopNotificationService::instance().setOpener(
         [](const QString &caminho, const std::optional<QString> &forRole) {
             AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
@@ -213,9 +248,7 @@ void TrayService::mostrarJanela()
 {
     if (!_window)
         return;
-    _window->show();
-    _window->raise();
-    _window->activateWindow();
+    bringWindowForward(_window);
 }
 
 void TrayService::sairDeVerdade()

@@ -1,4 +1,5 @@
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/retranslatable_page.h"
 
 #include "services/navigation_service.h"
 #include "services/ui/router/focus_discipline.h"
@@ -320,13 +321,22 @@ void RootNavigator::refresh()
         return;
     }
     rebuildStaleShells();
-    // Every page is built again so that none shows the old language when uncovered.
+    // Every page shows the new language, also when uncovered later: a page that sets its
+    // own texts again keeps its state, any other is built again.
+    const auto retranslated = [](QWidget *page) {
+        auto *self = dynamic_cast<RetranslatablePage *>(page);
+        if (self)
+            self->retranslate();
+        return self != nullptr;
+    };
     for (Entry &entry : _entries) {
         if (entry.shell) {
             ShellPageArea *area = entry.shell->pageArea();
-            for (int i = 0; i < area->pages().size(); ++i)
-                area->rebuildPage(i, buildPage(matchOnly(area->pages()[i].location)));
-        } else {
+            for (int i = 0; i < area->pages().size(); ++i) {
+                if (!retranslated(area->pages()[i].widget))
+                    area->rebuildPage(i, buildPage(matchOnly(area->pages()[i].location)));
+            }
+        } else if (!retranslated(entry.widget)) {
             retire(entry.widget);
             QWidget *page = buildPage(matchOnly(entry.location));
             adopt(page);
