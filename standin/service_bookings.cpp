@@ -1,3 +1,4 @@
+#include "booking_requests.h"
 #include "service_state.h"
 
 #include <QJsonArray>
@@ -30,7 +31,7 @@ const QStringList &dataFields()
         QStringLiteral("overallTheme"), QStringLiteral("lastInnovationDay"), QStringLiteral("eventType"),
         QStringLiteral("partnerName"), QStringLiteral("dealStatus"), QStringLiteral("attachHeadApproval"),
         QStringLiteral("attachments"), QStringLiteral("interestArea"), QStringLiteral("businessGoal"),
-        QStringLiteral("additionalNotes"), QStringLiteral("attendees")};
+        QStringLiteral("additionalNotes"), QStringLiteral("attendees"), QStringLiteral("fitAssessmentId")};
     return fields;
 }
 
@@ -62,6 +63,8 @@ bool validTime(const QJsonValue &v)
 // Copies the writable fields of `in` into `booking`; attendees get identifiers of ours.
 std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJsonObject &in)
 {
+    if (const auto problem = checkBookingValues(in))
+        return problem;
     for (const QString &key : dataFields()) {
         if (!in.contains(key))
             continue;
@@ -170,6 +173,8 @@ HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)
 {
     if (!validDate(body.value(QStringLiteral("date"))) || !validTime(body.value(QStringLiteral("startTime"))))
         return errorReply(400, QStringLiteral("A booking needs a date and a start time (HH:mm)"));
+    if (const auto problem = checkNewBookingOfKind(body))
+        return errorReply(400, *problem);
     QJsonObject b;
     if (const auto error = applyData(s, b, body))
         return errorReply(400, *error);
@@ -194,7 +199,12 @@ HttpResponse update(ServiceState &s, const Caller &c, QJsonObject &b, const QJso
     const bool owner = owns(c, b);
     const bool touchesData = std::any_of(dataFields().begin(), dataFields().end(),
                                          [&](const QString &k) { return body.contains(k); });
-    const bool touchesReview = body.contains(QStringLiteral("status"))
+    // A requester who corrects their own booking sends it back to review; that is the
+    // only status a requester may name, and only together with the correction.
+    const bool resubmission = owner && touchesData
+        && body.value(QStringLiteral("status")).toString() == u"UNDER_REVIEW"
+        && std::none_of(reviewFields().begin(), reviewFields().end(), [&](const QString &k) { return body.contains(k); });
+    const bool touchesReview = (body.contains(QStringLiteral("status")) && !resubmission)
         || std::any_of(reviewFields().begin(), reviewFields().end(), [&](const QString &k) { return body.contains(k); });
 
     if (touchesReview) {
@@ -217,7 +227,7 @@ HttpResponse update(ServiceState &s, const Caller &c, QJsonObject &b, const QJso
             next.insert(key, body.value(key));
 
     QString status = oldStatus;
-    if (body.contains(QStringLiteral("status"))) {
+    if (body.contains(QStringLiteral("status")) && !resubmission) {
         status = body.value(QStringLiteral("status")).toString();
         if (!isStatus(status))
             return errorReply(400, QStringLiteral("Unknown status"));
@@ -263,7 +273,8 @@ std::optional<HttpResponse> handleBookings(ServiceState &s, const HttpRequest &r
         const auto body = jsonBody(r);
         if (!body)
             return errorReply(400, QStringLiteral("Invalid JSON body"));
-        if (c.role() == u"KIOSK")
+        // Booking is for the roles whose menu offers it.
+        if (c.role() != u"USER" && c.role() != u"MANAGER" && c.role() != u"ADMIN")
             return errorReply(403, QStringLiteral("Forbidden"));
         return create(s, c, *body);
     }

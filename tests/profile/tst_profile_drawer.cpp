@@ -556,24 +556,33 @@ void TestProfileDrawer::passwordSuccessUpdatesBiometricSignIn()
 void TestProfileDrawer::roleSwitchLanding_data()
 {
     QTest::addColumn<UserRole>("role");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("admin") << UserRole::ADMIN << "/app/dashboard" << "success: Switched to ADMIN role";
-    QTest::newRow("manager") << UserRole::MANAGER << "/app/dashboard" << "success: Switched to MANAGER role";
-    QTest::newRow("support") << UserRole::SUPPORT << "/app/support" << "success: Switched to SUPPORT role";
-    QTest::newRow("user") << UserRole::USER << "/app/book" << "success: Switched to USER role";
-    QTest::newRow("kiosk") << UserRole::KIOSK << "/tv" << "success: Switched to KIOSK role";
+    // The toast names the role as the header does, in the user's language.
+    QTest::newRow("admin") << UserRole::ADMIN << "en" << "/app/dashboard" << "success: Switched to Admin role";
+    QTest::newRow("manager") << UserRole::MANAGER << "en" << "/app/dashboard" << "success: Switched to Manager role";
+    QTest::newRow("support") << UserRole::SUPPORT << "en" << "/app/support" << "success: Switched to Support role";
+    QTest::newRow("user") << UserRole::USER << "en" << "/app/book" << "success: Switched to User role";
+    QTest::newRow("kiosk") << UserRole::KIOSK << "en" << "/tv" << "success: Switched to Kiosk role";
+    QTest::newRow("support in portuguese") << UserRole::SUPPORT << "pt" << "/app/support"
+                                           << "success: Função alterada para Suporte";
+    QTest::newRow("admin in french") << UserRole::ADMIN << "fr" << "/app/dashboard"
+                                     << "success: Rôle Administrateur activé";
 }
 
 void TestProfileDrawer::roleSwitchLanding()
 {
     QFETCH(UserRole, role);
+    QFETCH(QString, language);
     QFETCH(QString, home);
     QFETCH(QString, toast);
     signIn(QStringLiteral("mira.multi"));
     ProfileDrawer *d = open();
     QVERIFY(d);
+    L10n::setLanguage(language);
     d->afterRoleSwitch(role);
+    L10n::setLanguage(QStringLiteral("en"));
     QCOMPARE(w->navigator.visited, QStringList{home});
     QCOMPARE(toasts(), QStringList{toast});
     settle();
@@ -619,7 +628,7 @@ void TestProfileDrawer::sectionsAreWiredIn()
     switcher->segment(UserRole::SUPPORT)->click();
     QTRY_COMPARE(w->navigator.visited, QStringList{"/app/support"});
     QCOMPARE(w->auth->currentUser()->role(), UserRole::SUPPORT);
-    QVERIFY(toasts().contains("success: Switched to SUPPORT role"));
+    QVERIFY(toasts().contains("success: Switched to Support role"));
 }
 
 void TestProfileDrawer::resultsAfterClosingDoNothing()

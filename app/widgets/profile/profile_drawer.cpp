@@ -24,6 +24,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
 #include "widgets/profile/watch_pairing_dialog.h"
+#include "widgets/shell/role_menu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -630,7 +631,10 @@ void ProfileDrawer::afterRoleSwitch(UserRole role)
     if (nav)
         nav->go(roleHome(wire));
     if (overlay)
-        ToastNotification::show(overlay, L10n::trArgs("Switched to %s role", {wire.toUpper()}),
+        // The role as the header names it, in the user's language, never its wire id.
+        ToastNotification::show(overlay,
+                                L10n::trArgs("Switched to %s role",
+                                             {L10n::tr(RoleMenu::_capitalizeRole(role))}),
                                 ToastType::success);
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "widgets/common/adaptive_panel_modal.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QTimer;
+
+// The blocking spinner over the whole window while a booking is created or saved:
+// no tap, Escape or back gesture closes it; only its owner does.
+class BlockingSpinner : public ModalOverlay
+{
+    Q_OBJECT
+public:
+    // Shown on the overlay of `context`'s window; none when there is no window.
+    static BlockingSpinner *show(QWidget *context);
+    // Closes it; false when it was already closed.
+    bool fechar();
+
+protected:
+    QRect cardGeometry(const QSize &area) const override;
+
+private:
+    explicit BlockingSpinner(QWidget *host);
+};
+
+// "Resume where you stopped?": "Start over" answers false, "Resume" true; a tap outside
+// or Escape closes it without a yes.
+class ResumeDraftDialog : public ModalOverlay
+{
+    Q_OBJECT
+public:
+    static ResumeDraftDialog *open(QWidget *context, const QString &organizacao);
+
+protected:
+    QRect cardGeometry(const QSize &area) const override;
+    void paintBackdrop(QPainter &painter, const QRect &cardRect) override;
+
+private:
+    ResumeDraftDialog(QWidget *host, const QString &organizacao);
+};
+
+// Shown in the flow's panel once a booking is created; reports `onFinished` exactly
+// once, after a short moment or at once when the platform asks for less motion.
+class BookingCreatedCelebration : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kDurationMs = 1250;
+
+    explicit BookingCreatedCelebration(std::function<void()> onFinished, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {460, 320}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void terminar();
+
+    std::function<void()> m_onFinished;
+    bool m_finished = false;
+};

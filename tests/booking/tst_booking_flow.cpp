@@ -1,0 +1,629 @@
+#include "sign_in/sign_in_test_support.h"
+
+#include "screens/booking/book_screen.h"
+#include "screens/booking/booking_entry_panel.h"
+#include "screens/booking/engagement_type_drawer.h"
+#include "screens/booking/flow_steps.h"
+#include "services/booking/booking_flow_rules.h"
+#include "services/booking/draft_store.h"
+#include "services/booking/ui/booking_flow_service.h"
+#include "services/navigation_service.h"
+#include "widgets/booking/flow_dialogs.h"
+#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+const QString kVisit = QStringLiteral("ORVELA_VISIT");
+const QString kExchange = QStringLiteral("INNOVATION_EXCHANGE");
+const QString kHack = QStringLiteral("HACKATHON");
+
+QJsonObject bodyOf(const standin::HttpRequest &r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+} // namespace
+
+class TestBookingFlow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInWorld> w;
+    std::unique_ptr<QObject> navOwner;
+    RecordingNavigator nav;
+    QPointer<BookScreen> page;
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QString userId() const { return w->auth->currentUser()->id(); }
+    QString draftKey() const { return QStringLiteral("fluxo:") + userId(); }
+    std::optional<QJsonObject> draft() const
+    {
+        const auto text = w->settings->getString(DraftStore::chave(draftKey()));
+        if (!text)
+            return std::nullopt;
+        return QJsonDocument::fromJson(text->toUtf8()).object().value("dados").toObject();
+    }
+
+    // The step on top of the newest open panel.
+    template<typename T>
+    T *step()
+    {
+        FlowStepHost *top = FlowStepHost::top();
+        if (!top || !top->mounted() || !top->currentContent())
+            return nullptr;
+        return top->currentContent()->findChild<T *>();
+    }
+    QString labelOf(QWidget *stepWidget)
+    {
+        auto *l = stepWidget ? stepWidget->findChild<QLabel *>("flowStepLabel") : nullptr;
+        return l ? l->accessibleName() : QString();
+    }
+    QString dotsOf(QWidget *stepWidget)
+    {
+        auto *d = stepWidget ? stepWidget->findChild<FlowStepDots *>() : nullptr;
+        return d ? d->progressText() : QString();
+    }
+    QList<standin::HttpRequest> requests(const QByteArray &method, const QString &prefix)
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : w->fx->server().receivedRequests())
+            if (r.method == method && r.path().startsWith(prefix))
+                out << r;
+        return out;
+    }
+    QStringList toasts()
+    {
+        QStringList out;
+        for (ToastCard *t : w->window->findChildren<ToastCard *>())
+            out << QStringLiteral("%1: %2").arg(t->type() == ToastType::success ? "success"
+                                                 : t->type() == ToastType::error ? "error"
+                                                                                 : "other",
+                                                 t->message());
+        return out;
+    }
+    int openSpinners()
+    {
+        int n = 0;
+        for (auto *s : w->window->findChildren<BlockingSpinner *>())
+            n += s->isVisible() && !s->isClosing();
+        return n;
+    }
+    void press(FlowFooter *footer)
+    {
+        QVERIFY(footer);
+        QVERIFY(footer->button()->isEnabled());
+        footer->button()->click();
+        settle();
+    }
+
+    // Walks a new run from its first step to its submission; returns the labels seen.
+    QStringList walk(bool event, const QString &format)
+    {
+        QStringList labels;
+        if (event) {
+            showEventCalendarPanel(page);
+        } else {
+            showEngagementCalendarPanel(page);
+            settle();
+            auto *fit = step<FitAssessmentDrawer>();
+            if (!fit)
+                return {"no fit step"};
+            labels << labelOf(fit);
+            press(fit->footer());
+            auto *formatStep = step<EngagementTypeDrawer>();
+            if (!formatStep)
+                return {"no format step"};
+            labels << labelOf(formatStep);
+            formatStep->selecionar(format);
+            press(formatStep->footer());
+        }
+        settle();
+        auto *base = step<BaseInfoDrawer>();
+        if (!base)
+            return {"no base step"};
+        labels << labelOf(base);
+        press(base->footer());
+        auto *who = step<AttendeesDrawer>();
+        if (!who)
+            return {"no attendees step"};
+        labels << labelOf(who);
+        press(who->footer());
+        if (auto *q = step<QuestionnaireDrawer>()) {
+            labels << labelOf(q);
+            press(q->footer());
+        }
+        return labels;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        // Toasts stay until the test ends, so they can be read.
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+    }
+    void init()
+    {
+        w = std::make_unique<SignInWorld>();
+        runTask(w->auth->login(QStringLiteral("ueli.user"), w->passwordOf(QStringLiteral("ueli.user"))));
+        QVERIFY(w->auth->currentUser());
+        AuthProvider *auth = w->auth.get();
+        BookingFlowService::setUserSource([auth](QWidget *) { return auth->currentUser(); });
+        navOwner = std::make_unique<QObject>();
+        nav.visited.clear();
+        NavigationService::instance().attach(navOwner.get(), &nav);
+        page = new BookScreen(w->window.get());
+        page->resize(w->window->size());
+        w->window->show();
+        settle();
+    }
+    void cleanup()
+    {
+        // Close whatever the test left open before the window goes.
+        while (FlowStepHost *top = FlowStepHost::top()) {
+            if (top->panel())
+                top->panel()->closeWith();
+            top->retire();
+        }
+        settle();
+        navOwner.reset();
+        BookingFlowService::setUserSource({});
+        BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
+        BookingFlowService::formatoEscolhido.reset();
+        DraftStore::setClock({});
+        w.reset();
+    }
+
+    // ---- whole runs against the stand-in
+
+    void endToEnd_data()
+    {
+        QTest::addColumn<bool>("event");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("event") << true << kVisit << QStringList{"Step 1 of 2", "Step 2 of 2"};
+        QTest::newRow("visit") << false << kVisit
+                               << QStringList{"Step 1 of 5", "Step 2 of 5", "Step 3 of 4", "Step 4 of 4"};
+        QTest::newRow("exchange") << false << kExchange
+                                  << QStringList{"Step 1 of 5", "Step 2 of 5", "Step 3 of 5", "Step 4 of 5", "Step 5 of 5"};
+        QTest::newRow("hackathon") << false << kHack
+                                   << QStringList{"Step 1 of 5", "Step 2 of 5", "Step 3 of 5", "Step 4 of 5", "Step 5 of 5"};
+    }
+    void endToEnd()
+    {
+        QFETCH(bool, event);
+        QFETCH(QString, format);
+        QTEST(walk(event, format), "labels");
+
+        // Exactly what the run builds goes out, and the stand-in takes it.
+        QTRY_COMPARE(requests("POST", "/api/bookings").size(), 1);
+        const QJsonObject sent = bodyOf(requests("POST", "/api/bookings").first());
+        QCOMPARE(sent["kind"].toString(), event ? QStringLiteral("EVENT") : QStringLiteral("ENGAGEMENT"));
+        QCOMPARE(sent["engagementType"].toString(), format);
+        QCOMPARE(sent["duration"].toString(), !event && format == kVisit ? QStringLiteral("TWO_HOURS") : QStringLiteral("EIGHT_HOURS"));
+        const bool questionnaire = !event && format != kVisit;
+        QCOMPARE(sent["requiresAlignmentCall"].toBool(), questionnaire);
+        QCOMPARE(sent.contains("questionnaireAnswers"), questionnaire);
+        QCOMPARE(sent.contains("fitAssessmentId"), !event);
+        QCOMPARE(sent["expectedAttendees"].toInt(), 1);
+        QCOMPARE(sent["attendees"].toArray().size(), 1);
+        QCOMPARE(sent["companyName"], sent["organizationName"]);
+        QCOMPARE(sent["accountName"], sent["organizationName"]);
+        QCOMPARE(sent.contains("eventName"), event);
+        QCOMPARE(sent["vertical"].toString(), event ? QStringLiteral("OTHERS") : QStringLiteral("MANUFACTURING"));
+        DadosDoFluxo expected;
+        expected.engagementType = format;
+        expected.baseInfo = QJsonObject();
+        for (const QString &k : {"requesterName", "employeeId", "vertical", "organizationName", "organizationType",
+                                 "organizationTypeOther", "targetAudience", "eventName", "date", "eventDates",
+                                 "startTime", "endTime"})
+            if (sent.contains(k))
+                expected.baseInfo->insert(k, sent[k]);
+        if (!event)
+            expected.fit = FitAssessmentDrawer::amostra();
+        if (questionnaire) {
+            QMap<QString, QString> answers;
+            const QJsonObject a = sent["questionnaireAnswers"].toObject();
+            for (auto it = a.begin(); it != a.end(); ++it)
+                answers.insert(it.key(), it.value().toString());
+            expected.answers = answers;
+        }
+        QList<QJsonObject> people;
+        for (const QJsonValue &v : sent["attendees"].toArray())
+            people << v.toObject();
+        expected.attendees = people;
+        QCOMPARE(sent, RegrasDoFluxo::buildBookingData(event ? TipoAgendamento::event : TipoAgendamento::engagement, expected));
+
+        // The celebration, then my bookings with the new booking selected.
+        QTRY_VERIFY(!nav.visited.isEmpty());
+        const QJsonObject listed = runTask(ApiService::instance().getBookings());
+        const QString id = listed["data"].toArray().first()["id"].toString();
+        QCOMPARE(listed["data"].toArray().first()["companyName"], sent["organizationName"]);
+        QCOMPARE(nav.visited.last(), QStringLiteral("/app/my-bookings?bookingId=") + id);
+        QCOMPARE(openSpinners(), 0);
+        QVERIFY(!draft());
+        QVERIFY(!toasts().join('\n').contains("error"));
+
+        // A run started afterwards offers no resume.
+        showEngagementCalendarPanel(page);
+        settle();
+        QVERIFY(!w->window->findChild<ResumeDraftDialog *>());
+        QVERIFY(step<FitAssessmentDrawer>());
+    }
+
+    void formatStepRecommendsWithoutChoosing()
+    {
+        showEngagementCalendarPanel(page);
+        settle();
+        press(step<FitAssessmentDrawer>()->footer());
+        auto *f = step<EngagementTypeDrawer>();
+        QVERIFY(f);
+        QStringList badged;
+        for (FormatCard *c : f->cards())
+            if (c->recommended())
+                badged << c->code();
+        // The sample fit says "RACE".
+        QCOMPARE(badged, QStringList{kExchange});
+        QVERIFY(!f->selecionado());
+        QVERIFY(!f->footer()->button()->isEnabled());
+        QCOMPARE(f->findChild<QLabel *>("flowSubtitle")->text(),
+                 QStringLiteral("The assessment recommends one of them. You can pick any of the three."));
+        f->cards()[2]->click();
+        QCOMPARE(f->selecionado().value_or(QString()), kHack);
+        f->cards()[2]->click();   // tapping the chosen card keeps it
+        QCOMPARE(f->selecionado().value_or(QString()), kHack);
+        QVERIFY(f->footer()->button()->isEnabled());
+        QCOMPARE(dotsOf(f), QStringLiteral("2 / 5"));
+        // Back from the format step rewinds to the fit step in the same panel.
+        f->findChild<QToolButton *>("flowBackButton")->click();
+        settle();
+        QVERIFY(step<FitAssessmentDrawer>());
+        QCOMPARE(FlowStepHost::top()->ids(), QStringList{"fluxo-fit"});
+    }
+
+    // ---- drafts
+
+    void draftFollowsTheStepsAndClosedStepsHandOverTheirInput()
+    {
+        showEngagementCalendarPanel(page);
+        settle();
+        press(step<FitAssessmentDrawer>()->footer());
+        QCOMPARE(draft()->value("passo").toString(), QStringLiteral("fluxo-fit"));
+        QCOMPARE(draft()->value("fit").toObject()["id"].toString(), QStringLiteral("fit-sample"));
+        auto *f = step<EngagementTypeDrawer>();
+        f->selecionar(kVisit);
+        press(f->footer());
+        QCOMPARE(draft()->value("formato").toString(), kVisit);
+        auto *base = step<BaseInfoDrawer>();
+        // Seeded from the signed-in user and the fit.
+        QCOMPARE(base->mapa()["organizationName"].toString(), QStringLiteral("Acme Robotics"));
+        QCOMPARE(base->mapa()["requesterName"].toString(), w->auth->currentUser()->name());
+        base->nameField()->setText(QStringLiteral("Globex"));
+        // Back to the format step: the base information closes and hands over its input.
+        base->findChild<QToolButton *>("flowBackButton")->click();
+        settle();
+        QVERIFY(step<EngagementTypeDrawer>());
+        QCOMPARE(step<EngagementTypeDrawer>()->selecionado().value_or(QString()), kVisit);
+        QCOMPARE(draft()->value("baseInfo").toObject()["organizationName"].toString(), QStringLiteral("Globex"));
+        press(step<EngagementTypeDrawer>()->footer());
+        QCOMPARE(step<BaseInfoDrawer>()->nameField()->text(), QStringLiteral("Globex"));
+
+        // Closing the panel keeps the draft for the next run.
+        FlowStepHost::top()->panel()->closeWith();
+        settle();
+        QVERIFY(draft());
+    }
+
+    void resume_data()
+    {
+        QTest::addColumn<QString>("startKind");
+        QTest::addColumn<QString>("draftKind");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("answer");   // "resume", "over", "dismiss" or "" (no question)
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<bool>("draftKept");
+        QTest::newRow("visit after attendees") << "engagement" << "engagement" << kVisit << "resume" << "attendees" << true;
+        QTest::newRow("hackathon after attendees") << "engagement" << "engagement" << kHack << "resume" << "questionnaire" << true;
+        QTest::newRow("start over") << "engagement" << "engagement" << kHack << "over" << "fit" << false;
+        QTest::newRow("dismissed") << "engagement" << "engagement" << kHack << "dismiss" << "fit" << false;
+        QTest::newRow("event draft") << "event" << "event" << kVisit << "resume" << "base" << true;
+        QTest::newRow("draft of the other kind") << "event" << "engagement" << kHack << "" << "base" << true;
+    }
+    void resume()
+    {
+        QFETCH(QString, startKind);
+        QFETCH(QString, draftKind);
+        QFETCH(QString, type);
+        QFETCH(QString, answer);
+        QFETCH(QString, opens);
+        QFETCH(bool, draftKept);
+        DraftStore::salvar(draftKey(), QJsonObject{{"tipo", draftKind},
+                                                   {"passo", "fluxo-participantes"},
+                                                   {"formato", type},
+                                                   {"engagementType", type},
+                                                   {"baseInfo", QJsonObject{{"organizationName", " Initech "}, {"date", "2030-02-04"}}},
+                                                   {"attendees", QJsonArray{QJsonObject{{"name", "Bo"}, {"email", "bo@x.io"}}}}});
+        if (startKind == "event")
+            showEventCalendarPanel(page);
+        else
+            showEngagementCalendarPanel(page);
+        settle();
+        auto *dialog = w->window->findChild<ResumeDraftDialog *>();
+        QCOMPARE(dialog != nullptr, !answer.isEmpty());
+        if (dialog) {
+            QCOMPARE(dialog->findChild<QLabel *>("resumeDraftText")->text(),
+                     QStringLiteral("You have an unfinished request for Initech. Your answers were kept."));
+            if (answer == "resume")
+                dialog->findChild<QPushButton *>("resumeDraftResume")->click();
+            else if (answer == "over")
+                dialog->findChild<QPushButton *>("resumeDraftStartOver")->click();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            settle();
+            settle();
+        }
+        QWidget *shown = opens == "attendees"       ? static_cast<QWidget *>(step<AttendeesDrawer>())
+                         : opens == "questionnaire" ? static_cast<QWidget *>(step<QuestionnaireDrawer>())
+                         : opens == "fit"           ? static_cast<QWidget *>(step<FitAssessmentDrawer>())
+                                                    : static_cast<QWidget *>(step<BaseInfoDrawer>());
+        QVERIFY2(shown, qPrintable(opens));
+        QCOMPARE(draft().has_value(), draftKept);
+        if (opens == "questionnaire")
+            QCOMPARE(labelOf(shown), QStringLiteral("Step 5 of 5"));
+        if (opens == "attendees") {
+            QCOMPARE(labelOf(shown), QStringLiteral("Step 4 of 4"));
+            QCOMPARE(step<AttendeesDrawer>()->lista().first()["name"].toString(), QStringLiteral("Bo"));
+        }
+        if (startKind == "event" && draftKind == "engagement") {
+            // The event run's first save replaces the engagement draft.
+            press(step<BaseInfoDrawer>()->footer());
+            QCOMPARE(draft()->value("tipo").toString(), QStringLiteral("event"));
+        }
+    }
+
+    void expiredDraftIsNotOffered()
+    {
+        QDateTime now = QDateTime::currentDateTime();
+        DraftStore::setClock([&now] { return now; });
+        DraftStore::salvar(draftKey(), QJsonObject{{"tipo", "engagement"}, {"passo", "fluxo-fit"}});
+        now = now.addDays(14).addMSecs(1);
+        showEngagementCalendarPanel(page);
+        settle();
+        QVERIFY(!w->window->findChild<ResumeDraftDialog *>());
+        QVERIFY(step<FitAssessmentDrawer>());
+        QVERIFY(!w->settings->contains(DraftStore::chave(draftKey())));
+    }
+
+    // ---- submission outcomes
+
+    void failedCreationKeepsTheRunAndReopensBaseInformation()
+    {
+        w->fx->server().scriptNextReply("POST", "/api/bookings",
+                                        standin::HttpResponse::json(409, QJsonObject{{"message", "That day is taken"}}));
+        walk(true, kVisit);
+        QTRY_VERIFY(toasts().contains("error: Error creating booking: That day is taken"));
+        QCOMPARE(openSpinners(), 0);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        QCOMPARE(draft()->value("passo").toString(), QStringLiteral("fluxo-participantes"));
+        QCOMPARE(draft()->value("attendees").toArray().size(), 1);
+        QVERIFY(nav.visited.isEmpty());
+        // The reopened run goes on and creates the booking.
+        press(step<BaseInfoDrawer>()->footer());
+        press(step<AttendeesDrawer>()->footer());
+        QTRY_COMPARE(requests("POST", "/api/bookings").size(), 2);
+        QTRY_VERIFY(!nav.visited.isEmpty());
+        QVERIFY(!draft());
+    }
+
+    void createdBookingWithoutIdStillCountsAsCreated()
+    {
+        w->fx->server().scriptNextReply("POST", "/api/bookings", standin::HttpResponse::json(201, QJsonObject{}));
+        walk(true, kVisit);
+        QTRY_VERIFY(toasts().contains("success: Booking created successfully!"));
+        QVERIFY(!toasts().join('\n').contains("error"));
+        QCOMPARE(openSpinners(), 0);
+        QVERIFY(!draft());
+        QCOMPARE(nav.visited, QStringList{"/app/my-bookings"});
+        QVERIFY(!step<BaseInfoDrawer>());
+    }
+
+    void aSecondSubmitWhileSendingDoesNothing()
+    {
+        w->fx->server().scriptNextReply("POST", "/api/bookings",
+                                        [] { auto r = standin::HttpResponse::json(201, QJsonObject{{"id", "b-slow"}}); r.delayMs = 200; return r; }());
+        showEventCalendarPanel(page);
+        settle();
+        press(step<BaseInfoDrawer>()->footer());
+        auto *who = step<AttendeesDrawer>();
+        QPointer<FlowPrimaryButton> button = who->footer()->button();
+        button->click();
+        if (button)
+            button->click();
+        QVERIFY(openSpinners() == 1);
+        QTRY_VERIFY(!nav.visited.isEmpty());
+        QCOMPARE(requests("POST", "/api/bookings").size(), 1);
+        QCOMPARE(nav.visited.last(), QStringLiteral("/app/my-bookings?bookingId=b-slow"));
+    }
+
+    void missingDateSendsNothing()
+    {
+        auto svc = BookingFlowService::criar();
+        svc->_submitBooking(page);
+        settle();
+        QVERIFY(toasts().contains("error: Missing required booking information"));
+        QCOMPARE(requests("POST", "/api/bookings").size(), 0);
+        QCOMPARE(openSpinners(), 0);
+    }
+
+    // ---- editing
+
+    void editRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("exchange") << "ENGAGEMENT" << kExchange << QStringList{"Step 1 of 3", "Step 2 of 3", "Step 3 of 3"};
+        QTest::newRow("visit") << "ENGAGEMENT" << kVisit << QStringList{"Step 1 of 2", "Step 2 of 2"};
+        QTest::newRow("event") << "EVENT" << QString() << QStringList{"Step 1 of 2", "Step 2 of 2"};
+    }
+    void editRun()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, type);
+        QJsonObject baseInfo{{"requesterName", "Ueli User"}, {"employeeId", "100234"}, {"vertical", "BFSI"},
+                                   {"organizationName", "Orbit Group"}, {"organizationType", "PROSPECT"},
+                                   {"targetAudience", QJsonArray{"EXECUTIVES"}}, {"date", "2030-06-03"},
+                                   {"eventDates", QJsonArray{"2030-06-03"}}, {"startTime", "09:00"}, {"endTime", "13:00"}};
+        if (kind == "EVENT")
+            baseInfo.insert("eventName", "Orbit Group");
+        bool saved = false;
+        auto svc = BookingFlowService::criar();
+        svc->startEditFlow(page, {QJsonObject{{"name", "Sara Holm"}, {"email", "sara.holm@example.com"}}}, baseInfo,
+                           "b-need-reschedule", type.isEmpty() ? std::nullopt : std::optional<QString>(type), kind,
+                           [&saved] { saved = true; }, QMap<QString, QString>{{"q1", "Vision"}});
+        svc.reset();
+        settle();
+        QStringList labels;
+        labels << labelOf(step<BaseInfoDrawer>());
+        QCOMPARE(step<BaseInfoDrawer>()->nameField()->text(), QStringLiteral("Orbit Group"));
+        press(step<BaseInfoDrawer>()->footer());
+        labels << labelOf(step<AttendeesDrawer>());
+        press(step<AttendeesDrawer>()->footer());
+        if (auto *q = step<QuestionnaireDrawer>()) {
+            labels << labelOf(q);
+            QCOMPARE(q->respostas().value("q1"), QStringLiteral("Vision"));
+            press(q->footer());
+        }
+        QTEST(labels, "labels");
+        QTRY_VERIFY(saved);
+        const auto patches = requests("PATCH", "/api/bookings/b-need-reschedule");
+        QCOMPARE(patches.size(), 1);
+        const QJsonObject sent = bodyOf(patches.first());
+        QCOMPARE(sent["status"].toString(), QStringLiteral("UNDER_REVIEW"));
+        QCOMPARE(sent["companyName"].toString(), QStringLiteral("Orbit Group"));
+        for (const char *absent : {"duration", "engagementType", "kind", "fitAssessmentId", "requiresAlignmentCall"})
+            QVERIFY2(!sent.contains(QLatin1String(absent)), absent);
+        QCOMPARE(sent.contains("questionnaireAnswers"), type == kExchange);
+        QVERIFY(toasts().contains("success: Booking updated successfully!"));
+        QCOMPARE(openSpinners(), 0);
+        // The stand-in took the requester's correction back to review.
+        const QJsonObject stored = runTask(ApiService::instance().getBookingById("b-need-reschedule"));
+        QCOMPARE(stored["status"].toString(), QStringLiteral("UNDER_REVIEW"));
+        QCOMPARE(stored["organizationName"].toString(), QStringLiteral("Orbit Group"));
+        // An edit never touches the drafts.
+        QVERIFY(!w->settings->contains(DraftStore::chave(draftKey())));
+    }
+
+    void failedEditSaysWhyAndReopensNothing()
+    {
+        w->fx->server().scriptNextReply("PATCH", "/api/bookings/b-review",
+                                        standin::HttpResponse::json(400, QJsonObject{{"message", "Closed"}}));
+        bool saved = false;
+        BookingFlowService::criar()->startEditFlow(page, {}, QJsonObject{{"organizationName", "X"}, {"date", "2030-01-02"}},
+                                                   "b-review", kVisit, "ENGAGEMENT", [&saved] { saved = true; }, std::nullopt);
+        settle();
+        press(step<BaseInfoDrawer>()->footer());
+        press(step<AttendeesDrawer>()->footer());
+        QTRY_VERIFY(toasts().contains("error: Error updating booking: Closed"));
+        QVERIFY(!saved);
+        QCOMPARE(openSpinners(), 0);
+        QVERIFY(!step<BaseInfoDrawer>());
+    }
+
+    // ---- shared step frame
+
+    void footerButtonWorksOnlyWithAnActionAndWhileIdle()
+    {
+        int runs = 0;
+        FlowFooter idle(QStringLiteral("Next"), {});
+        QVERIFY(!idle.button()->isEnabled());
+        FlowFooter footer(QStringLiteral("Next"), [&runs] { ++runs; });
+        QVERIFY(footer.button()->isEnabled());
+        footer.setBusy(true);
+        QVERIFY(!footer.button()->isEnabled());
+        QVERIFY(footer.button()->isBusy());
+        footer.button()->click();
+        QCOMPARE(runs, 0);
+        footer.setBusy(false);
+        footer.button()->click();
+        QCOMPARE(runs, 1);
+    }
+
+    void shellWithoutLabelKeepsCloseAtTheEnd()
+    {
+        FlowPanelShell::Options o;
+        o.title = QStringLiteral("T");
+        o.step = 2;
+        o.total = 4;
+        FlowPanelShell shell(std::move(o));
+        shell.resize(600, 400);
+        shell.show();
+        settle();
+        QVERIFY(!shell.findChild<QLabel *>("flowStepLabel")->isVisible());
+        QVERIFY(!shell.findChild<QToolButton *>("flowBackButton")->isEnabled());
+        auto *close = shell.findChild<QToolButton *>("flowCloseButton");
+        QVERIFY(close->geometry().right() > shell.width() - 60);
+        QCOMPARE(shell.findChild<FlowStepDots *>()->progressText(), QStringLiteral("2 / 4"));
+    }
+
+    // ---- entry page
+
+    void entryPageLaysOutAndStarts()
+    {
+        QCOMPARE(page->cards().size(), 3);
+        page->resize(1000, 800);
+        QCOMPARE(page->columns(), 3);
+        QVERIFY(!page->cards()[0]->compact());
+        page->resize(700, 800);
+        QCOMPARE(page->columns(), 1);
+        QVERIFY(page->fitted());
+        QVERIFY(page->cards()[0]->compact());
+        // A missing picture leaves the band to the icon; nothing breaks.
+        QVERIFY(!page->cards()[0]->hasImage());
+        page->cards()[1]->setHovered(true);
+        QVERIFY(page->cards()[1]->hovered());
+        QCOMPARE(page->cards()[1]->lift(), 1.0);
+        page->cards()[1]->setHovered(false);
+        QCOMPARE(page->cards()[1]->lift(), 0.0);
+
+        page->cards()[1]->click();
+        settle();
+        QCOMPARE(BookingFlowService::tipoDoProximoFluxo, TipoAgendamento::event);
+        QVERIFY(step<BaseInfoDrawer>());
+        QCOMPARE(labelOf(step<BaseInfoDrawer>()), QStringLiteral("Step 1 of 2"));
+    }
+
+    void roomsEntryPanel()
+    {
+        page->findChild<BookOptionCard *>("bookCardRoom")->click();
+        settle();
+        auto *panel = w->window->findChild<EntryPanel *>();
+        QVERIFY(panel);
+        QCOMPARE(panel->header()->badge()->text(), QStringLiteral("Step 1 of 3"));
+        QCOMPARE(panel->findChild<QLabel *>("entryPanelTitle")->text(), QStringLiteral("Choose a room"));
+        panel->findChild<QPushButton *>("roomsPanelBrowse")->click();
+        settle();
+        QCOMPARE(nav.visited, QStringList{"/app/book/rooms"});
+        QVERIFY(!w->window->findChild<EntryPanel *>());
+    }
+};
+
+QTEST_MAIN(TestBookingFlow)
+#include "tst_booking_flow.moc"
