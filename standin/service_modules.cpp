@@ -8,6 +8,7 @@ const QList<RouteModule> &routeModules()
     static const QList<RouteModule> modules = {
         calendarModule(),
         bookingReviewModule(),
+        [] { extern const RouteModule kPanelsModule; return kPanelsModule; }(),   // ticket status (drawer)
     };
     return modules;
 }
