@@ -34,5 +34,6 @@ const QList<RouteModule> &routeModules();
 const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
+RouteModule bookingReviewModule();
 
 } // namespace standin::detail

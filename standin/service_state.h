@@ -86,6 +86,9 @@ struct ServiceState
     // public event pages by their invitation code.
     QList<QJsonObject> invitations;
     QList<QJsonObject> publicEvents;
+    // Bookings and review: room bookings as the service keeps them (maps with the keys
+    // the clients read), newest first.
+    QList<QJsonObject> roomBookings;
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
