@@ -82,6 +82,9 @@ struct ServiceState
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
 
+    // Fit assessment: the saved assessments, each with the id of who saved it.
+    QList<QJsonObject> fitAssessments;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.
