@@ -162,8 +162,9 @@ std::optional<Onda> onda(double t, double largura)
 
 std::optional<double> brilho(double t)
 {
+    // The end of the sweep is t = 1 exactly, whatever the rounding of the division.
     const double x = clamp01((t - 0.68) / 0.32);
-    if (x <= 0 || x >= 1)
+    if (x <= 0 || x >= 1 - 1e-9)
         return std::nullopt;
     return x;
 }
