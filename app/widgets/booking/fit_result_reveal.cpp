@@ -345,6 +345,9 @@ void FitResultReveal::paintEvent(QPaintEvent *)
     p.drawPath(forma);
     p.setBrush(Cores::cor(cor, escuro ? 0.08 : 0.05));
     p.drawPath(forma);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Cores::cor(cor, 0.45), 1.5));
+    p.drawPath(forma);
     p.setClipPath(forma);
 
     // The shock wave stays where the impact was; the rest shakes.
