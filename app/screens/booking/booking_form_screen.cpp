@@ -325,15 +325,22 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     scroll->setObjectName(QStringLiteral("bookingFormScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("bookingFormBody"));
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(QStringLiteral("#bookingFormBody { background: %1; }").arg(dark ? "#0A0A0B" : "white"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *hold = new QHBoxLayout(holder);
     hold->setContentsMargins(20, 20, 20, 24);
     m_passos = new QStackedWidget(holder);
     m_passos->setMaximumWidth(kColuna);
     m_passos->addWidget(construirPasso3());
     m_passos->addWidget(construirPasso4());
-    hold->addWidget(m_passos, 1, Qt::AlignTop);
+    // Centred at most kColuna wide; on a narrow window it takes the whole width.
+    hold->addStretch(1);
+    hold->addWidget(m_passos, 1000);
+    hold->addStretch(1);
     scroll->setWidget(holder);
     page->addWidget(scroll, 1);
 
@@ -411,6 +418,7 @@ QWidget *BookingFormScreen::construirPasso3()
     col->setSpacing(4);
     auto add = [&](Campo &c, QWidget *input, const QString &name, const QString &icon) {
         c.label = new QLabel(w);
+        c.label->setWordWrap(true);
         c.label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
         c.input = input;
         input->setObjectName(name);
@@ -420,6 +428,7 @@ QWidget *BookingFormScreen::construirPasso3()
         c.erro = new QLabel(w);
         c.erro->setObjectName(name + QStringLiteral("Error"));
         c.erro->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+        c.erro->setWordWrap(true);
         c.erro->hide();
         col->addSpacing(10);
         col->addWidget(c.label);
@@ -462,6 +471,7 @@ QWidget *BookingFormScreen::construirPasso3()
 
     // Target audience.
     m_publicoLabel = new QLabel(w);
+    m_publicoLabel->setWordWrap(true);
     m_publicoLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
     col->addSpacing(10);
     col->addWidget(m_publicoLabel);
@@ -487,6 +497,7 @@ QWidget *BookingFormScreen::construirPasso3()
     col->addSpacing(22);
     auto *head = new QHBoxLayout;
     m_participantesTitulo = new QLabel(w);
+    m_participantesTitulo->setWordWrap(true);
     m_participantesTitulo->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
     head->addWidget(m_participantesTitulo, 1);
     m_adicionar = new QPushButton(w);

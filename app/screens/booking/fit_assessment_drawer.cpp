@@ -539,8 +539,10 @@ void FitAssessmentDrawer::retranslate()
     m_empresa->setAccessibleName(L10n::tr("Customer assessed"));
     for (QAbstractButton *chip : m_chips) {
         const Vertical *v = verticalDe(chip->property("vertical").toString());
-        chip->setText(v ? L10n::tr(QString::fromUtf8(v->label)) : QString());
-        chip->setAccessibleName(chip->text());
+        const QString label = v ? L10n::tr(QString::fromUtf8(v->label)) : QString();
+        // "&" would turn into a shortcut mark on a button.
+        chip->setText(QString(label).replace(u'&', QStringLiteral("&&")));
+        chip->setAccessibleName(label);
     }
     atualizarChips();
 }

@@ -80,6 +80,7 @@ AttendeeCard::AttendeeCard(const AttendeeFormData &data, int position, bool last
     b->setSpacing(4);
     auto field = [&](QLineEdit *&edit, QLabel *&label, const QString &icon, const QString &name) {
         label = new QLabel(m_body);
+        label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(muted.name()));
         edit = new QLineEdit(m_body);
         edit->setObjectName(name);
@@ -140,7 +141,7 @@ QString AttendeeCard::title() const
 
 void AttendeeCard::refreshTitle()
 {
-    m_title->setText(title());
+    m_title->setText(QString(title()).replace(u'&', QStringLiteral("&&")));
     m_title->setAccessibleName(title());
 }
 
