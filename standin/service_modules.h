@@ -32,6 +32,9 @@ const QList<RouteModule> &routeModules();
 
 // The modules, one per feature file.
 const RouteModule &calendarModule();
+// Guest invitations, the public guest pages and image-rights consent.
+RouteModule badgesModule();
+RouteModule bookingReviewModule();
 const RouteModule &fitModule();
 
 } // namespace standin::detail

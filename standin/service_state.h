@@ -82,6 +82,13 @@ struct ServiceState
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
 
+    // Guest invitations and badges: guest-booking invitations (newest first) and the
+    // public event pages by their invitation code.
+    QList<QJsonObject> invitations;
+    QList<QJsonObject> publicEvents;
+    // Bookings and review: room bookings as the service keeps them (maps with the keys
+    // the clients read), newest first.
+    QList<QJsonObject> roomBookings;
     // Fit assessment: the saved assessments, each with the id of who saved it.
     QList<QJsonObject> fitAssessments;
 

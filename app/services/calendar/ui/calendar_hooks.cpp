@@ -4,6 +4,7 @@
 #include "models/booking.h"
 #include "screens/booking/booking_form_screen.h"
 #include "services/booking/occupancy.h"
+#include "services/booking/ui/booking_flow_service.h"
 #include "widgets/common/toast_notification.h"
 
 namespace {
@@ -11,10 +12,9 @@ namespace {
 CalendarHooks defaults()
 {
     CalendarHooks h;
-    h.iniciarFluxo = [](QWidget *context) {
-        ToastNotification::show(context, L10n::tr("The guided booking flow is not part of this build yet."),
-                                 ToastType::info);
-    };
+    // Each run of the flow is its own service instance; it keeps itself alive through
+    // its steps' callbacks.
+    h.iniciarFluxo = [](QWidget *context) { BookingFlowService::criar()->iniciarFluxo(context); };
     h.abrirFormulario = [](QWidget *context, const Booking &booking, QTime start, std::function<void(bool)> done) {
         BookingFormScreen *form = BookingFormScreen::abrir(context, booking.toJson(), bookingDay(booking), start);
         if (!form) {
