@@ -30,4 +30,7 @@ struct RouteModule
 
 const QList<RouteModule> &routeModules();
 
+// The modules, one per feature file.
+const RouteModule &calendarModule();
+
 } // namespace standin::detail

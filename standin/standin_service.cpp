@@ -614,18 +614,19 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
                                                QStringLiteral("upload"), QStringLiteral("tickets"),
                                                QStringLiteral("rooms"), QStringLiteral("fcm"),
                                                QStringLiteral("watch")};
-    const RouteModule *module = nullptr;
+    QList<const RouteModule *> modules;
     for (const RouteModule &m : routeModules())
         if (m.handle && m.groups.contains(group))
-            module = &m;
-    if (!kPrivateGroups.contains(group) && !module)
+            modules << &m;
+    if (!kPrivateGroups.contains(group) && modules.isEmpty())
         return std::nullopt;
     auto auth = authenticate(*d, request, false);
     if (auto *refusal = std::get_if<HttpResponse>(&auth))
         return *refusal;
     Caller &caller = std::get<Caller>(auth);
-    if (module)
-        if (auto reply = module->handle(*d, request, seg, caller))
+    // Several features share a group ("bookings"): each answers only its own paths.
+    for (const RouteModule *m : modules)
+        if (auto reply = m->handle(*d, request, seg, caller))
             return reply;
     if (group == u"bookings")
         return handleBookings(*d, request, seg, caller);

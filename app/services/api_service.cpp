@@ -2,6 +2,8 @@
 
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "models/booking.h"
+#include "models/day_availability.h"
 #include "services/token_storage.h"
 #include "utils/url_encoding.h"
 
@@ -799,6 +801,74 @@ QCoro::Task<QJsonObject> ApiService::userRescheduleBooking(const QString &id, co
 QCoro::Task<QJsonObject> ApiService::excluirAgendamentoDefinitivo(const QString &id)
 {
     return deleteResource(QStringLiteral("/api/bookings/%1/permanente").arg(seg(id)));
+}
+
+// ---- Availability calendar
+
+namespace {
+
+// Whether a successful reply's text is UTF-8 as it stands (what decodeBody would read
+// it as), so it can go to a text decoder without a round trip through QString.
+bool isUtf8Json(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mime = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed().toLower();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value == "utf-8" || value == "utf8";
+    }
+    return mime == "application/json";
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> ApiService::getText(QString path)
+{
+    co_await initialize();
+    const ReplyHolder reply(m_client->get(jsonRequest(path)));
+    co_await finishExchange(reply.get(), m_requestTimeout, false);
+    co_await takeCookies(reply.get());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    QByteArray body = reply->readAll();
+    if (status >= 200 && status <= 299 && isUtf8Json(contentType)) {
+        // Malformed UTF-8 fails here as the verbs fail on it.
+        if (!QUtf8StringView(body).isValidUtf8())
+            throw MalformedTextException(QStringLiteral("UTF-8"));
+        co_return body;
+    }
+    // Error statuses raise here; another charset comes back re-written as UTF-8.
+    const QJsonObject object = handleResponse(status, contentType, body);
+    co_return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<QList<Booking>> ApiService::getAvailabilityBookings(bool forReviewers)
+{
+    const QByteArray text = co_await getText(forReviewers ? QStringLiteral("/api/bookings/availability-admin")
+                                                          : QStringLiteral("/api/bookings/availability"));
+    std::optional<QList<Booking>> list = Booking::listFromJsonText(text, QLatin1StringView("bookings"));
+    if (!list)
+        throw ApiException(L10n::tr("Server returned an invalid response."));
+    co_return QList<Booking>(std::move(*list));
+}
+
+QCoro::Task<DayAvailability> ApiService::getDayAvailability(const QDate &date,
+                                                            std::optional<QString> engagementType)
+{
+    const QJsonObject reply = co_await checkAvailability(date, std::move(engagementType));
+    co_return DayAvailability::fromJson(reply);
+}
+
+QCoro::Task<Booking> ApiService::getBookingRecord(const QString &id)
+{
+    const QJsonObject reply = co_await getBookingById(id);
+    co_return Booking::fromJson(reply);
 }
 
 QCoro::Task<QJsonObject> ApiService::previewFitAssessment(const QJsonObject &answers)

@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+class Booking;
+class DayAvailability;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -104,6 +106,16 @@ public:
                                                    const QString &duration);
     QCoro::Task<QJsonObject> excluirAgendamentoDefinitivo(const QString &id);
 
+    // ---- Availability calendar: records straight from the reply text, so no screen
+    // walks the JSON of a booking list.
+    // The "bookings" list of the availability reply: the reviewers' one (every field of
+    // every booking) or the requesters' one (other people's bookings without their
+    // company and personal fields).
+    QCoro::Task<QList<Booking>> getAvailabilityBookings(bool forReviewers);
+    QCoro::Task<DayAvailability> getDayAvailability(const QDate &date,
+                                                    std::optional<QString> engagementType = std::nullopt);
+    QCoro::Task<Booking> getBookingRecord(const QString &id);
+
     // ---- Fit assessment
     QCoro::Task<QJsonObject> previewFitAssessment(const QJsonObject &answers);
     QCoro::Task<QJsonObject> saveFitAssessment(const QString &organizationName,
@@ -186,6 +198,9 @@ private:
     QCoro::Task<void> finishExchange(QNetworkReply *reply, std::chrono::milliseconds limit,
                                      bool untilHeaders);
     QCoro::Task<void> takeCookies(QNetworkReply *reply);
+    // A GET whose successful reply comes back as its UTF-8 text, for decoders that read
+    // the text directly; failures are raised as by the verbs.
+    QCoro::Task<QByteArray> getText(QString path);
 
     QNetworkAccessManager *m_client = nullptr;
     std::optional<QString> m_cookie;

@@ -1,34 +1,16 @@
-#include "platform/key_value_store.h"
-#include "services/booking/book_layout.h"
-#include "services/booking/booking_flow_rules.h"
-#include "services/booking/draft_store.h"
-#include "services/booking/engagement_options.h"
+#include "services/booking/booking_rules.h"
+#include "services/booking/occupancy.h"
+#include "services/booking/time_window.h"
+#include "services/booking/verticals.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QtTest>
-
-using namespace RegrasDoFluxo;
-using Map = QJsonObject;
 
 namespace {
 
-const QString kVisit = QStringLiteral("ORVELA_VISIT");
-const QString kExchange = QStringLiteral("INNOVATION_EXCHANGE");
-const QString kHack = QStringLiteral("HACKATHON");
-
-QList<QJsonObject> attendees(int n)
+// 2025-03-10 is a Monday.
+QDate day(int d, int m = 3)
 {
-    QList<QJsonObject> out;
-    for (int i = 0; i < n; ++i)
-        out << QJsonObject{{"name", QStringLiteral("P%1").arg(i)}, {"email", QStringLiteral("p%1@x.io").arg(i)}};
-    return out;
-}
-
-QJsonObject baseInfo()
-{
-    return {{"requesterName", "Ana"}, {"organizationName", "Acme"}, {"date", "2030-03-04"},
-            {"eventDates", QJsonArray{"2030-03-04"}}, {"startTime", "09:00"}, {"endTime", "13:00"}};
+    return QDate(2025, m, d);
 }
 
 } // namespace
@@ -37,427 +19,235 @@ class TestBookingRules : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    // ---- numbering
-
-    void stepNumbering_data()
-    {
-        QTest::addColumn<bool>("event");
-        QTest::addColumn<bool>("edit");
-        QTest::addColumn<QString>("type");   // run's engagement type and chosen format
-        QTest::addColumn<int>("total");
-        QTest::addColumn<int>("dados");
-        QTest::addColumn<int>("quemVem");
-        QTest::addColumn<int>("questionario");
-        QTest::addColumn<bool>("requires");
-        QTest::newRow("engagement before a format") << false << false << QString() << 5 << 3 << 4 << 5 << false;
-        QTest::newRow("engagement, visit") << false << false << kVisit << 4 << 3 << 4 << 5 << false;
-        QTest::newRow("engagement, exchange") << false << false << kExchange << 5 << 3 << 4 << 5 << true;
-        QTest::newRow("engagement, hackathon") << false << false << kHack << 5 << 3 << 4 << 5 << true;
-        QTest::newRow("event") << true << false << kVisit << 2 << 1 << 2 << 5 << false;
-        QTest::newRow("event even with a hackathon type") << true << false << kHack << 2 << 1 << 2 << 5 << false;
-        QTest::newRow("edit of an exchange") << false << true << kExchange << 3 << 1 << 2 << 3 << true;
-        QTest::newRow("edit of a hackathon") << false << true << kHack << 3 << 1 << 2 << 3 << true;
-        QTest::newRow("edit of a visit") << false << true << kVisit << 2 << 1 << 2 << 3 << false;
-        QTest::newRow("edit of an event") << true << true << kVisit << 2 << 1 << 2 << 3 << false;
-    }
-    void stepNumbering()
-    {
-        QFETCH(bool, event);
-        QFETCH(bool, edit);
-        QFETCH(QString, type);
-        const TipoAgendamento tipo = event ? TipoAgendamento::event : TipoAgendamento::engagement;
-        DadosDoFluxo d;
-        if (!type.isEmpty())
-            d.engagementType = type;
-        if (edit)
-            d.bookingId = QStringLiteral("b-1");
-        const std::optional<QString> formato = type.isEmpty() || edit ? std::nullopt : std::optional<QString>(type);
-        QTEST(totalDoFluxo(tipo, d, formato), "total");
-        QTEST(numeroDosDados(tipo, edit), "dados");
-        QTEST(numeroDeQuemVem(tipo, edit), "quemVem");
-        QTEST(numeroDoQuestionario(edit), "questionario");
-        QTEST(requerQuestionario(tipo, d.engagementType), "requires");
-    }
-
-    void suggestedFormat_data()
-    {
-        QTest::addColumn<QJsonValue>("fit");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("no fit") << QJsonValue() << QString();
-        QTest::newRow("not ready") << QJsonValue(Map{{"verdict", "NOT_READY"}}) << QString();
-        QTest::newRow("qualifying") << QJsonValue(Map{{"verdict", "QUALIFYING"}}) << kVisit;
-        QTest::newRow("race") << QJsonValue(Map{{"verdict", "RACE"}}) << kExchange;
-        QTest::newRow("championship") << QJsonValue(Map{{"verdict", "CHAMPIONSHIP"}}) << kExchange;
-        QTest::newRow("unknown verdict") << QJsonValue(Map{{"verdict", "PODIUM"}}) << QString();
-        QTest::newRow("lower case") << QJsonValue(Map{{"verdict", "race"}}) << QString();
-        QTest::newRow("verdict not a text") << QJsonValue(Map{{"verdict", 3}}) << QString();
-        QTest::newRow("no verdict") << QJsonValue(Map{{"id", "f"}}) << QString();
-    }
-    void suggestedFormat()
-    {
-        QFETCH(QJsonValue, fit);
-        QFETCH(QString, expected);
-        const auto got = formatoSugeridoPara(fit.isObject() ? std::optional<QJsonObject>(fit.toObject()) : std::nullopt);
-        QCOMPARE(got.value_or(QString()), expected);
-    }
-
-    // ---- request maps
-
-    void bookingMap_data()
-    {
-        QTest::addColumn<bool>("event");
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("duration");
-        QTest::addColumn<QString>("sentType");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("alignment");
-        QTest::newRow("event") << true << kVisit << "EIGHT_HOURS" << kVisit << "EVENT" << false;
-        QTest::newRow("event without a type") << true << QString() << "EIGHT_HOURS" << kVisit << "EVENT" << false;
-        QTest::newRow("visit") << false << kVisit << "TWO_HOURS" << kVisit << "ENGAGEMENT" << false;
-        QTest::newRow("exchange") << false << kExchange << "EIGHT_HOURS" << kExchange << "ENGAGEMENT" << true;
-        QTest::newRow("hackathon") << false << kHack << "EIGHT_HOURS" << kHack << "ENGAGEMENT" << true;
-        QTest::newRow("engagement without a type") << false << QString() << "EIGHT_HOURS" << kVisit << "ENGAGEMENT" << false;
-    }
-    void bookingMap()
-    {
-        QFETCH(bool, event);
-        QFETCH(QString, type);
-        DadosDoFluxo d;
-        if (!type.isEmpty())
-            d.engagementType = type;
-        d.baseInfo = baseInfo();
-        const Map m = buildBookingData(event ? TipoAgendamento::event : TipoAgendamento::engagement, d);
-        QTEST(m["duration"].toString(), "duration");
-        QTEST(m["engagementType"].toString(), "sentType");
-        QTEST(m["kind"].toString(), "kind");
-        QTEST(m["requiresAlignmentCall"].toBool(), "alignment");
-        QVERIFY(m["requiresAlignmentCall"].isBool());
-        QCOMPARE(m["companyName"].toString(), QStringLiteral("Acme"));
-        QCOMPARE(m["accountName"].toString(), QStringLiteral("Acme"));
-        QCOMPARE(m["date"].toString(), QStringLiteral("2030-03-04"));
-        QVERIFY(!m.contains("fitAssessmentId"));
-        QVERIFY(!m.contains("questionnaireAnswers"));
-    }
-
-    void bookingMapCarriesWhatTheRunHolds()
-    {
-        DadosDoFluxo d;
-        d.engagementType = kHack;
-        d.baseInfo = baseInfo();
-        // A base information "duration" outranks the computed one: later entries win.
-        d.baseInfo->insert("duration", "FOUR_HOURS");
-        d.fit = Map{{"id", "fit-9"}, {"verdict", "RACE"}};
-        d.answers = QMap<QString, QString>{{"q1", "A"}};
-        d.attendees = attendees(3);
-        const Map m = buildBookingData(TipoAgendamento::engagement, d);
-        QCOMPARE(m["duration"].toString(), QStringLiteral("FOUR_HOURS"));
-        QCOMPARE(m["fitAssessmentId"].toString(), QStringLiteral("fit-9"));
-        QCOMPARE(m["questionnaireAnswers"].toObject(), (Map{{"q1", "A"}}));
-        QCOMPARE(m["expectedAttendees"].toInt(), 3);
-        QCOMPARE(m["attendees"].toArray().size(), 3);
-
-        d.fit = Map{{"verdict", "RACE"}};   // a fit without an id sends none
-        QVERIFY(!buildBookingData(TipoAgendamento::engagement, d).contains("fitAssessmentId"));
-    }
-
-    void attendeeCount_data()
-    {
-        QTest::addColumn<int>("count");   // -1: no list at all
-        QTest::addColumn<int>("expected");
-        QTest::addColumn<bool>("sendsList");
-        QTest::newRow("no list") << -1 << 1 << false;
-        QTest::newRow("empty list") << 0 << 1 << false;
-        QTest::newRow("one") << 1 << 1 << true;
-        QTest::newRow("fifty") << 50 << 50 << true;
-        QTest::newRow("more than fifty") << 57 << 50 << true;
-    }
-    void attendeeCount()
-    {
-        QFETCH(int, count);
-        DadosDoFluxo d;
-        d.baseInfo = baseInfo();
-        d.bookingId = QStringLiteral("b-1");
-        if (count >= 0)
-            d.attendees = attendees(count);
-        for (const Map &m : {buildBookingData(TipoAgendamento::engagement, d), buildEditData(d)}) {
-            QTEST(m["expectedAttendees"].toInt(), "expected");
-            QTEST(m.contains("attendees"), "sendsList");
-            if (count > 0)
-                QCOMPARE(m["attendees"].toArray().size(), count);   // every map, even past 50
-        }
-    }
-
-    void editMap()
-    {
-        DadosDoFluxo d;
-        d.bookingId = QStringLiteral("b-7");
-        d.engagementType = kExchange;
-        d.fit = Map{{"id", "fit-1"}};
-        d.baseInfo = baseInfo();
-        d.answers = QMap<QString, QString>{{"q2", "B"}};
-        const Map m = buildEditData(d);
-        QCOMPARE(m["status"].toString(), QStringLiteral("UNDER_REVIEW"));
-        QCOMPARE(m["companyName"].toString(), QStringLiteral("Acme"));
-        QCOMPARE(m["accountName"].toString(), QStringLiteral("Acme"));
-        QCOMPARE(m["questionnaireAnswers"].toObject(), (Map{{"q2", "B"}}));
-        for (const char *absent : {"duration", "engagementType", "kind", "fitAssessmentId", "requiresAlignmentCall"})
-            QVERIFY2(!m.contains(QLatin1String(absent)), absent);
-        QCOMPARE(m["startTime"].toString(), QStringLiteral("09:00"));
-    }
-
-    // ---- drafts of a run
-
-    void draftRoundTrip()
-    {
-        DadosDoFluxo d;
-        d.engagementType = kHack;
-        d.fit = Map{{"id", "fit-1"}, {"verdict", "RACE"}};
-        d.baseInfo = baseInfo();
-        d.attendees = attendees(2);
-        d.answers = QMap<QString, QString>{{"q1", "A"}};
-        d.ultimoPasso = QStringLiteral("fluxo-participantes");
-        const Map draft = rascunhoDe(TipoAgendamento::engagement, d, kHack);
-        QCOMPARE(draft["tipo"].toString(), QStringLiteral("engagement"));
-        QCOMPARE(draft["formato"].toString(), kHack);
-        QVERIFY(!draft.contains("fitParcial"));
-        // Through JSON text, as the store keeps it.
-        const Map stored = QJsonDocument::fromJson(QJsonDocument(draft).toJson()).object();
-        const Retomada r = retomar(stored);
-        QCOMPARE(r.formatoEscolhido.value_or(QString()), kHack);
-        QCOMPARE(*r.dados.fit, *d.fit);
-        QCOMPARE(*r.dados.baseInfo, *d.baseInfo);
-        QCOMPARE(*r.dados.attendees, *d.attendees);
-        QCOMPARE(*r.dados.answers, *d.answers);
-        QCOMPARE(r.dados.ultimoPasso.value_or(QString()), QStringLiteral("fluxo-participantes"));
-        QVERIFY(!r.dados.edicao());
-    }
-
-    void damagedDraftEntriesAreLeftEmpty()
-    {
-        const Retomada r = retomar(Map{{"fit", "x"}, {"baseInfo", QJsonArray{1}}, {"answers", Map{{"q1", 4}, {"q2", true}}},
-                                       {"passo", 3}});
-        QVERIFY(!r.dados.fit);
-        QVERIFY(!r.dados.baseInfo);
-        QVERIFY(!r.dados.ultimoPasso);
-        QCOMPARE(r.dados.answers->value("q1"), QStringLiteral("4"));
-        QCOMPARE(r.dados.answers->value("q2"), QStringLiteral("true"));
-    }
-
-    void resumeTarget_data()
-    {
-        QTest::addColumn<bool>("event");
-        QTest::addColumn<QString>("passo");
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing done") << false << QString() << QString() << "fluxo-fit";
-        QTest::newRow("after fit") << false << "fluxo-fit" << QString() << "fluxo-formato";
-        QTest::newRow("after format") << false << "fluxo-formato" << kVisit << "fluxo-dados";
-        QTest::newRow("after base info") << false << "fluxo-dados" << kVisit << "fluxo-participantes";
-        QTest::newRow("after attendees, visit") << false << "fluxo-participantes" << kVisit << "fluxo-participantes";
-        QTest::newRow("after attendees, hackathon") << false << "fluxo-participantes" << kHack << "fluxo-questionario";
-        QTest::newRow("unknown step") << false << "fluxo-x" << kHack << "fluxo-fit";
-        QTest::newRow("event, nothing done") << true << QString() << QString() << "fluxo-dados";
-        QTest::newRow("event after attendees") << true << "fluxo-participantes" << kVisit << "fluxo-dados";
-    }
-    void resumeTarget()
-    {
-        QFETCH(bool, event);
-        QFETCH(QString, passo);
-        QFETCH(QString, type);
-        DadosDoFluxo d;
-        if (!passo.isEmpty())
-            d.ultimoPasso = passo;
-        if (!type.isEmpty())
-            d.engagementType = type;
-        QTEST(passoAoRetomar(event ? TipoAgendamento::event : TipoAgendamento::engagement, d), "expected");
-    }
-
-    void smartSeed()
-    {
-        QVERIFY(!sementeInteligente(QStringLiteral("  "), std::nullopt));
-        QVERIFY(!sementeInteligente({}, Map{{"organizationName", "   "}, {"vertical", ""}}));
-        const auto s = sementeInteligente(QStringLiteral(" Ana "), Map{{"organizationName", " Acme "}, {"vertical", "BFSI"}});
-        QCOMPARE(*s, (Map{{"requesterName", "Ana"}, {"organizationName", " Acme "}, {"vertical", "BFSI"}}));
-    }
-
-    // ---- drafts on disk
-
-    void draftStore_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<bool>("kept");
-        const QDateTime now(QDate(2030, 5, 20), QTime(12, 0));
-        const auto at = [](const QDateTime &t) { return t.toString("yyyy-MM-ddTHH:mm:ss.zzz"); };
-        const auto record = [](const QString &savedAt, const QString &dados) {
-            return QStringLiteral(R"({"salvoEm":"%1","dados":%2})").arg(savedAt, dados);
-        };
-        QTest::newRow("exactly 14 days") << record(at(now.addDays(-14)), "{\"a\":1}") << true;
-        QTest::newRow("14 days and 1 ms") << record(at(now.addDays(-14).addMSecs(-1)), "{\"a\":1}") << false;
-        QTest::newRow("saved in the future") << record(at(now.addDays(3)), "{\"a\":1}") << true;
-        QTest::newRow("not JSON") << "rascunho" << false;
-        QTest::newRow("a JSON list") << "[1,2]" << false;
-        QTest::newRow("no salvoEm") << "{\"dados\":{}}" << false;
-        QTest::newRow("unparsable salvoEm") << record("ontem", "{}") << false;
-        QTest::newRow("dados not a map") << record(at(now), "[1]") << false;
-    }
-    void draftStore()
-    {
-        QFETCH(QString, stored);
-        QFETCH(bool, kept);
-        const QDateTime now(QDate(2030, 5, 20), QTime(12, 0));
-        auto store = std::make_shared<InMemoryKeyValueStore>();
-        KeyValueStore::setInstance(store);
-        DraftStore::setClock([now] { return now; });
-        store->setString("rascunho:fluxo:u-1", stored);
-        QCOMPARE(DraftStore::ler("fluxo:u-1").has_value(), kept);
-        // What is not valid is removed by the read.
-        QCOMPARE(store->contains("rascunho:fluxo:u-1"), kept);
-        DraftStore::setClock({});
-        KeyValueStore::setInstance(nullptr);
-    }
-
-    void draftStoreSavesUnderTheWholeIdentifier()
-    {
-        auto store = std::make_shared<InMemoryKeyValueStore>();
-        KeyValueStore::setInstance(store);
-        QDateTime now(QDate(2030, 1, 1), QTime(8, 0));
-        DraftStore::setClock([&now] { return now; });
-        DraftStore::salvar("fluxo:u-1", Map{{"tipo", "event"}});
-        DraftStore::salvar("fluxo:u-10", Map{{"tipo", "engagement"}});
-        QCOMPARE(DraftStore::ler("fluxo:u-1")->value("tipo").toString(), QStringLiteral("event"));
-        QCOMPARE(DraftStore::ler("fluxo:u-10")->value("tipo").toString(), QStringLiteral("engagement"));
-        DraftStore::limpar("fluxo:nobody");   // nothing there: nothing happens
-        // Every save restarts the 14 days; after them the draft is gone.
-        now = now.addDays(10);
-        DraftStore::salvar("fluxo:u-1", Map{{"tipo", "event"}});
-        now = now.addDays(14);
-        QVERIFY(DraftStore::ler("fluxo:u-1"));
-        QVERIFY(!DraftStore::ler("fluxo:u-10"));
-        QVERIFY(!store->contains("rascunho:fluxo:u-10"));
-        DraftStore::limpar("fluxo:u-1");
-        QVERIFY(!DraftStore::ler("fluxo:u-1"));
-        DraftStore::setClock({});
-        KeyValueStore::setInstance(nullptr);
-    }
-
-    // ---- vocabulary
-
-    void checklists_data()
-    {
-        QTest::addColumn<int>("area");
-        QTest::addColumn<int>("groups");
-        QTest::addColumn<int>("items");
-        QTest::addColumn<int>("fields");
-        QTest::newRow("techDesign") << int(AreaAprovacao::techDesign) << 2 << 17 << 2;
-        QTest::newRow("marketing") << int(AreaAprovacao::marketing) << 6 << 22 << 14;
-        QTest::newRow("business") << int(AreaAprovacao::business) << 3 << 8 << 2;
-    }
-    void checklists()
-    {
-        QFETCH(int, area);
-        const auto &groups = checklistDe(AreaAprovacao(area));
-        int items = 0, fields = 0;
-        for (const GrupoChecklist &g : groups) {
-            items += int(g.items.size());
-            fields += int(g.fields.size());
-        }
-        QTEST(int(groups.size()), "groups");
-        QTEST(items, "items");
-        QTEST(fields, "fields");
-    }
-
-    void checklistDetails()
-    {
-        QCOMPARE(checklistPorArea().size(), 3);
-        QCOMPARE(checklistPorArea()[0].area, AreaAprovacao::techDesign);
-        QCOMPARE(checklistPorArea()[2].area, AreaAprovacao::business);
-        QStringList required;
-        for (const ChecklistDeArea &a : checklistPorArea())
-            for (const GrupoChecklist &g : a.groups)
-                for (const CampoChecklist &c : g.fields)
-                    if (c.required)
-                        required << g.title + "/" + c.key;
-        QCOMPARE(required, QStringList{"Funding/tavex"});
-        // The experiences group is the catalogue, with its descriptions as details.
-        const GrupoChecklist &exp = checklistDe(AreaAprovacao::techDesign).first();
-        QCOMPARE(exp.items.size(), catalogoDeExperiencias().size());
-        QCOMPARE(exp.items[5].key, QStringLiteral("data_story"));
-        QCOMPARE(exp.items[5].detail.value_or(QString()), catalogoDeExperiencias()[5].description);
-        QVERIFY(exp.fields.isEmpty());
-        QCOMPARE(catalogoDeDominios().size(), 11);
-        QCOMPARE(catalogoDeDominios().last().key, QStringLiteral("data_analytics"));
-        const CampoChecklist rooms = checklistDe(AreaAprovacao::marketing)[1].fields[0];
-        QCOMPARE(rooms.kind, TipoCampo::salas);
-    }
-
-    void areas()
-    {
-        QList<AreaAprovacao> first = areasExigidas();
-        QCOMPARE(first, (QList<AreaAprovacao>{AreaAprovacao::business, AreaAprovacao::marketing, AreaAprovacao::techDesign}));
-        first.removeFirst();
-        QCOMPARE(areasExigidas().size(), 3);
-        QCOMPARE(AreaAprovacaoX::doApi("TECH_DESIGN"), std::optional(AreaAprovacao::techDesign));
-        QCOMPARE(AreaAprovacaoX::doApi("MARKETING"), std::optional(AreaAprovacao::marketing));
-        QVERIFY(!AreaAprovacaoX::doApi("business"));
-        QVERIFY(!AreaAprovacaoX::doApi(""));
-        for (AreaAprovacao a : areasExigidas())
-            QCOMPARE(AreaAprovacaoX::doApi(AreaAprovacaoX::codigo(a)), std::optional(a));
-        QCOMPARE(tipoAgendamentoDoNome(nomeDe(TipoAgendamento::event)), std::optional(TipoAgendamento::event));
-    }
-
-    // ---- entry page layout
-
-    void columns_data()
-    {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<double>("width");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("4 in 1000") << 4 << 1000.0 << 4;
-        QTest::newRow("4 in 900: three would leave a hole") << 4 << 900.0 << 2;
-        QTest::newRow("5 in 900") << 5 << 900.0 << 1;
-        QTest::newRow("3 in 952") << 3 << 952.0 << 3;
-        QTest::newRow("3 in 652") << 3 << 652.0 << 1;
-        QTest::newRow("none") << 0 << 900.0 << 1;
-    }
-    void columns()
-    {
-        QFETCH(int, count);
-        QFETCH(double, width);
-        QTEST(colunasSemBuraco(count, width, 20), "expected");
-    }
-
-    void entryLayout_data()
-    {
-        QTest::addColumn<double>("width");
-        QTest::addColumn<double>("height");   // < 0: unbounded
-        QTest::addColumn<int>("columns");
-        QTest::addColumn<bool>("fitted");
-        QTest::addColumn<double>("rowHeight");
-        QTest::newRow("1000 x 800") << 1000.0 << 800.0 << 3 << false << 650.0;
-        QTest::newRow("700 wide") << 700.0 << 800.0 << 1 << true << 650.0;
-        QTest::newRow("narrow") << 420.0 << 900.0 << 1 << true << 748.0;
-        QTest::newRow("tall 1000 x 1400") << 1000.0 << 1400.0 << 1 << true << 1250.0;
-        QTest::newRow("900 x 1400") << 900.0 << 1400.0 << 3 << false << 1250.0;
-        // Narrow with h = 380 fills; h = 379 scrolls with rows of 379.
-        QTest::newRow("narrow h 380") << 400.0 << 380.0 + 18 + 20 + 96 + 18 << 1 << true << 380.0;
-        QTest::newRow("narrow h 379") << 400.0 << 379.0 + 18 + 20 + 96 + 18 << 1 << false << 379.0;
-        QTest::newRow("unbounded") << 1000.0 << -1.0 << 3 << false << 1.3 * (952 - 40) / 3;
-        QTest::newRow("unbounded narrow floor") << 150.0 << -1.0 << 1 << false << 220.0;
-    }
-    void entryLayout()
-    {
-        QFETCH(double, width);
-        QFETCH(double, height);
-        const LayoutDaEntrada l = layoutDaEntrada(width, height < 0 ? std::nullopt : std::optional<double>(height));
-        QTEST(l.columns, "columns");
-        QCOMPARE(l.compact, l.columns == 1);
-        QTEST(l.fitted, "fitted");
-        QFETCH(double, rowHeight);
-        QVERIFY2(qAbs(l.rowHeight - rowHeight) < 0.01, qPrintable(QString::number(l.rowHeight)));
-        QCOMPARE(l.wide, width >= 600);
-    }
+private slots:
+    void firstBookableDate_data();
+    void firstBookableDate();
+    void addBusinessDaysIgnoresTimeOfDay();
+    void periodosDe_data();
+    void periodosDe();
+    void timeParts_data();
+    void timeParts();
+    void diasOcupados_data();
+    void diasOcupados();
+    void diasOcupadosCountsARepeatedDayOnce();
+    void janelaDeHorario_data();
+    void janelaDeHorario();
+    void janelaComInicioKeepsEnd();
+    void verticalDe_data();
+    void verticalDe();
 };
+
+void TestBookingRules::firstBookableDate_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("first");
+    QTest::newRow("Monday gives Wednesday") << day(10) << day(12);
+    QTest::newRow("Tuesday gives Thursday") << day(11) << day(13);
+    QTest::newRow("Wednesday gives Friday") << day(12) << day(14);
+    QTest::newRow("Thursday gives next Monday") << day(13) << day(17);
+    QTest::newRow("Friday gives next Tuesday") << day(14) << day(18);
+    QTest::newRow("Saturday gives next Tuesday") << day(15) << day(18);
+    QTest::newRow("Sunday gives next Tuesday") << day(16) << day(18);
+    QTest::newRow("across a month end") << QDate(2025, 2, 27) << QDate(2025, 3, 3);
+    QTest::newRow("across a year end") << QDate(2025, 12, 31) << QDate(2026, 1, 2);
+}
+
+void TestBookingRules::firstBookableDate()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, first);
+    QCOMPARE(BookingRules::firstBookableDate(today), first);
+    QCOMPARE(BookingRules::addBusinessDays(today), first);
+}
+
+void TestBookingRules::addBusinessDaysIgnoresTimeOfDay()
+{
+    // A Monday at 23:59 still counts from Monday, and the result is at local midnight.
+    const QDateTime late(day(10), QTime(23, 59), Qt::LocalTime);
+    const QDateTime result = BookingRules::addBusinessDays(late);
+    QCOMPARE(result.date(), day(12));
+    QCOMPARE(result.time(), QTime(0, 0));
+    QCOMPARE(BookingRules::addBusinessDays(QDateTime(day(13), QTime(0, 1))).date(), day(17));
+}
+
+void TestBookingRules::periodosDe_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("morning");
+    QTest::addColumn<bool>("afternoon");
+    const QString e = QStringLiteral("ENGAGEMENT"), v = QStringLiteral("ORVELA_VISIT");
+    QTest::newRow("09:00 2h morning") << "09:00" << 2 << e << v << true << false;
+    QTest::newRow("11:00 3h both") << "11:00" << 3 << e << v << true << true;
+    QTest::newRow("12:00 1h morning") << "12:00" << 1 << e << v << true << false;
+    QTest::newRow("12:00 2h both") << "12:00" << 2 << e << v << true << true;
+    QTest::newRow("13:00 2h afternoon") << "13:00" << 2 << e << v << false << true;
+    QTest::newRow("08:00 1h neither") << "08:00" << 1 << e << v << false << false;
+    QTest::newRow("08:30 2h morning, minutes ignored") << "08:30" << 2 << e << v << true << false;
+    QTest::newRow("17:00 8h neither") << "17:00" << 8 << e << v << false << false;
+    QTest::newRow("no hour counts as 0") << "xx:30" << 8 << e << v << false << false;
+    QTest::newRow("event whole day") << "18:00" << 1 << "EVENT" << v << true << true;
+    QTest::newRow("Innovation Exchange whole day") << "07:00" << 1 << e << "INNOVATION_EXCHANGE" << true << true;
+    QTest::newRow("Hackathon whole day") << "17:00" << 1 << e << "HACKATHON" << true << true;
+}
+
+void TestBookingRules::periodosDe()
+{
+    QFETCH(QString, start);
+    QFETCH(int, hours);
+    QFETCH(QString, kind);
+    QFETCH(QString, type);
+    QFETCH(bool, morning);
+    QFETCH(bool, afternoon);
+    const PeriodosOcupados p = ::periodosDe(start, static_cast<VisitDuration>(hours - 1), kind, type);
+    QCOMPARE(p.manha, morning);
+    QCOMPARE(p.tarde, afternoon);
+}
+
+void TestBookingRules::timeParts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minute");
+    QTest::newRow("09:30") << "09:30" << 9 << 30;
+    QTest::newRow("hour only") << "14" << 14 << 0;
+    QTest::newRow("empty") << "" << 0 << 0;
+    QTest::newRow("letters") << "ab:cd" << 0 << 0;
+    QTest::newRow("no range check") << "25:75" << 25 << 75;
+}
+
+void TestBookingRules::timeParts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    QCOMPARE(hourOf(text), hour);
+    QCOMPARE(minuteOf(text), minute);
+}
+
+using Roles = QList<QPair<QDate, QList<PapelDoDia>>>;
+Q_DECLARE_METATYPE(Roles)
+
+void TestBookingRules::diasOcupados_data()
+{
+    QTest::addColumn<QList<QDate>>("dates");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Roles>("expected");
+    using P = PapelDoDia;
+    const QString ie = QStringLiteral("INNOVATION_EXCHANGE"), eng = QStringLiteral("ENGAGEMENT");
+    QTest::newRow("IE Monday and Wednesday")
+        << QList<QDate>{day(12), day(10)} << ie << eng
+        << Roles{{day(7), {P::montagem}}, {day(10), {P::evento}}, {day(11), {P::desmontagem, P::montagem}},
+                 {day(12), {P::evento}}, {day(13), {P::desmontagem}}};
+    QTest::newRow("IE Monday and Tuesday")
+        << QList<QDate>{day(10), day(11)} << ie << eng
+        << Roles{{day(7), {P::montagem}}, {day(10), {P::evento}}, {day(11), {P::evento}}, {day(12), {P::desmontagem}}};
+    QTest::newRow("Saturday event day with set-up and tear-down")
+        << QList<QDate>{day(15)} << QStringLiteral("HACKATHON") << eng
+        << Roles{{day(14), {P::montagem}}, {day(15), {P::evento}}, {day(17), {P::desmontagem}}};
+    QTest::newRow("an EVENT yields its days only")
+        << QList<QDate>{day(10), day(11)} << ie << QStringLiteral("EVENT")
+        << Roles{{day(10), {P::evento}}, {day(11), {P::evento}}};
+    QTest::newRow("a visit yields its days only")
+        << QList<QDate>{day(10)} << QStringLiteral("ORVELA_VISIT") << eng << Roles{{day(10), {P::evento}}};
+    QTest::newRow("nothing gives nothing") << QList<QDate>{} << ie << eng << Roles{};
+}
+
+void TestBookingRules::diasOcupados()
+{
+    QFETCH(QList<QDate>, dates);
+    QFETCH(QString, type);
+    QFETCH(QString, kind);
+    QFETCH(Roles, expected);
+    const QList<DiaOcupado> got = ::diasOcupados(dates, type, kind);
+    QCOMPARE(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        QCOMPARE(got[i].dia, expected[i].first);
+        QCOMPARE(got[i].papeis, expected[i].second);
+        QCOMPARE(got[i].data().timeSpec(), Qt::UTC);
+    }
+}
+
+void TestBookingRules::diasOcupadosCountsARepeatedDayOnce()
+{
+    // The same calendar day at two times of day, one of them written in UTC.
+    const QList<QDateTime> dates = {QDateTime(day(10), QTime(9, 0), Qt::UTC), QDateTime(day(10), QTime(18, 30), Qt::UTC)};
+    const QList<DiaOcupado> got = ::diasOcupados(dates, QStringLiteral("HACKATHON"), QStringLiteral("ENGAGEMENT"));
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(got[1].dia, day(10));
+    QCOMPARE(got[1].papeis, QList<PapelDoDia>{PapelDoDia::evento});
+    QCOMPARE(papelTexto(PapelDoDia::desmontagem), QStringLiteral("PapelDoDia.desmontagem"));
+}
+
+void TestBookingRules::janelaDeHorario_data()
+{
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<QTime>("end");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("startText");
+    QTest::addColumn<QString>("endText");
+    QTest::newRow("morning") << QTime(9, 0) << QTime(13, 0) << 240 << true << "09:00" << "13:00";
+    QTest::newRow("empty") << QTime(13, 0) << QTime(13, 0) << 0 << false << "13:00" << "13:00";
+    QTest::newRow("end first") << QTime(14, 0) << QTime(13, 0) << -60 << false << "14:00" << "13:00";
+    QTest::newRow("whole day edges") << QTime(0, 0) << QTime(23, 59) << 1439 << true << "00:00" << "23:59";
+    QTest::newRow("padding") << QTime(9, 5) << QTime(9, 6) << 1 << true << "09:05" << "09:06";
+}
+
+void TestBookingRules::janelaDeHorario()
+{
+    QFETCH(QTime, start);
+    QFETCH(QTime, end);
+    QFETCH(int, minutes);
+    QFETCH(bool, valid);
+    QFETCH(QString, startText);
+    QFETCH(QString, endText);
+    const JanelaDeHorario j(start, end);
+    QCOMPARE(j.minutos(), minutes);
+    QCOMPARE(j.valida(), valid);
+    QCOMPARE(j.inicioTexto(), startText);
+    QCOMPARE(j.fimTexto(), endText);
+}
+
+void TestBookingRules::janelaComInicioKeepsEnd()
+{
+    const JanelaDeHorario j(QTime(9, 0), QTime(13, 0));
+    const JanelaDeHorario later = j.comInicio(QTime(15, 0));
+    QCOMPARE(later.inicio(), QTime(15, 0));
+    QCOMPARE(later.fim(), QTime(13, 0));
+    QVERIFY(!later.valida());
+    QCOMPARE(j.inicio(), QTime(9, 0)); // the original is unchanged
+}
+
+void TestBookingRules::verticalDe_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("OTHERS") << "OTHERS" << "Others";
+    QTest::newRow("BFSI") << "BFSI" << "BFSI";
+    QTest::newRow("HI_TECH") << "HI_TECH" << "Hi-Tech";
+    QTest::newRow("lower case") << "others" << "";
+    QTest::newRow("unknown") << "SPACE" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("none") << QString() << "";
+}
+
+void TestBookingRules::verticalDe()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, label);
+    const Vertical *v = ::verticalDe(key);
+    QCOMPARE(v ? QString::fromUtf8(v->label) : QString(), label);
+    // Eleven entries, every key finds its own entry.
+    QCOMPARE(verticals().size(), 11);
+    for (const Vertical &entry : verticals())
+        QCOMPARE(::verticalDe(entry.keyText()), &entry);
+    QCOMPARE(QString::fromUtf8(verticals().last().description),
+             QStringLiteral("Not covered above \u2014 you can type your own"));
+}
 
 QTEST_GUILESS_MAIN(TestBookingRules)
 #include "tst_booking_rules.moc"

@@ -108,11 +108,11 @@ void TestRootNavigator::rightPageShows_data()
                                             << "/app/support/create" << "New ticket" << "" << true;
     QTest::newRow("schedule draft") << "USER" << "/app/schedule?draftId=d%261"
                                     << "/app/book/engagement?draftId=d%261"
-                                    << "Engagement calendar" << "draftId: d&1\nstartFlow: false"
+                                    << "Engagement calendar" << "ENGAGEMENT · EDITING"
                                     << true;
     QTest::newRow("engagement new flow") << "USER" << "/app/book/engagement"
                                          << "/app/book/engagement" << "Engagement calendar"
-                                         << "startFlow: true" << true;
+                                         << "ENGAGEMENT · DATE" << true;
     QTest::newRow("rooms") << "MANAGER" << "/app/rooms" << "/app/book/rooms" << "Rooms" << ""
                            << true;
     QTest::newRow("approvals query") << "MANAGER" << "/app/pending?roomBookingId=5"

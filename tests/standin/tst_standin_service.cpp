@@ -258,8 +258,13 @@ private Q_SLOTS:
         QCOMPARE(call("GET", "/api/bookings/b-review", {}, user).status, 200);
 
         const QString manager = signIn("marco.manager");
-        QCOMPARE(array(call("GET", "/api/bookings", {}, manager)).size(), 7);
-        QCOMPARE(ids(array(call("GET", "/api/bookings?status=APPROVED", {}, manager))), QStringList{"b-approved"});
+        // Feature seeds add bookings of their own next to the seven of every status.
+        const qsizetype all = array(call("GET", "/api/bookings", {}, manager)).size();
+        QVERIFY(all >= 7);
+        const QJsonArray approved = array(call("GET", "/api/bookings?status=APPROVED", {}, manager));
+        QVERIFY(ids(approved).contains("b-approved"));
+        for (const QJsonValue &b : approved)
+            QCOMPARE(b[u"status"].toString(), QStringLiteral("APPROVED"));
         QCOMPARE(call("GET", "/api/bookings?status=approved", {}, manager).status, 400);
         const QString month = object(call("GET", "/api/bookings/b-review", {}, manager))["date"].toString().left(7);
         const QJsonArray inMonth = array(call("GET", "/api/bookings?month=" + month.toUtf8(), {}, manager));
@@ -269,7 +274,7 @@ private Q_SLOTS:
 
         // Several roles: the active one decides.
         const QString multi = signIn("mira.multi");
-        QCOMPARE(array(call("GET", "/api/bookings", {}, multi)).size(), 7);
+        QCOMPARE(array(call("GET", "/api/bookings", {}, multi)).size(), all);
         QCOMPARE(call("POST", "/api/auth/switch-role", {{"role", "ADMIN"}}, multi).status, 403);
         const HttpResponse switched = call("POST", "/api/auth/switch-role", {{"role", "USER"}}, multi);
         QCOMPARE(switched.status, 200);

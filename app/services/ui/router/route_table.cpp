@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/booking/book_screen.h"
+#include "screens/calendar/calendar_screen.h"
 #include "screens/sign_in/change_password_screen.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
@@ -78,18 +79,6 @@ QWidget *kioskPlaceholder(const RouteMatch &m, RootNavigator &)
                            {{QStringLiteral("room"), room.value_or(QStringLiteral("none"))}});
 }
 
-QWidget *engagementPlaceholder(const RouteMatch &m, RootNavigator &)
-{
-    const auto draftId = m.query(QStringLiteral("draftId"));
-    QList<QPair<QString, QString>> values;
-    if (draftId)
-        values.append({QStringLiteral("draftId"), *draftId});
-    // Without a draft the calendar starts a new engagement flow by itself.
-    values.append({QStringLiteral("startFlow"),
-                   draftId ? QStringLiteral("false") : QStringLiteral("true")});
-    return placeholderPage(ORV_TR_NOOP("Engagement calendar"), values);
-}
-
 PageFactory drawer(const char *type, const char *param = nullptr)
 {
     return [type, param](const RouteMatch &m, RootNavigator &nav) -> QWidget * {
@@ -140,7 +129,7 @@ RouterConfig appRouterConfig()
 
         {"/app/dashboard", true, placeholder(ORV_TR_NOOP("Dashboard"))},
         {"/app/book", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
-        {"/app/book/engagement", true, engagementPlaceholder},
+        {"/app/book/engagement", true, [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
         {"/app/book/rooms", true, placeholder(ORV_TR_NOOP("Rooms"))},
         {"/app/agenda", true, placeholder(ORV_TR_NOOP("Agenda"))},
         {"/app/invitations", true, placeholder(ORV_TR_NOOP("Invitations"))},

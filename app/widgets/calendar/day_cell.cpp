@@ -1,0 +1,104 @@
+#include "widgets/calendar/day_cell.h"
+
+#include "l10n/date_format.h"
+#include "widgets/common/theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+DayCell::DayCell(Size size, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_size(size)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setSizePolicy(QSizePolicy::Expanding, size == Size::month ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    // Days outside the month keep their place, so every grid has six even rows.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+}
+
+void DayCell::setLook(const Look &look)
+{
+    m_look = look;
+    setObjectName(QStringLiteral("dayCell-") + look.day.toString(Qt::ISODate));
+    const QString date = DateFormat::format(look.day, QStringLiteral("EEEE, d MMMM yyyy"));
+    setAccessibleName(look.status.isEmpty() ? date : date + QStringLiteral(", ") + look.status);
+    setToolTip(m_size == Size::year ? accessibleName() : QString());
+    update();
+}
+
+QSize DayCell::sizeHint() const
+{
+    return m_size == Size::month ? QSize(72, 56) : QSize(18, 18);
+}
+
+QSize DayCell::minimumSizeHint() const
+{
+    return m_size == Size::month ? QSize(36, 36) : QSize(12, 14);
+}
+
+void DayCell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    if (hasFocus()) {
+        QColor ring = m_look.numberColour;
+        ring.setAlphaF(0.5);
+        p.setPen(QPen(ring, 1.5));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
+    }
+    if (underMouse() && isEnabled()) {
+        QColor hover = m_look.numberColour;
+        hover.setAlphaF(0.06);
+        p.fillRect(r.adjusted(2, 2, -2, -2), hover);
+    }
+
+    const QString number = QString::number(m_look.day.day());
+    if (m_size == Size::year) {
+        QFont f(QString::fromLatin1(kBodyFontFamily));
+        f.setPixelSize(qMax(9, qMin(int(r.height() * 0.55), 12)));
+        f.setBold(m_look.bold);
+        p.setFont(f);
+        p.setPen(m_look.numberColour);
+        const QRectF textRect(r.left(), r.top(), r.width(), r.height() - 3);
+        p.drawText(textRect, Qt::AlignCenter, number);
+        if (m_look.bar.isValid()) {
+            const qreal w = qMin(r.width() * 0.5, 10.0);
+            p.fillRect(QRectF(r.center().x() - w / 2, r.bottom() - 3, w, 2), m_look.bar);
+        }
+        return;
+    }
+
+    QFont numberFont(QString::fromLatin1(kBodyFontFamily));
+    const int base = qBound(11, int(r.height() * 0.28), 17);
+    numberFont.setPixelSize(m_look.selected ? int(base * 1.1) : base);
+    numberFont.setBold(true);
+    QFont labelFont(QString::fromLatin1(kBodyFontFamily));
+    labelFont.setPixelSize(qBound(8, int(r.height() * 0.17), 11));
+
+    const qreal numberTop = r.top() + r.height() * 0.18;
+    const qreal numberHeight = base * 1.4;
+    p.setFont(numberFont);
+    p.setPen(m_look.numberColour);
+    p.drawText(QRectF(r.left(), numberTop, r.width(), numberHeight), Qt::AlignHCenter | Qt::AlignVCenter, number);
+
+    const qreal underY = numberTop + numberHeight + 1;
+    if (m_look.selected) {
+        p.fillRect(QRectF(r.left() + r.width() * 0.2, underY, r.width() * 0.6, 2), QColor(0xFFF05E1Bu));
+    } else if (m_look.todayBar) {
+        QColor faint = m_look.numberColour;
+        faint.setAlphaF(0.35);
+        p.fillRect(QRectF(r.center().x() - 8, underY, 16, 2), faint);
+    }
+    if (!m_look.label.isEmpty()) {
+        p.setFont(labelFont);
+        p.setPen(m_look.labelColour);
+        const QRectF labelRect(r.left() + 1, underY + 3, r.width() - 2, r.bottom() - underY - 3);
+        const QString text = QFontMetrics(labelFont).elidedText(m_look.label, Qt::ElideRight, int(labelRect.width()));
+        p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QDate>
+
+// One day of the month or year view: a flat, painted button, so each day reaches the
+// keyboard and the accessibility bus with its date and status as its name.
+class DayCell : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    enum class Size { month, year };
+
+    struct Look
+    {
+        QDate day;
+        QString label;       // translated status; empty for none
+        QColor labelColour;
+        QColor numberColour;
+        bool bold = true;
+        bool todayBar = false;   // month view: a faint bar under today's number
+        bool selected = false;   // month view: larger number and an underline
+        QColor bar;              // year view: the availability bar; invalid for none
+        QString status;          // what a screen reader hears after the date
+    };
+
+    DayCell(Size size, QWidget *parent = nullptr);
+
+    void setLook(const Look &look);
+    const Look &look() const { return m_look; }
+    QDate day() const { return m_look.day; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Size m_size;
+    Look m_look;
+};

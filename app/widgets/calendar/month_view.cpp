@@ -1,0 +1,76 @@
+#include "widgets/calendar/month_view.h"
+
+#include "l10n/l10n.h"
+#include "widgets/calendar/day_cell.h"
+#include "widgets/common/theme.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+MonthView::MonthView(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 0, 4, 4);
+    grid->setSpacing(2);
+    // Weekday heads stay as they stand in every language.
+    static const char *const heads[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (int c = 0; c < 7; ++c) {
+        auto *head = new QLabel(QString::fromLatin1(heads[c]), this);
+        head->setAlignment(Qt::AlignCenter);
+        head->setObjectName(QStringLiteral("weekdayHead"));
+        QFont f(QString::fromLatin1(kBodyFontFamily));
+        f.setPixelSize(12);
+        f.setBold(true);
+        head->setFont(f);
+        grid->addWidget(head, 0, c);
+        m_heads << head;
+    }
+    for (int i = 0; i < 42; ++i) {
+        auto *cell = new DayCell(DayCell::Size::month, this);
+        grid->addWidget(cell, 1 + i / 7, i % 7);
+        connect(cell, &QAbstractButton::clicked, this, [this, cell] { Q_EMIT dayTapped(cell->day()); });
+        m_cells << cell;
+    }
+    for (int r = 1; r <= 6; ++r)
+        grid->setRowStretch(r, 1);
+}
+
+void MonthView::present(const Input &in, const CalendarOccupancy &occupancy)
+{
+    m_month = QDate(in.month.year(), in.month.month(), 1);
+    const QColor headColour = in.dark ? QColor(0xFF9CA3AFu) : QColor(0xFF6B7280u);
+    for (QLabel *h : std::as_const(m_heads))
+        h->setStyleSheet(QStringLiteral("color: %1;").arg(headColour.name()));
+    const QList<QDate> days = CalendarPages::monthGrid(m_month);
+    const QColor strong = in.dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor dim = in.dark ? QColor(0xFF666666u) : QColor(0xFFD1D5DBu);
+    for (int i = 0; i < 42; ++i) {
+        DayCell *cell = m_cells.at(i);
+        const QDate day = days.at(i);
+        if (!day.isValid()) {
+            cell->setVisible(false);
+            continue;
+        }
+        const MonthCellState s = occupancy.monthCell(day, in.today, in.reviewer);
+        DayCell::Look look;
+        look.day = day;
+        look.label = s.label ? L10n::tr(QString::fromLatin1(s.label)) : QString();
+        look.labelColour = QColor::fromRgba(CalendarOccupancy::toneColour(s.tone));
+        look.numberColour = s.numberGrey ? dim : strong;
+        look.todayBar = s.isToday;
+        look.selected = day == in.selected;
+        look.status = look.label;
+        cell->setLook(look);
+        cell->setEnabled(s.enabled);
+        cell->setVisible(true);
+    }
+}
+
+DayCell *MonthView::cellFor(const QDate &day) const
+{
+    for (DayCell *c : m_cells)
+        if (c->isVisibleTo(this) && c->day() == day)
+            return c;
+    return nullptr;
+}

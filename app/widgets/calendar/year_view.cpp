@@ -1,0 +1,109 @@
+#include "widgets/calendar/year_view.h"
+
+#include "l10n/l10n.h"
+#include "widgets/calendar/day_cell.h"
+#include "widgets/common/theme.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+YearView::YearView(QWidget *parent)
+    : QWidget(parent)
+{
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(8, 4, 8, 8);
+    m_grid->setHorizontalSpacing(16);
+    m_grid->setVerticalSpacing(10);
+    // Month titles are shown as they stand.
+    static const char *const titles[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 0; m < 12; ++m) {
+        auto *box = new QWidget(this);
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto *title = new QLabel(QString::fromLatin1(titles[m]), box);
+        QFont f(QString::fromLatin1(kBodyFontFamily));
+        f.setPixelSize(13);
+        f.setBold(true);
+        title->setFont(f);
+        column->addWidget(title);
+        auto *days = new QGridLayout;
+        days->setSpacing(0);
+        for (int i = 0; i < 42; ++i) {
+            auto *cell = new DayCell(DayCell::Size::year, box);
+            days->addWidget(cell, i / 7, i % 7);
+            connect(cell, &QAbstractButton::clicked, this, [this, cell] { Q_EMIT dayTapped(cell->day()); });
+            m_cells << cell;
+        }
+        column->addLayout(days, 1);
+        m_months << box;
+        m_titles << title;
+    }
+    layOut();
+}
+
+void YearView::present(const Input &in, const CalendarOccupancy &occupancy,
+                    const QHash<QString, DayAvailability> &availability)
+{
+    m_year = in.year;
+    const QColor strong = in.dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor grey(0xFF9CA3AFu);
+    const QColor orange(0xFFF05E1Bu);
+    for (int m = 0; m < 12; ++m) {
+        const bool current = in.today.year() == in.year && in.today.month() == m + 1;
+        m_titles[m]->setStyleSheet(QStringLiteral("color: %1;").arg((current ? orange : strong).name()));
+        const QList<QDate> days = CalendarPages::monthGrid(QDate(in.year, m + 1, 1));
+        for (int i = 0; i < 42; ++i) {
+            DayCell *cell = m_cells.at(m * 42 + i);
+            const QDate day = days.at(i);
+            if (!day.isValid()) {
+                cell->setVisible(false);
+                continue;
+            }
+            const YearCellState s = occupancy.yearCell(day, in.today, in.reviewer, availability);
+            DayCell::Look look;
+            look.day = day;
+            look.bold = s.isToday;
+            look.numberColour = s.isToday ? orange : s.enabled ? strong : grey;
+            if (s.enabled)
+                look.bar = s.partial ? orange : QColor(0xFF10B981u);
+            look.status = s.enabled ? (s.partial ? L10n::tr(QStringLiteral("Partial")) : L10n::tr(QStringLiteral("Available")))
+                                    : QString();
+            cell->setLook(look);
+            cell->setEnabled(s.enabled);
+            cell->setVisible(true);
+        }
+    }
+}
+
+DayCell *YearView::cellFor(const QDate &day) const
+{
+    if (day.year() != m_year)
+        return nullptr;
+    for (int i = 0; i < 42; ++i) {
+        DayCell *c = m_cells.at((day.month() - 1) * 42 + i);
+        if (c->day() == day && c->isVisibleTo(this))
+            return c;
+    }
+    return nullptr;
+}
+
+void YearView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (CalendarPages::yearColumns(event->size().width()) != m_columns)
+        layOut();
+}
+
+void YearView::layOut()
+{
+    const int columns = CalendarPages::yearColumns(width());
+    m_columns = columns;
+    for (QWidget *box : std::as_const(m_months))
+        m_grid->removeWidget(box);
+    for (int m = 0; m < 12; ++m)
+        m_grid->addWidget(m_months[m], m / columns, m % columns);
+}

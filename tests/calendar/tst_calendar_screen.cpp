@@ -1,0 +1,508 @@
+// The availability calendar against the stand-in service: what each role loads and
+// may tap, what a requester learns of other people's bookings, the day's events,
+// live reload over the realtime channel, the draft and flow hooks, and failures.
+#include "sign_in/sign_in_test_support.h"
+
+#include "l10n/l10n.h"
+#include "models/booking.h"
+#include "screens/calendar/calendar_screen.h"
+#include "services/booking/booking_rules.h"
+#include "services/calendar/ui/calendar_hooks.h"
+#include "services/realtime_service.h"
+#include "standin_websockets.h"
+#include "widgets/calendar/calendar_day_events.h"
+#include "widgets/calendar/day_cell.h"
+#include "widgets/calendar/month_view.h"
+#include "widgets/calendar/vertical_pager.h"
+#include "widgets/calendar/year_view.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+const QString kUser = QStringLiteral("ueli.user");
+const QString kManager = QStringLiteral("marco.manager");
+
+// Seeded demo bookings (standin/seed/calendar.json), by days from today.
+const QString kOthersApproved = QStringLiteral("b-cal-1"); // someone else's, approved, +2 days
+const QString kOwnUnderReview = QStringLiteral("b-cal-2"); // the requester's own, +3 days
+
+std::optional<Booking> find(const CalendarOccupancy &o, const QString &id)
+{
+    for (const Booking &b : o.bookings())
+        if (b.id() == id)
+            return b;
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestCalendarScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SignInWorld> w;
+    std::unique_ptr<CalendarScreen> screen;
+    QStringList flowStarts;
+    QList<QPair<QString, QTime>> formsOpened;
+    std::function<void(bool)> formDone;
+
+    void signIn(const QString &login)
+    {
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        QVERIFY(w->auth->currentUser());
+    }
+    void open(CalendarScreen::Config config)
+    {
+        screen = std::make_unique<CalendarScreen>(std::move(config), w->window.get());
+        w->window->resize(1100, 760);
+        screen->resize(1100, 760);
+        screen->show();
+        w->window->show();
+        QTRY_VERIFY(!screen->isLoading());
+    }
+    // The day's cell, paging the month view to it first.
+    DayCell *cellOf(const QDate &day)
+    {
+        const int page = CalendarPages::pageOfMonth(screen->today(), day);
+        while (screen->monthPage() != page) {
+            const int before = screen->monthPage();
+            page > before ? screen->next() : screen->previous();
+            if (!QTest::qWaitFor([&] { return screen->monthPage() != before; }))
+                return nullptr;
+        }
+        return screen->currentMonthView()->cellFor(day);
+    }
+    int requestsTo(const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : w->fx->server().receivedRequests())
+            n += r.path() == path;
+        return n;
+    }
+    QStringList cardTitles() const
+    {
+        QStringList out;
+        for (QWidget *card : screen->events()->cards())
+            for (QLabel *l : card->findChildren<QLabel *>())
+                if (l->objectName().endsWith(QLatin1String("CardTitle")))
+                    out << l->text();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        w = std::make_unique<SignInWorld>();
+        flowStarts.clear();
+        formsOpened.clear();
+        CalendarHooks::instance().iniciarFluxo = [this](QWidget *) { flowStarts << QStringLiteral("flow"); };
+        CalendarHooks::instance().abrirFormulario = [this](QWidget *, const Booking &b, QTime start,
+                                                           std::function<void(bool)> done) {
+            formsOpened.append({b.id(), start});
+            formDone = std::move(done);
+        };
+    }
+    void cleanup()
+    {
+        screen.reset();
+        RealtimeService::instance().resetForTesting();
+        CalendarHooks::reset();
+        formDone = nullptr;
+        w.reset();
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    void requesterSeesOthersOnlyAsReserved();
+    void reviewersLoadTheAdministratorsList();
+    void availabilityRoutesEnforceRoles();
+    void requesterTaps();
+    void managerTapsEveryDay();
+    void dayPickerHandsTheDayOver();
+    void yearTapSwitchesToMonth();
+    void headerPagesAndToday();
+    void dragPagesWithTheMouse();
+    void liveReloadWithoutSpinner();
+    void routeStartsFlowOrOpensDraft();
+    void failedDraftShowsToast();
+    void failedLoadShowsErrorAndRetries();
+    void dayCellsSpeakDateAndStatus();
+};
+
+void TestCalendarScreen::requesterSeesOthersOnlyAsReserved()
+{
+    signIn(kUser);
+    open(CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator));
+    QCOMPARE(requestsTo(QStringLiteral("/api/bookings/availability")), 1);
+    QCOMPARE(requestsTo(QStringLiteral("/api/bookings/availability-admin")), 0);
+
+    // The service left out whose booking it is; the requester's own comes in full.
+    const auto others = find(screen->occupancy(), kOthersApproved);
+    QVERIFY(others);
+    QVERIFY(others->companyName().isEmpty());
+    QVERIFY(!others->requesterName());
+    QVERIFY(!others->contactEmail());
+    const auto own = find(screen->occupancy(), kOwnUnderReview);
+    QVERIFY(own);
+    QCOMPARE(own->companyName(), QStringLiteral("Northwind Retail"));
+    // Cancelled bookings are not sent at all.
+    QVERIFY(!find(screen->occupancy(), QStringLiteral("b-cal-13")));
+
+    // The events list of that day names nobody. Seen from a week earlier, so the day
+    // is past the notice whatever weekday the test runs on.
+    // Seeded days sit a number of days from today, so pick another requester's
+    // booking that falls on a weekday with room left.
+    QDate day;
+    for (const Booking &b : screen->occupancy().bookings()) {
+        const QDate d = bookingDay(b);
+        const auto halves = screen->occupancy().halvesTaken(d);
+        if (b.companyName().isEmpty() && !isWeekend(d) && !(halves.morning && halves.afternoon)) {
+            day = d;
+            break;
+        }
+    }
+    QVERIFY(day.isValid());
+    auto config = CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator);
+    config.today = [day] { return day.addDays(-7); };
+    open(config);
+    DayCell *cell = cellOf(day);
+    QVERIFY(cell && cell->isEnabled());
+    cell->click();
+    QTRY_VERIFY(!screen->events()->cards().isEmpty());
+    for (const QString &title : cardTitles())
+        QCOMPARE(title, QStringLiteral("Reserved"));
+}
+
+void TestCalendarScreen::reviewersLoadTheAdministratorsList()
+{
+    signIn(kManager);
+    open(CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator));
+    QCOMPARE(requestsTo(QStringLiteral("/api/bookings/availability-admin")), 1);
+    QCOMPARE(requestsTo(QStringLiteral("/api/bookings/availability")), 0);
+    const auto others = find(screen->occupancy(), kOthersApproved);
+    QVERIFY(others);
+    QCOMPARE(others->companyName(), QStringLiteral("Harbour Logistics"));
+
+    // The manager's list of that day shows the organisation and the status chip.
+    const QDate day = bookingDay(*others);
+    DayCell *cell = cellOf(day);
+    QVERIFY(cell);
+    cell->click();
+    QTRY_VERIFY(!screen->events()->cards().isEmpty());
+    QVERIFY(cardTitles().contains(QStringLiteral("Harbour Logistics")));
+    QVERIFY(screen->events()->cards().first()->accessibleName().contains(QStringLiteral("APPROVED")));
+    // Today's availability was asked for and cached under its machine date.
+    QTRY_VERIFY(screen->dayAvailabilityCache().contains(QDate::currentDate().toString(Qt::ISODate)));
+}
+
+void TestCalendarScreen::availabilityRoutesEnforceRoles()
+{
+    signIn(kUser);
+    // A requester asking for the reviewers' list is refused by the service itself.
+    QVERIFY(testsupport::failureOf(ApiService::instance().getAvailabilityBookings(true)));
+    // The day availability hides others' company names too, and needs a real date.
+    const QDate day = QDate::currentDate().addDays(2);
+    const DayAvailability a = runTask(ApiService::instance().getDayAvailability(day));
+    QVERIFY(a.allPeriods());
+    QCOMPARE(a.allPeriods()->size(), 2);
+    const QJsonObject raw = runTask(ApiService::instance().checkAvailability(day));
+    for (const QJsonValue &b : raw.value(QStringLiteral("existingBookings")).toArray())
+        if (b.toObject().value(QStringLiteral("id")).toString() == kOthersApproved)
+            QVERIFY(!b.toObject().contains(QStringLiteral("companyName")));
+    QVERIFY(testsupport::failureOf(ApiService::instance().get(QStringLiteral("/api/bookings/availability/2025-02-30"))));
+    QVERIFY(testsupport::failureOf(
+        ApiService::instance().checkAvailability(day, QStringLiteral("SPACE_TRIP"))));
+}
+
+void TestCalendarScreen::requesterTaps()
+{
+    signIn(kUser);
+    open(CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator));
+    const QDate today = screen->today();
+    MonthView *month = screen->currentMonthView();
+    // Today is too soon for a requester; the first bookable weekday can be tapped.
+    QVERIFY(!month->cellFor(today)->isEnabled());
+    QDate first = BookingRules::firstBookableDate(today);
+    while (screen->occupancy().halvesTaken(first).morning && screen->occupancy().halvesTaken(first).afternoon)
+        first = first.addDays(1);
+    DayCell *cell = cellOf(first);
+    QVERIFY(cell);
+    QCOMPARE(cell->isEnabled(), !isWeekend(first));
+    if (!cell->isEnabled())
+        return;
+    cell->click();
+    QCOMPARE(screen->selectedDay(), first);
+    QVERIFY(screen->currentMonthView()->cellFor(first)->look().selected);
+}
+
+void TestCalendarScreen::managerTapsEveryDay()
+{
+    signIn(kManager);
+    open(CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator));
+    const QDate today = screen->today();
+    for (const QDate &d : CalendarPages::monthGrid(today))
+        if (d.isValid())
+            QVERIFY2(screen->currentMonthView()->cellFor(d)->isEnabled(), qPrintable(d.toString()));
+}
+
+void TestCalendarScreen::dayPickerHandsTheDayOver()
+{
+    signIn(kManager);
+    QList<QDate> picked;
+    open(CalendarScreen::forDayPicker([&picked](const QDate &d) { picked << d; }, w->auth.get(), false));
+    // No flow bar and no flow in a day picker.
+    QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("calendarFlowBar")));
+    const QDate target = screen->today().addDays(1);
+    const std::optional<QDate> before = screen->selectedDay();
+    screen->currentMonthView()->cellFor(target.month() == screen->today().month() ? target : screen->today())->click();
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(screen->selectedDay(), before);
+    QTest::qWait(0);
+    QVERIFY(flowStarts.isEmpty());
+}
+
+void TestCalendarScreen::yearTapSwitchesToMonth()
+{
+    signIn(kManager);
+    QList<QDate> picked;
+    open(CalendarScreen::forDayPicker([&picked](const QDate &d) { picked << d; }, w->auth.get(), true));
+    screen->setViewMode(CalendarScreen::ViewMode::year);
+    YearView *year = screen->currentYearView();
+    QVERIFY(year);
+    // A free weekday some weeks ahead.
+    QDate target = screen->today().addDays(50);
+    while (isWeekend(target) || !year->cellFor(target) || !year->cellFor(target)->isEnabled()) {
+        target = target.addDays(1);
+        if (target.year() != screen->today().year()) {
+            screen->next();
+            QTRY_VERIFY(screen->currentYearView()->year() == target.year());
+            year = screen->currentYearView();
+        }
+    }
+    year->cellFor(target)->click();
+    QCOMPARE(screen->viewMode(), CalendarScreen::ViewMode::month);
+    QCOMPARE(screen->selectedDay(), target);
+    QCOMPARE(screen->focusedMonth(), QDate(target.year(), target.month(), 1));
+    QCOMPARE(screen->monthPage(), CalendarPages::pageOfMonth(screen->today(), target));
+    QVERIFY(picked.isEmpty()); // the year view never hands a day over
+}
+
+void TestCalendarScreen::headerPagesAndToday()
+{
+    signIn(kUser);
+    auto config = CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true);
+    config.today = [] { return QDate(2025, 3, 10); };
+    open(config);
+    QCOMPARE(screen->monthPage(), 12);
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("calendarTitle"))->text(), QStringLiteral("March 2025"));
+    screen->next();
+    QTRY_COMPARE(screen->focusedMonth(), QDate(2025, 4, 1));
+    QTRY_COMPARE(screen->findChild<QLabel *>(QStringLiteral("calendarTitle"))->text(), QStringLiteral("April 2025"));
+    // Previous never goes below page 0.
+    for (int i = 0; i < 15; ++i)
+        screen->previous();
+    QTRY_COMPARE(screen->monthPage(), 0);
+    QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("scrollCueTop"))->isVisible());
+    screen->goToToday();
+    QTRY_COMPARE(screen->monthPage(), 12);
+    QCOMPARE(screen->selectedDay(), QDate(2025, 3, 10));
+    screen->setViewMode(CalendarScreen::ViewMode::year);
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("calendarTitle"))->text(), QStringLiteral("2025"));
+    QVERIFY(!screen->events()->isVisibleTo(screen.get()));
+    screen->next();
+    QTRY_COMPARE(screen->yearPage(), 11);
+    QTRY_COMPARE(screen->findChild<QLabel *>(QStringLiteral("calendarTitle"))->text(), QStringLiteral("2026"));
+    // Portuguese titles, translated in place.
+    L10n::setLanguage(QStringLiteral("pt"));
+    L10n::applyDateLocale();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(screen.get(), &change);
+    QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("calendarToday"))->text(), QStringLiteral("Hoje"));
+}
+
+void TestCalendarScreen::dragPagesWithTheMouse()
+{
+    signIn(kManager);
+    auto config = CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true);
+    config.today = [] { return QDate(2025, 3, 10); };
+    QList<QDate> picked;
+    config.onDateSelected = [&picked](const QDate &d) { picked << d; };
+    open(config);
+    DayCell *cell = screen->currentMonthView()->cellFor(QDate(2025, 3, 19));
+    QVERIFY(cell && cell->isEnabled());
+    // Dragging up by a third of the page over a day moves on one month and taps nothing.
+    auto drag = [&](QWidget *target, int dy) {
+        const QPointF from(target->width() / 2.0, target->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, target->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &press);
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF at = from + QPointF(0, dy * step / 4.0);
+            QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &move);
+        }
+        const QPointF to = from + QPointF(0, dy);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, target->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(target, &release);
+    };
+    const int third = screen->findChild<QWidget *>(QStringLiteral("monthPager"))->height() / 3;
+    drag(cell, -third);
+    QTRY_COMPARE(screen->monthPage(), 13);
+    QCOMPARE(screen->focusedMonth(), QDate(2025, 4, 1));
+    QVERIFY(picked.isEmpty());
+    QVERIFY(!cell->isDown());
+    // A short drag snaps back; dragging down goes back a month.
+    drag(screen->currentMonthView(), 20);
+    QTest::qWait(400);
+    QCOMPARE(screen->monthPage(), 13);
+    drag(screen->currentMonthView(), third);
+    QTRY_COMPARE(screen->monthPage(), 12);
+    // The neighbours were built ahead and the pages scrolled away are kept.
+    auto *pager = screen->findChild<VerticalPager *>(QStringLiteral("monthPager"));
+    QVERIFY(pager->page(11) && pager->page(13));
+    QCOMPARE(pager->page(13)->objectName(), QStringLiteral("monthPage-13"));
+}
+
+void TestCalendarScreen::liveReloadWithoutSpinner()
+{
+    signIn(kUser);
+    standin::StandinWebSockets sockets(w->service);
+    sockets.attach(w->fx->server());
+    runTask(RealtimeService::instance().connect());
+    QTRY_COMPARE(sockets.openCount(standin::StandinWebSockets::Channel::Realtime), 1);
+    open(CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator));
+    const int before = int(screen->occupancy().bookings().size());
+    bool spinnerShown = false;
+    connect(screen.get(), &CalendarScreen::bookingsLoaded, this, [&] { spinnerShown |= screen->isLoading(); });
+    auto *state = screen->findChild<QStackedWidget *>(QStringLiteral("calendarState"));
+    connect(state, &QStackedWidget::currentChanged, this, [&](int i) { spinnerShown |= i == 0; });
+    QSignalSpy loaded(screen.get(), &CalendarScreen::bookingsLoaded);
+
+    // The requester books a free weekday; the service pushes "booking_created" to them.
+    QDate day = BookingRules::firstBookableDate(screen->today()).addDays(7);
+    while (isWeekend(day) || !screen->occupancy().bookingsForDay(day).isEmpty())
+        day = day.addDays(1);
+    runTask(ApiService::instance().createBooking(QJsonObject{{"date", day.toString(Qt::ISODate)},
+                                                             {"startTime", "09:00"},
+                                                             {"duration", "TWO_HOURS"},
+                                                             {"engagementType", "ORVELA_VISIT"},
+                                                             {"companyName", "Live Co"}}));
+    QTRY_VERIFY(loaded.count() >= 1);
+    QTRY_COMPARE(int(screen->occupancy().bookings().size()), before + 1);
+    QVERIFY(!spinnerShown);
+    QCOMPARE(screen->occupancy().bookingsForDay(day).size(), 1);
+    // The drawn grid follows at once: the day now reads as pending.
+    DayCell *cell = cellOf(day);
+    QVERIFY(cell);
+    QCOMPARE(cell->look().label, QStringLiteral("Pending"));
+
+    // A deleted event reloads as well, whatever it carries.
+    const int loads = int(loaded.count());
+    sockets.push(QJsonObject{{"type", "booking_deleted"}, {"data", QJsonObject{{"bookingId", "nothing"}}}});
+    QTRY_VERIFY(loaded.count() > loads);
+    QVERIFY(!spinnerShown);
+
+    // Once the screen is gone its listeners are too.
+    screen.reset();
+    QCOMPARE(RealtimeService::instance().listenerCount(RealtimeService::List::BookingCreated), 0);
+    QCOMPARE(RealtimeService::instance().listenerCount(RealtimeService::List::BookingDeleted), 0);
+}
+
+void TestCalendarScreen::routeStartsFlowOrOpensDraft()
+{
+    signIn(kUser);
+    open(CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator));
+    QTRY_COMPARE(flowStarts.size(), 1);
+    QVERIFY(formsOpened.isEmpty());
+    screen.reset();
+
+    // The requester's own booking, opened as a draft: no flow, the form at its time.
+    open(CalendarScreen::forRoute(kOwnUnderReview, w->auth.get(), &w->navigator));
+    QTRY_COMPARE(formsOpened.size(), 1);
+    QCOMPARE(formsOpened[0].first, kOwnUnderReview);
+    QCOMPARE(formsOpened[0].second, QTime(14, 0));
+    QCOMPARE(flowStarts.size(), 1);
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("calendarFlowCaption"))->text(),
+             QStringLiteral("ENGAGEMENT · EDITING"));
+    const auto own = find(screen->occupancy(), kOwnUnderReview);
+    QCOMPARE(screen->selectedDay(), bookingDay(*own));
+    QVERIFY(screen->dayAvailabilityCache().contains(bookingDay(*own).toString(Qt::ISODate)));
+
+    // A form that saved reloads the bookings with the spinner.
+    const int loadsBefore = requestsTo(QStringLiteral("/api/bookings/availability"));
+    formDone(true);
+    QVERIFY(screen->isLoading());
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(requestsTo(QStringLiteral("/api/bookings/availability")), loadsBefore + 1);
+
+    // The back arrow leads to the booking options.
+    screen->findChild<QAbstractButton *>(QStringLiteral("calendarBack"))->click();
+    QCOMPARE(w->navigator.visited.last(), QStringLiteral("/app/book"));
+}
+
+void TestCalendarScreen::failedDraftShowsToast()
+{
+    signIn(kUser);
+    // Someone else's booking answers as a missing one.
+    open(CalendarScreen::forRoute(kOthersApproved, w->auth.get(), &w->navigator));
+    QTRY_COMPARE(w->toasts().size(), 1);
+    QVERIFY2(w->toasts().first().startsWith(QStringLiteral("error: Error loading draft: ")), qPrintable(w->toasts().first()));
+    QVERIFY(formsOpened.isEmpty());
+    QVERIFY(flowStarts.isEmpty());
+    QVERIFY(!screen->errorText()); // the calendar itself stays usable
+}
+
+void TestCalendarScreen::failedLoadShowsErrorAndRetries()
+{
+    signIn(kUser);
+    w->fx->server().scriptNextReply("GET", QStringLiteral("/api/bookings/availability"),
+                                    standin::HttpResponse::json(500, QJsonObject{{"error", "Database down"}}));
+    open(CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true));
+    QCOMPARE(screen->errorText(), QStringLiteral("Database down"));
+    auto *error = screen->findChild<QLabel *>(QStringLiteral("calendarError"));
+    QVERIFY(error->isVisibleTo(screen.get()));
+    QCOMPARE(error->text(), QStringLiteral("Database down"));
+    // Paging does nothing while the pager is not shown.
+    screen->next();
+    QCOMPARE(screen->monthPage(), 12);
+
+    // A list with a malformed booking fails as a whole and keeps no partial data.
+    w->fx->server().scriptNextReply("GET", QStringLiteral("/api/bookings/availability"),
+                                    standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{QJsonObject{{"id", 5}}}}}));
+    screen->findChild<QPushButton *>(QStringLiteral("calendarRetry"))->click();
+    QTRY_VERIFY(!screen->isLoading());
+    QVERIFY(screen->errorText());
+    QVERIFY(screen->occupancy().bookings().isEmpty());
+
+    screen->findChild<QPushButton *>(QStringLiteral("calendarRetry"))->click();
+    QTRY_VERIFY(!screen->isLoading());
+    QVERIFY(!screen->errorText());
+    QVERIFY(!screen->occupancy().bookings().isEmpty());
+}
+
+void TestCalendarScreen::dayCellsSpeakDateAndStatus()
+{
+    signIn(kUser);
+    auto config = CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true);
+    open(config);
+    const QDate today = screen->today();
+    DayCell *cell = screen->currentMonthView()->cellFor(today);
+    QVERIFY(cell);
+    QVERIFY(cell->accessibleName().contains(QString::number(today.year())));
+    QVERIFY2(cell->accessibleName().contains(QString::fromLatin1(
+                 screen->occupancy().monthCell(today, today, false).label ? screen->occupancy().monthCell(today, today, false).label : "")),
+             qPrintable(cell->accessibleName()));
+    // Every control of the header has a name.
+    for (const char *name : {"calendarPrevious", "calendarNext", "calendarToday", "calendarMonthToggle",
+                             "calendarYearToggle"})
+        QVERIFY2(!screen->findChild<QWidget *>(QString::fromLatin1(name))->accessibleName().isEmpty(), name);
+}
+
+QTEST_MAIN(TestCalendarScreen)
+#include "tst_calendar_screen.moc"
