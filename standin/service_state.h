@@ -81,6 +81,8 @@ struct ServiceState
     // Pairing codes that watches show and wait on; an approved one records its approver.
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
+    // Booking steps: the questionnaire per engagement type ("default" for the others).
+    QJsonObject questionnaires;
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
