@@ -80,12 +80,16 @@ QJsonArray diasEmTexto(QList<QDate> dias)
 
 // ---- checks
 
+const QRegularExpression &padraoDeEmail()
+{
+    // Anchored with \A and \z: "$" would also match before a final newline.
+    static const QRegularExpression re(QStringLiteral("\\A[^@\\s]+@[^@\\s]+\\.[^@\\s]+\\z"));
+    return re;
+}
+
 bool emailValido(const QString &text)
 {
-    // Anchored with \A and \z so that a trailing newline never slips through, as "$"
-    // would let it.
-    static const QRegularExpression re(QStringLiteral("\\A[^@\\s]+@[^@\\s]+\\.[^@\\s]+\\z"));
-    return re.match(text.trimmed()).hasMatch();
+    return padraoDeEmail().match(text.trimmed()).hasMatch();
 }
 
 std::optional<QString> validateEmail(const QString &text)

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,8 @@ namespace RegrasDosPassos {
 
 // ---- shared field checks (English source messages, none when the text is fine)
 
+// The address pattern: no blank or "@" anywhere, one "@", a "." after it.
+const QRegularExpression &padraoDeEmail();
 // Trimmed, something before one "@", a "." after it and no blank anywhere.
 bool emailValido(const QString &text);
 std::optional<QString> validateEmail(const QString &text);
