@@ -45,6 +45,14 @@ void capitalizeWords(QLineEdit *e)
     });
 }
 
+// Out of the form at once; deleted after the click that removed it has returned.
+void retire(QWidget *card)
+{
+    card->hide();
+    card->setParent(nullptr);
+    card->deleteLater();
+}
+
 } // namespace
 
 Participante AttendeesDrawer::Row::valor() const
@@ -203,8 +211,7 @@ void AttendeesDrawer::_remove(int index)
 {
     if (index < 0 || index >= _entries.size())
         return;
-    Row r = _entries.takeAt(index);
-    r.card->deleteLater();
+    retire(_entries.takeAt(index).card);
     if (_entries.isEmpty())
         appendRow({});
     refresh();
@@ -239,7 +246,7 @@ void AttendeesDrawer::_fillMockData()
 {
     for (int i = int(_entries.size()) - 1; i >= 0; --i)
         if (_entries[i].valor().isBlank())
-            _entries.takeAt(i).card->deleteLater();
+            retire(_entries.takeAt(i).card);
     for (const Participante &p : amostras()) {
         if (_entries.size() >= kMaxRows)
             break;

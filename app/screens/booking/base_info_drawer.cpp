@@ -325,8 +325,13 @@ void BaseInfoDrawer::refreshAudience()
 {
     auto *grid = static_cast<QGridLayout *>(m_audienceChips->layout());
     while (QLayoutItem *item = grid->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Out of the tree at once (a finder must not see it), deleted once its own
+        // signal, if any, has returned.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     if (m_state.audiences.isEmpty()) {

@@ -386,8 +386,13 @@ void EventDatesPicker::rebuild()
 
     // Chips, then the add button.
     while (QLayoutItem *item = m_chipGrid->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Out of the tree at once (a finder must not see it), deleted once its own
+        // signal, if any, has returned.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     QList<QWidget *> items;
@@ -464,8 +469,13 @@ void EventDatesPicker::rebuild()
 
     // Preview of the blocked days.
     while (QLayoutItem *item = m_previewRows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Out of the tree at once (a finder must not see it), deleted once its own
+        // signal, if any, has returned.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         if (item->layout())
             delete item->layout();
         delete item;

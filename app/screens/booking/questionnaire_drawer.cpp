@@ -197,8 +197,13 @@ void QuestionnaireDrawer::showState()
 void QuestionnaireDrawer::buildQuestions()
 {
     while (QLayoutItem *item = m_formLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Out of the tree at once (a finder must not see it), deleted once its own
+        // signal, if any, has returned.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     const Respostas keep = respostas();
