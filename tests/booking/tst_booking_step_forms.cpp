@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(reported, (QList<QDate>{QDate(2030, 3, 10), QDate(2030, 3, 12)}));
         // Two event days block two days.
         QVERIFY(picker.findChild<QWidget *>("blockingPreview")->isVisibleTo(&picker));
-        QCOMPARE(picker.findChildren<QLabel *>("blockingPreviewRow").size(), 2);
+        QCOMPARE(picker.findChildren<QWidget *>("blockingPreviewRow").size(), 2);
         // An owner that passes back what was reported changes nothing.
         EventDatesPicker::Args same = a;
         same.dias = reported;
@@ -334,7 +334,7 @@ private Q_SLOTS:
         a.dias = {QDate(2030, 3, 13)};   // a Wednesday
         EventDatesPicker picker(a, w->window.get());
         picker.show();
-        const auto rows = picker.findChildren<QLabel *>("blockingPreviewRow");
+        const auto rows = picker.findChildren<QWidget *>("blockingPreviewRow");
         QCOMPARE(rows.size(), 3);
         QVERIFY(rows[0]->accessibleName().endsWith("Setup"));
         QVERIFY(rows[1]->accessibleName().endsWith("Event day"));
@@ -354,6 +354,9 @@ private Q_SLOTS:
         d.show();
         QCOMPARE(d.rowCount(), 1);
         QVERIFY(!d.row(0).remove->isVisibleTo(&d));
+        auto *badges = d.footer()->findChild<QLabel *>("flowFooterHint");
+        QCOMPARE(badges->text(), QStringLiteral("0 badges"));
+        QVERIFY(badges->isVisibleTo(&d));
         // All blank: every row shows its errors and nothing goes out.
         d.footer()->button()->click();
         QVERIFY(!sent);
@@ -368,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(!sent);
         QCOMPARE(d.row(1).nameField->error(), QStringLiteral("Name is required"));
         d.row(1).position->setText("CTO");
-        QCOMPARE(d.footer()->findChild<QLabel *>()->text(), QStringLiteral("2 badges"));
+        QCOMPARE(badges->text(), QStringLiteral("2 badges"));
         d.row(1).name->setText("A");
         d.row(1).email->setText("a b@x.io");
         d.footer()->button()->click();

@@ -54,20 +54,18 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
         auto *label = stepHeading(L10n::tr(c.label), card);
         title->addWidget(label, 1);
         cl->addLayout(title);
-        auto *chips = new QGridLayout;
-        chips->setSpacing(8);
-        int i = 0;
+        auto *chipBox = new QWidget(card);
+        auto *chips = new StepFlowLayout(chipBox);
         for (const SinalDeProposta &s : c.sinais) {
             const QString key = QString::fromLatin1(s.key);
             auto *chip = new StepChip(L10n::tr(s.label), QString::fromLatin1(s.icon), card);
             chip->setObjectName(QStringLiteral("briefChip_") + key);
             chip->setMarked(m_estado[code].itens.value(key, false));
             connect(chip, &StepChip::clicked, this, [this, code, key] { alternar(code, key); });
-            chips->addWidget(chip, i / 2, i % 2);
+            chips->addWidget(chip);
             m_chips[code].insert(key, chip);
-            ++i;
         }
-        cl->addLayout(chips);
+        cl->addWidget(chipBox);
         auto *note = new QPlainTextEdit(card);
         note->setObjectName(QStringLiteral("briefNote_") + code);
         note->setPlaceholderText(L10n::tr(c.hint));

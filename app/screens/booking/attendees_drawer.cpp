@@ -65,8 +65,7 @@ AttendeesDrawer::AttendeesDrawer(Inputs inputs, QWidget *parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("attendeesDrawer"));
-    auto *body = new QWidget;
-    body->setStyleSheet(stepFormStyle(Cores::temaEscuro(this)));
+    auto *body = new StepBody;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);

@@ -122,7 +122,7 @@ BaseInfoDrawer::BaseInfoDrawer(Inputs inputs, QWidget *parent)
     _escolhePeriodo = RegrasDosPassos::escolhePeriodo(m_inputs.tipo, m_inputs.engagementType);
     m_state = estadoInicial(m_inputs.initial, _escolhePeriodo);
 
-    auto *body = new QWidget;
+    auto *body = new StepBody;
     build(body);
 
     FlowPanelShell::Options o;
@@ -156,7 +156,6 @@ BaseInfoDrawer::BaseInfoDrawer(Inputs inputs, QWidget *parent)
 void BaseInfoDrawer::build(QWidget *body)
 {
     const bool event = m_inputs.tipo == TipoAgendamento::event;
-    body->setStyleSheet(stepFormStyle(Cores::temaEscuro(this)));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(16);
@@ -223,9 +222,8 @@ void BaseInfoDrawer::build(QWidget *body)
     box->setCursor(Qt::PointingHandCursor);
     box->setStyleSheet(QStringLiteral("QFrame#targetAudienceBox { border: 1px solid #52525B; border-radius: 4px; }"));
     box->onClick = [this] { AppStart::runDetached(_showTargetAudienceDialog()); };
-    auto *bl = new QGridLayout(box);
+    auto *bl = new StepFlowLayout(box, 6);
     bl->setContentsMargins(8, 6, 8, 6);
-    bl->setSpacing(6);
     m_audienceBox = box;
     m_audienceChips = box;
     box->setAccessibleName(event ? L10n::tr("Target Audience") : L10n::tr("Target Audience *"));
@@ -237,9 +235,8 @@ void BaseInfoDrawer::build(QWidget *body)
     // Tech domains.
     column->addWidget(stepHeading(L10n::tr("Which fronts does the client want to attack?"), body));
     column->addWidget(stepNote(L10n::tr("Optional. Tech & Design answers with the full proposal of what will be built and shown."), body));
-    auto *domains = new QGridLayout;
-    domains->setSpacing(8);
-    int i = 0;
+    auto *domainBox = new QWidget(body);
+    auto *domains = new StepFlowLayout(domainBox);
     for (const OpcaoCatalogo &d : catalogoDeDominios()) {
         auto *chip = new StepChip(L10n::tr(d.label), d.icon, body);
         chip->setObjectName(QStringLiteral("domainChip_") + d.key);
@@ -253,10 +250,9 @@ void BaseInfoDrawer::build(QWidget *body)
             m_domainChips.value(key)->setMarked(m_state.techDomains.contains(key));
         });
         m_domainChips.insert(key, chip);
-        domains->addWidget(chip, i / 2, i % 2);
-        ++i;
+        domains->addWidget(chip);
     }
-    column->addLayout(domains);
+    column->addWidget(domainBox);
 
     // Days and hours.
     EventDatesPicker::Args a;
@@ -323,7 +319,7 @@ void BaseInfoDrawer::setAudiences(const QStringList &labels)
 
 void BaseInfoDrawer::refreshAudience()
 {
-    auto *grid = static_cast<QGridLayout *>(m_audienceChips->layout());
+    QLayout *grid = m_audienceChips->layout();
     while (QLayoutItem *item = grid->takeAt(0)) {
         // Out of the tree at once (a finder must not see it), deleted once its own
         // signal, if any, has returned.
@@ -337,10 +333,9 @@ void BaseInfoDrawer::refreshAudience()
     if (m_state.audiences.isEmpty()) {
         auto *hint = stepNote(L10n::tr("Select target audience"), m_audienceChips);
         hint->setObjectName(QStringLiteral("targetAudienceHint"));
-        grid->addWidget(hint, 0, 0);
+        grid->addWidget(hint);
         return;
     }
-    int i = 0;
     for (const QString &label : std::as_const(m_state.audiences)) {
         auto *chip = new QFrame(m_audienceChips);
         chip->setObjectName(QStringLiteral("audienceChip"));
@@ -353,6 +348,7 @@ void BaseInfoDrawer::refreshAudience()
         del->setText(Icon::glyph(QStringLiteral("close")));
         del->setFont(Icon::font(14));
         del->setAutoRaise(true);
+        del->setProperty("stepChipClose", true);
         del->setToolTip(L10n::tr("Remove"));
         del->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + L10n::tr(label));
         connect(del, &QToolButton::clicked, this, [this, label] {
@@ -360,10 +356,8 @@ void BaseInfoDrawer::refreshAudience()
             refreshAudience();
         });
         cl->addWidget(del);
-        grid->addWidget(chip, i / 3, i % 3, Qt::AlignLeft);
-        ++i;
+        grid->addWidget(chip);
     }
-    grid->setColumnStretch(3, 1);
 }
 
 QCoro::Task<void> BaseInfoDrawer::_showTargetAudienceDialog()
@@ -373,9 +367,8 @@ QCoro::Task<void> BaseInfoDrawer::_showTargetAudienceDialog()
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 420;
     const QVariant result = co_await showAdaptivePanel(this, [copy]() -> QWidget * {
-        auto *w = new QWidget;
+        auto *w = new StepBody;
         w->setObjectName(QStringLiteral("targetAudienceDialog"));
-        w->setStyleSheet(stepFormStyle(Cores::temaEscuro(w)));
         auto *l = new QVBoxLayout(w);
         l->setContentsMargins(24, 20, 24, 20);
         l->setSpacing(10);

@@ -23,8 +23,6 @@
 
 using namespace RegrasDosPassos;
 
-QString flowFieldStyleForTime(bool dark);
-
 namespace {
 
 QString diaCurto(const QDate &d)
@@ -55,14 +53,10 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, bool first)
     o.desktopMaxWidth = 920;
     o.desktopMaxHeightFactor = 0.92;
     const QVariant result = co_await showAdaptivePanel(context, [first, session]() -> QWidget * {
-        auto *sheet = new QWidget;
+        auto *sheet = new StepBody;
+        sheet->setPaintsBackground(true);
         sheet->setObjectName(QStringLiteral("eventDaySheet"));
         sheet->setMinimumHeight(560);
-        const bool dark = Cores::temaEscuro(sheet);
-        sheet->setAutoFillBackground(true);
-        QPalette pal = sheet->palette();
-        pal.setColor(QPalette::Window, dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white));
-        sheet->setPalette(pal);
         auto *column = new QVBoxLayout(sheet);
         column->setContentsMargins(0, 0, 0, 0);
         auto *header = new QWidget(sheet);
@@ -78,11 +72,10 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, bool first)
         hl->addLayout(texts, 1);
         QToolButton *close = closeButton(header);
         hl->addWidget(close, 0, Qt::AlignTop);
-        header->setStyleSheet(stepFormStyle(dark));
         column->addWidget(header);
         auto *line = new QFrame(sheet);
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(dark ? QStringLiteral("color: #27272A;") : QStringLiteral("color: #E5E7EB;"));
+        line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.35);"));
         column->addWidget(line);
         QPointer<QWidget> guard(sheet);
         auto *calendar = new CalendarScreen(CalendarScreen::forDayPicker(
@@ -107,10 +100,8 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 360;
     const QVariant result = co_await showAdaptivePanel(context, [initial, help]() -> QWidget * {
-        auto *w = new QWidget;
+        auto *w = new StepBody;
         w->setObjectName(QStringLiteral("timePickerPanel"));
-        const bool dark = Cores::temaEscuro(w);
-        w->setStyleSheet(stepFormStyle(dark) + flowFieldStyleForTime(dark));
         auto *l = new QVBoxLayout(w);
         l->setContentsMargins(24, 20, 24, 20);
         l->setSpacing(14);
@@ -163,13 +154,6 @@ QColor muted(bool dark)
 
 } // namespace
 
-QString flowFieldStyleForTime(bool dark)
-{
-    return dark ? QStringLiteral(" QTimeEdit { background: transparent; color: white; border: 1px solid #52525B;"
-                                 " border-radius: 4px; padding: 6px 8px; }")
-                : QStringLiteral(" QTimeEdit { background: transparent; color: #111827; border: 1px solid #D1D5DB;"
-                                 " border-radius: 4px; padding: 6px 8px; }");
-}
 
 void EventDatesPicker::setDayAsker(DayAsker asker)
 {
@@ -198,9 +182,7 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     column->addWidget(m_note);
 
     m_chips = new QWidget(this);
-    m_chipGrid = new QGridLayout(m_chips);
-    m_chipGrid->setContentsMargins(0, 0, 0, 0);
-    m_chipGrid->setSpacing(8);
+    m_chipGrid = new StepFlowLayout(m_chips);
     column->addWidget(m_chips);
 
     m_hours = new QWidget(this);
@@ -410,6 +392,7 @@ void EventDatesPicker::rebuild()
         remove->setText(Icon::glyph(QStringLiteral("close")));
         remove->setFont(Icon::font(16));
         remove->setAutoRaise(true);
+        remove->setProperty("stepChipClose", true);
         remove->setToolTip(L10n::tr("Remove"));
         remove->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + diaCurto(d));
         connect(remove, &QToolButton::clicked, this, [this, d] { _remover(d); });
@@ -427,9 +410,8 @@ void EventDatesPicker::rebuild()
         connect(add, &QPushButton::clicked, this, [this] { AppStart::runDetached(_adicionar()); });
         items << add;
     }
-    for (int i = 0; i < items.size(); ++i)
-        m_chipGrid->addWidget(items[i], i / 3, i % 3, Qt::AlignLeft);
-    m_chipGrid->setColumnStretch(3, 1);
+    for (QWidget *item : std::as_const(items))
+        m_chipGrid->addWidget(item);
 
     // Hours.
     m_hours->setVisible(!_dias.isEmpty());
@@ -496,15 +478,22 @@ void EventDatesPicker::rebuild()
                 if (o.papeis.contains(p))
                     papeis << QString::fromLatin1(rotuloDoPapel(p));
             const bool evento = o.papeis.contains(PapelDoDia::evento);
-            auto *row = new QLabel(m_preview);
-            row->setObjectName(QStringLiteral("blockingPreviewRow"));
-            row->setTextFormat(Qt::RichText);
             const QString roles = L10n::tr(papeis.join(QStringLiteral(" + ")));
-            row->setText(QStringLiteral("<span style=\"color:%1\">●</span>&nbsp;&nbsp;<span style=\"display:inline-block\">%2</span>"
-                                        "&nbsp;&nbsp;&nbsp;%3")
-                             .arg(evento ? QStringLiteral("#10B981") : QStringLiteral("#F05E1B"),
-                                  diaCurto(o.dia).toHtmlEscaped(), roles.toHtmlEscaped()));
+            auto *row = new QWidget(m_preview);
+            row->setObjectName(QStringLiteral("blockingPreviewRow"));
             row->setAccessibleName(diaCurto(o.dia) + QStringLiteral(": ") + roles);
+            auto *rl = new QHBoxLayout(row);
+            rl->setContentsMargins(0, 0, 0, 0);
+            rl->setSpacing(10);
+            auto *dot = new QLabel(row);
+            dot->setFixedSize(7, 7);
+            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                                   .arg(evento ? QStringLiteral("#10B981") : QStringLiteral("#F05E1B")));
+            rl->addWidget(dot);
+            auto *date = new QLabel(diaCurto(o.dia), row);
+            date->setFixedWidth(96);
+            rl->addWidget(date);
+            rl->addWidget(stepNote(roles, row), 1);
             m_previewRows->addWidget(row);
         }
     }

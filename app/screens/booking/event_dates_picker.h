@@ -10,11 +10,11 @@
 #include <functional>
 #include <optional>
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class StepChip;
+class StepFlowLayout;
 
 // The "when" of the base-information step: the picked days as chips (one day in
 // one-day mode), one window of hours for all of them (three presets or free hours),
@@ -78,7 +78,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_note = nullptr;
     QWidget *m_chips = nullptr;
-    QGridLayout *m_chipGrid = nullptr;
+    StepFlowLayout *m_chipGrid = nullptr;
     QWidget *m_hours = nullptr;
     QList<QPushButton *> m_cards;
     QWidget *m_free = nullptr;

@@ -45,8 +45,7 @@ QuestionnaireDrawer::QuestionnaireDrawer(Inputs inputs, QWidget *parent)
 {
     setObjectName(QStringLiteral("questionnaireDrawer"));
     const bool dark = Cores::temaEscuro(this);
-    auto *body = new QWidget;
-    body->setStyleSheet(stepFormStyle(dark));
+    auto *body = new StepBody;
     auto *bl = new QVBoxLayout(body);
     bl->setContentsMargins(20, 16, 20, 20);
     m_stack = new QStackedWidget(body);
@@ -269,18 +268,14 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
     }
     if (p.type == kYesNo || p.type == kSingle || p.type == kMultiple) {
         auto *w = new QWidget;
-        auto *grid = new QGridLayout(w);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(8);
+        auto *grid = new StepFlowLayout(w);
         // Yes and No are shown as the service writes them, in every language.
         const QStringList options = p.type == kYesNo ? QStringList{QStringLiteral("Yes"), QStringLiteral("No")} : p.options;
         QList<StepChip *> list;
-        const int cols = p.type == kYesNo ? 4 : 2;
         for (int i = 0; i < options.size(); ++i) {
             auto *chip = new StepChip(options[i], QString(), w);
             chip->setObjectName(QStringLiteral("choice_") + p.id);
             chip->setAccessibleName(p.question + QStringLiteral(": ") + options[i]);
-            chip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             const QString id = p.id;
             const QString type = p.type;
             const QString option = options[i];
@@ -298,11 +293,9 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
                 }
                 refreshChips(id);
             });
-            grid->addWidget(chip, i / cols, i % cols);
+            grid->addWidget(chip);
             list << chip;
         }
-        if (p.type == kYesNo)
-            grid->setColumnStretch(cols, 1);
         m_chips.insert(p.id, list);
         refreshChips(p.id);
         return w;
@@ -324,7 +317,7 @@ void QuestionnaireDrawer::refreshChips(const QString &id)
     if (it == m_perguntas.end())
         return;
     for (StepChip *chip : m_chips.value(id)) {
-        const QString option = chip->text();
+        const QString option = chip->option();
         bool on = false;
         if (it->type == kYesNo) {
             const auto v = m_respostas.simNao.value(id);
