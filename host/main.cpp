@@ -2,6 +2,7 @@
 #include "portable/single_instance_guard.h"
 
 #include "app_start.h"
+#include "config/app_config.h"
 #include "screens/root_view.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ void startApp(QWidget *window)
 int main(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("OrvelaScheduler"));
+    AppConfig::applyApplicationIdentity();
     QApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));
 
     SingleInstanceGuard guard;

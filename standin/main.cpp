@@ -31,22 +31,27 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Said at once: the stand-in runs on for hours, and a warning held in a buffer until
+    // it ends is a warning nobody reads.
+    auto warn = [&err](const QString &line) { err << "orvela_standin: " << line << '\n' << Qt::flush; };
     const QHostAddress address(parser.value(addressOption));
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (address.isNull() || !portOk || port > 65535) {
-        err << "orvela_standin: invalid address or port\n";
+        warn(QStringLiteral("invalid address or port"));
         return 2;
     }
     // The demo accounts have published passwords: never offer them beyond this machine.
     if (!address.isLoopback())
-        err << "orvela_standin: warning: " << address.toString() << " is not a loopback address\n";
+        warn(QStringLiteral("warning: %1 is not a loopback address; the demo accounts and their "
+                            "passwords are open to every machine that reaches it")
+                 .arg(address.toString()));
 
     std::shared_ptr<standin::StandinService> service;
     try {
         service = std::make_shared<standin::StandinService>();
     } catch (const std::exception &e) {
-        err << "orvela_standin: " << e.what() << '\n';
+        warn(QString::fromUtf8(e.what()));
         return 1;
     }
 
@@ -55,7 +60,9 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     server.setHandler(service);
     if (!server.listen(address, quint16(port))) {
-        err << "orvela_standin: cannot listen on " << address.toString() << ':' << port << '\n';
+        warn(QStringLiteral("cannot listen on %1:%2 (is another stand-in running there?)")
+                 .arg(address.toString())
+                 .arg(port));
         return 1;
     }
 
@@ -68,11 +75,17 @@ int main(int argc, char **argv)
     standin::StandinServer socketServer;
     if (address == QHostAddress(QHostAddress::LocalHost) && port != kLocalSocketPort) {
         socketServer.setHandler(service);
-        if (socketServer.listen(address, kLocalSocketPort))
-            sockets.attach(socketServer);
-        else
-            err << "orvela_standin: cannot listen on " << address.toString() << ':' << kLocalSocketPort
-                << "; the realtime channel will not connect\n";
+        // Without it the app would silently reach whatever else holds that port (often
+        // another stand-in, with other data), so this one does not start at all.
+        if (!socketServer.listen(address, kLocalSocketPort)) {
+            warn(QStringLiteral("cannot listen on %1:%2, the realtime port the app uses for this "
+                                "address (is another stand-in running?); stop the program that "
+                                "holds it, or start the stand-in on another loopback address")
+                     .arg(address.toString())
+                     .arg(kLocalSocketPort));
+            return 1;
+        }
+        sockets.attach(socketServer);
     }
 
     out << "Stand-in scheduling service at " << server.baseUrl() << "\n";

@@ -1,5 +1,6 @@
 #include "config/app_config.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -18,4 +19,10 @@ QString AppConfig::value(const QString &key, const char *envName, const QString 
         return qEnvironmentVariable(envName);
     const QSettings file(configFilePath(), QSettings::IniFormat);
     return file.value(key, fallback).toString();
+}
+
+void AppConfig::applyApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(QLatin1String(kOrganizationName));
+    QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
 }

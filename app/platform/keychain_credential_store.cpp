@@ -9,6 +9,8 @@
 #define ORVELA_KEYCHAIN_OVER_DBUS 1
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #endif
@@ -28,7 +30,34 @@ constexpr std::array kUnreachableMarkers{
     "Cannot spawn a message bus",
     "The given address is empty",
     "D-Bus is not running",
+    // A prompt the user dismissed: gnome-keyring then drops the collection it was
+    // about to create, and the write fails on the missing object.
+    "org.freedesktop.DBus.Error.UnknownObject",
+    "Object does not exist at path",
+    "org.freedesktop.Secret.Error.NoSuchObject",
+    "was dismissed",
 };
+
+constexpr auto kSecretsName = "org.freedesktop.secrets";
+// Short enough that a start-up never hangs on a service that does not answer.
+constexpr int kProbeTimeoutMs = 3000;
+
+#ifdef ORVELA_KEYCHAIN_OVER_DBUS
+QCoro::Task<QDBusMessage> callBus(QDBusConnection bus, QDBusMessage message)
+{
+    auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(message, kProbeTimeoutMs));
+    if (!watcher->isFinished())
+        co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+    co_return watcher->reply();
+}
+
+// qtkeychain talks to KWallet on a KDE desktop and to the secret service elsewhere.
+bool kdeDesktop()
+{
+    return qgetenv("XDG_CURRENT_DESKTOP").split(':').contains("KDE")
+        || qgetenv("DESKTOP_SESSION").startsWith("kde") || !qgetenv("KDE_FULL_SESSION").isEmpty();
+}
+#endif
 
 // Bus names of the stores qtkeychain can use on a freedesktop system.
 constexpr std::array kStoreBusNames{
@@ -70,6 +99,10 @@ bool KeychainCredentialStore::meansUnavailable(QKeychain::Error code, const QStr
     switch (code) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
+    // A locked collection or a refused (or dismissed) unlock: the store cannot be used
+    // in this run, which the session storage treats like a missing one.
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
         return true;
     case QKeychain::OtherError:
         for (const char *marker : kUnreachableMarkers) {
@@ -78,8 +111,8 @@ bool KeychainCredentialStore::meansUnavailable(QKeychain::Error code, const QStr
         }
         return false;
     default:
-        // Denied access, a failed delete or a locked collection: the store is there and
-        // said no, which the user must hear about.
+        // A failed delete and the like: the store is there and failed, which the
+        // caller must hear about.
         return false;
     }
 }
@@ -123,6 +156,50 @@ QCoro::Task<bool> KeychainCredentialStore::secretServiceReachable()
 #endif
 }
 
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::whyItWouldPrompt()
+{
+#ifdef ORVELA_KEYCHAIN_OVER_DBUS
+    if (kdeDesktop())
+        co_return std::nullopt;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return QStringLiteral("no session bus");
+    // New entries go to the default collection. Without one, the secret service would
+    // ask the user to create it; locked, to unlock it. Both questions are prompts the
+    // app must never wait on, so the store counts as unavailable instead.
+    QDBusMessage alias = QDBusMessage::createMethodCall(
+        QLatin1String(kSecretsName), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    // A keyring daemon that is not running is not started for this: started now it
+    // could only hold a locked or missing keyring, and it would print to the terminal.
+    alias.setAutoStartService(false);
+    const QDBusMessage aliasReply = co_await callBus(bus, alias);
+    if (aliasReply.type() != QDBusMessage::ReplyMessage)
+        co_return QStringLiteral("no secret service: ") + aliasReply.errorName();
+    const QString collection =
+        qdbus_cast<QDBusObjectPath>(aliasReply.arguments().value(0)).path();
+    if (collection.isEmpty() || collection == QLatin1String("/"))
+        co_return QStringLiteral("no default collection; creating one needs a prompt");
+    QDBusMessage locked = QDBusMessage::createMethodCall(
+        QLatin1String(kSecretsName), collection, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage lockedReply = co_await callBus(bus, locked);
+    if (lockedReply.type() != QDBusMessage::ReplyMessage)
+        co_return QStringLiteral("the default collection cannot be read: ") + lockedReply.errorName();
+    if (qdbus_cast<QDBusVariant>(lockedReply.arguments().value(0)).variant().toBool())
+        co_return QStringLiteral("the default collection is locked; unlocking it needs a prompt");
+#endif
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> KeychainCredentialStore::ensureUsableWithoutPrompt()
+{
+    if (const auto reason = co_await whyItWouldPrompt())
+        throw toError(true, *reason);
+}
+
 QCoro::Task<void> KeychainCredentialStore::fail(const QKeychain::Job &job)
 {
     const QKeychain::Error code = job.error();
@@ -135,6 +212,7 @@ QCoro::Task<void> KeychainCredentialStore::fail(const QKeychain::Job &job)
 
 QCoro::Task<void> KeychainCredentialStore::write(const QString &key, const QString &value)
 {
+    co_await ensureUsableWithoutPrompt();
     const auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     job->start();
@@ -145,6 +223,7 @@ QCoro::Task<void> KeychainCredentialStore::write(const QString &key, const QStri
 
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(const QString &key)
 {
+    co_await ensureUsableWithoutPrompt();
     const auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
@@ -161,6 +240,7 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(const QString 
 
 QCoro::Task<void> KeychainCredentialStore::remove(const QString &key)
 {
+    co_await ensureUsableWithoutPrompt();
     const auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);

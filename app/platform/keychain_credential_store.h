@@ -10,10 +10,12 @@
 // Linux, the credential vault on Windows, the keychain on macOS. Entries live under one
 // service name; keys are the entry names.
 //
-// A back end that is missing or unreachable on this machine surfaces as a
-// CredentialStoreError whose text starts with "keyring unavailable: ", which lets the
-// session storage keep its values in memory instead. Every other failure keeps
-// qtkeychain's own text and must reach the caller.
+// A back end that is missing or unreachable on this machine, that would have to ask the
+// user something first (create or unlock a keyring), or whose question the user
+// refused, surfaces as a CredentialStoreError whose text starts with
+// "keyring unavailable: ", which lets the session storage keep its values in memory
+// instead. No operation ever starts a prompt. Every other failure keeps qtkeychain's
+// own text and must reach the caller.
 class KeychainCredentialStore final : public CredentialStore
 {
 public:
@@ -43,7 +45,14 @@ public:
     // or can be started by it. Asked asynchronously, never with a nested event loop.
     static QCoro::Task<bool> secretServiceReachable();
 
+    // Why an operation now would make the secret service prompt the user (no default
+    // collection, a locked one) or cannot reach it; none when it can go ahead quietly.
+    // Asked over the session bus without a prompt and without a nested event loop.
+    static QCoro::Task<std::optional<QString>> whyItWouldPrompt();
+
 private:
+    // Throws the "unavailable" error when whyItWouldPrompt has a reason.
+    static QCoro::Task<void> ensureUsableWithoutPrompt();
     // Throws the CredentialStoreError for a failed job.
     static QCoro::Task<void> fail(const QKeychain::Job &job);
 

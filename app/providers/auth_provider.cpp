@@ -87,9 +87,12 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
     }
 
     bool ok = false;
+    ApiService &api = ApiService::instance();
     try {
-        co_await _api.initialize();
-        const QJsonObject reply = co_await _api.get(QString::fromLatin1("/api/auth/me"));
+        co_await api.initialize();
+        if (!self)
+            co_return;
+        const QJsonObject reply = co_await api.get(QString::fromLatin1("/api/auth/me"));
         if (!self)
             co_return;
         setUser(userFromReply(reply));
@@ -104,7 +107,7 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
             co_return;
     } else {
         setUser(std::nullopt);
-        forgetCookie(_api);
+        forgetCookie(api);
     }
     if (!silent)
         _isLoading = false;
@@ -114,31 +117,42 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
 QCoro::Task<void> AuthProvider::login(const QString &userName, const QString &password)
 {
     QPointer<AuthProvider> self(this);
+    // Not the member: the client outlives this provider, which may be gone after an await.
+    ApiService &api = ApiService::instance();
     QJsonObject body;
     body.insert(QLatin1StringView("email"), userName);
     body.insert(QLatin1StringView("password"), password);
-    const QJsonObject reply = co_await _api.post(QString::fromLatin1("/api/auth/login"), body);
+    const QJsonObject reply = co_await api.post(QString::fromLatin1("/api/auth/login"), body);
     User signedIn = userFromReply(reply);
     if (!self)
         co_return;
-    setUser(std::move(signedIn));
 
+    // The session is held (and stored where the machine allows) before anyone is signed
+    // in, so no screen ever sees a user whose session is not there yet.
     const QJsonValue session = reply.value(QLatin1StringView("sessionCookie"));
     if (session.isObject()) {
         const QString name = session.toObject().value(QLatin1StringView("name")).toString();
         const QString value = session.toObject().value(QLatin1StringView("value")).toString();
         const QString cookie = name + QLatin1Char('=') + value;
-        co_await _api.setSessionCookie(cookie);
+        co_await api.setSessionCookie(cookie);
         co_await TokenStorage::instance().saveToken(value);
         co_await TokenStorage::instance().saveSessionCookie(cookie);
     } else {
         // A token left by an earlier user must not survive into this session, where the
         // ticket channel would present it.
-        co_await TokenStorage::instance().deleteToken();
+        try {
+            co_await TokenStorage::instance().deleteToken();
+        } catch (...) {
+        }
     }
+    if (!self)
+        co_return;
+    setUser(std::move(signedIn));
     co_await connectNotifications();
-    if (self)
-        notify();
+    if (!self)
+        co_return;
+    tellIfNotRemembered();
+    notify();
 }
 
 QCoro::Task<void> AuthProvider::logout()
@@ -183,22 +197,34 @@ QCoro::Task<void> AuthProvider::switchRole(UserRole role)
 QCoro::Task<void> AuthProvider::restoreSessionFromCookie(const QString &cookie)
 {
     QPointer<AuthProvider> self(this);
-    co_await _api.setSessionCookie(cookie);
+    ApiService &api = ApiService::instance();
+    co_await api.setSessionCookie(cookie);
+    // Nothing of a provider that is gone is touched again, and no request is sent for it.
+    if (!self)
+        co_return;
     User restored;
     try {
-        const QJsonObject reply = co_await _api.get(QString::fromLatin1("/api/auth/me"));
+        const QJsonObject reply = co_await api.get(QString::fromLatin1("/api/auth/me"));
         const QJsonValue member = reply.value(kUserKey);
         restored = User::fromJson(member.isObject() ? member.toObject() : reply);
     } catch (...) {
-        forgetCookie(_api);
+        forgetCookie(api);
         throw;
     }
     if (!self)
         co_return;
     setUser(std::move(restored));
     co_await connectNotifications();
-    if (self)
-        notify();
+    if (!self)
+        co_return;
+    tellIfNotRemembered();
+    notify();
+}
+
+void AuthProvider::tellIfNotRemembered()
+{
+    if (TokenStorage::instance().usingMemory())
+        Q_EMIT sessionNotRemembered();
 }
 
 void AuthProvider::updateUser(const QJsonObject &userJson)

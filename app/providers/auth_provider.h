@@ -46,8 +46,14 @@ public:
     // Called by the API client on a 401 reply, before it raises UnauthorizedException.
     void _onSessionExpired();
 
+Q_SIGNALS:
+    // A sign-in or a restored session that lives in memory only: the machine's credential
+    // store is missing, locked or refused it, so the next start begins signed out.
+    void sessionNotRemembered();
+
 private:
     void setUser(std::optional<User> user);
+    void tellIfNotRemembered();
     void notify() { Q_EMIT changed(); }
 
     std::optional<User> _user;

@@ -21,6 +21,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/shell/camada_de_atalhos.h"
+#include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
 
 #include <QApplication>
@@ -73,6 +74,12 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
     stack->addWidget(_waiting);
 
     connect(_auth, &AuthProvider::changed, this, &RootView::rebuild);
+    // The user hears it when the machine cannot keep the session for the next start.
+    connect(_auth, &AuthProvider::sessionNotRemembered, this, [this] {
+        QWidget *context = _router ? _router->overlayHost() : static_cast<QWidget *>(this);
+        ToastNotification::show(context, L10n::tr(kNotRememberedMessage), ToastType::warning,
+                                std::chrono::seconds(10));
+    });
     if (auto *locale = qobject_cast<LocaleProvider *>(localeProvider))
         connect(locale, &LocaleProvider::localeChanged, this, &RootView::onLanguageChanged);
     else if (localeProvider)

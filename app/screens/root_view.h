@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/l10n.h"
 #include "screens/waiting_screen.h"
 
 #include <QCoroTask>
@@ -38,6 +39,9 @@ public:
     // set the intro decision is taken and stored, and nothing is overlaid.
     using IntroFactory = std::function<QWidget *(QWidget *parent, std::function<void()> done)>;
     static void setIntroFactory(IntroFactory factory);
+
+    // Shown as a warning when a session lives in memory only.
+    static constexpr const char *kNotRememberedMessage = ORV_TR_NOOP("You are signed in until you close the app: the system keyring is not available, so you will need to sign in again next time.");
 
     // A theme change cross-fades from the old look to the new one, linearly, over this
     // long (none with reduced motion).

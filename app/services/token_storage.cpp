@@ -16,6 +16,7 @@ void TokenStorage::setStore(std::shared_ptr<CredentialStore> store)
 {
     m_store = std::move(store);
     m_memory.clear();
+    m_known.clear();
     m_memoryOnly = false;
     ++m_generation;
 }
@@ -40,25 +41,57 @@ QCoro::Task<std::optional<QString>> TokenStorage::withFallback(Operation operati
         // Held for the whole operation: setStore may swap the store while this awaits.
         const std::shared_ptr<CredentialStore> current = store();
         const quint64 generation = m_generation;
+        bool refusedSave = false;
         try {
             switch (operation) {
             case Operation::Save:
                 co_await current->write(key, value);
+                if (generation == m_generation)
+                    m_known.insert(key, value);
                 co_return std::nullopt;
-            case Operation::Read:
-                co_return co_await current->read(key);
+            case Operation::Read: {
+                const std::optional<QString> read = co_await current->read(key);
+                if (generation == m_generation) {
+                    if (read)
+                        m_known.insert(key, *read);
+                    else
+                        m_known.remove(key);
+                }
+                co_return read;
+            }
             case Operation::Delete:
                 co_await current->remove(key);
+                if (generation == m_generation)
+                    m_known.remove(key);
                 co_return std::nullopt;
             }
         } catch (const std::exception &error) {
-            // Only the failure text tells "no back end here" from a real refusal.
-            if (!isUnavailableFailure(QString::fromUtf8(error.what())))
+            // Only the failure text tells "no back end here" from a real refusal. A
+            // save the store refuses is a session the service has already granted:
+            // it is kept for this run rather than failing the sign-in behind it.
+            const bool unavailable = isUnavailableFailure(QString::fromUtf8(error.what()));
+            refusedSave = operation == Operation::Save && !unavailable;
+            if (!refusedSave && !unavailable)
                 throw;
         }
         if (generation != m_generation)
             co_return std::nullopt; // a store that is no longer ours; its memory is gone too
         m_memoryOnly = true;
+        // What this run already had goes on from memory (the token saved just before a
+        // refused cookie, the cookie read at start).
+        m_memory = m_known;
+        if (refusedSave) {
+            // Nothing of the session stays half-held in the store for the next start:
+            // a token without its cookie, or an older session's cookie.
+            for (const char *stored : {kTokenKey, kSessionCookieKey}) {
+                try {
+                    co_await current->remove(QLatin1String(stored));
+                } catch (...) {
+                }
+            }
+            if (generation != m_generation)
+                co_return std::nullopt;
+        }
     }
     co_return inMemory(operation, key, value);
 }

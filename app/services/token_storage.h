@@ -10,8 +10,9 @@
 class CredentialStore;
 
 // Keeps the session token and the session cookie in the protected credential store.
-// When that store is unavailable on this machine the values live in memory for the
-// rest of the process; they are never written to the plain settings store.
+// When that store is unavailable on this machine, or refuses to take a value, the
+// values live in memory for the rest of the process (the session is not remembered
+// for the next start); they are never written to the plain settings store.
 class TokenStorage
 {
 public:
@@ -28,8 +29,9 @@ public:
     // Tests swap the store for a fake; the in-memory copies are forgotten.
     void setStore(std::shared_ptr<CredentialStore> store);
 
-    // Whether the store reported its back end unavailable, so that every operation of
-    // this process now runs in memory.
+    // Whether the store reported its back end unavailable or refused a save, so that
+    // every operation of this process now runs in memory and the session will not be
+    // remembered.
     bool usingMemory() const { return m_memoryOnly; }
 
     // Whether a store failure means its back end is unavailable on this machine.
@@ -46,14 +48,17 @@ private:
     enum class Operation { Save, Read, Delete };
 
     // Runs the operation on the protected store; when the store's back end turns out to
-    // be unavailable, runs it on the in-memory copy of the same key instead, now and for
-    // the rest of the process. Any other failure propagates unchanged. Gives the value
-    // read (none for a save or a delete).
+    // be unavailable, or a save is refused, runs it on the in-memory copy of the same key
+    // instead, now and for the rest of the process. Any other failure of a read or a
+    // delete propagates unchanged. Gives the value read (none for a save or a delete).
     QCoro::Task<std::optional<QString>> withFallback(Operation operation, QString key, QString value = {});
     std::optional<QString> inMemory(Operation operation, const QString &key, const QString &value);
 
     std::shared_ptr<CredentialStore> m_store;
     QHash<QString, QString> m_memory;
+    // What the store holds as far as this run has seen (saved, read or deleted), so a
+    // switch to memory halfway through a session keeps all of it.
+    QHash<QString, QString> m_known;
     bool m_memoryOnly = false;
     // Bumped by setStore so that an operation still awaiting the old store does not
     // switch the new one to memory.

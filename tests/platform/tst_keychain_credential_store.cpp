@@ -3,6 +3,10 @@
 #include "support/standin_fixture.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,11 +61,15 @@ std::optional<QString> readFailureOf(CredentialStore &store, const QString &key)
     return std::nullopt;
 }
 
-// A session bus of our own that can start no services, so no secret service exists.
+// A session bus of our own; unless asked, it can start no services, so no secret
+// service exists.
 class BareBus
 {
 public:
-    bool start()
+    // `withServices`: the bus may start the services installed on this machine (a
+    // keyring daemon among them), as a desktop session's bus does; they get `env`.
+    bool start(bool withServices = false,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         if (!m_dir.isValid() || QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             return false;
@@ -76,13 +84,18 @@ public:
             "  <type>session</type>\n"
             "  <listen>unix:path=%1</listen>\n"
             "  <auth>EXTERNAL</auth>\n"
+            "%2"
             "  <policy context=\"default\">\n"
             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
             "    <allow eavesdrop=\"true\"/>\n"
             "    <allow own=\"*\"/>\n"
             "  </policy>\n"
-            "</busconfig>\n").arg(m_dir.filePath(QStringLiteral("bus"))).toUtf8());
+            "</busconfig>\n")
+                       .arg(m_dir.filePath(QStringLiteral("bus")),
+                            withServices ? QStringLiteral("  <standard_session_servicedirs/>\n") : QString())
+                       .toUtf8());
         file.close();
+        m_daemon.setProcessEnvironment(env);
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                         QStringLiteral("--print-address")});
@@ -172,22 +185,27 @@ private slots:
                                         << QStringLiteral("Could not open wallet: org.freedesktop.DBus.Error.NoServer; "
                                                           "D-Bus is not running")
                                         << true << QString();
+        // A refused or dismissed question is the same case as a missing store: the
+        // session stays in memory for this run.
         QTest::newRow("access denied") << int(QKeychain::AccessDenied)
-                                       << QStringLiteral("Access to keychain denied") << false
-                                       << QStringLiteral("Access to keychain denied");
+                                       << QStringLiteral("Access to keychain denied") << true << QString();
         QTest::newRow("denied by user") << int(QKeychain::AccessDeniedByUser)
-                                        << QStringLiteral("Cancelled by user") << false
-                                        << QStringLiteral("Cancelled by user");
+                                        << QStringLiteral("Cancelled by user") << true << QString();
         QTest::newRow("locked collection") << int(QKeychain::AccessDenied)
-                                           << QStringLiteral("Cannot create an item in a locked collection") << false
-                                           << QStringLiteral("Cannot create an item in a locked collection");
-        // A refusal that happens to name the keyring must not pass for "unavailable".
+                                           << QStringLiteral("Cannot create an item in a locked collection")
+                                           << true << QString();
+        QTest::newRow("new keyring prompt dismissed")
+            << int(QKeychain::OtherError)
+            << QStringLiteral("GDBus.Error:org.freedesktop.DBus.Error.UnknownObject: Object does not exist "
+                              "at path \u201c/org/freedesktop/secrets/collection/login\u201d")
+            << true << QString();
+        // A failure that happens to name the keyring must not pass for "unavailable".
         QTest::newRow("refusal naming the keyring")
             << int(QKeychain::OtherError) << QStringLiteral("No such keyring") << false
             << QStringLiteral("No such key ring");
-        QTest::newRow("denied by a code that names the back end")
-            << int(QKeychain::AccessDenied) << QStringLiteral("libsecret: org.freedesktop.DBus.Error.ServiceUnknown")
-            << false << QStringLiteral("lib secret: org.freedesktop.DBus.Error.ServiceUnknown");
+        QTest::newRow("failed delete naming the back end")
+            << int(QKeychain::CouldNotDeleteEntry) << QStringLiteral("libsecret: could not delete")
+            << false << QStringLiteral("lib secret: could not delete");
     }
     void classifiesFailures()
     {
@@ -320,6 +338,89 @@ private slots:
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
         QVERIFY2(output.contains(QLatin1String("PASS   : TestKeychainCredentialStore::unavailableBackEndFallsBackToMemory(")),
                  qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String(" 0 failed, 0 skipped")), qPrintable(output));
+    }
+
+    // A keyring that would have to ask the user first (none created yet, or locked) is
+    // never asked: every operation reports the store unavailable at once, so the
+    // session lives in memory and start-up never waits on a password prompt.
+    void keyringThatWouldPromptIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("no keyring yet") << false;
+        QTest::newRow("locked keyring") << true;
+    }
+    void keyringThatWouldPromptIsLeftAlone()
+    {
+        QFETCH(bool, locked);
+        if (isChild()) {
+            if (locked) {
+                // The keyring made by the parent, locked again (locking asks nothing).
+                QDBusMessage lock = QDBusMessage::createMethodCall(
+                    QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+                lock << QVariant::fromValue(QList<QDBusObjectPath>{
+                    QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+                const QDBusMessage reply = QDBusConnection::sessionBus().call(lock, QDBus::Block, 10000);
+                QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+            }
+            const auto reason = runTask(KeychainCredentialStore::whyItWouldPrompt(), 20000);
+            QVERIFY(reason.has_value());
+            QVERIFY2(reason->contains(locked ? QLatin1String("locked") : QLatin1String("no default collection")),
+                     qPrintable(*reason));
+            KeychainCredentialStore store(uniqueKey("service"));
+            const auto writeFailure = failureOf(store.write(QStringLiteral("session_cookie"), QStringLiteral("x")));
+            QVERIFY(writeFailure.has_value());
+            QVERIFY2(TokenStorage::isUnavailableFailure(*writeFailure), qPrintable(*writeFailure));
+            const auto readFailure = readFailureOf(store, QStringLiteral("session_cookie"));
+            QVERIFY(readFailure.has_value());
+            QVERIFY2(TokenStorage::isUnavailableFailure(*readFailure), qPrintable(*readFailure));
+            return;
+        }
+
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("gnome-keyring-daemon is not installed");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // No display: a prompt, if one were asked for, could not even be shown.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        // The keyring daemon the bus starts lives in this fresh home, not in the one of
+        // the test keyring.
+        BareBus bus;
+        if (!bus.start(true, env))
+            QSKIP("dbus-daemon could not be started");
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        // A running keyring daemon: with a keyring made and locked again, or with none.
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start(daemon, {locked ? QStringLiteral("--unlock") : QStringLiteral("--start"),
+                             QStringLiteral("--components=secrets")});
+        QVERIFY(start.waitForStarted(5000));
+        if (locked)
+            start.write("orvela-test");
+        start.closeWriteChannel();
+        QVERIFY(start.waitForFinished(20000));
+
+        env.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("keyringThatWouldPromptIsLeftAlone:") + QLatin1String(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
         QVERIFY2(output.contains(QLatin1String(" 0 failed, 0 skipped")), qPrintable(output));
     }
 };

@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include "widgets/profile/profile_notification_status.h"
+
 #include <QtTest>
 
 using testsupport::runTask;
@@ -556,24 +558,33 @@ void TestProfileDrawer::passwordSuccessUpdatesBiometricSignIn()
 void TestProfileDrawer::roleSwitchLanding_data()
 {
     QTest::addColumn<UserRole>("role");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("admin") << UserRole::ADMIN << "/app/dashboard" << "success: Switched to ADMIN role";
-    QTest::newRow("manager") << UserRole::MANAGER << "/app/dashboard" << "success: Switched to MANAGER role";
-    QTest::newRow("support") << UserRole::SUPPORT << "/app/support" << "success: Switched to SUPPORT role";
-    QTest::newRow("user") << UserRole::USER << "/app/book" << "success: Switched to USER role";
-    QTest::newRow("kiosk") << UserRole::KIOSK << "/tv" << "success: Switched to KIOSK role";
+    // The toast names the role as the header does, in the user's language.
+    QTest::newRow("admin") << UserRole::ADMIN << "en" << "/app/dashboard" << "success: Switched to Admin role";
+    QTest::newRow("manager") << UserRole::MANAGER << "en" << "/app/dashboard" << "success: Switched to Manager role";
+    QTest::newRow("support") << UserRole::SUPPORT << "en" << "/app/support" << "success: Switched to Support role";
+    QTest::newRow("user") << UserRole::USER << "en" << "/app/book" << "success: Switched to User role";
+    QTest::newRow("kiosk") << UserRole::KIOSK << "en" << "/tv" << "success: Switched to Kiosk role";
+    QTest::newRow("support in portuguese") << UserRole::SUPPORT << "pt" << "/app/support"
+                                           << "success: Função alterada para Suporte";
+    QTest::newRow("admin in french") << UserRole::ADMIN << "fr" << "/app/dashboard"
+                                     << "success: Rôle Administrateur activé";
 }
 
 void TestProfileDrawer::roleSwitchLanding()
 {
     QFETCH(UserRole, role);
+    QFETCH(QString, language);
     QFETCH(QString, home);
     QFETCH(QString, toast);
     signIn(QStringLiteral("mira.multi"));
     ProfileDrawer *d = open();
     QVERIFY(d);
+    L10n::setLanguage(language);
     d->afterRoleSwitch(role);
+    L10n::setLanguage(QStringLiteral("en"));
     QCOMPARE(w->navigator.visited, QStringList{home});
     QCOMPARE(toasts(), QStringList{toast});
     settle();
@@ -619,7 +630,7 @@ void TestProfileDrawer::sectionsAreWiredIn()
     switcher->segment(UserRole::SUPPORT)->click();
     QTRY_COMPARE(w->navigator.visited, QStringList{"/app/support"});
     QCOMPARE(w->auth->currentUser()->role(), UserRole::SUPPORT);
-    QVERIFY(toasts().contains("success: Switched to SUPPORT role"));
+    QVERIFY(toasts().contains("success: Switched to Support role"));
 }
 
 void TestProfileDrawer::resultsAfterClosingDoNothing()
@@ -691,6 +702,7 @@ void TestProfileDrawer::screenshots_data()
     QTest::newRow("narrow-en") << QSize(420, 800) << "en" << QString(kUser) << "";
     QTest::newRow("narrow-pt-security") << QSize(420, 800) << "pt" << QString(kUser) << "security";
     QTest::newRow("narrow-pt-roles-foot") << QSize(420, 800) << "pt" << "mira.multi" << "foot";
+    QTest::newRow("narrow-ta-roles-notifications") << QSize(380, 800) << "ta" << "mira.multi" << "notifications-foot";
 }
 
 // Pictures of the panel for a look by eye, written only where ORVELA_SHOTS_DIR points.
@@ -711,19 +723,22 @@ void TestProfileDrawer::screenshots()
         d->toggleSection(Id::security);
         find<QLineEdit>(d, "profileNewPasswordEdit")->setText("short");
         find<QAbstractButton>(d, "profileChangePassword")->click();
-    } else if (view == u"notifications") {
+    } else if (view.startsWith(u"notifications")) {
         if (d->isExpanded(Id::account))
             d->toggleSection(Id::account);
         d->toggleSection(Id::notifications);
         QTRY_COMPARE(requestsTo("/api/fcm/tokens").size(), 1);
     }
     settle();
-    if (view == u"foot") {
+    if (view.endsWith(u"foot")) {
         for (QScrollArea *area : d->findChildren<QScrollArea *>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         settle();
     }
     w->window->grab().save(QDir(out).filePath(QStringLiteral("profile-%1.png").arg(QTest::currentDataTag())));
+    if (view.startsWith(u"notifications"))
+        if (auto *status = d->findChild<ProfileNotificationStatus *>())
+            status->grab().save(QDir(out).filePath(QStringLiteral("profile-%1-status.png").arg(QTest::currentDataTag())));
 }
 
 QTEST_MAIN(TestProfileDrawer)

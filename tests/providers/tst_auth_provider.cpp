@@ -363,6 +363,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!storedCookie());
     }
 
+    // Nobody counts as signed in before the session is held and stored: a screen that
+    // reacts to the user finds the session there.
+    void signedInOnlyOnceTheSessionIsStored()
+    {
+        auto store = std::make_shared<FakeCredentialStore>();
+        TokenStorage::instance().setStore(store);
+        auto auth = settledProvider();
+        QSignalSpy notRemembered(auth.get(), &AuthProvider::sessionNotRemembered);
+        store->clearCalls();
+        store->setLatency(std::chrono::milliseconds(30));
+        auto signingIn = auth->login(QString::fromLatin1(kAdmin.login), QString::fromLatin1(kAdmin.password));
+        // The reply's own cookie is taken first; then the sign-in stores the session.
+        QTRY_VERIFY(store->callCount(FakeCredentialStore::Operation::Write) >= 2);
+        QVERIFY(!auth->isSignedIn());
+        runTask(std::move(signingIn));
+        QVERIFY(auth->isSignedIn());
+        QVERIFY(store->entry(QStringLiteral("session_cookie")).has_value());
+        QVERIFY(store->entry(QStringLiteral("auth_token")).has_value());
+        QCOMPARE(notRemembered.count(), 0);
+    }
+
+    // A provider gone while the cookie is being stored is left alone: nothing of it is
+    // read again and no request goes out for it.
+    void restoreStopsWhenTheProviderIsGone()
+    {
+        const QString cookie = storeValidSession(kAdmin);
+        auto store = std::make_shared<FakeCredentialStore>();
+        TokenStorage::instance().setStore(store);
+        auto auth = settledProvider();
+        fx->server().clearReceivedRequests();
+        store->setLatency(std::chrono::milliseconds(30));
+        auto restoring = auth->restoreSessionFromCookie(cookie);
+        auth.reset();
+        runTask(std::move(restoring));
+        QCOMPARE(requestsTo(QStringLiteral("/api/auth/me")), 0);
+    }
+
     void clearMustChangePasswordKeepsAreasAndRoles()
     {
         auto auth = settledProvider();

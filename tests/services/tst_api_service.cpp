@@ -659,6 +659,7 @@ void TestApiService::uploads()
     r.headers.append({QByteArrayLiteral("Set-Cookie"), QByteArrayLiteral("auth_session=fromUpload")});
     m_standin->server().scriptNextReply("POST", path, r);
 
+    // The literal is split after \xff, or "\xffda" reads as one escape.
     const QByteArray bytes("\x00\x01\xff" "data\r\n--x", 12);
     const QJsonObject result = runTask(avatar ? api().uploadAvatar(bytes, fileName)
                                               : api().uploadAttachment(bytes, fileName));

@@ -200,10 +200,8 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("failure");
         const QString denied = QStringLiteral("Access to keychain denied");
-        QTest::newRow("save token") << 0 << Action::Save << denied;
         QTest::newRow("read token") << 0 << Action::Read << denied;
         QTest::newRow("delete token") << 0 << Action::Remove << denied;
-        QTest::newRow("save cookie") << 1 << Action::Save << denied;
         QTest::newRow("read cookie, locked") << 1 << Action::Read
                                              << QStringLiteral("Cannot create an item in a locked collection");
         QTest::newRow("delete cookie") << 1 << Action::Remove << QStringLiteral("Could not delete entry");
@@ -223,6 +221,32 @@ private slots:
         // The store stays in charge: the next call reaches it and sees the stored value.
         QCOMPARE(read(e), QStringLiteral("stored"));
         QCOMPARE(m_store->callCount(Op::Read), action == Action::Read ? 2 : 1);
+    }
+
+    // A save the store refuses comes after the service granted the session: the session
+    // goes on from memory for this run (with what was already saved), the store is left
+    // holding none of it, and the caller sees no failure.
+    void refusedSaveKeepsTheSessionInMemory()
+    {
+        const Entry &token = kEntries[0];
+        const Entry &cookie = kEntries[1];
+        // An older session's cookie, which the next start must not pick up.
+        m_store->setEntry(QLatin1String(cookie.key), QStringLiteral("sid=older"));
+        save(token, QStringLiteral("tok"));
+        QVERIFY(!storage().usingMemory());
+
+        m_store->failNext(QStringLiteral("Cannot create an item in a locked collection"));
+        QCOMPARE(failureOf(cookie, Action::Save), std::nullopt);
+        QVERIFY(storage().usingMemory());
+        QCOMPARE(read(cookie), QStringLiteral("value"));
+        QCOMPARE(read(token), QStringLiteral("tok"));
+        QVERIFY(m_store->entries().isEmpty());
+
+        // The rest of the run stays in memory.
+        const int calls = int(m_store->calls().size());
+        save(token, QStringLiteral("tok2"));
+        QCOMPARE(read(token), QStringLiteral("tok2"));
+        QCOMPARE(m_store->calls().size(), calls);
     }
 
     void setStoreForgetsMemoryCopies()

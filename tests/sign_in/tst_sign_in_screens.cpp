@@ -100,7 +100,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::newRow("admin") << "ana.admin" << "" << "/app/dashboard" << "" << "";
         QTest::newRow("manager") << "marco.manager" << "" << "/app/dashboard" << "" << "";
-        QTest::newRow("support") << "sofia.support" << "" << "/app/book" << "" << "";
+        // Every role lands on its own home, which its menu holds.
+        QTest::newRow("support") << "sofia.support" << "" << "/app/support" << "" << "";
         QTest::newRow("must change") << "carla.change" << "" << "/change-password" << "" << "";
         QTest::newRow("rejected signs in") << "rita.rejected" << "" << "/app/book" << "" << "";
         QTest::newRow("wrong password") << "ana.admin" << "Wrong#pass1" << "" << "" << "error: Unauthorized";

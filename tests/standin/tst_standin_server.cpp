@@ -30,7 +30,7 @@ public:
     QByteArray response(int limitMs = 3000)
     {
         qsizetype total = -1;
-        QTest::qWaitFor([&] {
+        const bool whole = QTest::qWaitFor([&] {
             const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
             if (headEnd < 0)
                 return false;
@@ -43,7 +43,7 @@ public:
             total = headEnd + 4 + length;
             return true;
         }, limitMs);
-        if (total < 0)
+        if (!whole || total < 0)
             return {};
         const QByteArray out = m_buffer.left(total);
         m_buffer.remove(0, total);

@@ -7,6 +7,7 @@
 #include "services/api_exceptions.h"
 #include "services/sign_in/biometric_service.h"
 #include "services/router/navigator.h"
+#include "services/router/redirect.h"
 #include "services/token_storage.h"
 #include "utils/corporate_user.h"
 #include "utils/ui/corporate_user_input.h"
@@ -456,9 +457,11 @@ QString LoginScreen::destinationFor(const AuthProvider *auth)
     const auto &user = auth ? auth->currentUser() : std::optional<User>();
     if (user && user->mustChangePassword())
         return QStringLiteral("/change-password");
-    if (user && (user->role() == UserRole::ADMIN || user->role() == UserRole::MANAGER))
-        return QStringLiteral("/app/dashboard");
-    return QStringLiteral("/app/book");
+    // The role's own home: a fixed "/app/book" for every other role sent SUPPORT to a
+    // page that is not in her menu.
+    if (user)
+        return roleHome(json::writeEnum(user->role()).toString());
+    return roleHome(QString());
 }
 
 QCoro::Task<void> LoginScreen::open()

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
+#include "widgets/common/scaled_font.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -127,9 +128,8 @@ MessageOverlay::MessageOverlay(QWidget *context, const QString &title, const QSt
 {
     auto *titleLabel = new QLabel(title, card());
     titleLabel->setObjectName(QStringLiteral("overlayTitle"));
-    QFont f = titleLabel->font();
+    QFont f = scaledFont(titleLabel->font(), 1.25);
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.25);
     titleLabel->setFont(f);
 
     auto *messageLabel = new QLabel(message, card());

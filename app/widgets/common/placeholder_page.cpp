@@ -1,6 +1,10 @@
 #include "widgets/common/placeholder_page.h"
 
+#include "providers/theme_provider.h"
+#include "widgets/common/scaled_font.h"
+
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 PlaceholderPage::PlaceholderPage(const QString &title, const QString &detail, QWidget *parent)
@@ -10,19 +14,47 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &detail, QW
     setAccessibleName(title);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("placeholderTitle"));
-    heading->setAlignment(Qt::AlignCenter);
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.6);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("placeholderTitle"));
+    m_title->setAccessibleName(title);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    QFont f = scaledFont(m_title->font(), kTitleScale);
     f.setWeight(QFont::DemiBold);
-    heading->setFont(f);
-    layout->addWidget(heading);
+    m_title->setFont(f);
+    layout->addWidget(m_title);
     if (!detail.isEmpty()) {
-        auto *body = new QLabel(detail, this);
-        body->setAlignment(Qt::AlignCenter);
-        body->setWordWrap(true);
-        layout->addWidget(body);
+        m_detail = new QLabel(detail, this);
+        m_detail->setObjectName(QStringLiteral("placeholderDetail"));
+        m_detail->setAccessibleName(detail);
+        m_detail->setAlignment(Qt::AlignCenter);
+        m_detail->setWordWrap(true);
+        layout->addWidget(m_detail);
     }
     layout->addStretch();
+    applyTheme();
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this,
+            &PlaceholderPage::applyTheme);
+}
+
+QColor PlaceholderPage::background() const
+{
+    return ThemeProvider::instance().isDark() ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void PlaceholderPage::applyTheme()
+{
+    const bool dark = ThemeProvider::instance().isDark();
+    // A label's own style wins over the navigator's dark-only rules for it.
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                               .arg(dark ? QStringLiteral("#EEF0F4") : QStringLiteral("#18181B")));
+    if (m_detail)
+        m_detail->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                    .arg(dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#52525B")));
+    update();
+}
+
+void PlaceholderPage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), background());
 }

@@ -166,6 +166,17 @@ void AppTheme::installFonts()
         return;
     done = true;
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Both brand families stand for fontconfig's own sans family (Noto Sans on Debian
+    // with the Noto fonts) rather than for named faces. Given a named face, Qt tries it
+    // first for every script a text holds and warns for each one it lacks ("OpenType
+    // support missing", a dozen and a half lines whenever the Tamil and Malayalam names
+    // of the language menu are drawn); fontconfig's family is resolved per script, so
+    // each text gets a face that has its letters and nothing is printed.
+    const QStringList faces = {QStringLiteral("Sans Serif")};
+    QFont::insertSubstitutions(QString::fromLatin1(kBodyFontFamily), faces);
+    QFont::insertSubstitutions(QString::fromLatin1(kDisplayFontFamily), faces);
+#else
     // Free look-alikes first; the script fonts after them so Tamil and Malayalam texts
     // keep a face of their own family when the body font lacks the glyphs.
     const QStringList scripts = {QStringLiteral("Noto Sans Tamil"),
@@ -176,6 +187,7 @@ void AppTheme::installFonts()
     QFont::insertSubstitutions(
         QString::fromLatin1(kDisplayFontFamily),
         QStringList{QStringLiteral("Noto Sans Display"), QStringLiteral("Noto Sans")} + scripts);
+#endif
 
     if (QFontDatabase::families().contains(QString::fromLatin1(kIconFontFamily))) {
         iconFontLoaded() = true;

@@ -173,7 +173,24 @@ CamadaDeAtalhos::CamadaDeAtalhos(QWidget *window, Navigate navigate, QObject *pa
     , m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("camadaDeAtalhos"));
+    // A key press reaches only the focus widget and its ancestors. When nothing inside
+    // the view holds the focus (right after sign-in, after a click on a control that
+    // takes none, after the focused control was deleted) the top-level window receives
+    // it, so the bindings listen there and follow the view into another window.
     window->installEventFilter(this);
+    watchTopLevel();
+}
+
+void CamadaDeAtalhos::watchTopLevel()
+{
+    QWidget *top = m_window ? m_window->window() : nullptr;
+    if (top == m_topLevel)
+        return;
+    if (m_topLevel && m_topLevel != m_window)
+        m_topLevel->removeEventFilter(this);
+    m_topLevel = top;
+    if (m_topLevel && m_topLevel != m_window)
+        m_topLevel->installEventFilter(this);
 }
 
 void CamadaDeAtalhos::setPapelAtivo(const QString &papel)
@@ -211,7 +228,12 @@ bool CamadaDeAtalhos::tratar(int key, Qt::KeyboardModifiers modifiers)
 
 bool CamadaDeAtalhos::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::KeyPress && !m_vinculos.isEmpty()) {
+    if (watched == m_window && event->type() == QEvent::ParentChange)
+        watchTopLevel();
+    // An unhandled key climbs from the focus widget through the view to the window: it
+    // is taken at the first of the two it reaches, so it acts once.
+    const bool ours = watched == m_window || (watched == m_topLevel && m_topLevel);
+    if (ours && event->type() == QEvent::KeyPress && !m_vinculos.isEmpty()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (tratar(key->key(), key->modifiers())) {
             key->accept();

@@ -59,7 +59,8 @@ QCoro::Task<> abrirAjuda(QWidget *context, QList<Comando> visiveis);
 // The keyboard-shortcut layer of a window. While someone is signed in it binds Ctrl+K
 // (command palette), Shift+/ (this list of shortcuts) and the shortcut of every command
 // the active role may use. It watches key presses that reach the window, so a focused
-// control that uses a key (a text field taking a typed "?") keeps it.
+// control that uses a key (a text field taking a typed "?") keeps it. Keys reach it
+// whatever holds the focus inside the top-level window, even nothing at all.
 class CamadaDeAtalhos : public QObject
 {
     Q_OBJECT
@@ -86,7 +87,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchTopLevel();
+
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_topLevel;
     Navigate m_navigate;
     QString m_papel;
     QList<Vinculo> m_vinculos;

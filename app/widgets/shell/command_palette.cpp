@@ -230,8 +230,11 @@ void CommandPalette::atualizar()
     m_rolagem->setVisible(!vazio);
     m_vazio->setVisible(vazio);
     m_linhas->setAccessibleDescription(QString::number(m_visiveis.size()));
+    // The rows keep their full height inside the scroll area: a resizable scroll area
+    // squeezes a widget without a minimum into its viewport, which left the rows below
+    // the box's height unreachable, with no scroll bar and no wheel.
+    m_linhas->setMinimumHeight(m_linhas->sizeHint().height());
     m_linhas->updateGeometry();
-    m_linhas->adjustSize();
     relayout();
     rolarParaSelecionado();
     m_linhas->update();

@@ -1,6 +1,7 @@
 #include "widgets/shell/update_dialogs.h"
 
 #include "l10n/l10n.h"
+#include "widgets/common/scaled_font.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -53,9 +54,8 @@ QWidget *titleRow(const QString &iconName, const QColor &color, const QString &t
     auto *label = new QLabel(title, row);
     label->setObjectName(QStringLiteral("updateTitle"));
     label->setAccessibleName(title);
-    QFont f = label->font();
+    QFont f = scaledFont(label->font(), 1.25);
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.25);
     label->setFont(f);
     layout->addWidget(label, 1);
     return row;

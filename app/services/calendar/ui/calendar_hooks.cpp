@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "models/booking.h"
+#include "services/booking/ui/booking_flow_service.h"
 #include "widgets/common/toast_notification.h"
 
 namespace {
@@ -9,10 +10,9 @@ namespace {
 CalendarHooks defaults()
 {
     CalendarHooks h;
-    h.iniciarFluxo = [](QWidget *context) {
-        ToastNotification::show(context, L10n::tr("The guided booking flow is not part of this build yet."),
-                                 ToastType::info);
-    };
+    // Each run of the flow is its own service instance; it keeps itself alive through
+    // its steps' callbacks.
+    h.iniciarFluxo = [](QWidget *context) { BookingFlowService::criar()->iniciarFluxo(context); };
     h.abrirFormulario = [](QWidget *context, const Booking &, QTime, std::function<void(bool)> done) {
         ToastNotification::show(context, L10n::tr("The booking edit form is not part of this build yet."),
                                 ToastType::info);

@@ -8,8 +8,7 @@ class Booking;
 class QWidget;
 
 // How the calendar reaches the booking flow and the full-screen edit form, which live
-// in other features. Set once at start-up; until then each says in a toast that it is
-// not part of this build.
+// in other features. The defaults start a real run of the flow; tests replace them.
 struct CalendarHooks
 {
     // Starts a run of the booking flow over the window of `context`.

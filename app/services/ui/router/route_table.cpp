@@ -1,5 +1,6 @@
 #include "services/ui/router/route_table.h"
 
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/booking/book_screen.h"
@@ -15,6 +16,8 @@
 #include "widgets/shell/permissions_wrapper.h"
 #include "widgets/common/placeholder_page.h"
 
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,11 +75,130 @@ QWidget *introPlaceholder(const RouteMatch &, RootNavigator &nav)
     return page;
 }
 
-QWidget *kioskPlaceholder(const RouteMatch &m, RootNavigator &)
+// Back where the user came from: the page below when this one was pushed, the home of
+// the role otherwise ("/app" sends a signed-out user to the sign-in).
+void goBack(RootNavigator &nav)
+{
+    // A panel or dialog over the page closes first, as Escape does everywhere.
+    if (nav.overlayCount() > 0)
+        nav.popOverlay();
+    else if (nav.rootDepth() > 1)
+        nav.pop();
+    else
+        nav.go(QStringLiteral("/app"));
+}
+
+// A page outside the signed-in shell that is reached from it: it fills the window, so
+// it keeps a way back of its own, a button and Escape.
+class WayBackPage : public PlaceholderPage
+{
+public:
+    WayBackPage(const QString &title, RootNavigator &nav)
+        : PlaceholderPage(title), m_nav(&nav)
+    {
+        auto *back = new QPushButton(L10n::tr("Back"), this);
+        back->setObjectName(QStringLiteral("wayBackButton"));
+        back->setAccessibleName(L10n::tr("Back"));
+        back->setCursor(Qt::PointingHandCursor);
+        connect(back, &QPushButton::clicked, this, [this] { leave(); });
+        addButton(this, back);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (isEscape(event)) {
+            event->accept();
+            leave();
+            return;
+        }
+        PlaceholderPage::keyPressEvent(event);
+    }
+    // A root change leaves nothing focused, so Escape then goes to the window itself:
+    // the page listens there while it is shown.
+    void showEvent(QShowEvent *event) override
+    {
+        PlaceholderPage::showEvent(event);
+        m_window = window();
+        if (m_window && m_window != this)
+            m_window->installEventFilter(this);
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = nullptr;
+        PlaceholderPage::hideEvent(event);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::KeyPress
+            && isEscape(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            leave();
+            return true;
+        }
+        return PlaceholderPage::eventFilter(watched, event);
+    }
+
+private:
+    void leave()
+    {
+        // Queued: going back deletes this page.
+        if (!m_nav)
+            return;
+        QMetaObject::invokeMethod(m_nav, [nav = m_nav] { if (nav) goBack(*nav); },
+                                  Qt::QueuedConnection);
+    }
+
+    static bool isEscape(const QKeyEvent *event)
+    {
+        return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    }
+
+    QPointer<RootNavigator> m_nav;
+    QPointer<QWidget> m_window;
+};
+
+PageFactory wayBack(const char *title)
+{
+    return [title](const RouteMatch &, RootNavigator &nav) -> QWidget * {
+        return new WayBackPage(L10n::tr(QString::fromUtf8(title)), nav);
+    };
+}
+
+// The wall TV and the kiosk run under the kiosk account, which the redirect keeps on
+// them: the sign-out is the only way off, so they always offer it while signed in.
+void addSignOut(QWidget *page, RootNavigator &nav)
+{
+    auto *auth = qobject_cast<AuthProvider *>(nav.session());
+    if (!auth || !auth->isSignedIn())
+        return;
+    auto *signOut = new QPushButton(L10n::tr("Sign out"), page);
+    signOut->setObjectName(QStringLiteral("signOutButton"));
+    signOut->setAccessibleName(L10n::tr("Sign out"));
+    signOut->setCursor(Qt::PointingHandCursor);
+    QObject::connect(signOut, &QPushButton::clicked, auth, [auth = QPointer<AuthProvider>(auth)] {
+        if (auth)
+            AppStart::runDetached(auth->logout());
+    });
+    addButton(page, signOut);
+}
+
+QWidget *tvPlaceholder(const RouteMatch &, RootNavigator &nav)
+{
+    QWidget *page = placeholderPage(ORV_TR_NOOP("Wall TV"), {});
+    addSignOut(page, nav);
+    return page;
+}
+
+QWidget *kioskPlaceholder(const RouteMatch &m, RootNavigator &nav)
 {
     const auto room = kioskRoomFor(m.param(QStringLiteral("room")));
-    return placeholderPage(ORV_TR_NOOP("Kiosk"),
-                           {{QStringLiteral("room"), room.value_or(QStringLiteral("none"))}});
+    QWidget *page = placeholderPage(ORV_TR_NOOP("Kiosk"),
+                                    {{QStringLiteral("room"), room.value_or(QStringLiteral("none"))}});
+    addSignOut(page, nav);
+    return page;
 }
 
 PageFactory drawer(const char *type, const char *param = nullptr)
@@ -115,9 +237,9 @@ RouterConfig appRouterConfig()
         {"/e/:code", false, placeholder(ORV_TR_NOOP("Event invitation"), {"code"})},
         {"/attendee/:id", false, placeholder(ORV_TR_NOOP("Guest badge"), {"id"})},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
-        {"/tv", false, placeholder(ORV_TR_NOOP("Wall TV"))},
-        {"/watch", false, placeholder(ORV_TR_NOOP("Watch preview"))},
-        {"/watch/entrar", false, placeholder(ORV_TR_NOOP("Watch sign-in"))},
+        {"/tv", false, tvPlaceholder},
+        {"/watch", false, wayBack(ORV_TR_NOOP("Watch preview"))},
+        {"/watch/entrar", false, wayBack(ORV_TR_NOOP("Watch sign-in"))},
         {"/kiosk", false, kioskPlaceholder},
         {"/kiosk/:room", false, kioskPlaceholder},
         {"/", false, placeholder(ORV_TR_NOOP("Landing"))},
