@@ -12,6 +12,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -88,6 +91,44 @@ QPlainTextEdit *multiLine(const QString &name, const QString &hint)
     e->setFixedHeight(line * 3 + 18);
     return e;
 }
+
+constexpr int kDescriptionRole = Qt::UserRole + 1;
+
+// The vertical list shows each label with its description below it, one line each;
+// the closed box shows the label only.
+class VerticalDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), option.fontMetrics.lineSpacing() * 2 + 14);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        (o.widget ? o.widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        const QRect r = option.rect.adjusted(12, 6, -12, -6);
+        const int line = option.fontMetrics.lineSpacing();
+        painter->save();
+        QFont bold = option.font;
+        bold.setWeight(QFont::DemiBold);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(QRect(r.left(), r.top(), r.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, r.width()));
+        QColor muted = option.palette.color(QPalette::Text);
+        muted.setAlphaF(0.6);
+        painter->setFont(option.font);
+        painter->setPen(muted);
+        painter->drawText(QRect(r.left(), r.top() + line, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(index.data(kDescriptionRole).toString(), Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+};
 
 // A box that opens the audience dialog when clicked.
 class ClickBox : public QFrame
@@ -184,7 +225,9 @@ void BaseInfoDrawer::build(QWidget *body)
         for (const Vertical &v : verticals()) {
             m_vertical->addItem(L10n::tr(v.label), v.keyText());
             m_vertical->setItemData(m_vertical->count() - 1, L10n::tr(v.description), Qt::ToolTipRole);
+            m_vertical->setItemData(m_vertical->count() - 1, L10n::tr(v.description), kDescriptionRole);
         }
+        m_vertical->setItemDelegate(new VerticalDelegate(m_vertical));
         m_vertical->setCurrentIndex(m_state.vertical ? m_vertical->findData(*m_state.vertical) : -1);
         auto *vf = new StepField(L10n::tr("Vertical"), m_vertical, body);
         m_fields.insert(QStringLiteral("vertical"), vf);
