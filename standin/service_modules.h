@@ -32,6 +32,10 @@ const QList<RouteModule> &routeModules();
 
 // The modules, one per feature file.
 const RouteModule &calendarModule();
+// Guest invitations, the public guest pages and image-rights consent.
+RouteModule badgesModule();
+RouteModule bookingReviewModule();
+// The booking steps' questionnaire.
 const RouteModule &stepsModule();
 
 } // namespace standin::detail

@@ -84,6 +84,14 @@ struct ServiceState
     // Booking steps: the questionnaire per engagement type ("default" for the others).
     QJsonObject questionnaires;
 
+    // Guest invitations and badges: guest-booking invitations (newest first) and the
+    // public event pages by their invitation code.
+    QList<QJsonObject> invitations;
+    QList<QJsonObject> publicEvents;
+    // Bookings and review: room bookings as the service keeps them (maps with the keys
+    // the clients read), newest first.
+    QList<QJsonObject> roomBookings;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.

@@ -1,3 +1,5 @@
+#include "config/api_config.h"
+#include "screens/bookings/approvals_screen.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
 #include "services/navigation_service.h"
@@ -46,6 +48,9 @@ private Q_SLOTS:
     {
         RouterAnimations::setEnabled(false);
         RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
+        // Guest pages load as soon as they are built; a closed loopback port keeps
+        // those requests on this machine.
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://127.0.0.2:9"));
     }
     void init()
     {
@@ -87,10 +92,10 @@ void TestRootNavigator::rightPageShows_data()
     QTest::addColumn<bool>("inShell");
 
     QTest::newRow("start signed out") << "" << "/" << "/intro" << "Welcome" << "" << false;
-    QTest::newRow("guest badge") << "" << "/b/XK42" << "/b/XK42" << "Guest badge"
-                                 << "code: XK42" << false;
-    QTest::newRow("attendee") << "" << "/attendee/9" << "/attendee/9" << "Guest badge"
-                              << "id: 9" << false;
+    QTest::newRow("guest badge") << "" << "/b/XK42" << "/b/XK42" << "Your access badge"
+                                 << "" << false;
+    QTest::newRow("attendee") << "" << "/attendee/9" << "/attendee/9" << "Your access badge"
+                              << "" << false;
     QTest::newRow("user home") << "USER" << "/" << "/app/book" << "Book" << "" << true;
     QTest::newRow("admin app") << "ADMIN" << "/app" << "/app/dashboard" << "Dashboard" << ""
                                << true;
@@ -117,7 +122,7 @@ void TestRootNavigator::rightPageShows_data()
                            << true;
     QTest::newRow("approvals query") << "MANAGER" << "/app/pending?roomBookingId=5"
                                      << "/app/pending?roomBookingId=5" << "Approvals"
-                                     << "roomBookingId: 5" << true;
+                                     << "" << true;
     QTest::newRow("watch") << "USER" << "/watch/entrar" << "/watch" << "Watch preview" << ""
                            << false;
 }
@@ -364,8 +369,10 @@ void TestRootNavigator::navigationServiceWaitsForFirstFrame()
     service.navigateToApprovalsWithBooking(QStringLiteral("b&roomBookingId=1 x"));
     QCOMPARE(nav->currentLocation(),
              QStringLiteral("/app/pending?bookingId=b%26roomBookingId%3D1%20x"));
-    QCOMPARE(pageText(nav->currentPage()),
-             QStringLiteral("Approvals\nbookingId: b&roomBookingId=1 x"));
+    auto *approvals = qobject_cast<ApprovalsScreen *>(nav->currentPage());
+    QVERIFY(approvals);
+    QCOMPARE(approvals->bookingId(), std::optional<QString>(QStringLiteral("b&roomBookingId=1 x")));
+    QVERIFY(!approvals->roomBookingId());
     service.navigateToBookingDetails(QStringLiteral("42"));
     QCOMPARE(nav->currentLocation(), QStringLiteral("/app/my-bookings?bookingId=42"));
     service.navigateToApprovals();
