@@ -36,5 +36,7 @@ const RouteModule &calendarModule();
 RouteModule badgesModule();
 RouteModule bookingReviewModule();
 const RouteModule &fitModule();
+// The booking steps' questionnaire.
+const RouteModule &stepsModule();
 
 } // namespace standin::detail
