@@ -32,5 +32,6 @@ const QList<RouteModule> &routeModules();
 
 // The modules, one per feature file.
 const RouteModule &calendarModule();
+const RouteModule &areasModule();
 
 } // namespace standin::detail

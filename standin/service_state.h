@@ -82,6 +82,10 @@ struct ServiceState
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
 
+    // Area sign-off: "<booking>/<AREA>" to the area's stored record ("status",
+    // "checklist", "signers" as user ids).
+    QHash<QString, QJsonObject> areaRecords;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.

@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "screens/areas/area_queue_screen.h"
 #include "screens/booking/book_screen.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/sign_in/change_password_screen.h"
@@ -259,7 +260,7 @@ RouterConfig appRouterConfig()
         {"/app/audit", true, placeholder(ORV_TR_NOOP("Activity log"))},
         {"/app/notifications", true, drawer("notifications")},
         {"/app/pending", true, placeholder(ORV_TR_NOOP("Approvals"), {}, kBookingQueries)},
-        {"/app/my-area", true, placeholder(ORV_TR_NOOP("My area"))},
+        {"/app/my-area", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},
         {"/app/my-bookings", true, placeholder(ORV_TR_NOOP("My bookings"), {}, kBookingQueries)},
         {"/app/support", true, placeholder(ORV_TR_NOOP("Support"))},
         {"/app/support/create", true, placeholder(ORV_TR_NOOP("New ticket"))},
