@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/areas/area_queue_rules.h"
+#include "services/booking/engagement_options.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -2,6 +2,7 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "models/json_read.h"
 #include "services/booking/engagement_options.h"
 
 #include <QDateTime>
@@ -119,17 +120,12 @@ QString tituloDoCard(const QJsonObject &booking)
 
 std::optional<QDate> diaDoBooking(const QString &date)
 {
-    const QString t = date.trimmed();
-    if (t.size() == 10) {
-        const QDate d = QDate::fromString(t, Qt::ISODate);
-        return d.isValid() ? std::optional(d) : std::nullopt;
-    }
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(t, Qt::ISODate);
+    // The day as the service wrote it, as the calendar reads it: a booking's date
+    // names a day of the venue, so a zone on it does not move it to another day.
+    const QDateTime dt = json::parseDateTime(date.trimmed());
     if (!dt.isValid())
         return std::nullopt;
-    return dt.toLocalTime().date();
+    return dt.date();
 }
 
 QString chipDoDia(int dias)

@@ -43,8 +43,7 @@ bool desenhaCard(const QJsonObject &booking, Filtro filtro, const QStringList &a
 // "organizationName" when not blank, else "companyName", else the venue's own name.
 QString tituloDoCard(const QJsonObject &booking);
 
-// The local calendar day of a "date" that holds a date or a date-time (a date-time
-// without a zone is local).
+// The calendar day of a "date" that holds a date or a date-time, as written.
 std::optional<QDate> diaDoBooking(const QString &date);
 
 // The chip of a booking `dias` calendar days away (negative: past), translated.
