@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(tema(Cores::temaEscuro(this)).borda);
+        p.setBrush(tema(AreaStyle::escuro(this)).borda);
         p.drawRoundedRect(rect(), 2.5, 2.5);
         p.setBrush(Cores::cor(m_complete ? kVerde : kLaranja));
         p.drawRoundedRect(QRectF(0, 0, width() * std::clamp(m_shown, 0.0, 1.0), height()), 2.5, 2.5);
@@ -93,7 +94,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        QColor faint = tema(Cores::temaEscuro(this)).texto;
+        QColor faint = tema(AreaStyle::escuro(this)).texto;
         faint.setAlphaF(0.12);
         for (int i = 0; i < m_total; ++i) {
             p.setBrush(i < m_signed ? Cores::cor(kVerde) : faint);
@@ -165,7 +166,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tema t = tema(Cores::temaEscuro(this));
+        const Tema t = tema(AreaStyle::escuro(this));
         const QRectF box(2, 8, 22, 22);
         QColor border = t.mudo;
         border.setAlphaF(0.6);
@@ -254,7 +255,7 @@ AreaApprovalPanel::AreaApprovalPanel(std::shared_ptr<AreaApprovalSession> sessio
 {
     setObjectName(QStringLiteral("areaApprovalPanel"));
     setAccessibleName(rotuloDe(m_session->area()));
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#areaApprovalPanel { background: %1; }").arg(css(t.fundo)));
     auto *column = new QVBoxLayout(this);
@@ -266,7 +267,8 @@ AreaApprovalPanel::AreaApprovalPanel(std::shared_ptr<AreaApprovalSession> sessio
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     rebuildBody();
     connect(m_session.get(), &AreaApprovalSession::changed, this, [this] {
@@ -280,7 +282,7 @@ AreaApprovalPanel::AreaApprovalPanel(std::shared_ptr<AreaApprovalSession> sessio
 
 void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("areaApprovalHeader"));
     auto *row = new QHBoxLayout(header);
@@ -316,6 +318,7 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     connect(m_close, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
     row->addWidget(m_close);
     column->addWidget(header);
+    m_header = header;
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(t.borda)));
@@ -325,7 +328,7 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
 
 void AreaApprovalPanel::rebuildBody()
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     m_itemRows.clear();
     m_inputs.clear();
     m_requiredPills.clear();
@@ -368,9 +371,31 @@ void AreaApprovalPanel::rebuildBody()
     } else {
         buildLoaded(body);
     }
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#areaApprovalBody { background: %1; }").arg(css(t.fundo)));
     m_scroll->setWidget(content);
     m_content = content;
     refresh();
+    updateGeometry();
+    // The panel was placed for the spinner; it grows (or shrinks) to the loaded body.
+    if (AdaptivePanel *panel = AdaptivePanel::of(this)) {
+        for (QWidget *w = this; w && w != panel; w = w->parentWidget()) {
+            w->updateGeometry();
+            if (w->layout())
+                w->layout()->invalidate();
+        }
+        panel->relayout();
+    }
+}
+
+QSize AreaApprovalPanel::sizeHint() const
+{
+    const int width = std::max(320, this->width() > 0 ? this->width() : 720);
+    const int header = m_header->sizeHint().height() + 1;
+    if (!m_content)
+        return {720, header + 240};
+    const int body = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    return {720, header + std::max(body, 240)};
 }
 
 QWidget *AreaApprovalPanel::buildProposal()
@@ -384,7 +409,7 @@ QWidget *AreaApprovalPanel::buildProposal()
     const QString note = brief.value(QStringLiteral("notas")).toString().trimmed();
     if (chosen.isEmpty() && note.isEmpty())
         return nullptr;
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("areaProposalCard"));
     card->setStyleSheet(QStringLiteral("#areaProposalCard { border: 1px solid %1; background: %2; border-radius: 12px; }")
@@ -432,7 +457,7 @@ QWidget *AreaApprovalPanel::buildProposal()
 
 void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     QWidget *content = body->parentWidget();
     if (QWidget *proposal = buildProposal()) {
         proposal->setParent(content);
@@ -498,7 +523,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
             labelRow->setSpacing(8);
             auto *label = textLabel(content, 13, t.texto, true);
             label->setText(L10n::tr(field.label));
-            labelRow->addWidget(label);
+            labelRow->addWidget(label, field.required ? 0 : 1);
             if (field.required) {
                 auto *pill = new QLabel(L10n::tr(QStringLiteral("Required")), content);
                 pill->setObjectName(QStringLiteral("areaRequired_") + field.key);
@@ -514,8 +539,10 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
             }
             const QString key = field.key;
             if (field.kind == TipoCampo::salas) {
-                auto *chips = new QHBoxLayout;
+                // Two chips a line, so a narrow sheet never scrolls sideways.
+                auto *chips = new QGridLayout;
                 chips->setSpacing(8);
+                int index = 0;
                 QList<QPushButton *> list;
                 for (RoomType room : RoomBooking::displayOrder()) {
                     auto *chip = new QPushButton(RoomBooking::roomLabel(room), content);
@@ -531,10 +558,10 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                             return;
                         m_session->definirCampo(key, alternarSala(m_session->checklist().valor(key), name));
                     });
-                    chips->addWidget(chip);
+                    chips->addWidget(chip, index / 2, index % 2);
+                    ++index;
                     list << chip;
                 }
-                chips->addStretch(1);
                 m_chips.insert(key, list);
                 body->addLayout(chips);
             } else {
@@ -608,7 +635,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 
 QWidget *AreaApprovalPanel::buildActions()
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("areaActions"));
     auto *col = new QVBoxLayout(box);
@@ -682,7 +709,7 @@ void AreaApprovalPanel::refresh()
     const ChecklistDeAprovacao &c = s.checklist();
     if (!m_counter)
         return;
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     const int total = int(c.todasChaves().size());
     const int marked = c.marcados();
     m_counter->setText(QStringLiteral("%1 / %2").arg(marked).arg(total));

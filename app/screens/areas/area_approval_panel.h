@@ -49,6 +49,9 @@ public:
     // withdrawal closes the panel.
     QCoro::Task<void> salvar(std::optional<QString> status);
 
+    // Tall enough for the whole body, so the dialog grows to its cap before scrolling.
+    QSize sizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -67,6 +70,7 @@ private:
     bool m_shownLoaded = false;
     bool m_shownError = false;
 
+    QWidget *m_header = nullptr;
     QLabel *m_areaLabel = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_readyPill = nullptr;

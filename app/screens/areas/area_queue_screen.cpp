@@ -45,7 +45,7 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     setObjectName(QStringLiteral("areaQueueScreen"));
     setAccessibleName(L10n::tr(QStringLiteral("My area")));
     setFocusPolicy(Qt::StrongFocus);
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -149,7 +149,7 @@ void AreaQueueScreen::selecionarArea(const QString &area)
 
 void AreaQueueScreen::render()
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     setAccessibleName(L10n::tr(QStringLiteral("My area")));
     if (_carregando) {
         m_loading->setText(L10n::tr(QStringLiteral("Loading…")));
@@ -269,7 +269,7 @@ void AreaQueueScreen::render()
 
 QWidget *AreaQueueScreen::buildCounters()
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("areaQueueCounters"));
     auto *row = new QHBoxLayout(box);
@@ -293,7 +293,8 @@ QWidget *AreaQueueScreen::buildCounters()
         const bool selected = d.filtro && *d.filtro == m_filtro;
         auto *b = new QPushButton(box);
         b->setObjectName(QLatin1String(d.name));
-        b->setMinimumHeight(84);
+        // Room for a number over two lines of label, in every language.
+        b->setMinimumHeight(36 + 2 * QFontMetrics(b->font()).lineSpacing() + 26);
         b->setCursor(d.filtro ? Qt::PointingHandCursor : Qt::ArrowCursor);
         b->setCheckable(bool(d.filtro));
         b->setChecked(selected);
@@ -313,9 +314,8 @@ QWidget *AreaQueueScreen::buildCounters()
         const QString text = L10n::tr(QString::fromUtf8(d.label));
         label->setText(text);
         label->setAlignment(Qt::AlignCenter);
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 4);
         bl->addWidget(num);
-        bl->addWidget(label);
+        bl->addWidget(label, 1, Qt::AlignTop);
         b->setAccessibleName(QStringLiteral("%1: %2").arg(text).arg(n));
         if (d.filtro) {
             const FilaDeArea::Filtro f = *d.filtro;
@@ -330,7 +330,7 @@ QWidget *AreaQueueScreen::buildCounters()
 
 QWidget *AreaQueueScreen::buildTabs()
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("areaQueueTabs"));
     box->setStyleSheet(QStringLiteral("#areaQueueTabs { border: 1px solid %1; border-radius: 12px; }").arg(css(t.borda)));
@@ -349,7 +349,7 @@ QWidget *AreaQueueScreen::buildTabs()
         tab->setCursor(Qt::PointingHandCursor);
         tab->setMinimumHeight(38);
         tab->setAccessibleName(pending > 0 ? QStringLiteral("%1 (%2)").arg(label).arg(pending) : label);
-        const QColor fg = selected ? (Cores::temaEscuro(this) ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white)) : t.texto;
+        const QColor fg = selected ? (AreaStyle::escuro(this) ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white)) : t.texto;
         tab->setStyleSheet(QStringLiteral("QPushButton#%1 { border: none; border-radius: 9px; background: %2; }")
                                .arg(tab->objectName(), selected ? css(t.texto) : QStringLiteral("transparent")));
         auto *tl = new QHBoxLayout(tab);
@@ -376,7 +376,7 @@ QWidget *AreaQueueScreen::buildTabs()
 
 QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringList &visible)
 {
-    const Tema t = tema(Cores::temaEscuro(this));
+    const Tema t = tema(AreaStyle::escuro(this));
     const QString title = FilaDeArea::tituloDoCard(booking);
     const auto day = FilaDeArea::diaDoBooking(booking.value(QStringLiteral("date")).toString());
     const std::optional<int> dias = day ? std::optional<int>(today().daysTo(*day)) : std::nullopt;

@@ -3,6 +3,8 @@
 #include "widgets/common/palette_colors.h"
 
 #include <QColor>
+#include <QPalette>
+#include <QWidget>
 #include <QString>
 
 // The colours the area views share: green for done, signed or selected; orange for
@@ -21,6 +23,15 @@ inline QString css(const QColor &c)
 inline QString css(QRgb rgb, qreal alpha = 1.0)
 {
     return css(Cores::cor(rgb, alpha));
+}
+
+// Dark unless the view's window or, for a view not yet in a window (a panel being
+// built), the application's palette says otherwise.
+inline bool escuro(const QWidget *w)
+{
+    if (w && w->window()->property("orvelaThemeDark").isValid())
+        return w->window()->property("orvelaThemeDark").toBool();
+    return (w ? w->palette() : QPalette()).color(QPalette::Window).lightness() < 128;
 }
 
 struct Tema

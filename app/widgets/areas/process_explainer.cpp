@@ -32,6 +32,20 @@ constexpr Passo kPassos[] = {
      ORV_TR_NOOP("With every pole signed off, the booking is approved and the days are blocked on the calendar.")},
 };
 
+// The header row: a button sized by its row, so a title that wraps keeps its lines.
+class HeaderRow : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
 } // namespace
 
 ProcessExplainer::ProcessExplainer(std::optional<AreaAprovacao> destaque, bool abertoNoInicio, QWidget *parent)
@@ -46,18 +60,20 @@ ProcessExplainer::ProcessExplainer(std::optional<AreaAprovacao> destaque, bool a
 
 void ProcessExplainer::build()
 {
-    const AreaStyle::Tema t = AreaStyle::tema(Cores::temaEscuro(this));
+    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
     setStyleSheet(QStringLiteral("#processExplainer { border: 1px solid %1; border-radius: 14px; background: %2; }")
                       .arg(AreaStyle::css(t.borda), AreaStyle::css(t.superficie)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QPushButton(this);
+    auto *header = new HeaderRow(this);
     header->setObjectName(QStringLiteral("processExplainerHeader"));
     header->setCursor(Qt::PointingHandCursor);
-    header->setFlat(true);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    header->setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    header->setSizePolicy(policy);
     auto *hl = new QHBoxLayout(header);
     hl->setContentsMargins(16, 12, 16, 12);
     hl->setSpacing(10);
@@ -70,8 +86,7 @@ void ProcessExplainer::build()
     m_chevron = Icon::label(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, t.mudo, header);
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     hl->addWidget(m_chevron);
-    header->setMinimumHeight(48);
-    connect(header, &QPushButton::clicked, this, &ProcessExplainer::alternar);
+    connect(header, &QAbstractButton::clicked, this, &ProcessExplainer::alternar);
     m_header = header;
     column->addWidget(header);
 
@@ -181,7 +196,7 @@ void ProcessExplainer::build()
 
 void ProcessExplainer::paintTiles()
 {
-    const AreaStyle::Tema t = AreaStyle::tema(Cores::temaEscuro(this));
+    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
     for (int i = 0; i < m_tiles.size(); ++i) {
         const InfoDeArea &info = infoDasAreas()[i];
         const bool mine = m_destaque && *m_destaque == info.area;
@@ -225,7 +240,7 @@ void ProcessExplainer::retranslate()
 void ProcessExplainer::alternar()
 {
     _aberto = !_aberto;
-    const AreaStyle::Tema t = AreaStyle::tema(Cores::temaEscuro(this));
+    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
     m_chevron->setPixmap(Icon::pixmap(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
                                       t.mudo, devicePixelRatioF()));
     m_header->setAccessibleDescription(_aberto ? L10n::tr(QStringLiteral("Expanded")) : L10n::tr(QStringLiteral("Collapsed")));
