@@ -16,3 +16,9 @@ endif()
 function(orvela_use_pch target)
   target_precompile_headers(${target} REUSE_FROM orvela_pch)
 endfunction()
+
+# Debug builds link some sixty test programs that each carry the whole app's debug
+# information; compressed, a build folder takes a fraction of the disk and stays debuggable.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()

@@ -7,6 +7,8 @@ const QList<RouteModule> &routeModules()
     // One line per feature module; keep them in the order the features were added.
     static const QList<RouteModule> modules = {
         calendarModule(),
+        [] { extern const RouteModule kPanelsModule; return kPanelsModule; }(),   // ticket status (drawer)
+        badgesModule(),
         areasModule(),
     };
     return modules;

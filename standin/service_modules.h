@@ -32,6 +32,8 @@ const QList<RouteModule> &routeModules();
 
 // The modules, one per feature file.
 const RouteModule &calendarModule();
+// Guest invitations, the public guest pages and image-rights consent.
+RouteModule badgesModule();
 const RouteModule &areasModule();
 
 } // namespace standin::detail

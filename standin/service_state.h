@@ -82,6 +82,11 @@ struct ServiceState
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
 
+    // Guest invitations and badges: guest-booking invitations (newest first) and the
+    // public event pages by their invitation code.
+    QList<QJsonObject> invitations;
+    QList<QJsonObject> publicEvents;
+
     // Area sign-off: "<booking>/<AREA>" to the area's stored record ("status",
     // "checklist", "signers" as user ids).
     QHash<QString, QJsonObject> areaRecords;

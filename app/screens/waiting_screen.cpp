@@ -1,5 +1,7 @@
 #include "screens/waiting_screen.h"
 
+#include "l10n/l10n.h"
+
 #include <QGridLayout>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -7,7 +9,7 @@
 WaitingRing::WaitingRing(QWidget *parent) : QWidget(parent), _spin(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("waitingRing"));
-    setAccessibleName(QStringLiteral("waitingRing"));
+    setAccessibleName(L10n::tr("Loading"));
     setFixedSize(kSize, kSize);
     setAttribute(Qt::WA_TranslucentBackground);
     _spin->setStartValue(0.0);
@@ -49,7 +51,7 @@ void WaitingRing::hideEvent(QHideEvent *event)
 WaitingScreen::WaitingScreen(bool mostrarIntro, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("waitingScreen"));
-    setAccessibleName(QStringLiteral("waitingScreen"));
+    setAccessibleName(L10n::tr("Loading"));
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!mostrarIntro) {

@@ -1,4 +1,5 @@
 #include "services/api_service.h"
+#include "services/badges/invitation_list.h"
 
 #include "config/api_config.h"
 #include "l10n/l10n.h"
@@ -1091,6 +1092,20 @@ QCoro::Task<QJsonObject> ApiService::createInvitation(std::optional<QString> ema
     if (email)
         body.insert(QStringLiteral("email"), *email);
     return post(QStringLiteral("/api/invitations"), body);
+}
+
+// ---- Guest invitations and badges
+
+QCoro::Task<QList<Invitation>> ApiService::listInvitations()
+{
+    auto request = getInvitations();
+    const QJsonObject reply = co_await std::move(request);
+    co_return invitationsFromReply(reply);
+}
+
+QCoro::Task<QJsonObject> ApiService::revokeInvitation(const QString &token)
+{
+    return deleteResource(QStringLiteral("/api/invitations/") + UrlEncoding::component(token));
 }
 
 QCoro::Task<QJsonObject> ApiService::getKioskAgenda()

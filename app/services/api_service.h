@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/invitation.h"
 #include "services/api_exceptions.h"
 
 #include <QCoroTask>
@@ -172,6 +173,13 @@ public:
     QCoro::Task<QJsonObject> getInvitations();
     QCoro::Task<QJsonObject> createInvitation(std::optional<QString> email = std::nullopt);
     QCoro::Task<QJsonObject> getKioskAgenda();
+
+    // ---- Guest invitations and badges
+    // The latest 50 invitations as records; one that does not decode fails the call
+    // with DecodeError.
+    QCoro::Task<QList<Invitation>> listInvitations();
+    // Switches an unused invitation off (administrators only).
+    QCoro::Task<QJsonObject> revokeInvitation(const QString &token);
 
     // ---- Tests
     // Shortens the three limits (each exchange, attachment upload, avatar upload).

@@ -2,6 +2,7 @@
 // service, toasted, counted, listed, and opened in the role it addresses.
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "services/notifications/desktop_notification_service.h"
 #include "services/navigation_service.h"
@@ -19,9 +20,14 @@
 #include "support/standin_fixture.h"
 #include "widgets/notifications/notification_bell.h"
 #include "widgets/notifications/notifications_drawer.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/theme.h"
+#include "widgets/common/toast_notification.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,8 +90,8 @@ private:
 
     NotificationsDrawer *openDrawer()
     {
-        auto *sheet = static_cast<NotificationsSheet *>(abrirGavetaDeNotificacoes(*nav));
-        NotificationsDrawer *drawer = sheet->drawer();
+        QWidget *panel = abrirGavetaDeNotificacoes(*nav);
+        NotificationsDrawer *drawer = panel->findChild<NotificationsDrawer *>();
         [&] { QTRY_VERIFY(!drawer->isLoading()); }();
         return drawer;
     }
@@ -183,7 +189,11 @@ private Q_SLOTS:
         QTRY_VERIFY(nav->currentLocation().startsWith(QLatin1String("/app/bookings/42")));
         QCOMPARE(nav->overlayCount(), 0); // the sheet closed
         QTRY_COMPARE(hub().unreadCount(), base); // read on the service too
-        QVERIFY(nav->overlayHost()->findChild<QWidget *>(QStringLiteral("roleSwitchToast")));
+        // "Viewing as" is the shared toast, at the top of the overlay.
+        const auto toasts = nav->overlayHost()->findChildren<ToastCard *>();
+        QVERIFY(std::any_of(toasts.begin(), toasts.end(), [](ToastCard *t) {
+            return t->message() == QStringLiteral("Viewing as User") && t->cardRect().top() < 100;
+        }));
     }
 
     // The same road with the app's own realtime channel and the service's websocket.
@@ -314,6 +324,87 @@ private Q_SLOTS:
         QTRY_VERIFY(!drawer->findChild<QWidget *>(QStringLiteral("markAllReadButton")));
     }
 
+    // The drawer sits in the shared panel: its close button closes it, on a wide window
+    // it is a full-height side sheet, on a narrow one a sheet at 75 % of the height.
+    void thePanelAroundTheDrawer_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("wide") << QSize(1280, 820) << QRect(880, 0, 400, 820);
+        QTest::newRow("narrow") << QSize(480, 800) << QRect(0, 200, 480, 600);
+    }
+    void thePanelAroundTheDrawer()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QRect, expected);
+        startApp();
+        this->window->resize(window);
+        nav->setGeometry(QRect(QPoint(), window));
+        NotificationsDrawer *drawer = openDrawer();
+        auto *panel = AdaptivePanel::of(drawer);
+        QVERIFY(panel);
+        QCOMPARE(nav->overlayCount(), 1);
+        QTRY_COMPARE(panel->surface()->geometry(), expected);
+        auto *close = drawer->findChild<QToolButton *>(QStringLiteral("drawerCloseButton"));
+        QVERIFY(close);
+        QCOMPARE(close->accessibleName(), QStringLiteral("Close"));
+        close->click();
+        QTRY_COMPARE(nav->overlayCount(), 0);
+    }
+
+    // A card shows its whole message, wrapped; nothing is cut to two lines.
+    void aLongMessageShowsWhole()
+    {
+        const QString longText = QStringLiteral("The venue team moved your visit to the east wing because the main "
+                                                "hall is closed for repairs; please bring your badge and tell the "
+                                                "front desk the names of every guest who joins you on the day.");
+        QJsonObject n{{"userId", mira}, {"type", "BOOKING_APPROVED"}, {"title", "Moved"}, {"message", longText}};
+        service->pushNotification(n);
+        startApp();
+        NotificationsDrawer *drawer = openDrawer();
+        QLabel *shown = nullptr;
+        for (auto *l : drawer->findChildren<QLabel *>(QStringLiteral("notificationMessage")))
+            if (l->text() == longText)
+                shown = l;
+        QVERIFY(shown);
+        QVERIFY(shown->wordWrap());
+        QTRY_VERIFY(shown->height() >= 3 * shown->fontMetrics().lineSpacing());
+    }
+
+    // Pulling the list down from its top reloads the first page.
+    void aPulledListReloads()
+    {
+        pushFromService(QStringLiteral("a"));
+        startApp();
+        NotificationsDrawer *drawer = openDrawer();
+        auto pages = [this] {
+            int n = 0;
+            for (const auto &r : fx->server().receivedRequests())
+                n += r.method == "GET" && r.path() == QStringLiteral("/api/notifications");
+            return n;
+        };
+        const int before = pages();
+        // The list shown now (a rebuild leaves the old one hidden until it is deleted).
+        auto pull = [drawer] {
+            for (auto *scroll : drawer->findChildren<QScrollArea *>(QStringLiteral("notificationsScroll"))) {
+                if (!scroll->isVisible())
+                    continue;
+                QWidget *viewport = scroll->viewport();
+                const QPoint from(viewport->width() / 2, 8);
+                QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+                for (int d = 10; d <= 140; d += 10)
+                    QTest::mouseMove(viewport, from + QPoint(0, d));
+                QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, 140));
+                return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(pull());
+        QTRY_COMPARE(pages(), before + 1);
+        QTRY_VERIFY(!drawer->isLoading());
+        QCOMPARE(drawer->nextOffset(), NotificationsDrawer::kPageSize);
+    }
+
     void screenshot()
     {
         const QString out = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
@@ -335,6 +426,21 @@ private Q_SLOTS:
                          {"createdAt", now.toString(Qt::ISODateWithMs)}});
         QTest::qWait(50);
         QVERIFY(window->grab().save(out + QStringLiteral("/notifications_drawer.png")));
+        // The theme flips while the drawer is open: it restyles in place.
+        ThemeProvider::instance().toggleTheme();
+        window->setProperty("orvelaThemeDark", ThemeProvider::instance().isDark());
+        QTest::qWait(50);
+        QVERIFY(window->grab().save(out + QStringLiteral("/notifications_drawer_toggled.png")));
+        // A narrow window: the bottom sheet.
+        while (nav->overlayCount() > 0)
+            nav->popOverlay();
+        window->resize(420, 800);
+        nav->setGeometry(0, 0, 420, 800);
+        QTest::qWait(300);
+        openDrawer();
+        QTest::qWait(400);
+        QVERIFY(window->grab().save(out + QStringLiteral("/notifications_drawer_narrow.png")));
+        ThemeProvider::instance().toggleTheme();
     }
 };
 

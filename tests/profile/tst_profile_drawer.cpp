@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include "widgets/profile/profile_notification_status.h"
+
 #include <QtTest>
 
 using testsupport::runTask;
@@ -700,6 +702,7 @@ void TestProfileDrawer::screenshots_data()
     QTest::newRow("narrow-en") << QSize(420, 800) << "en" << QString(kUser) << "";
     QTest::newRow("narrow-pt-security") << QSize(420, 800) << "pt" << QString(kUser) << "security";
     QTest::newRow("narrow-pt-roles-foot") << QSize(420, 800) << "pt" << "mira.multi" << "foot";
+    QTest::newRow("narrow-ta-roles-notifications") << QSize(380, 800) << "ta" << "mira.multi" << "notifications-foot";
 }
 
 // Pictures of the panel for a look by eye, written only where ORVELA_SHOTS_DIR points.
@@ -720,19 +723,22 @@ void TestProfileDrawer::screenshots()
         d->toggleSection(Id::security);
         find<QLineEdit>(d, "profileNewPasswordEdit")->setText("short");
         find<QAbstractButton>(d, "profileChangePassword")->click();
-    } else if (view == u"notifications") {
+    } else if (view.startsWith(u"notifications")) {
         if (d->isExpanded(Id::account))
             d->toggleSection(Id::account);
         d->toggleSection(Id::notifications);
         QTRY_COMPARE(requestsTo("/api/fcm/tokens").size(), 1);
     }
     settle();
-    if (view == u"foot") {
+    if (view.endsWith(u"foot")) {
         for (QScrollArea *area : d->findChildren<QScrollArea *>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         settle();
     }
     w->window->grab().save(QDir(out).filePath(QStringLiteral("profile-%1.png").arg(QTest::currentDataTag())));
+    if (view.startsWith(u"notifications"))
+        if (auto *status = d->findChild<ProfileNotificationStatus *>())
+            status->grab().save(QDir(out).filePath(QStringLiteral("profile-%1-status.png").arg(QTest::currentDataTag())));
 }
 
 QTEST_MAIN(TestProfileDrawer)

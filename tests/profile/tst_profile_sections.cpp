@@ -688,6 +688,25 @@ private Q_SLOTS:
             QVERIFY2(fm.horizontalAdvance(Icon::glyph(QLatin1String(n))) <= 24, n);
     }
 
+    // Long translations (Tamil) fit a narrow sheet: the status buttons stack rather than
+    // clip their labels, and the section is never wider than the sheet.
+    void longTranslationsFitANarrowSheet()
+    {
+        signIn(QStringLiteral("mira.multi"));
+        L10n::setLanguage(QStringLiteral("ta"));
+        auto *status = put(new ProfileNotificationStatus);
+        window->resize(340, 700);
+        settle();
+        L10n::setLanguage(QStringLiteral("en"));
+        QVERIFY2(status->width() <= 340, qPrintable(QString::number(status->width())));
+        auto *row = status->findChild<detail::FilaQueDobra *>(QStringLiteral("notificationButtons"));
+        QVERIFY(row);
+        for (auto *name : {"sendTestButton", "checkAgainButton"}) {
+            auto *b = status->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY2(b->width() >= b->sizeHint().width(), name);
+        }
+    }
+
     // Set ORVELA_SHOTS_DIR to a folder to get PNGs of every piece at panel width.
     void screenshots_data()
     {

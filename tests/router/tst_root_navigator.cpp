@@ -1,3 +1,4 @@
+#include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
 #include "services/navigation_service.h"
@@ -46,6 +47,9 @@ private Q_SLOTS:
     {
         RouterAnimations::setEnabled(false);
         RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
+        // Guest pages load as soon as they are built; a closed loopback port keeps
+        // those requests on this machine.
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://127.0.0.2:9"));
     }
     void init()
     {
@@ -87,10 +91,10 @@ void TestRootNavigator::rightPageShows_data()
     QTest::addColumn<bool>("inShell");
 
     QTest::newRow("start signed out") << "" << "/" << "/intro" << "Welcome" << "" << false;
-    QTest::newRow("guest badge") << "" << "/b/XK42" << "/b/XK42" << "Guest badge"
-                                 << "code: XK42" << false;
-    QTest::newRow("attendee") << "" << "/attendee/9" << "/attendee/9" << "Guest badge"
-                              << "id: 9" << false;
+    QTest::newRow("guest badge") << "" << "/b/XK42" << "/b/XK42" << "Your access badge"
+                                 << "" << false;
+    QTest::newRow("attendee") << "" << "/attendee/9" << "/attendee/9" << "Your access badge"
+                              << "" << false;
     QTest::newRow("user home") << "USER" << "/" << "/app/book" << "Book" << "" << true;
     QTest::newRow("admin app") << "ADMIN" << "/app" << "/app/dashboard" << "Dashboard" << ""
                                << true;

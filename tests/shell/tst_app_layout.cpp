@@ -220,6 +220,8 @@ void TestAppLayout::names()
     QCOMPARE(layout->profileButton()->property("shownName").toString(), shown);
     QCOMPARE(layout->profileButton()->property("initial").toString(), initial);
     QCOMPARE(layout->profileButton()->property("roleLabel").toString(), QStringLiteral("Manager"));
+    // A screen reader hears whose profile the button opens.
+    QCOMPARE(layout->profileButton()->accessibleName(), QStringLiteral("Profile of ") + name);
 }
 
 void TestAppLayout::barSwitchesAt768_data()

@@ -8,6 +8,7 @@
 #include "widgets/shell/app_layout.h"
 
 #include <QLabel>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void missingIdShowsErrorInBothForms();
     void narrowSheetSizes_data();
     void narrowSheetSizes();
+    void notificationsDrawerIsUsable();
     void drawerAddressOpensThroughRouter();
 };
 
@@ -291,9 +293,50 @@ void TestDrawerService::narrowSheetSizes()
     QCOMPARE(sheet->property("initialFactor").toDouble(), initial);
     QCOMPARE(sheet->property("maxFactor").toDouble(), maximum);
     QCOMPARE(sheet->property("minFactor").toDouble(), 0.5);
-    QCOMPARE(sheet->sizeHint().height(), int(800 * initial));
+    // The sheet on screen has that height, standing on the window's bottom edge.
+    QCOMPARE(panel->surface()->height(), qRound(800 * initial));
+    QCOMPARE(panel->surface()->geometry().bottom(), 799);
+    // A drag far up stops at the most; one well below the least closes.
+    const QPoint grab = panel->surface()->geometry().topLeft() + QPoint(250, 2);
+    QTest::mousePress(panel, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(panel, grab - QPoint(0, 600));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, grab - QPoint(0, 600));
+    settle();
+    QCOMPARE(panel->surface()->height(), qRound(800 * maximum));
     closeTop();
     QVERIFY(outcome->done);
+}
+
+// Opened by its address (Ctrl+I, the palette), the notifications drawer is one panel
+// with one header, as tall as a dialog may be; its own close button closes it.
+void TestDrawerService::notificationsDrawerIsUsable()
+{
+    bool closed = false;
+    DrawerService::setContentBuilder(DrawerType::notifications,
+                                     [&closed](const QString &, QScrollArea *, std::function<void()> close) {
+                                         auto *w = new QWidget;
+                                         w->setObjectName(QStringLiteral("listStandIn"));
+                                         AdaptivePanel::setFillsPanel(w);
+                                         auto *b = new QToolButton(w);
+                                         b->setObjectName(QStringLiteral("ownClose"));
+                                         QObject::connect(b, &QToolButton::clicked, w, [&closed, close] {
+                                             closed = true;
+                                             close();
+                                         });
+                                         return w;
+                                     });
+    auto outcome = open(DrawerType::notifications, {});
+    auto *panel = panels().value(0);
+    QVERIFY(panel);
+    QCOMPARE(nav->overlayCount(), 1);
+    QVERIFY(!panel->findChild<QWidget *>("drawerHeader"));
+    QCOMPARE(panel->surface()->height(), qRound(820 * 0.9));
+    panel->findChild<QToolButton *>("ownClose")->click();
+    settle();
+    QVERIFY(closed);
+    QVERIFY(panels().isEmpty());
+    QVERIFY(outcome->done);
+    DrawerService::setContentBuilder(DrawerType::notifications, {});
 }
 
 void TestDrawerService::drawerAddressOpensThroughRouter()

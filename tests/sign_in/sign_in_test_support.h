@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/common/toast_notification.h"
+
 #include "platform/key_value_store.h"
 #include "platform/reduced_motion.h"
 #include "platform/device_auth.h"
@@ -98,8 +100,8 @@ struct SignInWorld
     QStringList toasts() const
     {
         QStringList out;
-        for (QWidget *t : window->findChildren<QWidget *>(QStringLiteral("toast")))
-            out << t->accessibleDescription().section(u'.', 1) + QStringLiteral(": ") + t->accessibleName();
+        for (ToastCard *t : window->findChildren<ToastCard *>(QStringLiteral("toast")))
+            out << toString(t->type()).section(u'.', 1) + QStringLiteral(": ") + t->message();
         return out;
     }
 

@@ -1,6 +1,7 @@
 #include "widgets/common/adaptive_panel.h"
 
 #include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/palette_colors.h"
 
@@ -166,7 +167,7 @@ FlowStepHost::FlowStepHost(PanelBuilder first, bool desktop, const QString &firs
     , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("flowStepHost"));
-    setAccessibleName(QStringLiteral("Panel steps"));
+    setAccessibleName(L10n::tr("Panel content"));
     m_steps << new StepShell(std::move(first), this);
     m_ids << firstId;
     stack().append(this);
@@ -288,6 +289,15 @@ void FlowStepHost::resizeEvent(QResizeEvent *)
     layoutSteps();
 }
 
+bool FlowStepHost::event(QEvent *event)
+{
+    // The steps are placed by hand, so a step whose content changed its size hint
+    // asks here; passing it up lets the panel grow or shrink with it.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 QSize FlowStepHost::sizeHint() const
 {
     StepShell *s = shellAt(m_steps, stepCount() - 1);
@@ -324,25 +334,28 @@ AdaptivePanel::AdaptivePanel(QWidget *host, PanelForm form, const AdaptivePanelO
     , m_sideWidth(sideWidth)
 {
     setObjectName(QStringLiteral("adaptivePanel"));
-    setAccessibleName(QStringLiteral("Panel"));
-    const bool dark = Cores::temaEscuro(host);
-    const QColor themeSurface = dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
-    switch (form) {
+    setAccessibleName(L10n::tr("Panel"));
+    // The surface follows the theme while the panel is open, as the rest of the window
+    // does; the shell marks the window before this runs.
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this,
+            [this] { update(); }, Qt::QueuedConnection);
+}
+
+QColor AdaptivePanel::surfaceColour() const
+{
+    const QColor themeSurface = Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+    const QColor &given = m_options.backgroundColor;
+    switch (m_form) {
     case PanelForm::Dialog:
     case PanelForm::StepDialog:
         // A see-through colour would leave the dialog without a surface.
-        m_surface = options.backgroundColor.isValid() && options.backgroundColor.alpha() > 0
-                        ? options.backgroundColor
-                        : themeSurface;
-        break;
+        return given.isValid() && given.alpha() > 0 ? given : themeSurface;
     case PanelForm::SideSheet:
-        m_surface = themeSurface;
-        break;
+        return themeSurface;
     case PanelForm::BottomSheet:
-        m_surface = options.backgroundColor.isValid() ? options.backgroundColor
-                                                      : QColor(Qt::transparent);
-        break;
+        return given.isValid() ? given : QColor(Qt::transparent);
     }
+    return themeSurface;
 }
 
 AdaptivePanel *AdaptivePanel::open(QWidget *context, PanelBuilder builder,
@@ -357,7 +370,7 @@ AdaptivePanel *AdaptivePanel::open(QWidget *context, PanelBuilder builder,
     auto *panel = new AdaptivePanel(host, form, options, 0);
     auto *surface = new QWidget;
     surface->setObjectName(QStringLiteral("adaptivePanelSurface"));
-    surface->setAccessibleName(QStringLiteral("Panel"));
+    surface->setAccessibleName(L10n::tr("Panel content"));
     auto *l = new QVBoxLayout(surface);
     l->setContentsMargins(0, 0, 0, 0);
     PanelBuilder first = (!narrow && options.desktopBuilder) ? options.desktopBuilder : builder;
@@ -380,7 +393,7 @@ AdaptivePanel *AdaptivePanel::openSideSheet(QWidget *context, PanelBuilder build
                                     options, width);
     auto *surface = new QWidget;
     surface->setObjectName(QStringLiteral("adaptiveSideSheet"));
-    surface->setAccessibleName(QStringLiteral("Side panel"));
+    surface->setAccessibleName(L10n::tr("Side panel"));
     auto *l = new QVBoxLayout(surface);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new LocaleAware((!narrow && desktopBuilder) ? desktopBuilder : builder, surface));
@@ -413,11 +426,72 @@ void AdaptivePanel::rebuildForLanguage()
             p->relayout();
 }
 
+void AdaptivePanel::setSheetExtent(QWidget *content, const SheetExtent &extent)
+{
+    if (!content)
+        return;
+    content->setProperty("sheetInitial", extent.initial);
+    content->setProperty("sheetMin", extent.min);
+    content->setProperty("sheetMax", extent.max);
+}
+
+SheetExtent AdaptivePanel::sheetExtentOf(const QWidget *content)
+{
+    if (!content || !content->property("sheetInitial").isValid())
+        return {};
+    SheetExtent e{content->property("sheetInitial").toDouble(),
+                  content->property("sheetMin").toDouble(),
+                  content->property("sheetMax").toDouble()};
+    e.min = e.min > 0 ? std::min(e.min, e.initial) : e.initial;
+    e.max = std::max(e.max, e.initial);
+    return e;
+}
+
+SheetExtent AdaptivePanel::sheetExtent() const
+{
+    QWidget *c = card();
+    if (!c || m_form != PanelForm::BottomSheet)
+        return {};
+    SheetExtent e = sheetExtentOf(c);
+    if (e.valid())
+        return e;
+    const auto below = c->findChildren<QWidget *>();
+    for (const QWidget *w : below) {
+        e = sheetExtentOf(w);
+        if (e.valid())
+            return e;
+    }
+    return {};
+}
+
+void AdaptivePanel::setSheetFactor(double factor, int animateMs)
+{
+    const SheetExtent e = sheetExtent();
+    if (!e.valid())
+        return;
+    const double to = std::clamp(factor, e.min, e.max);
+    if (m_sheetAnimation)
+        m_sheetAnimation->stop();
+    const double from = m_sheetFactor > 0 ? m_sheetFactor : e.initial;
+    QPointer<AdaptivePanel> self(this);
+    m_sheetAnimation = Motion::run(this, animateMs, from, to, Motion::fastOutSlowIn(),
+                                   [self](double v) {
+                                       if (self) {
+                                           self->m_sheetFactor = v;
+                                           self->relayout();
+                                       }
+                                   });
+}
+
 int AdaptivePanel::contentHeight(int width) const
 {
     QWidget *c = card();
     if (!c)
         return 0;
+    const auto below = c->findChildren<QWidget *>();
+    for (const QWidget *w : below)
+        if (w->property("fillsPanel").toBool())
+            return QWIDGETSIZE_MAX / 2;
     if (c->hasHeightForWidth()) {
         const int h = c->heightForWidth(width);
         if (h > 0)
@@ -442,9 +516,19 @@ QRect AdaptivePanel::cardGeometry(const QSize &area) const
         return r.translated(int(std::lround((1.0 - e) * r.width())), 0);
     }
     case PanelForm::BottomSheet: {
+        const SheetExtent extent = sheetExtent();
+        QRect r;
+        if (extent.valid()) {
+            // The content chose its heights; a drag moves between them.
+            const double f = m_sheetFactor > 0 ? m_sheetFactor : extent.initial;
+            const int wanted = int(std::lround(area.height() * f));
+            r = bottomSheetRect(area, wanted, narrowMaxHeight(area.height()));
+            const double e = Motion::easeOutCubic().valueForProgress(t);
+            return r.translated(0, int(std::lround((1.0 - e) * r.height())) + m_dragOffset);
+        }
         const int cap = m_sideWidth > 0 ? narrowSideSheetMaxHeight(area.height())
                                         : narrowMaxHeight(area.height());
-        QRect r = bottomSheetRect(area, contentHeight(area.width()), cap);
+        r = bottomSheetRect(area, contentHeight(area.width()), cap);
         const double e = Motion::easeOutCubic().valueForProgress(t);
         return r.translated(0, int(std::lround((1.0 - e) * r.height())) + m_dragOffset);
     }
@@ -479,6 +563,7 @@ void AdaptivePanel::animateCard(double t)
 
 void AdaptivePanel::paintBackdrop(QPainter &p, const QRect &r)
 {
+    const QColor m_surface = surfaceColour();
     if (m_surface.alpha() == 0)
         return;
     p.save();
@@ -521,6 +606,12 @@ void AdaptivePanel::mousePressEvent(QMouseEvent *event)
         && card()->geometry().contains(event->position().toPoint())) {
         m_dragging = true;
         m_dragStartY = event->position().y();
+        const SheetExtent extent = sheetExtent();
+        if (extent.valid() && m_sheetFactor <= 0)
+            m_sheetFactor = extent.initial;
+        m_dragStartFactor = m_sheetFactor;
+        if (m_sheetAnimation)
+            m_sheetAnimation->stop();
         event->accept();
         return;
     }
@@ -531,7 +622,17 @@ void AdaptivePanel::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging)
         return;
-    m_dragOffset = std::max(0, int(event->position().y() - m_dragStartY));
+    const double dy = event->position().y() - m_dragStartY;
+    const SheetExtent extent = sheetExtent();
+    if (extent.valid() && height() > 0) {
+        // Between the content's heights the sheet grows and shrinks; below the least
+        // it follows the finger down, as a sheet about to close does.
+        const double wanted = m_dragStartFactor - dy / height();
+        m_sheetFactor = std::clamp(wanted, extent.min, extent.max);
+        m_dragOffset = wanted < extent.min ? int(std::lround((extent.min - wanted) * height())) : 0;
+    } else {
+        m_dragOffset = std::max(0, int(dy));
+    }
     relayout();
 }
 
@@ -541,8 +642,12 @@ void AdaptivePanel::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_dragging = false;
     event->accept();
+    const SheetExtent extent = sheetExtent();
     const int h = card() ? card()->height() : 0;
-    if (m_dragOffset > h / 3) {
+    const bool gone = extent.valid()
+                          ? height() > 0 && m_dragOffset > kSheetDismissSlack * height()
+                          : m_dragOffset > h / 3;
+    if (gone) {
         closeWith();
         return;
     }
@@ -604,7 +709,9 @@ DialogScrollBody::DialogScrollBody(Builder builder, QWidget *parent)
     setObjectName(QStringLiteral("dialogScrollBody"));
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("dialogScrollController"));
-    m_scroll->setAccessibleName(QStringLiteral("Scroll"));
+    m_scroll->setAccessibleName(L10n::tr("Scrollable content"));
+    // The area scrolls with the wheel and the keys of its content; it is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QVariantAnimation;
+
 class QScrollArea;
 class FlowStepHost;
 
@@ -29,6 +31,17 @@ struct AdaptivePanelOptions
 };
 
 enum class PanelForm { Dialog, StepDialog, BottomSheet, SideSheet };
+
+// What a bottom sheet's content asks of it, as shares of the window height: the height
+// it opens at and the range a drag moves it within. Without one, the sheet fits its
+// content under the form's cap.
+struct SheetExtent
+{
+    double initial = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+    bool valid() const { return initial > 0.0; }
+};
 
 // A panel on the window's overlay: a centred dialog or a side sheet from the right on
 // wide windows, a bottom sheet on narrow ones. `finished` carries the result it was
@@ -73,9 +86,26 @@ public:
     // Rebuilds the content of every open panel in the current language.
     static void rebuildForLanguage();
 
+    // The content of a panel names its bottom sheet's heights (set on the content
+    // widget; the panel finds it anywhere below its surface).
+    static void setSheetExtent(QWidget *content, const SheetExtent &extent);
+    static SheetExtent sheetExtentOf(const QWidget *content);
+    // A content that fills its panel (a list) opens a dialog at its cap height rather
+    // than at the height of what it holds at that moment.
+    static void setFillsPanel(QWidget *content) { content->setProperty("fillsPanel", true); }
+    // How far below the least height a released drag must end to close the sheet.
+    static inline constexpr double kSheetDismissSlack = 0.15;
+    // The share of the height the sheet now has (content with an extent only), and a
+    // way for the content to move it (a section that opens asks for more room).
+    double sheetFactor() const { return m_sheetFactor; }
+    void setSheetFactor(double factor, int animateMs = 0);
+    SheetExtent sheetExtent() const;
+
     PanelForm form() const { return m_form; }
     FlowStepHost *stepHost() const { return m_stepHost; }
     QWidget *surface() const { return card(); }
+    // The colour under the content, for the theme in force now.
+    QColor surfaceColour() const;
 
 protected:
     QRect cardGeometry(const QSize &area) const override;
@@ -97,11 +127,13 @@ private:
     PanelForm m_form;
     AdaptivePanelOptions m_options;
     int m_sideWidth = 0;
-    QColor m_surface;
     FlowStepHost *m_stepHost = nullptr;
     bool m_dragging = false;
     double m_dragStartY = 0;
     int m_dragOffset = 0;
+    double m_sheetFactor = 0.0;        // 0 until an extent is first seen
+    double m_dragStartFactor = 0.0;
+    QPointer<QVariantAnimation> m_sheetAnimation;
 };
 
 // The step host in every panel opened with showAdaptivePanel: a multi-step flow puts
@@ -147,6 +179,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void rebuild(int previousTop);

@@ -1,5 +1,8 @@
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include "services/ui/router/root_navigator.h"
+
+#include <QApplication>
 #include <QCache>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -173,6 +176,10 @@ void ModalOverlay::relayout()
 
 void ModalOverlay::open()
 {
+    // The root navigator keeps the list of open layers: its pop and Escape close the
+    // newest, and leaving the signed-in shell closes them all.
+    if (auto *nav = m_host ? qobject_cast<RootNavigator *>(m_host->parentWidget()) : nullptr)
+        nav->pushOverlay(this);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -210,12 +217,28 @@ void ModalOverlay::closeWith(const QVariant &result)
     m_closing = true;
     m_result = result;
     closing();
+    Q_EMIT closeStarted();
     if (m_animation)
         m_animation->stop();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const double from = m_progress;
     Motion::run(this, int(exitMs() * from), from, 0.0, QEasingCurve(QEasingCurve::Linear),
                 [this](double t) { applyProgress(t); }, [this] { finish(); });
+}
+
+void ModalOverlay::closeAtOnce(const QVariant &result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        m_result = result;
+        closing();
+        Q_EMIT closeStarted();
+    }
+    if (m_animation)
+        m_animation->stop();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_progress = 0.0;
+    finish();
 }
 
 void ModalOverlay::finish()
@@ -275,6 +298,35 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
 void ModalOverlay::resizeEvent(QResizeEvent *)
 {
     relayout();
+}
+
+bool ModalOverlay::event(QEvent *event)
+{
+    // A card whose content changed its size hint asks its parent (this layer) to lay
+    // out again: the card grows or shrinks with its content, up to its cap.
+    if (event->type() == QEvent::LayoutRequest && !m_closing)
+        relayout();
+    return QWidget::event(event);
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(this))
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : chain.size() - 1;
+    else
+        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)

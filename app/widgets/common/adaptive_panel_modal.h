@@ -56,6 +56,8 @@ public:
 
     // Plays the exit and then finishes with `result`. A second call does nothing.
     void closeWith(const QVariant &result = {});
+    // Finishes with `result` without an exit (the shell it belongs to is going away).
+    void closeAtOnce(const QVariant &result = {});
 
     // Starts the entrance; subclasses call it at the end of their set-up.
     void open();
@@ -64,6 +66,8 @@ public:
     void relayout();
 
 Q_SIGNALS:
+    // The exit starts: the layer no longer counts as open.
+    void closeStarted();
     void finished(const QVariant &result);
 
 protected:
@@ -88,6 +92,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    // Tab and Backtab go round the layer's own controls and never reach the page below.
+    bool focusNextPrevChild(bool next) override;
 
     double progress() const { return m_progress; }
 

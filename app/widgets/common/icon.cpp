@@ -1,5 +1,7 @@
 #include "widgets/common/icon.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -90,8 +92,34 @@ const QHash<QString, QString> &fallbacks()
 
 namespace Icon {
 
+namespace {
+
+// A label that shows an icon by its ligature ("lock", "person_outline") would read that
+// word to a screen reader; it is a picture, named only when its owner names it.
+QAccessibleInterface *iconLabelAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QLabel") || !object || !object->isWidgetType())
+        return nullptr;
+    auto *label = static_cast<QLabel *>(object);
+    if (label->font().family() != family() && label->font().family() != kFamilyFallback)
+        return nullptr;
+    return new QAccessibleWidget(label, QAccessible::Graphic);
+}
+
+} // namespace
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(iconLabelAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 QFont font(int pixelSize)
 {
+    installAccessibility();
     QFont f(family());
     f.setPixelSize(pixelSize);
     f.setStyleStrategy(QFont::NoFontMerging);
@@ -135,11 +163,21 @@ QPixmap pixmap(const QString &name, int size, const QColor &colour, qreal device
     return pm;
 }
 
+QLabel *glyphLabel(const QString &name, int pixelSize, QWidget *parent)
+{
+    // The font first: the label must be in the icon font before it is ever asked how
+    // it reads, or a reader would hear the glyph's name.
+    auto *l = new QLabel(parent);
+    l->setFont(font(pixelSize));
+    l->setText(glyph(name));
+    return l;
+}
+
 QLabel *label(const QString &name, int size, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QStringLiteral("icon_") + name);
-    l->setAccessibleName(name);
+    // A picture: its glyph's name is no words for a reader.
     l->setFixedSize(size, size);
     l->setPixmap(pixmap(name, size, colour, parent ? parent->devicePixelRatioF() : 1.0));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);

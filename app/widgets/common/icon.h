@@ -27,8 +27,13 @@ QString fontFile();
 
 // The ligature text to draw for `name` (after the fallback table).
 QString glyph(const QString &name);
+// Labels drawn in the icon font are pictures to assistive technology (their text is a
+// glyph's name, not words); installed with the first use of the font.
+void installAccessibility();
 
 QLabel *label(const QString &name, int size, const QColor &colour, QWidget *parent = nullptr);
+// A label showing the glyph as text in the icon font (for colours set by style sheets).
+QLabel *glyphLabel(const QString &name, int pixelSize, QWidget *parent = nullptr);
 QPixmap pixmap(const QString &name, int size, const QColor &colour, qreal devicePixelRatio = 1.0);
 
 // Draws `name` centred in `rect`.

@@ -1,5 +1,8 @@
 #include "widgets/common/overlay_host.h"
 
+#include "l10n/l10n.h"
+#include "widgets/common/icon.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QTimer>
@@ -20,7 +23,9 @@ OverlayHost::OverlayHost(QWidget *window)
     : QWidget(window)
 {
     setObjectName(QLatin1String(kObjectName));
-    setAccessibleName(QStringLiteral("Overlay"));
+    setAccessibleName(L10n::tr("Pop-up layer"));
+    // Every window with panels gets readable icons from its first widgets on.
+    Icon::installAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(this);

@@ -5,7 +5,12 @@
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/palette_colors.h"
 
+#include "l10n/l10n.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +34,34 @@ QString toString(ToastType type)
     }
     return {};
 }
+
+namespace {
+
+// The kind as a reader hears it.
+QString spokenKind(ToastType type)
+{
+    switch (type) {
+    case ToastType::success:
+        return L10n::tr("Success");
+    case ToastType::error:
+        return L10n::tr("Error");
+    case ToastType::info:
+        return L10n::tr("Information");
+    case ToastType::warning:
+        return L10n::tr("Warning");
+    }
+    return {};
+}
+
+// A toast is an alert to assistive technology, so a screen reader speaks it on arrival.
+QAccessibleInterface *toastAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ToastCard") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+
+} // namespace
 
 ToastStyle toastStyle(ToastType type, bool dark)
 {
@@ -112,12 +145,29 @@ ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, b
     , m_type(type)
     , m_style(toastStyle(type, dark))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(toastAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("toast"));
     setAccessibleName(message);
-    setAccessibleDescription(toString(type));
+    setAccessibleDescription(spokenKind(type));
     setMouseTracking(true);
+    // The painted cross has a button behind it for assistive technology; the card's
+    // own press handling still closes it for the mouse.
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("toastCloseButton"));
+    m_closeButton->setAccessibleName(L10n::tr("Close"));
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setFlat(true);
+    m_closeButton->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_closeButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    connect(m_closeButton, &QPushButton::clicked, this, &ToastCard::closeByUser);
     overlay->installEventFilter(this);
     place();
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     m_animation = Motion::run(this, kAnimationMs, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
                               [this](double t) { setProgress(t); });
 }
@@ -175,6 +225,8 @@ void ToastCard::place()
     const double slide = Motion::fastOutSlowIn().valueForProgress(m_t);
     const int dy = int(std::lround(-1.2 * card.height() * (1.0 - slide)));
     setGeometry(card.adjusted(-kShadowPad, -kShadowPad, kShadowPad, kShadowPad).translated(0, dy));
+    if (m_closeButton)
+        m_closeButton->setGeometry(closeButtonRect());
     // Only the card itself takes the mouse, not its shadow.
     setProperty("overlayHitRect", QRect(kShadowPad, kShadowPad, card.width(), card.height()));
 }

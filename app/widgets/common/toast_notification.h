@@ -98,4 +98,5 @@ private:
     bool m_leaving = false;
     bool m_hoverClose = false;
     QPointer<class QVariantAnimation> m_animation;
+    class QPushButton *m_closeButton = nullptr;
 };

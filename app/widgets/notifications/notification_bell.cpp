@@ -9,6 +9,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "services/notifications/unified_notification_service.h"
 #include "utils/notification_rules.h"
+#include "widgets/common/toast_notification.h"
 #include "widgets/notifications/notification_item.h"
 #include "widgets/notifications/notifications_drawer.h"
 
@@ -32,26 +33,16 @@ bool shown(const QWidget *w)
     return w && w->isVisible();
 }
 
-// A short notice over the window; the shell's toasts take over once they exist.
+// The shared info toast: it sits at the top of the overlay, clear of the bottom bar of
+// narrow windows, and a screen reader announces it.
 void infoToast(QWidget *context, const QString &text, int ms)
 {
-    QWidget *host = nullptr;
-    if (auto *nav = rootNavigator())
-        host = nav->overlayHost();
-    if (!host && context)
-        host = context->window();
+    QWidget *host = rootNavigator();
+    if (!host)
+        host = context;
     if (!host)
         return;
-    auto *toast = new QLabel(text, host);
-    toast->setObjectName(QStringLiteral("roleSwitchToast"));
-    toast->setAccessibleName(text);
-    toast->setStyleSheet(QStringLiteral("background: #1F2937; color: white; border-radius: 10px;"
-                                        "padding: 10px 16px; font-size: 14px;"));
-    toast->adjustSize();
-    toast->move((host->width() - toast->width()) / 2, host->height() - toast->height() - 32);
-    toast->show();
-    toast->raise();
-    QTimer::singleShot(ms, toast, &QObject::deleteLater);
+    ToastNotification::show(host, text, ToastType::info, std::chrono::milliseconds(ms));
 }
 
 // The user acts in the role the notification addresses when they hold it.

@@ -1,5 +1,7 @@
 #include "widgets/notifications/notification_item.h"
 
+#include "widgets/common/icon.h"
+
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "utils/notification_rules.h"
@@ -74,10 +76,7 @@ NotificationTypeStyle estiloDoTipo(NotificationType type)
 
 QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &colour, QWidget *parent)
 {
-    auto *label = new QLabel(ligature, parent);
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    auto *label = Icon::glyphLabel(ligature, pixelSize, parent);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize + 4, pixelSize + 4);
@@ -137,12 +136,11 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     auto *message = new QLabel(_content);
     message->setObjectName(QStringLiteral("notificationMessage"));
     message->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(grey));
+    // The whole message, wrapped to the card's width: a cut message may lose the very
+    // words (a date, a room) the user needs.
     message->setWordWrap(true);
-    // Two lines at most, cut with an ellipsis.
-    const QFontMetrics fm(message->font());
-    const QString elided = fm.elidedText(notification.message(), Qt::ElideRight, 2 * 300);
-    message->setText(elided);
-    message->setMaximumHeight(2 * fm.lineSpacing() + 4);
+    message->setText(notification.message());
+    message->setTextFormat(Qt::PlainText);
     column->addWidget(message);
 
     auto *age = new QLabel(NotificationRules::idadeRelativa(notification.createdAt(), now), _content);

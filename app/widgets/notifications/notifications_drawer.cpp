@@ -12,7 +12,10 @@
 #include "utils/error_message.h"
 #include "widgets/notifications/notification_bell.h"
 #include "widgets/notifications/notification_item.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/overlay_dialogs.h"
+#include "widgets/common/pull_to_refresh.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -103,10 +106,66 @@ QPointer<DeletionSnackBar> &currentSnackBar()
 
 // ---------------------------------------------------------------- tabs
 
+namespace {
+
+// Chips laid out in rows that wrap at the width they are given, so every bucket shows
+// without a sideways scroll bar however long its translated label is.
+class ChipFlow : public QWidget
+{
+public:
+    static inline constexpr int kGap = 8;
+    using QWidget::QWidget;
+
+    void addChip(QWidget *chip)
+    {
+        chip->setParent(this);
+        m_chips << chip;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override { return {width() > 0 ? width() : 360, heightForWidth(width() > 0 ? width() : 360)}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 360)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        place(width(), true);
+        updateGeometry();
+    }
+
+private:
+    int place(int width, bool apply) const
+    {
+        const QMargins m(16, 8, 16, 8);
+        const int right = std::max(width - m.right(), m.left() + 1);
+        int x = m.left(), y = m.top(), rowHeight = 0;
+        for (QWidget *chip : m_chips) {
+            // The chip's own row (label and pill) decides its size, not a button's
+            // usual minimum width.
+            QSize s = chip->layout() ? chip->layout()->sizeHint() : chip->sizeHint();
+            s.setWidth(std::min(s.width(), right - m.left()));
+            if (x > m.left() && x + s.width() > right) {
+                x = m.left();
+                y += rowHeight + kGap;
+                rowHeight = 0;
+            }
+            if (apply)
+                chip->setGeometry(QRect(QPoint(x, y), s));
+            x += s.width() + kGap;
+            rowHeight = std::max(rowHeight, s.height());
+        }
+        return y + rowHeight + m.bottom();
+    }
+
+    QList<QWidget *> m_chips;
+};
+
+} // namespace
+
 NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaDeNotificacoes> &buckets,
                                            const std::optional<QString> &selected,
                                            std::function<void(const std::optional<QString> &)> onSelect,
-                                           QWidget *parent)
+                                           QWidget *parent, bool animateSelection)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("notificationRoleTabs"));
@@ -117,46 +176,63 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
         hide();
         return;
     }
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *row = new QWidget(scroll);
-    row->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(8);
+    auto *flow = new ChipFlow(this);
+    flow->setObjectName(QStringLiteral("notificationTabRow"));
     for (const auto &bucket : buckets) {
         const bool isSelected = bucket.key == selected;
-        auto *chip = new QPushButton(row);
+        auto *chip = new QPushButton;
         const QString keyName = bucket.key.value_or(QStringLiteral("ALL"));
         chip->setObjectName(QStringLiteral("tab_") + keyName);
         const QString label = rotulo(bucket.key);
         const int unread = bucket.naoLidas();
-        chip->setText(unread > 0 ? QStringLiteral("%1  %2").arg(label).arg(unread) : label);
-        chip->setAccessibleName(label);
+        chip->setAccessibleName(unread > 0 ? L10n::trArgs(QStringLiteral("%s, %s unread"),
+                                                          {label, QString::number(unread)})
+                                           : label);
         chip->setProperty("unread", unread);
         chip->setCheckable(true);
         chip->setChecked(isSelected);
         chip->setCursor(Qt::PointingHandCursor);
+        // The label and the count as a pill beside it.
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(14, 6, unread > 0 ? 8 : 14, 6);
+        row->setSpacing(6);
+        auto *text = new QLabel(label, chip);
+        text->setObjectName(QStringLiteral("tabLabel"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        text->setStyleSheet(QStringLiteral("color: %1; font-weight: %2; background: transparent;")
+                                .arg(isSelected ? (dark() ? kAccent.name() : QStringLiteral("#047857")) : textColour(),
+                                     isSelected ? QStringLiteral("700") : QStringLiteral("500")));
+        row->addWidget(text);
+        if (unread > 0) {
+            auto *pill = new QLabel(QString::number(unread), chip);
+            pill->setObjectName(QStringLiteral("tabUnreadPill"));
+            pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+            pill->setAlignment(Qt::AlignCenter);
+            pill->setMinimumWidth(20);
+            pill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 1px 6px;"
+                                               " font-size: 11px; font-weight: 700;")
+                                    .arg(isSelected ? QStringLiteral("#047857") : QStringLiteral("#4B5563")));
+            row->addWidget(pill);
+        }
+        chip->setMinimumSize(row->sizeHint());
         const QString border = isSelected ? kAccent.name() : (dark() ? QStringLiteral("#374151") : QStringLiteral("#D1D5DB"));
-        QColor tint = kAccent;
-        tint.setAlphaF(0.12f);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: %1px solid %2; border-radius: 16px; padding: 6px 14px;"
-                                           " color: %3; font-weight: %4; background: %5; }")
-                                .arg(isSelected ? 2 : 1)
-                                .arg(border, isSelected ? kAccent.name() : textColour(),
-                                     isSelected ? QStringLiteral("700") : QStringLiteral("500"),
-                                     isSelected ? tint.name(QColor::HexArgb) : QStringLiteral("transparent")));
+        auto style = [chip, border, isSelected](double t) {
+            QColor tint = kAccent;
+            tint.setAlphaF(float(0.12 * t));
+            chip->setStyleSheet(QStringLiteral("QPushButton { border: %1px solid %2; border-radius: 16px;"
+                                               " background: %3; }")
+                                    .arg(isSelected ? 2 : 1)
+                                    .arg(border, isSelected ? tint.name(QColor::HexArgb) : QStringLiteral("transparent")));
+        };
+        style(1.0);
+        if (isSelected && animateSelection) {
+            // The newly chosen chip takes its tint in 140 ms.
+            Motion::run(chip, kTabAnimationMs, 0.0, 1.0, Motion::easeOutCubic(), style);
+        }
         connect(chip, &QPushButton::clicked, this, [onSelect, key = bucket.key] { onSelect(key); });
-        layout->addWidget(chip);
+        flow->addChip(chip);
     }
-    layout->addStretch(1);
-    scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height() + 6);
-    outer->addWidget(scroll);
+    outer->addWidget(flow);
 }
 
 // ---------------------------------------------------------------- snack bar
@@ -235,6 +311,9 @@ NotificationsDrawer::NotificationsDrawer(AuthProvider *auth, QWidget *parent)
 {
     setObjectName(QStringLiteral("notificationsDrawer"));
     setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
+    // A list: the panel holding it opens at its full height, whatever the list holds.
+    AdaptivePanel::setFillsPanel(this);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] { rebuild(); });
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     _ageTimer->setInterval(60000);
@@ -270,6 +349,7 @@ void NotificationsDrawer::start()
 
 void NotificationsDrawer::selectBucket(const std::optional<QString> &key)
 {
+    _animateTabs = _selectedKey != key;
     _selectedKey = key;
     rebuild();
 }
@@ -473,7 +553,7 @@ void NotificationsDrawer::rebuild()
                                          // Deferred: the tab row goes away with the rebuild.
                                          QTimer::singleShot(0, this, [this, key] { selectBucket(key); });
                                      },
-                                     this);
+                                     this, std::exchange(_animateTabs, false));
     _layout->addWidget(_tabs);
     _body = _buildBody();
     _layout->addWidget(_body, 1);
@@ -491,7 +571,10 @@ QWidget *NotificationsDrawer::_buildDrawerHeader()
     row->setSpacing(6);
     auto *close = iconButton(QStringLiteral("close"), L10n::tr(QStringLiteral("Close")),
                              QStringLiteral("drawerCloseButton"), header);
-    connect(close, &QToolButton::clicked, this, &NotificationsDrawer::closeRequested);
+    connect(close, &QToolButton::clicked, this, [this] {
+        AdaptivePanel::close(this);
+        Q_EMIT closeRequested();
+    });
     row->addWidget(close);
     auto *title = new QLabel(L10n::tr(QStringLiteral("Notifications")), header);
     title->setObjectName(QStringLiteral("drawerTitle"));
@@ -554,11 +637,15 @@ QWidget *NotificationsDrawer::_buildBody()
         layout->addWidget(textLabel(L10n::tr(QStringLiteral("You're all caught up!")),
                                     QStringLiteral("color: %1;").arg(greyColour()), body));
         layout->addStretch(1);
+        // Nothing yet: a pull still asks the service again.
+        new PullToRefresh(body, [] { return true; }, [this] { AppStart::runDetached(_loadNotifications()); });
         return body;
     }
 
     auto *scroll = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("notificationsScroll"));
+    scroll->setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -569,6 +656,9 @@ QWidget *NotificationsDrawer::_buildBody()
                                          " border-radius: 4px; min-height: 32px; }"
                                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    new PullToRefresh(scroll, [bar] { return bar->value() <= bar->minimum(); },
+                      [this] { AppStart::runDetached(_loadNotifications()); });
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("notificationsList"));
     list->setStyleSheet(QStringLiteral("#notificationsList { background: transparent; }"));
@@ -616,89 +706,22 @@ QWidget *NotificationsDrawer::_buildNotificationCard(const AppNotification &noti
     return card;
 }
 
-// ---------------------------------------------------------------- sheet
-
-NotificationsSheet::NotificationsSheet(AuthProvider *auth, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("notificationsSheet"));
-    _panel = new QWidget(this);
-    _panel->setObjectName(QStringLiteral("notificationsSheetPanel"));
-    _panel->setAttribute(Qt::WA_StyledBackground);
-    const bool isDark = dark();
-    _panel->setStyleSheet(QStringLiteral("#notificationsSheetPanel { background: %1; }")
-                              .arg(isDark ? QStringLiteral("#0B0F17") : QStringLiteral("#F9FAFB")));
-    auto *layout = new QVBoxLayout(_panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _drawer = new NotificationsDrawer(auth, _panel);
-    layout->addWidget(_drawer);
-    connect(_drawer, &NotificationsDrawer::closeRequested, this, &NotificationsSheet::close);
-    if (parent)
-        parent->installEventFilter(this);
-}
-
-void NotificationsSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (parentWidget())
-        parentWidget()->installEventFilter(this);
-    fit();
-}
-
-void NotificationsSheet::fit()
-{
-    QWidget *host = parentWidget();
-    if (!host)
-        return;
-    setGeometry(host->rect());
-    if (width() >= 600) {
-        const int w = std::min(400, width());
-        _panel->setGeometry(width() - w, 0, w, height());
-    } else {
-        const int h = int(height() * 0.75);
-        _panel->setGeometry(0, height() - h, width(), h);
-    }
-}
-
-bool NotificationsSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        fit();
-    return QWidget::eventFilter(watched, event);
-}
-
-void NotificationsSheet::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
-    if (width() < 600) {
-        // Top corners of the bottom sheet.
-        return;
-    }
-    p.setPen(QColor(0, 0, 0, 60));
-    p.drawLine(_panel->geometry().topLeft() - QPoint(1, 0), _panel->geometry().bottomLeft() - QPoint(1, 0));
-}
-
-void NotificationsSheet::mousePressEvent(QMouseEvent *event)
-{
-    if (!_panel->geometry().contains(event->position().toPoint()))
-        close();
-}
-
-void NotificationsSheet::close()
-{
-    if (auto *nav = dynamic_cast<RootNavigator *>(NavigationService::instance().context())) {
-        if (parentWidget() == nav->overlayHost()) {
-            nav->popOverlay(this);
-            return;
-        }
-    }
-    hide();
-    deleteLater();
-}
+// ---------------------------------------------------------------- panel
 
 QWidget *abrirGavetaDeNotificacoes(RootNavigator &navigator, AuthProvider *auth)
 {
-    auto *sheet = new NotificationsSheet(auth, navigator.overlayHost());
-    navigator.pushOverlay(sheet);
-    return sheet;
+    QPointer<AuthProvider> provider(auth);
+    // Narrow: a sheet with rounded top corners that opens at 75 % of the height and
+    // drags between 50 % and 90 %.
+    PanelBuilder narrow = [provider, explicitAuth = auth != nullptr] {
+        auto *drawer = new NotificationsDrawer(explicitAuth ? provider.data() : nullptr);
+        auto *sheet = new PanelSheet(drawer);
+        sheet->setObjectName(QStringLiteral("notificationsSheet"));
+        AdaptivePanel::setSheetExtent(sheet, {0.75, 0.5, 0.9});
+        return sheet;
+    };
+    PanelBuilder wide = [provider, explicitAuth = auth != nullptr] {
+        return new NotificationsDrawer(explicitAuth ? provider.data() : nullptr);
+    };
+    return AdaptivePanel::openSideSheet(&navigator, std::move(narrow), 400, std::move(wide));
 }

@@ -25,10 +25,11 @@ class NotificationRoleTabs : public QWidget
 {
     Q_OBJECT
 public:
+    static inline constexpr int kTabAnimationMs = 140;
     NotificationRoleTabs(const QList<NotificationRules::CaixaDeNotificacoes> &buckets,
                          const std::optional<QString> &selected,
                          std::function<void(const std::optional<QString> &)> onSelect,
-                         QWidget *parent = nullptr);
+                         QWidget *parent = nullptr, bool animateSelection = false);
     static QString rotulo(const std::optional<QString> &key) { return NotificationRules::rotulo(key); }
 };
 
@@ -93,7 +94,7 @@ public:
     void _handleSwipeDelete(const AppNotification &notification);
 
 Q_SIGNALS:
-    // The close button; the sheet holding the drawer closes itself.
+    // The close button (the panel holding the drawer closes as well).
     void closeRequested();
 
 protected:
@@ -121,6 +122,7 @@ private:
     std::optional<QString> _error;
     std::optional<QString> _selectedKey;
     bool _started = false;
+    bool _animateTabs = false;
     QTimer *_ageTimer;
     QVBoxLayout *_layout;
     QWidget *_header = nullptr;
@@ -129,23 +131,3 @@ private:
     int _scrollValue = 0;
 };
 
-// The sheet that holds a drawer on the root navigator's overlay.
-class NotificationsSheet : public QWidget
-{
-    Q_OBJECT
-public:
-    NotificationsSheet(AuthProvider *auth, QWidget *parent = nullptr);
-    NotificationsDrawer *drawer() const { return _drawer; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void fit();
-    void close();
-    NotificationsDrawer *_drawer;
-    QWidget *_panel;
-};

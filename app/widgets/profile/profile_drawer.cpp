@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "services/navigation_service.h"
 #include "services/router/redirect.h"
 #include "services/shell/ui/drawer_service.h"
@@ -169,6 +170,13 @@ ProfileDrawer::ProfileDrawer(AuthProvider *auth, QWidget *parent)
     _column->setSpacing(0);
     if (AuthProvider *a = this->auth())
         connect(a, &AuthProvider::changed, this, &ProfileDrawer::onUserChanged);
+    // Restyled in place while open (queued: the shell marks the window's theme first).
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] {
+        applyTheme();
+        for (QWidget *w : findChildren<QWidget *>())
+            w->update();
+        update();
+    }, Qt::QueuedConnection);
     build();
 }
 
@@ -206,6 +214,9 @@ void ProfileDrawer::build()
 
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("profileScroll"));
+    // Scrolls with its content's keys and the wheel; no Tab stop of its own.
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setAccessibleName(L10n::tr("Profile Settings"));
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -465,25 +476,16 @@ void ProfileDrawer::_animateSheetSize()
 void ProfileDrawer::applySheetFactor(double factor)
 {
     _sheetFactor = factor;
-    updateGeometry();
-    AdaptivePanel *panel = AdaptivePanel::of(this);
-    if (!panel)
-        return;
-    // The panel measures its card's layout; make every level between here and the
-    // card ask again.
-    for (QWidget *w = parentWidget(); w && w != panel; w = w->parentWidget())
-        if (w->layout())
-            w->layout()->invalidate();
-    panel->relayout();
-    fitSheet();
+    if (AdaptivePanel *panel = AdaptivePanel::of(this))
+        panel->setSheetFactor(factor);
 }
 
 void ProfileDrawer::dragSheet(int dy, bool released)
 {
-    if (!_narrow || !_sheetCard || !_sheetCard->parentWidget())
+    AdaptivePanel *panel = AdaptivePanel::of(this);
+    if (!_narrow || !panel || panel->height() <= 0)
         return;
-    const double area = std::max(1, _sheetCard->parentWidget()->height());
-    const double wanted = _dragStartFactor - dy / area;
+    const double wanted = _dragStartFactor - double(dy) / panel->height();
     if (released && wanted < kSheetMin - kSheetDismissSlack) {
         // Pulled well below the smallest size: the sheet goes, as a modal sheet does.
         closePanel();
@@ -492,42 +494,6 @@ void ProfileDrawer::dragSheet(int dy, bool released)
     applySheetFactor(std::clamp(wanted, kSheetMin, kSheetMax));
     // A section toggled after a drag animates to its size from wherever the drag left.
     _sheetTarget = _sheetFactor;
-}
-
-// The shared bottom sheet sizes itself to its content under a cap below the heights
-// this panel uses; the card is given its height here after every placement, keeping
-// whatever offset the sheet's own entrance, exit or drag has put on it.
-void ProfileDrawer::fitSheet()
-{
-    if (!_narrow || !_sheetCard || _fitting)
-        return;
-    QWidget *area = _sheetCard->parentWidget();
-    if (!area)
-        return;
-    const int desired = int(std::lround(area->height() * _sheetFactor));
-    const QRect placed = _sheetCard->geometry();
-    if (placed.height() == desired)
-        return;
-    const int offset = placed.y() - (area->height() - placed.height());
-    _fitting = true;
-    _sheetCard->setGeometry(placed.x(), area->height() - desired + offset, placed.width(), desired);
-    _fitting = false;
-    area->update();
-}
-
-bool ProfileDrawer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == _sheetCard && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        fitSheet();
-    return QWidget::eventFilter(watched, event);
-}
-
-QSize ProfileDrawer::sizeHint() const
-{
-    const QSize natural = QWidget::sizeHint();
-    if (!ResponsiveHelper::isMobile(this))
-        return natural;
-    return {natural.width(), int(std::lround(window()->height() * _sheetFactor))};
 }
 
 // ---- lifecycle ----------------------------------------------------------------------
@@ -549,11 +515,10 @@ void ProfileDrawer::firstLayout()
     _narrow = ResponsiveHelper::isMobile(this);
     _handle->setVisible(_narrow);
     if (_narrow) {
-        if (AdaptivePanel *panel = AdaptivePanel::of(this)) {
-            _sheetCard = panel->surface();
-            _sheetCard->installEventFilter(this);
-            fitSheet();
-        }
+        // The sheet's heights are this panel's to choose; the shared sheet keeps them.
+        AdaptivePanel::setSheetExtent(this, {kSheetCollapsed, kSheetMin, kSheetMax});
+        if (AdaptivePanel *panel = AdaptivePanel::of(this))
+            panel->setSheetFactor(_sheetFactor);
     }
     const QWidget *w = window();
     if (w->width() >= kAccountOpenMinWidth && w->height() >= kAccountOpenMinHeight)

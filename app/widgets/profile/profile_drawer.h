@@ -74,12 +74,10 @@ public:
     double sheetFactor() const { return _sheetFactor; }
     double sheetTarget() const { return _sheetTarget; }
 
-    QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -107,7 +105,6 @@ private:
     QCoro::Task<> _uploadAvatar();
     QCoro::Task<> _changePassword();
     void _animateSheetSize();
-    void fitSheet();
     void applySheetFactor(double factor);
     void dragSheet(int dy, bool released);
     void _showError(std::exception_ptr failure);
@@ -122,8 +119,6 @@ private:
     bool _started = false;
     bool _narrow = false;
     bool _dark = true;
-    bool _fitting = false;
-    QPointer<QWidget> _sheetCard;
 
     QVBoxLayout *_column = nullptr;
     QWidget *_handle = nullptr;

@@ -147,6 +147,39 @@ void LinhasCortadas::paintEvent(QPaintEvent *)
 
 // ---- LinhaDeEstado
 
+FilaQueDobra::FilaQueDobra(QWidget *parent) : QWidget(parent)
+{
+    _box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    _box->setContentsMargins(0, 0, 0, 0);
+    _box->setSpacing(10);
+}
+
+int FilaQueDobra::larguraLadoALado() const
+{
+    int total = 0;
+    for (int i = 0; i < _box->count(); ++i)
+        if (QWidget *w = _box->itemAt(i)->widget(); w && !w->isHidden())
+            total += w->sizeHint().width() + (total > 0 ? _box->spacing() : 0);
+    return total;
+}
+
+QSize FilaQueDobra::minimumSizeHint() const
+{
+    // Stacked, it needs no more than its widest button, and that may shrink too.
+    return {0, QWidget::minimumSizeHint().height()};
+}
+
+void FilaQueDobra::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const auto direction = larguraLadoALado() <= width() ? QBoxLayout::LeftToRight
+                                                         : QBoxLayout::TopToBottom;
+    if (_box->direction() != direction) {
+        _box->setDirection(direction);
+        updateGeometry();
+    }
+}
+
 LinhaDeEstado::LinhaDeEstado(const QString &objectName, QWidget *parent) : QWidget(parent)
 {
     setObjectName(objectName);
@@ -158,6 +191,9 @@ LinhaDeEstado::LinhaDeEstado(const QString &objectName, QWidget *parent) : QWidg
     _mark->setAlignment(Qt::AlignCenter);
     row->addWidget(_mark, 0, Qt::AlignTop);
     _label = new QLabel(this);
+    // A long translation wraps instead of pushing the section past the sheet's edge.
+    _label->setWordWrap(true);
+    _label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QFont lf = _label->font();
     lf.setPixelSize(13);
     _label->setFont(lf);
@@ -214,12 +250,13 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
     _realtime = new detail::LinhaDeEstado(QStringLiteral("statusRealtime"), this);
     column->addWidget(_realtime);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    auto *buttonRow = new detail::FilaQueDobra(this);
+    buttonRow->setObjectName(QStringLiteral("notificationButtons"));
+    QBoxLayout *buttons = buttonRow->box();
     _sendTest = new QPushButton(L10n::tr(QStringLiteral("Send a test")), this);
     _sendTest->setObjectName(QStringLiteral("sendTestButton"));
     _sendTest->setAccessibleName(_sendTest->text());
-    _sendTest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _sendTest->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _sendTest->setCursor(Qt::PointingHandCursor);
     _sendTestSpinner = new SignInSpinner(Cores::cor(Cores::kTextoSuave), _sendTest);
     _sendTestSpinner->setFixedSize(16, 16);
@@ -227,13 +264,13 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
     _checkAgain = new QPushButton(L10n::tr(QStringLiteral("Check again")), this);
     _checkAgain->setObjectName(QStringLiteral("checkAgainButton"));
     _checkAgain->setAccessibleName(_checkAgain->text());
-    _checkAgain->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _checkAgain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _checkAgain->setCursor(Qt::PointingHandCursor);
     for (auto *b : {_sendTest, _checkAgain}) {
         b->setIconSize(QSize(18, 18));
         buttons->addWidget(b, 1);
     }
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
     connect(_sendTest, &QPushButton::clicked, this, &ProfileNotificationStatus::_testarAvisoNativo);
     connect(_checkAgain, &QPushButton::clicked, this, &ProfileNotificationStatus::_reativarAvisos);
 

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QBoxLayout>
 #include <QWidget>
 
 class QLabel;
@@ -10,6 +11,25 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace detail {
+
+// Buttons side by side while their labels fit, one above the other when a long
+// translation would clip them.
+class FilaQueDobra : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FilaQueDobra(QWidget *parent = nullptr);
+    QBoxLayout *box() const { return _box; }
+    bool empilhada() const { return _box->direction() == QBoxLayout::TopToBottom; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int larguraLadoALado() const;
+    QBoxLayout *_box;
+};
 
 // A text cut with an ellipsis after at most `maxLines` lines.
 class LinhasCortadas : public QWidget

@@ -247,8 +247,7 @@ Field::Field(const QString &objectName, const QString &label, const QString &ico
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(12, 0, 6, 0);
     row->setSpacing(8);
-    auto *glyph = new QLabel(Icon::glyph(icon), m_box);
-    glyph->setFont(Icon::font(18));
+    auto *glyph = Icon::glyphLabel(icon, 18, m_box);
     glyph->setProperty("role", QStringLiteral("fieldIcon"));
     row->addWidget(glyph);
     m_edit = new QLineEdit(m_box);

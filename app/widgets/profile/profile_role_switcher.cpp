@@ -65,7 +65,7 @@ void RoleTrack::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
-    p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(0xF4, 0xF4, 0xF5));
+    p.setBrush(RoleSegment::trackColour(dark));
     p.drawRoundedRect(outer, 12, 12);
     if (!_fillVisible || _count <= 0)
         return;
@@ -125,9 +125,7 @@ void RoleSegment::paintEvent(QPaintEvent *)
     f.setPixelSize(13);
     f.setWeight(_active ? QFont::DemiBold : QFont::Medium);
     p.setFont(f);
-    QColor colour = _active ? (dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white))
-                            : Cores::cor(Cores::kTextoSuave);
-    p.setPen(colour);
+    p.setPen(textColour(_active, dark));
     const QRect area = rect().adjusted(8, 0, -8, 0);
     p.drawText(area, Qt::AlignCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
     if (hasFocus() && _keyboardFocus) {
@@ -135,6 +133,19 @@ void RoleSegment::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
     }
+}
+
+QColor RoleSegment::textColour(bool active, bool dark)
+{
+    if (active)
+        return dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white);
+    // Zinc 400 reads on the dark track; the light track needs zinc 600.
+    return dark ? Cores::cor(Cores::kTextoSuave) : QColor(0x52, 0x52, 0x5B);
+}
+
+QColor RoleSegment::trackColour(bool dark)
+{
+    return dark ? Cores::cor(Cores::kSuperficie) : QColor(0xF4, 0xF4, 0xF5);
 }
 
 void RoleSegment::focusInEvent(QFocusEvent *event)
@@ -164,7 +175,9 @@ ProfileRoleSwitcher::ProfileRoleSwitcher(AuthProvider *auth, QWidget *parent)
     cf.setBold(true);
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
     _caption->setFont(cf);
-    _caption->setStyleSheet(QStringLiteral("color: #71717A;"));
+    // No colour of its own: the panel's caption style follows the theme.
+    _caption->setProperty("role", QStringLiteral("caption"));
+    _caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700;"));
     column->addWidget(_caption);
 
     _track = new detail::RoleTrack(this);

@@ -3,6 +3,7 @@
 #include "models/user.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -94,6 +95,9 @@ class RoleSegment : public QAbstractButton
 {
     Q_OBJECT
 public:
+    // The label colour of a segment and the track behind it, per theme.
+    static QColor textColour(bool active, bool dark);
+    static QColor trackColour(bool dark);
     RoleSegment(UserRole role, QWidget *parent);
     UserRole role() const { return _role; }
     void setState(bool active, bool busy);

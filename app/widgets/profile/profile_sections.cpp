@@ -59,8 +59,7 @@ QFrame *readOnlyEmailBox(QWidget *parent, QLabel **value)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    auto *mail = new QLabel(Icon::glyph(QStringLiteral("mail_outline")), box);
-    mail->setFont(Icon::font(18));
+    auto *mail = Icon::glyphLabel(QStringLiteral("mail_outline"), 18, box);
     mail->setProperty("role", QStringLiteral("boxIcon"));
     row->addWidget(mail);
     auto *texts = new QVBoxLayout;
@@ -73,8 +72,7 @@ QFrame *readOnlyEmailBox(QWidget *parent, QLabel **value)
     (*value)->setTextInteractionFlags(Qt::NoTextInteraction);
     texts->addWidget(*value);
     row->addLayout(texts, 1);
-    auto *lock = new QLabel(Icon::glyph(QStringLiteral("lock")), box);
-    lock->setFont(Icon::font(16));
+    auto *lock = Icon::glyphLabel(QStringLiteral("lock"), 16, box);
     lock->setProperty("role", QStringLiteral("boxIcon"));
     row->addWidget(lock);
     return box;
@@ -294,8 +292,7 @@ QWidget *ProfileDrawer::buildSecurityBody()
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(12, 10, 12, 10);
     noteRow->setSpacing(10);
-    auto *info = new QLabel(Icon::glyph(QStringLiteral("info_outline")), note);
-    info->setFont(Icon::font(18));
+    auto *info = Icon::glyphLabel(QStringLiteral("info_outline"), 18, note);
     info->setProperty("role", QStringLiteral("boxIcon"));
     noteRow->addWidget(info, 0, Qt::AlignTop);
     auto *noteText = new QLabel(

@@ -154,7 +154,8 @@ public:
         : QAbstractButton(parent), m_user(user), m_wide(wide), m_c(c)
     {
         setObjectName(QStringLiteral("profileButton"));
-        setAccessibleName(L10n::tr("Profile"));
+        // Whose profile it opens, as a reader hears it.
+        setAccessibleName(L10n::trArgs(QStringLiteral("Profile of %s"), {user.name()}));
         setCursor(Qt::PointingHandCursor);
         setProperty("shownName", RoleMenu::shortName(user.name()));
         setProperty("roleLabel", RoleMenu::_capitalizeRole(user.role()));
@@ -407,13 +408,13 @@ AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
     : QWidget(parent), _navigator(&navigator), _page(page)
 {
     setObjectName(QStringLiteral("appLayout"));
-    setAccessibleName(QStringLiteral("App layout"));
+    setAccessibleName(L10n::tr("Workspace"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _header = new HeaderBar(coloursFor(true), this);
-    _header->setAccessibleName(QStringLiteral("Header"));
+    _header->setAccessibleName(L10n::tr("Top bar"));
     auto *headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(20, 0, 12, 1);
     headerRow->setSpacing(6);
@@ -425,13 +426,15 @@ AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
     auto *side = new Bar(Bar::Right, this);
     _sidebar = side;
     _sidebar->setObjectName(QStringLiteral("sideBar"));
-    _sidebar->setAccessibleName(QStringLiteral("Menu"));
+    _sidebar->setAccessibleName(L10n::tr("Main menu"));
     _sidebar->setFixedWidth(kSidebarExpanded);
     auto *sideColumn = new QVBoxLayout(_sidebar);
     sideColumn->setContentsMargins(10, 12, 11, 12);
     sideColumn->setSpacing(8);
     _sideScroll = new QScrollArea(_sidebar);
     _sideScroll->setObjectName(QStringLiteral("sideBarScroll"));
+    _sideScroll->setFocusPolicy(Qt::NoFocus);
+    _sideScroll->setAccessibleName(L10n::tr("Main menu"));
     _sideScroll->setFrameShape(QFrame::NoFrame);
     _sideScroll->setWidgetResizable(true);
     _sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -459,7 +462,7 @@ AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
     auto *bottom = new Bar(Bar::Top, this);
     _bottomBar = bottom;
     _bottomBar->setObjectName(QStringLiteral("bottomBar"));
-    _bottomBar->setAccessibleName(QStringLiteral("Menu"));
+    _bottomBar->setAccessibleName(L10n::tr("Main menu"));
     _bottomBar->setFixedHeight(kBottomBarHeight);
     auto *bottomRow = new QHBoxLayout(_bottomBar);
     bottomRow->setContentsMargins(8, 1, 8, 0);

@@ -1,5 +1,7 @@
 #include "widgets/shell/permissions_wrapper.h"
 
+#include "l10n/l10n.h"
+
 #include "app_start.h"
 #include "services/permissions_service.h"
 
@@ -11,7 +13,7 @@
 PermissionsWrapper::PermissionsWrapper(QWidget *child, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("permissionsWrapper"));
-    setAccessibleName(QStringLiteral("Permissions"));
+    setAccessibleName(L10n::tr("Page"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

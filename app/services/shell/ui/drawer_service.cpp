@@ -8,6 +8,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/shell/ticket_detail_drawer_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ constexpr std::array<DrawerRow, 5> kDrawers{{
     {DrawerType::bookingDetails, "bookingDetails", "bookingId", ORV_TR_NOOP("Booking Details"),
      ORV_TR_NOOP("Booking ID is required"), "/app/book/engagement", false},
     {DrawerType::notifications, "notifications", nullptr, ORV_TR_NOOP("Notifications"), nullptr,
-     "/app/book/engagement", true},
+     "/app/book/engagement", false},
     {DrawerType::newBooking, "newBooking", nullptr, ORV_TR_NOOP("New Booking"), nullptr, nullptr,
      true},
     {DrawerType::supportTicket, "supportTicket", "ticketId", ORV_TR_NOOP("Support Ticket"),
@@ -98,29 +99,20 @@ protected:
     }
 };
 
-// The narrow drawer: asks for its type's share of the window height.
+// The narrow drawer: opens at its type's share of the window height, and a drag moves
+// it between half the height and its type's most.
 class DrawerSheet : public RoundedTop
 {
 public:
     DrawerSheet(double initial, double maximum, QWidget *parent = nullptr)
-        : RoundedTop(parent), m_initial(initial)
+        : RoundedTop(parent)
     {
         setObjectName(QStringLiteral("drawerSheet"));
         setProperty("initialFactor", initial);
         setProperty("maxFactor", maximum);
         setProperty("minFactor", DrawerService::kMinSheetFactor);
+        AdaptivePanel::setSheetExtent(this, {initial, DrawerService::kMinSheetFactor, maximum});
     }
-    QSize sizeHint() const override
-    {
-        const QWidget *win = window();
-        const int h = win && win != this ? win->height() : 820;
-        return {QWidget::sizeHint().width(), int(h * m_initial)};
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override { return sizeHint().height(); }
-
-private:
-    double m_initial;
 };
 
 QWidget *handleBar(QWidget *parent)
@@ -363,6 +355,8 @@ QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &p
         QWidget *content = nullptr;
         if (const auto &builder = contentBuilders()[size_t(type)])
             content = builder(target, scroll, close);
+        else if (type == DrawerType::supportTicket)
+            content = new TicketDetailDrawerContent(target, close);
         if (!content)
             content = placeholderContent(type, target, close);
         *holderSlot = content;
@@ -404,6 +398,8 @@ QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &p
         column->addWidget(headerFor(sheet));
     auto *scroll = new QScrollArea(sheet);
     scroll->setObjectName(QStringLiteral("drawerScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(L10n::tr(QString::fromUtf8(row(type).title)));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));

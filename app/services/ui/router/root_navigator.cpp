@@ -6,8 +6,11 @@
 #include "widgets/common/overlay_host.h"
 #include "services/ui/router/shell_frame.h"
 #include "services/ui/router/shell_page_area.h"
+#include "widgets/common/adaptive_panel_modal.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -67,7 +70,7 @@ RootNavigator::~RootNavigator()
     // navigator that is already half torn down.
     for (const QPointer<QWidget> &overlay : std::as_const(_overlays))
         if (overlay)
-            disconnect(overlay, &QObject::destroyed, this, nullptr);
+            disconnect(overlay, nullptr, this, nullptr);
 }
 
 RedirectInput RootNavigator::redirectInput() const
@@ -193,6 +196,8 @@ void RootNavigator::go(const QString &location)
 {
     const QString before = currentLocation();
     const Target target = resolve(location);
+    if (!target.inShell())
+        closeAllOverlays();
     if (KeyedShell *shell = target.inShell() ? topShellForCurrentKey() : nullptr) {
         if (_entries.size() > 1) {
             for (qsizetype i = 0; i + 1 < _entries.size(); ++i)
@@ -285,6 +290,9 @@ KeyedShell *RootNavigator::currentShell() const
 
 void RootNavigator::onSessionChanged()
 {
+    // Signed out or the session ended: the last user's panels go with their shell.
+    if (!redirectInput().user)
+        closeAllOverlays();
     const QString current = currentLocation();
     const Target target = resolve(current);
     if (target.tooManyRedirects || target.location.toString() != current) {
@@ -353,34 +361,78 @@ QWidget *RootNavigator::overlayHost() const
 
 void RootNavigator::pushOverlay(QWidget *overlay)
 {
-    if (!overlay)
+    if (!overlay || _overlays.contains(overlay))
         return;
     overlay->setParent(_overlayHost);
     _overlays.append(overlay);
     connect(overlay, &QObject::destroyed, this, &RootNavigator::forgetOverlay);
+    if (auto *modal = qobject_cast<ModalOverlay *>(overlay))
+        connect(modal, &ModalOverlay::closeStarted, this, [this, modal] { forgetOverlay(modal); });
     overlay->show();
     overlay->raise();
     changedRoot(RootChange::Push);
+    // The focus discipline drops the focus at the end of this event; the new layer
+    // takes it after that, so Escape and Tab reach it.
+    QPointer<QWidget> guard(overlay);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard && guard->isVisible() && !guard->isAncestorOf(QApplication::focusWidget()))
+            guard->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// A layer that plays its own exit leaves the list at once and deletes itself when done;
+// anything else is hidden and deleted.
+static void closeLayer(QWidget *overlay, bool atOnce)
+{
+    if (auto *modal = qobject_cast<ModalOverlay *>(overlay)) {
+        if (atOnce)
+            modal->closeAtOnce();
+        else
+            modal->closeWith();
+        return;
+    }
+    overlay->hide();
+    overlay->deleteLater();
 }
 
 void RootNavigator::popOverlay(QWidget *overlay)
 {
-    if (_overlays.isEmpty())
+    if (!overlay && _overlays.isEmpty())
         return;
     if (!overlay)
         overlay = _overlays.last();
     const qsizetype index = _overlays.indexOf(overlay);
-    if (index < 0)
+    if (index < 0) {
+        // Not (or no longer) registered, but on our overlay: still close it.
+        if (overlay && overlay->parentWidget() == _overlayHost)
+            closeLayer(overlay, false);
         return;
+    }
     _overlays.removeAt(index);
-    disconnect(overlay, &QObject::destroyed, this, &RootNavigator::forgetOverlay);
-    overlay->hide();
-    overlay->deleteLater();
+    disconnect(overlay, nullptr, this, nullptr);
+    closeLayer(overlay, false);
+    changedRoot(RootChange::Pop);
+}
+
+void RootNavigator::closeAllOverlays()
+{
+    if (_overlays.isEmpty())
+        return;
+    const QList<QPointer<QWidget>> open = std::exchange(_overlays, {});
+    for (qsizetype i = open.size() - 1; i >= 0; --i) {
+        if (QWidget *overlay = open[i]) {
+            disconnect(overlay, nullptr, this, nullptr);
+            closeLayer(overlay, true);
+        }
+    }
     changedRoot(RootChange::Pop);
 }
 
 void RootNavigator::forgetOverlay(QObject *overlay)
 {
+    // A layer on its way out (its exit still playing) must not call back later.
+    if (overlay)
+        disconnect(overlay, nullptr, this, nullptr);
     for (qsizetype i = 0; i < _overlays.size(); ++i) {
         if (!_overlays[i] || _overlays[i] == overlay) {
             _overlays.removeAt(i);

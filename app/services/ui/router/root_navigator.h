@@ -49,6 +49,9 @@ public:
     // Removes the given overlay route (the topmost when none is given) and deletes it.
     void popOverlay(QWidget *overlay = nullptr);
     int overlayCount() const;
+    // Closes every overlay at once, newest first (nothing of one user's session may
+    // stay on screen once the signed-in shell goes).
+    void closeAllOverlays();
 
     // The page shown for the current location (inside the shell for "/app" pages).
     QWidget *currentPage() const;

@@ -4,6 +4,10 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/areas/area_queue_screen.h"
+#include "screens/badges/badges_route_page.h"
+#include "screens/badges/event_invite_screen.h"
+#include "screens/badges/invitations_screen.h"
+#include "screens/badges/invite_screen.h"
 #include "screens/booking/book_screen.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/sign_in/change_password_screen.h"
@@ -234,9 +238,9 @@ RouterConfig appRouterConfig()
     // "/app", "/app/schedule" and "/app/rooms" have no page: their redirects live with
     // the app-wide one.
     config.routes = {
-        {"/b/:code", false, placeholder(ORV_TR_NOOP("Guest badge"), {"code"})},
-        {"/e/:code", false, placeholder(ORV_TR_NOOP("Event invitation"), {"code"})},
-        {"/attendee/:id", false, placeholder(ORV_TR_NOOP("Guest badge"), {"id"})},
+        {"/b/:code", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("code"))); }},
+        {"/e/:code", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new EventInviteScreen(m.param(QStringLiteral("code"))); }},
+        {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("id"))); }},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
         {"/tv", false, tvPlaceholder},
         {"/watch", false, wayBack(ORV_TR_NOOP("Watch preview"))},
@@ -255,7 +259,7 @@ RouterConfig appRouterConfig()
         {"/app/book/engagement", true, [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
         {"/app/book/rooms", true, placeholder(ORV_TR_NOOP("Rooms"))},
         {"/app/agenda", true, placeholder(ORV_TR_NOOP("Agenda"))},
-        {"/app/invitations", true, placeholder(ORV_TR_NOOP("Invitations"))},
+        {"/app/invitations", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new InvitationsScreen; }},
         {"/app/users", true, placeholder(ORV_TR_NOOP("Users"))},
         {"/app/audit", true, placeholder(ORV_TR_NOOP("Activity log"))},
         {"/app/notifications", true, drawer("notifications")},
@@ -266,6 +270,7 @@ RouterConfig appRouterConfig()
         {"/app/support/create", true, placeholder(ORV_TR_NOOP("New ticket"))},
         {"/app/support/:id", true, placeholder(ORV_TR_NOOP("Ticket"), {"id"})},
         {"/app/booking/:id", true, drawer("bookingDetails", "bookingId")},
+        {"/app/booking/:id/badges", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new BadgesRoutePage(m.param(QStringLiteral("id")), &n); }},
     };
     config.shellLayout = [](QWidget *pageArea, RootNavigator &nav) -> QWidget * {
         return new AppLayout(pageArea, nav);

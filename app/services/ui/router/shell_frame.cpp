@@ -1,5 +1,7 @@
 #include "services/ui/router/shell_frame.h"
 
+#include "l10n/l10n.h"
+
 #include "services/ui/router/shell_page_area.h"
 
 #include <QHBoxLayout>
@@ -10,11 +12,11 @@ ShellFrame::ShellFrame(QWidget *pageArea, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("appLayout"));
-    setAccessibleName(QStringLiteral("App layout"));
+    setAccessibleName(L10n::tr("Workspace"));
 
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("shellHeader"));
-    header->setAccessibleName(QStringLiteral("Header"));
+    header->setAccessibleName(L10n::tr("Top bar"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setFixedHeight(52);
     auto *row = new QHBoxLayout(header);
@@ -44,7 +46,7 @@ KeyedShell::KeyedShell(const QString &key, QWidget *content, ShellPageArea *area
     , _area(area)
 {
     setObjectName(QStringLiteral("appShell"));
-    setAccessibleName(QStringLiteral("Signed-in shell"));
+    setAccessibleName(L10n::tr("Workspace"));
     setProperty("shellKey", key);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "services/ui/router/shell_page_area.h"
 
+#include "l10n/l10n.h"
+
 #include "services/ui/router/router_animations.h"
 
 #include <QGraphicsOpacityEffect>
@@ -44,7 +46,7 @@ ShellPageArea::ShellPageArea(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("shellPageArea"));
-    setAccessibleName(QStringLiteral("Page area"));
+    setAccessibleName(L10n::tr("Page"));
 }
 
 QWidget *ShellPageArea::topPage() const

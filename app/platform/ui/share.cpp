@@ -1,0 +1,48 @@
+#include "platform/ui/share.h"
+
+#include "utils/download_file.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <stdexcept>
+
+namespace {
+std::shared_ptr<Share> &slot()
+{
+    static std::shared_ptr<Share> layer;
+    return layer;
+}
+} // namespace
+
+std::shared_ptr<Share> Share::instance()
+{
+    if (!slot())
+        slot() = std::make_shared<DesktopShare>();
+    return slot();
+}
+
+void Share::setInstance(std::shared_ptr<Share> layer)
+{
+    slot() = std::move(layer);
+}
+
+QCoro::Task<QString> DesktopShare::sharePdf(QByteArray bytes, QString fileName)
+{
+    auto task = downloadFile(fileName, bytes);
+    const QString path = co_await std::move(task);
+    co_return path;
+}
+
+void DesktopShare::shareText(const QString &text, const QString &)
+{
+    copyText(text);
+}
+
+void DesktopShare::copyText(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        throw std::runtime_error("no clipboard is available");
+    clipboard->setText(text);
+}

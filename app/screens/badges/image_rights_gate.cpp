@@ -1,0 +1,222 @@
+#include "screens/badges/image_rights_gate.h"
+
+#include "l10n/l10n.h"
+#include "services/badges/badge_rules.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char *kPoints[][2] = {
+    {"photo_camera", ORV_TR_NOOP("Photos are taken during the visit, in the rooms and experiences.")},
+    {"videocam", ORV_TR_NOOP("Some moments are filmed, and you may be invited to record a short testimonial.")},
+    {"campaign", ORV_TR_NOOP("This material may be used to show what happens at Orvela, internally and publicly.")},
+    {"block", ORV_TR_NOOP("It is never sold, and you can ask us to remove it at any time.")}};
+
+QLabel *text(const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(style);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QString headingStyle(int px)
+{
+    return QStringLiteral("color:white;font-family:'%1';font-size:%2px;font-weight:700;letter-spacing:-0.3px;")
+        .arg(QString::fromLatin1(kDisplayFontFamily))
+        .arg(px);
+}
+
+} // namespace
+
+ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<void>()> onAccept, QWidget *parent)
+    : QWidget(parent)
+    , m_name(std::move(guestName))
+    , m_onAccept(std::move(onAccept))
+{
+    setObjectName(QStringLiteral("imageRightsGate"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 8, 20, 32);
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("imageRightsCard"));
+    card->setMaximumWidth(520);
+    card->setStyleSheet(QStringLiteral("#imageRightsCard{background:#141416;border:1px solid rgba(255,255,255,31);"
+                                       "border-radius:18px;}"));
+    outer->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(22, 24, 22, 22);
+    m_pages = new QStackedWidget(card);
+    cardLayout->addWidget(m_pages);
+
+    // The request.
+    auto *ask = new QWidget;
+    auto *col = new QVBoxLayout(ask);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    auto *tile = new QLabel(ask);
+    tile->setFixedSize(38, 38);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(Icon::pixmap(QStringLiteral("photo_camera"), 19, QColor(0xFFF05E1B), 2.0));
+    tile->setStyleSheet(QStringLiteral("background:rgba(240,94,27,36);border:1px solid rgba(240,94,27,102);"
+                                       "border-radius:10px;"));
+    head->addWidget(tile);
+    head->addSpacing(12);
+    m_title = text(headingStyle(19), ask);
+    m_title->setObjectName(QStringLiteral("imageRightsTitle"));
+    head->addWidget(m_title, 1);
+    col->addLayout(head);
+    col->addSpacing(18);
+    m_ask = text(QStringLiteral("color:white;font-size:15px;font-weight:600;"), ask);
+    m_ask->setObjectName(QStringLiteral("imageRightsAsk"));
+    col->addWidget(m_ask);
+    col->addSpacing(12);
+    for (const auto &point : kPoints) {
+        auto *row = new QHBoxLayout;
+        auto *icon = Icon::label(QString::fromLatin1(point[0]), 15, QColor(255, 255, 255, 97), ask);
+        icon->setAlignment(Qt::AlignTop);
+        icon->setContentsMargins(0, 2, 0, 0);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addSpacing(10);
+        auto *label = text(QStringLiteral("color:rgba(255,255,255,179);font-size:13.5px;"), ask);
+        m_points << label;
+        row->addWidget(label, 1);
+        col->addLayout(row);
+        col->addSpacing(10);
+    }
+    col->addSpacing(18);
+    m_errorBox = new QFrame(ask);
+    m_errorBox->setObjectName(QStringLiteral("imageRightsError"));
+    m_errorBox->setStyleSheet(QStringLiteral("#imageRightsError{background:rgba(239,68,68,31);"
+                                             "border:1px solid rgba(239,68,68,128);border-radius:10px;}"));
+    auto *errRow = new QHBoxLayout(m_errorBox);
+    errRow->setContentsMargins(12, 10, 12, 10);
+    errRow->addWidget(Icon::label(QStringLiteral("error_outline"), 16, QColor(0xFFFCA5A5), m_errorBox));
+    errRow->addSpacing(8);
+    m_errorText = text(QStringLiteral("color:#FCA5A5;font-size:12.5px;"), m_errorBox);
+    m_errorText->setAccessibleDescription(QStringLiteral("alert"));
+    errRow->addWidget(m_errorText, 1);
+    col->addWidget(m_errorBox);
+    col->addSpacing(14);
+    m_accept = new QPushButton(ask);
+    m_accept->setObjectName(QStringLiteral("imageRightsAccept"));
+    m_accept->setMinimumHeight(50);
+    m_accept->setCursor(Qt::PointingHandCursor);
+    m_accept->setStyleSheet(QStringLiteral("QPushButton{background:#F05E1B;color:white;border:none;border-radius:25px;"
+                                           "font-size:15px;font-weight:600;}"
+                                           "QPushButton:disabled{background:rgba(240,94,27,150);}"));
+    col->addWidget(m_accept);
+    col->addSpacing(6);
+    m_decline = new QPushButton(ask);
+    m_decline->setObjectName(QStringLiteral("imageRightsDecline"));
+    m_decline->setMinimumHeight(42);
+    m_decline->setFlat(true);
+    m_decline->setCursor(Qt::PointingHandCursor);
+    m_decline->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:rgba(255,255,255,138);"
+                                            "border:none;font-size:13px;}"));
+    col->addWidget(m_decline);
+    m_pages->addWidget(ask);
+
+    // The explanation after declining.
+    auto *why = new QWidget;
+    auto *wcol = new QVBoxLayout(why);
+    wcol->setContentsMargins(0, 0, 0, 0);
+    wcol->setSpacing(0);
+    wcol->addWidget(Icon::label(QStringLiteral("info_outline"), 26, QColor(255, 255, 255, 179), why));
+    wcol->addSpacing(14);
+    m_whyTitle = text(headingStyle(18), why);
+    m_whyTitle->setObjectName(QStringLiteral("imageRightsWhyTitle"));
+    wcol->addWidget(m_whyTitle);
+    wcol->addSpacing(12);
+    m_whyText = text(QStringLiteral("color:rgba(255,255,255,179);font-size:14px;"), why);
+    wcol->addWidget(m_whyText);
+    wcol->addSpacing(20);
+    m_back = new QPushButton(why);
+    m_back->setObjectName(QStringLiteral("imageRightsBack"));
+    m_back->setMinimumHeight(46);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:white;"
+                                         "border:1px solid rgba(255,255,255,61);border-radius:23px;font-size:14px;}"));
+    wcol->addWidget(m_back);
+    m_pages->addWidget(why);
+
+    connect(m_accept, &QPushButton::clicked, this, [this] { aceitar(); });
+    connect(m_decline, &QPushButton::clicked, this, [this] {
+        m_declined = true;
+        refresh();
+    });
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        m_declined = false;
+        refresh();
+    });
+    retranslate();
+}
+
+QCoro::Task<void> ImageRightsGate::aceitar()
+{
+    if (m_saving)
+        co_return;
+    QPointer<ImageRightsGate> self(this);
+    m_saving = true;
+    m_error.clear();
+    refresh();
+    try {
+        auto task = m_onAccept();
+        co_await std::move(task);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_saving = false;
+        m_error = L10n::tr("Could not save it. Check your connection and try again.");
+        refresh();
+    }
+}
+
+void ImageRightsGate::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ImageRightsGate::retranslate()
+{
+    m_title->setText(L10n::tr("Before your badge"));
+    const QString first = BadgeRules::firstWord(m_name);
+    m_ask->setText(first.isEmpty() ? L10n::tr("We need your permission to use your image.")
+                                   : L10n::trArgs("%s, we need your permission to use your image.", {first}));
+    for (int i = 0; i < m_points.size(); ++i)
+        m_points[i]->setText(L10n::tr(QString::fromUtf8(kPoints[i][1])));
+    m_decline->setText(L10n::tr("I would rather not"));
+    m_decline->setAccessibleName(m_decline->text());
+    m_whyTitle->setText(L10n::tr("Then we cannot issue your badge here"));
+    m_whyText->setText(
+        L10n::tr("Your visit is still on. Talk to the Orvela team when you arrive and they will sort out your access and what can be recorded."));
+    m_back->setText(L10n::tr("Go back"));
+    m_back->setAccessibleName(m_back->text());
+    refresh();
+}
+
+void ImageRightsGate::refresh()
+{
+    m_pages->setCurrentIndex(m_declined ? 1 : 0);
+    m_errorBox->setVisible(!m_error.isEmpty());
+    m_errorText->setText(m_error);
+    m_errorText->setAccessibleName(m_error);
+    m_accept->setEnabled(!m_saving);
+    m_decline->setEnabled(!m_saving);
+    m_accept->setText(m_saving ? L10n::tr("Saving…") : L10n::tr("I agree, show my badge"));
+    m_accept->setIcon(m_saving ? QIcon() : QIcon(Icon::pixmap(QStringLiteral("check"), 20, Qt::white, 2.0)));
+    m_accept->setIconSize({20, 20});
+    m_accept->setAccessibleName(m_accept->text());
+}

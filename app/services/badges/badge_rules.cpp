@@ -1,0 +1,176 @@
+#include "services/badges/badge_rules.h"
+
+#include "l10n/l10n.h"
+#include "models/attendee.h"
+#include "models/booking.h"
+#include "utils/download_file.h"
+#include "utils/machine_date.h"
+#include "utils/url_encoding.h"
+
+#include <QTime>
+
+#include <array>
+
+namespace BadgeRules {
+
+namespace {
+
+constexpr std::array kDurations = {"ONE_HOUR",  "TWO_HOURS",   "THREE_HOURS", "FOUR_HOURS",
+                                   "FIVE_HOURS", "SIX_HOURS", "SEVEN_HOURS", "EIGHT_HOURS"};
+constexpr int kDefaultHours = 3;
+constexpr int kFullDayHours = 6;
+
+// JSON string escaping by hand: QJsonDocument would reorder the keys, and the payload's
+// order is part of what readers at reception expect.
+void appendString(QByteArray &out, const QString &value)
+{
+    out += '"';
+    const QByteArray utf8 = value.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (u < 0x20)
+                out += "\\u00" + QByteArray::number(u, 16).rightJustified(2, '0');
+            else
+                out += c;
+        }
+    }
+    out += '"';
+}
+
+QString hyphenated(QString name)
+{
+    return name.replace(u' ', u'-');
+}
+
+} // namespace
+
+QByteArray badgeData(const BadgeInfo &b)
+{
+    QByteArray out = "{\"id\":";
+    appendString(out, b.attendeeId.value_or(b.bookingId));
+    out += ",\"name\":";
+    appendString(out, b.name);
+    out += ",\"position\":";
+    if (b.position)
+        appendString(out, *b.position);
+    else
+        out += "null";
+    out += ",\"company\":";
+    appendString(out, b.company);
+    out += ",\"date\":";
+    appendString(out, MachineDate::date().format(b.date));
+    out += ",\"time\":";
+    appendString(out, b.startTime);
+    out += '}';
+    return out;
+}
+
+int durationHours(const QString &duration)
+{
+    for (std::size_t i = 0; i < kDurations.size(); ++i)
+        if (duration == QLatin1String(kDurations[i]))
+            return int(i) + 1;
+    return kDefaultHours;
+}
+
+QString endTime(const BadgeInfo &badge)
+{
+    const QTime start = QTime::fromString(badge.startTime, QStringLiteral("H:mm"));
+    if (!start.isValid())
+        return {};
+    return start.addSecs(durationHours(badge.duration) * 3600).toString(QStringLiteral("HH:mm"));
+}
+
+QString durationValue(const QString &duration)
+{
+    return QString::number(durationHours(duration)) + u'h';
+}
+
+QString durationSublabel(const QString &duration)
+{
+    return durationHours(duration) >= kFullDayHours ? QStringLiteral("Full Day") : L10n::tr("Session");
+}
+
+QString bookingReference(const QString &bookingId)
+{
+    return u'#' + (bookingId.size() > 8 ? bookingId.right(8) : bookingId).toUpper();
+}
+
+QString positionText(const BadgeInfo &badge)
+{
+    return badge.position ? *badge.position : L10n::tr("Visitor");
+}
+
+QString publicUrl(const QString &base, const BadgeInfo &badge)
+{
+    if (badge.shortCode)
+        return base + QStringLiteral("/b/") + UrlEncoding::component(*badge.shortCode);
+    return base + QStringLiteral("/attendee/") + UrlEncoding::component(badge.attendeeId.value_or(badge.bookingId));
+}
+
+QString shareText(const BadgeInfo &badge, const QString &link)
+{
+    // A fixed brand text, the same in every language; one pass fills all three.
+    return QStringLiteral("Orvela Access Ticket\n%1 - %2\n%3").arg(badge.name, badge.company, link);
+}
+
+QString companyOf(const Booking &booking)
+{
+    return booking.organizationName().value_or(booking.companyName());
+}
+
+BadgeInfo forAttendee(const Attendee &attendee, const Booking &booking)
+{
+    BadgeInfo b;
+    b.name = attendee.name();
+    b.position = attendee.position() ? attendee.position() : attendee.role();
+    b.attendeeId = attendee.id();
+    b.shortCode = attendee.shortCode();
+    b.company = companyOf(booking);
+    b.date = booking.date().date();
+    b.startTime = booking.startTime();
+    b.duration = QLatin1String(kDurations[std::size_t(booking.duration())]);
+    b.bookingId = booking.id();
+    return b;
+}
+
+QString currentBadgeFileName(const QString &attendeeName)
+{
+    return safeFileName(QStringLiteral("badge-") + hyphenated(attendeeName) + QStringLiteral(".pdf"));
+}
+
+QString batchFileName(const Booking &booking)
+{
+    return safeFileName(QStringLiteral("badges-") + companyOf(booking) + u'-'
+                        + MachineDate::date().format(booking.date().date()) + QStringLiteral(".pdf"));
+}
+
+QString batchJobName(const Booking &booking)
+{
+    return QStringLiteral("badges-") + companyOf(booking);
+}
+
+QString guestBadgeFileName(const std::optional<QString> &guestName)
+{
+    return safeFileName(QStringLiteral("orvela-badge-")
+                        + hyphenated(guestName.value_or(QStringLiteral("badge"))).toLower()
+                        + QStringLiteral(".pdf"));
+}
+
+QString firstWord(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    const qsizetype blank = trimmed.indexOf(u' ');
+    return blank < 0 ? trimmed : trimmed.left(blank);
+}
+
+} // namespace BadgeRules

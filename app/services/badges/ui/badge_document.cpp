@@ -1,0 +1,471 @@
+#include "services/badges/ui/badge_document.h"
+
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "models/attendee.h"
+#include "models/booking.h"
+#include "services/badges/qr_code.h"
+#include "widgets/common/theme.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSvgRenderer>
+#include <QTextLayout>
+
+#include <stdexcept>
+
+namespace BadgePaint {
+
+QFont font(qreal size, int weight, qreal letterSpacing, const QString &family)
+{
+    QFont f(family.isEmpty() ? QStringLiteral("Helvetica") : family);
+    if (family.isEmpty())
+        f.setFamilies({QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans"), QStringLiteral("Noto Sans"),
+                       QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(qMax(1, qRound(size)));
+    f.setWeight(QFont::Weight(weight));
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    f.setKerning(true);
+    return f;
+}
+
+QFont displayFont(qreal size, int weight, qreal letterSpacing)
+{
+    return font(size, weight, letterSpacing, QString::fromLatin1(kDisplayFontFamily));
+}
+
+qreal lineHeight(const QFont &f)
+{
+    // By the size, not the face's own metrics: the free faces that stand in for the
+    // brand's have tall ascents that would push the layout off the card.
+    return f.pixelSize() * 1.2;
+}
+
+qreal textWidth(const QFont &f, const QString &text)
+{
+    return QFontMetricsF(f).horizontalAdvance(text);
+}
+
+namespace {
+
+struct Wrapped
+{
+    QStringList lines;
+    qreal lineHeight = 0;
+};
+
+Wrapped wrap(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor)
+{
+    Wrapped out;
+    const QFontMetricsF fm(f);
+    out.lineHeight = f.pixelSize() * (factor > 0 ? factor : 1.2);
+    QTextLayout layout(text, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (out.lines.size() == maxLines - 1) {
+            // The last allowed line takes the rest of the text, cut with an ellipsis.
+            const QString rest = text.mid(line.textStart());
+            out.lines << fm.elidedText(rest.simplified(), Qt::ElideRight, width);
+            break;
+        }
+        out.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+} // namespace
+
+qreal wrappedHeight(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor)
+{
+    const Wrapped w = wrap(width, text, f, maxLines, factor);
+    return w.lines.size() * w.lineHeight;
+}
+
+qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const QString &text, const QFont &f,
+                  const QColor &colour, int maxLines, qreal factor, Qt::Alignment align)
+{
+    const Wrapped w = wrap(width, text, f, maxLines, factor);
+    if (painter) {
+        painter->save();
+        painter->setFont(f);
+        painter->setPen(colour);
+        qreal y = topLeft.y();
+        for (const QString &line : w.lines) {
+            painter->drawText(QRectF(topLeft.x(), y, width, w.lineHeight), int(align | Qt::AlignVCenter), line);
+            y += w.lineHeight;
+        }
+        painter->restore();
+    }
+    return w.lines.size() * w.lineHeight;
+}
+
+void paintQr(QPainter &painter, const QRectF &rect, const QByteArray &data, const QColor &ink)
+{
+    const QrCode code = QrCode::encode(data);
+    const qreal m = rect.width() / code.size();
+    // Runs of dark modules become one rectangle each, so no hairline seams appear
+    // between neighbours when the page is rasterised.
+    QPainterPath path;
+    for (int y = 0; y < code.size(); ++y) {
+        int x = 0;
+        while (x < code.size()) {
+            if (!code.dark(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < code.size() && code.dark(end, y))
+                ++end;
+            path.addRect(QRectF(rect.left() + x * m, rect.top() + y * m, (end - x) * m, m));
+            x = end;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillPath(path.simplified(), ink);
+    painter.restore();
+}
+
+void paintMark(QPainter &painter, const QRectF &box, bool white, bool centred)
+{
+    QSvgRenderer svg(white ? QStringLiteral(":/assets/icons/orvela-mark-w.svg")
+                           : QStringLiteral(":/assets/icons/orvela-mark-ink.svg"));
+    if (!svg.isValid())
+        throw std::runtime_error("the brand mark could not be read");
+    const QSizeF natural = svg.defaultSize();
+    const qreal scale = std::min(box.width() / natural.width(), box.height() / natural.height());
+    const QSizeF size = natural * scale;
+    const qreal x = centred ? box.center().x() - size.width() / 2 : box.left();
+    svg.render(&painter, QRectF(QPointF(x, box.center().y() - size.height() / 2), size));
+}
+
+} // namespace BadgePaint
+
+namespace BadgeDocument {
+
+namespace {
+
+using namespace BadgePaint;
+
+struct Colours
+{
+    QColor fill, ink, caption, secondary, hairline, panel, disc, numeral;
+    static Colours of(bool dark)
+    {
+        if (dark)
+            return {Qt::black, Qt::white, QColor(0xBDBDBD), QColor(0xBDBDBD), QColor(0x424242), QColor(0x212121),
+                    Qt::white, Qt::black};
+        return {Qt::white, Qt::black, QColor(0x9E9E9E), QColor(0x616161), QColor(0xE0E0E0), QColor(0xF5F5F5),
+                Qt::black, Qt::white};
+    }
+};
+
+const QColor kAccent(0xF05E1B);
+const QColor kPunch(0x9E9E9E);
+constexpr int kBold = QFont::Bold;
+constexpr int kRegular = QFont::Normal;
+
+void paintCard(QPainter &p, const Colours &c)
+{
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0.6, 0.6, kFaceWidth - 1.2, kFaceHeight - 1.2), 16, 16);
+    p.fillPath(card, c.fill);
+    p.setClipPath(card, Qt::IntersectClip);
+}
+
+void paintBorder(QPainter &p, const Colours &c)
+{
+    p.save();
+    p.setClipping(false);
+    p.setPen(QPen(c.ink, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.6, 0.6, kFaceWidth - 1.2, kFaceHeight - 1.2), 16, 16);
+    p.restore();
+}
+
+void paintPunchZone(QPainter &p)
+{
+    for (const qreal cx : {kFaceWidth / 2 - 17, kFaceWidth / 2 + 17}) {
+        QPen pen(kPunch, 0.8);
+        pen.setDashPattern({3 / 0.8, 3 / 0.8});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(cx, 13), 6.5, 6.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kPunch);
+        p.drawEllipse(QPointF(cx, 13), 0.8, 0.8);
+    }
+}
+
+void drawLine(QPainter &p, qreal x, qreal y, qreal w, const QString &text, const QFont &f, const QColor &colour,
+              Qt::Alignment align = Qt::AlignLeft)
+{
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(QRectF(x, y, w, lineHeight(f)), int(align | Qt::AlignVCenter), text);
+}
+
+// A caption, a value and a sublabel, each centred on the widest of the three.
+struct InfoBox
+{
+    QString caption, value, sublabel;
+    QFont captionFont = font(9, kBold, 1.5), valueFont = font(14, kBold), subFont = font(10, kRegular);
+    qreal width() const
+    {
+        return std::max({textWidth(captionFont, caption), textWidth(valueFont, value), textWidth(subFont, sublabel)});
+    }
+    qreal height() const { return lineHeight(captionFont) + 6 + lineHeight(valueFont) + 2 + lineHeight(subFont); }
+    void paint(QPainter &p, qreal x, qreal y, const Colours &c) const
+    {
+        const qreal w = width();
+        drawLine(p, x, y, w, caption, captionFont, c.caption, Qt::AlignHCenter);
+        y += lineHeight(captionFont) + 6;
+        drawLine(p, x, y, w, value, valueFont, c.ink, Qt::AlignHCenter);
+        y += lineHeight(valueFont) + 2;
+        drawLine(p, x, y, w, sublabel, subFont, c.caption, Qt::AlignHCenter);
+    }
+};
+
+} // namespace
+
+void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
+{
+    const Colours c = Colours::of(dark);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCard(p, c);
+    paintPunchZone(p);
+
+    const qreal left = 20;
+    const qreal width = kFaceWidth - 40;
+    qreal y = 26 + 4;
+
+    // Header: the brand column on the left, the QR tile on the right.
+    const QRectF tile(left + width - 80, y, 80, 80);
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(tile, 8, 8);
+    p.fillPath(tilePath, Qt::white);
+    paintQr(p, tile.adjusted(8, 8, -8, -8), BadgeRules::badgeData(badge), Qt::black);
+    const QFont ticketFont = font(10, kBold, 2);
+    const QFont officeFont = font(12, kBold);
+    const qreal columnHeight = 22 + 4 + lineHeight(ticketFont) + lineHeight(officeFont);
+    qreal cy = y + (80 - columnHeight) / 2;
+    const qreal columnWidth = width - 80 - 8;
+    paintMark(p, QRectF(left, cy, std::min<qreal>(100, columnWidth), 22), dark, false);
+    cy += 22 + 4;
+    drawLine(p, left, cy, columnWidth, L10n::tr("ACCESS TICKET"), ticketFont, c.caption);
+    cy += lineHeight(ticketFont);
+    drawLine(p, left, cy, columnWidth, L10n::tr("Orvela São Paulo"), officeFont, c.secondary);
+    y += 80 + 16;
+
+    // Accent bar and hairline.
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(left, y, 30, 2.6), 1.5, 1.5);
+    p.fillPath(bar, kAccent);
+    p.fillRect(QRectF(left + 30, y + 0.9, width - 30, 0.8), c.hairline);
+    y += 2.6 + 16;
+
+    const QFont visitorFont = font(10, kBold, 2);
+    drawLine(p, left, y, width, QStringLiteral("VISITOR"), visitorFont, kAccent);
+    y += lineHeight(visitorFont) + 8;
+
+    y += drawWrapped(&p, {left, y}, width, badge.name, displayFont(23, QFont::Medium), c.ink, 2, 1.15) + 12;
+
+    // Position and company: up to three lines each, fewer when a long name left less
+    // room above the date row.
+    const QFont captionFont = font(10, kBold, 2);
+    const QFont valueFont = font(14, kBold);
+    const qreal col = (width - 12) / 2;
+    const qreal below = 12 + 1 + 12 + (lineHeight(font(9, kBold)) + 6 + lineHeight(font(14, kBold)) + 2
+                                       + lineHeight(font(10, kRegular)))
+                        + 12 + lineHeight(font(10, kRegular));
+    const qreal room = (kFaceHeight - 4 - 20) - y - below - lineHeight(captionFont) - 6;
+    const int valueLines = std::clamp(int(room / lineHeight(valueFont)), 1, 3);
+    qreal columnsHeight = 0;
+    const QList<QPair<QString, QString>> columns = {{QStringLiteral("POSITION"), BadgeRules::positionText(badge)},
+                                                    {QStringLiteral("COMPANY"), badge.company}};
+    for (int i = 0; i < columns.size(); ++i) {
+        const qreal x = left + i * (col + 12);
+        drawLine(p, x, y, col, columns[i].first, captionFont, c.caption);
+        const qreal h = lineHeight(captionFont) + 6
+                        + drawWrapped(&p, {x, y + lineHeight(captionFont) + 6}, col, columns[i].second, valueFont,
+                                      c.secondary, valueLines);
+        columnsHeight = std::max(columnsHeight, h);
+    }
+    y += columnsHeight + 12;
+    p.fillRect(QRectF(left, y, width, 1), c.hairline);
+    y += 1 + 12;
+
+    // Date, time and length, spread over the width.
+    const QString end = BadgeRules::endTime(badge);
+    const QList<InfoBox> boxes = {
+        {QStringLiteral("DATE"), DateFormat::format(badge.date, QStringLiteral("MMM d")),
+         DateFormat::format(badge.date, QStringLiteral("yyyy"))},
+        {QStringLiteral("TIME"), badge.startTime, end.isEmpty() ? QString() : L10n::trArgs("to %s", {end})},
+        {QStringLiteral("DURATION"), BadgeRules::durationValue(badge.duration),
+         BadgeRules::durationSublabel(badge.duration)}};
+    qreal used = 0, boxesHeight = 0;
+    for (const InfoBox &b : boxes) {
+        used += b.width();
+        boxesHeight = std::max(boxesHeight, b.height());
+    }
+    const qreal gap = (width - used) / 2;
+    qreal x = left;
+    for (const InfoBox &b : boxes) {
+        b.paint(p, x, y, c);
+        x += b.width() + gap;
+    }
+    y += boxesHeight + 12;
+
+    drawLine(p, left, y, width, BadgeRules::bookingReference(badge.bookingId), font(10, kRegular, 1), c.caption);
+    drawLine(p, left, y, width, L10n::tr("AUTHORIZED ACCESS"), font(9, kBold, 1), c.caption, Qt::AlignRight);
+
+    p.fillRect(QRectF(0, kFaceHeight - 4, kFaceWidth, 4), c.ink);
+    paintBorder(p, c);
+    p.restore();
+}
+
+void paintBack(QPainter &p, bool dark)
+{
+    const Colours c = Colours::of(dark);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCard(p, c);
+    paintPunchZone(p);
+
+    const QFont officeFont = font(14, kBold);
+    const QFont titleFont = font(11, kBold, 2);
+    const QFont stepFont = font(13, kRegular);
+    const QFont numeralFont = font(12, kBold);
+    const QStringList steps = {L10n::tr("Present this badge at reception"),
+                               L10n::tr("Valid for the date and time shown"),
+                               L10n::tr("Keep badge visible at all times"), L10n::tr("Return badge upon departure")};
+    const qreal panelLeft = 32, panelWidth = kFaceWidth - 64, inner = panelWidth - 40;
+    const qreal textWidth = inner - 24 - 12;
+    QList<qreal> rowHeights;
+    qreal panelHeight = 20 + lineHeight(titleFont) + 16 + 20;
+    for (const QString &s : steps) {
+        rowHeights << std::max<qreal>(24, 3 + wrappedHeight(textWidth, s, stepFont, 6));
+        panelHeight += rowHeights.last();
+    }
+    panelHeight += 12 * (steps.size() - 1);
+    const qreal contentHeight = 40 + 8 + lineHeight(officeFont) + 32 + panelHeight;
+    qreal y = 26 + (kFaceHeight - 26 - contentHeight) / 2;
+
+    paintMark(p, QRectF(kFaceWidth / 2 - 75, y, 150, 40), dark, true);
+    y += 40 + 8;
+    drawLine(p, 0, y, kFaceWidth, L10n::tr("Orvela São Paulo"), officeFont, c.secondary, Qt::AlignHCenter);
+    y += lineHeight(officeFont) + 32;
+
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(panelLeft, y, panelWidth, panelHeight), 12, 12);
+    p.fillPath(panel, c.panel);
+    y += 20;
+    drawLine(p, panelLeft + 20, y, inner, L10n::tr("VISITOR INSTRUCTIONS"), titleFont, c.caption, Qt::AlignHCenter);
+    y += lineHeight(titleFont) + 16;
+    for (int i = 0; i < steps.size(); ++i) {
+        const qreal x = panelLeft + 20;
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.disc);
+        p.drawEllipse(QRectF(x, y, 24, 24));
+        drawLine(p, x, y + (24 - lineHeight(numeralFont)) / 2, 24, QString::number(i + 1), numeralFont, c.numeral,
+                 Qt::AlignHCenter);
+        drawWrapped(&p, {x + 36, y + 3}, textWidth, steps[i], stepFont, c.ink, 6);
+        y += rowHeights[i] + 12;
+    }
+    paintBorder(p, c);
+    p.restore();
+}
+
+void render(QPagedPaintDevice &device, const QList<BadgeInfo> &badges, bool dark)
+{
+    QPainter p;
+    if (!p.begin(&device))
+        throw std::runtime_error("the document could not be opened for drawing");
+    // Work in points whatever the device's resolution.
+    const qreal scale = device.logicalDpiX() / 72.0;
+    for (int i = 0; i < badges.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            throw std::runtime_error("the document refused a new page");
+        p.save();
+        p.scale(scale, scale);
+        // The back face turned half a turn about its own centre, above the fold.
+        p.save();
+        p.translate(kFaceLeft + kFaceWidth / 2, kBackTop + kFaceHeight / 2);
+        p.rotate(180);
+        p.translate(-kFaceWidth / 2, -kFaceHeight / 2);
+        paintBack(p, dark);
+        p.restore();
+        p.save();
+        p.translate(kFaceLeft, kFrontTop);
+        paintFront(p, badges[i], dark);
+        p.restore();
+        p.restore();
+    }
+    if (!p.end())
+        throw std::runtime_error("the document could not be finished");
+}
+
+namespace {
+
+QByteArray writePdf(const QList<BadgeInfo> &badges, bool dark)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        // Qt writes the page box in whole points (595 x 842); the faces keep their exact
+        // places measured from the top-left corner.
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Point));
+        writer.setCreator(QStringLiteral("Orvela Scheduler"));
+        writer.setTitle(QStringLiteral("Access badge"));
+        render(writer, badges, dark);
+    }
+    if (bytes.isEmpty())
+        throw std::runtime_error("the document came out empty");
+    return bytes;
+}
+
+} // namespace
+
+QByteArray buildPdfBytes(const BadgeInfo &badge, bool dark)
+{
+    return writePdf({badge}, dark);
+}
+
+QList<BadgeInfo> batchBadges(const QList<Attendee> &attendees, const Booking &booking)
+{
+    QList<BadgeInfo> out;
+    for (const Attendee &a : attendees) {
+        BadgeInfo b = BadgeRules::forAttendee(a, booking);
+        b.shortCode.reset(); // the printed sheet carries no link
+        out << b;
+    }
+    return out;
+}
+
+QByteArray buildBatchPdf(const QList<Attendee> &attendees, const Booking &booking)
+{
+    if (attendees.isEmpty())
+        throw std::runtime_error("a booking without attendees has no badges");
+    return writePdf(batchBadges(attendees, booking), false);
+}
+
+} // namespace BadgeDocument

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "services/badges/badge_rules.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+
+// The visitor's access ticket on screen: a 400 x 462 card (scaled down to fit, never
+// up) with the QR code of the visitor's data, and optionally a row of actions under it.
+// A tap opens the full-screen view. The same inputs make the printable document.
+class AccessBadge : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kCardWidth = 400;
+    static inline constexpr int kCardHeight = 462;
+
+    AccessBadge(BadgeInfo badge, bool isDark, bool showActions, QWidget *parent = nullptr);
+
+    const BadgeInfo &badge() const { return m_badge; }
+    bool isDark() const { return m_dark; }
+
+    // Height of a badge with its action row in `width`.
+    static double alturaPara(double width);
+    QByteArray badgeData() const { return BadgeRules::badgeData(m_badge); }
+    QString endTime() const { return BadgeRules::endTime(m_badge); }
+    QString publicUrl() const;
+
+    // The card's own drawing at 1:1 in a 400 x 462 box at the painter's origin.
+    static void paintCard(QPainter &painter, const BadgeInfo &badge, bool dark);
+
+    void abrirEmTelaCheia(QWidget *context);
+    QCoro::Task<void> handleShare();
+    void handleCopyLink();
+    // Prints this badge through the platform's print dialog; failures show a toast.
+    QCoro::Task<void> handlePrint();
+
+    // The one-page document and its print job.
+    QByteArray buildPdfBytes() const;
+    QCoro::Task<bool> generateAndPrintPDF(QWidget *context) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {120, heightForWidth(120)}; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QRectF cardRect() const;
+    void retranslate();
+
+    BadgeInfo m_badge;
+    bool m_dark;
+    bool m_showActions;
+    QWidget *m_actions = nullptr;
+    QPushButton *m_share = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_print = nullptr;
+};

@@ -1,0 +1,256 @@
+// Guest invitations and the public guest pages: attendee badges with the image-rights
+// consent, and event invitation pages. Public routes take no session and answer only
+// what a guest holding the link may see.
+#include "service_modules.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace standin::detail {
+
+namespace {
+
+constexpr int kMaxPage = 100;
+constexpr int kMaxExpiryDays = 30;
+
+struct AttendeeRef
+{
+    QJsonObject *booking = nullptr;
+    int index = -1;
+};
+
+// By attendee id or short code; codes are compared without regard to case, as guests
+// type them from paper.
+AttendeeRef findAttendee(ServiceState &s, const QString &code)
+{
+    if (code.isEmpty())
+        return {};
+    for (QJsonObject &b : s.bookings) {
+        const QJsonArray attendees = b.value(QStringLiteral("attendees")).toArray();
+        for (int i = 0; i < attendees.size(); ++i) {
+            const QJsonObject a = attendees[i].toObject();
+            if (a.value(QStringLiteral("id")).toString() == code
+                || a.value(QStringLiteral("shortCode")).toString().compare(code, Qt::CaseInsensitive) == 0)
+                return {&b, i};
+        }
+    }
+    return {};
+}
+
+bool visitClosed(const ServiceState &s, const QJsonObject &booking)
+{
+    const QString status = booking.value(QStringLiteral("status")).toString();
+    if (status == u"CANCELLED" || status == u"NOT_APPROVED")
+        return true;
+    const QDate day = QDateTime::fromString(booking.value(QStringLiteral("date")).toString(), Qt::ISODateWithMs).date();
+    return day.isValid() && day < s.now().date();
+}
+
+// Only what the guest's own page needs: no e-mail, no other attendees, no review data.
+QJsonObject publicAttendee(const QJsonObject &booking, const QJsonObject &a)
+{
+    QJsonObject out{{QStringLiteral("id"), a.value(QStringLiteral("id"))},
+                    {QStringLiteral("name"), a.value(QStringLiteral("name"))},
+                    {QStringLiteral("imageRightsAccepted"), a.value(QStringLiteral("imageRightsAccepted")).toBool()}};
+    for (const char *key : {"shortCode", "position", "role"})
+        if (a.contains(QLatin1String(key)))
+            out.insert(QLatin1String(key), a.value(QLatin1String(key)));
+    const QString company = booking.value(QStringLiteral("organizationName")).toString(
+        booking.value(QStringLiteral("companyName")).toString());
+    QJsonObject visit{{QStringLiteral("id"), booking.value(QStringLiteral("id"))},
+                      {QStringLiteral("companyName"), company},
+                      {QStringLiteral("date"), booking.value(QStringLiteral("date"))}};
+    for (const char *key : {"startTime", "duration"})
+        if (booking.contains(QLatin1String(key)))
+            visit.insert(QLatin1String(key), booking.value(QLatin1String(key)));
+    out.insert(QStringLiteral("booking"), visit);
+    return out;
+}
+
+std::optional<HttpResponse> attendeeRoutes(ServiceState &s, const HttpRequest &r, const QStringList &seg)
+{
+    // /api/bookings/attendee/<code>[/image-rights]; an empty code never matches.
+    if (seg.size() < 3 || seg[2] != u"attendee")
+        return std::nullopt;
+    const QString code = seg.size() >= 4 ? seg[3] : QString();
+    const bool consent = seg.size() == 5 && seg[4] == u"image-rights";
+    if (seg.size() > 5 || (seg.size() == 5 && !consent))
+        return errorReply(404, QStringLiteral("Not found"));
+    const AttendeeRef ref = findAttendee(s, code);
+    if (!ref.booking)
+        return errorReply(404, QStringLiteral("Attendee not found"));
+    QJsonArray attendees = ref.booking->value(QStringLiteral("attendees")).toArray();
+    QJsonObject a = attendees[ref.index].toObject();
+
+    if (!consent) {
+        if (r.method != "GET")
+            return errorReply(405, QStringLiteral("Method not allowed"));
+        if (visitClosed(s, *ref.booking))
+            return errorReply(410, QStringLiteral("This invite is no longer valid"));
+        return HttpResponse::json(200, publicAttendee(*ref.booking, a));
+    }
+    if (r.method != "POST")
+        return errorReply(405, QStringLiteral("Method not allowed"));
+    if (visitClosed(s, *ref.booking))
+        return errorReply(409, QStringLiteral("This visit no longer takes consent"));
+    if (a.value(QStringLiteral("imageRightsAccepted")).toBool())
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("alreadyAccepted"), true},
+                                                   {QStringLiteral("acceptedAt"), a.value(QStringLiteral("imageRightsAcceptedAt"))}});
+    a.insert(QStringLiteral("imageRightsAccepted"), true);
+    a.insert(QStringLiteral("imageRightsAcceptedAt"), s.nowText());
+    attendees[ref.index] = a;
+    ref.booking->insert(QStringLiteral("attendees"), attendees);
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                               {QStringLiteral("alreadyAccepted"), false},
+                                               {QStringLiteral("acceptedAt"), a.value(QStringLiteral("imageRightsAcceptedAt"))}});
+}
+
+std::optional<HttpResponse> handlePublic(ServiceState &s, const HttpRequest &r, const QStringList &seg)
+{
+    if (seg[1] == u"bookings")
+        return attendeeRoutes(s, r, seg);
+    if (seg.size() == 4 && seg[2] == u"event" && r.method == "GET") {
+        for (const QJsonObject &e : std::as_const(s.publicEvents))
+            if (!seg[3].isEmpty() && e.value(QStringLiteral("code")).toString() == seg[3]) {
+                QJsonObject out = e;
+                out.remove(QStringLiteral("code"));
+                return HttpResponse::json(200, out);
+            }
+        return errorReply(404, QStringLiteral("Event not found"));
+    }
+    return std::nullopt;
+}
+
+QJsonObject withCreator(const ServiceState &s, QJsonObject inv)
+{
+    const QJsonObject user = s.userJsonById(inv.value(QStringLiteral("createdById")).toString());
+    if (!user.isEmpty())
+        inv.insert(QStringLiteral("createdBy"), QJsonObject{{QStringLiteral("id"), user.value(QStringLiteral("id"))},
+                                                            {QStringLiteral("name"), user.value(QStringLiteral("name"))},
+                                                            {QStringLiteral("email"), user.value(QStringLiteral("email"))}});
+    return inv;
+}
+
+std::optional<int> intParam(const QUrlQuery &q, const QString &key, int fallback)
+{
+    if (!q.hasQueryItem(key))
+        return fallback;
+    bool ok = false;
+    const int v = q.queryItemValue(key).toInt(&ok);
+    return ok && v >= 0 ? std::optional<int>(v) : std::nullopt;
+}
+
+std::optional<HttpResponse> handleInvitations(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+{
+    if (seg.size() > 3)
+        return std::nullopt;
+    if (c.role() != u"ADMIN")
+        return errorReply(403, QStringLiteral("Only administrators manage invitations"));
+    const QByteArray method = r.method;
+
+    if (seg.size() == 2 && method == "GET") {
+        const auto limit = intParam(r.query(), QStringLiteral("limit"), 20);
+        const auto offset = intParam(r.query(), QStringLiteral("offset"), 0);
+        if (!limit || !offset)
+            return errorReply(400, QStringLiteral("limit and offset must be whole numbers"));
+        QJsonArray page;
+        const int end = std::min<int>(s.invitations.size(), *offset + std::min(*limit, kMaxPage));
+        for (int i = *offset; i < end; ++i)
+            page.append(withCreator(s, s.invitations[i]));
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("invitations"), page},
+                                                   {QStringLiteral("total"), int(s.invitations.size())}});
+    }
+    if (seg.size() == 2 && method == "POST") {
+        const auto body = jsonBody(r);
+        if (!body)
+            return errorReply(400, QStringLiteral("The body must be a JSON object"));
+        for (auto it = body->begin(); it != body->end(); ++it)
+            if (it.key() != u"email" && it.key() != u"expiresInDays")
+                return errorReply(400, QStringLiteral("Unknown field: ") + it.key());
+        std::optional<QString> email;
+        if (body->contains(QStringLiteral("email"))) {
+            const QJsonValue v = body->value(QStringLiteral("email"));
+            static const QRegularExpression shape(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
+            if (!v.isString() || !shape.match(v.toString()).hasMatch() || v.toString().size() > 254)
+                return errorReply(400, QStringLiteral("Invalid email address"));
+            email = v.toString();
+        }
+        const QJsonValue days = body->value(QStringLiteral("expiresInDays"));
+        const double d = days.toDouble(-1);
+        if (!days.isDouble() || d != std::floor(d) || d < 1 || d > kMaxExpiryDays)
+            return errorReply(400, QStringLiteral("expiresInDays must be a whole number from 1 to 30"));
+        QJsonObject inv{{QStringLiteral("id"), s.nextId(QStringLiteral("inv-"))},
+                        {QStringLiteral("token"), ServiceState::randomHex(16)},
+                        {QStringLiteral("expiresAt"), s.now().addDays(int(d)).toUTC().toString(Qt::ISODateWithMs)},
+                        {QStringLiteral("usedAt"), QJsonValue()},
+                        {QStringLiteral("isActive"), true},
+                        {QStringLiteral("createdById"), c.user->id},
+                        {QStringLiteral("createdAt"), s.nowText()}};
+        if (email)
+            inv.insert(QStringLiteral("email"), *email);
+        s.invitations.prepend(inv);
+        return HttpResponse::json(201, QJsonObject{{QStringLiteral("invitation"), withCreator(s, inv)}});
+    }
+    if (seg.size() == 3 && method == "DELETE") {
+        for (QJsonObject &inv : s.invitations)
+            if (inv.value(QStringLiteral("id")).toString() == seg[2]
+                || inv.value(QStringLiteral("token")).toString() == seg[2]) {
+                if (!inv.value(QStringLiteral("usedAt")).toString().isEmpty())
+                    return errorReply(409, QStringLiteral("A used invitation cannot be revoked"));
+                inv.insert(QStringLiteral("isActive"), false);
+                return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                                           {QStringLiteral("invitation"), withCreator(s, inv)}});
+            }
+        return errorReply(404, QStringLiteral("Invitation not found"));
+    }
+    return std::nullopt;
+}
+
+// Seed times are offsets from now, so the demo always has live and expired entries.
+void loadSeed(ServiceState &s, const QJsonObject &seed)
+{
+    const QDateTime now = s.now().toUTC();
+    for (const QJsonValue &v : seed.value(QStringLiteral("invitations")).toArray()) {
+        QJsonObject inv = v.toObject();
+        const int created = inv.take(QStringLiteral("createdDaysAgo")).toInt(1);
+        const int expires = inv.take(QStringLiteral("expiresInDays")).toInt(7);
+        const QJsonValue used = inv.take(QStringLiteral("usedDaysAgo"));
+        inv.insert(QStringLiteral("createdAt"), now.addDays(-created).toString(Qt::ISODateWithMs));
+        inv.insert(QStringLiteral("expiresAt"), now.addDays(expires - created).toString(Qt::ISODateWithMs));
+        inv.insert(QStringLiteral("usedAt"), used.isDouble() ? QJsonValue(now.addDays(-used.toInt()).toString(Qt::ISODateWithMs))
+                                                             : QJsonValue());
+        s.invitations << inv;
+    }
+    for (const QJsonValue &v : seed.value(QStringLiteral("publicEvents")).toArray()) {
+        QJsonObject e = v.toObject();
+        const QDate first = now.date().addDays(e.take(QStringLiteral("dayOffset")).toInt(14));
+        const int days = e.take(QStringLiteral("days")).toInt(1);
+        e.insert(QStringLiteral("date"), first.toString(Qt::ISODate));
+        if (days > 1)
+            e.insert(QStringLiteral("endDate"), first.addDays(days - 1).toString(Qt::ISODate));
+        QJsonArray agenda;
+        for (const QJsonValue &b : e.value(QStringLiteral("agenda")).toArray()) {
+            QJsonObject block = b.toObject();
+            block.insert(QStringLiteral("date"), first.addDays(block.take(QStringLiteral("day")).toInt()).toString(Qt::ISODate));
+            agenda.append(block);
+        }
+        e.insert(QStringLiteral("agenda"), agenda);
+        s.publicEvents << e;
+    }
+}
+
+} // namespace
+
+RouteModule badgesModule()
+{
+    RouteModule m;
+    m.groups = {QStringLiteral("invitations")};
+    m.handle = &handleInvitations;
+    m.publicGroups = {QStringLiteral("bookings"), QStringLiteral("public")};
+    m.handlePublic = &handlePublic;
+    m.loadSeed = &loadSeed;
+    return m;
+}
+
+} // namespace standin::detail

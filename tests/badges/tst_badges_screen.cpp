@@ -1,0 +1,209 @@
+// The badges screen of a booking: title, carousel and page line, the four actions with
+// the platform's print and share layers faked, and the access badge's own actions.
+#include "badges/badge_fakes.h"
+#include "config/guest_pages_config.h"
+#include "l10n/l10n.h"
+#include "screens/badges/badges_screen.h"
+#include "support/standin_fixture.h"
+#include "widgets/badges/access_badge.h"
+#include "widgets/common/theme.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+Booking bookingWith(const QJsonArray &attendees, bool withOrganisation = true)
+{
+    QJsonObject o{{"id", "bk-1234567890"}, {"date", "2026-03-10T00:00:00.000Z"}, {"startTime", "14:00"},
+                  {"duration", "TWO_HOURS"}, {"status", "APPROVED"}, {"companyName", "Harbour Ltd"},
+                  {"createdById", "u-user"}, {"createdAt", "2026-01-01T00:00:00.000Z"},
+                  {"updatedAt", "2026-01-01T00:00:00.000Z"}, {"attendees", attendees}};
+    if (withOrganisation)
+        o.insert("organizationName", "Harbour Group");
+    return Booking::fromJson(o);
+}
+
+const QJsonObject kAnn{{"id", "a-1"}, {"shortCode", "AN1"}, {"name", "Ann Marie One"}, {"email", "a@x.example"}};
+const QJsonObject kBen{{"id", "a-2"}, {"name", "Ben Two"}, {"email", "b@x.example"}, {"role", "Guest"}};
+
+QStringList toastsOn(QWidget *w)
+{
+    QStringList out;
+    for (ToastCard *card : w->window()->findChildren<ToastCard *>())
+        out << card->message();
+    return out;
+}
+
+void run(QCoro::Task<void> task)
+{
+    testsupport::runTask(std::move(task));
+}
+
+} // namespace
+
+class TestBadgesScreen : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<FakePrinter> printer;
+    std::shared_ptr<FakeShare> share;
+    std::unique_ptr<QWidget> window;
+
+    BadgesScreen *open(const Booking &booking)
+    {
+        auto *screen = new BadgesScreen(booking, window.get());
+        screen->resize(480, 860);
+        window->show();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::installFonts(); }
+    void init()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        printer = std::make_shared<FakePrinter>();
+        share = std::make_shared<FakeShare>();
+        DocumentPrinter::setInstance(printer);
+        Share::setInstance(share);
+        window = std::make_unique<QWidget>();
+        window->resize(480, 860);
+    }
+    void cleanup()
+    {
+        window.reset();
+        DocumentPrinter::setInstance(nullptr);
+        Share::setInstance(nullptr);
+    }
+
+    void oneAttendee()
+    {
+        BadgesScreen *screen = open(bookingWith({kBen}, false));
+        QCOMPARE(screen->findChild<QLabel *>("badgesTitle")->text(), QStringLiteral("Badge"));
+        QVERIFY(!screen->findChild<QWidget *>("badgePageDots"));
+        QVERIFY(!screen->findChild<QPushButton *>("badgesDownloadAll"));
+        QCOMPARE(screen->badges().size(), 1);
+        QCOMPARE(screen->badges().first()->badge().company, QStringLiteral("Harbour Ltd"));
+        QCOMPARE(BadgeRules::positionText(screen->badges().first()->badge()), QStringLiteral("Guest"));
+        run(screen->downloadCurrent());
+        QCOMPARE(share->fileNames, QStringList{QStringLiteral("badge-Ben-Two.pdf")});
+    }
+
+    void twoAttendeesFollowTheSwipe()
+    {
+        BadgesScreen *screen = open(bookingWith({kAnn, kBen}));
+        QCOMPARE(screen->findChild<QLabel *>("badgesTitle")->text(), QStringLiteral("Badges (2)"));
+        QVERIFY(screen->findChild<QWidget *>("badgePageDots"));
+        QCOMPARE(screen->findChild<QLabel *>("badgesCurrentName")->text(), QStringLiteral("Ann Marie One"));
+        QCOMPARE(screen->findChild<QLabel *>("badgesPosition")->text(), QStringLiteral("1 of 2"));
+        QCOMPARE(screen->findChild<QPushButton *>("badgesPrintAll")->text(), QStringLiteral("Print all (2)"));
+        // The current badge is the larger one.
+        QVERIFY(screen->badges()[0]->width() > screen->badges()[1]->width());
+
+        QTest::keyClick(screen, Qt::Key_Right);
+        QCOMPARE(screen->currentIndex(), 1);
+        QCOMPARE(screen->findChild<QLabel *>("badgesPosition")->text(), QStringLiteral("2 of 2"));
+        QVERIFY(screen->badges()[1]->width() > screen->badges()[0]->width());
+        run(screen->printCurrent());
+        QCOMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
+        run(screen->downloadCurrent());
+        QCOMPARE(share->fileNames, QStringList{QStringLiteral("badge-Ben-Two.pdf")});
+        QTest::keyClick(screen, Qt::Key_Right); // past the last page stays on it
+        QCOMPARE(screen->currentIndex(), 1);
+    }
+
+    void allBadgesUseTheOrganisation_data()
+    {
+        QTest::addColumn<bool>("withOrganisation");
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("organisation") << true << "badges-Harbour Group" << "badges-Harbour Group-2026-03-10.pdf";
+        QTest::newRow("company only") << false << "badges-Harbour Ltd" << "badges-Harbour Ltd-2026-03-10.pdf";
+    }
+    void allBadgesUseTheOrganisation()
+    {
+        QFETCH(bool, withOrganisation);
+        QFETCH(QString, job);
+        QFETCH(QString, file);
+        BadgesScreen *screen = open(bookingWith({kAnn, kBen}, withOrganisation));
+        run(screen->printAll());
+        run(screen->downloadAll());
+        QCOMPARE(printer->jobs, QStringList{job});
+        QCOMPARE(share->fileNames, QStringList{file});
+        QVERIFY(share->files.first().startsWith("%PDF"));
+    }
+
+    void busyDisablesTheActions()
+    {
+        BadgesScreen *screen = open(bookingWith({kAnn, kBen}));
+        QSignalSpy busy(screen, &BadgesScreen::busyChanged);
+        bool sawDisabled = false;
+        connect(screen, &BadgesScreen::busyChanged, this, [&](bool on) {
+            if (on)
+                sawDisabled = !screen->findChild<QPushButton *>("badgesPrint")->isEnabled()
+                              && !screen->findChild<QPushButton *>("badgesDownloadAll")->isEnabled();
+        });
+        run(screen->printAll());
+        QCOMPARE(busy.size(), 2);
+        QVERIFY(sawDisabled);
+        QVERIFY(screen->findChild<QPushButton *>("badgesPrint")->isEnabled());
+    }
+
+    void failuresAreShown()
+    {
+        BadgesScreen *screen = open(bookingWith({kAnn, kBen}));
+        printer->fail = true;
+        share->fail = true;
+        run(screen->printAll());
+        run(screen->downloadAll());
+        run(screen->printCurrent());
+        run(screen->downloadCurrent());
+        const QStringList toasts = toastsOn(screen);
+        QCOMPARE(toasts.count(QStringLiteral("Could not print badges: printer on fire")), 2);
+        QCOMPARE(toasts.count(QStringLiteral("Could not export badges: disk full")), 2);
+        QVERIFY(!screen->isBusy());
+    }
+
+    void noAttendeesOffersNothing()
+    {
+        BadgesScreen *screen = open(bookingWith({}));
+        QVERIFY(screen->findChild<QWidget *>("badgesEmpty"));
+        QVERIFY(!screen->findChild<QPushButton *>("badgesPrint"));
+        run(screen->printAll());
+        QVERIFY(printer->jobs.isEmpty());
+    }
+
+    void badgeActionsShareCopyAndPrint()
+    {
+        qputenv("ORVELA_PUBLIC_WEB_URL", "https://guests.example/");
+        const Booking booking = bookingWith({kAnn});
+        auto *badge = new AccessBadge(BadgeRules::forAttendee(booking.attendees()->first(), booking), false, true,
+                                      window.get());
+        badge->resize(400, int(AccessBadge::alturaPara(400)));
+        window->show();
+        QCOMPARE(AccessBadge::alturaPara(200), 289.0);
+        QCOMPARE(AccessBadge::alturaPara(0), 58.0);
+        QCOMPARE(AccessBadge::alturaPara(900), 520.0);
+
+        QTest::mouseClick(badge->findChild<QPushButton *>("badgeCopyButton"), Qt::LeftButton);
+        QCOMPARE(share->copied, QStringList{QStringLiteral("https://guests.example/b/AN1")});
+        QTest::mouseClick(badge->findChild<QPushButton *>("badgeShareButton"), Qt::LeftButton);
+        QCOMPARE(share->texts, QStringList{QStringLiteral("Orvela Access Ticket\nAnn Marie One - Harbour Group\n"
+                                                          "https://guests.example/b/AN1")});
+        run(badge->handlePrint());
+        QCOMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
+
+        share->fail = true;
+        QTest::mouseClick(badge->findChild<QPushButton *>("badgeCopyButton"), Qt::LeftButton);
+        QVERIFY(toastsOn(badge).contains(QStringLiteral("Error copying link: clipboard busy")));
+        qunsetenv("ORVELA_PUBLIC_WEB_URL");
+    }
+};
+
+QTEST_MAIN(TestBadgesScreen)
+#include "tst_badges_screen.moc"

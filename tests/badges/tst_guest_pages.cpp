@@ -1,0 +1,278 @@
+// The public guest pages against the stand-in: the attendee page with its image-rights
+// gate (consent recorded, refused, already given), printing and saving the guest's
+// badge, and the event invitation page. None of these requests may carry the signed-in
+// user's session.
+#include "badges/badge_fakes.h"
+#include "config/api_config.h"
+#include "l10n/l10n.h"
+#include "platform/reduced_motion.h"
+#include "screens/badges/event_invite_screen.h"
+#include "screens/badges/image_rights_gate.h"
+#include "screens/badges/invite_screen.h"
+#include "services/api_service.h"
+#include "services/badges/guest_requests.h"
+#include "standin_service.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "services/token_storage.h"
+#include "widgets/badges/access_badge.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/common/theme.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using testsupport::runTask;
+using View = InviteScreen::View;
+
+namespace {
+
+class NoMotion : public ReducedMotion
+{
+public:
+    bool enabled() const override { return true; }
+};
+
+QStringList toastsOn(QWidget *root)
+{
+    QStringList out;
+    for (ToastCard *card : root->window()->findChildren<ToastCard *>())
+        out << card->message();
+    return out;
+}
+
+} // namespace
+
+class TestGuestPages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::shared_ptr<FakePrinter> printer;
+    std::shared_ptr<FakeShare> share;
+    std::unique_ptr<QWidget> window;
+
+    InviteScreen *openInvite(const QString &code)
+    {
+        auto *screen = new InviteScreen(code, window.get());
+        screen->resize(900, 900);
+        window->show();
+        return screen;
+    }
+    int count(const QByteArray &method, const QString &prefix) const
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.method == method && r.path().startsWith(prefix);
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::installFonts();
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+    }
+
+    void init()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        ReducedMotion::setInstance(std::make_shared<NoMotion>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        printer = std::make_shared<FakePrinter>();
+        share = std::make_shared<FakeShare>();
+        DocumentPrinter::setInstance(printer);
+        Share::setInstance(share);
+        window = std::make_unique<QWidget>();
+        window->resize(900, 900);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DocumentPrinter::setInstance(nullptr);
+        Share::setInstance(nullptr);
+        ReducedMotion::setInstance(nullptr);
+        GuestRequests::setTimeoutForTesting(std::chrono::milliseconds(0));
+        fx.reset();
+    }
+
+    void consentIsRecordedThenTheBadgeShows()
+    {
+        // A signed-in staff member on the same machine: the guest page must not use it.
+        runTask(ApiService::instance().post("/api/auth/login", {{"email", "ana.admin"}, {"password", "Admin#2025x"}}));
+        QVERIFY(ApiService::instance().sessionCookie());
+
+        InviteScreen *screen = openInvite(QStringLiteral("K7Q2"));
+        QTRY_COMPARE(screen->view(), View::gate);
+        QLabel *ask = screen->gate()->findChild<QLabel *>("imageRightsAsk");
+        QCOMPARE(ask->text(), QStringLiteral("Lena, we need your permission to use your image."));
+
+        QTest::mouseClick(screen->gate()->findChild<QPushButton *>("imageRightsAccept"), Qt::LeftButton);
+        QTRY_COMPARE(screen->view(), View::invitation);
+        QCOMPARE(count("POST", "/api/bookings/attendee/K7Q2/image-rights"), 1);
+        QCOMPARE(screen->findChild<QLabel *>("inviteWelcome")->text(), QStringLiteral("Welcome, Lena."));
+        QVERIFY(screen->badge());
+        QCOMPARE(screen->badge()->badge().position, std::optional<QString>(QStringLiteral("CIO")));
+        QCOMPARE(screen->badge()->badge().company, QStringLiteral("Lakeside Bank"));
+        QCOMPARE(screen->badge()->endTime(), QStringLiteral("12:00"));
+
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.path().startsWith(QStringLiteral("/api/bookings/attendee/")))
+                QVERIFY2(r.header("Cookie").isEmpty(), r.target.constData());
+
+        // Reopening the link: consent is already on record, the badge shows at once.
+        InviteScreen *again = openInvite(QStringLiteral("k7q2"));
+        QTRY_COMPARE(again->view(), View::invitation);
+        // The service answers a repeated consent without recording it twice.
+        runTask(GuestRequests::acceptImageRights(QStringLiteral("K7Q2")));
+    }
+
+    void refusedConsentKeepsTheGateAndItsError()
+    {
+        InviteScreen *screen = openInvite(QStringLiteral("P3M9"));
+        QTRY_COMPARE(screen->view(), View::gate);
+        standin::HttpResponse refused = standin::HttpResponse::json(409, QJsonObject{{"error", "Not now"}});
+        fx->server().scriptNextReply("POST", "/api/bookings/attendee/P3M9/image-rights", refused);
+        ImageRightsGate *gate = screen->gate();
+        auto *accept = gate->findChild<QPushButton *>("imageRightsAccept");
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QVERIFY(!accept->isEnabled()); // saving: a second click cannot send again
+        QTRY_VERIFY(!gate->isSaving());
+        QCOMPARE(screen->view(), View::gate);
+        QCOMPARE(gate->errorMessage(), QStringLiteral("Could not save it. Check your connection and try again."));
+        QVERIFY(accept->isEnabled());
+        QCOMPARE(count("POST", "/api/bookings/attendee/P3M9/image-rights"), 1);
+
+        // Declining and going back keeps the error in view.
+        QTest::mouseClick(gate->findChild<QPushButton *>("imageRightsDecline"), Qt::LeftButton);
+        QVERIFY(gate->declined());
+        QTest::mouseClick(gate->findChild<QPushButton *>("imageRightsBack"), Qt::LeftButton);
+        QVERIFY(!gate->declined());
+        QVERIFY(gate->findChild<QWidget *>("imageRightsError")->isVisibleTo(gate));
+    }
+
+    void badLinksShowTheInvalidView_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sentPath");
+        QTest::newRow("empty code") << "" << "/api/bookings/attendee/";
+        QTest::newRow("unknown") << "ZZZZ" << "/api/bookings/attendee/ZZZZ";
+        QTest::newRow("code that tries another route") << "../../auth/me" << "/api/bookings/attendee/..%2F..%2Fauth%2Fme";
+    }
+    void badLinksShowTheInvalidView()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, sentPath);
+        InviteScreen *screen = openInvite(code);
+        QTRY_COMPARE(screen->view(), View::invalid);
+        bool sent = false;
+        for (const auto &r : fx->server().receivedRequests())
+            sent = sent || QString::fromUtf8(r.target) == sentPath;
+        QVERIFY2(sent, qPrintable(sentPath));
+    }
+
+    void replyWithoutNameOrTimesUsesDefaults()
+    {
+        const QJsonObject reply{{"id", "a-9"}, {"position", QJsonValue()}, {"role", "Guest"},
+                                {"imageRightsAccepted", true},
+                                {"booking", QJsonObject{{"id", "b-9"}, {"date", "2026-05-04T00:00:00.000Z"}}}};
+        fx->server().scriptNextReply("GET", "/api/bookings/attendee/X1", standin::HttpResponse::json(200, reply));
+        InviteScreen *screen = openInvite(QStringLiteral("X1"));
+        QTRY_COMPARE(screen->view(), View::invitation);
+        const BadgeInfo b = screen->badge()->badge();
+        QCOMPARE(b.position, std::optional<QString>(QStringLiteral("Guest")));
+        QCOMPARE(b.startTime, QStringLiteral("09:00"));
+        QCOMPARE(screen->badge()->endTime(), QStringLiteral("12:00"));
+        QCOMPARE(screen->findChild<QLabel *>("inviteDetail1")->text(), QString());
+        QCOMPARE(screen->findChild<QLabel *>("inviteWelcome")->text(), QStringLiteral("Welcome, ."));
+
+        runTask(screen->downloadPdf());
+        QCOMPARE(share->fileNames, QStringList{QStringLiteral("orvela-badge-badge.pdf")});
+        QVERIFY(share->files.first().startsWith("%PDF"));
+        runTask(screen->printBadge());
+        QCOMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
+        QCOMPARE(printer->documents.size(), 1);
+    }
+
+    void printAndSaveFailuresAreShown()
+    {
+        runTask(GuestRequests::acceptImageRights(QStringLiteral("P3M9")));
+        InviteScreen *screen = openInvite(QStringLiteral("P3M9"));
+        QTRY_COMPARE(screen->view(), View::invitation);
+        printer->fail = true;
+        share->fail = true;
+        runTask(screen->printBadge());
+        runTask(screen->downloadPdf());
+        const QStringList toasts = toastsOn(screen);
+        QVERIFY2(toasts.contains(QStringLiteral("Could not print badges: printer on fire")), qPrintable(toasts.join('|')));
+        QVERIFY(toasts.contains(QStringLiteral("Could not export badges: disk full")));
+        QVERIFY(!screen->isBusy());
+        QVERIFY(screen->findChild<QPushButton *>("invitePrintButton")->isEnabled());
+    }
+
+    void eventPageShowsTheProgramme()
+    {
+        runTask(ApiService::instance().post("/api/auth/login", {{"email", "ana.admin"}, {"password", "Admin#2025x"}}));
+        auto *screen = new EventInviteScreen(QStringLiteral("ORV-DEMO-DAY"), window.get());
+        window->show();
+        QTRY_COMPARE(screen->view(), EventInviteScreen::View::shown);
+        QCOMPARE(screen->filmProgress(), 1.0); // reduced motion: everything at once
+        QCOMPARE(screen->findChild<QLabel *>("eventInviteTitle")->text(), QStringLiteral("Orvela Innovation Day"));
+        QCOMPARE(screen->findChild<QLabel *>("eventInviteKicker")->text(), QStringLiteral("YOU ARE INVITED"));
+        QCOMPARE(screen->findChildren<QLabel *>("eventInviteDayHeading").size(), 2);
+        QCOMPARE(screen->findChildren<QLabel *>("eventInviteBlockArea").size(), 4); // the fifth has no area
+        QVERIFY(screen->findChild<QPushButton *>("eventInviteGoogle"));
+        QVERIFY(screen->findChild<QPushButton *>("eventInviteOutlook"));
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.path().startsWith(QStringLiteral("/api/public/")))
+                QVERIFY(r.header("Cookie").isEmpty());
+    }
+
+    void eventFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<int>("view");
+        QTest::newRow("message names it") << 400 << QByteArray("{\"error\":\"Event not found\"}") << false
+                                          << int(EventInviteScreen::View::notFound);
+        QTest::newRow("404 empty body") << 404 << QByteArray() << false << int(EventInviteScreen::View::notFound);
+        QTest::newRow("server error") << 500 << QByteArray("{\"error\":\"boom\"}") << false
+                                      << int(EventInviteScreen::View::failed);
+        QTest::newRow("unreadable body") << 200 << QByteArray("<html>") << false << int(EventInviteScreen::View::failed);
+    }
+    void eventFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, drop);
+        QFETCH(int, view);
+        standin::HttpResponse reply;
+        reply.status = status;
+        reply.body = body;
+        reply.dropConnection = drop;
+        reply.headers = {{"Content-Type", "application/json"}};
+        fx->server().scriptNextReply("GET", "/api/public/event/a b/c", reply);
+        auto *screen = new EventInviteScreen(QStringLiteral("a b/c"), window.get());
+        QTRY_COMPARE(int(screen->view()), view);
+        const QString message = screen->findChild<QLabel *>("eventInviteMessage")->text();
+        QCOMPARE(message, screen->view() == EventInviteScreen::View::notFound
+                              ? QStringLiteral("This invite is no longer available.")
+                              : QStringLiteral("Could not load this section."));
+        QCOMPARE(QString::fromUtf8(fx->server().receivedRequests().last().target),
+                 QStringLiteral("/api/public/event/a%20b%2Fc"));
+    }
+};
+
+QTEST_MAIN(TestGuestPages)
+#include "tst_guest_pages.moc"
