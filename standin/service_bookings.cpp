@@ -149,9 +149,11 @@ HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
         && !(month.toInt() >= 1 && month.toInt() <= 12))
         return errorReply(400, QStringLiteral("Invalid month"));
 
+    // "mine=true" narrows a reviewer's view to the bookings they made themselves.
+    const bool mine = q.queryItemValue(QStringLiteral("mine")) == u"true";
     QJsonArray out;
     for (const QJsonObject &b : s.bookings) {
-        if (!c.isReviewer() && !owns(c, b))
+        if ((mine || !c.isReviewer()) && !owns(c, b))
             continue;
         if (!statuses.isEmpty() && !statuses.contains(b.value(QStringLiteral("status")).toString()))
             continue;
@@ -164,7 +166,7 @@ HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
         }
         out.append(b);
     }
-    return HttpResponse::json(200, out);
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("bookings"), out}});
 }
 
 HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)

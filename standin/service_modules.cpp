@@ -7,6 +7,7 @@ const QList<RouteModule> &routeModules()
     // One line per feature module; keep them in the order the features were added.
     static const QList<RouteModule> modules = {
         calendarModule(),
+        bookingReviewModule(),
         [] { extern const RouteModule kPanelsModule; return kPanelsModule; }(),   // ticket status (drawer)
         badgesModule(),
         areasModule(),

@@ -35,5 +35,6 @@ const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
 const RouteModule &areasModule();
+RouteModule bookingReviewModule();
 
 } // namespace standin::detail

@@ -139,8 +139,6 @@ std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpReq
 {
     if (r.method != "GET")
         return std::nullopt;
-    if (seg[1] == u"rooms" && seg.size() == 2)
-        return HttpResponse::json(200, s.rooms);
     if (seg[1] != u"tickets" || seg.size() > 3)
         return std::nullopt;
 

@@ -86,6 +86,9 @@ struct ServiceState
     // public event pages by their invitation code.
     QList<QJsonObject> invitations;
     QList<QJsonObject> publicEvents;
+    // Bookings and review: room bookings as the service keeps them (maps with the keys
+    // the clients read), newest first.
+    QList<QJsonObject> roomBookings;
 
     // Area sign-off: "<booking>/<AREA>" to the area's stored record ("status",
     // "checklist", "signers" as user ids).

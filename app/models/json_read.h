@@ -50,7 +50,18 @@ qint64 toInteger(const V &v, QLatin1StringView key)
     const double d = v.toDouble();
     if (std::trunc(d) != d)
         fail(key, "expected an integer, got a fraction");
-    return v.toInteger(static_cast<qint64>(d));
+    // The bounds of qint64 as doubles: -2^63 is exact, 2^63 is already out. Casting a
+    // double beyond them is undefined, and 1e300 once came out as -2^63.
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return v.toInteger(static_cast<qint64>(d));
+    // The largest integers (2^63 - 1 and a few below) read as the double 2^63 but are
+    // held exactly.
+    if (d == 9223372036854775808.0) {
+        const qint64 exact = v.toInteger(0); // 0 when the value is held as a double
+        if (exact > 0)
+            return exact;
+    }
+    fail(key, "integer out of range");
 }
 
 template <typename V>

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace json {
@@ -238,8 +239,9 @@ private:
         }
         auto first = keys.begin() + start;
         std::sort(first, keys.end(), [](const Tape::KeySlot &a, const Tape::KeySlot &b) { return a.hash < b.hash; });
-        for (auto it = first; it + 1 < keys.end(); ++it) {
-            if (it->hash != (it + 1)->hash)
+        // Written so that no iterator is formed past the end, an empty map included.
+        for (auto it = first; it != keys.end() && std::next(it) != keys.end(); ++it) {
+            if (it->hash != std::next(it)->hash)
                 continue;
             for (auto other = it + 1; other != keys.end() && other->hash == it->hash; ++other) {
                 const auto &a = tokens[it->token];
@@ -308,6 +310,11 @@ private:
                 continue;
             }
             if (c >= 0x80) {
+                // A byte-order mark inside a text: Qt drops it at the start of a key or
+                // value and keeps it elsewhere, so a key "\uFEFFid" would be "id" to Qt
+                // only. Such rare texts are left to Qt's parser.
+                if (c == 0xef && m_end - m_p >= 3 && m_p[1] == 0xbb && m_p[2] == 0xbf)
+                    return false;
                 if (!utf8())
                     return false;
                 continue;
@@ -336,7 +343,7 @@ private:
                         return false;
                     m_p += 12;
                 } else {
-                    if ((cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe)
+                    if ((cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe || cp == 0xfeff)
                         return false;
                     m_p += 6;
                 }
@@ -526,8 +533,16 @@ QJsonValue TapeValue::toQJsonValue() const
         return QJsonValue(false);
     case Tape::Type::True:
         return QJsonValue(true);
-    case Tape::Type::Number:
-        return t.flag ? QJsonValue(toInteger()) : QJsonValue(toDouble());
+    case Tape::Type::Number: {
+        if (t.flag)
+            return QJsonValue(toInteger());
+        // Qt keeps a whole number written as 1e16 or 4.0 as an integer when it fits, and
+        // writes it back that way; a double would come out as "1e+16".
+        const double d = toDouble();
+        if (std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return QJsonValue(static_cast<qint64>(d));
+        return QJsonValue(d);
+    }
     case Tape::Type::String:
         return QJsonValue(toString());
     case Tape::Type::Array:

@@ -6,6 +6,7 @@
 #include "models/booking.h"
 #include "models/day_availability.h"
 #include "services/token_storage.h"
+#include "utils/service_text.h"
 #include "utils/url_encoding.h"
 
 #include <QCoroNetworkReply>
@@ -44,12 +45,13 @@ using ReplyHolder = std::unique_ptr<QNetworkReply, LaterDeleter>;
 
 // ---- Reply text
 
-// The reply's text by its declared character set: UTF-8 for bare "application/json", a
-// named charset the platform knows, Latin-1 for everything else.
+// The reply's text: in the character set the reply names when Qt knows it, UTF-8
+// otherwise, whatever the type says. The service writes UTF-8; reading an unlabelled or
+// "text/plain" body as Latin-1 turned "café" into "cafÃ©" without a word. Bytes that
+// are not valid in that set are a MalformedTextException naming it.
 QString decodeBody(const QByteArray &contentType, const QByteArray &body)
 {
     const QList<QByteArray> parts = contentType.split(';');
-    const QByteArray mime = parts.value(0).trimmed().toLower();
     std::optional<QByteArray> charset;
     for (qsizetype i = 1; i < parts.size() && !charset; ++i) {
         const QByteArray param = parts.at(i).trimmed();
@@ -62,15 +64,13 @@ QString decodeBody(const QByteArray &contentType, const QByteArray &body)
         charset = value;
     }
 
-    QByteArray name = charset ? *charset
-                              : (mime == "application/json" ? QByteArray("UTF-8")
-                                                            : QByteArray("ISO-8859-1"));
+    QByteArray name = charset.value_or(QByteArray());
     std::optional<QStringDecoder> decoder;
     if (!name.isEmpty())
         decoder.emplace(name.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder || !decoder->isValid()) {
-        name = "ISO-8859-1";
-        decoder.emplace(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
+        name = "UTF-8";
+        decoder.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     }
     QString text = decoder->decode(body);
     if (decoder->hasError())
@@ -154,7 +154,7 @@ QJsonObject handleResponse(int status, const QByteArray &contentType, const QByt
                 const QString message = textForm(error);
                 if (message.contains(QLatin1String("pending approval"))
                     || message.contains(QLatin1String("Account created")))
-                    throw ApiException(message);
+                    throw ApiException(ServiceText::cut(message, ServiceText::kMaxErrorMessage));
             }
         }
         if (const auto handler = ApiService::sessionExpiredHandler)
@@ -178,7 +178,8 @@ QJsonObject handleResponse(int status, const QByteArray &contentType, const QByt
         object = value.isObject() ? value.toObject()
                                   : QJsonObject{{QStringLiteral("error"), L10n::tr("Request failed")}};
     }
-    throw ApiException(messageOf(object));
+    // A message of any length may come back; the user is shown a readable part of it.
+    throw ApiException(ServiceText::cut(messageOf(object), ServiceText::kMaxErrorMessage));
 }
 
 // Nothing (a password, the session cookie) goes to an address that would carry it in

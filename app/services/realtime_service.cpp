@@ -15,6 +15,12 @@
 
 namespace channel {
 
+void limitIncoming(QWebSocket &socket)
+{
+    socket.setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket.setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
+}
+
 struct QtScheduler::Private
 {
     QObject owner;
@@ -238,6 +244,7 @@ void RealtimeService::openSocket(const QString &sessionId, quint64 generation)
 {
     Q_UNUSED(generation);
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    channel::limitIncoming(*socket);
     m_socket = socket;
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != m_socket || !m_opening)

@@ -80,6 +80,13 @@ Jitter uniformJitter();
 // Capped exponential back-off: base × 2^attempt, at most cap, plus the jitter.
 std::chrono::milliseconds backOff(int attempt, int baseMs, int capMs, const Jitter &jitter);
 
+// The largest message and frame a channel takes. Notifications and ticket events are a
+// few kilobytes; a bigger message is refused by the socket (it closes with "too much
+// data" and the channel reconnects) instead of being read whole and parsed on the GUI
+// thread.
+inline constexpr quint64 kMaxIncomingMessageBytes = 1024 * 1024;
+void limitIncoming(QWebSocket &socket);
+
 } // namespace channel
 
 // The realtime channel: one WebSocket to the scheduling service while a user is signed

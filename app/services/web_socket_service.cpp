@@ -68,6 +68,7 @@ QCoro::Task<void> WebSocketService::connect(const QString &userId)
     }
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    channel::limitIncoming(*socket);
     m_pending = socket;
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != m_pending)

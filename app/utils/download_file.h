@@ -14,8 +14,11 @@ public:
 };
 
 // Reduces a name that came from an address or a server to a plain base name: path
-// separators, "..", control characters and a leading "." are removed; an empty result
-// becomes "download".
+// separators, "..", control characters, direction and zero-width marks, look-alike
+// slashes and dots or blanks at either end are removed; a Windows device name ("CON",
+// "nul.txt") gets a "_" before it; a long name is cut (keeping its extension, never
+// inside a surrogate pair) to fit the file system's limit in encoded bytes. An empty
+// result becomes "download".
 QString safeFileName(const QString &name);
 
 // Writes `bytes` into `folder` under the safe form of `name`, never replacing a file:

@@ -1,5 +1,7 @@
 #include "utils/file_utils.h"
 
+#include <QUrl>
+
 #include <array>
 #include <string_view>
 
@@ -90,9 +92,7 @@ quint32 FileUtils::getFileIconColor(const QString &url)
 
 QString FileUtils::getFileName(const QString &url)
 {
-    QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype q = name.indexOf(QLatin1Char('?'));
-    if (q >= 0)
-        name.truncate(q);
-    return name;
+    // Only the path names the file: a "/" or "." in the query or the fragment
+    // ("report.pdf?name=../x.exe", "run.sh#.pdf") says nothing about what is fetched.
+    return QUrl(url).fileName(QUrl::FullyDecoded);
 }

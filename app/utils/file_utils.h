@@ -27,6 +27,7 @@ public:
     static QString getFileIcon(const QString &url);
     static quint32 getFileIconColor(const QString &url);
 
-    // The text after the last "/", cut at the first "?"; its case is kept.
+    // The last segment of the address's path, percent-decoded; query and fragment do
+    // not count. Its case is kept.
     static QString getFileName(const QString &url);
 };

@@ -3,6 +3,8 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "models/decode_error.h"
+#include "utils/service_text.h"
+#include "utils/url_encoding.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -175,10 +177,55 @@ QString rotuloDoPapel(UserRole role)
     return {};
 }
 
+namespace {
+
+// "/app" as a whole first segment: "/app", "/app/…", "/app?…", "/app#…"; "/appx" and
+// "/application" are other places.
+bool isInApp(const QString &address)
+{
+    if (!address.startsWith(QLatin1String("/app")))
+        return false;
+    if (address.size() == 4)
+        return true;
+    const QChar next = address.at(4);
+    return next == QLatin1Char('/') || next == QLatin1Char('?') || next == QLatin1Char('#');
+}
+
+// "." and ".." of the path part resolved, never above its start, so that no address
+// reaches outside "/app" by climbing out of it. Empty segments and the query stay.
+QString withoutDotSegments(const QString &address)
+{
+    qsizetype end = address.size();
+    for (QChar stop : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = address.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    const QStringList segments = address.left(end).split(QLatin1Char('/'));
+    QStringList kept;
+    for (const QString &segment : segments) {
+        if (segment == QLatin1String("."))
+            continue;
+        if (segment == QLatin1String("..")) {
+            // The first segment of an absolute path is the empty one before its "/".
+            if (kept.size() > 1 || (kept.size() == 1 && !kept.front().isEmpty()))
+                kept.removeLast();
+            continue;
+        }
+        kept.append(segment);
+    }
+    QString path = kept.join(QLatin1Char('/'));
+    if (address.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    return path + address.mid(end);
+}
+
+} // namespace
+
 QString normalizar(const QString &path)
 {
-    QString result = path;
-    if (!result.startsWith(QLatin1String("/app")))
+    QString result = withoutDotSegments(path);
+    if (!isInApp(result))
         result = (result.startsWith(QLatin1Char('/')) ? QStringLiteral("/app") : QStringLiteral("/app/")) + result;
     const QUrl url(result, QUrl::StrictMode);
     if (!url.isValid())
@@ -187,18 +234,21 @@ QString normalizar(const QString &path)
         const QUrlQuery query(url);
         const QString booking = query.queryItemValue(QStringLiteral("booking"), QUrl::FullyDecoded);
         if (!booking.isEmpty())
-            return QStringLiteral("/app/pending?bookingId=") + booking;
+            return QStringLiteral("/app/pending?bookingId=") + UrlEncoding::component(booking);
     }
     return result;
 }
 
 QString caminhoPeloMapaAntigo(const AppNotification &notification)
 {
-    std::optional<QString> screen;
-    if (notification.metadata())
-        screen = optText(*notification.metadata(), QStringLiteral("screen"));
-    const QString name = screen.value_or(QString()).trimmed();
-    const QString booking = notification.bookingId().value_or(QString());
+    // A screen name that is not a text names no screen: the booking or the list decides.
+    QString name;
+    if (notification.metadata()) {
+        const QJsonValue screen = notification.metadata()->value(QStringLiteral("screen"));
+        if (screen.isString())
+            name = screen.toString().trimmed();
+    }
+    const QString booking = UrlEncoding::component(notification.bookingId().value_or(QString()));
     if (name == QLatin1String("approvals"))
         return booking.isEmpty() ? QStringLiteral("/app/pending") : QStringLiteral("/app/pending?bookingId=") + booking;
     if (name == QLatin1String("area_queue"))
@@ -209,11 +259,17 @@ QString caminhoPeloMapaAntigo(const AppNotification &notification)
                              : QStringLiteral("/app/my-bookings?bookingId=") + booking;
 }
 
+DesktopText paraAvisoDoSistema(const QString &title, const QString &body)
+{
+    return {ServiceText::cut(title, kLimiteDoTitulo), ServiceText::cut(body, kLimiteDoCorpo)};
+}
+
 ConteudoDoAviso conteudoDoAviso(const QJsonObject &notification)
 {
     ConteudoDoAviso c;
-    c.title = optText(notification, QStringLiteral("title")).value_or(L10n::tr(QStringLiteral("New Notification")));
-    const QString message = optText(notification, QStringLiteral("message")).value_or(QString());
+    c.title = ServiceText::cut(optText(notification, QStringLiteral("title")).value_or(L10n::tr(QStringLiteral("New Notification"))),
+                          kLimiteDoTitulo);
+    const QString message = ServiceText::cut(optText(notification, QStringLiteral("message")).value_or(QString()), kLimiteDoCorpo);
     const std::optional<QString> booking = optText(notification, QStringLiteral("bookingId"));
 
     QJsonObject payload;
@@ -243,10 +299,11 @@ ConteudoDoAviso conteudoDoAviso(const QJsonObject &notification)
     if (path.isString())
         c.caminho = path.toString();
     else if (booking && !booking->isEmpty())
-        c.caminho = QStringLiteral("/app/my-bookings?bookingId=") + *booking;
+        c.caminho = QStringLiteral("/app/my-bookings?bookingId=") + UrlEncoding::component(*booking);
     const QJsonValue role = payload.value(QStringLiteral("forRole"));
     if (role.isString())
         c.forRole = role.toString();
+    c.body = ServiceText::cut(c.body, kLimiteDoCorpo);
     return c;
 }
 

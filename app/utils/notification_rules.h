@@ -54,12 +54,31 @@ std::optional<UserRole> papelParaAbrir(const QList<UserRole> &roles, UserRole ac
 QString rotuloDoPapel(UserRole role);
 
 // An address from the service made into an in-app path under "/app". Anything the
-// service sends is kept inside the app: schemes and hosts are not followed.
+// service sends is kept inside the app: schemes and hosts are not followed, "/app" is
+// matched as a whole segment and "." or ".." cannot climb out of it. A booking id moved
+// into the query is percent-encoded.
 QString normalizar(const QString &path);
 
-// The destination of a notification that carries no action address. Throws
-// DecodeError when the "screen" metadata is not a text.
+// The destination of a notification that carries no action address. The booking id is
+// percent-encoded; a "screen" metadata that is not a text is ignored.
 QString caminhoPeloMapaAntigo(const AppNotification &notification);
+
+// ---- Service text shown outside the app
+
+// Longest title and body of a pushed notification, in UTF-16 units.
+inline constexpr qsizetype kLimiteDoTitulo = 120;
+inline constexpr qsizetype kLimiteDoCorpo = 1000;
+
+// Title and body as a desktop notification gets them: cut to the limits above. They
+// stay plain text; the layer that talks to a notification server reading markup
+// escapes them there (FreedesktopToasts::bodyFor), so a pushed "<a href=…>" never
+// becomes a link or an image fetch, and nothing is escaped twice.
+struct DesktopText
+{
+    QString title;
+    QString body;
+};
+DesktopText paraAvisoDoSistema(const QString &title, const QString &body);
 
 // ---- Desktop toasts
 

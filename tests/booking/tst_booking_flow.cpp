@@ -254,8 +254,8 @@ private Q_SLOTS:
         // The celebration, then my bookings with the new booking selected.
         QTRY_VERIFY(!nav.visited.isEmpty());
         const QJsonObject listed = runTask(ApiService::instance().getBookings());
-        const QString id = listed["data"].toArray().first()["id"].toString();
-        QCOMPARE(listed["data"].toArray().first()["companyName"], sent["organizationName"]);
+        const QString id = listed["bookings"].toArray().first()["id"].toString();
+        QCOMPARE(listed["bookings"].toArray().first()["companyName"], sent["organizationName"]);
         QCOMPARE(nav.visited.last(), QStringLiteral("/app/my-bookings?bookingId=") + id);
         QCOMPARE(openSpinners(), 0);
         QVERIFY(!draft());

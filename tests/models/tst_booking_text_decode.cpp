@@ -193,6 +193,14 @@ void TestBookingTextDecode::bothWaysAgree_data()
     QTest::newRow("data missing") << QByteArray(R"({"items":[]})") << true
                                   << u"data | required value is missing"_s;
     QTest::newRow("top level list") << QByteArray("[]") << true << u"-"_s;
+    QTest::newRow("whole numbers in double form, nested")
+        << minimal(R"("demoSelections":[[1e16,9007199254740994.0,-9223372036854775809,-0.0,1.5e2]],)"
+                   R"("areaBrief":{"a":1e16,"b":-9223372036854775809,"c":9.3e18})")
+        << true << QString();
+    QTest::newRow("integer 1e300") << minimal(R"("totalDays":1e300)") << true
+                                   << u"data[0].totalDays | integer out of range"_s;
+    QTest::newRow("integer -9223372036854775809") << minimal(R"("totalDays":-9223372036854775809)") << true
+                                                  << u"data[0].totalDays | integer out of range"_s;
 
     // Declined by the tape: Qt decides, and both ways must still agree.
     QTest::newRow("duplicate key") << minimal(R"("endTime":"10:00","endTime":"12:00")") << false << QString();
@@ -205,6 +213,12 @@ void TestBookingTextDecode::bothWaysAgree_data()
     QTest::newRow("control character") << minimal("\"eventName\":\"a\tb\"") << false << QString();
     QTest::newRow("empty text") << QByteArray() << false << u"-"_s;
     QTest::newRow("leading zero") << minimal(R"("totalDays":01)") << false << u"-"_s;
+    // Qt drops a byte-order mark that starts a key or a text, and keeps it elsewhere.
+    QTest::newRow("BOM before a key") << minimal("\"\xef\xbb\xbf" "endTime\":\"10:00\"") << false << QString();
+    QTest::newRow("BOM key beside the same key")
+        << minimal("\"endTime\":\"10:00\",\"\xef\xbb\xbf" "endTime\":\"12:00\"") << false << QString();
+    QTest::newRow("BOM inside a text") << minimal("\"eventName\":\"a\xef\xbb\xbf" "b\"") << false << QString();
+    QTest::newRow("escaped BOM starts a text") << minimal(R"("eventName":"\ufeffab")") << false << QString();
 }
 
 void TestBookingTextDecode::bothWaysAgree()
@@ -240,6 +254,7 @@ void TestBookingTextDecode::tapeDecisions_data()
 
     QTest::newRow("object") << QByteArray(R"( {"a": [1, -2.5e3, true, false, null, "x", {}]} )") << true;
     QTest::newRow("array") << QByteArray("[]") << true;
+    QTest::newRow("empty map before any key") << QByteArray("[{},{\"a\":{}}]") << true;
     QTest::newRow("scalar at top") << QByteArray("\"x\"") << false;
     QTest::newRow("number at top") << QByteArray("1") << false;
     QTest::newRow("BOM") << QByteArray("\xef\xbb\xbf{}") << false;

@@ -2,6 +2,7 @@
 #include "models/user.h"
 
 #include <QJsonDocument>
+#include <functional>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,8 @@ class TestJsonRead : public QObject
 private Q_SLOTS:
     void integerOr_data();
     void integerOr();
+    void integer64BothPaths_data();
+    void integer64BothPaths();
     void truncated_data();
     void truncated();
     void absentAndNullAlike_data();
@@ -71,6 +74,51 @@ void TestJsonRead::integerOr()
     }
     QCOMPARE(json::integerOr(o, "n"_L1, 9), expected);
     QCOMPARE(json::integerOr(QJsonObject(), "n"_L1, 9), 9);
+}
+
+void TestJsonRead::integer64BothPaths_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("problem"); // empty: decodes to `expected`
+    QTest::addColumn<qint64>("expected");
+
+    const auto outOfRange = u"integer out of range"_s;
+    QTest::newRow("1e300") << "1e300"_ba << outOfRange << qint64(0);
+    QTest::newRow("-1e300") << "-1e300"_ba << outOfRange << qint64(0);
+    QTest::newRow("1e19") << "1e19"_ba << outOfRange << qint64(0);
+    QTest::newRow("9.3e18") << "9.3e18"_ba << outOfRange << qint64(0);
+    QTest::newRow("2^63 as digits") << "9223372036854775808"_ba << outOfRange << qint64(0);
+    QTest::newRow("largest") << "9223372036854775807"_ba << QString() << std::numeric_limits<qint64>::max();
+    QTest::newRow("near the largest") << "9223372036854775000"_ba << QString() << qint64(9223372036854775000);
+    QTest::newRow("below smallest rounds to it") << "-9223372036854775809"_ba << QString()
+                                                 << std::numeric_limits<qint64>::min();
+    QTest::newRow("1e16") << "1e16"_ba << QString() << qint64(10000000000000000);
+    QTest::newRow("beyond 2^53 as double") << "9007199254740994.0"_ba << QString() << qint64(9007199254740994);
+    QTest::newRow("fraction") << "1.5"_ba << u"expected an integer, got a fraction"_s << qint64(0);
+}
+
+void TestJsonRead::integer64BothPaths()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, problem);
+    QFETCH(qint64, expected);
+    const QByteArray text = "{\"n\": " + value + "}";
+    const std::optional<json::Tape> tape = json::Tape::parse(text);
+    QVERIFY(tape);
+    const auto viaQt = [&] { return json::integer64(parse(text), "n"_L1); };
+    const auto viaTape = [&] { return json::integer64(tape->root().toObject(), "n"_L1); };
+    for (const auto &read : {std::function<qint64()>(viaQt), std::function<qint64()>(viaTape)}) {
+        if (problem.isEmpty()) {
+            QCOMPARE(read(), expected);
+            continue;
+        }
+        try {
+            const qint64 got = read();
+            QFAIL(qPrintable(u"decoded as %1"_s.arg(got)));
+        } catch (const DecodeError &e) {
+            QCOMPARE(e.problem(), problem);
+        }
+    }
 }
 
 void TestJsonRead::truncated_data()

@@ -185,6 +185,7 @@ void TestTicket::messageAndAttachmentRules()
     QCOMPARE(TicketAttachment::fromJson(attachment(R"({"duration": 12})")).duration(),
              std::optional<int>(12));
     QCOMPARE(failureKey<TicketAttachment>(attachment(R"({"fileSize": "48213"})")), u"fileSize"_s);
+    QCOMPARE(failureKey<TicketAttachment>(attachment(R"({"fileSize": 1e300})")), u"fileSize"_s);
     QCOMPARE(failureKey<TicketAttachment>(attachment(R"({"duration": 1.25})")), u"duration"_s);
     QCOMPARE(failureKey<TicketAttachment>(attachment(R"({"mimeType": null})")), u"mimeType"_s);
 }

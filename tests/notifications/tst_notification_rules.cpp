@@ -1,11 +1,13 @@
 #include "l10n/l10n.h"
 #include "models/decode_error.h"
 #include "utils/notification_rules.h"
+#include "utils/service_text.h"
 
 #include <QJsonDocument>
 #include <QtTest>
 
 using namespace NotificationRules;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -133,7 +135,17 @@ private Q_SLOTS:
         QTest::newRow("absolute") << "/agenda" << "/app/agenda";
         QTest::newRow("already in app") << "/app/my-bookings?bookingId=7" << "/app/my-bookings?bookingId=7";
         QTest::newRow("schedule booking") << "/app/schedule?booking=42" << "/app/pending?bookingId=42";
-        QTest::newRow("schedule booking decoded") << "/app/schedule?booking=a%20b" << "/app/pending?bookingId=a b";
+        QTest::newRow("schedule booking re-encoded") << "/app/schedule?booking=a%20b" << "/app/pending?bookingId=a%20b";
+        // A decoded value never becomes parameters or a fragment of its own.
+        QTest::newRow("schedule booking with separators")
+            << "/app/schedule?booking=x%26role%3DADMIN%23frag" << "/app/pending?bookingId=x%26role%3DADMIN%23frag";
+        QTest::newRow("app as a prefix of a word") << "/appx/admin" << "/app/appx/admin";
+        QTest::newRow("climbing out of a look-alike") << "/application/../admin" << "/app/admin";
+        QTest::newRow("climbing out of app") << "/app/../admin" << "/app/admin";
+        QTest::newRow("climbing above the root") << "/app/../../../etc" << "/app/etc";
+        QTest::newRow("dot segments inside app") << "/app/./bookings/x/../42?a=../b" << "/app/bookings/42?a=../b";
+        QTest::newRow("app alone") << "/app" << "/app";
+        QTest::newRow("app with query") << "/app?tab=2" << "/app?tab=2";
         QTest::newRow("schedule empty booking") << "/app/schedule?booking=" << "/app/schedule?booking=";
         // Addresses of other sites stay inside the app's own routes.
         QTest::newRow("external url") << "https://example.org/x" << "/app/https://example.org/x";
@@ -179,7 +191,15 @@ private Q_SLOTS:
         QTest::newRow("approvals") << R"({"metadata":{"screen":"approvals"}})" << "/app/pending";
         QTest::newRow("area queue") << R"({"metadata":{"screen":"area_queue"}})" << "/app/my-area";
         QTest::newRow("schedule") << R"({"metadata":{"screen":"schedule"}})" << "/app/schedule";
-        QTest::newRow("booking only") << R"({"bookingId":"b 2"})" << "/app/my-bookings?bookingId=b 2";
+        QTest::newRow("booking only") << R"({"bookingId":"b 2"})" << "/app/my-bookings?bookingId=b%202";
+        QTest::newRow("booking with separators") << R"({"bookingId":"x&role=ADMIN#frag"})"
+                                                 << "/app/my-bookings?bookingId=x%26role%3DADMIN%23frag";
+        QTest::newRow("approvals booking with separators")
+            << R"({"bookingId":"x&role=ADMIN","metadata":{"screen":"approvals"}})"
+            << "/app/pending?bookingId=x%26role%3DADMIN";
+        QTest::newRow("screen a number") << R"({"bookingId":"b1","metadata":{"screen":3}})"
+                                         << "/app/my-bookings?bookingId=b1";
+        QTest::newRow("screen a map") << R"({"metadata":{"screen":{"name":"approvals"}}})" << "/app/notifications";
         QTest::newRow("nothing") << R"({})" << "/app/notifications";
     }
     void oldMap()
@@ -196,13 +216,6 @@ private Q_SLOTS:
         o.insert("createdAt", "2025-01-01T00:00:00Z");
         QCOMPARE(caminhoPeloMapaAntigo(AppNotification::fromJson(o)), path);
     }
-    void oldMapRejectsANonTextScreen()
-    {
-        const auto n = AppNotification::fromJson(parse(R"({"id":"n","type":"BOOKING_UPDATED","title":"T","message":"M",
-            "userId":"u","isRead":false,"createdAt":"2025-01-01T00:00:00Z","metadata":{"screen":3}})"));
-        QVERIFY_THROWS_EXCEPTION(DecodeError, caminhoPeloMapaAntigo(n));
-    }
-
     void toastContent_data()
     {
         QTest::addColumn<QString>("json");
@@ -217,6 +230,11 @@ private Q_SLOTS:
             << R"({"title":"t","metadata":{"path":"/old"},"actionUrl":"/new"})" << "t" << "" << "/new" << "-";
         QTest::newRow("booking only") << R"({"title":"t","bookingId":"b1"})" << "t" << "" << "/app/my-bookings?bookingId=b1" << "-";
         QTest::newRow("empty booking") << R"({"title":"t","bookingId":""})" << "t" << "" << "-" << "-";
+        QTest::newRow("booking with separators") << R"({"title":"t","bookingId":"x&role=ADMIN#f"})" << "t" << ""
+                                                 << "/app/my-bookings?bookingId=x%26role%3DADMIN%23f" << "-";
+        QTest::newRow("long title and body cut")
+            << u"{\"title\":\"%1\",\"message\":\"%2\"}"_s.arg(QString(500, u'T'), QString(5000, u'b'))
+            << QString(119, u'T') + QChar(0x2026) << QString(999, u'b') + QChar(0x2026) << "-" << "-";
         QTest::newRow("company without time")
             << R"({"title":"t","message":"m","metadata":{"companyName":"Acme","date":"2025-03-01"}})" << "t"
             << "m\n\nCompany: Acme" << "-" << "-";
@@ -237,6 +255,34 @@ private Q_SLOTS:
         QCOMPARE(c.caminho.value_or("-"), path);
         QCOMPARE(c.forRole.value_or("-"), role);
     }
+    void cutting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("short enough") << "abc" << 3 << "abc";
+        QTest::newRow("cut with ellipsis") << "abcdef" << 4 << u"abc\u2026"_s;
+        QTest::newRow("blank before the cut dropped") << "ab  cdef" << 5 << u"ab\u2026"_s;
+        QTest::newRow("surrogate pair kept whole") << u"ab\U0001F600cd"_s << 4 << u"ab\u2026"_s;
+    }
+    void cutting()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, cut);
+        QCOMPARE(ServiceText::cut(text, limit), cut);
+    }
+
+    void desktopTextIsCutAndLeftPlain()
+    {
+        const QString markup = u"<a href=\"http://x.example/\">x</a> & <img src=\"http://x.example/t.png\">"_s;
+        const DesktopText t = paraAvisoDoSistema(QString(500, u'T'), markup + QString(2000, u'z'));
+        QCOMPARE(t.title, QString(kLimiteDoTitulo - 1, u'T') + QChar(0x2026));
+        QVERIFY(t.body.startsWith(markup)); // escaped by the layer that knows the server reads markup
+        QCOMPARE(t.body.size(), kLimiteDoCorpo);
+        QVERIFY(t.body.endsWith(QChar(0x2026)));
+    }
+
     void toastContentRejectsWrongKinds()
     {
         QVERIFY_THROWS_EXCEPTION(DecodeError, conteudoDoAviso(parse(R"({"title":5})")));

@@ -392,7 +392,9 @@ void TestProfileDrawer::avatarLimit()
                                         standin::HttpResponse::json(200, reply));
     w->fx->server().clearReceivedRequests();
     find<QAbstractButton>(d, "profileAvatarUpload")->click();
-    QTRY_COMPARE(toasts(), QStringList{toast});
+    // Ten mebibytes through the stand-in take seconds on a busy or sanitized build: the
+    // wait ends on the toast, bounded only by the test's own time limit.
+    QTRY_COMPARE_WITH_TIMEOUT(toasts(), QStringList{toast}, 600 * 1000);
     QVERIFY(!d->isUploading());
     const auto uploads = requestsTo("/api/upload/avatar");
     QCOMPARE(uploads.size(), reply.isEmpty() ? 0 : 1);

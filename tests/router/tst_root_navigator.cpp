@@ -1,4 +1,5 @@
 #include "config/api_config.h"
+#include "screens/bookings/approvals_screen.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
 #include "services/navigation_service.h"
@@ -121,7 +122,7 @@ void TestRootNavigator::rightPageShows_data()
                            << true;
     QTest::newRow("approvals query") << "MANAGER" << "/app/pending?roomBookingId=5"
                                      << "/app/pending?roomBookingId=5" << "Approvals"
-                                     << "roomBookingId: 5" << true;
+                                     << "" << true;
     QTest::newRow("watch") << "USER" << "/watch/entrar" << "/watch" << "Watch preview" << ""
                            << false;
 }
@@ -368,8 +369,10 @@ void TestRootNavigator::navigationServiceWaitsForFirstFrame()
     service.navigateToApprovalsWithBooking(QStringLiteral("b&roomBookingId=1 x"));
     QCOMPARE(nav->currentLocation(),
              QStringLiteral("/app/pending?bookingId=b%26roomBookingId%3D1%20x"));
-    QCOMPARE(pageText(nav->currentPage()),
-             QStringLiteral("Approvals\nbookingId: b&roomBookingId=1 x"));
+    auto *approvals = qobject_cast<ApprovalsScreen *>(nav->currentPage());
+    QVERIFY(approvals);
+    QCOMPARE(approvals->bookingId(), std::optional<QString>(QStringLiteral("b&roomBookingId=1 x")));
+    QVERIFY(!approvals->roomBookingId());
     service.navigateToBookingDetails(QStringLiteral("42"));
     QCOMPARE(nav->currentLocation(), QStringLiteral("/app/my-bookings?bookingId=42"));
     service.navigateToApprovals();

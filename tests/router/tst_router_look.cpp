@@ -4,6 +4,7 @@
 #include "services/ui/router/shell_frame.h"
 #include "services/ui/router/shell_page_area.h"
 
+#include <QAbstractAnimation>
 #include <QtTest>
 
 // Renders the routed app at the main window's size into PNGs beside the test program,
@@ -73,6 +74,23 @@ private Q_SLOTS:
         nav.replace(QStringLiteral("/app/audit"));
         QCOMPARE(nav.currentShell()->pageArea()->pages().size(), 1);
         RouterAnimations::setEnabled(false);
+    }
+
+    // A page area that goes mid-transition takes its animations with it.
+    void animationsBelongToThePageArea()
+    {
+        RouterAnimations::setEnabled(true);
+        auto area = std::make_unique<ShellPageArea>();
+        area->resize(400, 300);
+        area->setPage(Location::parse(QStringLiteral("/a")), new QWidget);
+        area->setPage(Location::parse(QStringLiteral("/b")), new QWidget);
+        const QList<QAbstractAnimation *> running = area->findChildren<QAbstractAnimation *>();
+        RouterAnimations::setEnabled(false);
+        QVERIFY(!running.isEmpty());
+        QList<QPointer<QAbstractAnimation>> guards(running.begin(), running.end());
+        area.reset();
+        for (const auto &guard : guards)
+            QVERIFY(!guard);
     }
 };
 

@@ -213,6 +213,9 @@ void TestApiService::replyMapping_data()
     QTest::newRow("403 null error uses message")
         << 403 << json << QByteArray(R"({"error":null,"message":"Managers only"})") << QJsonObject()
         << "Managers only";
+    QTest::newRow("500 long message cut")
+        << 500 << json << QByteArray(R"({"error":")" + QByteArray(5000, 'x') + R"("})") << QJsonObject()
+        << QString(299, u'x') + QChar(0x2026);
     QTest::newRow("302 not followed") << 302 << QByteArray() << QByteArray() << QJsonObject()
                                       << "Request failed";
 }
@@ -316,12 +319,15 @@ void TestApiService::charsetDecoding_data()
     QTest::newRow("named utf-16le") << QByteArray("application/json;charset=utf-16le")
                                     << QByteArray(QStringEncoder(QStringEncoder::Utf16LE)(QStringLiteral("{\"t\":\"caf\u00e9\"}")))
                                     << eAcute;
-    QTest::newRow("other type is latin-1") << QByteArray("text/plain")
-                                           << QByteArray("{\"t\":\"caf\xc3\xa9\"}")
-                                           << QStringLiteral("caf\u00c3\u00a9");
-    QTest::newRow("no type is latin-1") << QByteArray() << QByteArray("{\"t\":\"caf\xe9\"}") << eAcute;
-    QTest::newRow("unknown charset is latin-1") << QByteArray("application/json; charset=x-no-such")
-                                                << QByteArray("{\"t\":\"caf\xe9\"}") << eAcute;
+    // The service writes UTF-8: a missing, foreign or unknown label does not make it Latin-1.
+    QTest::newRow("text/plain is utf-8") << QByteArray("text/plain")
+                                         << QByteArray("{\"t\":\"caf\xc3\xa9\"}") << eAcute;
+    QTest::newRow("no type is utf-8") << QByteArray() << QByteArray("{\"t\":\"caf\xc3\xa9\"}") << eAcute;
+    QTest::newRow("unknown charset is utf-8") << QByteArray("application/json; charset=x-no-such")
+                                              << QByteArray("{\"t\":\"caf\xc3\xa9\"}") << eAcute;
+    QTest::newRow("latin-1 bytes unlabelled") << QByteArray() << QByteArray("{\"t\":\"caf\xe9\"}") << QString();
+    QTest::newRow("latin-1 bytes, unknown charset") << QByteArray("text/plain; charset=x-no-such")
+                                                    << QByteArray("{\"t\":\"caf\xe9\"}") << QString();
     QTest::newRow("invalid utf-8") << QByteArray("application/json")
                                    << QByteArray("{\"t\":\"caf\xe9\"}") << QString();
     QTest::newRow("truncated utf-8") << QByteArray("application/json; charset=utf-8")

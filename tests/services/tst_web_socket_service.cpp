@@ -87,6 +87,7 @@ private Q_SLOTS:
     void backOffWindowsOnRefusedOpens_data();
     void backOffWindowsOnRefusedOpens();
     void reconnectsAfterDrop();
+    void oversizedMessageIsRefused();
     void disconnectKeepsListenersAndDoesNotReconnect();
     void otherUserReplacesSocket();
 };
@@ -228,6 +229,21 @@ void TestWebSocketService::reconnectsAfterDrop()
     m_timers->fire(onlyOneShot().handle);
     QTRY_VERIFY(ws().isOpen());
     QTRY_COMPARE(m_sockets->openCount(), 1);
+}
+
+// A message beyond the limit is never read into the app: the socket closes and the
+// channel reconnects as after any drop.
+void TestWebSocketService::oversizedMessageIsRefused()
+{
+    signIn("sofia.support", "Support#2025x");
+    QSignalSpy spy(&ws(), &WebSocketService::messageReceived);
+    runTask(ws().connect("u-support"));
+    QTRY_COMPARE(spy.size(), 1); // the server's "connected"
+    const QString padding(int(channel::kMaxIncomingMessageBytes), QLatin1Char('x'));
+    m_sockets->pushText(R"({"type":"ticket_message","pad":")" + padding + R"("})", "u-support", kTicket);
+    QTRY_VERIFY(!ws().isOpen());
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(onlyOneShot().delay.count(), 3000);
 }
 
 void TestWebSocketService::disconnectKeepsListenersAndDoesNotReconnect()

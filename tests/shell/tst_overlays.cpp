@@ -2,6 +2,8 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/shell/camada_de_atalhos.h"
 #include "widgets/shell/command_palette.h"
+#include "widgets/common/overlay_dialogs.h"
+#include "widgets/common/overlay_end.h"
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/toast_notification.h"
@@ -114,6 +116,7 @@ private Q_SLOTS:
     void paletteKeys();
     void paletteNoMatch();
     void paletteChoiceNavigatesOnce();
+    void destroyedOverlayEndsItsAwaiters();
 
     void toastsEachOwnAndAutoDismiss();
     void toastCloseControlAndColours();
@@ -732,6 +735,49 @@ void TestOverlays::avatarLoading()
     grab.fill(Qt::transparent);
     avatar.render(&grab);
     QVERIFY(grab.pixelColor(avatar.width() / 2, 4).alpha() > 0);
+}
+
+// A window closed under an open overlay deletes it without its exit: whoever awaited
+// the result resumes as if it was dismissed, and no coroutine frame is left waiting.
+void TestOverlays::destroyedOverlayEndsItsAwaiters()
+{
+    QWidget *win = window(1280, 820);
+    QVariant r = QStringLiteral("unset");
+    int n = 0;
+    capturar(showAdaptiveSideSheet(win, passo(QStringLiteral("side")), 380), &r, &n);
+    delete OverlayHost::of(win)->findChild<AdaptivePanel *>();
+    flush();
+    QCOMPARE(n, 1);
+    QVERIFY(!r.isValid());
+
+    QStringList went;
+    QCoro::Task<> palette = abrirPaleta(win, QStringLiteral("MANAGER"), [&went](const QString &r) { went << r; });
+    QVERIFY(!palette.isReady());
+    delete OverlayHost::of(win)->findChild<CommandPalette *>();
+    flush();
+    QVERIFY(palette.isReady());
+    QVERIFY(went.isEmpty());
+
+    auto *dialog = new MessageOverlay(win, QStringLiteral("T"), QStringLiteral("M"));
+    dialog->open();
+    bool ended = false;
+    const auto wait = [](OverlayDialog *d, bool *flag) -> QCoro::Task<> {
+        auto end = OverlayEnd(d);
+        co_await std::move(end);
+        *flag = true;
+    };
+    QCoro::Task<> task = wait(dialog, &ended);
+    delete dialog;
+    flush();
+    QVERIFY(ended);
+
+    // An overlay that finishes the ordinary way still hands over its result once.
+    capturar(showAdaptiveSideSheet(win, passo(QStringLiteral("side")), 380), &r, &n);
+    auto *panel = OverlayHost::of(win)->findChild<AdaptivePanel *>();
+    panel->closeWith(QStringLiteral("done"));
+    flush();
+    QCOMPARE(n, 2);
+    QCOMPARE(r, QVariant(QStringLiteral("done")));
 }
 
 QTEST_MAIN(TestOverlays)

@@ -18,7 +18,9 @@ QJsonObject object(const HttpResponse &r)
 
 QJsonArray array(const HttpResponse &r)
 {
-    return QJsonDocument::fromJson(r.body).array();
+    // Lists of bookings arrive as the "bookings" member of a map.
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    return doc.isObject() ? doc.object().value(QStringLiteral("bookings")).toArray() : doc.array();
 }
 
 QByteArray header(const HttpResponse &r, const QByteArray &name)
@@ -124,7 +126,10 @@ private Q_SLOTS:
         const QJsonArray tickets = array(call("GET", "/api/tickets", {}, admin));
         QVERIFY(!tickets.isEmpty());
         QVERIFY(!tickets[0][QStringLiteral("messages")].toArray().isEmpty());
-        QCOMPARE(array(call("GET", "/api/rooms", {}, admin)).size(), 4);
+        QSet<QString> roomStatuses;
+        for (const QJsonValue &rb : array(call("GET", "/api/rooms", {}, admin)))
+            roomStatuses.insert(rb[QStringLiteral("status")].toString(QStringLiteral("PENDING")));
+        QCOMPARE(roomStatuses.size(), 6);
     }
 
     void signInOutcomes_data()

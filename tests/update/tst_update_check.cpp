@@ -177,10 +177,13 @@ void TestUpdateCheck::optionalDialogLaterClosesAndEndsCheck()
 {
     m_service->setVersionRecord(record("1.57.0", "1.50.0"));
     bool done = false;
-    auto check = [&]() -> QCoro::Task<void> {
-        co_await updates().checkForUpdate(m_window.get());
-        done = true;
-    }();
+    // What the coroutine uses is passed in, so it lives in the coroutine frame: a
+    // capturing lambda called on the spot dies before its body resumes.
+    const auto checkThenMark = [](QWidget *window, bool *flag) -> QCoro::Task<void> {
+        co_await updates().checkForUpdate(window);
+        *flag = true;
+    };
+    auto check = checkThenMark(m_window.get(), &done);
     QTRY_VERIFY(m_window->findChild<QPushButton *>("updateLaterButton"));
     QCOMPARE(text("updateNewVersion"), QStringLiteral("1.57.0"));
     QTest::mouseClick(m_window->findChild<QPushButton *>("updateLaterButton"), Qt::LeftButton);
@@ -190,10 +193,7 @@ void TestUpdateCheck::optionalDialogLaterClosesAndEndsCheck()
 
     // "Update now" opens the download and closes a non-critical offer.
     done = false;
-    auto again = [&]() -> QCoro::Task<void> {
-        co_await updates().checkForUpdate(m_window.get());
-        done = true;
-    }();
+    auto again = checkThenMark(m_window.get(), &done);
     QTRY_VERIFY(m_window->findChild<QPushButton *>("updateNowButton"));
     QTest::mouseClick(m_window->findChild<QPushButton *>("updateNowButton"), Qt::LeftButton);
     QTRY_VERIFY(done);

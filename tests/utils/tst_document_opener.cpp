@@ -31,6 +31,7 @@ private Q_SLOTS:
     void silentServerTimesOut();
     void closedViewGetsNoDialog();
     void existingTemporaryFileIsKept();
+    void collisionKeepsTheOpenedType();
 
 private:
     QString messageOf(const char *dialogName) const;
@@ -54,6 +55,9 @@ void TestDocumentOpener::initTestCase()
     m_server.setReply(QStringLiteral("/files/fix.bat"), {200, "echo"});
     m_server.setReply(QStringLiteral("/files/clip.mp4"), {200, "video"});
     m_server.setReply(QStringLiteral("/files/notes.txt"), {200, "notes"});
+    m_server.setReply(QStringLiteral("/files/x%1y.pdf"), {200, "%PDF-1.4 percent"});
+    m_server.setReply(QStringLiteral("/files/report.pdf"), {200, "%PDF-1.4 query"});
+    m_server.setReply(QStringLiteral("/files/evil.sh"), {200, "#!/bin/sh"});
     m_server.setHanging(QStringLiteral("/files/slow.pdf"));
 }
 
@@ -121,6 +125,8 @@ void TestDocumentOpener::onlyViewableTypesAreOpened_data()
     QTest::newRow("bat") << "/files/fix.bat" << false;
     QTest::newRow("mp4") << "/files/clip.mp4" << true;
     QTest::newRow("txt") << "/files/notes.txt" << true;
+    QTest::newRow("name in the query") << "/files/report.pdf?name=../../x.exe" << true;
+    QTest::newRow("extension in the fragment") << "/files/evil.sh#.pdf" << false;
 }
 
 void TestDocumentOpener::onlyViewableTypesAreOpened()
@@ -128,7 +134,7 @@ void TestDocumentOpener::onlyViewableTypesAreOpened()
     QFETCH(QString, path);
     QFETCH(bool, opened);
     run(m_server.url(path));
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = QUrl(path).fileName();
     if (opened) {
         QCOMPARE(m_opener->openedFiles.size(), 1);
         QCOMPARE(messageOf("documentSavedDialog"), QStringLiteral("<no dialog>"));
@@ -197,6 +203,17 @@ void TestDocumentOpener::existingTemporaryFileIsKept()
              QStringList{m_folders->temporary() + QStringLiteral("/Report (1).PDF")});
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("mine"));
+}
+
+// A name holding "%1" once turned into "x1y (.pdf)%3" on its second download, which
+// was still handed to the opener.
+void TestDocumentOpener::collisionKeepsTheOpenedType()
+{
+    const QString url = m_server.url(QStringLiteral("/files/x%251y.pdf"));
+    run(url);
+    run(url);
+    QCOMPARE(m_opener->openedFiles, (QStringList{m_folders->temporary() + QStringLiteral("/x%1y.pdf"),
+                                                 m_folders->temporary() + QStringLiteral("/x%1y (1).pdf")}));
 }
 
 QTEST_MAIN(TestDocumentOpener)

@@ -24,6 +24,10 @@ private Q_SLOTS:
 
     void safeName_data();
     void safeName();
+    void longNamesFitTheFileSystem_data();
+    void longNamesFitTheFileSystem();
+    void collisionKeepsPercentSigns_data();
+    void collisionKeepsPercentSigns();
     void downloadNeverReplaces();
     void downloadFallsBackToDocuments();
     void downloadFailureReachesCaller();
@@ -89,6 +93,10 @@ void TestFiles::fileName_data()
     QTest::newRow("keeps case, drops query") << "https://x.example/files/Report.PDF?x=1" << "Report.PDF";
     QTest::newRow("no slash") << "plain.txt" << "plain.txt";
     QTest::newRow("trailing slash") << "https://x.example/files/" << "";
+    QTest::newRow("slashes in the query") << "https://x.example/f/report.pdf?name=../../x.exe" << "report.pdf";
+    QTest::newRow("extension in the fragment") << "https://x.example/f/evil.sh#.pdf" << "evil.sh";
+    QTest::newRow("fragment and query") << "https://x.example/f/a.csv?x=/y.pdf#z/w.exe" << "a.csv";
+    QTest::newRow("percent-encoded blank") << "https://x.example/f/My%20Report.pdf" << "My Report.pdf";
 }
 
 void TestFiles::fileName()
@@ -112,6 +120,66 @@ void TestFiles::safeName_data()
     QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x01.txt") << "abc.txt";
     QTest::newRow("trailing separator") << "folder/" << "download";
     QTest::newRow("blanks kept inside") << " my file.pdf " << "my file.pdf";
+    QTest::newRow("dots and blanks only") << ". . ." << "download";
+    QTest::newRow("dot blank dot around a name") << ". a.txt ." << "a.txt";
+    QTest::newRow("right-to-left override") << QStringLiteral("inv\u202Egpj.exe") << "invgpj.exe";
+    QTest::newRow("zero-width characters") << QStringLiteral("re\u200Bpo\u200Drt\uFEFF.pdf") << "report.pdf";
+    QTest::newRow("look-alike slashes") << QStringLiteral("a\u2215b\u2044c\uFF0Fd\u29F8e.pdf") << "abcde.pdf";
+    QTest::newRow("reserved device") << "CON" << "_CON";
+    QTest::newRow("reserved device with extension") << "nul.txt" << "_nul.txt";
+    QTest::newRow("reserved device any case") << "Com1.tar.gz" << "_Com1.tar.gz";
+    QTest::newRow("not reserved") << "console.txt" << "console.txt";
+    QTest::newRow("percent signs kept") << "x%1y.pdf" << "x%1y.pdf";
+}
+
+void TestFiles::longNamesFitTheFileSystem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("ASCII") << QString(300, QLatin1Char('a')) + QStringLiteral(".pdf") << ".pdf";
+    QTest::newRow("CJK, three bytes each") << QString(180, QChar(0x6587)) + QStringLiteral(".pdf") << ".pdf";
+    QTest::newRow("emoji pairs") << QString::fromUcs4(std::u32string(150, U'\U0001F600').c_str()) + QStringLiteral(".txt")
+                                 << ".txt";
+    QTest::newRow("Tamil without extension") << QString(200, QChar(0x0BA8)) << "";
+}
+
+void TestFiles::longNamesFitTheFileSystem()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    const QString safe = safeFileName(name);
+    QVERIFY(safe.size() <= 180);
+    QVERIFY2(QFile::encodeName(safe).size() <= 255 - 7, qPrintable(QString::number(QFile::encodeName(safe).size())));
+    QVERIFY(safe.endsWith(extension));
+    for (qsizetype i = 0; i < safe.size(); ++i) { // no half of a pair alone
+        if (safe.at(i).isHighSurrogate())
+            QVERIFY(i + 1 < safe.size() && safe.at(i + 1).isLowSurrogate());
+        if (safe.at(i).isLowSurrogate())
+            QVERIFY(i > 0 && safe.at(i - 1).isHighSurrogate());
+    }
+    // It can be written, and written again beside itself.
+    const QString first = writeNewFile(m_dir->path(), name, "1");
+    const QString second = writeNewFile(m_dir->path(), name, "2");
+    QCOMPARE(QFileInfo(first).fileName(), safe);
+    QVERIFY(QFileInfo(second).fileName().endsWith(QStringLiteral(" (1)") + extension));
+}
+
+void TestFiles::collisionKeepsPercentSigns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("%1 in the stem") << "x%1y.pdf" << "x%1y (1).pdf";
+    QTest::newRow("%3 as the stem") << "%3.pdf" << "%3 (1).pdf";
+    QTest::newRow("%2 in the extension") << "a.p%2f" << "a (1).p%2f";
+    QTest::newRow("no extension") << "%1%2%3" << "%1%2%3 (1)";
+}
+
+void TestFiles::collisionKeepsPercentSigns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, second);
+    QCOMPARE(QFileInfo(writeNewFile(m_dir->path(), name, "1")).fileName(), name);
+    QCOMPARE(QFileInfo(writeNewFile(m_dir->path(), name, "2")).fileName(), second);
 }
 
 void TestFiles::safeName()

@@ -1,4 +1,5 @@
 #include "screens/sign_in/login_screen.h"
+#include "widgets/common/overlay_end.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -530,7 +531,7 @@ QCoro::Task<void> LoginScreen::passwordSignIn()
                     auto answer = std::make_shared<bool>(false);
                     auto *dialog = new BiometricOfferDialog(self ? static_cast<QWidget *>(self) : window.data(), answer);
                     dialog->open();
-                    auto closed = qCoro(dialog, &OverlayDialog::finished);
+                    auto closed = OverlayEnd(static_cast<OverlayDialog *>(dialog));
                     co_await std::move(closed);
                     if (*answer)
                         co_await bio.enable(userName, password);

@@ -119,7 +119,8 @@ void UnifiedNotificationService::showDesktopToast(const QJsonObject &notificatio
         return;
     }
     try {
-        DesktopNotificationService::instance().showNotification(content.title, content.body, content.caminho,
+        const NotificationRules::DesktopText text = NotificationRules::paraAvisoDoSistema(content.title, content.body);
+        DesktopNotificationService::instance().showNotification(text.title, text.body, content.caminho,
                                                                 content.forRole);
     } catch (...) {
     }

@@ -8,6 +8,8 @@
 #include "widgets/common/overlay_dialogs.h"
 
 #include <QCoroNetworkReply>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -113,14 +115,19 @@ QCoro::Task<void> DocumentOpener::openDocument(QWidget *contextWidget, QString u
     try {
         const QByteArray bytes = co_await fetch(url, downloadTimeout());
         const QString name = FileUtils::getFileName(url);
-        if (isAllowedToOpen(name)) {
-            const QString path =
-                writeNewFile(StandardFolders::instance()->temporary(), name, bytes);
+        QString path;
+        if (isAllowedToOpen(name))
+            path = writeNewFile(StandardFolders::instance()->temporary(), name, bytes);
+        // The type is judged again on the name written, the one the opener sees: a
+        // collision suffix must never turn a document into something runnable.
+        if (!path.isEmpty() && isAllowedToOpen(QFileInfo(path).fileName())) {
             closeWaiting();
             const OpenResult answer = FileOpener::instance()->openFile(path);
             if (!answer.ok && mounted())
                 MessageOverlay::showError(context, answer.message);
         } else {
+            if (!path.isEmpty())
+                QFile::remove(path);
             const QString path = co_await downloadFile(name, bytes);
             closeWaiting();
             if (mounted()) {

@@ -1,4 +1,5 @@
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/overlay_end.h"
 
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
@@ -663,10 +664,11 @@ void AdaptivePanel::mouseReleaseEvent(QMouseEvent *event)
 namespace {
 
 // The awaiter is a named local: GCC 12 destroys temporaries inside a co_await twice.
+// A panel destroyed without finishing (its window closed) ends the wait as dismissed.
 QCoro::Task<QVariant> resultOf(ModalOverlay *panel)
 {
-    auto finished = qCoro(panel, &ModalOverlay::finished);
-    const QVariant result = co_await std::move(finished);
+    auto ended = OverlayEnd(panel);
+    const QVariant result = co_await std::move(ended);
     co_return result;
 }
 

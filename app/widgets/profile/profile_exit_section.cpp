@@ -1,4 +1,5 @@
 #include "widgets/profile/profile_exit_section.h"
+#include "widgets/common/overlay_end.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -425,7 +426,7 @@ QCoro::Task<void> ProfileExitSection::logout()
     auto *dialog = new LogoutConfirmDialog(this, confirmed);
     dialog->open();
     // A named awaiter: GCC 12 destroys temporaries inside a co_await twice.
-    auto closed = qCoro(static_cast<OverlayDialog *>(dialog), &OverlayDialog::finished);
+    auto closed = OverlayEnd(static_cast<OverlayDialog *>(dialog));
     co_await std::move(closed);
     if (!*confirmed || !self || _signingOut)
         co_return;
@@ -453,7 +454,8 @@ QCoro::Task<void> ProfileExitSection::deleteAccount()
     connect(dialog, &DeleteAccountDialog::confirmRequested, dialog,
             [self, dialog] { AppStart::runDetached(runDeletion(self, dialog)); });
     dialog->open();
-    auto closed = qCoro(static_cast<OverlayDialog *>(dialog.data()), &OverlayDialog::finished);
+    // The dialog goes with this section when the panel closes: that ends the wait too.
+    auto closed = OverlayEnd(static_cast<OverlayDialog *>(dialog.data()));
     co_await std::move(closed);
 
     if (!*confirmed) {

@@ -1,4 +1,5 @@
 #include "widgets/shell/command_palette.h"
+#include "widgets/common/overlay_end.h"
 
 #include "l10n/l10n.h"
 #include "widgets/common/icon.h"
@@ -335,9 +336,10 @@ QCoro::Task<> abrirPaleta(QWidget *context, QString papelAtivo, Navigate navigat
     QWidget *host = OverlayHost::of(context);
     QPointer<QWidget> ctx(context);
     auto *palette = new CommandPalette(host, comandosVisiveisPara(papelAtivo));
-    // A named awaiter: GCC 12 destroys temporaries inside a co_await twice.
-    auto finished = qCoro(static_cast<ModalOverlay *>(palette), &ModalOverlay::finished);
-    const QVariant rota = co_await std::move(finished);
+    // A named awaiter: GCC 12 destroys temporaries inside a co_await twice. A palette
+    // destroyed with its window ends the wait as dismissed.
+    auto ended = OverlayEnd(static_cast<ModalOverlay *>(palette));
+    const QVariant rota = co_await std::move(ended);
     if (!ctx || !rota.isValid() || rota.toString().isEmpty() || !navigate)
         co_return;
     navigate(rota.toString());

@@ -9,6 +9,8 @@
 #include "screens/badges/invitations_screen.h"
 #include "screens/badges/invite_screen.h"
 #include "screens/booking/book_screen.h"
+#include "screens/bookings/approvals_screen.h"
+#include "screens/bookings/my_bookings_screen.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/sign_in/change_password_screen.h"
 #include "screens/sign_in/login_screen.h"
@@ -228,8 +230,6 @@ PageFactory signInScreen(const char *title, Build build)
     };
 }
 
-const QStringList kBookingQueries = {QStringLiteral("bookingId"), QStringLiteral("roomBookingId")};
-
 } // namespace
 
 RouterConfig appRouterConfig()
@@ -263,9 +263,9 @@ RouterConfig appRouterConfig()
         {"/app/users", true, placeholder(ORV_TR_NOOP("Users"))},
         {"/app/audit", true, placeholder(ORV_TR_NOOP("Activity log"))},
         {"/app/notifications", true, drawer("notifications")},
-        {"/app/pending", true, placeholder(ORV_TR_NOOP("Approvals"), {}, kBookingQueries)},
+        {"/app/pending", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new ApprovalsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
         {"/app/my-area", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},
-        {"/app/my-bookings", true, placeholder(ORV_TR_NOOP("My bookings"), {}, kBookingQueries)},
+        {"/app/my-bookings", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new MyBookingsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
         {"/app/support", true, placeholder(ORV_TR_NOOP("Support"))},
         {"/app/support/create", true, placeholder(ORV_TR_NOOP("New ticket"))},
         {"/app/support/:id", true, placeholder(ORV_TR_NOOP("Ticket"), {"id"})},

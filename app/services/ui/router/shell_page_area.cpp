@@ -116,7 +116,7 @@ void ShellPageArea::crossFade(QWidget *from, QWidget *to)
         retire(from);
         return;
     }
-    auto *group = new QParallelAnimationGroup;
+    auto *group = new QParallelAnimationGroup(this);
     group->addAnimation(fade(to, 0.0, 1.0, ms, QEasingCurve::OutCubic));
     if (from)
         group->addAnimation(fade(from, 1.0, 0.0, ms, QEasingCurve::InCubic));
@@ -156,7 +156,7 @@ void ShellPageArea::pushPage(const Location &location, QWidget *page)
     adopt(page);
     const int ms = RouterAnimations::shellForwardMs();
     const QPoint start(qRound(width() * 0.03), 0);
-    auto *group = new QParallelAnimationGroup;
+    auto *group = new QParallelAnimationGroup(this);
     group->addAnimation(fade(page, 0.0, 1.0, ms, QEasingCurve::InOutCubic));
     group->addAnimation(slide(page, start, QPoint(0, 0), ms));
     if (ms <= 0)
@@ -190,7 +190,7 @@ bool ShellPageArea::popPage()
         return true;
     }
     const QPoint end(qRound(width() * 0.03), 0);
-    auto *group = new QParallelAnimationGroup;
+    auto *group = new QParallelAnimationGroup(this);
     group->addAnimation(fade(leaving, 1.0, 0.0, ms, QEasingCurve::InOutCubic));
     group->addAnimation(slide(leaving, QPoint(0, 0), end, ms));
     run(group, [this, leaving] { retire(leaving); });

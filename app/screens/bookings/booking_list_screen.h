@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class BookingSection;
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+
+// What my bookings and approvals share: the two sections side by side from 1024
+// logical pixels of window width and stacked below, the progress, error and empty
+// views, the five realtime listeners and the drawer the route's query asks for.
+class BookingListScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kSideBySideWidth = 1024;
+
+    ~BookingListScreen() override;
+
+    std::optional<QString> bookingId() const { return _bookingId; }
+    std::optional<QString> roomBookingId() const { return _roomBookingId; }
+    // The router gives the screen new query values; a changed id opens its drawer again.
+    void setRouteIds(std::optional<QString> bookingId, std::optional<QString> roomBookingId);
+
+    BookingSection *newRequestsSection() const { return _newSection; }
+    BookingSection *historySection() const { return _historySection; }
+    bool sideBySide() const { return _sideBySide; }
+    // Which view shows: "loading", "error", "lists" or "empty".
+    QString shownView() const;
+
+protected:
+    BookingListScreen(std::optional<QString> bookingId, std::optional<QString> roomBookingId, QWidget *parent);
+
+    // Called by the realtime listeners (room events only while shown).
+    virtual void onRealtime() = 0;
+    void startListening();
+    void openBookingDrawer(const QString &id, std::function<void()> afterClose = {});
+    void openRoomBookingDrawer(const QString &id, std::function<void()> afterClose = {});
+
+    enum class View { Loading, Error, Lists, Empty };
+    void showView(View view);
+    QWidget *listsPage() const { return _lists; }
+    QStackedLayout *stack() const { return _stack; }
+    // Pages the subclass fills.
+    QWidget *errorPage() const { return _errorPage; }
+    QWidget *emptyPage() const { return _emptyPage; }
+    // A banner above the lists (approvals show failures there).
+    QWidget *bannerSlot() const { return _bannerSlot; }
+    void setStackedScrolling(bool newRequestsScrolls);
+
+    void resizeEvent(QResizeEvent *event) override;
+
+    static QString failureText(std::exception_ptr failure);
+
+private:
+    void openRouteDrawer();
+    void relayoutSections();
+
+    std::optional<QString> _bookingId;
+    std::optional<QString> _roomBookingId;
+    QStackedLayout *_stack = nullptr;
+    QWidget *_loadingPage = nullptr;
+    QWidget *_errorPage = nullptr;
+    QWidget *_emptyPage = nullptr;
+    QWidget *_lists = nullptr;
+    QWidget *_bannerSlot = nullptr;
+    QBoxLayout *_sections = nullptr;
+    BookingSection *_newSection = nullptr;
+    BookingSection *_historySection = nullptr;
+    bool _sideBySide = true;
+    bool _newRequestsScrollsWhenStacked = true;
+    bool _listening = false;
+};

@@ -1,0 +1,220 @@
+#include "screens/bookings/my_bookings_screen.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/theme_provider.h"
+#include "services/api_service.h"
+#include "services/bookings/booking_review_rules.h"
+#include "widgets/bookings/booking_card.h"
+#include "widgets/bookings/booking_section.h"
+#include "widgets/bookings/room_booking_card.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace BookingReview;
+
+MyBookingsScreen::MyBookingsScreen(std::optional<QString> bookingId, std::optional<QString> roomBookingId,
+                                   QWidget *parent)
+    : BookingListScreen(std::move(bookingId), std::move(roomBookingId), parent)
+{
+    setObjectName(QStringLiteral("myBookingsScreen"));
+    setAccessibleName(L10n::tr(QStringLiteral("My bookings")));
+    buildPages();
+    // Stacked, the open requests take their whole height and the history scrolls below.
+    setStackedScrolling(false);
+    showView(View::Loading);
+    startListening();
+    loadBookings();
+}
+
+void MyBookingsScreen::buildPages()
+{
+    const bool dark = ThemeProvider::instance().isDark();
+    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
+    const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+
+    auto *e = new QVBoxLayout(errorPage());
+    e->addStretch(1);
+    auto *icon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), errorPage());
+    icon->setAlignment(Qt::AlignCenter);
+    e->addWidget(icon);
+    _errorTitle = new QLabel(errorPage());
+    _errorTitle->setObjectName(QStringLiteral("errorTitle"));
+    _errorTitle->setAlignment(Qt::AlignCenter);
+    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    e->addWidget(_errorTitle);
+    _errorText = new QLabel(errorPage());
+    _errorText->setObjectName(QStringLiteral("errorText"));
+    _errorText->setAlignment(Qt::AlignCenter);
+    _errorText->setWordWrap(true);
+    _errorText->setAccessibleDescription(QStringLiteral("alert"));
+    _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    e->addWidget(_errorText);
+    _retry = new QPushButton(errorPage());
+    _retry->setObjectName(QStringLiteral("retryButton"));
+    _retry->setCursor(Qt::PointingHandCursor);
+    e->addSpacing(8);
+    e->addWidget(_retry, 0, Qt::AlignCenter);
+    e->addStretch(1);
+    connect(_retry, &QPushButton::clicked, this, [this] { loadBookings(false); });
+
+    auto *m = new QVBoxLayout(emptyPage());
+    m->addStretch(1);
+    auto *note = Icon::label(QStringLiteral("event_note"), 56, muted, emptyPage());
+    note->setAlignment(Qt::AlignCenter);
+    m->addWidget(note);
+    _emptyTitle = new QLabel(emptyPage());
+    _emptyTitle->setAlignment(Qt::AlignCenter);
+    _emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    m->addWidget(_emptyTitle);
+    _emptyText = new QLabel(emptyPage());
+    _emptyText->setAlignment(Qt::AlignCenter);
+    _emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    m->addWidget(_emptyText);
+    m->addStretch(1);
+    retranslate();
+}
+
+void MyBookingsScreen::retranslate()
+{
+    setAccessibleName(L10n::tr(QStringLiteral("My bookings")));
+    _errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
+    _retry->setText(L10n::tr(QStringLiteral("Retry")));
+    _retry->setAccessibleName(_retry->text());
+    _emptyTitle->setText(L10n::tr(QStringLiteral("No Bookings Yet")));
+    _emptyText->setText(L10n::tr(QStringLiteral("Your bookings will appear here")));
+}
+
+void MyBookingsScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && _errorTitle)
+        retranslate();
+    BookingListScreen::changeEvent(event);
+}
+
+void MyBookingsScreen::onRealtime()
+{
+    loadBookings(true);
+}
+
+void MyBookingsScreen::loadBookings(bool seamless)
+{
+    if (_loadRunning) {
+        _reloadPending = true;
+        return;
+    }
+    _loadRunning = true;
+    if (!seamless) {
+        _error.reset();
+        _loading = true;
+        render();
+    }
+    AppStart::runDetached(runLoad());
+}
+
+QCoro::Task<void> MyBookingsScreen::runLoad()
+{
+    QPointer<MyBookingsScreen> self(this);
+    std::exception_ptr failure;
+    QList<Booking> bookings;
+    QList<QJsonObject> rooms;
+    try {
+        auto bookingsCall = ApiService::instance().get(QString::fromLatin1("/api/bookings?mine=true"));
+        const QJsonObject reply = co_await std::move(bookingsCall);
+        try {
+            auto roomsCall = ApiService::instance().get(QString::fromLatin1("/api/rooms?mine=true"));
+            const QJsonObject roomReply = co_await std::move(roomsCall);
+            rooms = roomBookingsFromReply(roomReply);
+        } catch (...) {
+            // Room bookings are extra: without them the bookings still show.
+            rooms.clear();
+        }
+        bookings = bookingsFromReply(reply, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (!failure) {
+        const MyLists lists = categorizeMine(bookings);
+        _newRequests = lists.newRequests;
+        _history = lists.history;
+        _roomBookings = rooms;
+        _loading = false;
+        _error.reset();
+        _retryCount = 0;
+    } else {
+        const QString text = failureText(failure);
+        if (isDroppedConnection(text) && _retryCount < kMaxRetries) {
+            ++_retryCount;
+            _loadRunning = false;
+            ToastNotification::schedule(std::chrono::milliseconds(kRetryStepMs * _retryCount), this, [self] {
+                if (self)
+                    self->loadBookings(false);
+            });
+            Q_EMIT loadFinished();
+            co_return;
+        }
+        _error = text;
+        _loading = false;
+        _retryCount = 0;
+    }
+    _loadRunning = false;
+    render();
+    Q_EMIT loadFinished();
+    if (_reloadPending) {
+        _reloadPending = false;
+        loadBookings(true);
+    }
+}
+
+void MyBookingsScreen::render()
+{
+    if (_loading) {
+        showView(View::Loading);
+        return;
+    }
+    if (_error) {
+        _errorText->setText(*_error);
+        showView(View::Error);
+        return;
+    }
+    QList<QWidget *> open, done;
+    int openRooms = 0, doneRooms = 0;
+    for (const QJsonObject &r : std::as_const(_roomBookings)) {
+        const QString id = r.value(QLatin1String("id")).toString();
+        auto *card = new RoomBookingCard(r, [this, id] {
+            openRoomBookingDrawer(id, [this] { loadBookings(true); });
+        });
+        if (salaEmNovosPedidosDoUsuario(r)) {
+            open << card;
+            ++openRooms;
+        } else {
+            done << card;
+            ++doneRooms;
+        }
+    }
+    for (const Booking &b : std::as_const(_newRequests)) {
+        const QString id = b.id();
+        open << new BookingCard(b, [this, id] { openBookingDrawer(id); });
+    }
+    for (const Booking &b : std::as_const(_history)) {
+        const QString id = b.id();
+        done << new BookingCard(b, [this, id] { openBookingDrawer(id); });
+    }
+    if (open.isEmpty() && done.isEmpty()) {
+        newRequestsSection()->setCards({}, 0);
+        historySection()->setCards({}, 0);
+        showView(View::Empty);
+        return;
+    }
+    newRequestsSection()->setCards(open, openRooms + int(_newRequests.size()));
+    historySection()->setCards(done, doneRooms + int(_history.size()));
+    showView(View::Lists);
+}

@@ -1,0 +1,151 @@
+#include "widgets/bookings/add_to_calendar_sheet.h"
+
+#include "config/api_config.h"
+#include "l10n/l10n.h"
+#include "platform/ui/file_opener.h"
+#include "providers/theme_provider.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace detail {
+
+Folha::Folha(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("addToCalendarSheet"));
+    const bool dark = ThemeProvider::instance().isDark();
+    const QString text = dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#111827");
+    const QString muted = dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#6B7280");
+    setStyleSheet(QStringLiteral("QLabel { background: transparent; }"
+                                 " QPushButton { text-align: left; background: transparent; border: 1px solid %1;"
+                                 " border-radius: 12px; padding: 0; }"
+                                 " QPushButton:hover, QPushButton:focus { border-color: #10B981; }")
+                      .arg(dark ? QStringLiteral("#27272A") : QStringLiteral("#E5E7EB")));
+    setAccessibleName(L10n::tr(QStringLiteral("Add to your calendar")));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 24);
+    column->setSpacing(10);
+    auto *title = new QLabel(L10n::tr(QStringLiteral("Add to your calendar")), this);
+    title->setObjectName(QStringLiteral("calendarSheetTitle"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 19px; font-weight: 600;").arg(text));
+    column->addWidget(title);
+    auto *line = new QLabel(L10n::tr(QStringLiteral("Once it is in, your calendar shows the time as busy.")), this);
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
+    column->addWidget(line);
+    column->addSpacing(6);
+
+    struct Row { Option option; const char *icon; const char *label; const char *line; const char *name; };
+    const Row rows[] = {
+        {Google, "event", ORV_TR_NOOP("Google Calendar"), ORV_TR_NOOP("Opens ready to save."), "googleCalendarOption"},
+        {Outlook, "mail_outline", ORV_TR_NOOP("Outlook"), ORV_TR_NOOP("Opens ready to save."), "outlookOption"},
+        {Ics, "file_download", ORV_TR_NOOP("Apple, Outlook desktop or other"), ORV_TR_NOOP("Downloads an .ics file."),
+         "icsOption"},
+    };
+    for (const Row &r : rows) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(r.name));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAccessibleName(L10n::tr(QString::fromUtf8(r.label)));
+        button->setAccessibleDescription(L10n::tr(QString::fromUtf8(r.line)));
+        auto *h = new QHBoxLayout(button);
+        h->setContentsMargins(14, 12, 14, 12);
+        h->setSpacing(12);
+        auto *icon = Icon::label(QString::fromLatin1(r.icon), 22, QColor(0x10, 0xB9, 0x81), button);
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("background: rgba(16,185,129,30); border-radius: 10px;"));
+        h->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *label = new QLabel(L10n::tr(QString::fromUtf8(r.label)), button);
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(text));
+        auto *small = new QLabel(L10n::tr(QString::fromUtf8(r.line)), button);
+        small->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(muted));
+        texts->addWidget(label);
+        texts->addWidget(small);
+        h->addLayout(texts, 1);
+        h->addWidget(Icon::label(QStringLiteral("chevron_right"), 20, QColor(muted), button));
+        button->setMinimumHeight(66);
+        for (QLabel *l : button->findChildren<QLabel *>())
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int option = r.option;
+        connect(button, &QPushButton::clicked, this, [this, option] { Q_EMIT chosen(option); });
+        column->addWidget(button);
+        _options << button;
+    }
+}
+
+QPushButton *Folha::optionButton(Option option) const
+{
+    return _options.value(int(option) - 1);
+}
+
+} // namespace detail
+
+bool abrirIcsDoBooking(const QString &bookingId)
+{
+    try {
+        return FileOpener::instance()->openUrl(CalendarLinks::icsAddress(ApiConfig::baseUrl(), bookingId)).ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+bool abrir(const QString &link)
+{
+    try {
+        return FileOpener::instance()->openUrl(link).ok;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
+QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString bookingId, DadosDoCompromisso dados)
+{
+    QPointer<QWidget> caller(context);
+    QPointer<RootNavigator> navigator(rootNavigatorOf(context));
+    AdaptivePanelOptions options;
+    options.desktopMaxWidth = 460;
+    auto build = [] {
+        auto *folha = new detail::Folha;
+        QObject::connect(folha, &detail::Folha::chosen, folha,
+                         [folha](int option) { AdaptivePanel::close(folha, option); });
+        return folha;
+    };
+    options.desktopBuilder = [build]() -> QWidget * { return build(); };
+    // Narrow windows get the rounded sheet with its handle under the options.
+    auto shown = showAdaptivePanel(
+        context, [build]() -> QWidget * { return new PanelSheet(build()); }, options);
+    const QVariant choice = co_await std::move(shown);
+    if (!choice.isValid())
+        co_return;
+    // The sheet is gone by now: its failures are told over the caller's window, where
+    // they stay readable.
+    QWidget *where = caller ? caller.data() : static_cast<QWidget *>(navigator.data());
+    switch (choice.toInt()) {
+    case detail::Folha::Google:
+    case detail::Folha::Outlook: {
+        const QString link = choice.toInt() == detail::Folha::Google ? CalendarLinks::linkGoogle(dados)
+                                                                      : CalendarLinks::linkOutlook(dados);
+        if (!abrir(link) && where)
+            ToastNotification::show(where, L10n::tr(QStringLiteral("Could not open the calendar.")), ToastType::error);
+        break;
+    }
+    case detail::Folha::Ics:
+        if (!abrirIcsDoBooking(bookingId) && where)
+            ToastNotification::show(where, L10n::tr(QStringLiteral("Could not open the calendar file.")),
+                                    ToastType::error);
+        break;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services/bookings/calendar_links.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QPushButton;
+
+// Opens the sheet that puts an approved booking into a personal calendar: the Google
+// or Outlook web calendar with the appointment filled in, or the booking's ICS file.
+// Completes when the sheet has closed and the chosen option ran. Failures are told
+// over `context`'s window, which outlives the sheet.
+QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString bookingId, DadosDoCompromisso dados);
+
+// Hands the booking's ICS address to the system; false when it refused or failed.
+bool abrirIcsDoBooking(const QString &bookingId);
+
+namespace detail {
+
+// The sheet's content: a title, a line and the three options. It only reports the
+// choice; the caller runs it once the sheet is gone.
+class Folha : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Option { Google = 1, Outlook = 2, Ics = 3 };
+
+    explicit Folha(QWidget *parent = nullptr);
+    QPushButton *optionButton(Option option) const;
+
+Q_SIGNALS:
+    void chosen(int option);
+
+private:
+    QList<QPushButton *> _options;
+};
+
+} // namespace detail

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// A titled list of a booking screen ("New Requests", "Recent History") with a count
+// badge, its cards, and a framed note when it has nothing to show.
+class BookingSection : public QWidget
+{
+    Q_OBJECT
+public:
+    // `titleSource` and `emptySource` are English sources, looked up when shown.
+    BookingSection(const char *titleSource, bool accentBadge, const QString &emptyIcon, const char *emptySource,
+                   QWidget *parent = nullptr);
+
+    // Replaces the cards (the section takes them) and the count shown in the badge.
+    void setCards(const QList<QWidget *> &cards, int count);
+    // Whether the cards scroll inside the section or take their whole height.
+    void setScrolls(bool scrolls);
+
+    int count() const { return _count; }
+    QLabel *badge() const { return _badge; }
+    QList<QWidget *> cards() const { return _cards; }
+    bool showsEmptyNote() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    const char *_titleSource;
+    const char *_emptySource;
+    QLabel *_title = nullptr;
+    QLabel *_badge = nullptr;
+    QWidget *_empty = nullptr;
+    QLabel *_emptyText = nullptr;
+    QScrollArea *_scroll = nullptr;
+    QWidget *_list = nullptr;
+    QVBoxLayout *_listLayout = nullptr;
+    QList<QWidget *> _cards;
+    int _count = 0;
+};

@@ -1,0 +1,218 @@
+#include "widgets/bookings/booking_status_stepper.h"
+
+#include "l10n/l10n.h"
+#include "widgets/common/adaptive_panel_modal.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+QColor blend(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+} // namespace
+
+StepRow::StepRow(const BookingReview::Steps &steps, bool dark, QWidget *parent)
+    : QWidget(parent), _steps(steps), _previous(steps), _dark(dark)
+{
+    setObjectName(QStringLiteral("stepRow"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(L10n::tr(QStringLiteral("Booking progress")));
+    _entrance = 0.0;
+    Motion::run(this, StepRow::kEntranceMs, 0.0, 1.0, QEasingCurve(QEasingCurve::OutElastic),
+                [this](double v) { _entrance = v; update(); });
+    syncPulse();
+}
+
+void StepRow::setSteps(const BookingReview::Steps &steps)
+{
+    if (steps.current == _steps.current && steps.colour == _steps.colour && steps.labels == _steps.labels)
+        return;
+    // Blend from what is on screen now, even when a blend was still running.
+    _previous = _steps;
+    _steps = steps;
+    if (_transitionAnim)
+        _transitionAnim->stop();
+    _transition = 0.0;
+    _transitionAnim = Motion::run(this, kTransitionMs, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
+                                  [this](double v) { _transition = v; update(); });
+    syncPulse();
+    updateGeometry();
+    update();
+}
+
+void StepRow::setDark(bool dark)
+{
+    _dark = dark;
+    update();
+}
+
+void StepRow::syncPulse()
+{
+    if (_steps.pulses) {
+        if (!_pulseAnim) {
+            auto *a = new QVariantAnimation(this);
+            a->setStartValue(0.0);
+            a->setEndValue(1.0);
+            a->setDuration(kPulseMs);
+            a->setEasingCurve(QEasingCurve::InOutQuad);
+            a->setLoopCount(-1);
+            connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                _pulse = v.toDouble();
+                update();
+            });
+            _pulseAnim = a;
+            // Under instant motion (tests, reduced motion) the halo stays still.
+            if (Motion::duration(kPulseMs) > 0)
+                a->start();
+        }
+    } else if (_pulseAnim) {
+        _pulseAnim->stop();
+        _pulseAnim->deleteLater();
+        _pulseAnim = nullptr;
+        _pulse = 0.0;
+    }
+}
+
+bool StepRow::isPulsing() const
+{
+    return _pulseAnim != nullptr;
+}
+
+bool StepRow::isTransitioning() const
+{
+    return _transition < 1.0;
+}
+
+void StepRow::setTransitionProgressForTesting(double t)
+{
+    if (_transitionAnim)
+        _transitionAnim->stop();
+    _transition = t;
+    update();
+}
+
+QString StepRow::labelText(int i) const
+{
+    const QString source = _steps.labels.value(i);
+    return _steps.translated.value(i, true) ? L10n::tr(source) : source;
+}
+
+QColor StepRow::grey() const
+{
+    return _dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
+}
+
+QColor StepRow::colourUnder(const BookingReview::Steps &s, int i) const
+{
+    return i + 1 == s.current ? QColor::fromRgba(s.colour) : grey();
+}
+
+QColor StepRow::circleColour(int i) const
+{
+    if (_transition >= 1.0)
+        return colourUnder(_steps, i);
+    return blend(colourUnder(_previous, i), colourUnder(_steps, i), _transition);
+}
+
+QColor StepRow::lineColour(int i) const
+{
+    // The line leading into the current step carries its colour.
+    return i + 2 == _steps.current ? QColor::fromRgba(_steps.colour) : grey();
+}
+
+QSize StepRow::sizeHint() const
+{
+    return {3 * kLabelWidth + 40, 58};
+}
+
+QSize StepRow::minimumSizeHint() const
+{
+    return {3 * kLabelWidth, 58};
+}
+
+void StepRow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+void StepRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    const double slot = w / 3.0;
+    const double cy = 4 + kCircle / 2 + 2;
+    auto centreX = [&](int i) { return slot * i + slot / 2; };
+
+    for (int i = 0; i < 2; ++i) {
+        const QRectF line(centreX(i) + kCircle / 2 + 4, cy - 1, slot - kCircle - 8, 2);
+        p.fillRect(line, lineColour(i));
+    }
+
+    QFont base = font();
+    base.setPixelSize(11);
+    for (int i = 0; i < 3; ++i) {
+        const bool current = i + 1 == _steps.current;
+        const double scale = current ? 0.8 + 0.2 * _entrance : 1.0;
+        p.save();
+        p.translate(centreX(i), cy);
+        p.scale(scale, scale);
+        const QColor c = circleColour(i);
+        if (current && isPulsing()) {
+            const double s = 1.0 + 0.3 * _pulse;
+            QColor halo = QColor::fromRgba(_steps.colour);
+            halo.setAlphaF(0.6 * (1.0 - _pulse));
+            p.setPen(Qt::NoPen);
+            p.setBrush(halo);
+            const double r = kCircle / 2 * s + 1.5;
+            p.drawEllipse(QPointF(0, 0), r, r);
+        }
+        p.setPen(QPen(c, 1.5));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(0, 0), kCircle / 2, kCircle / 2);
+
+        QFont f = base;
+        f.setBold(current);
+        p.setFont(f);
+        QColor text = current ? (_dark ? QColor(Qt::white) : QColor(Qt::black))
+                              : (_dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80));
+        p.setPen(text);
+        const QFontMetrics fm(f);
+        QStringList lines = labelText(i).split(u'\n');
+        if (lines.size() == 1 && fm.horizontalAdvance(lines[0]) > kLabelWidth) {
+            // Wrap a long single label onto two lines at its last blank that fits.
+            const QString t = lines[0];
+            int cut = t.lastIndexOf(u' ');
+            if (cut > 0)
+                lines = {t.left(cut), t.mid(cut + 1)};
+        }
+        double y = kCircle / 2 + 6;
+        for (int l = 0; l < std::min<int>(2, int(lines.size())); ++l) {
+            const QString shown = fm.elidedText(lines[l], Qt::ElideRight, kLabelWidth);
+            p.drawText(QRectF(-kLabelWidth / 2.0, y, kLabelWidth, fm.height()), Qt::AlignHCenter | Qt::AlignTop, shown);
+            y += fm.height();
+        }
+        p.restore();
+    }
+}
+
+BookingStatusStepper::BookingStatusStepper(BookingStatus status, bool dark, QWidget *parent)
+    : StepRow(BookingReview::bookingSteps(status), dark, parent), _status(status)
+{
+    setObjectName(QStringLiteral("bookingStatusStepper"));
+}
+
+void BookingStatusStepper::setStatus(BookingStatus status)
+{
+    if (status == _status)
+        return;
+    _status = status;
+    setSteps(BookingReview::bookingSteps(status));
+}

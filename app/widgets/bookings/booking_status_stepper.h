@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/booking_enums.h"
+#include "services/bookings/booking_review_rules.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A row of three steps joined by lines; only the current step carries colour, a step
+// that waits for someone pulses, and a change of status blends the circles from the old
+// colours to the new ones. Serves bookings (BookingStatusStepper) and room bookings.
+class StepRow : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline constexpr double kCircle = 12.8;
+    static inline constexpr int kLabelWidth = 70;
+    static inline constexpr int kPulseMs = 2000;
+    static inline constexpr int kTransitionMs = 800;
+    static inline constexpr int kEntranceMs = 500;
+
+    StepRow(const BookingReview::Steps &steps, bool dark, QWidget *parent = nullptr);
+
+    // Shows new steps; when they differ from the shown ones the circles blend over 800 ms.
+    void setSteps(const BookingReview::Steps &steps);
+    void setDark(bool dark);
+
+    const BookingReview::Steps &steps() const { return _steps; }
+    int currentStep() const { return _steps.current; }
+    // The shown label of step i (0-based), in the current language.
+    QString labelText(int i) const;
+    bool labelBold(int i) const { return i + 1 == _steps.current; }
+    // Colours as drawn now (mid-transition they are blended).
+    QColor circleColour(int i) const;
+    QColor lineColour(int i) const;   // 0: between steps 1 and 2, 1: between 2 and 3
+    bool isPulsing() const;
+    bool isTransitioning() const;
+    double transitionProgress() const { return _transition; }
+    // Moves the running transition to `t` (tests look at a blend without waiting).
+    void setTransitionProgressForTesting(double t);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QColor grey() const;
+    QColor colourUnder(const BookingReview::Steps &s, int i) const;
+    void syncPulse();
+
+    BookingReview::Steps _steps;
+    BookingReview::Steps _previous;
+    bool _dark;
+    double _transition = 1.0;
+    double _pulse = 0.0;
+    double _entrance = 1.0;
+    QPointer<QVariantAnimation> _pulseAnim;
+    QPointer<QVariantAnimation> _transitionAnim;
+};
+
+// The booking's progress: created, in review, decided.
+class BookingStatusStepper : public StepRow
+{
+    Q_OBJECT
+public:
+    BookingStatusStepper(BookingStatus status, bool dark, QWidget *parent = nullptr);
+    void setStatus(BookingStatus status);
+    BookingStatus status() const { return _status; }
+
+private:
+    BookingStatus _status;
+};

@@ -1,0 +1,214 @@
+#include "widgets/bookings/reschedule_drawer.h"
+
+#include "app_start.h"
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "models/day_availability.h"
+#include "providers/theme_provider.h"
+#include "screens/calendar/calendar_screen.h"
+#include "services/navigation_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "widgets/calendar/slot_picker_content.h"
+#include "services/api_service.h"
+#include "services/bookings/booking_review_rules.h"
+#include "utils/machine_date.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/overlay_dialogs.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()> onClose,
+                                   std::function<void()> onRescheduled, QWidget *parent)
+    : QWidget(parent), _booking(booking), _onClose(std::move(onClose)), _onRescheduled(std::move(onRescheduled))
+{
+    setObjectName(QStringLiteral("rescheduleDrawer"));
+    setAccessibleName(L10n::tr(QStringLiteral("Choose New Date")));
+    const bool dark = ThemeProvider::instance().isDark();
+    const QString text = dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#111827");
+    const QString muted = dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#6B7280");
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(12);
+
+    auto *head = new QHBoxLayout;
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("rescheduleCloseButton"));
+    close->setText(Icon::glyph(QStringLiteral("close")));
+    close->setFont(Icon::font(22));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
+    close->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(text));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (_onClose)
+            _onClose();
+    });
+    head->addWidget(close, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    auto *title = new QLabel(L10n::tr(QStringLiteral("Choose New Date")), this);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 19px; font-weight: 600;").arg(text));
+    auto *line = new QLabel(L10n::tr(QStringLiteral("Click on an available date to reschedule")), this);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
+    line->setWordWrap(true);
+    titles->addWidget(title);
+    titles->addWidget(line);
+    head->addLayout(titles, 1);
+    column->addLayout(head);
+
+    auto onDay = [self = QPointer<RescheduleDrawer>(this)](QDate d) {
+        if (self)
+            self->handleDaySelected(d);
+    };
+    // The venue's availability calendar as a day picker: a tap hands the day over and
+    // never starts a booking flow.
+    auto *navigator = dynamic_cast<RootNavigator *>(NavigationService::instance().context());
+    _dayPicker = new CalendarScreen(CalendarScreen::forDayPicker(onDay, navigator ? navigator->session() : nullptr,
+                                                                 true),
+                                    this);
+    _dayPicker->setMinimumHeight(300);
+    column->addWidget(_dayPicker, 1);
+
+    // Covers the whole drawer and takes every tap while a request runs.
+    _busy = new QWidget(this);
+    _busy->setObjectName(QStringLiteral("rescheduleBusyLayer"));
+    _busy->setAttribute(Qt::WA_StyledBackground);
+    _busy->setStyleSheet(QStringLiteral("background: rgba(0,0,0,128);"));
+    auto *busyColumn = new QVBoxLayout(_busy);
+    busyColumn->addWidget(new BusyRing(_busy), 0, Qt::AlignCenter);
+    _busy->hide();
+}
+
+QString RescheduleDrawer::engagementTypeName(const Booking &booking)
+{
+    return booking.engagementType() ? QString(json::toWire(*booking.engagementType())) : QStringLiteral("ORVELA_VISIT");
+}
+
+QString RescheduleDrawer::startText(int hour, int minute)
+{
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+}
+
+void RescheduleDrawer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _busy->setGeometry(rect());
+}
+
+void RescheduleDrawer::syncBusy()
+{
+    _busy->setGeometry(rect());
+    _busy->setVisible(_checking || _rescheduling);
+    _busy->raise();
+}
+
+void RescheduleDrawer::handleDaySelected(const QDate &day)
+{
+    AppStart::runDetached(checkDay(day));
+}
+
+QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
+{
+    QPointer<RescheduleDrawer> self(this);
+    _checking = true;
+    syncBusy();
+    std::exception_ptr failure;
+    QList<AvailablePeriod> periods;
+    try {
+        auto call = ApiService::instance().checkAvailability(day, engagementTypeName(_booking));
+        const QJsonObject reply = co_await std::move(call);
+        periods = DayAvailability::fromJson(reply).allPeriods().value_or(QList<AvailablePeriod>());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _checking = false;
+    syncBusy();
+    if (failure) {
+        ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error loading availability: %s"),
+                                                   {failureText(failure)}),
+                                ToastType::error);
+        co_return;
+    }
+    if (periods.isEmpty()) {
+        ToastNotification::show(this, L10n::tr(QString::fromLatin1("No time slots available for this date")),
+                                ToastType::warning);
+        co_return;
+    }
+    SlotPickerContent::Config config;
+    config.date = day;
+    config.allPeriods = periods;
+    config.subtitle = BookingReview::engagementLabel(_booking.engagementType());
+    config.engagementType = engagementTypeName(_booking);
+    config.isDark = ThemeProvider::instance().isDark();
+    config.onConfirm = [self, day](QTime start, int) {
+        if (self)
+            self->performReschedule(day, startText(start.hour(), start.minute()));
+    };
+    // The picker closes itself; the drawer stays as it was.
+    config.onClose = [] {};
+    _slotPanel = SlotPickerContent::open(this, config);
+}
+
+void RescheduleDrawer::performReschedule(const QDate &day, const QString &startTime)
+{
+    // A second confirmation while the first is on its way sends nothing.
+    if (_rescheduling)
+        return;
+    AppStart::runDetached(reschedule(day, startTime));
+}
+
+QCoro::Task<void> RescheduleDrawer::reschedule(QDate day, QString startTime)
+{
+    QPointer<RescheduleDrawer> self(this);
+    _rescheduling = true;
+    syncBusy();
+    std::exception_ptr failure;
+    try {
+        auto call = ApiService::instance().userRescheduleBooking(_booking.id(), MachineDate::date().format(day),
+                                                                 startTime,
+                                                                 QString(json::toWire(_booking.duration())));
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _rescheduling = false;
+        syncBusy();
+        ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error rescheduling booking: %s"),
+                                                   {failureText(failure)}),
+                                ToastType::error);
+        co_return;
+    }
+    if (_slotPanel)
+        _slotPanel->closeWith();
+    ToastNotification::show(this,
+                            L10n::tr(QString::fromLatin1(
+                                "Booking rescheduled successfully! Status changed to Under Review.")),
+                            ToastType::success);
+    if (_onRescheduled)
+        _onRescheduled();
+}

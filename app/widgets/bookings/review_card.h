@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QHBoxLayout;
+class QVBoxLayout;
+class StepRow;
+
+// The list card shared by bookings and room bookings: a row of facts over a step row,
+// on a raised surface while it waits for someone and a muted one once decided, that
+// fades and grows in when created and runs its callback when clicked.
+class ReviewCard : public QFrame
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kEntranceMs = 600;
+
+    ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    bool isRaised() const { return _raised; }
+    // The surface colours of the current theme: fill and border.
+    QColor surfaceColour() const;
+    QColor borderColour() const;
+    QLabel *titleLabel() const { return _title; }
+    QLabel *whenLabel() const { return _when; }
+    QLabel *badgeLabel() const { return _badge; }
+    StepRow *stepRow() const { return _steps; }
+    void click();
+
+protected:
+    // Builds the row: icon, title, optional badge (text and colour), when text.
+    void buildRow(const QString &icon, const QString &title, const QString &badgeText, QRgb badgeColour,
+                  const QString &when);
+    void setStepRow(StepRow *row);
+    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+    QHBoxLayout *row() const { return _row; }
+    bool dark() const { return _dark; }
+
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+
+    bool _raised;
+    bool _dark;
+    std::function<void()> _onTap;
+    QVBoxLayout *_column = nullptr;
+    QHBoxLayout *_row = nullptr;
+    QLabel *_title = nullptr;
+    QLabel *_when = nullptr;
+    QLabel *_badge = nullptr;
+    QString _fullTitle;
+    QString _fullWhen;
+    StepRow *_steps = nullptr;
+    double _opacity = 1.0;
+    double _scale = 1.0;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "services/bookings/reason_rules.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// Asks for a free-text reason before a destructive step. The caller gives the texts,
+// the largest length and whether a reason is required; the dialog only collects and
+// judges the text, the caller sends it.
+class ReasonDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Texts
+    {
+        QString title, message, label, hint, confirmLabel;   // already translated
+    };
+
+    ReasonDialog(const Texts &texts, int maxLength, bool required, QWidget *parent = nullptr);
+
+    // Opens the dialog over `context` and completes with the trimmed reason when the
+    // user confirms (possibly empty when the reason is optional), or nothing when the
+    // user backs out in any way.
+    static QCoro::Task<std::optional<QString>> show(QWidget *context, QString title, QString message,
+                                                    QString label, QString hint, int maxLength, bool required,
+                                                    QString confirmLabel);
+    // The panel's result as the awaited answer.
+    static std::optional<QString> answerOf(const QVariant &result);
+
+    QPlainTextEdit *field() const { return _field; }
+    QLabel *guidanceLabel() const { return _guidance; }
+    QLabel *counterLabel() const { return _counter; }
+    QPushButton *confirmButton() const { return _confirm; }
+    QPushButton *cancelButton() const { return _cancel; }
+    ReasonRules::Verdict verdict() const { return _rules.evaluate(_text); }
+    QColor guidanceColour() const;
+
+Q_SIGNALS:
+    // Emitted by the buttons; the panel closes with the trimmed text or nothing.
+    void answered(const QVariant &result);
+
+private:
+    void onTextChanged();
+    void refresh();
+
+    ReasonRules _rules;
+    bool _dark;
+    QString _text;
+    QPlainTextEdit *_field = nullptr;
+    QLabel *_guidance = nullptr;
+    QLabel *_counter = nullptr;
+    QPushButton *_cancel = nullptr;
+    QPushButton *_confirm = nullptr;
+};

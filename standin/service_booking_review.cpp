@@ -1,0 +1,421 @@
+// Review of bookings and room bookings: the lists each screen reads, the reviewer's
+// decisions, the requester's own reschedule and cancellation, permanent deletion, and
+// the booking's calendar file. Every route checks the caller's role and ownership
+// itself; what the client hides is no protection.
+#include "service_modules.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+namespace standin::detail {
+
+namespace {
+
+constexpr int kReasonMin = 10;
+constexpr int kBookingReasonMax = 1000;
+constexpr int kRoomReasonMax = 500;
+constexpr int kMessageMax = 1000;
+
+const QStringList kDurations = {QStringLiteral("ONE_HOUR"),   QStringLiteral("TWO_HOURS"),
+                                QStringLiteral("THREE_HOURS"), QStringLiteral("FOUR_HOURS"),
+                                QStringLiteral("FIVE_HOURS"),  QStringLiteral("SIX_HOURS"),
+                                QStringLiteral("SEVEN_HOURS"), QStringLiteral("EIGHT_HOURS")};
+
+QString str(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+// A reason as the cancellation dialogs allow it: trimmed, 10 characters at least and
+// `max` at most; an empty one only where it is optional.
+std::optional<HttpResponse> checkReason(const QString &raw, bool required, int max)
+{
+    const QString reason = raw.trimmed();
+    if (reason.isEmpty())
+        return required ? std::optional(errorReply(400, QStringLiteral("A cancellation reason is required")))
+                        : std::nullopt;
+    if (reason.size() < kReasonMin)
+        return errorReply(400, QStringLiteral("The reason needs at least %1 characters").arg(kReasonMin));
+    if (reason.size() > max)
+        return errorReply(400, QStringLiteral("The reason may have at most %1 characters").arg(max));
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> checkMessage(const QJsonObject &body)
+{
+    const QJsonValue m = body.value(QStringLiteral("message"));
+    if (!m.isUndefined() && !m.isNull() && (!m.isString() || m.toString().size() > kMessageMax))
+        return errorReply(400, QStringLiteral("The message must be a text of at most %1 characters").arg(kMessageMax));
+    return std::nullopt;
+}
+
+// ---- bookings
+
+bool ownsBooking(const Caller &c, const QJsonObject &b)
+{
+    return str(b, "createdById") == c.user->id;
+}
+
+void changed(ServiceState &s, QJsonObject &b, const QJsonObject &next, bool approved)
+{
+    b = next;
+    s.emitBookingEvent(QStringLiteral("booking_updated"), b);
+    if (approved)
+        s.emitBookingEvent(QStringLiteral("booking_approved"), b);
+}
+
+HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonObject &b, const QString &action)
+{
+    const auto body = jsonBody(r);
+    if (!body)
+        return errorReply(400, QStringLiteral("Invalid JSON body"));
+    const QString status = str(b, "status");
+    const bool open = status == u"CREATED" || status == u"UNDER_REVIEW";
+    const bool closed = status == u"CANCELLED" || status == u"NOT_APPROVED";
+    QJsonObject next = b;
+    const QString now = s.nowText();
+    next.insert(QStringLiteral("updatedAt"), now);
+
+    if (action == u"approve") {
+        if (!c.isReviewer())
+            return errorReply(403, QStringLiteral("Only a manager or administrator can approve a booking"));
+        if (!open)
+            return errorReply(409, QStringLiteral("Only a booking under review can be approved"));
+        next.insert(QStringLiteral("status"), QStringLiteral("APPROVED"));
+        next.insert(QStringLiteral("approvedAt"), now);
+        next.insert(QStringLiteral("approvedById"), c.user->id);
+        changed(s, b, next, true);
+        return HttpResponse::json(200, b);
+    }
+    if (action == u"request-edit" || action == u"request-reschedule") {
+        if (!c.isReviewer())
+            return errorReply(403, QStringLiteral("Only a manager or administrator can ask for changes"));
+        if (!open && status != u"APPROVED")
+            return errorReply(409, QStringLiteral("This booking cannot be sent back"));
+        if (auto bad = checkMessage(*body))
+            return *bad;
+        const bool edit = action == u"request-edit";
+        next.insert(QStringLiteral("status"), edit ? QStringLiteral("NEED_EDIT") : QStringLiteral("NEED_RESCHEDULE"));
+        const QString key = edit ? QStringLiteral("editRequestMessage") : QStringLiteral("rescheduleRequestMessage");
+        if (body->value(QStringLiteral("message")).isString())
+            next.insert(key, body->value(QStringLiteral("message")));
+        else
+            next.remove(key);
+        changed(s, b, next, false);
+        return HttpResponse::json(200, b);
+    }
+    if (action == u"cancel") {
+        const bool owner = ownsBooking(c, b);
+        if (!owner && !c.isReviewer())
+            return errorReply(403, QStringLiteral("Forbidden"));
+        if (closed)
+            return errorReply(409, QStringLiteral("This booking is already closed"));
+        // A requester may withdraw without a reason; a reviewer's cancellation explains itself.
+        const bool requester = owner && c.role() == u"USER";
+        const QJsonValue reason = body->value(QStringLiteral("cancellationReason"));
+        if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
+            return errorReply(400, QStringLiteral("The reason must be a text"));
+        if (auto bad = checkReason(reason.toString(), !requester, kBookingReasonMax))
+            return *bad;
+        next.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
+        next.insert(QStringLiteral("cancelledAt"), now);
+        next.insert(QStringLiteral("cancelledById"), c.user->id);
+        if (!reason.toString().trimmed().isEmpty())
+            next.insert(QStringLiteral("cancellationReason"), reason.toString().trimmed());
+        changed(s, b, next, false);
+        return HttpResponse::json(200, b);
+    }
+    if (action == u"user-reschedule") {
+        if (!ownsBooking(c, b) && !c.isReviewer())
+            return errorReply(403, QStringLiteral("Forbidden"));
+        if (closed)
+            return errorReply(409, QStringLiteral("A closed booking cannot be rescheduled"));
+        const QDate day = QDate::fromString(body->value(QStringLiteral("date")).toString(), Qt::ISODate);
+        const QString start = body->value(QStringLiteral("startTime")).toString();
+        const QString duration = body->value(QStringLiteral("duration")).toString();
+        if (!day.isValid() || !QTime::fromString(start, QStringLiteral("HH:mm")).isValid()
+            || !kDurations.contains(duration))
+            return errorReply(400, QStringLiteral("A new date (yyyy-MM-dd), start (HH:mm) and duration are required"));
+        if (day < s.now().date())
+            return errorReply(400, QStringLiteral("The new date cannot be in the past"));
+        next.insert(QStringLiteral("previousDate"), b.value(QStringLiteral("date")));
+        next.insert(QStringLiteral("previousStartTime"), b.value(QStringLiteral("startTime")));
+        next.insert(QStringLiteral("date"), day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000Z"));
+        next.insert(QStringLiteral("startTime"), start);
+        next.insert(QStringLiteral("duration"), duration);
+        next.insert(QStringLiteral("status"), QStringLiteral("UNDER_REVIEW"));
+        next.insert(QStringLiteral("reviewReason"), QStringLiteral("RESCHEDULED"));
+        changed(s, b, next, false);
+        return HttpResponse::json(200, b);
+    }
+    return errorReply(404, QStringLiteral("Not found"));
+}
+
+std::optional<HttpResponse> handleBookingRoutes(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                                Caller &c)
+{
+    const QByteArray method = r.method;
+    const bool action = seg.size() == 4 && method == "POST"
+        && QStringList{QStringLiteral("approve"), QStringLiteral("request-edit"), QStringLiteral("request-reschedule"),
+                       QStringLiteral("cancel"), QStringLiteral("user-reschedule")}
+               .contains(seg[3]);
+    const bool erase = seg.size() == 4 && method == "DELETE" && seg[3] == u"permanente";
+    if (!action && !erase)
+        return std::nullopt;
+    auto it = std::find_if(s.bookings.begin(), s.bookings.end(),
+                           [&](const QJsonObject &b) { return str(b, "id") == seg[2]; });
+    // Someone else's booking answers as a missing one, so identifiers cannot be probed.
+    if (it == s.bookings.end() || (!c.isReviewer() && !ownsBooking(c, *it)))
+        return errorReply(404, QStringLiteral("Booking not found"));
+    if (erase) {
+        if (c.role() != u"ADMIN")
+            return errorReply(403, QStringLiteral("Only an administrator can delete a booking permanently"));
+        const QJsonObject gone = *it;
+        s.bookings.erase(it);
+        const QString id = str(gone, "id");
+        s.notifications.erase(std::remove_if(s.notifications.begin(), s.notifications.end(),
+                                             [&](const QJsonObject &n) { return str(n, "bookingId") == id; }),
+                              s.notifications.end());
+        QStringList to{str(gone, "createdById")};
+        for (const UserRecord &u : std::as_const(s.users))
+            if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+                to << u.id;
+        for (const QString &uid : std::as_const(to))
+            s.emitEvent(uid, QStringLiteral("booking_deleted"), QJsonObject{{QStringLiteral("bookingId"), id}});
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
+    }
+    return bookingAction(s, r, c, *it, seg[3]);
+}
+
+// ---- room bookings
+
+QString roomOwner(const QJsonObject &rb)
+{
+    const QString byObject = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("id")).toString();
+    return byObject.isEmpty() ? str(rb, "bookedById") : byObject;
+}
+
+QString roomStatus(const QJsonObject &rb)
+{
+    const QString st = str(rb, "status");
+    return st.isEmpty() ? QStringLiteral("PENDING") : st;
+}
+
+void emitRoomEvent(ServiceState &s, const QString &type, const QJsonObject &rb)
+{
+    QStringList to{roomOwner(rb)};
+    for (const UserRecord &u : std::as_const(s.users))
+        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+            to << u.id;
+    for (const QString &uid : std::as_const(to))
+        s.emitEvent(uid, type, QJsonObject{{QStringLiteral("roomBooking"), rb}});
+}
+
+HttpResponse roomAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonObject &rb, const QString &action)
+{
+    const auto body = jsonBody(r);
+    if (!body)
+        return errorReply(400, QStringLiteral("Invalid JSON body"));
+    const QString status = roomStatus(rb);
+    const bool owner = roomOwner(rb) == c.user->id;
+    QJsonObject next = rb;
+    next.insert(QStringLiteral("updatedAt"), s.nowText());
+    if (action == u"approve") {
+        if (!c.isReviewer())
+            return errorReply(403, QStringLiteral("Only a manager or administrator can approve a room booking"));
+        if (status != u"PENDING")
+            return errorReply(409, QStringLiteral("Only a pending room booking can be approved"));
+        next.insert(QStringLiteral("status"), QStringLiteral("APPROVED"));
+        next.remove(QStringLiteral("reviewReason"));
+    } else if (action == u"request-edit" || action == u"request-reschedule") {
+        if (!c.isReviewer())
+            return errorReply(403, QStringLiteral("Only a manager or administrator can ask for changes"));
+        if (status != u"PENDING" && status != u"APPROVED")
+            return errorReply(409, QStringLiteral("This room booking cannot be sent back"));
+        if (auto bad = checkMessage(*body))
+            return *bad;
+        const bool edit = action == u"request-edit";
+        next.insert(QStringLiteral("status"), edit ? QStringLiteral("NEED_EDIT") : QStringLiteral("NEED_RESCHEDULE"));
+        const QString key = edit ? QStringLiteral("editRequestMessage") : QStringLiteral("rescheduleRequestMessage");
+        if (body->value(QStringLiteral("message")).isString())
+            next.insert(key, body->value(QStringLiteral("message")));
+    } else if (action == u"cancel") {
+        if (!owner && !c.isReviewer())
+            return errorReply(403, QStringLiteral("Forbidden"));
+        if (status == u"CANCELLED" || status == u"REJECTED")
+            return errorReply(409, QStringLiteral("This room booking is already closed"));
+        const bool requester = owner && c.role() == u"USER";
+        const QJsonValue reason = body->value(QStringLiteral("cancellationReason"));
+        if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
+            return errorReply(400, QStringLiteral("The reason must be a text"));
+        if (auto bad = checkReason(reason.toString(), !requester, kRoomReasonMax))
+            return *bad;
+        next.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
+        if (!reason.toString().trimmed().isEmpty())
+            next.insert(QStringLiteral("cancellationReason"), reason.toString().trimmed());
+    } else {
+        return errorReply(404, QStringLiteral("Not found"));
+    }
+    rb = next;
+    emitRoomEvent(s, QStringLiteral("room_booking_updated"), rb);
+    return HttpResponse::json(200, rb);
+}
+
+std::optional<HttpResponse> handleRoomRoutes(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+{
+    const QByteArray method = r.method;
+    if (seg.size() == 2 && method == "GET") {
+        const bool mine = r.query().queryItemValue(QStringLiteral("mine")) == u"true";
+        QJsonArray out;
+        for (const QJsonObject &rb : std::as_const(s.roomBookings))
+            if ((!mine && c.isReviewer()) || roomOwner(rb) == c.user->id)
+                out.append(rb);
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("bookings"), out}});
+    }
+    if (seg.size() < 3 || seg[2] == u"availability")
+        return std::nullopt;
+    const bool get = seg.size() == 3 && method == "GET";
+    const bool action = seg.size() == 4 && method == "POST"
+        && QStringList{QStringLiteral("approve"), QStringLiteral("request-edit"), QStringLiteral("request-reschedule"),
+                       QStringLiteral("cancel")}
+               .contains(seg[3]);
+    if (!get && !action)
+        return std::nullopt;
+    auto it = std::find_if(s.roomBookings.begin(), s.roomBookings.end(),
+                           [&](const QJsonObject &rb) { return str(rb, "id") == seg[2]; });
+    if (it == s.roomBookings.end() || (!c.isReviewer() && roomOwner(*it) != c.user->id))
+        return errorReply(404, QStringLiteral("Room booking not found"));
+    if (get)
+        return HttpResponse::json(200, *it);
+    return roomAction(s, r, c, *it, seg[3]);
+}
+
+// ---- the booking's calendar file
+
+QString icsText(const QString &raw)
+{
+    QString t = raw;
+    t.replace(u'\\', QStringLiteral("\\\\")).replace(u';', QStringLiteral("\\;")).replace(u',', QStringLiteral("\\,"));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\n', QStringLiteral("\\n"));
+    return t;
+}
+
+// Content lines longer than 75 octets continue on lines that start with a blank.
+QByteArray fold(const QString &line)
+{
+    const QByteArray utf8 = line.toUtf8();
+    QByteArray out;
+    int taken = 0, limit = 75;
+    while (utf8.size() - taken > limit) {
+        int cut = taken + limit;
+        while (cut > taken && (uchar(utf8[cut]) & 0xC0) == 0x80)
+            --cut; // never split a character
+        out += utf8.mid(taken, cut - taken) + "\r\n ";
+        taken = cut;
+        limit = 74;
+    }
+    return out + utf8.mid(taken) + "\r\n";
+}
+
+HttpResponse icsFor(ServiceState &s, const QJsonObject &b)
+{
+    const QDate day = QDate::fromString(str(b, "date").left(10), Qt::ISODate);
+    QTime start = QTime::fromString(str(b, "startTime"), QStringLiteral("HH:mm"));
+    if (!start.isValid())
+        start = QTime(9, 0);
+    QTime end = QTime::fromString(str(b, "endTime"), QStringLiteral("HH:mm"));
+    if (!end.isValid() || end <= start) {
+        const int hours = std::max(1, int(kDurations.indexOf(str(b, "duration"))) + 1);
+        end = start.addSecs(hours * 3600);
+    }
+    const QString name = !str(b, "eventName").isEmpty() ? str(b, "eventName") : str(b, "companyName");
+    const QString summary = QStringLiteral("Orvela — ") + (name.isEmpty() ? QStringLiteral("Booking") : name);
+    const QString fmt = QStringLiteral("yyyyMMdd'T'HHmmss");
+    QStringList lines = {
+        QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
+        QStringLiteral("PRODID:-//Orvela//Scheduling service//EN"), QStringLiteral("CALSCALE:GREGORIAN"),
+        QStringLiteral("METHOD:PUBLISH"),
+        // The venue keeps three hours behind UTC all year.
+        QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:Orvela/Venue"), QStringLiteral("BEGIN:STANDARD"),
+        QStringLiteral("DTSTART:19700101T000000"), QStringLiteral("TZOFFSETFROM:-0300"),
+        QStringLiteral("TZOFFSETTO:-0300"), QStringLiteral("TZNAME:-03"), QStringLiteral("END:STANDARD"),
+        QStringLiteral("END:VTIMEZONE"), QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:") + str(b, "id") + QStringLiteral("@orvela"),
+        QStringLiteral("DTSTAMP:") + s.now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")),
+        QStringLiteral("DTSTART;TZID=Orvela/Venue:") + QDateTime(day, start).toString(fmt),
+        QStringLiteral("DTEND;TZID=Orvela/Venue:") + QDateTime(day, end).toString(fmt),
+        QStringLiteral("SUMMARY:") + icsText(summary),
+        QStringLiteral("LOCATION:Orvela"),
+        QStringLiteral("STATUS:CONFIRMED"),
+        QStringLiteral("END:VEVENT"), QStringLiteral("END:VCALENDAR")};
+    if (!str(b, "additionalNotes").isEmpty())
+        lines.insert(lines.size() - 3, QStringLiteral("DESCRIPTION:") + icsText(str(b, "additionalNotes")));
+    QByteArray body;
+    for (const QString &l : std::as_const(lines))
+        body += fold(l);
+    HttpResponse reply;
+    reply.status = 200;
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/calendar; charset=utf-8")));
+    reply.headers.append(qMakePair(QByteArray("Content-Disposition"),
+                                   "attachment; filename=\"orvela-" + safeBaseName(str(b, "id")).toUtf8() + ".ics\""));
+    reply.body = body;
+    return reply;
+}
+
+std::optional<HttpResponse> handleCalendar(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+{
+    if (seg.size() != 4 || seg[2] != u"booking" || r.method != "GET" || !seg[3].endsWith(QStringLiteral(".ics")))
+        return std::nullopt;
+    const QString id = seg[3].chopped(4);
+    auto it = std::find_if(s.bookings.begin(), s.bookings.end(),
+                           [&](const QJsonObject &b) { return str(b, "id") == id; });
+    if (it == s.bookings.end() || (!c.isReviewer() && !ownsBooking(c, *it)))
+        return errorReply(404, QStringLiteral("Booking not found"));
+    // Only a confirmed visit belongs in a calendar.
+    if (str(*it, "status") != u"APPROVED")
+        return errorReply(409, QStringLiteral("Only an approved booking can be added to a calendar"));
+    return icsFor(s, *it);
+}
+
+std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+{
+    if (seg[1] == u"bookings")
+        return handleBookingRoutes(s, r, seg, c);
+    if (seg[1] == u"rooms")
+        return handleRoomRoutes(s, r, seg, c);
+    return handleCalendar(s, r, seg, c);
+}
+
+// Room bookings of the seed sit a number of days from today, like the bookings.
+void loadSeed(ServiceState &s, const QJsonObject &seed)
+{
+    const QDate today = s.now().date();
+    for (const QJsonValue &v : seed.value(QStringLiteral("roomBookings")).toArray()) {
+        QJsonObject rb = v.toObject();
+        const int offset = rb.take(QStringLiteral("dayOffset")).toInt();
+        if (!rb.contains(QStringLiteral("date")))
+            rb.insert(QStringLiteral("date"), today.addDays(offset).toString(Qt::ISODate));
+        const int age = rb.take(QStringLiteral("ageHours")).toInt();
+        if (!rb.contains(QStringLiteral("createdAt")))
+            rb.insert(QStringLiteral("createdAt"),
+                      s.now().addSecs(-qint64(age + 24) * 3600).toUTC().toString(Qt::ISODateWithMs));
+        if (!rb.contains(QStringLiteral("updatedAt")))
+            rb.insert(QStringLiteral("updatedAt"), s.now().addSecs(-qint64(age) * 3600).toUTC().toString(Qt::ISODateWithMs));
+        if (const UserRecord *u = s.userById(rb.value(QStringLiteral("bookedById")).toString()))
+            rb.insert(QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), u->id}, {QStringLiteral("name"), u->name}});
+        s.roomBookings << rb;
+    }
+}
+
+} // namespace
+
+RouteModule bookingReviewModule()
+{
+    RouteModule m;
+    m.groups = {QStringLiteral("bookings"), QStringLiteral("rooms"), QStringLiteral("calendar")};
+    m.handle = &handle;
+    m.loadSeed = &loadSeed;
+    return m;
+}
+
+} // namespace standin::detail

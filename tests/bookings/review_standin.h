@@ -1,0 +1,59 @@
+#pragma once
+
+// Calls straight into the stand-in service, as a signed-in demo account.
+#include "standin_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace reviewtest {
+
+inline QString passwordOf(const standin::StandinService &service, const QString &login)
+{
+    for (const auto &a : service.demoAccounts())
+        if (a.login == login)
+            return a.password;
+    return {};
+}
+
+inline standin::HttpResponse call(standin::StandinService &service, const QByteArray &method,
+                                  const QByteArray &target, const QJsonObject &body = {},
+                                  const QString &session = {})
+{
+    standin::HttpRequest r;
+    r.method = method;
+    r.target = target;
+    if (method == "POST" || method == "PATCH") {
+        r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    }
+    if (!session.isEmpty())
+        r.headers.append(qMakePair(QByteArray("Cookie"), "auth_session=" + session.toUtf8()));
+    const auto reply = service.handle(r);
+    return reply ? *reply : standin::HttpResponse::json(404, QJsonObject{});
+}
+
+inline QString signIn(standin::StandinService &service, const QString &login)
+{
+    const auto r = call(service, "POST", "/api/auth/login",
+                        {{QStringLiteral("email"), login}, {QStringLiteral("password"), passwordOf(service, login)}});
+    return QJsonDocument::fromJson(r.body)
+        .object()
+        .value(QStringLiteral("sessionCookie"))
+        .toObject()
+        .value(QStringLiteral("value"))
+        .toString();
+}
+
+inline QJsonObject object(const standin::HttpResponse &r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+inline QJsonArray listOf(const standin::HttpResponse &r)
+{
+    return object(r).value(QStringLiteral("bookings")).toArray();
+}
+
+} // namespace reviewtest

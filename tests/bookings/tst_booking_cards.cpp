@@ -1,0 +1,264 @@
+// The status stepper, the room booking steps and the list cards.
+#include "l10n/l10n.h"
+#include "models/booking.h"
+#include "providers/theme_provider.h"
+#include "router/fake_session.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "widgets/bookings/booking_card.h"
+#include "widgets/bookings/booking_status_stepper.h"
+#include "widgets/bookings/room_booking_card.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+
+#include <QLabel>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(BookingStatus)
+
+namespace {
+
+const QColor kGrey(0xD1, 0xD5, 0xDB); // light theme
+
+Booking booking(const QString &id, const QString &status, const QJsonObject &extra = {})
+{
+    QJsonObject o{{"id", id},
+                  {"date", "2025-03-07T00:00:00.000Z"},
+                  {"startTime", "09:30"},
+                  {"duration", "TWO_HOURS"},
+                  {"status", status},
+                  {"kind", "ENGAGEMENT"},
+                  {"companyName", "Acme"},
+                  {"createdAt", "2025-01-01T10:00:00.000Z"},
+                  {"updatedAt", "2025-01-02T10:00:00.000Z"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return Booking::fromJson(o);
+}
+
+} // namespace
+
+class TestBookingCards : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    void stepper_data()
+    {
+        QTest::addColumn<BookingStatus>("status");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("pulses");
+        const QStringList plain{"Created", "Under Review", "Approved"};
+        QTest::newRow("created") << BookingStatus::CREATED << 1 << QColor(0x6B, 0x72, 0x80) << plain << false;
+        QTest::newRow("under review") << BookingStatus::UNDER_REVIEW << 2 << QColor(0xF0, 0x5E, 0x1B) << plain << true;
+        QTest::newRow("need edit") << BookingStatus::NEED_EDIT << 2 << QColor(0xF5, 0x9E, 0x0B)
+                                   << QStringList{"Created", "Change\nRequest", "Approved"} << true;
+        QTest::newRow("need reschedule") << BookingStatus::NEED_RESCHEDULE << 2 << QColor(0x8B, 0x5C, 0xF6)
+                                         << QStringList{"Created", "Need\nReschedule", "Approved"} << true;
+        QTest::newRow("approved") << BookingStatus::APPROVED << 3 << QColor(0x10, 0xB9, 0x81) << plain << false;
+        QTest::newRow("not approved") << BookingStatus::NOT_APPROVED << 3 << QColor(0xEF, 0x44, 0x44)
+                                      << QStringList{"Created", "Under Review", "Not Approved"} << false;
+        QTest::newRow("cancelled") << BookingStatus::CANCELLED << 3 << QColor(0xEF, 0x44, 0x44)
+                                   << QStringList{"Created", "Under Review", "Cancelled"} << false;
+    }
+    // Only the current circle and the line leading into it carry the status colour.
+    void stepper()
+    {
+        QFETCH(BookingStatus, status);
+        QFETCH(int, current);
+        QFETCH(QColor, colour);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, pulses);
+        BookingStatusStepper s(status, false);
+        QCOMPARE(s.currentStep(), current);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(s.labelText(i), labels[i]);
+            QCOMPARE(s.labelBold(i), i + 1 == current);
+            QCOMPARE(s.circleColour(i), i + 1 == current ? colour : kGrey);
+        }
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(s.lineColour(i), i + 2 == current ? colour : kGrey);
+        QCOMPARE(s.isPulsing(), pulses);
+    }
+
+    void statusChangeBlendsAndStopsThePulse()
+    {
+        BookingStatusStepper s(BookingStatus::UNDER_REVIEW, false);
+        QVERIFY(s.isPulsing());
+        s.setStatus(BookingStatus::UNDER_REVIEW);
+        QVERIFY(!s.isTransitioning());
+        QVERIFY(s.isPulsing());
+
+        s.setStatus(BookingStatus::APPROVED);
+        QVERIFY(!s.isPulsing());
+        s.setTransitionProgressForTesting(0.0);
+        QCOMPARE(s.circleColour(1), QColor(0xF0, 0x5E, 0x1B));
+        QCOMPARE(s.circleColour(2), kGrey);
+        s.setTransitionProgressForTesting(0.5);
+        const QColor mid = s.circleColour(2);
+        QVERIFY(qAbs(mid.redF() - (kGrey.redF() + 0x10 / 255.0) / 2) < 0.01);
+        QVERIFY(qAbs(mid.greenF() - (kGrey.greenF() + 0xB9 / 255.0) / 2) < 0.01);
+        s.setTransitionProgressForTesting(1.0);
+        QCOMPARE(s.circleColour(2), QColor(0x10, 0xB9, 0x81));
+        QCOMPARE(s.circleColour(1), kGrey);
+    }
+
+    void roomSteps_data()
+    {
+        QTest::addColumn<QJsonObject>("map");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("third");
+        QTest::addColumn<bool>("pulses");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("no status is pending") << QJsonObject{} << 2 << QColor(0xF0, 0x5E, 0x1B) << "Approved" << true << true;
+        QTest::newRow("approved") << QJsonObject{{"status", "APPROVED"}} << 3 << QColor(0x10, 0xB9, 0x81) << "Approved"
+                                  << false << false;
+        QTest::newRow("rejected") << QJsonObject{{"status", "REJECTED"}} << 3 << QColor(0xEF, 0x44, 0x44) << "Rejected"
+                                  << false << false;
+        QTest::newRow("need edit") << QJsonObject{{"status", "NEED_EDIT"}} << 3 << QColor(0xF9, 0x73, 0x16)
+                                   << "Edit Needed" << true << true;
+        QTest::newRow("need reschedule") << QJsonObject{{"status", "NEED_RESCHEDULE"}} << 3 << QColor(0xF9, 0x73, 0x16)
+                                         << "Reschedule Needed" << true << true;
+        QTest::newRow("unknown") << QJsonObject{{"status", "ARCHIVED"}} << 1 << QColor(0x6B, 0x72, 0x80) << "Approved"
+                                 << false << false;
+    }
+    void roomSteps()
+    {
+        QFETCH(QJsonObject, map);
+        QFETCH(int, current);
+        QFETCH(QColor, colour);
+        QFETCH(bool, raised);
+        map.insert("id", "r1");
+        map.insert("room", "CONFERENCE_ROOM");
+        RoomBookingCard card(map, {});
+        StepRow *row = card.stepRow();
+        QCOMPARE(row->currentStep(), current);
+        QCOMPARE(row->circleColour(current - 1), colour);
+        QCOMPARE(row->labelText(0), QStringLiteral("Submitted"));
+        QCOMPARE(row->labelText(1), QStringLiteral("Pending"));
+        QTEST(row->labelText(2), "third");
+        QTEST(row->isPulsing(), "pulses");
+        QCOMPARE(card.isRaised(), raised);
+    }
+
+    void roomCardText_data()
+    {
+        QTest::addColumn<QJsonObject>("map");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("full") << QJsonObject{{"room", "BRIEFING_ROOM"}, {"purpose", "Sync"}, {"date", "2025-03-07"},
+                                             {"startTime", "10:00"}, {"endTime", "11:00"}, {"reviewReason", "NEW"}}
+                              << "BRIEFING ROOM — Sync" << "Mar 7 • 10:00–11:00" << "New";
+        QTest::newRow("empty purpose, raw date, future code")
+            << QJsonObject{{"room", "AGILE_SPACE"}, {"purpose", ""}, {"date", "someday"}, {"startTime", "09:00"},
+                           {"endTime", "09:30"}, {"reviewReason", "DATE_MOVED"}}
+            << "AGILE SPACE" << "someday • 09:00–09:30" << "DATE_MOVED";
+        QTest::newRow("no times, full date") << QJsonObject{{"room", "THINKING_SPACE"}, {"date", "2025-12-01T00:00:00.000Z"}}
+                                             << "THINKING SPACE" << "Dec 1 • –" << "";
+    }
+    void roomCardText()
+    {
+        QFETCH(QJsonObject, map);
+        QFETCH(QString, badge);
+        RoomBookingCard card(map, {});
+        card.resize(900, 90);
+        QTEST(card.accessibleName().section(QStringLiteral(", "), 0, 0), "title");
+        QTEST(card.accessibleName().section(QStringLiteral(", "), 1), "when");
+        QCOMPARE(card.badgeLabel() ? card.badgeLabel()->text() : QString(), badge);
+        if (badge == u"DATE_MOVED")
+            QVERIFY(card.badgeLabel()->styleSheet().contains(QStringLiteral("#9e9e9e")));
+    }
+
+    void watchMark()
+    {
+        RoomBookingCard fromWatch(QJsonObject{{"room", "AGILE_SPACE"}, {"source", "watch"}}, {});
+        RoomBookingCard fromDesk(QJsonObject{{"room", "AGILE_SPACE"}}, {});
+        QVERIFY(fromWatch.hasWatchMark() && fromWatch.findChild<QLabel *>("watchMark"));
+        QVERIFY(!fromDesk.hasWatchMark());
+    }
+
+    void bookingCard_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QJsonObject>("extra");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("date changed code") << "UNDER_REVIEW" << QJsonObject{{"reviewReason", "DATE_CHANGED"}}
+                                           << "DATE_CHANGED" << true;
+        QTest::newRow("edited") << "CREATED" << QJsonObject{{"reviewReason", "DATA_EDITED"}} << "Edited" << true;
+        QTest::newRow("no reason") << "APPROVED" << QJsonObject{} << "" << false;
+        QTest::newRow("cancelled") << "CANCELLED" << QJsonObject{} << "" << false;
+    }
+    void bookingCard()
+    {
+        QFETCH(QString, status);
+        QFETCH(QJsonObject, extra);
+        QFETCH(QString, badge);
+        int taps = 0;
+        BookingCard card(booking("b1", status, extra), [&] { ++taps; });
+        QCOMPARE(card.badgeLabel() ? card.badgeLabel()->text() : QString(), badge);
+        QTEST(card.isRaised(), "raised");
+        QCOMPARE(card.stepper()->objectName(), QStringLiteral("stepper_b1"));
+        QCOMPARE(card.accessibleName(), QStringLiteral("Acme, Mar 7 • 09:30"));
+        if (status == u"CANCELLED") {
+            QCOMPARE(card.stepper()->labelText(2), QStringLiteral("Cancelled"));
+            QCOMPARE(card.stepper()->circleColour(2), QColor(0xEF, 0x44, 0x44));
+            const bool dark = ThemeProvider::instance().isDark();
+            QCOMPARE(card.surfaceColour(), dark ? QColor(0x0A, 0x0A, 0x0B) : QColor(0xF3, 0xF4, 0xF6));
+        }
+        card.show();
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(taps, 1);
+    }
+
+    // The queue reloads once when the details drawer closes, and not at all when the
+    // card is gone by then.
+    void pendingCardReloadsAfterTheDrawer_data()
+    {
+        QTest::addColumn<bool>("cardStays");
+        QTest::newRow("card still shown") << true;
+        QTest::newRow("card gone") << false;
+    }
+    void pendingCardReloadsAfterTheDrawer()
+    {
+        QFETCH(bool, cardStays);
+        DrawerService::instance().reset();
+        FakeSession session;
+        session.signIn(QStringLiteral("MANAGER"));
+        RootNavigator nav(&session);
+        nav.resize(1280, 800);
+        nav.show();
+        nav.go(QStringLiteral("/app/book"));
+        int reloads = 0;
+        // Kept off the page: writing the drawer's address rebuilds the routed page.
+        QWidget holder(&nav);
+        auto *card = new PendingApprovalCard(booking("b 7", "UNDER_REVIEW"), [&] { ++reloads; }, &holder);
+        QPointer<PendingApprovalCard> guard(card);
+        card->click();
+        QTRY_COMPARE(DrawerService::instance().openType(), std::optional(DrawerType::bookingDetails));
+        QCOMPARE(DrawerService::instance().openParams().value("bookingId").toString(), QStringLiteral("b 7"));
+        if (!cardStays)
+            delete card;
+        AdaptivePanel *panel = nullptr;
+        QTRY_VERIFY((panel = nav.findChild<AdaptivePanel *>()));
+        panel->closeWith();
+        QTRY_VERIFY(!DrawerService::instance().openType());
+        QTRY_COMPARE(reloads, cardStays ? 1 : 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(reloads, cardStays ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestBookingCards)
+#include "tst_booking_cards.moc"

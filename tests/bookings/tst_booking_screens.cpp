@@ -1,0 +1,332 @@
+// My bookings and approvals against the stand-in: where each item is listed, the
+// load discipline of my bookings, the approvals banner, widths and the route's drawer.
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "screens/bookings/approvals_screen.h"
+#include "screens/bookings/my_bookings_screen.h"
+#include "services/api_service.h"
+#include "services/bookings/booking_review_rules.h"
+#include "services/realtime_service.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "widgets/bookings/booking_card.h"
+#include "widgets/bookings/booking_section.h"
+#include "widgets/bookings/room_booking_card.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(standin::HttpResponse)
+
+using testsupport::runTask;
+
+namespace {
+
+QStringList cardNames(BookingSection *section)
+{
+    QStringList out;
+    for (QWidget *w : section->cards())
+        out << w->objectName();
+    return out;
+}
+
+standin::HttpResponse failure(const QString &text)
+{
+    return standin::HttpResponse::json(500, QJsonObject{{"error", text}});
+}
+
+QJsonObject decided(int i)
+{
+    return QJsonObject{{"id", QStringLiteral("d%1").arg(i)},
+                       {"date", "2025-03-07T00:00:00.000Z"},
+                       {"startTime", "09:00"},
+                       {"status", i % 2 ? "APPROVED" : "CANCELLED"},
+                       {"companyName", QStringLiteral("Firm %1").arg(i)},
+                       {"createdAt", "2025-01-01T10:00:00.000Z"},
+                       {"updatedAt", QStringLiteral("2025-02-%1T10:00:00.000Z").arg(i + 1, 2, 10, QChar(u'0'))}};
+}
+
+} // namespace
+
+class TestBookingScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+    QList<std::pair<int, std::function<void()>>> timers;
+
+    void signInAs(const QString &login, const QString &role)
+    {
+        const QString token = reviewtest::signIn(*service, login);
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+        session->signIn(role);
+    }
+
+    int requests(const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.method == "GET" && r.path() == path;
+        return n;
+    }
+
+    template<typename Screen>
+    Screen *show(Screen *screen, int width = 1280)
+    {
+        screen->setParent(nav.get());
+        screen->setGeometry(0, 0, width, 760);
+        nav->resize(width, 800);
+        screen->show();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([this](std::chrono::milliseconds delay, QObject *, std::function<void()> fire) {
+            timers.append({int(delay.count()), std::move(fire)});
+        });
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        session = std::make_unique<FakeSession>();
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1280, 800);
+        nav->show();
+        DrawerService::instance().reset();
+        timers.clear();
+    }
+
+    void cleanup()
+    {
+        nav.reset();
+        session.reset();
+        fx.reset();
+    }
+
+    // An approved room booking stays with the open requests; an approved booking is history.
+    void myBookingsPlacesEachItem()
+    {
+        signInAs("mira.multi", "MANAGER");
+        auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt));
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        QCOMPARE(cardNames(screen->newRequestsSection()),
+                 (QStringList{"roomBookingCard_rb-need-edit", "bookingCard_b-need-edit"}));
+        QCOMPARE(cardNames(screen->historySection()),
+                 (QStringList{"roomBookingCard_rb-cancelled", "bookingCard_b-approved", "bookingCard_b-cancelled"}));
+        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("2"));
+        QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("3"));
+
+        signInAs("ueli.user", "USER");
+        screen->loadBookings();
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(cardNames(screen->newRequestsSection()).contains("roomBookingCard_rb-approved"));
+        QVERIFY(cardNames(screen->historySection()).contains("roomBookingCard_rb-rejected"));
+        QCOMPARE(screen->newRequestsSection()->count(), int(screen->newRequestsSection()->cards().size()));
+        for (QWidget *card : screen->newRequestsSection()->cards())
+            if (auto *b = qobject_cast<BookingCard *>(card))
+                QVERIFY(BookingReview::aguardaRevisao(b->booking().status()));
+    }
+
+    void onlyARejectedRoomBooking()
+    {
+        signInAs("ueli.user", "USER");
+        fx->server().scriptNextReply("GET", "/api/bookings", standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{}}}));
+        fx->server().scriptNextReply("GET", "/api/rooms",
+                                     standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{QJsonObject{
+                                         {"id", "r9"}, {"room", "AGILE_SPACE"}, {"status", "REJECTED"}}}}}));
+        auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt));
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        QVERIFY(screen->newRequestsSection()->showsEmptyNote());
+        QCOMPARE(cardNames(screen->historySection()), QStringList{"roomBookingCard_r9"});
+        QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("1"));
+    }
+
+    void myBookingsFailures_data()
+    {
+        QTest::addColumn<QList<standin::HttpResponse>>("replies");
+        QTest::addColumn<QList<int>>("waits");
+        QTest::addColumn<QString>("view");
+        const auto dropped = failure("SocketException: connection reset by peer");
+        QTest::newRow("dropped three times, then shown")
+            << QList<standin::HttpResponse>{dropped, dropped, dropped, dropped} << QList<int>{500, 1000, 1500} << "error";
+        QTest::newRow("dropped once, then fine")
+            << QList<standin::HttpResponse>{failure("Connection closed before full header")} << QList<int>{500} << "lists";
+        QTest::newRow("marker in another case is not retried")
+            << QList<standin::HttpResponse>{failure("socketexception: reset")} << QList<int>{} << "error";
+        QTest::newRow("reply without bookings")
+            << QList<standin::HttpResponse>{standin::HttpResponse::json(200, QJsonObject{{"items", QJsonArray{}}})}
+            << QList<int>{} << "error";
+    }
+    void myBookingsFailures()
+    {
+        QFETCH(QList<standin::HttpResponse>, replies);
+        QFETCH(QList<int>, waits);
+        QFETCH(QString, view);
+        signInAs("ueli.user", "USER");
+        for (const auto &r : replies)
+            fx->server().scriptNextReply("GET", "/api/bookings", r);
+        auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt));
+        QList<int> seen;
+        for (int i = 0; i < waits.size(); ++i) {
+            QTRY_COMPARE(timers.size(), 1);
+            // The failure stays hidden while a retry is pending.
+            QCOMPARE(screen->shownView(), QStringLiteral("loading"));
+            auto [delay, fire] = timers.takeFirst();
+            seen << delay;
+            fire();
+        }
+        QTRY_COMPARE(screen->shownView(), view);
+        QCOMPARE(seen, waits);
+        QCOMPARE(screen->retryCount(), 0);
+        QVERIFY(timers.isEmpty());
+        if (view == u"error") {
+            auto *retry = screen->findChild<QPushButton *>("retryButton");
+            retry->click();
+            QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        }
+    }
+
+    // Events during a load collapse into one quiet reload after it.
+    void eventsDuringALoadGiveOneReload()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt));
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        const int before = requests("/api/bookings");
+        screen->loadBookings(true);
+        QVERIFY(screen->loadRunning());
+        const QString event = QStringLiteral(R"({"type":"booking_updated","data":{"booking":{"id":"x"}}})");
+        for (int i = 0; i < 3; ++i)
+            RealtimeService::instance()._handleMessage(event);
+        QVERIFY(screen->reloadPending());
+        QCOMPARE(screen->shownView(), QStringLiteral("lists"));
+        QTRY_VERIFY(!screen->loadRunning() && !screen->reloadPending());
+        QCOMPARE(requests("/api/bookings"), before + 2);
+    }
+
+    void sectionsSideBySideFrom1024_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("side");
+        QTest::newRow("1023 stacks") << 1023 << false;
+        QTest::newRow("1024 side by side") << 1024 << true;
+    }
+    void sectionsSideBySideFrom1024()
+    {
+        QFETCH(int, width);
+        signInAs("mira.multi", "MANAGER");
+        auto *mine = show(new MyBookingsScreen(std::nullopt, std::nullopt), width);
+        auto *queue = show(new ApprovalsScreen(std::nullopt, std::nullopt), width);
+        QTRY_COMPARE(mine->shownView(), QStringLiteral("lists"));
+        QTRY_COMPARE(queue->shownView(), QStringLiteral("lists"));
+        QTEST(mine->sideBySide(), "side");
+        QTEST(queue->sideBySide(), "side");
+    }
+
+    // Rooms awaiting a decision come first; the history shows ten of all it counts.
+    void approvalsQueue()
+    {
+        signInAs("ana.admin", "ADMIN");
+        QJsonArray bookings;
+        for (int i = 0; i < 11; ++i)
+            bookings.append(decided(i));
+        QJsonObject open = decided(20);
+        open.insert("status", "UNDER_REVIEW");
+        open.insert("id", "open1");
+        bookings.append(open);
+        fx->server().scriptNextReply("GET", "/api/bookings", standin::HttpResponse::json(200, QJsonObject{{"bookings", bookings}}));
+        fx->server().scriptNextReply(
+            "GET", "/api/rooms",
+            standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{
+                QJsonObject{{"id", "r-nostatus"}, {"room", "AGILE_SPACE"}},
+                QJsonObject{{"id", "r-old"}, {"room", "AGILE_SPACE"}, {"status", "APPROVED"}}}}}));
+        auto *screen = show(new ApprovalsScreen(std::nullopt, std::nullopt));
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        QCOMPARE(cardNames(screen->newRequestsSection()), (QStringList{"roomBookingCard_r-nostatus", "bookingCard_open1"}));
+        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("2"));
+        QCOMPARE(screen->historySection()->cards().size(), 10);
+        QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("12"));
+        // Newest first, and the room booking without dates is the oldest of all.
+        QCOMPARE(screen->historySection()->cards().first()->objectName(), QStringLiteral("bookingCard_d10"));
+        QCOMPARE(screen->lists().history.last().moment.date(), QDate(1970, 1, 1));
+    }
+
+    void approvalsBannerKeepsTheCards()
+    {
+        signInAs("marco.manager", "MANAGER");
+        auto *screen = show(new ApprovalsScreen(std::nullopt, std::nullopt));
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        const int shown = int(screen->newRequestsSection()->cards().size());
+        QVERIFY(shown > 0);
+        QSignalSpy done(screen, &ApprovalsScreen::loadFinished);
+        fx->server().scriptNextReply("GET", "/api/bookings", failure("The review service is resting"));
+        screen->loadAllBookings();
+        QTRY_COMPARE(done.size(), 1);
+        QVERIFY(screen->errorBanner()->isVisibleTo(screen));
+        QCOMPARE(screen->findChild<QLabel *>("errorBannerText")->text(), QStringLiteral("The review service is resting"));
+        QCOMPARE(int(screen->newRequestsSection()->cards().size()), shown);
+        screen->findChild<QAbstractButton *>("bannerRetryButton")->click();
+        QTRY_COMPARE(done.size(), 2);
+        QVERIFY(!screen->errorBanner()->isVisibleTo(screen));
+    }
+
+    void approvalsEmptyView()
+    {
+        signInAs("marco.manager", "MANAGER");
+        fx->server().scriptNextReply("GET", "/api/bookings", standin::HttpResponse::json(200, QJsonObject{}));
+        fx->server().scriptNextReply("GET", "/api/rooms", failure("rooms are away"));
+        auto *screen = show(new ApprovalsScreen(std::nullopt, std::nullopt));
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("empty"));
+        QVERIFY(screen->findChild<QPushButton *>("refreshButton"));
+    }
+
+    // The room booking named by the address wins over the booking.
+    void routeOpensOneDrawer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("both ids") << "/app/pending?bookingId=b-review&roomBookingId=rb-pending"
+                                  << int(DrawerType::roomBookingDetails) << "rb-pending";
+        QTest::newRow("booking only") << "/app/my-bookings?bookingId=b-review" << int(DrawerType::bookingDetails)
+                                      << "b-review";
+    }
+    void routeOpensOneDrawer()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, type);
+        QFETCH(QString, target);
+        signInAs("marco.manager", "MANAGER");
+        nav->go(address);
+        QTRY_VERIFY(DrawerService::instance().openType().has_value());
+        QCOMPARE(int(*DrawerService::instance().openType()), type);
+        QCOMPARE(DrawerService::alvoDe(DrawerType(type), DrawerService::instance().openParams()), std::optional(target));
+        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestBookingScreens)
+#include "tst_booking_screens.moc"

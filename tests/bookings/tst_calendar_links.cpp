@@ -1,0 +1,294 @@
+// Web-calendar compose links, the booking's ICS file as a real iCalendar reader sees
+// it, and the add-to-calendar sheet's choices.
+#include "bookings/review_standin.h"
+#include "platform/ui/file_opener.h"
+#include "services/bookings/calendar_links.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/fake_credential_store.h"
+#include "widgets/bookings/add_to_calendar_sheet.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/toast_notification.h"
+#include "router/fake_session.h"
+
+#include <libical/ical.h>
+
+#include <QPushButton>
+#include <QUrlQuery>
+#include <QtTest>
+
+namespace {
+
+DadosDoCompromisso timed(const QString &start, int minutes = 120)
+{
+    DadosDoCompromisso d;
+    d.title = QStringLiteral("Orvela Visit — Acme & Co");
+    d.location = QStringLiteral("Orvela");
+    d.date = QDate(2025, 3, 7);
+    d.start = start;
+    d.minutes = minutes;
+    return d;
+}
+
+QUrlQuery queryOf(const QString &link)
+{
+    return QUrlQuery(QUrl(link).query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
+}
+
+class RecordingOpener : public FileOpener
+{
+public:
+    QStringList urls;
+    bool accept = true;
+    OpenResult openFile(const QString &) override { return {}; }
+    OpenResult openUrl(const QString &url) override
+    {
+        urls << url;
+        return {accept, {}};
+    }
+};
+
+} // namespace
+
+class TestCalendarLinks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setScale(0);
+    }
+
+    // Both links carry the same moments, each in its own form.
+    void timedMoments_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("googleDates");
+        QTest::addColumn<QString>("outlookStart");
+        QTest::addColumn<QString>("outlookEnd");
+        QTest::newRow("morning") << "09:30" << "20250307T123000Z/20250307T143000Z" << "2025-03-07T12:30:00Z"
+                                 << "2025-03-07T14:30:00Z";
+        QTest::newRow("late evening crosses midnight")
+            << "21:30" << "20250308T003000Z/20250308T023000Z" << "2025-03-08T00:30:00Z" << "2025-03-08T02:30:00Z";
+        QTest::newRow("hour without colon") << "14" << "20250307T170000Z/20250307T190000Z"
+                                            << "2025-03-07T17:00:00Z" << "2025-03-07T19:00:00Z";
+        QTest::newRow("unreadable start is nine") << "soon" << "20250307T120000Z/20250307T140000Z"
+                                                  << "2025-03-07T12:00:00Z" << "2025-03-07T14:00:00Z";
+        QTest::newRow("unreadable minute is zero") << "10:xx" << "20250307T130000Z/20250307T150000Z"
+                                                   << "2025-03-07T13:00:00Z" << "2025-03-07T15:00:00Z";
+    }
+    void timedMoments()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, googleDates);
+        QFETCH(QString, outlookStart);
+        QFETCH(QString, outlookEnd);
+        const DadosDoCompromisso d = timed(start);
+        const QUrlQuery g = queryOf(CalendarLinks::linkGoogle(d));
+        const QUrlQuery o = queryOf(CalendarLinks::linkOutlook(d));
+        QCOMPARE(g.queryItemValue("dates", QUrl::FullyDecoded), googleDates);
+        QCOMPARE(o.queryItemValue("startdt", QUrl::FullyDecoded), outlookStart);
+        QCOMPARE(o.queryItemValue("enddt", QUrl::FullyDecoded), outlookEnd);
+        QVERIFY(!o.hasQueryItem("allday"));
+    }
+
+    void allDay_data()
+    {
+        QTest::addColumn<bool>("withEnd");
+        QTest::addColumn<QString>("googleDates");
+        QTest::addColumn<QString>("outlookEnd");
+        QTest::newRow("5th to 7th") << true << "20250305/20250308" << "2025-03-08";
+        QTest::newRow("one day") << false << "20250305/20250306" << "2025-03-06";
+    }
+    void allDay()
+    {
+        QFETCH(bool, withEnd);
+        QFETCH(QString, googleDates);
+        QFETCH(QString, outlookEnd);
+        DadosDoCompromisso d = timed("09:00");
+        d.allDay = true;
+        d.date = QDate(2025, 3, 5);
+        if (withEnd)
+            d.endDate = QDate(2025, 3, 7);
+        const QUrlQuery o = queryOf(CalendarLinks::linkOutlook(d));
+        QCOMPARE(queryOf(CalendarLinks::linkGoogle(d)).queryItemValue("dates", QUrl::FullyDecoded), googleDates);
+        QCOMPARE(o.queryItemValue("startdt", QUrl::FullyDecoded), QStringLiteral("2025-03-05"));
+        QCOMPARE(o.queryItemValue("enddt", QUrl::FullyDecoded), outlookEnd);
+        QCOMPARE(o.queryItemValue("allday"), QStringLiteral("true"));
+    }
+
+    // The exact text of both links: hosts, paths, key order and form encoding.
+    void exactLinks()
+    {
+        DadosDoCompromisso d = timed("09:30");
+        d.description = QStringLiteral("Bring ID; parking at gate 2");
+        d.invitees = {QStringLiteral("  Ana@Orvela.example "), QStringLiteral("ana@orvela.example"),
+                      QStringLiteral("bad address@x.y"), QStringLiteral("nodot@host"), QStringLiteral("b@c.d")};
+        QCOMPARE(CalendarLinks::linkGoogle(d),
+                 QStringLiteral("https://calendar.google.com/calendar/render?action=TEMPLATE"
+                                "&text=Orvela+Visit+%E2%80%94+Acme+%26+Co&dates=20250307T123000Z%2F20250307T143000Z"
+                                "&details=Bring+ID%3B+parking+at+gate+2&location=Orvela"
+                                "&add=ana%40orvela.example%2Cb%40c.d"));
+        QCOMPARE(CalendarLinks::linkOutlook(d),
+                 QStringLiteral("https://outlook.office.com/calendar/0/deeplink/compose"
+                                "?path=%2Fcalendar%2Faction%2Fcompose&rru=addevent"
+                                "&subject=Orvela+Visit+%E2%80%94+Acme+%26+Co"
+                                "&startdt=2025-03-07T12%3A30%3A00Z&enddt=2025-03-07T14%3A30%3A00Z"
+                                "&body=Bring+ID%3B+parking+at+gate+2&location=Orvela"
+                                "&to=ana%40orvela.example%2Cb%40c.d"));
+    }
+
+    void optionalKeysLeftOut()
+    {
+        DadosDoCompromisso d = timed("09:30");
+        d.description = QString();
+        d.invitees = {QStringLiteral("nobody")};
+        const QUrlQuery g = queryOf(CalendarLinks::linkGoogle(d));
+        const QUrlQuery o = queryOf(CalendarLinks::linkOutlook(d));
+        QVERIFY(!g.hasQueryItem("details") && !g.hasQueryItem("add"));
+        QVERIFY(!o.hasQueryItem("body") && !o.hasQueryItem("to"));
+        // The place is the venue's name whatever the caller passed.
+        d.location = QStringLiteral("Elsewhere");
+        QCOMPARE(queryOf(CalendarLinks::linkGoogle(d)).queryItemValue("location"), QStringLiteral("Orvela"));
+    }
+
+    void validInvitees_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("used");
+        QTest::newRow("trim and lower") << QStringList{" Ana@X.Org "} << QStringList{"ana@x.org"};
+        QTest::newRow("later duplicate dropped") << QStringList{"b@x.org", "A@x.org", " a@X.org"}
+                                                 << QStringList{"b@x.org", "a@x.org"};
+        QTest::newRow("no at, no dot, inner blank") << QStringList{"x.org", "a@xorg", "a b@x.org", "c@d.e"}
+                                                    << QStringList{"c@d.e"};
+    }
+    void validInvitees()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, used);
+        DadosDoCompromisso d;
+        d.invitees = given;
+        QCOMPARE(d.convidadosValidos(), used);
+    }
+
+    // The service's file, read by libical: start and end in the venue's zone (three hours
+    // behind UTC), the summary and the place.
+    void icsReadByICalendarParser()
+    {
+        standin::StandinService service;
+        const QString manager = reviewtest::signIn(service, QStringLiteral("marco.manager"));
+        // Move the seeded approved booking to a known day and time first.
+        const auto moved = reviewtest::call(service, "POST", "/api/bookings/b-approved/user-reschedule",
+                                            {{"date", QDate::currentDate().addDays(30).toString(Qt::ISODate)},
+                                             {"startTime", "09:30"}, {"duration", "TWO_HOURS"}},
+                                            manager);
+        QCOMPARE(moved.status, 200);
+        QCOMPARE(reviewtest::call(service, "POST", "/api/bookings/b-approved/approve", {}, manager).status, 200);
+        const auto booking = reviewtest::object(reviewtest::call(service, "GET", "/api/bookings/b-approved", {}, manager));
+
+        const auto reply = reviewtest::call(service, "GET", "/api/calendar/booking/b-approved.ics", {}, manager);
+        QCOMPARE(reply.status, 200);
+        icalcomponent *calendar = icalparser_parse_string(reply.body.constData());
+        QVERIFY(calendar);
+        icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+        QVERIFY(event);
+        icaltimetype start = icalcomponent_get_dtstart(event);
+        icaltimetype end = icalcomponent_get_dtend(event);
+        QVERIFY(start.zone);
+        QCOMPARE(QString::fromUtf8(icaltimezone_get_tzid(const_cast<icaltimezone *>(start.zone))),
+                 QStringLiteral("Orvela/Venue"));
+        const QDate day = QDate::currentDate().addDays(30);
+        QCOMPARE(start.year, day.year());
+        QCOMPARE(start.hour, 9);
+        QCOMPARE(start.minute, 30);
+        const icaltimetype startUtc = icaltime_convert_to_zone(start, icaltimezone_get_utc_timezone());
+        const icaltimetype endUtc = icaltime_convert_to_zone(end, icaltimezone_get_utc_timezone());
+        QCOMPARE(startUtc.hour, 12);
+        QCOMPARE(startUtc.minute, 30);
+        QCOMPARE(endUtc.hour, 14);
+        QCOMPARE(startUtc.day, day.day());
+        QCOMPARE(QString::fromUtf8(icalcomponent_get_summary(event)),
+                 QStringLiteral("Orvela — ") + booking.value("companyName").toString());
+        QCOMPARE(QString::fromUtf8(icalcomponent_get_location(event)), QStringLiteral("Orvela"));
+        icalcomponent_free(calendar);
+    }
+
+    void icsOnlyForThoseWhoSeeAnApprovedBooking_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("stranger") << "ueli.user" << QByteArray("/api/calendar/booking/b-approved.ics") << 404;
+        QTest::newRow("creator") << "mira.multi" << QByteArray("/api/calendar/booking/b-approved.ics") << 200;
+        QTest::newRow("not approved yet") << "ana.admin" << QByteArray("/api/calendar/booking/b-review.ics") << 409;
+        QTest::newRow("no session") << "" << QByteArray("/api/calendar/booking/b-approved.ics") << 401;
+    }
+    void icsOnlyForThoseWhoSeeAnApprovedBooking()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        standin::StandinService service;
+        const QString session = login.isEmpty() ? QString() : reviewtest::signIn(service, login);
+        QCOMPARE(reviewtest::call(service, "GET", path, {}, session).status, status);
+    }
+
+    // Each option leaves the sheet first; a refusal is told on the caller's window,
+    // not on the sheet that has just gone.
+    void sheetOptions_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("urlStart");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("google") << 1 << true << "https://calendar.google.com/calendar/render?" << "";
+        QTest::newRow("outlook refused") << 2 << false << "https://outlook.office.com/calendar/0/deeplink/compose?"
+                                         << "Could not open the calendar.";
+        QTest::newRow("ics refused") << 3 << false << "http://127.0.0.2:1/api/calendar/booking/b%2F1.ics"
+                                     << "Could not open the calendar file.";
+    }
+    void sheetOptions()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, accept);
+        QFETCH(QString, urlStart);
+        QFETCH(QString, toast);
+        qputenv("ORVELA_API_BASE_URL", "http://127.0.0.2:1");
+        auto opener = std::make_shared<RecordingOpener>();
+        opener->accept = accept;
+        FileOpener::setInstance(opener);
+        FakeSession session;
+        session.signIn(QStringLiteral("USER"));
+        RootNavigator nav(&session);
+        nav.resize(1280, 820);
+        nav.show();
+        nav.go(QStringLiteral("/app/book"));
+        QWidget *page = nav.currentPage();
+
+        bool done = false;
+        auto run = [](QWidget *ctx, bool *flag) -> QCoro::Task<void> {
+            auto sheet = mostrarAdicionarAoCalendario(ctx, QString::fromLatin1("b/1"), timed(QString::fromLatin1("09:30")));
+            co_await std::move(sheet);
+            *flag = true;
+        };
+        auto task = run(page, &done);
+        detail::Folha *folha = nullptr;
+        QTRY_VERIFY((folha = nav.findChild<detail::Folha *>()));
+        QVERIFY(opener->urls.isEmpty());
+        folha->optionButton(detail::Folha::Option(option))->click();
+        QTRY_VERIFY(done);
+        QVERIFY(!nav.findChild<detail::Folha *>());
+        QCOMPARE(opener->urls.size(), 1);
+        QVERIFY2(opener->urls[0].startsWith(urlStart), qPrintable(opener->urls[0]));
+        QStringList toasts;
+        for (auto *card : nav.findChildren<ToastCard *>())
+            toasts << card->message();
+        QCOMPARE(toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+        FileOpener::setInstance(nullptr);
+        qunsetenv("ORVELA_API_BASE_URL");
+    }
+};
+
+QTEST_MAIN(TestCalendarLinks)
+#include "tst_calendar_links.moc"

@@ -1,0 +1,193 @@
+// The reschedule drawer against the stand-in: the availability it asks for, the
+// period picker it opens, the one request a confirmation sends, and its failures.
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "widgets/bookings/reschedule_drawer.h"
+#include "widgets/calendar/slot_picker_content.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(standin::HttpResponse)
+
+using testsupport::runTask;
+
+namespace {
+
+QJsonObject day(const QJsonValue &periods)
+{
+    QJsonObject o{{"date", "2099-05-04"}, {"isFull", false}, {"availableTimeSlots", QJsonArray{}},
+                  {"existingBookings", QJsonArray{}}};
+    if (!periods.isUndefined())
+        o.insert("allPeriods", periods);
+    return o;
+}
+
+const QJsonArray kPeriods{
+    QJsonObject{{"period", "MORNING"}, {"label", "Morning"}, {"startTime", "9:05"}, {"available", true}},
+    QJsonObject{{"period", "AFTERNOON"}, {"label", "Afternoon"}, {"startTime", "14:00"}, {"available", true}}};
+
+} // namespace
+
+class TestRescheduleDrawer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+    int rescheduled = 0;
+
+    RescheduleDrawer *open(const QString &id, const QJsonObject &changes = {})
+    {
+        const QString token = reviewtest::signIn(*service, "ueli.user");
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+        QJsonObject b = reviewtest::object(reviewtest::call(*service, "GET", "/api/bookings/" + id.toUtf8(), {}, token));
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            b.insert(it.key(), it.value());
+        auto *drawer = new RescheduleDrawer(Booking::fromJson(b), {}, [this] { ++rescheduled; }, nav->currentPage());
+        drawer->resize(700, 600);
+        drawer->show();
+        return drawer;
+    }
+
+    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &prefix) const
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == method && r.path().startsWith(prefix))
+                out << r;
+        return out;
+    }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (auto *t : nav->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        session = std::make_unique<FakeSession>();
+        session->signIn("USER");
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1280, 800);
+        nav->show();
+        nav->go("/app/book");
+        rescheduled = 0;
+    }
+
+    void cleanup()
+    {
+        nav.reset();
+        fx.reset();
+    }
+
+    // Without an engagement type the day is asked as an Orvela visit; a start of 9:05
+    // goes out padded, with the booking's own duration; a second confirmation sends nothing.
+    void dayToReschedule()
+    {
+        fx->server().scriptNextReply("GET", "/api/bookings/availability/2099-05-04",
+                                     standin::HttpResponse::json(200, day(kPeriods)));
+        auto *drawer = open("b-need-reschedule", {{"engagementType", QJsonValue()}, {"duration", "FOUR_HOURS"}});
+        drawer->handleDaySelected(QDate(2099, 5, 4));
+        QVERIFY(drawer->isChecking());
+        QVERIFY(drawer->busyLayer()->isVisible());
+        SlotPickerContent *picker = nullptr;
+        QTRY_VERIFY((picker = nav->findChild<SlotPickerContent *>()));
+        QVERIFY(!drawer->isChecking());
+        QCOMPARE(sent("GET", "/api/bookings/availability/2099-05-04").value(0).target,
+                 QByteArray("/api/bookings/availability/2099-05-04?engagementType=ORVELA_VISIT"));
+        QCOMPARE(picker->findChild<QLabel *>("slotPickerSubtitle")->text(), QStringLiteral("ORVELA_VISIT"));
+        auto *confirm = picker->findChild<QPushButton *>("slotPickerConfirm");
+        QVERIFY(!confirm->isEnabled());
+        picker->findChild<QAbstractButton *>("periodCard-MORNING")->click();
+        confirm->click();
+        confirm->click();
+        QVERIFY(drawer->isRescheduling());
+        QTRY_COMPARE(rescheduled, 1);
+        const auto posts = sent("POST", "/api/bookings/b-need-reschedule/user-reschedule");
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(posts[0].body).object();
+        QCOMPARE(body, (QJsonObject{{"date", "2099-05-04"}, {"startTime", "09:05"}, {"duration", "FOUR_HOURS"}}));
+        QTRY_VERIFY(!nav->findChild<SlotPickerContent *>());
+        QVERIFY(toasts().contains("Booking rescheduled successfully! Status changed to Under Review."));
+    }
+
+    void dayWithoutPeriodsOrFailing_data()
+    {
+        QTest::addColumn<standin::HttpResponse>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("periods missing") << standin::HttpResponse::json(200, day(QJsonValue::Undefined))
+                                         << "No time slots available for this date";
+        QTest::newRow("no periods") << standin::HttpResponse::json(200, day(QJsonArray{}))
+                                    << "No time slots available for this date";
+        QTest::newRow("failure") << standin::HttpResponse::json(500, QJsonObject{{"error", "Calendar asleep"}})
+                                 << "Error loading availability: Calendar asleep";
+    }
+    void dayWithoutPeriodsOrFailing()
+    {
+        QFETCH(standin::HttpResponse, reply);
+        QFETCH(QString, toast);
+        fx->server().scriptNextReply("GET", "/api/bookings/availability/2099-05-04", reply);
+        auto *drawer = open("b-need-reschedule", {{"engagementType", "HACKATHON"}});
+        drawer->handleDaySelected(QDate(2099, 5, 4));
+        QTRY_VERIFY(!drawer->isChecking());
+        QTRY_COMPARE(toasts(), QStringList{toast});
+        QVERIFY(!nav->findChild<SlotPickerContent *>());
+        QVERIFY(!drawer->busyLayer()->isVisible());
+        QVERIFY(sent("GET", "/api/bookings/availability/2099-05-04").value(0).target.endsWith("engagementType=HACKATHON"));
+    }
+
+    // A refusal keeps the picker open for another choice; closing it sends nothing.
+    void refusalThenClose()
+    {
+        fx->server().scriptNextReply("GET", "/api/bookings/availability/2099-05-04",
+                                     standin::HttpResponse::json(200, day(kPeriods)));
+        fx->server().scriptNextReply("POST", "/api/bookings/b-need-reschedule/user-reschedule",
+                                     standin::HttpResponse::json(409, QJsonObject{{"error", "That day is full"}}));
+        auto *drawer = open("b-need-reschedule");
+        drawer->handleDaySelected(QDate(2099, 5, 4));
+        SlotPickerContent *picker = nullptr;
+        QTRY_VERIFY((picker = nav->findChild<SlotPickerContent *>()));
+        picker->findChild<QAbstractButton *>("periodCard-AFTERNOON")->click();
+        picker->findChild<QPushButton *>("slotPickerConfirm")->click();
+        QTRY_VERIFY(!drawer->isRescheduling());
+        QTRY_VERIFY(toasts().contains("Error rescheduling booking: That day is full"));
+        QVERIFY(nav->findChild<SlotPickerContent *>());
+        QCOMPARE(rescheduled, 0);
+        picker->findChild<QPushButton *>("slotPickerClose")->click();
+        QTRY_VERIFY(!nav->findChild<SlotPickerContent *>());
+        QCOMPARE(sent("POST", "/api/bookings/").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestRescheduleDrawer)
+#include "tst_reschedule_drawer.moc"
