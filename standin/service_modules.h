@@ -36,5 +36,6 @@ const RouteModule &calendarModule();
 RouteModule badgesModule();
 const RouteModule &areasModule();
 RouteModule bookingReviewModule();
+const RouteModule &fitModule();
 
 } // namespace standin::detail

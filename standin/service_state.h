@@ -89,6 +89,8 @@ struct ServiceState
     // Bookings and review: room bookings as the service keeps them (maps with the keys
     // the clients read), newest first.
     QList<QJsonObject> roomBookings;
+    // Fit assessment: the saved assessments, each with the id of who saved it.
+    QList<QJsonObject> fitAssessments;
 
     // Area sign-off: "<booking>/<AREA>" to the area's stored record ("status",
     // "checklist", "signers" as user ids).
