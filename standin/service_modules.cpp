@@ -12,6 +12,7 @@ const QList<RouteModule> &routeModules()
         badgesModule(),
         fitModule(),
         stepsModule(),
+        areasModule(),
     };
     return modules;
 }

@@ -34,6 +34,7 @@ const QList<RouteModule> &routeModules();
 const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
+const RouteModule &areasModule();
 RouteModule bookingReviewModule();
 const RouteModule &fitModule();
 // The booking steps' questionnaire.

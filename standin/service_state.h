@@ -94,6 +94,10 @@ struct ServiceState
     // Fit assessment: the saved assessments, each with the id of who saved it.
     QList<QJsonObject> fitAssessments;
 
+    // Area sign-off: "<booking>/<AREA>" to the area's stored record ("status",
+    // "checklist", "signers" as user ids).
+    QHash<QString, QJsonObject> areaRecords;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -344,17 +345,23 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->titleLabel()->font().pixelSize(), 22);
 
-        const QImage image = page->grab().toImage();
-        const QColor ground = image.pixelColor(5, 5);
-        // The title's strokes stand out from the ground the user sees.
-        const QRect title = page->titleLabel()->geometry();
-        int strong = 0;
-        for (int y = title.top(); y <= title.bottom(); ++y)
-            for (int x = title.left(); x <= title.right(); ++x)
-                strong += std::abs(image.pixelColor(x, y).lightness() - ground.lightness()) > 150;
-        if (!ThemeProvider::instance().isDark())
-            ThemeProvider::instance().toggleTheme();
-        QVERIFY2(strong > 20, qPrintable(QString::number(strong)));
+        // The title's strokes stand out from the ground the user sees. Measured again until
+        // the page's entrance fade has ended: a grab in the middle of it is washed out.
+        const auto strongStrokes = [page] {
+            const QImage image = page->grab().toImage();
+            const QColor ground = image.pixelColor(5, 5);
+            const QRect title = page->titleLabel()->geometry();
+            int strong = 0;
+            for (int y = title.top(); y <= title.bottom(); ++y)
+                for (int x = title.left(); x <= title.right(); ++x)
+                    strong += std::abs(image.pixelColor(x, y).lightness() - ground.lightness()) > 150;
+            return strong;
+        };
+        const auto backToDark = qScopeGuard([] {
+            if (!ThemeProvider::instance().isDark())
+                ThemeProvider::instance().toggleTheme();
+        });
+        QTRY_VERIFY2(strongStrokes() > 20, qPrintable(QString::number(strongStrokes())));
     }
 
     // The brand fonts draw every language of the menu, Tamil and Malayalam included,

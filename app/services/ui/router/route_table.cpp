@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "screens/areas/area_queue_screen.h"
 #include "screens/badges/badges_route_page.h"
 #include "screens/badges/event_invite_screen.h"
 #include "screens/badges/invitations_screen.h"
@@ -263,7 +264,7 @@ RouterConfig appRouterConfig()
         {"/app/audit", true, placeholder(ORV_TR_NOOP("Activity log"))},
         {"/app/notifications", true, drawer("notifications")},
         {"/app/pending", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new ApprovalsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
-        {"/app/my-area", true, placeholder(ORV_TR_NOOP("My area"))},
+        {"/app/my-area", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},
         {"/app/my-bookings", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new MyBookingsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
         {"/app/support", true, placeholder(ORV_TR_NOOP("Support"))},
         {"/app/support/create", true, placeholder(ORV_TR_NOOP("New ticket"))},

@@ -1,0 +1,493 @@
+#include "screens/areas/area_queue_screen.h"
+
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "screens/areas/area_approval_panel.h"
+#include "services/api_service.h"
+#include "services/areas/approval_areas.h"
+#include "services/areas/area_checklist.h"
+#include "services/router/session_source.h"
+#include "widgets/areas/area_style.h"
+#include "widgets/areas/process_explainer.h"
+#include "widgets/common/icon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace AreaStyle;
+
+namespace {
+
+QLabel *textLabel(QWidget *parent, int px, const QColor &colour, bool bold = false)
+{
+    auto *l = new QLabel(parent);
+    l->setWordWrap(true);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; %3 background: transparent; border: none;")
+                         .arg(px)
+                         .arg(css(colour), bold ? QStringLiteral("font-weight: 700;") : QString()));
+    return l;
+}
+
+} // namespace
+
+AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
+    : QWidget(parent)
+    , m_config(std::move(config))
+{
+    setObjectName(QStringLiteral("areaQueueScreen"));
+    setAccessibleName(L10n::tr(QStringLiteral("My area")));
+    setFocusPolicy(Qt::StrongFocus);
+    const Tema t = tema(AreaStyle::escuro(this));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    column->addWidget(m_stack);
+
+    m_loading = textLabel(this, 14, t.mudo);
+    m_loading->setObjectName(QStringLiteral("areaQueueLoading"));
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
+
+    m_centre = new QWidget(this);
+    m_centre->setObjectName(QStringLiteral("areaQueueCentre"));
+    auto *cl = new QVBoxLayout(m_centre);
+    cl->addStretch(1);
+    m_centreTitle = textLabel(m_centre, 16, t.texto, true);
+    m_centreTitle->setObjectName(QStringLiteral("areaQueueCentreTitle"));
+    m_centreTitle->setAlignment(Qt::AlignCenter);
+    m_centreText = textLabel(m_centre, 13, t.mudo);
+    m_centreText->setAlignment(Qt::AlignCenter);
+    cl->addWidget(m_centreTitle);
+    cl->addWidget(m_centreText);
+    cl->addStretch(1);
+    m_stack->addWidget(m_centre);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("areaQueueList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stack->addWidget(m_scroll);
+
+    if (m_config.session)
+        connect(m_config.session.data(), &SessionSource::changed, this, [this] {
+            if (!_carregando)
+                render();
+        });
+    render();
+    _carregar();
+}
+
+QDate AreaQueueScreen::today() const
+{
+    return m_config.today ? m_config.today() : QDate::currentDate();
+}
+
+QString AreaQueueScreen::userId() const
+{
+    if (auto *auth = qobject_cast<AuthProvider *>(m_config.session.data()))
+        if (auth->currentUser())
+            return auth->currentUser()->id();
+    return {};
+}
+
+QCoro::Task<void> AreaQueueScreen::_carregar()
+{
+    const QPointer<AreaQueueScreen> self(this);
+    ++m_pending;
+    render();
+    try {
+        auto task = ApiService::instance().getMyAreaQueue();
+        const QJsonObject reply = co_await std::move(task);
+        if (!self)
+            co_return;
+        --m_pending;
+        aplicar(reply);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        --m_pending;
+        _erro = ApiService::friendlyError(e);
+        _carregando = false;
+    }
+    render();
+    Q_EMIT loaded();
+}
+
+void AreaQueueScreen::aplicar(const QJsonObject &reply)
+{
+    _areas.clear();
+    for (const QJsonValue &a : reply.value(QStringLiteral("areas")).toArray())
+        _areas << (a.isString() ? a.toString() : QString::number(a.toDouble()));
+    _bookings = reply.value(QStringLiteral("bookings")).toArray();
+    _resumo = reply.value(QStringLiteral("resumo")).toObject();
+    _areaSelecionada = FilaDeArea::escolherAba(_areas, _bookings, _areaSelecionada);
+    _carregando = false;
+    _erro.reset();
+    m_everLoaded = true;
+}
+
+void AreaQueueScreen::setFiltro(FilaDeArea::Filtro filtro)
+{
+    m_filtro = filtro;
+    render();
+}
+
+void AreaQueueScreen::selecionarArea(const QString &area)
+{
+    _areaSelecionada = area;
+    render();
+}
+
+void AreaQueueScreen::render()
+{
+    const Tema t = tema(AreaStyle::escuro(this));
+    setAccessibleName(L10n::tr(QStringLiteral("My area")));
+    if (_carregando) {
+        m_loading->setText(L10n::tr(QStringLiteral("Loading…")));
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    if (_areas.isEmpty()) {
+        if (_erro) {
+            m_centreTitle->setText(*_erro);
+            m_centreTitle->setStyleSheet(QStringLiteral("font-size: 14px; color: #FCA5A5;"));
+            m_centreText->clear();
+        } else {
+            m_centreTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(css(t.texto)));
+            m_centreTitle->setText(L10n::tr(QStringLiteral("You are not assigned to an area yet.")));
+            m_centreText->setText(L10n::tr(QStringLiteral("An admin can add you to Tech & Design, Marketing or Business.")));
+        }
+        m_centreTitle->setAccessibleName(m_centreTitle->text());
+        m_stack->setCurrentWidget(m_centre);
+        return;
+    }
+
+    const int scrollY = m_scroll->widget() ? m_scroll->verticalScrollBar()->value() : 0;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("areaQueueContent"));
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(20, 20, 20, 24);
+    column->setSpacing(14);
+    auto *holder = new QWidget(content);
+    holder->setLayout(column);
+    holder->setMaximumWidth(820);
+    outer->addWidget(holder);
+
+    // Title and refresh.
+    auto *titleRow = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *title = textLabel(holder, 24, t.texto, true);
+    title->setObjectName(QStringLiteral("areaQueueTitle"));
+    title->setText(L10n::tr(QStringLiteral("My area")));
+    auto *subtitle = textLabel(holder, 13, t.mudo);
+    subtitle->setText(L10n::tr(QStringLiteral("Your pole in the approval journey. Sign off, or ask the requester for what is missing.")));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    titleRow->addLayout(titles, 1);
+    m_refresh = new QPushButton(holder);
+    m_refresh->setObjectName(QStringLiteral("areaQueueRefresh"));
+    m_refresh->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 20, t.mudo, devicePixelRatioF())));
+    m_refresh->setFlat(true);
+    m_refresh->setFixedSize(36, 36);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setToolTip(L10n::tr(QStringLiteral("Refresh")));
+    m_refresh->setAccessibleName(L10n::tr(QStringLiteral("Refresh")));
+    m_refresh->setEnabled(m_pending == 0);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { _carregar(); });
+    titleRow->addWidget(m_refresh, 0, Qt::AlignTop);
+    column->addLayout(titleRow);
+
+    // Explainer: one instance, so its folded state stays as the user left it.
+    const QStringList visible = FilaDeArea::areasVisiveis(_areas, _areaSelecionada);
+    std::optional<AreaAprovacao> mine;
+    if (visible.size() == 1)
+        mine = AreaAprovacaoX::doApi(visible.first());
+    if (!m_explainer)
+        m_explainer = new ProcessExplainer(mine, _bookings.isEmpty(), holder);
+    m_explainer->setDestaque(mine);
+    // Moved into the new list, so the old list's deletion spares it and its folded
+    // state stays as the user left it.
+    m_explainer->setParent(holder);
+    column->addWidget(m_explainer);
+    m_explainer->show();
+
+    column->addWidget(buildCounters());
+    if (_areas.size() > 1)
+        column->addWidget(buildTabs());
+
+    const QList<QJsonObject> shown = FilaDeArea::visiveis(_bookings, m_filtro, visible);
+    if (_erro) {
+        auto *error = textLabel(holder, 14, QColor(0xFC, 0xA5, 0xA5));
+        error->setObjectName(QStringLiteral("areaQueueError"));
+        error->setText(*_erro);
+        error->setAccessibleName(*_erro);
+        column->addWidget(error);
+    } else if (shown.isEmpty()) {
+        auto *empty = new QWidget(holder);
+        empty->setObjectName(QStringLiteral("areaQueueEmpty"));
+        auto *el = new QVBoxLayout(empty);
+        el->setContentsMargins(0, 24, 0, 24);
+        el->setSpacing(6);
+        el->addWidget(Icon::label(QStringLiteral("check_circle"), 40, Cores::cor(kVerde), empty), 0, Qt::AlignHCenter);
+        auto *line = textLabel(empty, 15, t.texto, true);
+        line->setObjectName(QStringLiteral("areaQueueEmptyText"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setText(m_filtro == FilaDeArea::Filtro::esperandoMim ? L10n::tr(QStringLiteral("Nothing waiting on you."))
+                                                                  : L10n::tr(QStringLiteral("Nothing here yet.")));
+        el->addWidget(line);
+        if (m_filtro == FilaDeArea::Filtro::esperandoMim && !_bookings.isEmpty()) {
+            auto *more = textLabel(empty, 13, t.mudo);
+            more->setAlignment(Qt::AlignCenter);
+            more->setText(L10n::tr(QStringLiteral("Everything in your queue is signed off.")));
+            el->addWidget(more);
+        }
+        column->addWidget(empty);
+    } else {
+        for (const QJsonObject &b : shown)
+            if (FilaDeArea::desenhaCard(b, m_filtro, visible))
+                column->addWidget(buildCard(b, visible));
+    }
+    column->addStretch(1);
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    delete old;
+    m_scroll->verticalScrollBar()->setValue(scrollY);
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+QWidget *AreaQueueScreen::buildCounters()
+{
+    const Tema t = tema(AreaStyle::escuro(this));
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("areaQueueCounters"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    struct Def
+    {
+        const char *label;
+        const char *key;
+        QColor accent;
+        std::optional<FilaDeArea::Filtro> filtro;
+        const char *name;
+    };
+    const Def defs[] = {
+        {ORV_TR_NOOP("Waiting on you"), "esperandoMim", Cores::cor(kLaranja), FilaDeArea::Filtro::esperandoMim, "areaCounterWaiting"},
+        {ORV_TR_NOOP("You asked, waiting reply"), "esperandoSolicitante", t.mudo, std::nullopt, "areaCounterAsked"},
+        {ORV_TR_NOOP("Signed off"), "assinados", Cores::cor(kVerde), FilaDeArea::Filtro::assinados, "areaCounterSigned"},
+    };
+    for (const Def &d : defs) {
+        const int n = FilaDeArea::contador(_resumo, QLatin1String(d.key));
+        const bool selected = d.filtro && *d.filtro == m_filtro;
+        auto *b = new QPushButton(box);
+        b->setObjectName(QLatin1String(d.name));
+        // Room for a number over two lines of label, in every language.
+        b->setMinimumHeight(36 + 2 * QFontMetrics(b->font()).lineSpacing() + 26);
+        b->setCursor(d.filtro ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        b->setCheckable(bool(d.filtro));
+        b->setChecked(selected);
+        QColor fill = d.accent;
+        fill.setAlphaF(0.10);
+        b->setStyleSheet(QStringLiteral("QPushButton#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }")
+                             .arg(b->objectName())
+                             .arg(selected ? 2 : 1)
+                             .arg(selected ? css(d.accent) : css(t.borda), selected ? css(fill) : QStringLiteral("transparent")));
+        auto *bl = new QVBoxLayout(b);
+        bl->setContentsMargins(10, 8, 10, 8);
+        bl->setSpacing(2);
+        auto *num = textLabel(b, 24, n < 1 ? t.mudo : d.accent, true);
+        num->setText(QString::number(n));
+        num->setAlignment(Qt::AlignCenter);
+        auto *label = textLabel(b, 12, t.mudo);
+        const QString text = L10n::tr(QString::fromUtf8(d.label));
+        label->setText(text);
+        label->setAlignment(Qt::AlignCenter);
+        bl->addWidget(num);
+        bl->addWidget(label, 1, Qt::AlignTop);
+        b->setAccessibleName(QStringLiteral("%1: %2").arg(text).arg(n));
+        if (d.filtro) {
+            const FilaDeArea::Filtro f = *d.filtro;
+            connect(b, &QPushButton::clicked, this, [this, f] { setFiltro(f); });
+        } else {
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+        row->addWidget(b, 1);
+    }
+    return box;
+}
+
+QWidget *AreaQueueScreen::buildTabs()
+{
+    const Tema t = tema(AreaStyle::escuro(this));
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("areaQueueTabs"));
+    box->setStyleSheet(QStringLiteral("#areaQueueTabs { border: 1px solid %1; border-radius: 12px; }").arg(css(t.borda)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    for (const QString &code : std::as_const(_areas)) {
+        const auto area = AreaAprovacaoX::doApi(code);
+        const QString label = area ? rotuloDe(*area) : code;
+        const int pending = FilaDeArea::pendentesDaArea(_bookings, code);
+        const bool selected = _areaSelecionada && *_areaSelecionada == code;
+        auto *tab = new QPushButton(box);
+        tab->setObjectName(QStringLiteral("areaTab_") + code);
+        tab->setCheckable(true);
+        tab->setChecked(selected);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setMinimumHeight(38);
+        tab->setAccessibleName(pending > 0 ? QStringLiteral("%1 (%2)").arg(label).arg(pending) : label);
+        const QColor fg = selected ? (AreaStyle::escuro(this) ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white)) : t.texto;
+        tab->setStyleSheet(QStringLiteral("QPushButton#%1 { border: none; border-radius: 9px; background: %2; }")
+                               .arg(tab->objectName(), selected ? css(t.texto) : QStringLiteral("transparent")));
+        auto *tl = new QHBoxLayout(tab);
+        tl->setContentsMargins(8, 4, 8, 4);
+        tl->setSpacing(6);
+        tl->addStretch(1);
+        auto *name = textLabel(tab, 13, fg, true);
+        name->setWordWrap(false);
+        name->setText(label);
+        tl->addWidget(name);
+        if (pending > 0) {
+            auto *pill = new QLabel(QString::number(pending), tab);
+            pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+            pill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0 6px; font-size: 11px; font-weight: 700;")
+                                    .arg(css(kLaranja)));
+            tl->addWidget(pill);
+        }
+        tl->addStretch(1);
+        connect(tab, &QPushButton::clicked, this, [this, code] { selecionarArea(code); });
+        row->addWidget(tab, 1);
+    }
+    return box;
+}
+
+QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringList &visible)
+{
+    const Tema t = tema(AreaStyle::escuro(this));
+    const QString title = FilaDeArea::tituloDoCard(booking);
+    const auto day = FilaDeArea::diaDoBooking(booking.value(QStringLiteral("date")).toString());
+    const std::optional<int> dias = day ? std::optional<int>(today().daysTo(*day)) : std::nullopt;
+    const bool soon = dias && FilaDeArea::proximo(*dias);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("areaQueueCard"));
+    card->setProperty("title", title);
+    card->setAccessibleName(title);
+    card->setStyleSheet(QStringLiteral("#areaQueueCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
+                            .arg(soon ? css(kLaranja, 0.5) : css(t.borda), css(t.superficie)));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 14, 16, 10);
+    col->setSpacing(6);
+    auto *head = new QHBoxLayout;
+    auto *name = textLabel(card, 16, t.texto, true);
+    name->setObjectName(QStringLiteral("areaQueueCardTitle"));
+    name->setText(title);
+    head->addWidget(name, 1);
+    if (dias) {
+        auto *chip = new QLabel(FilaDeArea::chipDoDia(*dias), card);
+        chip->setObjectName(QStringLiteral("areaQueueDayChip"));
+        const QColor c = soon ? Cores::cor(kLaranja) : t.mudo;
+        QColor fill = c;
+        fill.setAlphaF(0.12);
+        chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700; }")
+                                .arg(css(c), css(fill)));
+        head->addWidget(chip, 0, Qt::AlignTop);
+    }
+    col->addLayout(head);
+    auto *sub = textLabel(card, 12, t.mudo);
+    sub->setObjectName(QStringLiteral("areaQueueCardSubtitle"));
+    sub->setText(FilaDeArea::subtitulo(booking));
+    col->addWidget(sub);
+    const QString id = booking.value(QStringLiteral("id")).toString();
+    for (const QJsonObject &r : FilaDeArea::linhas(booking, visible)) {
+        const auto area = AreaAprovacaoX::doApi(r.value(QStringLiteral("area")).toString());
+        if (!area)
+            continue;
+        const bool ready = r.value(QStringLiteral("status")).toString() == u"READY";
+        const int marked = marcadosNoRegistro(r);
+        const int total = totalDeItens(*area);
+        auto *row = new QPushButton(card);
+        row->setObjectName(QStringLiteral("areaQueueRow_") + AreaAprovacaoX::codigo(*area));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(44);
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; background: transparent; text-align: left; }"
+                                          "QPushButton:hover { background: %2; }")
+                               .arg(css(t.borda), css(kVerde, 0.05)));
+        auto *rl = new QHBoxLayout(row);
+        rl->setContentsMargins(2, 6, 2, 6);
+        rl->setSpacing(10);
+        auto *mark = Icon::label(ready ? QStringLiteral("check_circle") : QString::fromLatin1(infoDe(*area).icon), 20,
+                                 ready ? Cores::cor(kVerde) : t.mudo, row);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rl->addWidget(mark);
+        auto *label = textLabel(row, 14, t.texto);
+        label->setWordWrap(false);
+        label->setText(rotuloDe(*area));
+        rl->addWidget(label, 1);
+        auto *count = textLabel(row, 13, marked == total ? Cores::cor(kVerde) : t.mudo, true);
+        count->setWordWrap(false);
+        count->setObjectName(QStringLiteral("areaQueueRowCount"));
+        count->setText(QStringLiteral("%1 / %2").arg(marked).arg(total));
+        rl->addWidget(count);
+        auto *chevron = Icon::label(QStringLiteral("chevron_right"), 20, t.mudo, row);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rl->addWidget(chevron);
+        row->setAccessibleName(QStringLiteral("%1, %2 / %3").arg(rotuloDe(*area)).arg(marked).arg(total));
+        const AreaAprovacao a = *area;
+        connect(row, &QPushButton::clicked, this, [this, a, id, title] { openRow(a, id, title); });
+        col->addWidget(row);
+    }
+    return card;
+}
+
+void AreaQueueScreen::openRow(AreaAprovacao area, const QString &bookingId, const QString &title)
+{
+    if (m_config.openPanel) {
+        m_config.openPanel(area, bookingId, title);
+        return;
+    }
+    const QPointer<AreaQueueScreen> self(this);
+    showAreaApprovalPanel(this, area, bookingId, [self] {
+        if (self)
+            self->_carregar();
+    }, title, userId());
+}
+
+QStringList AreaQueueScreen::cardTitles() const
+{
+    QStringList out;
+    if (!m_scroll->widget() || m_stack->currentWidget() != m_scroll)
+        return out;
+    for (QFrame *card : m_scroll->widget()->findChildren<QFrame *>(QStringLiteral("areaQueueCard")))
+        out << card->property("title").toString();
+    return out;
+}
+
+void AreaQueueScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && !_carregando)
+        render();
+    QWidget::changeEvent(event);
+}
+
+void AreaQueueScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5 || event->matches(QKeySequence::Refresh)) {
+        _carregar();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

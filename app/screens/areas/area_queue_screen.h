@@ -1,0 +1,91 @@
+#pragma once
+
+#include "services/areas/area_queue_rules.h"
+#include "services/booking/engagement_options.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ProcessExplainer;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class SessionSource;
+
+// "My area": the engagements on which one of the viewer's approval areas has to sign
+// off, with counters that filter them and a tab per area held. A row of a card opens
+// the area's approval panel; every save there reloads the queue.
+class AreaQueueScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Config
+    {
+        QPointer<SessionSource> session;
+        // The local date; tests fix it.
+        std::function<QDate()> today;
+        // Opens a row's panel; tests replace it. Default: the area approval panel.
+        std::function<void(AreaAprovacao area, const QString &bookingId, const QString &title)> openPanel;
+    };
+
+    explicit AreaQueueScreen(Config config = {}, QWidget *parent = nullptr);
+
+    // Loads the queue and applies the reply (or records the failure).
+    QCoro::Task<void> _carregar();
+
+    bool carregando() const { return _carregando; }
+    const std::optional<QString> &erro() const { return _erro; }
+    const QStringList &areas() const { return _areas; }
+    const std::optional<QString> &areaSelecionada() const { return _areaSelecionada; }
+    FilaDeArea::Filtro filtro() const { return m_filtro; }
+    void setFiltro(FilaDeArea::Filtro filtro);
+    void selecionarArea(const QString &area);
+    ProcessExplainer *explainer() const { return m_explainer; }
+    // The titles of the cards on screen, in order.
+    QStringList cardTitles() const;
+    QDate today() const;
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void aplicar(const QJsonObject &reply);
+    void render();
+    QWidget *buildCounters();
+    QWidget *buildTabs();
+    QWidget *buildCard(const QJsonObject &booking, const QStringList &visible);
+    void openRow(AreaAprovacao area, const QString &bookingId, const QString &title);
+    QString userId() const;
+
+    Config m_config;
+    QStringList _areas;
+    QJsonArray _bookings;
+    QJsonObject _resumo;
+    bool _carregando = true;
+    std::optional<QString> _erro;
+    std::optional<QString> _areaSelecionada;
+    FilaDeArea::Filtro m_filtro = FilaDeArea::Filtro::esperandoMim;
+    bool m_everLoaded = false;
+    int m_pending = 0;
+
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_loading = nullptr;
+    QWidget *m_centre = nullptr;
+    QLabel *m_centreTitle = nullptr;
+    QLabel *m_centreText = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    ProcessExplainer *m_explainer = nullptr;
+    QPushButton *m_refresh = nullptr;
+};

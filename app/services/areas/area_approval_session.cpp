@@ -1,0 +1,173 @@
+#include "services/areas/area_approval_session.h"
+
+#include "services/api_service.h"
+#include "services/booking/draft_store.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+QByteArray textoJson(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QString> nomeEm(const QJsonValue &v)
+{
+    const QJsonValue name = v.toObject().value(QStringLiteral("name"));
+    return name.isString() ? std::optional(name.toString()) : std::nullopt;
+}
+
+} // namespace
+
+AreaApprovalSession::AreaApprovalSession(QString bookingId, AreaAprovacao area, QString userId, QObject *parent)
+    : QObject(parent)
+    , m_bookingId(std::move(bookingId))
+    , m_userId(std::move(userId))
+    , m_checklist(area)
+{
+    m_draftId = idDoRascunho(m_userId, m_bookingId, area);
+}
+
+AreaApprovalSession::~AreaApprovalSession()
+{
+    // Drafts are written only here, never while typing.
+    if (!m_serverSnapshot)
+        return;
+    const QJsonObject now = m_checklist.instantaneo();
+    if (textoJson(now) == textoJson(*m_serverSnapshot))
+        DraftStore::limpar(m_draftId);
+    else
+        DraftStore::salvar(m_draftId, now);
+}
+
+QString AreaApprovalSession::idDoRascunho(const QString &userId, const QString &bookingId, AreaAprovacao area)
+{
+    return QStringLiteral("area:") + (userId.isEmpty() ? QStringLiteral("anon") : userId) + u':' + bookingId + u':'
+         + AreaAprovacaoX::codigo(area);
+}
+
+void AreaApprovalSession::alternarItem(const QString &key)
+{
+    if (m_saving)
+        return;
+    m_checklist.alternar(key);
+    Q_EMIT changed();
+}
+
+void AreaApprovalSession::definirCampo(const QString &key, const QString &value)
+{
+    m_checklist.definirValor(key, value);
+    Q_EMIT changed();
+}
+
+void AreaApprovalSession::definirNotas(const QString &notes)
+{
+    // Notes change nothing else on screen, so no one is told.
+    m_checklist.definirNotas(notes);
+}
+
+void AreaApprovalSession::aplicar(const QJsonObject &record)
+{
+    m_brief = record.value(QStringLiteral("brief")).toObject();
+    m_checklist.aplicarRegistro(record.value(QStringLiteral("checklist")).toObject());
+    m_statusReady = record.value(QStringLiteral("status")).toString() == u"READY";
+    const QJsonObject progresso = record.value(QStringLiteral("progresso")).toObject();
+    m_signers = progresso.value(QStringLiteral("assinaram")).toArray();
+    m_waiting = progresso.value(QStringLiteral("faltam")).toArray();
+    const QJsonValue total = progresso.value(QStringLiteral("total"));
+    m_total = total.isDouble() ? int(std::trunc(total.toDouble())) : 0;
+    m_noHolder = progresso.value(QStringLiteral("semResponsavel")) == QJsonValue(true);
+    m_signedByMe = false;
+    if (!m_userId.isEmpty())
+        for (const QJsonValue &s : std::as_const(m_signers))
+            if (s.toObject().value(QStringLiteral("id")).toString() == m_userId)
+                m_signedByMe = true;
+    m_confirmedBy = nomeEm(record.value(QStringLiteral("confirmedBy")));
+    m_requester = nomeEm(record.value(QStringLiteral("requester")));
+    m_loading = false;
+}
+
+QCoro::Task<void> AreaApprovalSession::carregar()
+{
+    const QPointer<AreaApprovalSession> self(this);
+    try {
+        auto task = ApiService::instance().getAreaApprovals(m_bookingId);
+        const QJsonArray records = co_await std::move(task);
+        if (!self)
+            co_return;
+        QJsonObject record;
+        const QString code = AreaAprovacaoX::codigo(area());
+        for (const QJsonValue &v : records) {
+            if (v.toObject().value(QStringLiteral("area")).toString() == code) {
+                record = v.toObject();
+                break;
+            }
+        }
+        aplicar(record);
+        m_error.reset();
+        m_serverSnapshot = m_checklist.instantaneo();
+        if (const auto draft = DraftStore::ler(m_draftId)) {
+            if (textoJson(*draft) == textoJson(*m_serverSnapshot)) {
+                DraftStore::limpar(m_draftId);
+            } else {
+                m_checklist.aplicarRascunho(*draft);
+                m_restored = true;
+            }
+        }
+        Q_EMIT changed();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        m_error = ApiService::friendlyError(e);
+        m_loading = false;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<void> AreaApprovalSession::descartar()
+{
+    DraftStore::limpar(m_draftId);
+    m_restored = false;
+    m_loading = true;
+    Q_EMIT changed();
+    auto load = carregar();
+    co_await std::move(load);
+}
+
+QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
+{
+    if (m_saving)
+        co_return false;
+    const QPointer<AreaApprovalSession> self(this);
+    m_saving = true;
+    m_saveError.clear();
+    Q_EMIT changed();
+    try {
+        auto task = ApiService::instance().updateAreaApproval(m_bookingId, AreaAprovacaoX::codigo(area()), status,
+                                                              m_checklist.itensParaEnvio(),
+                                                              m_checklist.camposParaEnvio(),
+                                                              m_checklist.notas().trimmed());
+        co_await std::move(task);
+        if (!self)
+            co_return false;
+        m_saving = false;
+        if (status)
+            m_signedByMe = *status == u"READY";
+        m_serverSnapshot = m_checklist.instantaneo();
+        m_restored = false;
+        DraftStore::limpar(m_draftId);
+        Q_EMIT changed();
+        co_return true;
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
+        m_saving = false;
+        m_saveError = ApiService::friendlyError(e);
+        Q_EMIT changed();
+        co_return false;
+    }
+}

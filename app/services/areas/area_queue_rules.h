@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the area queue shows of the service's queue reply: which tab is chosen, which
+// bookings a filter lists, what a card holds. Plain functions over the reply's maps.
+namespace FilaDeArea {
+
+enum class Filtro { esperandoMim, assinados };
+
+// Bookings holding a record of `area` that is not "READY".
+int pendentesDaArea(const QJsonArray &bookings, const QString &area);
+
+// The tab after a reply: a held selection stays; otherwise, with two or more areas held,
+// the one with most pending bookings (a tie keeps the earlier); else none.
+std::optional<QString> escolherAba(const QStringList &areas, const QJsonArray &bookings,
+                                   const std::optional<QString> &atual);
+
+// The selected area alone, or every held one.
+QStringList areasVisiveis(const QStringList &areas, const std::optional<QString> &selecionada);
+
+// The booking's records whose area is visible, in record order.
+QList<QJsonObject> linhas(const QJsonObject &booking, const QStringList &visiveis);
+
+// Whether the booking's visible records exist and are all signed.
+bool todasAssinadas(const QJsonObject &booking, const QStringList &visiveis);
+
+// The bookings a filter lists, in reply order. "Waiting on you" lists those waiting on
+// the viewer; "Signed off" lists those whose visible records are all signed.
+QList<QJsonObject> visiveis(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis);
+
+// Whether a listed booking draws a card: under "Waiting on you", when some visible
+// record is still open; under "Signed off", always.
+bool desenhaCard(const QJsonObject &booking, Filtro filtro, const QStringList &areasVisiveis);
+
+// "organizationName" when not blank, else "companyName", else the venue's own name.
+QString tituloDoCard(const QJsonObject &booking);
+
+// The calendar day of a "date" that holds a date or a date-time, as written.
+std::optional<QDate> diaDoBooking(const QString &date);
+
+// The chip of a booking `dias` calendar days away (negative: past), translated.
+QString chipDoDia(int dias);
+// Seven days or fewer away, the past included.
+inline bool proximo(int dias) { return dias <= 7; }
+
+// "EEE, MMM d · HH:mm", or the start time alone when the date does not parse.
+QString subtitulo(const QJsonObject &booking);
+
+// Counters of the reply's "resumo", truncated, 0 when missing.
+int contador(const QJsonObject &resumo, const QString &key);
+
+} // namespace FilaDeArea

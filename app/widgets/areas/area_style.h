@@ -1,0 +1,55 @@
+#pragma once
+
+#include "widgets/common/palette_colors.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+#include <QString>
+
+// The colours the area views share: green for done, signed or selected; orange for
+// missing, waiting or the requester's own words; amber for notices.
+namespace AreaStyle {
+
+inline constexpr QRgb kVerde = 0xFF10B981;
+inline constexpr QRgb kLaranja = 0xFFF05E1B;
+inline constexpr QRgb kAmbar = 0xFFF59E0B;
+
+// "rgba(r, g, b, a)" for style sheets.
+inline QString css(const QColor &c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+inline QString css(QRgb rgb, qreal alpha = 1.0)
+{
+    return css(Cores::cor(rgb, alpha));
+}
+
+// Dark unless the view's window or, for a view not yet in a window (a panel being
+// built), the application's palette says otherwise.
+inline bool escuro(const QWidget *w)
+{
+    if (w && w->window()->property("orvelaThemeDark").isValid())
+        return w->window()->property("orvelaThemeDark").toBool();
+    return (w ? w->palette() : QPalette()).color(QPalette::Window).lightness() < 128;
+}
+
+struct Tema
+{
+    QColor texto;
+    QColor mudo;
+    QColor borda;
+    QColor superficie;
+    QColor fundo;
+};
+
+inline Tema tema(bool dark)
+{
+    if (dark)
+        return {Cores::cor(Cores::kTexto), Cores::cor(Cores::kTextoSuave), Cores::cor(Cores::kBorda),
+                Cores::cor(Cores::kSuperficie), Cores::cor(0xFF18181B)};
+    return {QColor(0x11, 0x18, 0x27), QColor(0x6B, 0x72, 0x80), QColor(0xE5, 0xE7, 0xEB), QColor(0xF9, 0xFA, 0xFB),
+            QColor(Qt::white)};
+}
+
+} // namespace AreaStyle

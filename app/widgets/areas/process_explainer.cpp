@@ -1,0 +1,264 @@
+#include "widgets/areas/process_explainer.h"
+
+#include "l10n/l10n.h"
+#include "platform/reduced_motion.h"
+#include "services/areas/approval_areas.h"
+#include "widgets/areas/area_style.h"
+#include "widgets/common/icon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Passo
+{
+    const char *title;
+    const char *text;
+};
+
+constexpr Passo kPassos[] = {
+    {ORV_TR_NOOP("Someone requests"),
+     ORV_TR_NOOP("A client partner books a date and says what they need from each pole.")},
+    {ORV_TR_NOOP("Each pole reviews its own part"),
+     ORV_TR_NOOP("You see only what belongs to your area, and you can ask the requester for anything missing.")},
+    {ORV_TR_NOOP("One person per pole signs off"),
+     ORV_TR_NOOP("Any single person holding the area can sign. Three signatures are needed — one per pole.")},
+    {ORV_TR_NOOP("The date is confirmed"),
+     ORV_TR_NOOP("With every pole signed off, the booking is approved and the days are blocked on the calendar.")},
+};
+
+// The header row: a button sized by its row, so a title that wraps keeps its lines.
+class HeaderRow : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+} // namespace
+
+ProcessExplainer::ProcessExplainer(std::optional<AreaAprovacao> destaque, bool abertoNoInicio, QWidget *parent)
+    : QFrame(parent)
+    , m_destaque(destaque)
+    , _aberto(abertoNoInicio)
+{
+    setObjectName(QStringLiteral("processExplainer"));
+    build();
+    retranslate();
+}
+
+void ProcessExplainer::build()
+{
+    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    setStyleSheet(QStringLiteral("#processExplainer { border: 1px solid %1; border-radius: 14px; background: %2; }")
+                      .arg(AreaStyle::css(t.borda), AreaStyle::css(t.superficie)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new HeaderRow(this);
+    header->setObjectName(QStringLiteral("processExplainerHeader"));
+    header->setCursor(Qt::PointingHandCursor);
+    header->setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    header->setSizePolicy(policy);
+    auto *hl = new QHBoxLayout(header);
+    hl->setContentsMargins(16, 12, 16, 12);
+    hl->setSpacing(10);
+    hl->addWidget(Icon::label(QStringLiteral("help_outline"), 20, Cores::cor(AreaStyle::kVerde), header));
+    m_title = new QLabel(header);
+    m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)));
+    m_title->setWordWrap(true);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hl->addWidget(m_title, 1);
+    m_chevron = Icon::label(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, t.mudo, header);
+    m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hl->addWidget(m_chevron);
+    connect(header, &QAbstractButton::clicked, this, &ProcessExplainer::alternar);
+    m_header = header;
+    column->addWidget(header);
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("processExplainerBody"));
+    auto *bl = new QVBoxLayout(m_body);
+    bl->setContentsMargins(16, 0, 16, 16);
+    bl->setSpacing(10);
+    auto *divider = new QFrame(m_body);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(t.borda)));
+    bl->addWidget(divider);
+    for (int i = 0; i < 4; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *num = new QLabel(QString::number(i + 1), m_body);
+        num->setFixedSize(24, 24);
+        num->setAlignment(Qt::AlignCenter);
+        num->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 12px; font-weight: 700; font-size: 12px;")
+                               .arg(AreaStyle::css(AreaStyle::kVerde)));
+        auto *numCol = new QVBoxLayout;
+        numCol->setSpacing(2);
+        numCol->addWidget(num, 0, Qt::AlignHCenter);
+        if (i < 3) {
+            auto *line = new QFrame(m_body);
+            line->setFixedWidth(2);
+            line->setMinimumHeight(12);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(AreaStyle::kVerde, 0.35)));
+            numCol->addWidget(line, 1, Qt::AlignHCenter);
+        } else {
+            numCol->addStretch(1);
+        }
+        row->addLayout(numCol);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new QLabel(m_body);
+        title->setObjectName(QStringLiteral("explainerStep%1").arg(i + 1));
+        title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1;").arg(AreaStyle::css(t.texto)));
+        title->setWordWrap(true);
+        auto *text = new QLabel(m_body);
+        text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)));
+        text->setWordWrap(true);
+        texts->addWidget(title);
+        texts->addWidget(text);
+        texts->addSpacing(4);
+        row->addLayout(texts, 1);
+        bl->addLayout(row);
+        m_stepTitles << title;
+        m_stepTexts << text;
+    }
+    m_caption = new QLabel(m_body);
+    m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: %1;")
+                                 .arg(AreaStyle::css(t.mudo)));
+    bl->addWidget(m_caption);
+    for (const InfoDeArea &info : infoDasAreas()) {
+        auto *tile = new QFrame(m_body);
+        tile->setObjectName(QStringLiteral("explainerTile_") + AreaAprovacaoX::codigo(info.area));
+        auto *tl = new QHBoxLayout(tile);
+        tl->setContentsMargins(12, 10, 12, 10);
+        tl->setSpacing(10);
+        auto *icon = Icon::label(QString::fromLatin1(info.icon), 20, t.mudo, tile);
+        tl->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *nameRow = new QHBoxLayout;
+        nameRow->setSpacing(6);
+        auto *name = new QLabel(tile);
+        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; color: %1; border: none;").arg(AreaStyle::css(t.texto)));
+        auto *you = new QLabel(tile);
+        you->setObjectName(QStringLiteral("explainerYou"));
+        you->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1; border: none;").arg(AreaStyle::css(AreaStyle::kVerde)));
+        nameRow->addWidget(name);
+        nameRow->addWidget(you);
+        nameRow->addStretch(1);
+        auto *scope = new QLabel(tile);
+        scope->setWordWrap(true);
+        scope->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(AreaStyle::css(t.mudo)));
+        texts->addLayout(nameRow);
+        texts->addWidget(scope);
+        tl->addLayout(texts, 1);
+        bl->addWidget(tile);
+        m_tiles << tile;
+        m_tileIcons << icon;
+        m_tileNames << name;
+        m_tileYou << you;
+        m_tileScopes << scope;
+    }
+    m_note = new QLabel(m_body);
+    m_note->setWordWrap(true);
+    m_note->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: %1;").arg(AreaStyle::css(t.mudo)));
+    bl->addWidget(m_note);
+    column->addWidget(m_body);
+    m_body->setVisible(_aberto);
+    paintTiles();
+
+    m_anim = new QVariantAnimation(this);
+    m_anim->setDuration(kAnimacaoMs);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_body->setMaximumHeight(v.toInt());
+    });
+    connect(m_anim, &QVariantAnimation::finished, this, [this] {
+        m_body->setVisible(_aberto);
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+}
+
+void ProcessExplainer::paintTiles()
+{
+    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const InfoDeArea &info = infoDasAreas()[i];
+        const bool mine = m_destaque && *m_destaque == info.area;
+        m_tiles[i]->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
+                                      .arg(m_tiles[i]->objectName(),
+                                           mine ? AreaStyle::css(AreaStyle::kVerde) : AreaStyle::css(t.borda),
+                                           mine ? AreaStyle::css(AreaStyle::kVerde, 0.08) : QStringLiteral("transparent")));
+        m_tileIcons[i]->setPixmap(Icon::pixmap(QString::fromLatin1(info.icon), 20,
+                                               mine ? Cores::cor(AreaStyle::kVerde) : t.mudo, devicePixelRatioF()));
+        m_tileYou[i]->setVisible(mine);
+    }
+}
+
+void ProcessExplainer::setDestaque(std::optional<AreaAprovacao> area)
+{
+    m_destaque = area;
+    paintTiles();
+}
+
+void ProcessExplainer::retranslate()
+{
+    const QString title = L10n::tr(QStringLiteral("How a request becomes an event"));
+    m_title->setText(title);
+    m_header->setAccessibleName(title);
+    m_header->setAccessibleDescription(_aberto ? L10n::tr(QStringLiteral("Expanded")) : L10n::tr(QStringLiteral("Collapsed")));
+    for (int i = 0; i < 4; ++i) {
+        m_stepTitles[i]->setText(L10n::tr(QString::fromUtf8(kPassos[i].title)));
+        m_stepTexts[i]->setText(L10n::tr(QString::fromUtf8(kPassos[i].text)));
+    }
+    m_caption->setText(L10n::tr(QStringLiteral("Who does what")).toUpper());
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const AreaAprovacao area = infoDasAreas()[i].area;
+        m_tileNames[i]->setText(rotuloDe(area));
+        m_tileScopes[i]->setText(escopoDe(area));
+        m_tileYou[i]->setText(L10n::tr(QStringLiteral("you")));
+    }
+    m_note->setText(L10n::tr(QStringLiteral(
+        "Feedback after the event goes to each pole separately — each team hears about its own part of the day.")));
+}
+
+void ProcessExplainer::alternar()
+{
+    _aberto = !_aberto;
+    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    m_chevron->setPixmap(Icon::pixmap(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
+                                      t.mudo, devicePixelRatioF()));
+    m_header->setAccessibleDescription(_aberto ? L10n::tr(QStringLiteral("Expanded")) : L10n::tr(QStringLiteral("Collapsed")));
+    m_anim->stop();
+    const int full = m_body->sizeHint().height();
+    if (ReducedMotion::instance() && ReducedMotion::instance()->enabled()) {
+        m_body->setVisible(_aberto);
+        return;
+    }
+    m_body->setVisible(true);
+    m_anim->setStartValue(_aberto ? 0 : m_body->height());
+    m_anim->setEndValue(_aberto ? full : 0);
+    m_anim->start();
+}
+
+void ProcessExplainer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "services/booking/engagement_options.h"
+
+#include <QFrame>
+#include <QList>
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QVariantAnimation;
+
+// A card that folds open to tell an approver how a request becomes a confirmed event:
+// the four steps and what each area answers for, with the viewer's own area marked.
+class ProcessExplainer : public QFrame
+{
+    Q_OBJECT
+public:
+    static inline constexpr int kAnimacaoMs = 200;
+
+    ProcessExplainer(std::optional<AreaAprovacao> destaque, bool abertoNoInicio, QWidget *parent = nullptr);
+
+    bool aberto() const { return _aberto; }
+    void alternar();
+    std::optional<AreaAprovacao> destaque() const { return m_destaque; }
+    // The marked tile follows the area in view; the folded state stays as the user left it.
+    void setDestaque(std::optional<AreaAprovacao> area);
+    QAbstractButton *header() const { return m_header; }
+    QWidget *body() const { return m_body; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void build();
+    void retranslate();
+    void paintTiles();
+
+    std::optional<AreaAprovacao> m_destaque;
+    bool _aberto;
+    QAbstractButton *m_header = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_chevron = nullptr;
+    QWidget *m_body = nullptr;
+    QVariantAnimation *m_anim = nullptr;
+    QList<QLabel *> m_stepTitles;
+    QList<QLabel *> m_stepTexts;
+    QLabel *m_caption = nullptr;
+    QList<QFrame *> m_tiles;
+    QList<QLabel *> m_tileIcons;
+    QList<QLabel *> m_tileNames;
+    QList<QLabel *> m_tileYou;
+    QList<QLabel *> m_tileScopes;
+    QLabel *m_note = nullptr;
+};

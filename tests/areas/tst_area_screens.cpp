@@ -1,0 +1,242 @@
+// The area queue and the area approval panel against the stand-in: tabs, filters and
+// rows of the queue; counting, sign-off, refusals and the local draft of the panel.
+#include "sign_in/sign_in_test_support.h"
+
+#include "l10n/l10n.h"
+#include "screens/areas/area_approval_panel.h"
+#include "screens/areas/area_queue_screen.h"
+#include "services/booking/draft_store.h"
+#include "widgets/areas/process_explainer.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+const QString kMira = QStringLiteral("mira.multi");   // MARKETING and TECH_DESIGN
+const QString kMarco = QStringLiteral("marco.manager"); // BUSINESS
+const QString kUeli = QStringLiteral("ueli.user");    // no area
+
+} // namespace
+
+class TestAreaScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInWorld> w;
+
+    void signIn(const QString &login)
+    {
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        QVERIFY(w->auth->currentUser());
+    }
+    QString me() const { return w->auth->currentUser()->id(); }
+    std::unique_ptr<AreaApprovalPanel> openPanel(const QString &booking, AreaAprovacao area, int *saves = nullptr)
+    {
+        auto session = std::make_shared<AreaApprovalSession>(booking, area, me());
+        auto panel = std::make_unique<AreaApprovalPanel>(session, QStringLiteral("Title"), [saves] {
+            if (saves)
+                ++*saves;
+        }, w->window.get());
+        session->carregar();
+        panel->resize(640, 900);
+        panel->show();
+        return panel;
+    }
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (ToastCard *t : w->window->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        w = std::make_unique<SignInWorld>();
+        L10n::setLanguage(QStringLiteral("en"));
+        w->window->show();
+    }
+    void cleanup() { w.reset(); }
+
+    void queueTabsFiltersAndRows()
+    {
+        signIn(kMira);
+        QList<QPair<AreaAprovacao, QString>> opened;
+        AreaQueueScreen screen({w->auth.get(), [] { return QDate::currentDate(); },
+                                [&](AreaAprovacao a, const QString &id, const QString &) { opened.append({a, id}); }},
+                               w->window.get());
+        screen.resize(900, 800);
+        screen.show();
+        QTRY_VERIFY(!screen.carregando());
+        QCOMPARE(screen.areas(), (QStringList{"MARKETING", "TECH_DESIGN"}));
+        // Both areas are open on every queued booking; the tie keeps the earlier one.
+        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("MARKETING"));
+        QCOMPARE(screen.explainer()->destaque(), std::optional(AreaAprovacao::marketing));
+        QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN")));
+        QVERIFY(screen.cardTitles().contains(QStringLiteral("Brightwater Insurance")));
+        // A blank organisation falls back to the company.
+        QVERIFY(screen.cardTitles().contains(QStringLiteral("Pinecrest Outdoor")));
+        QVERIFY(!screen.cardTitles().contains(QStringLiteral("Medica Labs")));
+
+        // Signed off lists the fully signed approved booking.
+        screen.findChild<QPushButton *>(QStringLiteral("areaCounterSigned"))->click();
+        QCOMPARE(screen.filtro(), FilaDeArea::Filtro::assinados);
+        QVERIFY(screen.cardTitles().contains(QStringLiteral("Medica Labs")));
+        QVERIFY(!screen.cardTitles().contains(QStringLiteral("Brightwater Insurance")));
+        // The counter that is not a filter ignores taps.
+        screen.findChild<QPushButton *>(QStringLiteral("areaCounterAsked"))->click();
+        QCOMPARE(screen.filtro(), FilaDeArea::Filtro::assinados);
+
+        screen.findChild<QPushButton *>(QStringLiteral("areaCounterWaiting"))->click();
+        screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN"))->click();
+        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        QCOMPARE(screen.explainer()->destaque(), std::optional(AreaAprovacao::techDesign));
+        // The card's only row is the selected area's; a tap opens its panel.
+        QPushButton *row = nullptr;
+        for (QFrame *card : screen.findChildren<QFrame *>(QStringLiteral("areaQueueCard")))
+            if (card->property("title") == QStringLiteral("Brightwater Insurance"))
+                row = card->findChild<QPushButton *>(QStringLiteral("areaQueueRow_TECH_DESIGN"));
+        QVERIFY(row);
+        QVERIFY(!row->parentWidget()->findChild<QPushButton *>(QStringLiteral("areaQueueRow_MARKETING")));
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("areaQueueRowCount"))->text(), QStringLiteral("2 / 17"));
+        row->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].second, QStringLiteral("b-area-1"));
+
+        // A reload keeps the held tab selected and the explainer as the user left it.
+        const bool open = screen.explainer()->aberto();
+        screen.explainer()->alternar();
+        QSignalSpy loaded(&screen, &AreaQueueScreen::loaded);
+        screen.findChild<QPushButton *>(QStringLiteral("areaQueueRefresh"))->click();
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        QCOMPARE(screen.explainer()->aberto(), !open);
+    }
+
+    void queueWithoutAreaAndSingleArea()
+    {
+        signIn(kUeli);
+        {
+            AreaQueueScreen screen({w->auth.get(), {}, {}}, w->window.get());
+            QTRY_VERIFY(!screen.carregando());
+            QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("areaQueueCentreTitle"))->text(),
+                     QStringLiteral("You are not assigned to an area yet."));
+        }
+        runTask(w->auth->logout());
+        signIn(kMarco);
+        AreaQueueScreen screen({w->auth.get(), {}, {}}, w->window.get());
+        QTRY_VERIFY(!screen.carregando());
+        QVERIFY(!screen.areaSelecionada());
+        QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("areaQueueTabs")));
+        QCOMPARE(screen.explainer()->destaque(), std::optional(AreaAprovacao::business));
+    }
+
+    void panelSignsOffOnceComplete()
+    {
+        signIn(kMira);
+        int saves = 0;
+        auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign, &saves);
+        QTRY_VERIFY(!panel->session().loading());
+        QCOMPARE(panel->counter()->text(), QStringLiteral("1 / 5"));
+        QVERIFY(!panel->signButton()->isEnabled());
+        QVERIFY(panel->missingNote()->isVisibleTo(panel.get()));
+        QVERIFY(panel->timelineText()->text().startsWith(QStringLiteral("0 of 3 signed · waiting on ")));
+        for (const char *key : {"owner_assigned", "hardware_checked", "content_loaded", "fallback_ready"})
+            panel->itemRow(QLatin1String(key))->click();
+        QCOMPARE(panel->counter()->text(), QStringLiteral("5 / 5"));
+        QVERIFY(panel->signButton()->isEnabled());
+        QVERIFY(!panel->missingNote()->isVisibleTo(panel.get()));
+        panel->fieldInput(QStringLiteral("build_owner"))->setText(QStringLiteral("  Squad B "));
+        Q_EMIT panel->fieldInput(QStringLiteral("build_owner"))->textEdited(QStringLiteral("  Squad B "));
+        panel->signButton()->click();
+        QTRY_COMPARE(saves, 1);
+        QVERIFY(toasts().contains(QStringLiteral("Your sign-off was recorded")));
+        QVERIFY(panel->session().signedByMe());
+        QVERIFY(panel->withdrawButton()->isVisibleTo(panel.get()));
+
+        // The service now holds the sign-off and the trimmed field.
+        auto again = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign);
+        QTRY_VERIFY(!again->session().loading());
+        QVERIFY(again->session().statusReady());
+        QCOMPARE(again->fieldInput(QStringLiteral("build_owner"))->text(), QStringLiteral("Squad B"));
+        QVERIFY(again->timelineText()->text().startsWith(QStringLiteral("All 1 sign-offs are in.")));
+    }
+
+    void panelRefusedSaveKeepsTheWork()
+    {
+        signIn(kMira);
+        int saves = 0;
+        auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::business, &saves);
+        QTRY_VERIFY(!panel->session().loading());
+        const QString key = panel->session().checklist().todasChaves().first();
+        panel->itemRow(key)->click();
+        panel->saveButton()->click();
+        QTRY_VERIFY(!toasts().isEmpty());
+        QTRY_VERIFY(!panel->session().saving());
+        QCOMPARE(saves, 0);
+        QVERIFY(panel->session().checklist().marcado(key));
+        QVERIFY(panel->saveButton()->isEnabled());
+    }
+
+    // A draft puts back what was removed as well as what was added.
+    void draftRestoresRemovalsAndDiscards()
+    {
+        signIn(kMira);
+        const QString draftId = AreaApprovalSession::idDoRascunho(me(), QStringLiteral("b-area-1"), AreaAprovacao::marketing);
+        QCOMPARE(draftId, QStringLiteral("area:%1:b-area-1:MARKETING").arg(me()));
+        {
+            auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::marketing);
+            QTRY_VERIFY(!panel->session().loading());
+            QVERIFY(panel->session().checklist().marcado(QStringLiteral("budget_approved")));
+            QVERIFY(!panel->restoreNotice()->isVisibleTo(panel.get()));
+            panel->itemRow(QStringLiteral("budget_approved"))->click();
+            panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"))->click();
+            QCOMPARE(panel->session().checklist().valor(QStringLiteral("rooms")), QStringLiteral("CONFERENCE_ROOM"));
+        }
+        QVERIFY(DraftStore::ler(draftId));
+        {
+            auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::marketing);
+            QTRY_VERIFY(!panel->session().loading());
+            QVERIFY(panel->session().restored());
+            QVERIFY(panel->restoreNotice()->isVisibleTo(panel.get()));
+            QVERIFY(!panel->session().checklist().marcado(QStringLiteral("budget_approved")));
+            QVERIFY(!panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"))->isChecked());
+            QVERIFY(panel->roomChip(QStringLiteral("rooms"), QStringLiteral("CONFERENCE_ROOM"))->isChecked());
+            panel->discardButton()->click();
+            QTRY_VERIFY(!panel->session().loading() && !panel->session().restored());
+            QVERIFY(panel->session().checklist().marcado(QStringLiteral("budget_approved")));
+            QVERIFY(panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"))->isChecked());
+        }
+        // Closed unchanged: no draft is left.
+        QVERIFY(!DraftStore::ler(draftId));
+    }
+
+    void explainerFoldsAndMarks()
+    {
+        ProcessExplainer open(std::nullopt, true);
+        QVERIFY(open.aberto());
+        QVERIFY(open.findChildren<QLabel *>(QStringLiteral("explainerYou")).size() == 3);
+        for (QLabel *you : open.findChildren<QLabel *>(QStringLiteral("explainerYou")))
+            QVERIFY(!you->isVisibleTo(&open));
+        open.header()->click();
+        QVERIFY(!open.aberto());
+        ProcessExplainer marked(AreaAprovacao::marketing, false);
+        int shown = 0;
+        for (QLabel *you : marked.findChildren<QLabel *>(QStringLiteral("explainerYou")))
+            shown += you->isHidden() ? 0 : 1;
+        QCOMPARE(shown, 1);
+        QVERIFY(!marked.body()->isVisibleTo(&marked));
+    }
+};
+
+QTEST_MAIN(TestAreaScreens)
+#include "tst_area_screens.moc"
