@@ -35,5 +35,7 @@ const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
 RouteModule bookingReviewModule();
+// Budget list and day agenda of an engagement.
+RouteModule budgetModule();
 
 } // namespace standin::detail

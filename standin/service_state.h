@@ -90,6 +90,12 @@ struct ServiceState
     // the clients read), newest first.
     QList<QJsonObject> roomBookings;
 
+    // Budget and day agenda: each engagement's budget record (items, Tavex account,
+    // submission) and its agenda blocks, by booking id.
+    QHash<QString, QJsonObject> budgets;
+    QHash<QString, QJsonArray> agendas;
+    QHash<QString, QString> inviteCodes; // public invite path code, by booking id
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.
