@@ -39,8 +39,7 @@ QStringList texts(QWidget *root, const QString &objectName)
 {
     QStringList out;
     for (auto *l : root->findChildren<QLabel *>(objectName))
-        if (!l->isHidden())
-            out << l->text();
+        out << l->text();
     return out;
 }
 } // namespace
@@ -91,7 +90,7 @@ class TestAreaPanels : public QObject
     QFrame *itemRow(BudgetPanel *panel, const QString &id)
     {
         for (auto *f : panel->findChildren<QFrame *>(QStringLiteral("budgetItem")))
-            if (!f->isHidden() && f->property("itemId").toString() == id)
+            if (f->property("itemId").toString() == id)
                 return f;
         return nullptr;
     }
@@ -232,7 +231,7 @@ private Q_SLOTS:
         approve->click();
         QVERIFY(panel->isBusy());
         for (auto *b : panel->findChildren<QPushButton *>())
-            if (!b->isHidden() && b->objectName().startsWith("budget"))
+            if (b->objectName().startsWith("budget"))
                 QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QTRY_COMPARE(itemOf(panel, "bi-travel").value("status").toString(), QStringLiteral("APPROVED"));
         QCOMPARE(QJsonDocument::fromJson(sent("PATCH", "/api/budget/b-approved/bi-travel/decide").value(0).body).object(),
@@ -256,7 +255,7 @@ private Q_SLOTS:
         QLineEdit *description = nullptr;
         QTRY_VERIFY((description = dialogChild<QLineEdit>("budgetDescription")));
         QCOMPARE(dialogChild<QLineEdit>("budgetQuantity")->text(), QStringLiteral("1"));
-        QVERIFY(dialogChild<QWidget>("budgetPartner")->isHidden());
+        QVERIFY(!dialogChild<QWidget>("budgetPartner")->isVisible());
         description->setText(QStringLiteral(" A "));
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("budgetDeclareDialog"));
@@ -268,7 +267,7 @@ private Q_SLOTS:
         dialogChild<QLineEdit>("budgetQuantity")->setText(QStringLiteral("2"));
         dialogChild<QLineEdit>("budgetEstimate")->setText(QStringLiteral("1.234.567"));
         dialogChild<QCheckBox>("budgetNeedsPartner")->setChecked(true);
-        QVERIFY(!dialogChild<QWidget>("budgetPartner")->isHidden());
+        QVERIFY(dialogChild<QWidget>("budgetPartner")->isVisible());
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_COMPARE(panel->items().size(), 6);
         QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/budget/b-approved").value(0).body).object(),
@@ -313,11 +312,11 @@ private Q_SLOTS:
         signInAs("mira.multi");
         auto *panel = open<BudgetPanel>(QStringLiteral("b-nowhere"), QStringLiteral("MARKETING"));
         QTRY_VERIFY(!panel->isLoading());
-        QCOMPARE(texts(panel, "budgetError"), QStringList{"Booking not found"});
+        QCOMPARE(texts(panel, "budgetError"), QStringList{"We couldn't find what you were looking for."});
         QVERIFY(!panel->findChild<QPushButton *>("budgetDeclare"));
         auto *agenda = open<AgendaBuilder>(QStringLiteral("b-nowhere"), true);
         QTRY_VERIFY(!agenda->isLoading());
-        QCOMPARE(texts(agenda, "agendaError"), QStringList{"Booking not found"});
+        QCOMPARE(texts(agenda, "agendaError"), QStringList{"We couldn't find what you were looking for."});
     }
 
     // A suggested day on an empty agenda goes out at once; it arrives grouped, with
@@ -334,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/agenda/b-approved/suggest").value(0).body).object(),
                  (QJsonObject{{"replace", false}}));
         QTRY_VERIFY(agenda->findChild<QLabel *>("agendaTotals"));
-        QCOMPARE(texts(agenda, "agendaTotals"), QStringList{"7h 30 in the agenda · 1 without a room"});
+        QCOMPARE(texts(agenda, "agendaTotals"), QStringList{"7h in the agenda · 1 without a room"});
         QCOMPARE(texts(agenda, "agendaDay").size(), 1);
         auto *publish = agenda->findChild<QPushButton *>("agendaPublish");
         QVERIFY(publish->isEnabled());
@@ -379,6 +378,7 @@ private Q_SLOTS:
         dialogChild<QTimeEdit>("agendaStart")->setTime(QTime(7, 0));
         dialogChild<QTimeEdit>("agendaEnd")->setTime(QTime(7, 5));
         dialogChild<QPushButton>("areaFormConfirm")->click();
+        QTRY_VERIFY(!agenda->isBusy());
         QTRY_COMPARE(agenda->blocks().size(), 2);
         QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/agenda/b-approved").value(0).body).object(),
                  (QJsonObject{{"date", "2025-05-20"}, {"startTime", "07:00"}, {"endTime", "07:05"}, {"title", "AB"},

@@ -459,17 +459,18 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
     if (t.size() < 2)
         return;
     const QString booking = _bookingId;
-    const QString roomName = room.value_or(QString());
+    // "room" always goes out; null stands for no room.
+    const QJsonObject data{{"date", date},
+                           {"startTime", start},
+                           {"endTime", end},
+                           {"title", t},
+                           {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
     if (existente) {
         const QString id = textOf(existente->value(QStringLiteral("id")));
-        const QJsonObject data{{"date", date},
-                               {"startTime", start},
-                               {"endTime", end},
-                               {"title", t},
-                               {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
         acao([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); });
     } else {
-        acao([=] { return ApiService::instance().addAgendaBlock(booking, date, start, end, t, roomName); });
+        const QString path = QStringLiteral("/api/agenda/") + UrlEncoding::component(booking);
+        acao([=] { return ApiService::instance().post(path, data); });
     }
 }
 

@@ -24,10 +24,14 @@ Tons tons(const QWidget *)
 void clear(QBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater(), w->hide();
-        else if (QLayout *l = item->layout())
-            clear(static_cast<QBoxLayout *>(l)), delete l;
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so nothing looks a stale row up before it goes.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (auto *box = qobject_cast<QBoxLayout *>(item->layout())) {
+            clear(box); // the item is the layout itself: deleted once, below
+        }
         delete item;
     }
 }
