@@ -76,7 +76,7 @@ AgendaBuilder::AgendaBuilder(const QString &bookingId, bool podeEditar, QWidget 
 
 void AgendaBuilder::openPanel(QWidget *context, const QString &bookingId, bool podeEditar)
 {
-    AdaptivePanel::openSideSheet(
+    AdaptivePanel::open(
         context,
         [bookingId, podeEditar]() -> QWidget * {
             auto *wrap = new QWidget;
@@ -85,8 +85,7 @@ void AgendaBuilder::openPanel(QWidget *context, const QString &bookingId, bool p
             col->addWidget(new AgendaBuilder(bookingId, podeEditar, wrap));
             col->addStretch();
             return wrap;
-        },
-        560);
+        });
 }
 
 QCoro::Task<void> AgendaBuilder::carregar()
@@ -247,7 +246,7 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
     times->addStretch();
     auto *timesBox = new QWidget(frame);
     timesBox->setLayout(times);
-    timesBox->setFixedWidth(48);
+    timesBox->setFixedWidth(56);
     row->addWidget(timesBox);
 
     auto *mid = new QVBoxLayout;

@@ -89,7 +89,7 @@ BudgetPanel::BudgetPanel(const QString &bookingId, const QString &area, QWidget 
 
 void BudgetPanel::openPanel(QWidget *context, const QString &bookingId, const QString &area)
 {
-    AdaptivePanel::openSideSheet(
+    AdaptivePanel::open(
         context,
         [bookingId, area]() -> QWidget * {
             auto *wrap = new QWidget;
@@ -98,8 +98,7 @@ void BudgetPanel::openPanel(QWidget *context, const QString &bookingId, const QS
             col->addWidget(new BudgetPanel(bookingId, area, wrap));
             col->addStretch();
             return wrap;
-        },
-        560);
+        });
 }
 
 QCoro::Task<void> BudgetPanel::carregar()
