@@ -10,6 +10,8 @@ const QList<RouteModule> &routeModules()
         bookingReviewModule(),
         [] { extern const RouteModule kPanelsModule; return kPanelsModule; }(),   // ticket status (drawer)
         badgesModule(),
+        fitModule(),
+        stepsModule(),
         budgetModule(),
     };
     return modules;

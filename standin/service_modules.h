@@ -35,6 +35,9 @@ const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
 RouteModule bookingReviewModule();
+const RouteModule &fitModule();
+// The booking steps' questionnaire.
+const RouteModule &stepsModule();
 // Budget list and day agenda of an engagement.
 RouteModule budgetModule();
 

@@ -81,6 +81,8 @@ struct ServiceState
     // Pairing codes that watches show and wait on; an approved one records its approver.
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
+    // Booking steps: the questionnaire per engagement type ("default" for the others).
+    QJsonObject questionnaires;
 
     // Guest invitations and badges: guest-booking invitations (newest first) and the
     // public event pages by their invitation code.
@@ -89,6 +91,8 @@ struct ServiceState
     // Bookings and review: room bookings as the service keeps them (maps with the keys
     // the clients read), newest first.
     QList<QJsonObject> roomBookings;
+    // Fit assessment: the saved assessments, each with the id of who saved it.
+    QList<QJsonObject> fitAssessments;
 
     // Budget and day agenda: each engagement's budget record (items, Tavex account,
     // submission) and its agenda blocks, by booking id.
