@@ -13,6 +13,7 @@ const QList<RouteModule> &routeModules()
         fitModule(),
         stepsModule(),
         areasModule(),
+        budgetModule(),
     };
     return modules;
 }

@@ -39,5 +39,7 @@ RouteModule bookingReviewModule();
 const RouteModule &fitModule();
 // The booking steps' questionnaire.
 const RouteModule &stepsModule();
+// Budget list and day agenda of an engagement.
+RouteModule budgetModule();
 
 } // namespace standin::detail

@@ -97,6 +97,11 @@ struct ServiceState
     // Area sign-off: "<booking>/<AREA>" to the area's stored record ("status",
     // "checklist", "signers" as user ids).
     QHash<QString, QJsonObject> areaRecords;
+    // Budget and day agenda: each engagement's budget record (items, Tavex account,
+    // submission) and its agenda blocks, by booking id.
+    QHash<QString, QJsonObject> budgets;
+    QHash<QString, QJsonArray> agendas;
+    QHash<QString, QString> inviteCodes; // public invite path code, by booking id
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);

@@ -1,0 +1,553 @@
+#include "agenda_builder.h"
+
+#include "app_start.h"
+#include "config/guest_pages_config.h"
+#include "l10n/l10n.h"
+#include "models/room_booking.h"
+#include "platform/ui/share.h"
+#include "services/api_service.h"
+#include "services/areas/agenda_rules.h"
+#include "services/areas/budget_rules.h"
+#include "utils/error_message.h"
+#include "utils/url_encoding.h"
+#include "widgets/areas/area_ui.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/overlay_dialogs.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString roomLabel(const QString &name)
+{
+    const qsizetype i = AgendaRules::salas().indexOf(name);
+    return i < 0 ? L10n::tr(QStringLiteral("No room")) : RoomBooking::roomLabel(RoomType(i));
+}
+
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return {};
+}
+
+QToolButton *iconButton(const QString &icon, const QString &tip, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setIcon(QIcon(Icon::pixmap(icon, 18, AreaUi::tons(parent).suave, 2.0)));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+AgendaBuilder::AgendaBuilder(const QString &bookingId, bool podeEditar, QWidget *parent)
+    : QWidget(parent), _bookingId(bookingId), _podeEditar(podeEditar)
+{
+    setObjectName(QStringLiteral("agendaBuilder"));
+    setAccessibleName(L10n::tr(QStringLiteral("Agenda and rooms")));
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(10);
+    rebuild();
+    AppStart::runDetached(carregar());
+}
+
+void AgendaBuilder::openPanel(QWidget *context, const QString &bookingId, bool podeEditar)
+{
+    AdaptivePanel::open(
+        context,
+        [bookingId, podeEditar]() -> QWidget * {
+            auto *wrap = new QWidget;
+            auto *col = new QVBoxLayout(wrap);
+            col->setContentsMargins(20, 20, 20, 20);
+            col->addWidget(new AgendaBuilder(bookingId, podeEditar, wrap));
+            col->addStretch();
+            return wrap;
+        });
+}
+
+QCoro::Task<void> AgendaBuilder::carregar()
+{
+    QPointer<AgendaBuilder> self(this);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = ApiService::instance().getAgenda(_bookingId);
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _carregando = false;
+    if (failure)
+        _erro = mensagemDeErro(failure);
+    else
+        aplicar(reply);
+    rebuild();
+}
+
+void AgendaBuilder::aplicar(const QJsonObject &doc)
+{
+    _blocks = doc.value(QStringLiteral("blocks")).toArray();
+    _summary = doc.value(QStringLiteral("summary")).toObject();
+}
+
+void AgendaBuilder::acao(Request request)
+{
+    if (_ocupado)
+        return;
+    _ocupado = true;
+    rebuild();
+    AppStart::runDetached(runAcao(std::move(request)));
+}
+
+QCoro::Task<void> AgendaBuilder::runAcao(Request request)
+{
+    QPointer<AgendaBuilder> self(this);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = request();
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _ocupado = false;
+    if (failure) {
+        rebuild();
+        ToastNotification::show(this, mensagemDeErro(failure), ToastType::error);
+        co_return;
+    }
+    aplicar(reply);
+    rebuild();
+    Q_EMIT changed();
+    if (reply.contains(QStringLiteral("published"))) {
+        const qint64 published = BudgetRules::inteiro(reply.value(QStringLiteral("published")), 0);
+        const qsizetype rejected = reply.value(QStringLiteral("rejected")).toArray().size();
+        if (rejected == 0)
+            ToastNotification::show(this, L10n::trArgs(QStringLiteral("%s room booking(s) created."), {published}),
+                                    ToastType::success, 4s);
+        else
+            ToastNotification::show(
+                this,
+                L10n::trArgs(QStringLiteral("%s created, %s could not: the room was already taken."),
+                             {published, rejected}),
+                ToastType::warning, 4s);
+    }
+}
+
+void AgendaBuilder::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setAccessibleName(L10n::tr(QStringLiteral("Agenda and rooms")));
+        rebuild();
+    }
+    QWidget::changeEvent(event);
+}
+
+void AgendaBuilder::rebuild()
+{
+    AreaUi::clear(_column);
+    const AreaUi::Tons t = AreaUi::tons(this);
+    if (_carregando) {
+        auto *ring = new BusyRing(this);
+        ring->setFixedSize(24, 24);
+        _column->addWidget(ring, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (_erro) {
+        auto *e = AreaUi::rotulo(*_erro, t.mudo, 13, 400, this);
+        e->setObjectName(QStringLiteral("agendaError"));
+        _column->addWidget(e);
+        return;
+    }
+    _column->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Agenda and rooms")).toUpper(), t.suave, 12, 700, this));
+    _column->addWidget(
+        AreaUi::rotulo(L10n::tr(QStringLiteral("Build the day here. Publishing books the rooms.")), t.suave, 13, 400, this));
+
+    if (_blocks.isEmpty()) {
+        auto *box = new QFrame(this);
+        box->setObjectName(QStringLiteral("agendaEmpty"));
+        box->setStyleSheet(QStringLiteral("QFrame#agendaEmpty{border:1px dashed %1;border-radius:12px;}").arg(t.borda.name()));
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(14, 14, 14, 14);
+        col->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("No agenda yet.")), t.texto, 14, 600, box));
+        col->addWidget(AreaUi::rotulo(
+            L10n::tr(QStringLiteral("Start from a suggested day and adjust — an empty screen usually stays empty.")),
+            t.mudo, 12, 400, box));
+        _column->addWidget(box);
+    } else {
+        for (const auto &dia : AgendaRules::agruparPorDia(_blocks)) {
+            auto *heading = AreaUi::rotulo(AgendaRules::rotuloDia(dia.data), t.texto, 13, 700, this);
+            heading->setObjectName(QStringLiteral("agendaDay"));
+            _column->addWidget(heading);
+            for (const QJsonValue &b : dia.blocos)
+                _column->addWidget(linhaBloco(b.toObject()));
+        }
+    }
+
+    const QColor orange = Cores::cor(Cores::kAcento);
+    for (const QJsonValue &c : _summary.value(QStringLiteral("conflitos")).toArray()) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(Icon::label(QStringLiteral("warning"), 14, orange, this), 0, Qt::AlignTop);
+        auto *l = AreaUi::rotulo(c.toObject().value(QStringLiteral("mensagem")).toString(), orange, 12, 400, this);
+        l->setObjectName(QStringLiteral("agendaConflict"));
+        row->addWidget(l, 1);
+        _column->addLayout(row);
+    }
+    if (_podeEditar)
+        _column->addWidget(acoes());
+}
+
+QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
+{
+    const AreaUi::Tons t = AreaUi::tons(this);
+    const QJsonArray problems = block.value(QStringLiteral("problems")).toArray();
+    const QColor red = Cores::cor(Cores::kVermelho);
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("agendaBlock"));
+    frame->setProperty("problems", !problems.isEmpty());
+    frame->setStyleSheet(QStringLiteral("QFrame#agendaBlock{border:1px solid %1;border-radius:10px;background:%2;}")
+                             .arg(problems.isEmpty() ? t.borda.name() : AreaUi::cssRgba(red, 0.6),
+                                  problems.isEmpty() ? QStringLiteral("transparent") : AreaUi::cssRgba(red, 0.08)));
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 10, 6, 10);
+    row->setSpacing(12);
+
+    auto *times = new QVBoxLayout;
+    times->setSpacing(2);
+    times->addWidget(AreaUi::rotulo(block.value(QStringLiteral("startTime")).toString(), t.texto, 13, 700, frame));
+    times->addWidget(AreaUi::rotulo(block.value(QStringLiteral("endTime")).toString(), t.mudo, 12, 400, frame));
+    times->addStretch();
+    auto *timesBox = new QWidget(frame);
+    timesBox->setLayout(times);
+    timesBox->setFixedWidth(56);
+    row->addWidget(timesBox);
+
+    auto *mid = new QVBoxLayout;
+    mid->setSpacing(4);
+    auto *title = AreaUi::rotulo(block.value(QStringLiteral("title")).toString(), t.texto, 14, 600, frame);
+    title->setObjectName(QStringLiteral("agendaBlockTitle"));
+    mid->addWidget(title);
+    auto *roomRow = new QHBoxLayout;
+    roomRow->setSpacing(4);
+    const auto room = AgendaRules::salaDe(block.value(QStringLiteral("room")));
+    roomRow->addWidget(Icon::label(room ? QStringLiteral("meeting_room") : QStringLiteral("do_not_disturb_on"), 14, t.mudo, frame));
+    auto *roomText = AreaUi::rotulo(room ? roomLabel(*room) : L10n::tr(QStringLiteral("No room")), t.suave, 12, 400, frame);
+    roomText->setObjectName(QStringLiteral("agendaBlockRoom"));
+    roomText->setWordWrap(false);
+    roomRow->addWidget(roomText);
+    const QJsonValue booked = block.value(QStringLiteral("roomBookingId"));
+    if (!booked.isUndefined() && !booked.isNull()) {
+        const QColor green = Cores::cor(Cores::kEsmeralda);
+        roomRow->addSpacing(8);
+        roomRow->addWidget(Icon::label(QStringLiteral("check_circle"), 14, green, frame));
+        auto *b = AreaUi::rotulo(L10n::tr(QStringLiteral("Booked")), green, 12, 600, frame);
+        b->setObjectName(QStringLiteral("agendaBooked"));
+        b->setWordWrap(false);
+        roomRow->addWidget(b);
+    }
+    roomRow->addStretch();
+    mid->addLayout(roomRow);
+    for (const QJsonValue &p : problems) {
+        auto *l = AreaUi::rotulo(
+            AgendaRules::textoDoProblema(p.toObject().value(QStringLiteral("codigo")).toString()), red, 12, 500, frame);
+        l->setObjectName(QStringLiteral("agendaProblem"));
+        mid->addWidget(l);
+    }
+    row->addLayout(mid, 1);
+
+    if (_podeEditar) {
+        auto *buttons = new QVBoxLayout;
+        buttons->setSpacing(0);
+        auto *edit = iconButton(QStringLiteral("edit"), L10n::tr(QStringLiteral("Edit")), QStringLiteral("agendaEdit"), frame);
+        auto *remove = iconButton(QStringLiteral("delete"), L10n::tr(QStringLiteral("Remove")),
+                                  QStringLiteral("agendaRemove"), frame);
+        edit->setEnabled(!_ocupado);
+        remove->setEnabled(!_ocupado);
+        connect(edit, &QToolButton::clicked, this, [this, block] { abrirBloco(block); });
+        connect(remove, &QToolButton::clicked, this, [this, block] { remover(block); });
+        buttons->addWidget(edit);
+        buttons->addWidget(remove);
+        buttons->addStretch();
+        row->addLayout(buttons);
+    }
+    return frame;
+}
+
+QWidget *AgendaBuilder::acoes()
+{
+    const AreaUi::Tons t = AreaUi::tons(this);
+    auto *box = new QWidget(this);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 4, 0, 0);
+    col->setSpacing(8);
+    if (!_blocks.isEmpty()) {
+        QString line = L10n::trArgs(
+            QStringLiteral("%s in the agenda"),
+            {AgendaRules::duracao(int(BudgetRules::inteiro(_summary.value(QStringLiteral("minutos")), 0)))});
+        const qint64 semSala = BudgetRules::inteiro(_summary.value(QStringLiteral("semSala")), 0);
+        if (semSala > 0)
+            line += QStringLiteral(" · ") + L10n::trArgs(QStringLiteral("%s without a room"), {semSala});
+        auto *l = AreaUi::rotulo(line, t.suave, 12, 500, box);
+        l->setObjectName(QStringLiteral("agendaTotals"));
+        col->addWidget(l);
+    }
+    auto *pair = new QHBoxLayout;
+    auto *add = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Add block")), QStringLiteral("add"),
+                                      QStringLiteral("agendaAdd"), box);
+    auto *suggest = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Suggest a day")), QStringLiteral("auto_awesome"),
+                                          QStringLiteral("agendaSuggest"), box);
+    connect(add, &QPushButton::clicked, this, [this] { abrirBloco(); });
+    connect(suggest, &QPushButton::clicked, this, &AgendaBuilder::sugerir);
+    pair->addWidget(add);
+    pair->addWidget(suggest);
+    col->addLayout(pair);
+    auto *publish = AreaUi::botaoCheio(L10n::tr(QStringLiteral("Publish and book the rooms")), QStringLiteral("event_available"),
+                                       Cores::cor(Cores::kEsmeralda), QStringLiteral("agendaPublish"), box);
+    connect(publish, &QPushButton::clicked, this, &AgendaBuilder::publicar);
+    col->addWidget(publish);
+    auto *share = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Share the invite")), QStringLiteral("share"),
+                                        QStringLiteral("agendaShare"), box);
+    connect(share, &QPushButton::clicked, this, &AgendaBuilder::compartilhar);
+    col->addWidget(share);
+    add->setEnabled(!_ocupado);
+    suggest->setEnabled(!_ocupado);
+    share->setEnabled(!_ocupado);
+    publish->setEnabled(!_ocupado && _summary.value(QStringLiteral("podePublicar")) == QJsonValue(true));
+    return box;
+}
+
+void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
+{
+    const QJsonObject e = existente.value_or(QJsonObject());
+    auto textOr = [&](const char *key, const QString &fallback) {
+        const QJsonValue v = e.value(QLatin1String(key));
+        return v.isUndefined() || v.isNull() ? fallback : textOf(v);
+    };
+    const QString title = textOr("title", {});
+    const QString start = textOr("startTime", QStringLiteral("09:00"));
+    const QString end = textOr("endTime", QStringLiteral("10:00"));
+    const QString day = textOr("date", AgendaRules::diaPadrao(_blocks, QDate::currentDate()));
+    const std::optional<QString> room = AgendaRules::salaDe(e.value(QStringLiteral("room")));
+    QPointer<AgendaBuilder> self(this);
+    AdaptivePanel::open(this, [=]() -> QWidget * {
+        auto f = AreaUi::formulario(L10n::tr(existente ? QStringLiteral("Edit block") : QStringLiteral("Add block")),
+                                    L10n::tr(QStringLiteral("Save")), QStringLiteral("agendaBlockDialog"));
+        const AreaUi::Tons t = AreaUi::tons(nullptr);
+        auto label = [&](const QString &text) { f.body->addWidget(AreaUi::rotulo(text, t.suave, 12, 600)); };
+        label(L10n::tr(QStringLiteral("What happens here?")));
+        auto *titleEdit = new QLineEdit(title);
+        titleEdit->setObjectName(QStringLiteral("agendaTitle"));
+        titleEdit->setAccessibleName(L10n::tr(QStringLiteral("What happens here?")));
+        titleEdit->setMaxLength(160);
+        titleEdit->setMinimumHeight(36);
+        f.body->addWidget(titleEdit);
+
+        label(L10n::tr(QStringLiteral("Day")));
+        QDate initial = QDate::fromString(day, Qt::ISODate);
+        const bool dayParses = initial.isValid();
+        if (!dayParses)
+            initial = QDate::currentDate();
+        auto *dayEdit = new QDateEdit(initial);
+        dayEdit->setObjectName(QStringLiteral("agendaDayField"));
+        dayEdit->setAccessibleName(L10n::tr(QStringLiteral("Day")));
+        dayEdit->setCalendarPopup(true);
+        dayEdit->setDateRange(QDate(initial.year() - 1, 1, 1), QDate(initial.year() + 2, 1, 1));
+        dayEdit->setDisplayFormat(QStringLiteral("dddd, MMM d yyyy"));
+        dayEdit->setMinimumHeight(36);
+        f.body->addWidget(dayEdit);
+        // A day that does not parse is kept as typed until the picker changes it.
+        auto *dayText = new QString(day);
+        QObject::connect(dayEdit, &QDateEdit::dateChanged, dayEdit,
+                         [dayText](QDate d) { *dayText = AgendaRules::paraIso(d); });
+        QObject::connect(dayEdit, &QObject::destroyed, [dayText] { delete dayText; });
+
+        auto *times = new QHBoxLayout;
+        auto timeField = [&](const QString &name, const QString &text, const QString &objectName) {
+            auto *col = new QVBoxLayout;
+            col->addWidget(AreaUi::rotulo(name, t.suave, 12, 600));
+            auto *edit = new QTimeEdit(AgendaRules::horaDe(text));
+            edit->setObjectName(objectName);
+            edit->setAccessibleName(name);
+            edit->setDisplayFormat(QStringLiteral("HH:mm"));
+            edit->setMinimumHeight(36);
+            col->addWidget(edit);
+            times->addLayout(col);
+            return edit;
+        };
+        auto *startEdit = timeField(L10n::tr(QStringLiteral("Starts")), start, QStringLiteral("agendaStart"));
+        auto *endEdit = timeField(L10n::tr(QStringLiteral("Ends")), end, QStringLiteral("agendaEnd"));
+        f.body->addLayout(times);
+        // The times go out as shown until a picker changes them.
+        auto *startText = new QString(start), *endText = new QString(end);
+        QObject::connect(startEdit, &QTimeEdit::timeChanged, startEdit,
+                         [startText](QTime v) { *startText = AgendaRules::textoDaHora(v); });
+        QObject::connect(endEdit, &QTimeEdit::timeChanged, endEdit,
+                         [endText](QTime v) { *endText = AgendaRules::textoDaHora(v); });
+        QObject::connect(startEdit, &QObject::destroyed, [startText] { delete startText; });
+        QObject::connect(endEdit, &QObject::destroyed, [endText] { delete endText; });
+
+        label(L10n::tr(QStringLiteral("Room")));
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(6);
+        auto *group = new QButtonGroup(f.root);
+        QStringList names{QString()};
+        names << AgendaRules::salas();
+        const QColor green = Cores::cor(Cores::kEsmeralda);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString text = names[i].isEmpty() ? L10n::tr(QStringLiteral("No room")) : roomLabel(names[i]);
+            auto *chip = new QPushButton(text);
+            chip->setObjectName(QStringLiteral("agendaRoom_") + (names[i].isEmpty() ? QStringLiteral("none") : names[i]));
+            chip->setAccessibleName(text);
+            chip->setCheckable(true);
+            chip->setChecked(names[i] == room.value_or(QString()));
+            chip->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:14px;padding:5px 10px;"
+                                               "background:transparent;font-size:12px;}"
+                                               "QPushButton:checked{color:white;background:%3;border-color:%3;}")
+                                    .arg(t.suave.name(), t.borda.name(), green.name()));
+            group->addButton(chip, int(i));
+            chips->addWidget(chip);
+        }
+        chips->addStretch();
+        f.body->addLayout(chips);
+
+        QWidget *root = f.root;
+        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+            const int chosen = group->checkedId();
+            const std::optional<QString> r =
+                chosen > 0 ? std::optional<QString>(names[chosen]) : std::nullopt;
+            const QString tt = titleEdit->text(), d = *dayText, s = *startText, en = *endText;
+            AdaptivePanel::close(root);
+            if (self)
+                self->salvarBloco(existente, tt, d, s, en, r);
+        });
+        return root;
+    });
+}
+
+void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
+                                const QString &start, const QString &end, const std::optional<QString> &room)
+{
+    const QString t = title.trimmed();
+    if (t.size() < 2)
+        return;
+    const QString booking = _bookingId;
+    // "room" always goes out; null stands for no room.
+    const QJsonObject data{{"date", date},
+                           {"startTime", start},
+                           {"endTime", end},
+                           {"title", t},
+                           {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
+    if (existente) {
+        const QString id = textOf(existente->value(QStringLiteral("id")));
+        acao([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); });
+    } else {
+        const QString path = QStringLiteral("/api/agenda/") + UrlEncoding::component(booking);
+        acao([=] { return ApiService::instance().post(path, data); });
+    }
+}
+
+void AgendaBuilder::remover(const QJsonObject &block)
+{
+    const QString booking = _bookingId, id = textOf(block.value(QStringLiteral("id")));
+    acao([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
+}
+
+void AgendaBuilder::publicar()
+{
+    if (_summary.value(QStringLiteral("podePublicar")) != QJsonValue(true))
+        return;
+    const QString booking = _bookingId;
+    acao([=] { return ApiService::instance().publishAgenda(booking); });
+}
+
+void AgendaBuilder::sugerir()
+{
+    const QString booking = _bookingId;
+    if (_blocks.isEmpty()) {
+        acao([=] { return ApiService::instance().suggestAgenda(booking, false); });
+        return;
+    }
+    QPointer<AgendaBuilder> self(this);
+    AdaptivePanel::open(this, [self, booking]() -> QWidget * {
+        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Replace the agenda?")), L10n::tr(QStringLiteral("Replace")),
+                                    QStringLiteral("agendaReplaceDialog"));
+        f.body->addWidget(AreaUi::rotulo(
+            L10n::tr(QStringLiteral("The current blocks go away, and the rooms they had booked are released.")),
+            AreaUi::tons(nullptr).suave, 13));
+        QWidget *root = f.root;
+        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+            AdaptivePanel::close(root);
+            if (self)
+                self->acao([=] { return ApiService::instance().suggestAgenda(booking, true); });
+        });
+        return root;
+    });
+}
+
+void AgendaBuilder::compartilhar()
+{
+    AppStart::runDetached(runCompartilhar());
+}
+
+QCoro::Task<void> AgendaBuilder::runCompartilhar()
+{
+    QPointer<AgendaBuilder> self(this);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = ApiService::instance().post(QStringLiteral("/api/bookings/") + UrlEncoding::component(_bookingId)
+                                                    + QStringLiteral("/share"),
+                                                QJsonObject{});
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        const QString path = reply.value(QStringLiteral("path")).toString();
+        // A path that would leave the public site is not shared.
+        const auto link = AgendaRules::linkDoConvite(GuestPagesConfig::publicWebUrl(), path);
+        if (!link) {
+            Q_EMIT shareEnded(false);
+            co_return;
+        }
+        try {
+            Share::instance()->shareText(*link, L10n::tr(QStringLiteral("Share the invite")));
+            ToastNotification::show(this, L10n::tr(QStringLiteral("Invite link copied.")), ToastType::success);
+            Q_EMIT shareEnded(true);
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    ToastNotification::show(this, ApiService::friendlyError(failure), ToastType::error);
+    Q_EMIT shareEnded(false);
+}

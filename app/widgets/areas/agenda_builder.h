@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+// The day agenda of one engagement: its blocks by day, their rooms and problems, and
+// for Marketing the actions that change it, publish it (booking the rooms) and share
+// the public invite. The service owns every rule; the client only checks a title.
+class AgendaBuilder : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AgendaBuilder(const QString &bookingId, bool podeEditar, QWidget *parent = nullptr);
+
+    bool isLoading() const { return _carregando; }
+    bool isBusy() const { return _ocupado; }
+    QJsonArray blocks() const { return _blocks; }
+
+    // The block dialog, for a new block or to edit `existente`.
+    void abrirBloco(const std::optional<QJsonObject> &existente = std::nullopt);
+    // What the dialog's "Save" runs: nothing is sent for a title shorter than 2.
+    void salvarBloco(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
+                     const QString &start, const QString &end, const std::optional<QString> &room);
+    void sugerir();
+    void publicar();
+    void remover(const QJsonObject &block);
+    void compartilhar();
+
+    static void openPanel(QWidget *context, const QString &bookingId, bool podeEditar);
+
+Q_SIGNALS:
+    void changed();
+    // A share request ended: true when a link went to the share layer.
+    void shareEnded(bool shared);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    using Request = std::function<QCoro::Task<QJsonObject>()>;
+    QCoro::Task<void> carregar();
+    void acao(Request request);
+    QCoro::Task<void> runAcao(Request request);
+    QCoro::Task<void> runCompartilhar();
+    void aplicar(const QJsonObject &doc);
+    void rebuild();
+    QWidget *linhaBloco(const QJsonObject &block);
+    QWidget *acoes();
+
+    QString _bookingId;
+    bool _podeEditar = false;
+    QJsonArray _blocks;
+    QJsonObject _summary;
+    bool _carregando = true;
+    bool _ocupado = false;
+    std::optional<QString> _erro;
+    QVBoxLayout *_column = nullptr;
+};

@@ -1,0 +1,146 @@
+#include "area_ui.h"
+
+#include "l10n/l10n.h"
+#include "providers/theme_provider.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QPushButton>
+
+namespace AreaUi {
+
+Tons tons(const QWidget *)
+{
+    if (ThemeProvider::instance().isDark())
+        return {Cores::cor(Cores::kTexto), Cores::cor(Cores::kTextoSuave), Cores::cor(Cores::kTextoMudo),
+                Cores::cor(Cores::kSuperficie), Cores::cor(Cores::kBorda)};
+    return {QColor(0xFF111827), QColor(0xFF4B5563), QColor(0xFF6B7280), QColor(Qt::white), QColor(0xFFE5E7EB)};
+}
+
+void clear(QBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so nothing looks a stale row up before it goes.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (auto *box = qobject_cast<QBoxLayout *>(item->layout())) {
+            clear(box); // the item is the layout itself: deleted once, below
+        }
+        delete item;
+    }
+}
+
+QString cssRgba(const QColor &c, qreal alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
+}
+
+QWidget *selo(const QString &text, const QColor &colour, const QString &icon, QWidget *parent)
+{
+    auto *pill = new QFrame(parent);
+    pill->setObjectName(QStringLiteral("areaBadge"));
+    pill->setStyleSheet(QStringLiteral("QFrame#areaBadge{background:%1;border-radius:9px;}")
+                            .arg(cssRgba(colour, 0.16)));
+    auto *row = new QHBoxLayout(pill);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(4);
+    if (!icon.isEmpty())
+        row->addWidget(Icon::label(icon, 12, colour, pill));
+    auto *l = rotulo(text, colour, 11, 600, pill);
+    row->addWidget(l);
+    pill->setAccessibleName(text);
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return pill;
+}
+
+namespace {
+QPushButton *botao(const QString &text, const QString &icon, const QColor &fg, const QString &css,
+                   const QString &objectName, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setAccessibleName(text);
+    b->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty())
+        b->setIcon(QIcon(Icon::pixmap(icon, 16, fg, 2.0)));
+    b->setStyleSheet(css);
+    return b;
+}
+} // namespace
+
+QPushButton *botaoTexto(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+                        QWidget *parent)
+{
+    const QColor fg = colour.isValid() ? colour : tons(parent).suave;
+    return botao(text, icon, fg,
+                 QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:4px 6px;font-size:12px;}"
+                                "QPushButton:hover{background:%2;border-radius:6px;}"
+                                "QPushButton:disabled{color:%3;}")
+                     .arg(fg.name(), cssRgba(fg, 0.12), cssRgba(fg, 0.4)),
+                 objectName, parent);
+}
+
+QPushButton *botaoCheio(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+                        QWidget *parent)
+{
+    return botao(text, icon, Qt::white,
+                 QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:10px;padding:10px 14px;"
+                                "font-weight:600;}QPushButton:disabled{background:%2;}")
+                     .arg(colour.name(), cssRgba(colour, 0.4)),
+                 objectName, parent);
+}
+
+QPushButton *botaoContorno(const QString &text, const QString &icon, const QString &objectName, QWidget *parent)
+{
+    const Tons t = tons(parent);
+    return botao(text, icon, t.texto,
+                 QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %2;border-radius:10px;"
+                                "padding:9px 14px;font-weight:600;}QPushButton:disabled{color:%3;}")
+                     .arg(t.texto.name(), t.borda.name(), t.mudo.name()),
+                 objectName, parent);
+}
+
+QLabel *rotulo(const QString &text, const QColor &colour, int px, int weight, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
+                         .arg(colour.name())
+                         .arg(px)
+                         .arg(weight));
+    return l;
+}
+
+Formulario formulario(const QString &title, const QString &confirmText, const QString &objectName)
+{
+    Formulario f;
+    f.root = new QWidget;
+    f.root->setObjectName(objectName);
+    f.root->setAccessibleName(title);
+    const Tons t = tons(nullptr);
+    auto *col = new QVBoxLayout(f.root);
+    col->setContentsMargins(24, 20, 24, 20);
+    col->setSpacing(12);
+    col->addWidget(rotulo(title, t.texto, 18, 700, f.root));
+    f.body = new QVBoxLayout;
+    f.body->setSpacing(10);
+    col->addLayout(f.body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = botaoTexto(L10n::tr(QStringLiteral("Cancel")), {}, {}, QStringLiteral("areaFormCancel"), f.root);
+    f.confirmar = botaoCheio(confirmText, {}, Cores::cor(Cores::kEsmeralda), QStringLiteral("areaFormConfirm"), f.root);
+    buttons->addWidget(cancel);
+    buttons->addWidget(f.confirmar);
+    col->addLayout(buttons);
+    QWidget *root = f.root;
+    QObject::connect(cancel, &QPushButton::clicked, root, [root] { AdaptivePanel::close(root); });
+    return f;
+}
+
+} // namespace AreaUi

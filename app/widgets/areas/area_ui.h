@@ -1,0 +1,48 @@
+#pragma once
+
+// Small building blocks the area views share: badges, flat action buttons, framed
+// rows and dialog forms, all in the theme of the view they are drawn for.
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace AreaUi {
+
+struct Tons
+{
+    QColor texto, suave, mudo, superficie, borda;
+};
+Tons tons(const QWidget *context);
+
+void clear(QBoxLayout *layout);
+QString cssRgba(const QColor &c, qreal alpha);
+
+// A rounded pill in `colour`, with an optional icon name.
+QWidget *selo(const QString &text, const QColor &colour, const QString &icon = {}, QWidget *parent = nullptr);
+// A small text button with an icon; `colour` invalid: the muted text colour.
+QPushButton *botaoTexto(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+                        QWidget *parent = nullptr);
+QPushButton *botaoCheio(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+                        QWidget *parent = nullptr);
+QPushButton *botaoContorno(const QString &text, const QString &icon, const QString &objectName,
+                           QWidget *parent = nullptr);
+QLabel *rotulo(const QString &text, const QColor &colour, int px, int weight = 400, QWidget *parent = nullptr);
+
+// A panel content with a title, a body the caller fills and "Cancel" plus a confirm
+// button; `confirm` runs before the panel closes.
+struct Formulario
+{
+    QWidget *root = nullptr;
+    QVBoxLayout *body = nullptr;
+    QPushButton *confirmar = nullptr;
+};
+Formulario formulario(const QString &title, const QString &confirmText, const QString &objectName);
+
+} // namespace AreaUi

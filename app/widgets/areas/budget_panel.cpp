@@ -1,0 +1,561 @@
+#include "budget_panel.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "services/api_service.h"
+#include "services/areas/budget_rules.h"
+#include "utils/error_message.h"
+#include "widgets/areas/area_ui.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/overlay_dialogs.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using BudgetRules::dinheiro;
+using BudgetRules::inteiro;
+
+namespace {
+
+QString areaIcon(const QString &code)
+{
+    if (code == u"BUSINESS")
+        return QStringLiteral("business_center");
+    if (code == u"MARKETING")
+        return QStringLiteral("campaign");
+    if (code == u"TECH_DESIGN")
+        return QStringLiteral("design_services");
+    return {};
+}
+
+std::optional<qint64> unitCents(const QJsonObject &item)
+{
+    const QJsonValue v = item.value(QStringLiteral("unitCents"));
+    if (!v.isDouble())
+        return std::nullopt;
+    return inteiro(v, 0);
+}
+
+QString currencyOf(const QJsonObject &item)
+{
+    const QString c = item.value(QStringLiteral("currency")).toString();
+    return c.isEmpty() ? QStringLiteral("BRL") : c;
+}
+
+std::optional<QString> optionalText(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+QLineEdit *campo(QVBoxLayout *body, const QString &label, const QString &objectName, int maxLength,
+                 const QString &hint = {})
+{
+    const AreaUi::Tons t = AreaUi::tons(nullptr);
+    body->addWidget(AreaUi::rotulo(label, t.suave, 12, 600));
+    auto *edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    edit->setAccessibleName(label);
+    edit->setPlaceholderText(hint);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    edit->setMinimumHeight(36);
+    body->addWidget(edit);
+    return edit;
+}
+
+} // namespace
+
+BudgetPanel::BudgetPanel(const QString &bookingId, const QString &area, QWidget *parent)
+    : QWidget(parent), _bookingId(bookingId), _area(area)
+{
+    setObjectName(QStringLiteral("budgetPanel"));
+    setAccessibleName(L10n::tr(QStringLiteral("Budget list")));
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(10);
+    rebuild();
+    AppStart::runDetached(carregar());
+}
+
+void BudgetPanel::openPanel(QWidget *context, const QString &bookingId, const QString &area)
+{
+    AdaptivePanel::open(
+        context,
+        [bookingId, area]() -> QWidget * {
+            auto *wrap = new QWidget;
+            auto *col = new QVBoxLayout(wrap);
+            col->setContentsMargins(20, 20, 20, 20);
+            col->addWidget(new BudgetPanel(bookingId, area, wrap));
+            col->addStretch();
+            return wrap;
+        });
+}
+
+QCoro::Task<void> BudgetPanel::carregar()
+{
+    QPointer<BudgetPanel> self(this);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = ApiService::instance().getBudget(_bookingId);
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _loading = false;
+    if (failure)
+        _error = mensagemDeErro(failure);
+    else {
+        aplicar(reply);
+        _error.reset();
+    }
+    rebuild();
+}
+
+void BudgetPanel::aplicar(const QJsonObject &b)
+{
+    _items = b.value(QStringLiteral("items")).toArray();
+    _summary = b.value(QStringLiteral("summary")).toObject();
+    _blockers = b.value(QStringLiteral("blockers")).toArray();
+    _tavexAccount = optionalText(b, "tavexAccount");
+    _submittedAt = optionalText(b, "submittedAt");
+    _canSubmit = b.value(QStringLiteral("canSubmit")) == QJsonValue(true);
+}
+
+void BudgetPanel::acao(Request request)
+{
+    if (_busy)
+        return;
+    _busy = true;
+    rebuild();
+    AppStart::runDetached(runAcao(std::move(request)));
+}
+
+QCoro::Task<void> BudgetPanel::runAcao(Request request)
+{
+    QPointer<BudgetPanel> self(this);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = request();
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    if (failure) {
+        rebuild();
+        ToastNotification::show(this, mensagemDeErro(failure), ToastType::error);
+        co_return;
+    }
+    aplicar(reply);
+    rebuild();
+    Q_EMIT changed();
+}
+
+void BudgetPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setAccessibleName(L10n::tr(QStringLiteral("Budget list")));
+        rebuild();
+    }
+    QWidget::changeEvent(event);
+}
+
+void BudgetPanel::rebuild()
+{
+    AreaUi::clear(_column);
+    const AreaUi::Tons t = AreaUi::tons(this);
+    if (_loading) {
+        auto *ring = new BusyRing(this);
+        ring->setFixedSize(24, 24);
+        _column->addWidget(ring, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (_error) {
+        auto *e = AreaUi::rotulo(*_error, t.suave, 13, 400, this);
+        e->setObjectName(QStringLiteral("budgetError"));
+        _column->addWidget(e);
+        return;
+    }
+
+    auto *header = new QHBoxLayout;
+    auto *title = AreaUi::rotulo(L10n::tr(QStringLiteral("Budget list")).toUpper(), t.suave, 12, 700, this);
+    title->setWordWrap(false);
+    header->addWidget(title);
+    if (!aberta())
+        header->addWidget(AreaUi::selo(L10n::tr(QStringLiteral("Sent to Tavex")), Cores::cor(Cores::kEsmeralda),
+                                       QStringLiteral("check"), this));
+    header->addStretch();
+    _column->addLayout(header);
+
+    QString intro;
+    if (cota())
+        intro = QStringLiteral("Every team declares what it needs; you confirm the prices and present the proposal.");
+    else if (decide())
+        intro = QStringLiteral("What each team needs, priced by Marketing. You decide what goes in.");
+    else
+        intro = QStringLiteral("Declare what your team needs, with your cost estimate. Marketing confirms the prices "
+                               "and presents the proposal.");
+    _column->addWidget(AreaUi::rotulo(L10n::tr(intro), t.suave, 13, 400, this));
+
+    if (_items.isEmpty()) {
+        auto *none = AreaUi::rotulo(L10n::tr(QStringLiteral("Nothing declared yet.")), t.mudo, 13, 400, this);
+        none->setObjectName(QStringLiteral("budgetEmpty"));
+        _column->addWidget(none);
+    } else {
+        for (const QJsonValue &v : std::as_const(_items))
+            _column->addWidget(linha(v.toObject()));
+    }
+
+    if (aberta()) {
+        auto *novo = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Declare what you need")), QStringLiteral("add"),
+                                           QStringLiteral("budgetDeclare"), this);
+        novo->setEnabled(!_busy);
+        connect(novo, &QPushButton::clicked, this, &BudgetPanel::abrirNovoItem);
+        _column->addWidget(novo);
+    }
+    _column->addWidget(rodape());
+}
+
+QWidget *BudgetPanel::linha(const QJsonObject &item)
+{
+    const AreaUi::Tons t = AreaUi::tons(this);
+    const QString status = item.value(QStringLiteral("status")).toString();
+    const auto unit = unitCents(item);
+    const qint64 quantity = inteiro(item.value(QStringLiteral("quantity")), 1);
+    const QString currency = currencyOf(item);
+    const QString id = item.value(QStringLiteral("id")).toString();
+
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("budgetItem"));
+    frame->setProperty("itemId", id);
+    QString border = t.borda.name();
+    QString fill = QStringLiteral("transparent");
+    if (status == u"APPROVED")
+        border = AreaUi::cssRgba(Cores::cor(Cores::kEsmeralda), 0.5);
+    if (status == u"REJECTED")
+        fill = AreaUi::cssRgba(QColor(0xFF9CA3AF), 0.08);
+    frame->setStyleSheet(QStringLiteral("QFrame#budgetItem{border:1px solid %1;border-radius:10px;background:%2;}")
+                             .arg(border, fill));
+    auto *col = new QVBoxLayout(frame);
+    col->setContentsMargins(12, 10, 12, 8);
+    col->setSpacing(6);
+
+    auto *first = new QHBoxLayout;
+    const QString requestedBy = item.value(QStringLiteral("requestedBy")).toString();
+    if (!areaIcon(requestedBy).isEmpty())
+        first->addWidget(Icon::label(areaIcon(requestedBy), 16, t.suave, frame));
+    const QString description = item.value(QStringLiteral("description")).toString();
+    const QString shown = quantity > 1 ? QStringLiteral("%1 × %2").arg(quantity).arg(description) : description;
+    auto *desc = AreaUi::rotulo(shown, t.texto, 14, 600, frame);
+    desc->setObjectName(QStringLiteral("budgetItemDescription"));
+    if (status == u"REJECTED") {
+        QFont f = desc->font();
+        f.setStrikeOut(true);
+        desc->setFont(f);
+    }
+    first->addWidget(desc, 1);
+    auto *amount = unit ? AreaUi::rotulo(dinheiro(quantity * *unit, currency), t.texto, 14, 700, frame)
+                        : AreaUi::rotulo(QStringLiteral("—"), t.mudo, 14, 400, frame);
+    amount->setObjectName(QStringLiteral("budgetItemAmount"));
+    amount->setWordWrap(false);
+    first->addWidget(amount);
+    col->addLayout(first);
+
+    auto *second = new QHBoxLayout;
+    second->setSpacing(6);
+    second->addWidget(AreaUi::selo(BudgetRules::rotuloStatus(status, unit.has_value()),
+                                   QColor::fromRgba(BudgetRules::corStatus(status, unit.has_value())),
+                                   status == u"REQUESTED" && unit ? QStringLiteral("edit") : QString(), frame));
+    if (item.value(QStringLiteral("needsPartner")) == QJsonValue(true)) {
+        const QString partner = item.value(QStringLiteral("partnerName")).toString();
+        second->addWidget(AreaUi::selo(partner.isEmpty() ? L10n::tr(QStringLiteral("External partner")) : partner,
+                                       QColor(0xFFA855F7), QStringLiteral("handshake"), frame));
+    }
+    if (unit && quantity > 1) {
+        auto *each = AreaUi::rotulo(L10n::trArgs(QStringLiteral("%s each"), {dinheiro(*unit, currency)}), t.mudo, 12,
+                                    400, frame);
+        each->setObjectName(QStringLiteral("budgetItemEach"));
+        each->setWordWrap(false);
+        second->addWidget(each);
+    }
+    second->addStretch();
+    col->addLayout(second);
+
+    const QString notes = item.value(QStringLiteral("notes")).toString();
+    if (!notes.isEmpty())
+        col->addWidget(AreaUi::rotulo(notes, t.mudo, 12, 400, frame));
+
+    if (!aberta())
+        return frame;
+    QList<QPushButton *> actions;
+    if (cota()) {
+        const QString label = !unit ? QStringLiteral("Add price")
+                              : status == u"REQUESTED" ? QStringLiteral("Confirm price")
+                                                       : QStringLiteral("Change price");
+        auto *b = AreaUi::botaoTexto(L10n::tr(label), QStringLiteral("sell"), {}, QStringLiteral("budgetPrice"), frame);
+        connect(b, &QPushButton::clicked, this, [this, item] { abrirCotacao(item); });
+        actions << b;
+    }
+    if (decide()) {
+        if (status != u"APPROVED") {
+            auto *b = AreaUi::botaoTexto(L10n::tr(QStringLiteral("Approve")), QStringLiteral("check"),
+                                         Cores::cor(Cores::kEsmeralda), QStringLiteral("budgetApprove"), frame);
+            b->setProperty("needsPrice", !unit.has_value());
+            connect(b, &QPushButton::clicked, this, [this, id] {
+                const QString booking = _bookingId;
+                acao([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, true); });
+            });
+            actions << b;
+        }
+        if (status != u"REJECTED") {
+            auto *b = AreaUi::botaoTexto(L10n::tr(QStringLiteral("Reject")), QStringLiteral("close"),
+                                         Cores::cor(Cores::kVermelho), QStringLiteral("budgetReject"), frame);
+            connect(b, &QPushButton::clicked, this, [this, id] {
+                const QString booking = _bookingId;
+                acao([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, false); });
+            });
+            actions << b;
+        }
+    }
+    if (requestedBy == _area) {
+        auto *b = AreaUi::botaoTexto(L10n::tr(QStringLiteral("Remove")), QStringLiteral("delete"), {},
+                                     QStringLiteral("budgetRemove"), frame);
+        connect(b, &QPushButton::clicked, this, [this, id] {
+            const QString booking = _bookingId;
+            acao([booking, id] { return ApiService::instance().deleteBudgetItem(booking, id); });
+        });
+        actions << b;
+    }
+    if (!actions.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(2);
+        for (QPushButton *b : actions) {
+            b->setEnabled(!_busy && !b->property("needsPrice").toBool());
+            row->addWidget(b);
+        }
+        row->addStretch();
+        col->addLayout(row);
+    }
+    return frame;
+}
+
+QWidget *BudgetPanel::rodape()
+{
+    const AreaUi::Tons t = AreaUi::tons(this);
+    auto *box = new QFrame(this);
+    box->setObjectName(QStringLiteral("budgetFooter"));
+    box->setStyleSheet(QStringLiteral("QFrame#budgetFooter{background:%1;border:1px solid %2;border-radius:12px;}")
+                           .arg(AreaUi::cssRgba(t.texto, 0.04), t.borda.name()));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(6);
+
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Total")), t.suave, 13, 600, box));
+    totalRow->addStretch();
+    auto *total = AreaUi::rotulo(dinheiro(inteiro(_summary.value(QStringLiteral("totalCents")), 0),
+                                          QStringLiteral("BRL")),
+                                 t.texto, 22, 800, box);
+    total->setObjectName(QStringLiteral("budgetTotal"));
+    total->setWordWrap(false);
+    totalRow->addWidget(total);
+    col->addLayout(totalRow);
+    col->addWidget(AreaUi::rotulo(
+        L10n::tr(QStringLiteral("Sum of team estimates and prices confirmed by Marketing — items left out don't count.")),
+        t.mudo, 12, 400, box));
+
+    const qint64 waiting = inteiro(_summary.value(QStringLiteral("aguardandoCotacao")), 0);
+    const qint64 partner = inteiro(_summary.value(QStringLiteral("comParceiro")), 0);
+    QStringList counters;
+    if (waiting > 0)
+        counters << L10n::trArgs(QStringLiteral("%s waiting for a quote"), {waiting});
+    if (partner > 0)
+        counters << L10n::trArgs(QStringLiteral("%s need an external partner"), {partner});
+    if (!counters.isEmpty()) {
+        auto *c = AreaUi::rotulo(counters.join(QStringLiteral(" · ")), t.suave, 12, 400, box);
+        c->setObjectName(QStringLiteral("budgetCounters"));
+        col->addWidget(c);
+    }
+    if (_tavexAccount && !_tavexAccount->isEmpty()) {
+        auto *a = AreaUi::rotulo(L10n::trArgs(QStringLiteral("Tavex: %s"), {*_tavexAccount}), t.suave, 12, 600, box);
+        a->setObjectName(QStringLiteral("budgetAccount"));
+        col->addWidget(a);
+    }
+    if (cota()) {
+        QPushButton *b = nullptr;
+        if (aberta()) {
+            b = AreaUi::botaoCheio(L10n::tr(QStringLiteral("Send proposal to Tavex")), QStringLiteral("send"),
+                                   Cores::cor(Cores::kEsmeralda), QStringLiteral("budgetSend"), box);
+            connect(b, &QPushButton::clicked, this, &BudgetPanel::enviarParaTavex);
+        } else {
+            b = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Reopen the list")), QStringLiteral("lock_open"),
+                                      QStringLiteral("budgetReopen"), box);
+            connect(b, &QPushButton::clicked, this, [this] {
+                const QString booking = _bookingId;
+                acao([booking] { return ApiService::instance().reopenBudget(booking); });
+            });
+        }
+        b->setEnabled(!_busy);
+        col->addWidget(b);
+        if (aberta() && !_canSubmit) {
+            for (const QJsonValue &v : std::as_const(_blockers)) {
+                auto *row = new QHBoxLayout;
+                const QColor orange = Cores::cor(Cores::kAcento);
+                row->addWidget(Icon::label(QStringLiteral("info"), 14, orange, box), 0, Qt::AlignTop);
+                auto *l = AreaUi::rotulo(BudgetRules::textoDoImpedimento(v.toObject(), int(waiting)), orange, 12, 400,
+                                         box);
+                l->setObjectName(QStringLiteral("budgetBlocker"));
+                row->addWidget(l, 1);
+                col->addLayout(row);
+            }
+        }
+    }
+    return box;
+}
+
+void BudgetPanel::abrirNovoItem()
+{
+    QPointer<BudgetPanel> self(this);
+    AdaptivePanel::open(this, [self]() -> QWidget * {
+        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Declare what you need")), L10n::tr(QStringLiteral("Add")),
+                                    QStringLiteral("budgetDeclareDialog"));
+        const AreaUi::Tons t = AreaUi::tons(nullptr);
+        auto *description = campo(f.body, L10n::tr(QStringLiteral("What do you need?")),
+                                  QStringLiteral("budgetDescription"), 300,
+                                  L10n::tr(QStringLiteral("Robot rental, 4 people travelling…")));
+        auto *quantity = campo(f.body, L10n::tr(QStringLiteral("How many?")), QStringLiteral("budgetQuantity"), 0);
+        quantity->setText(QStringLiteral("1"));
+        quantity->setInputMethodHints(Qt::ImhDigitsOnly);
+        auto *estimate = campo(f.body, L10n::tr(QStringLiteral("Estimated unit cost (optional)")),
+                               QStringLiteral("budgetEstimate"), 0, QStringLiteral("BRL "));
+        estimate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Marketing confirms the final price.")), t.mudo, 11));
+        auto *needs = new QCheckBox(L10n::tr(QStringLiteral("Needs an external partner")));
+        needs->setObjectName(QStringLiteral("budgetNeedsPartner"));
+        needs->setAccessibleName(needs->text());
+        f.body->addWidget(needs);
+        f.body->addWidget(
+            AreaUi::rotulo(L10n::tr(QStringLiteral("Renting or hiring from outside takes longer.")), t.mudo, 11));
+        auto *partnerBox = new QWidget;
+        auto *pcol = new QVBoxLayout(partnerBox);
+        pcol->setContentsMargins(0, 0, 0, 0);
+        auto *partner = campo(pcol, L10n::tr(QStringLiteral("Partner, if you know it")),
+                              QStringLiteral("budgetPartner"), 160);
+        partnerBox->setVisible(false);
+        f.body->addWidget(partnerBox);
+        QObject::connect(needs, &QCheckBox::toggled, partnerBox, &QWidget::setVisible);
+        QWidget *root = f.root;
+        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+            const QString d = description->text(), q = quantity->text(), e = estimate->text(), p = partner->text();
+            const bool n = needs->isChecked();
+            AdaptivePanel::close(root);
+            if (self)
+                self->adicionar(d, q, e, n, p);
+        });
+        return root;
+    });
+}
+
+void BudgetPanel::adicionar(const QString &description, const QString &quantityText, const QString &estimateText,
+                            bool needsPartner, const QString &partnerText)
+{
+    const QString d = description.trimmed();
+    if (d.size() < 2)
+        return;
+    const int quantity = BudgetRules::quantidade(quantityText);
+    const QString partner = partnerText.trimmed();
+    const std::optional<QString> partnerName = partner.isEmpty() ? std::nullopt : std::optional<QString>(partner);
+    const std::optional<qint64> cents = BudgetRules::emCentavos(estimateText);
+    const QString booking = _bookingId, area = _area;
+    acao([=] {
+        return ApiService::instance().addBudgetItem(booking, area, d, quantity, needsPartner, partnerName, cents);
+    });
+}
+
+void BudgetPanel::abrirCotacao(const QJsonObject &item)
+{
+    QPointer<BudgetPanel> self(this);
+    AdaptivePanel::open(this, [self, item]() -> QWidget * {
+        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Price this item")), L10n::tr(QStringLiteral("Save")),
+                                    QStringLiteral("budgetPriceDialog"));
+        const AreaUi::Tons t = AreaUi::tons(nullptr);
+        f.body->addWidget(AreaUi::rotulo(item.value(QStringLiteral("description")).toString(), t.texto, 14, 700));
+        auto *price = campo(f.body, L10n::tr(QStringLiteral("Unit price")), QStringLiteral("budgetUnitPrice"), 0,
+                            currencyOf(item) + u' ');
+        price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        if (const auto unit = unitCents(item))
+            price->setText(BudgetRules::precoEditavel(*unit));
+        auto *supplier = campo(f.body, L10n::tr(QStringLiteral("Supplier or partner")),
+                               QStringLiteral("budgetSupplier"), 160);
+        supplier->setText(item.value(QStringLiteral("partnerName")).toString());
+        QWidget *root = f.root;
+        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+            const QString p = price->text(), s = supplier->text();
+            AdaptivePanel::close(root);
+            if (self)
+                self->cotar(item, p, s);
+        });
+        return root;
+    });
+}
+
+void BudgetPanel::cotar(const QJsonObject &item, const QString &priceText, const QString &supplierText)
+{
+    const auto cents = BudgetRules::emCentavos(priceText);
+    if (!cents) {
+        ToastNotification::show(this, L10n::tr(QStringLiteral("Enter a valid price.")), ToastType::error);
+        return;
+    }
+    const QString booking = _bookingId, id = item.value(QStringLiteral("id")).toString(),
+                  currency = currencyOf(item), supplier = supplierText.trimmed();
+    const qint64 unit = *cents;
+    acao([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); });
+}
+
+void BudgetPanel::enviarParaTavex()
+{
+    QPointer<BudgetPanel> self(this);
+    const QString current = _tavexAccount.value_or(QString());
+    AdaptivePanel::open(this, [self, current]() -> QWidget * {
+        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Send proposal to Tavex")), L10n::tr(QStringLiteral("Send")),
+                                    QStringLiteral("budgetSendDialog"));
+        const AreaUi::Tons t = AreaUi::tons(nullptr);
+        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("The account that funds this event.")), t.suave, 13));
+        auto *account = campo(f.body, L10n::tr(QStringLiteral("Tavex account")), QStringLiteral("budgetTavexAccount"),
+                              120, L10n::trArgs(QStringLiteral("e.g. %s"), {QStringLiteral("BFSI-2026-014")}));
+        account->setText(current);
+        QWidget *root = f.root;
+        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+            const QString a = account->text();
+            AdaptivePanel::close(root);
+            if (self)
+                self->enviar(a);
+        });
+        return root;
+    });
+}
+
+void BudgetPanel::enviar(const QString &account)
+{
+    const QString a = account.trimmed();
+    if (a.isEmpty())
+        return;
+    const QString booking = _bookingId;
+    acao([=] { return ApiService::instance().submitBudget(booking, a); });
+}

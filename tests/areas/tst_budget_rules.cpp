@@ -1,0 +1,261 @@
+// Money, agenda wording and chat links of the area sign-off, as tables of cases.
+#include "l10n/l10n.h"
+#include "platform/ui/file_opener.h"
+#include "platform/ui/share.h"
+#include "services/areas/agenda_rules.h"
+#include "services/areas/budget_rules.h"
+#include "services/areas/ui/teams_link.h"
+#include "support/fakes/fake_platform.h"
+
+#include <QtTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+class RecordingShare : public Share
+{
+public:
+    QStringList copied;
+    QCoro::Task<QString> sharePdf(QByteArray, QString) override { co_return QString(); }
+    void shareText(const QString &text, const QString &) override { copied << text; }
+    void copyText(const QString &text) override { copied << text; }
+};
+} // namespace
+
+class TestBudgetRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { L10n::setLanguage(QStringLiteral("en")); }
+
+    void money_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "BRL 0,00";
+        QTest::newRow("cents only") << qint64(5) << "BRL 0,05";
+        QTest::newRow("thousands") << qint64(123456) << "BRL 1.234,56";
+        QTest::newRow("millions") << qint64(100000000) << "BRL 1.000.000,00";
+        QTest::newRow("exactly a thousand") << qint64(100000) << "BRL 1.000,00";
+        QTest::newRow("below a thousand") << qint64(99999) << "BRL 999,99";
+        QTest::newRow("negative") << qint64(-1999) << "-BRL 19,99";
+        QTest::newRow("smallest 64-bit") << std::numeric_limits<qint64>::min() << "-BRL 92.233.720.368.547.758,08";
+    }
+    void money()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(BudgetRules::dinheiro(cents, QStringLiteral("BRL")), text);
+    }
+
+    void moneyFromText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<qint64>>("cents");
+        const std::optional<qint64> none;
+        QTest::newRow("brazilian with symbol") << "R$ 1.234,56" << std::optional<qint64>(123456);
+        QTest::newRow("english") << "1,234.56" << std::optional<qint64>(123456);
+        QTest::newRow("comma decimal") << "12,5" << std::optional<qint64>(1250);
+        QTest::newRow("point decimal") << "12.5" << std::optional<qint64>(1250);
+        QTest::newRow("zero") << "0" << std::optional<qint64>(0);
+        QTest::newRow("lone point is decimal") << "1.234" << std::optional<qint64>(123);
+        QTest::newRow("half cent rounds away") << "0.125" << std::optional<qint64>(13);
+        QTest::newRow("two points") << "1.234.567" << none;
+        QTest::newRow("two commas") << "1,234,567" << none;
+        QTest::newRow("negative") << "-5" << none;
+        QTest::newRow("letters") << "abc" << none;
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("beyond 64 bits") << "999999999999999999999" << none;
+    }
+    void moneyFromText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<qint64>, cents);
+        QCOMPARE(BudgetRules::emCentavos(typed), cents);
+    }
+
+    void quantityAndPriceField()
+    {
+        QCOMPARE(BudgetRules::quantidade(QStringLiteral(" 3 ")), 3);
+        QCOMPARE(BudgetRules::quantidade(QStringLiteral("-2")), -2); // the service refuses it
+        QCOMPARE(BudgetRules::quantidade(QStringLiteral("2.5")), 1);
+        QCOMPARE(BudgetRules::quantidade(QString()), 1);
+        QCOMPARE(BudgetRules::precoEditavel(123456), QStringLiteral("1234.56"));
+        QCOMPARE(BudgetRules::precoEditavel(5), QStringLiteral("0.05"));
+    }
+
+    void itemStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("priced");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<uint>("colour");
+        QTest::newRow("waiting") << "REQUESTED" << false << "Waiting for a quote" << 0xFF9CA3AFu;
+        QTest::newRow("estimate") << "REQUESTED" << true << "Team estimate" << 0xFFF59E0Bu;
+        QTest::newRow("quoted") << "QUOTED" << true << "Quoted" << 0xFF3B82F6u;
+        QTest::newRow("approved") << "APPROVED" << true << "In the proposal" << 0xFF10B981u;
+        QTest::newRow("rejected") << "REJECTED" << false << "Left out" << 0xFFEF4444u;
+        QTest::newRow("unknown") << "ON_HOLD" << true << "ON_HOLD" << 0xFF9CA3AFu;
+    }
+    void itemStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, priced);
+        QFETCH(QString, label);
+        QFETCH(uint, colour);
+        QCOMPARE(BudgetRules::rotuloStatus(status, priced), label);
+        QCOMPARE(BudgetRules::corStatus(status, priced), colour);
+    }
+
+    void blockers_data()
+    {
+        QTest::addColumn<QJsonObject>("blocker");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty list") << QJsonObject{{"codigo", "SEM_ITENS"}} << "The budget list is empty.";
+        QTest::newRow("no quote counts")
+            << QJsonObject{{"codigo", "SEM_COTACAO"}, {"mensagem", "ignored"}} << "2 item(s) still have no quote.";
+        QTest::newRow("no account") << QJsonObject{{"codigo", "SEM_TAVEX"}}
+                                    << "No Tavex account set — there is nobody to send the proposal to.";
+        QTest::newRow("unknown code") << QJsonObject{{"codigo", "X"}, {"mensagem", "Ask finance"}} << "Ask finance";
+        QTest::newRow("unknown without text") << QJsonObject{{"codigo", "X"}} << "";
+    }
+    void blockers()
+    {
+        QFETCH(QJsonObject, blocker);
+        QFETCH(QString, text);
+        QCOMPARE(BudgetRules::textoDoImpedimento(blocker, 2), text);
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "0 min";
+        QTest::newRow("minutes") << 45 << "45 min";
+        QTest::newRow("whole hour") << 60 << "1h";
+        QTest::newRow("hour and a half") << 90 << "1h 30";
+        QTest::newRow("rest not padded") << 65 << "1h 5";
+        QTest::newRow("long day") << 600 << "10h";
+    }
+    void durations()
+    {
+        QFETCH(int, minutes);
+        QFETCH(QString, text);
+        QCOMPARE(AgendaRules::duracao(minutes), text);
+    }
+
+    void groupingKeepsTheServiceOrder()
+    {
+        const QJsonArray blocks{QJsonObject{{"id", 1}, {"date", "2025-05-21"}},
+                                QJsonObject{{"id", 2}, {"date", "2025-05-20"}},
+                                QJsonObject{{"id", 3}, {"date", "2025-05-21"}},
+                                QJsonObject{{"id", 4}, {"date", 7}}};
+        const auto days = AgendaRules::agruparPorDia(blocks);
+        QCOMPARE(days.size(), 3);
+        QCOMPARE(days[0].data, QStringLiteral("2025-05-21"));
+        QCOMPARE(days[0].blocos.size(), 2);
+        QCOMPARE(days[0].blocos[1].toObject().value("id").toInt(), 3);
+        QCOMPARE(days[1].data, QStringLiteral("2025-05-20"));
+        QCOMPARE(days[2].data, QStringLiteral("7"));
+        QCOMPARE(AgendaRules::rotuloDia(QStringLiteral("2025-05-21")), QStringLiteral("Wednesday, May 21"));
+        QCOMPARE(AgendaRules::rotuloDia(QStringLiteral("soon")), QStringLiteral("soon"));
+    }
+
+    void pickerTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("plain") << "14:05" << QTime(14, 5);
+        QTest::newRow("no colon") << "7" << QTime(7, 0);
+        QTest::newRow("hour not a number") << "xx:30" << QTime(9, 30);
+        QTest::newRow("minute not a number") << "10:yy" << QTime(10, 0);
+        QTest::newRow("empty") << "" << QTime(9, 0);
+    }
+    void pickerTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QTime, time);
+        QCOMPARE(AgendaRules::horaDe(text), time);
+    }
+
+    void pickedValuesAndDefaults()
+    {
+        QCOMPARE(AgendaRules::textoDaHora(QTime(14, 5)), QStringLiteral("14:05"));
+        QCOMPARE(AgendaRules::textoDaHora(QTime(9, 0)), QStringLiteral("09:00"));
+        QCOMPARE(AgendaRules::paraIso(QDate(2026, 3, 1)), QStringLiteral("2026-03-01"));
+        const QDate today(2026, 12, 14);
+        QCOMPARE(AgendaRules::diaPadrao({}, today), QStringLiteral("2026-12-14"));
+        QCOMPARE(AgendaRules::diaPadrao({QJsonObject{{"date", "2025-05-20"}}}, today), QStringLiteral("2025-05-20"));
+        QCOMPARE(AgendaRules::salaDe(QStringLiteral("CONFERENCE_ROOM")), std::optional<QString>("CONFERENCE_ROOM"));
+        QCOMPARE(AgendaRules::salaDe(QStringLiteral("ROOFTOP")), std::nullopt);
+        QCOMPARE(AgendaRules::salaDe(QJsonValue()), std::nullopt);
+        QCOMPARE(AgendaRules::textoDoProblema(QStringLiteral("SEM_TITULO")), QStringLiteral("Every block needs a name."));
+        QCOMPARE(AgendaRules::textoDoProblema(QStringLiteral("ODD_CODE")), QStringLiteral("ODD_CODE"));
+    }
+
+    void inviteLink_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<std::optional<QString>>("link");
+        const std::optional<QString> none;
+        QTest::newRow("path") << "/invite/abc" << std::optional<QString>("https://site.test/invite/abc");
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("bare slash") << "/" << none;
+        QTest::newRow("other host") << "//evil.test/x" << none;
+        QTest::newRow("absolute address") << "https://evil.test/x" << none;
+        QTest::newRow("relative") << "invite/abc" << none;
+        QTest::newRow("backslash host") << "/\\evil.test" << none;
+        QTest::newRow("blank inside") << "/invite/a b" << none;
+    }
+    void inviteLink()
+    {
+        QFETCH(QString, path);
+        QFETCH(std::optional<QString>, link);
+        QCOMPARE(AgendaRules::linkDoConvite(QStringLiteral("https://site.test/"), path), link);
+    }
+
+    void chatLinks_data()
+    {
+        QTest::addColumn<QStringList>("emails");
+        QTest::addColumn<QString>("link");
+        const QString base = QStringLiteral("https://chat.test/l/chat/0/0?users=");
+        QTest::newRow("two") << QStringList{"a@x.io", "b@x.io"} << base + "a%40x.io%2Cb%40x.io";
+        QTest::newRow("trimmed") << QStringList{" a@x.io"} << base + "a%40x.io";
+        QTest::newRow("case kept, repeat dropped")
+            << QStringList{"A@x.io", "a@x.io", "A@x.io"} << base + "A%40x.io%2Ca%40x.io";
+        QTest::newRow("without at dropped") << QStringList{"nobody", "", "c@x.io"} << base + "c%40x.io";
+        QTest::newRow("nothing left") << QStringList{"nobody"} << base;
+    }
+    void chatLinks()
+    {
+        QFETCH(QStringList, emails);
+        QFETCH(QString, link);
+        QCOMPARE(TeamsLink::chat(emails, QStringLiteral("https://chat.test")), link);
+    }
+
+    void chatOpensOrCopies()
+    {
+        auto opener = std::make_shared<fakes::FakeFileOpener>();
+        auto share = std::make_shared<RecordingShare>();
+        FileOpener::setInstance(opener);
+        Share::setInstance(share);
+        QVERIFY(!TeamsLink::abrirChat({QStringLiteral("nobody")}));
+        QVERIFY(opener->openedUrls.isEmpty());
+        QVERIFY(TeamsLink::abrirChat({QStringLiteral("a@x.io")}));
+        QCOMPARE(opener->openedUrls.size(), 1);
+        QVERIFY(opener->openedUrls.first().endsWith(QStringLiteral("/l/chat/0/0?users=a%40x.io")));
+        opener->answer = {false, QStringLiteral("no handler")};
+        QVERIFY(!TeamsLink::abrirChat({QStringLiteral("a@x.io")}));
+        TeamsLink::copiarEmails({QStringLiteral(" a@x.io"), QStringLiteral("nobody")});
+        QCOMPARE(share->copied, QStringList{QStringLiteral(" a@x.io; nobody")});
+        FileOpener::setInstance(nullptr);
+        Share::setInstance(nullptr);
+    }
+};
+
+QTEST_MAIN(TestBudgetRules)
+#include "tst_budget_rules.moc"
