@@ -135,14 +135,17 @@ private Q_SLOTS:
     {
         auto *s = loaded("b-created", "ueli.user", "USER", "u-user");
         const int requests = int(sent("GET", "/api/bookings/b-created").size());
-        QJsonObject other = s->booking()->toJson();
+        // The channel carries the service's own map of the booking.
+        const QJsonObject wire = reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/b-created", {}, reviewtest::signIn(*service, "ueli.user")));
+        QJsonObject other = wire;
         other.insert("id", "b-other");
         other.insert("status", "APPROVED");
         s->_onRealtimeBookingChanged(other);
         QCOMPARE(s->booking()->status(), BookingStatus::CREATED);
         s->_onRealtimeBookingChanged(QJsonObject{{"id", "b-created"}});   // does not decode
         QCOMPARE(s->booking()->status(), BookingStatus::CREATED);
-        QJsonObject mine = s->booking()->toJson();
+        QJsonObject mine = wire;
         mine.insert("status", "APPROVED");
         s->_onRealtimeBookingChanged(mine);
         QCOMPARE(s->booking()->status(), BookingStatus::APPROVED);
@@ -179,7 +182,8 @@ private Q_SLOTS:
         // One attendee: a single badge without arrows.
         auto *r = loaded("b-review", "ueli.user", "USER", "u-user");
         QVERIFY(!r->findChild<QWidget *>("accessSection"));
-        QJsonObject approved = r->booking()->toJson();
+        QJsonObject approved = reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/b-review", {}, reviewtest::signIn(*service, "ueli.user")));
         approved.insert("status", "APPROVED");
         r->_onRealtimeBookingChanged(approved);
         QTRY_VERIFY(r->findChild<BookingPanels::BadgeCarousel *>());

@@ -116,8 +116,10 @@ public:
         AdaptivePanelOptions options;
         options.desktopMaxWidth = 480;
         options.desktopBuilder = [t]() -> QWidget * { return new ConfirmPanel(t); };
-        co_return co_await showAdaptivePanel(
+        auto shown = showAdaptivePanel(
             context, [t]() -> QWidget * { return new PanelSheet(new ConfirmPanel(t)); }, options);
+        const QVariant result = co_await std::move(shown);
+        co_return QVariant(result);
     }
 };
 
@@ -187,7 +189,8 @@ QCoro::Task<void> BookingDetailsScreen::_loadBookingDetails()
     }
     const QString id = _bookingId;
     try {
-        const QJsonObject reply = co_await ApiService::instance().getBookingById(id);
+        auto call = ApiService::instance().getBookingById(id);
+        const QJsonObject reply = co_await std::move(call);
         if (!self)
             co_return;
         Booking b = Booking::fromJson(reply);
@@ -660,12 +663,14 @@ QCoro::Task<void> BookingDetailsScreen::_handleApprove()
     const QString id = _booking->id();
     ConfirmPanel::Texts t{tr(ORV_TR_NOOP("Approve Booking")), tr(ORV_TR_NOOP("Approve this booking?")),
                           tr(ORV_TR_NOOP("Approve")), {}, {}, QColor(0xFF059669), false};
-    const QVariant answer = co_await ConfirmPanel::ask(this, t);
+    auto asked = ConfirmPanel::ask(this, t);
+    const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
     setBusy(true, tr(ORV_TR_NOOP("Approve")));
     try {
-        co_await ApiService::instance().approveBooking(id);
+        auto call = ApiService::instance().approveBooking(id);
+        co_await std::move(call);
         if (!self)
             co_return;
         ToastNotification::show(this, tr(ORV_TR_NOOP("Booking approved successfully!")), ToastType::success);
@@ -704,17 +709,17 @@ QCoro::Task<void> BookingDetailsScreen::requestChange(bool reschedule)
                           reschedule ? tr(ORV_TR_NOOP("Explain why reschedule is needed..."))
                                      : tr(ORV_TR_NOOP("Explain what needs to be edited...")),
                           QColor(0xFFF05E1B), true};
-    const QVariant answer = co_await ConfirmPanel::ask(this, t);
+    auto asked = ConfirmPanel::ask(this, t);
+    const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
     const QString message = answer.toString();
     const std::optional<QString> sent = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
     setBusy(true, reschedule ? tr(ORV_TR_NOOP("Ask for new date")) : tr(ORV_TR_NOOP("Ask to fix info")));
     try {
-        if (reschedule)
-            co_await ApiService::instance().requestReschedule(id, sent);
-        else
-            co_await ApiService::instance().requestEdit(id, sent);
+        auto call = reschedule ? ApiService::instance().requestReschedule(id, sent)
+                               : ApiService::instance().requestEdit(id, sent);
+        co_await std::move(call);
         if (!self)
             co_return;
         ToastNotification::show(this, reschedule ? tr(ORV_TR_NOOP("Reschedule requested successfully"))
@@ -742,17 +747,19 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
     const QString id = _booking->id();
     const Viewer me = viewer();
     const bool requester = cancelamentoDoSolicitante(me, ehCriador(me, *_booking));
-    const auto reason = co_await ReasonDialog::show(
+    auto dialog = ReasonDialog::show(
         this, tr(ORV_TR_NOOP("Cancel Booking")),
         requester ? tr(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
                   : tr(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
         requester ? tr(ORV_TR_NOOP("Cancellation Reason (optional)")) : tr(ORV_TR_NOOP("Cancellation Reason")) + u'*',
         tr(ORV_TR_NOOP("Explain why this booking is cancelled...")), 1000, !requester, tr(ORV_TR_NOOP("Cancel Booking")));
+    const std::optional<QString> reason = co_await std::move(dialog);
     if (!self || !reason)
         co_return;
     setBusy(true, tr(ORV_TR_NOOP("Cancel")));
     try {
-        co_await ApiService::instance().cancelBooking(id, reason->isEmpty() ? std::nullopt : reason);
+        auto call = ApiService::instance().cancelBooking(id, reason->isEmpty() ? std::nullopt : reason);
+        co_await std::move(call);
         if (!self)
             co_return;
         ToastNotification::show(this, tr(ORV_TR_NOOP("Booking cancelled")), ToastType::error);
@@ -777,12 +784,14 @@ QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
         tr(ORV_TR_NOOP("Delete permanently?")),
         tr(ORV_TR_NOOP("This removes the booking and everything attached to it — attendees, assessments, area approvals, budget, agenda and notifications. It cannot be undone. To keep the history, cancel it instead.")),
         tr(ORV_TR_NOOP("Delete permanently")), {}, {}, QColor(0xFFDC2626), false};
-    const QVariant answer = co_await ConfirmPanel::ask(this, t);
+    auto asked = ConfirmPanel::ask(this, t);
+    const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
     setBusy(true, tr(ORV_TR_NOOP("Delete permanently")));
     try {
-        co_await ApiService::instance().excluirAgendamentoDefinitivo(id);
+        auto call = ApiService::instance().excluirAgendamentoDefinitivo(id);
+        co_await std::move(call);
         if (!self)
             co_return;
         ToastNotification::show(this, tr(ORV_TR_NOOP("Booking deleted permanently")), ToastType::success);
