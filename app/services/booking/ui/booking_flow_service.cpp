@@ -1,5 +1,7 @@
 #include "services/booking/ui/booking_flow_service.h"
 
+#include "widgets/common/overlay_end.h"
+
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "models/user.h"
@@ -156,7 +158,8 @@ QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
             ResumeDraftDialog::open(live, RegrasDoFluxo::organizacaoDoRascunho(*rascunho));
         bool sim = false;
         if (dialog) {
-            auto answered = qCoro(dialog.data(), &ModalOverlay::finished);
+            // Ends as dismissed when the dialog goes with its window unanswered.
+            auto answered = OverlayEnd(static_cast<ModalOverlay *>(dialog.data()));
             const QVariant answer = co_await std::move(answered);
             sim = answer.typeId() == QMetaType::Bool && answer.toBool();
         }
