@@ -35,5 +35,6 @@ const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
 RouteModule bookingReviewModule();
+const RouteModule &fitModule();
 
 } // namespace standin::detail

@@ -7,6 +7,7 @@
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "screens/booking/engagement_type_drawer.h"
+#include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/flow_steps.h"
 #include "services/api_service.h"
 #include "services/booking/draft_store.h"
@@ -15,6 +16,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/url_encoding.h"
+#include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_dialogs.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
@@ -267,8 +269,9 @@ void BookingFlowService::_showFitAssessmentDrawer(QWidget *context)
 {
     auto self = shared_from_this();
     QPointer<QWidget> ctx(context);
-    abrirPasso(context, QLatin1String(passos::kFit), false, 0, [self, ctx](QScrollArea *, QPointer<QWidget> *opened) {
+    abrirPasso(context, QLatin1String(passos::kFit), false, 0, [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
         FitAssessmentDrawer::Inputs in;
+        in.scroll = scroll;
         in.stepLabel = rotuloDoPassoDoFit();
         in.total = totalDePassos();
         in.partial = self->_dados.fitParcial;
