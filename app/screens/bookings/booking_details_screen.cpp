@@ -336,6 +336,8 @@ QWidget *BookingDetailsScreen::buildHeader()
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setFixedSize(40, 40);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:20px;}"
+                                        "QPushButton:hover{background:rgba(128,128,128,40);}"));
         return b;
     };
     auto *close = iconButton(QStringLiteral("close"), QStringLiteral("closeButton"), tr(ORV_TR_NOOP("Close")));
@@ -507,12 +509,17 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
 
     // The area cards load their own data; until they are part of the app their slots
     // stay empty so the order of the blocks is already the final one.
+    auto *slots = new QWidget(_body);
+    auto *slotColumn = new QVBoxLayout(slots);
+    slotColumn->setContentsMargins(0, 0, 0, 0);
+    slotColumn->setSpacing(0);
     for (const char *slot : {"areaFeedbackSlot", "areaJourneySlot", "engagementReadinessSlot"}) {
-        auto *placeholder = new QWidget(_body);
+        auto *placeholder = new QWidget(slots);
         placeholder->setObjectName(QString::fromLatin1(slot));
-        placeholder->setFixedHeight(0);
-        column->addWidget(placeholder);
+        slotColumn->addWidget(placeholder);
     }
+    slots->setFixedHeight(0);
+    column->addWidget(slots);
 
     const QList<Attendee> attendees = b.attendees().value_or(QList<Attendee>{});
     if (!attendees.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "services/booking/engagement_options.h"
+#include "services/booking/fit_rules.h"
 #include "utils/file_utils.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/common/icon.h"
@@ -402,11 +403,21 @@ QWidget *fitPanel(const ScoreDoFit &fit, bool dark)
     score->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:10px;padding:8px 12px;")
                              .arg(accent.name(), soft.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     h->addWidget(score);
-    // The verdict texts belong to the fit step of the booking flow; a verdict this app
-    // does not know is shown as the service wrote it.
-    auto *verdict = text(fit.verdict(), 14, QFont::Bold, QColor());
+    // A verdict this app does not know is shown as the service wrote it, without a path.
+    const VeredictoFit *known = RegrasDoFit::veredicto(fit.verdict());
+    auto *words = new QVBoxLayout;
+    words->setSpacing(2);
+    auto *verdict = text(known ? L10n::tr(QString::fromUtf8(known->headline)) : fit.verdict(), 14, QFont::Bold, QColor());
     verdict->setObjectName(QStringLiteral("fitVerdict"));
-    h->addWidget(verdict, 1);
+    verdict->setWordWrap(true);
+    words->addWidget(verdict);
+    if (known) {
+        auto *path = text(L10n::tr(QString::fromUtf8(known->path)), 12, QFont::Normal, grey(dark));
+        path->setObjectName(QStringLiteral("fitPath"));
+        path->setWordWrap(true);
+        words->addWidget(path);
+    }
+    h->addLayout(words, 1);
     v->addLayout(h);
     if (fit.createdAt()) {
         auto *when = text(L10n::trArgs(QStringLiteral("Assessed on %s"),
