@@ -576,7 +576,8 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
     openButton->setAccessibleName(openButton->text());
     openButton->setFlat(true);
     openButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("badge"), 18, QColor(0xFF10B981), 2.0)));
-    openButton->setStyleSheet(QStringLiteral("color:#10b981;font-weight:600;text-align:left;"));
+    openButton->setStyleSheet(QStringLiteral("QPushButton{color:#10b981;font-weight:600;text-align:left;background:transparent;"
+                                              "border:none;padding:4px 0;}"));
     connect(openButton, &QPushButton::clicked, this, &BadgeCarousel::openAll);
     titles->addWidget(openButton, 0, Qt::AlignLeft);
     head->addLayout(titles, 1);
@@ -589,6 +590,9 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
             b->setToolTip(tip);
             b->setAccessibleName(tip);
             b->setFixedSize(36, 36);
+            b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:18px;}"
+                                            "QPushButton:disabled{color:#a1a1aa;}"
+                                            "QPushButton:hover{background:rgba(128,128,128,40);}"));
             return b;
         };
         _prev = arrow(QStringLiteral("chevron_left"), QStringLiteral("previousBadge"), L10n::tr(QStringLiteral("Previous badge")));
