@@ -509,17 +509,17 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
 
     // The area cards load their own data; until they are part of the app their slots
     // stay empty so the order of the blocks is already the final one.
-    auto *slots = new QWidget(_body);
-    auto *slotColumn = new QVBoxLayout(slots);
+    auto *areaSlots = new QWidget(_body);
+    auto *slotColumn = new QVBoxLayout(areaSlots);
     slotColumn->setContentsMargins(0, 0, 0, 0);
     slotColumn->setSpacing(0);
     for (const char *slot : {"areaFeedbackSlot", "areaJourneySlot", "engagementReadinessSlot"}) {
-        auto *placeholder = new QWidget(slots);
+        auto *placeholder = new QWidget(areaSlots);
         placeholder->setObjectName(QString::fromLatin1(slot));
         slotColumn->addWidget(placeholder);
     }
-    slots->setFixedHeight(0);
-    column->addWidget(slots);
+    areaSlots->setFixedHeight(0);
+    column->addWidget(areaSlots);
 
     const QList<Attendee> attendees = b.attendees().value_or(QList<Attendee>{});
     if (!attendees.isEmpty()) {
