@@ -166,7 +166,7 @@ BookingDetailsScreen::~BookingDetailsScreen()
     rt.removeBookingUpdatedListener(this, tag);
     rt.removeBookingApprovedListener(this, tag);
     rt.removeBookingDeletedListener(this, tag);
-    delete _pull;
+    delete _pull.data();
 }
 
 Viewer BookingDetailsScreen::viewer() const

@@ -85,5 +85,5 @@ private:
     int _badgePage = 0;
     QWidget *_body = nullptr;
     QList<QPair<BookingDetails::Acao, QPushButton *>> _buttons;
-    PullToRefresh *_pull = nullptr;
+    QPointer<PullToRefresh> _pull;   // may go first, with the scroll area it watches
 };
