@@ -177,7 +177,8 @@ private Q_SLOTS:
 
         auto *a = loaded("b-approved", "ana.admin", "ADMIN", "u-admin");
         QVERIFY(a->findChild<QWidget *>("metadataSection"));
-        QVERIFY(sectionTitles(a).contains(QStringLiteral("Attendees (2)")));
+        // Children of a rebuilt body are shown on the next turn of the event loop.
+        QTRY_VERIFY(sectionTitles(a).contains(QStringLiteral("Attendees (2)")));
 
         // One attendee: a single badge without arrows.
         auto *r = loaded("b-review", "ueli.user", "USER", "u-user");
