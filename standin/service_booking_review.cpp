@@ -130,6 +130,12 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
             return errorReply(403, QStringLiteral("Forbidden"));
         if (closed)
             return errorReply(409, QStringLiteral("A closed booking cannot be rescheduled"));
+        // A booking sent back for corrections is fixed, not moved; a new date that was
+        // asked for is the creator's to pick.
+        const bool creatorMay = ownsBooking(c, b) && (open || status == u"APPROVED" || status == u"NEED_RESCHEDULE");
+        const bool reviewerMay = c.isReviewer() && (open || status == u"APPROVED");
+        if (!creatorMay && !reviewerMay)
+            return errorReply(409, QStringLiteral("This booking cannot be rescheduled now"));
         const QDate day = QDate::fromString(body->value(QStringLiteral("date")).toString(), Qt::ISODate);
         const QString start = body->value(QStringLiteral("startTime")).toString();
         const QString duration = body->value(QStringLiteral("duration")).toString();

@@ -12,6 +12,7 @@
 #include "providers/theme_provider.h"
 #include "providers/start_up_prefs.h"
 #include "screens/waiting_screen.h"
+#include "screens/bookings/booking_details_screen.h"
 #include "services/sign_in/biometric_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
@@ -62,6 +63,18 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
         DrawerType::notifications,
         [auth](const QString &, QScrollArea *, std::function<void()>) -> QWidget * {
             return new NotificationsDrawer(auth);
+        });
+    DrawerService::setContentBuilder(
+        DrawerType::bookingDetails,
+        [provider = QPointer<AuthProvider>(auth)](const QString &id, QScrollArea *scroll,
+                                                  std::function<void()> close) -> QWidget * {
+            auto viewer = [provider]() -> BookingDetails::Viewer {
+                if (!provider || !provider->currentUser())
+                    return {};
+                const User &u = *provider->currentUser();
+                return {BookingDetails::nomeDe(u.role()), u.id()};
+            };
+            return new BookingDetailsScreen(id, viewer, scroll, std::move(close));
         });
     // The builder outlives this view; a provider gone by then leaves the panel to the
     // session behind the navigator.

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "models/booking.h"
+#include "services/bookings/booking_details_rules.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+class PullToRefresh;
+
+// One booking in full inside the booking-details drawer: its progress, the notices of a
+// cancelled, refused or returned booking, its information in sections, the guests'
+// access and badges once approved, and the actions the viewer may take. It loads the
+// booking itself, follows it on the bookings channel and closes its drawer when the
+// booking is deleted.
+class BookingDetailsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    using ViewerSource = std::function<BookingDetails::Viewer()>;
+
+    BookingDetailsScreen(QString bookingId, ViewerSource viewer, QScrollArea *scroll, std::function<void()> close,
+                         QWidget *parent = nullptr);
+    ~BookingDetailsScreen() override;
+
+    const std::optional<Booking> &booking() const { return _booking; }
+    bool isLoading() const { return _loading; }
+    const std::optional<QString> &error() const { return _error; }
+    bool isBusy() const { return _busy; }
+    const QString &busyLabel() const { return _busyLabel; }
+    // The button of an action, when the area shows it.
+    QPushButton *actionButton(BookingDetails::Acao acao) const;
+    QList<QList<QString>> actionRowTexts() const;
+
+    QCoro::Task<void> _loadBookingDetails();
+    void _onRealtimeBookingChanged(const QJsonObject &json);
+    void _onRealtimeBookingDeleted(const QString &id);
+
+    // The handlers behind the buttons.
+    QCoro::Task<void> _handleApprove();
+    QCoro::Task<void> _handleRequestReschedule();
+    QCoro::Task<void> _handleRequestEdit();
+    QCoro::Task<void> _handleCancel();
+    QCoro::Task<void> _handleExcluirDefinitivo();
+    void _enterEditMode();
+    void _handleUserReschedule();
+    void _addToCalendar();
+    void _shareBooking();
+    void _openAttachment(const QString &address);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> requestChange(bool reschedule);
+    void press(const BookingDetails::Botao &botao);
+    void setBusy(bool busy, const QString &label);
+    void rebuild();
+    void buildView(QVBoxLayout *column, const Booking &b);
+    QWidget *buildHeader();
+    QWidget *buildActionArea(const Booking &b);
+    QWidget *buildBadges(const Booking &b);
+    QWidget *buildAttachments(const Booking &b);
+    BookingDetails::Viewer viewer() const;
+    bool dark() const;
+
+    QString _bookingId;
+    ViewerSource _viewer;
+    QPointer<QScrollArea> _scroll;
+    std::function<void()> _close;
+    std::optional<Booking> _booking;
+    bool _loading = true;
+    std::optional<QString> _error;
+    bool _busy = false;
+    QString _busyLabel;
+    int _badgePage = 0;
+    QWidget *_body = nullptr;
+    QList<QPair<BookingDetails::Acao, QPushButton *>> _buttons;
+    QPointer<PullToRefresh> _pull;   // may go first, with the scroll area it watches
+};

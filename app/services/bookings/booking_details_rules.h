@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/booking.h"
+#include "models/user.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The rules of the booking details drawer: which actions a viewer gets, the texts the
+// view derives from a booking (times, lengths, enum words, initials) and the shared
+// text. Plain functions, so the window only shows what they decide.
+namespace BookingDetails {
+
+// ---- actions
+
+enum class Acao {
+    editInformation,   // creator asked to fix the booking
+    pickNewDate,       // creator asked for another date
+    edit,
+    reschedule,
+    cancel,            // the creator's own withdrawal (close icon)
+    cancelReview,      // a reviewer's cancellation (thumb-down icon)
+    addToCalendar,
+    askToFixInfo,
+    askForNewDate,
+    approve,
+    deletePermanently,
+};
+
+enum class Emphasis { primary, neutral, danger };
+
+struct Botao
+{
+    Acao acao;
+    const char *label;   // English source
+    const char *icon;    // Material icon name
+    Emphasis emphasis = Emphasis::neutral;
+    bool operator==(const Botao &) const = default;
+};
+
+// Who looks at the booking: the active role's wire name and the user's identifier.
+struct Viewer
+{
+    QString role;
+    QString id;
+    bool manager() const { return role == u"ADMIN" || role == u"MANAGER"; }
+};
+
+bool ehCriador(const Viewer &viewer, const Booking &booking);
+
+// The rows of buttons, top to bottom (primary rows, secondary pairs, danger rows); empty
+// when the viewer gets no action area.
+QList<QList<Botao>> linhasDeAcoes(const Viewer &viewer, bool creator, BookingStatus status);
+// Every action the viewer is offered, in row order.
+QList<Acao> acoesOferecidas(const Viewer &viewer, bool creator, BookingStatus status);
+// Whether the edit flow may start at all (wider than the buttons).
+bool podeEditar(const Viewer &viewer, bool creator, BookingStatus status);
+// The requester's own cancellation, whose reason is optional.
+bool cancelamentoDoSolicitante(const Viewer &viewer, bool creator);
+
+// ---- texts
+
+// "INNOVATION_EXCHANGE" -> "Innovation Exchange".
+QString formatEnum(const QString &name);
+// "?" for a blank name; first letters of the first and last word otherwise.
+QString iniciais(const QString &name);
+// Hours of a VisitDuration name; 2 for anything else.
+int getDurationFromEnum(const QString &name);
+// "HH:mm" of a start plus whole hours, wrapping at midnight.
+QString somarHoras(const QString &start, int hours);
+// The shown time ("All day" source for 08:00-19:00, else "start – end"); true in
+// `allDay` when the whole-day wording applies.
+QString horarioDoAgendamento(const Booking &booking, bool *allDay = nullptr);
+int minutosDoAgendamento(const Booking &booking);
+// English source of the review label, or none.
+std::optional<const char *> rotuloDoMotivo(const Booking &booking);
+// The index into the attendee palette for a name; a fixed hash so the colour is the
+// same in every run.
+int corDoNome(const QString &name);
+inline constexpr quint32 kPaletaDeParticipantes[5] = {0xFF10B981, 0xFF3B82F6, 0xFFF05E1B, 0xFF8B5CF6,
+                                                       0xFFE11D48};
+// The name the readiness card is given.
+QString nomeDeExibicao(const Booking &booking);
+// First 8 characters of a long identifier.
+QString idCurto(const QString &id);
+
+// ---- share
+
+struct Compartilhamento
+{
+    QString text;
+    QString subject;
+};
+Compartilhamento textoDeCompartilhamento(const Booking &booking, const QString &publicWebUrl);
+
+// ---- edit flow inputs
+
+QJsonObject informacaoBase(const Booking &booking);
+QList<QJsonObject> participantesParaEdicao(const Booking &booking);
+std::optional<QMap<QString, QString>> respostasParaEdicao(const Booking &booking);
+
+template <typename E>
+QString nomeDe(E value)
+{
+    return QString(json::WireNames<E>::names[static_cast<std::size_t>(value)]);
+}
+
+} // namespace BookingDetails

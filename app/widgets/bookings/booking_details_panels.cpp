@@ -1,0 +1,667 @@
+#include "widgets/bookings/booking_details_panels.h"
+
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "services/booking/engagement_options.h"
+#include "services/booking/fit_rules.h"
+#include "utils/file_utils.h"
+#include "widgets/badges/access_badge.h"
+#include "widgets/common/icon.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace BookingPanels {
+
+namespace {
+
+QColor grey(bool dark)
+{
+    return dark ? QColor(0xFFA1A1AA) : QColor(0xFF71717A);
+}
+
+QColor border(bool dark)
+{
+    return dark ? QColor(0xFF3F3F46) : QColor(0xFFE4E4E7);
+}
+
+QLabel *text(const QString &s, int px, int weight, const QColor &colour, QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(s, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    if (colour.isValid())
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
+    return l;
+}
+
+// Lays children left to right and wraps them onto new lines, `gap` apart both ways.
+class Wrap : public QWidget
+{
+public:
+    Wrap(int gap, QWidget *parent = nullptr) : QWidget(parent), _gap(gap) {}
+    void addItem(QWidget *w)
+    {
+        w->setParent(this);
+        _items << w;
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override { return {300, place(300, false)}; }
+    QSize minimumSizeHint() const override { return {40, place(std::max(width(), 40), false)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(width(), true); }
+
+private:
+    int place(int width, bool apply) const
+    {
+        int x = 0, y = 0, line = 0;
+        for (QWidget *w : _items) {
+            const QSize s = w->sizeHint();
+            if (x > 0 && x + s.width() > width) {
+                x = 0;
+                y += line + _gap;
+                line = 0;
+            }
+            if (apply)
+                w->setGeometry(x, y, std::min(s.width(), width), s.height());
+            x += s.width() + _gap;
+            line = std::max(line, s.height());
+        }
+        return y + line;
+    }
+    int _gap;
+    QList<QWidget *> _items;
+};
+
+QWidget *chip(const QString &icon, const QString &label, bool dark, const QString &fill, const QString &line,
+              int px, int weight, QMargins pad)
+{
+    auto *c = new QFrame;
+    c->setObjectName(QStringLiteral("chip"));
+    c->setStyleSheet(QStringLiteral("#chip{background:%1;border:1px solid %2;border-radius:8px;}").arg(fill, line));
+    auto *h = new QHBoxLayout(c);
+    h->setContentsMargins(pad);
+    h->setSpacing(7);
+    if (!icon.isEmpty())
+        h->addWidget(Icon::label(icon, 15, grey(dark)));
+    auto *l = text(label, px, weight, QColor());
+    l->setObjectName(QStringLiteral("chipText"));
+    h->addWidget(l);
+    c->setAccessibleName(label);
+    return c;
+}
+
+} // namespace
+
+Section::Section(const QString &title, bool dark, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("detailsSection"));
+    setStyleSheet(QStringLiteral("BookingPanels--Section{background:%1;border:1px solid %2;border-radius:12px;}")
+                      .arg(dark ? QStringLiteral("#18181b") : QStringLiteral("#ffffff"), border(dark).name()));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 14, 16, 14);
+    v->setSpacing(4);
+    if (!title.isEmpty()) {
+        _title = text(title, 16, QFont::Bold, QColor(), this);
+        _title->setObjectName(QStringLiteral("sectionTitle"));
+        _title->setAccessibleName(title);
+        v->addWidget(_title);
+        v->addSpacing(6);
+    }
+    setAccessibleName(title);
+    _rows = v;
+}
+
+void Section::add(QWidget *widget)
+{
+    widget->setParent(this);
+    _rows->addWidget(widget);
+}
+
+QWidget *infoRow(const QString &icon, const QString &label, const QString &value, bool dark, bool strikethrough)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("infoRow"));
+    row->setAccessibleName(label + QStringLiteral(": ") + value);
+    row->setProperty("label", label);
+    row->setProperty("value", value);
+    auto *h = new QHBoxLayout(row);
+    const int gap = strikethrough ? 2 : 8;
+    h->setContentsMargins(0, gap, 0, gap);
+    h->setSpacing(12);
+    h->addWidget(Icon::label(icon, 20, grey(dark)), 0, Qt::AlignTop);
+    auto *v = new QVBoxLayout;
+    v->setSpacing(2);
+    v->addWidget(text(label, strikethrough ? 11 : 12, QFont::Normal, grey(dark)));
+    auto *val = text(value, strikethrough ? 13 : 14, QFont::Medium, strikethrough ? grey(dark) : QColor());
+    val->setWordWrap(true);
+    val->setObjectName(QStringLiteral("infoValue"));
+    if (strikethrough) {
+        QFont f = val->font();
+        f.setStrikeOut(true);
+        val->setFont(f);
+    }
+    v->addWidget(val);
+    h->addLayout(v, 1);
+    return row;
+}
+
+QWidget *notice(Notice kind, const QString &title, const QString &body, const QString &when, bool dark)
+{
+    const bool red = kind == Notice::red;
+    const QColor accent = red ? QColor(0xFFEF4444) : QColor(0xFFF05E1B);
+    QString fill;
+    if (red)
+        fill = QStringLiteral("#fef2f2");
+    else
+        fill = dark ? QStringLiteral("rgba(120,53,15,38)") : QStringLiteral("#fef3c7");
+    auto *box = new QFrame;
+    box->setObjectName(red ? QStringLiteral("redNotice") : QStringLiteral("orangeNotice"));
+    box->setAccessibleName(title);
+    box->setStyleSheet(QStringLiteral("#%1{background:%2;border:%3px solid %4;border-radius:12px;}")
+                           .arg(box->objectName(), fill, red ? QStringLiteral("1.5") : QStringLiteral("1"), accent.name()));
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(14, 12, 14, 12);
+    auto *head = new QHBoxLayout;
+    head->addWidget(Icon::label(red ? QStringLiteral("cancel") : QStringLiteral("info"), 20, accent));
+    head->addWidget(text(title, 14, QFont::Bold, accent), 1);
+    v->addLayout(head);
+    const QColor bodyColour = red ? QColor(0xFF991B1B) : (dark ? QColor(0xFFFDE68A) : QColor(0xFF78350F));
+    auto *t = text(body, 14, QFont::Normal, bodyColour);
+    t->setObjectName(QStringLiteral("noticeText"));
+    t->setWordWrap(true);
+    v->addWidget(t);
+    if (!when.isEmpty()) {
+        auto *w = text(when, 12, QFont::Normal, bodyColour);
+        QFont f = w->font();
+        f.setItalic(true);
+        w->setFont(f);
+        w->setObjectName(QStringLiteral("noticeWhen"));
+        v->addWidget(w);
+    }
+    return box;
+}
+
+InitialsChip::InitialsChip(const QString &t, QColor colour, QColor ring, bool solid, QWidget *parent)
+    : QWidget(parent), _text(t), _colour(colour), _ring(ring), _solid(solid)
+{
+    setObjectName(QStringLiteral("initialsChip"));
+    setAccessibleName(t);
+    setFixedSize(30, 30);
+}
+
+void InitialsChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(_ring, 2));
+    QColor fill = _colour;
+    if (!_solid)
+        fill.setAlphaF(0.18f);
+    p.setBrush(_ring);
+    p.drawEllipse(QRectF(1, 1, 28, 28));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(1, 1, 28, 28));
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(_text.size() < 3 ? 11 : 9);
+    p.setFont(f);
+    p.setPen(_solid ? QColor(0xFF71717A) : _colour);
+    p.drawText(rect(), Qt::AlignCenter, _text);
+}
+
+QWidget *attendeesRow(const QList<Attendee> &attendees, int expected, bool dark)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("attendeesRow"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 8, 0, 8);
+    h->setSpacing(12);
+    h->addWidget(Icon::label(QStringLiteral("people"), 20, grey(dark)), 0, Qt::AlignTop);
+    auto *v = new QVBoxLayout;
+    v->setSpacing(6);
+    v->addWidget(text(L10n::tr(QStringLiteral("Attendees")), 12, QFont::Normal, grey(dark)));
+    auto *line = new QHBoxLayout;
+    line->setSpacing(10);
+    const qsizetype shown = std::min<qsizetype>(attendees.size(), 5);
+    if (shown > 0) {
+        const bool extra = attendees.size() > shown;
+        auto *stack = new QWidget(row);
+        stack->setObjectName(QStringLiteral("avatarStack"));
+        stack->setFixedSize(int((shown - 1) * 21 + 30 + (extra ? 21 : 0)), 30);
+        const QColor ring = dark ? QColor(0xFF18181B) : QColor(Qt::white);
+        for (qsizetype i = 0; i < shown; ++i) {
+            auto *c = new InitialsChip(BookingDetails::iniciais(attendees[i].name()),
+                                       QColor(BookingDetails::kPaletaDeParticipantes[i % 5]), ring, false, stack);
+            c->move(int(21 * i), 0);
+        }
+        if (extra) {
+            auto *c = new InitialsChip(QStringLiteral("+") + QString::number(attendees.size() - shown),
+                                       dark ? QColor(0xFF3F3F46) : QColor(0xFFD4D4D8), ring, true, stack);
+            c->move(int(21 * shown), 0);
+        }
+        line->addWidget(stack);
+    }
+    const QString count = attendees.isEmpty()
+        ? L10n::trArgs(QStringLiteral("%s people"), {QString::number(expected)})
+        : L10n::trArgs(QStringLiteral("%s of %s"), {QString::number(attendees.size()), QString::number(expected)});
+    auto *c = text(count, 14, QFont::DemiBold, QColor());
+    c->setObjectName(QStringLiteral("attendeeCount"));
+    line->addWidget(c);
+    line->addStretch(1);
+    v->addLayout(line);
+    h->addLayout(v, 1);
+    return row;
+}
+
+QWidget *attendeeCard(const Attendee &a, bool dark)
+{
+    const QColor colour(BookingDetails::kPaletaDeParticipantes[BookingDetails::corDoNome(a.name())]);
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("attendeeCard"));
+    card->setAccessibleName(a.name());
+    card->setProperty("colour", colour);
+    auto *h = new QHBoxLayout(card);
+    h->setContentsMargins(0, 7, 0, 7);
+    h->setSpacing(12);
+    auto *avatar = text(BookingDetails::iniciais(a.name()), 12, QFont::Bold, colour);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(34, 34);
+    QColor soft = colour;
+    soft.setAlphaF(0.16f);
+    avatar->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:17px;")
+                              .arg(colour.name(), soft.name(QColor::HexArgb)));
+    h->addWidget(avatar);
+    auto *v = new QVBoxLayout;
+    v->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *name = text(a.name(), 14, QFont::DemiBold, QColor());
+    top->addWidget(name);
+    const QString role = a.position() ? *a.position() : a.role().value_or(QString());
+    if (!role.isEmpty()) {
+        auto *pill = text(role, 11, QFont::DemiBold, colour);
+        pill->setObjectName(QStringLiteral("rolePill"));
+        QColor pillFill = colour;
+        pillFill.setAlphaF(0.12f);
+        pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;")
+                                .arg(colour.name(), pillFill.name(QColor::HexArgb)));
+        top->addWidget(pill);
+    }
+    top->addStretch(1);
+    v->addLayout(top);
+    auto *mail = text(a.email(), 12, QFont::Normal, grey(dark));
+    v->addWidget(mail);
+    h->addLayout(v, 1);
+    return card;
+}
+
+QWidget *targetAudienceRow(const QList<TargetAudience> &audiences, bool dark)
+{
+    if (audiences.isEmpty())
+        return nullptr;
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("targetAudienceRow"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 8, 0, 8);
+    h->setSpacing(12);
+    h->addWidget(Icon::label(QStringLiteral("groups"), 20, grey(dark)), 0, Qt::AlignTop);
+    auto *v = new QVBoxLayout;
+    v->setSpacing(4);
+    v->addWidget(text(L10n::tr(QStringLiteral("Target Audience")), 12, QFont::Normal, grey(dark)));
+    auto *wrap = new Wrap(8);
+    for (TargetAudience a : audiences)
+        wrap->addItem(chip({}, BookingDetails::formatEnum(BookingDetails::nomeDe(a)), dark,
+                           dark ? QStringLiteral("#27272a") : QStringLiteral("#f3f4f6"),
+                           dark ? QStringLiteral("#3f3f46") : QStringLiteral("#e5e7eb"), 12, QFont::Medium,
+                           QMargins(12, 6, 12, 6)));
+    v->addWidget(wrap);
+    h->addLayout(v, 1);
+    return row;
+}
+
+QWidget *questionnaireAnswers(const QJsonValue &value, bool dark)
+{
+    const QJsonObject answers = value.isObject() ? value.toObject() : QJsonObject();
+    if (answers.isEmpty()) {
+        auto *none = text(L10n::tr(QStringLiteral("No questionnaire answers available")), 14, QFont::Normal, grey(dark));
+        none->setObjectName(QStringLiteral("noAnswers"));
+        return none;
+    }
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("questionnaireAnswers"));
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    for (auto it = answers.begin(); it != answers.end(); ++it) {
+        auto *block = new QVBoxLayout;
+        block->setSpacing(6);
+        block->addWidget(text(it.key(), 13, QFont::DemiBold, grey(dark)));
+        QString answer;
+        if (it->isString())
+            answer = it->toString();
+        else if (it->isArray() || it->isObject())
+            answer = QString::fromUtf8(QJsonDocument::fromVariant(it->toVariant()).toJson(QJsonDocument::Compact));
+        else
+            answer = it->toVariant().toString();
+        auto *val = text(answer, 14, QFont::Normal, QColor());
+        val->setWordWrap(true);
+        val->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:8px;padding:12px;").arg(border(dark).name()));
+        block->addWidget(val);
+        v->addLayout(block);
+    }
+    return box;
+}
+
+QWidget *domainStrip(const QStringList &keys, bool dark)
+{
+    auto *wrap = new Wrap(8);
+    wrap->setObjectName(QStringLiteral("domainStrip"));
+    wrap->setContentsMargins(0, 8, 0, 8);
+    for (const QString &key : keys) {
+        QString icon = QStringLiteral("memory");
+        QString label = key;
+        for (const OpcaoCatalogo &o : catalogoDeDominios())
+            if (o.key == key) {
+                icon = o.icon;
+                label = L10n::tr(o.label);
+            }
+        wrap->addItem(chip(icon, label, dark, QStringLiteral("transparent"), border(dark).name(), 12, QFont::DemiBold,
+                           QMargins(11, 8, 11, 8)));
+    }
+    return wrap;
+}
+
+QWidget *fitPanel(const ScoreDoFit &fit, bool dark)
+{
+    const QColor accent = fit.canProceed() ? QColor(0xFF16A34A) : (dark ? QColor(0xFFBDBDBD) : QColor(0xFF757575));
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("fitPanel"));
+    auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    auto *h = new QHBoxLayout;
+    h->setSpacing(12);
+    auto *score = text(L10n::trArgs(QStringLiteral("%s / 25"), {QString::number(fit.totalScore())}), 15, QFont::ExtraBold, accent);
+    score->setObjectName(QStringLiteral("fitScore"));
+    QColor soft = accent, edge = accent;
+    soft.setAlphaF(0.12f);
+    edge.setAlphaF(0.4f);
+    score->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:10px;padding:8px 12px;")
+                             .arg(accent.name(), soft.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
+    h->addWidget(score);
+    // A verdict this app does not know is shown as the service wrote it, without a path.
+    const VeredictoFit *known = RegrasDoFit::veredicto(fit.verdict());
+    auto *words = new QVBoxLayout;
+    words->setSpacing(2);
+    auto *verdict = text(known ? L10n::tr(QString::fromUtf8(known->headline)) : fit.verdict(), 14, QFont::Bold, QColor());
+    verdict->setObjectName(QStringLiteral("fitVerdict"));
+    verdict->setWordWrap(true);
+    words->addWidget(verdict);
+    if (known) {
+        auto *path = text(L10n::tr(QString::fromUtf8(known->path)), 12, QFont::Normal, grey(dark));
+        path->setObjectName(QStringLiteral("fitPath"));
+        path->setWordWrap(true);
+        words->addWidget(path);
+    }
+    h->addLayout(words, 1);
+    v->addLayout(h);
+    if (fit.createdAt()) {
+        auto *when = text(L10n::trArgs(QStringLiteral("Assessed on %s"),
+                                       {DateFormat::format(fit.createdAt()->toLocalTime().date(), QStringLiteral("MMM d, yyyy"))}),
+                          12, QFont::Normal, grey(dark));
+        when->setObjectName(QStringLiteral("fitAssessedOn"));
+        v->addWidget(when);
+    }
+    return panel;
+}
+
+QWidget *attachmentGrid(const QStringList &files, bool dark, std::function<void(const QString &)> open)
+{
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("attachmentGrid"));
+    auto *g = new QGridLayout(grid);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(8);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString file = files[i];
+        const bool image = FileUtils::isImage(file);
+        auto *tile = new QPushButton(grid);
+        tile->setObjectName(QStringLiteral("attachmentTile"));
+        tile->setProperty("address", file);
+        const QString name = file.section(u'/', -1);
+        tile->setAccessibleName(name);
+        tile->setToolTip(name);
+        tile->setMinimumHeight(96);
+        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tile->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:10px;background:transparent;}")
+                                .arg(border(dark).name()));
+        const QString icon = image ? QStringLiteral("image") : FileUtils::getFileIcon(file);
+        const QColor colour = image ? QColor(0xFF3B82F6) : QColor(FileUtils::getFileIconColor(file));
+        tile->setIcon(QIcon(Icon::pixmap(icon, 40, colour, 2.0)));
+        tile->setIconSize(QSize(40, 40));
+        QObject::connect(tile, &QPushButton::clicked, grid, [open, file] { open(file); });
+        g->addWidget(tile, int(i / 3), int(i % 3));
+    }
+    for (int c = 0; c < 3; ++c)
+        g->setColumnStretch(c, 1);
+    return grid;
+}
+
+// ---- action button
+
+ActionButton::ActionButton(const BookingDetails::Botao &botao, const QString &label, bool dark, QWidget *parent)
+    : QPushButton(label, parent), _botao(botao), _dark(dark)
+{
+    setObjectName(QStringLiteral("action_") + QString::fromLatin1(botao.icon) + u'_' + QString::number(int(botao.acao)));
+    setAccessibleName(label);
+    setFixedHeight(44);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumWidth(60);
+}
+
+QSize ActionButton::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(text()) + 14 * 2 + 17 + 9, 44};
+}
+
+void ActionButton::setBusy(bool busy, bool running)
+{
+    _busy = busy;
+    _running = running;
+    setEnabled(!busy);
+    if (running && !_spin) {
+        _spin = new QVariantAnimation(this);
+        _spin->setStartValue(0.0);
+        _spin->setEndValue(360.0);
+        _spin->setDuration(900);
+        _spin->setLoopCount(-1);
+        connect(_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            _angle = v.toDouble();
+            update();
+        });
+        _spin->start();
+    } else if (!running && _spin) {
+        delete _spin;
+        _spin = nullptr;
+    }
+    update();
+}
+
+void ActionButton::paintEvent(QPaintEvent *)
+{
+    using BookingDetails::Emphasis;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_busy)
+        p.setOpacity(0.5);
+    QColor fill = Qt::transparent, fg, line;
+    switch (_botao.emphasis) {
+    case Emphasis::primary:
+        fill = QColor(0xFF059669);
+        fg = Qt::white;
+        line = fill;
+        break;
+    case Emphasis::neutral:
+        fg = _dark ? Qt::white : Qt::black;
+        line = _dark ? QColor(0xFF3F3F46) : QColor(0xFFE4E4E7);
+        break;
+    case Emphasis::danger:
+        fg = QColor(0xFFDC2626);
+        line = _dark ? QColor(0xFF7F1D1D) : QColor(0xFFFECACA);
+        break;
+    }
+    if (underMouse() && isEnabled())
+        fill = fill.alpha() ? fill.lighter(110) : QColor(fg.red(), fg.green(), fg.blue(), 16);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(line, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 10, 10);
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(f);
+    const int avail = width() - 28 - 17 - 9;
+    const QString shown = fm.elidedText(text(), Qt::ElideRight, std::max(avail, 10));
+    const int total = 17 + 9 + fm.horizontalAdvance(shown);
+    const int x = std::max(14, (width() - total) / 2);
+    const QRectF iconRect(x, (height() - 17) / 2.0, 17, 17);
+    if (_running) {
+        p.setPen(QPen(fg, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(iconRect.adjusted(0.5, 0.5, -0.5, -0.5), int(-_angle * 16), 270 * 16);
+    } else {
+        Icon::paint(p, iconRect, QString::fromLatin1(_botao.icon), 17, fg);
+    }
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(QRectF(x + 26, 0, width() - x - 26 - 8, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+// ---- badges
+
+BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page, QWidget *parent)
+    : QFrame(parent), _badges(badges), _page(std::clamp(page, 0, int(std::max<qsizetype>(badges.size(), 1)) - 1))
+{
+    setObjectName(QStringLiteral("badgeCarousel"));
+    setStyleSheet(QStringLiteral("#badgeCarousel{border:1px solid %1;border-radius:12px;}").arg(border(dark).name()));
+    const bool many = badges.size() > 1;
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 14, 16, 14);
+    auto *head = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    auto *title = text(L10n::tr(QStringLiteral("Access Badges")), 16, QFont::Bold, QColor());
+    titles->addWidget(title);
+    // The count line of a carousel is shown as written in every language.
+    auto *sub = text(many ? QStringLiteral("Swipe to see all ") + QString::number(badges.size()) + QStringLiteral(" badges")
+                          : L10n::tr(QStringLiteral("Print badge for requester")),
+                     12, QFont::Normal, grey(dark));
+    sub->setObjectName(QStringLiteral("badgeSubtitle"));
+    titles->addWidget(sub);
+    auto *openButton = new QPushButton(many ? QStringLiteral("Open all badges") : L10n::tr(QStringLiteral("Open badge")), this);
+    openButton->setObjectName(QStringLiteral("openBadges"));
+    openButton->setAccessibleName(openButton->text());
+    openButton->setFlat(true);
+    openButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("badge"), 18, QColor(0xFF10B981), 2.0)));
+    openButton->setStyleSheet(QStringLiteral("QPushButton{color:#10b981;font-weight:600;text-align:left;background:transparent;"
+                                              "border:none;padding:4px 0;}"));
+    connect(openButton, &QPushButton::clicked, this, &BadgeCarousel::openAll);
+    titles->addWidget(openButton, 0, Qt::AlignLeft);
+    head->addLayout(titles, 1);
+    if (many) {
+        auto arrow = [this](const QString &icon, const QString &name, const QString &tip) {
+            auto *b = new QPushButton(Icon::glyph(icon), this);
+            b->setFont(Icon::font(22));
+            b->setFlat(true);
+            b->setObjectName(name);
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            b->setFixedSize(36, 36);
+            b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:18px;}"
+                                            "QPushButton:disabled{color:#a1a1aa;}"
+                                            "QPushButton:hover{background:rgba(128,128,128,40);}"));
+            return b;
+        };
+        _prev = arrow(QStringLiteral("chevron_left"), QStringLiteral("previousBadge"), L10n::tr(QStringLiteral("Previous badge")));
+        _next = arrow(QStringLiteral("chevron_right"), QStringLiteral("nextBadge"), L10n::tr(QStringLiteral("Next badge")));
+        connect(_prev, &QPushButton::clicked, this, [this] { setPage(_page - 1); });
+        connect(_next, &QPushButton::clicked, this, [this] { setPage(_page + 1); });
+        head->addWidget(_prev, 0, Qt::AlignTop);
+        head->addWidget(_next, 0, Qt::AlignTop);
+    }
+    v->addLayout(head);
+    _pages = new QStackedWidget(this);
+    _pages->setObjectName(QStringLiteral("badgePages"));
+    for (const BadgeInfo &b : badges) {
+        auto *holder = new QWidget(_pages);
+        auto *hl = new QHBoxLayout(holder);
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->addWidget(new AccessBadge(b, false, true, holder), 0, Qt::AlignHCenter);
+        _pages->addWidget(holder);
+    }
+    v->addWidget(_pages);
+    if (many) {
+        _dots = new QWidget(this);
+        _dots->setObjectName(QStringLiteral("badgeDots"));
+        auto *dl = new QHBoxLayout(_dots);
+        dl->setSpacing(6);
+        dl->addStretch(1);
+        for (qsizetype i = 0; i < badges.size(); ++i) {
+            auto *dot = new QFrame(_dots);
+            dot->setObjectName(QStringLiteral("badgeDot"));
+            dot->setFixedHeight(8);
+            dl->addWidget(dot);
+        }
+        dl->addStretch(1);
+        v->addWidget(_dots);
+    }
+    sync();
+}
+
+void BadgeCarousel::setPage(int page)
+{
+    page = std::clamp(page, 0, count() - 1);
+    if (page == _page)
+        return;
+    _page = page;
+    sync();
+    Q_EMIT pageChanged(page);
+}
+
+void BadgeCarousel::sync()
+{
+    _pages->setCurrentIndex(_page);
+    if (_prev)
+        _prev->setEnabled(_page > 0);
+    if (_next)
+        _next->setEnabled(_page < count() - 1);
+    if (_dots) {
+        const auto dots = _dots->findChildren<QFrame *>(QStringLiteral("badgeDot"));
+        const QString on = palette().color(QPalette::WindowText).name();
+        for (qsizetype i = 0; i < dots.size(); ++i) {
+            dots[i]->setFixedWidth(i == _page ? 24 : 8);
+            dots[i]->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(i == _page ? on : QStringLiteral("#a1a1aa")));
+        }
+    }
+}
+
+void BadgeCarousel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    _pages->setFixedHeight(int(AccessBadge::alturaPara(_pages->width())));
+}
+
+} // namespace BookingPanels

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "models/booking.h"
+#include "services/badges/badge_rules.h"
+#include "services/bookings/booking_details_rules.h"
+
+#include <QFrame>
+#include <QPushButton>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+class QStackedWidget;
+
+// The building blocks of the booking details view: titled sections, label/value rows,
+// notices and the composite panels drawn from a booking. Each is a function of what it
+// is given and of the theme; none keeps state or asks the service anything.
+namespace BookingPanels {
+
+class Section : public QFrame
+{
+    Q_OBJECT
+public:
+    Section(const QString &title, bool dark, QWidget *parent = nullptr);
+    void add(QWidget *widget);
+    QLabel *titleLabel() const { return _title; }
+
+private:
+    QLabel *_title = nullptr;
+    QVBoxLayout *_rows = nullptr;
+};
+
+// An icon, the small grey label and the value under it; `strikethrough` draws the value
+// grey and crossed out, tighter.
+QWidget *infoRow(const QString &icon, const QString &label, const QString &value, bool dark,
+                 bool strikethrough = false);
+
+enum class Notice { red, orange };
+QWidget *notice(Notice kind, const QString &title, const QString &text, const QString &when, bool dark);
+
+// The avatar stack of the first five attendees and "n of m" (or "m people").
+QWidget *attendeesRow(const QList<Attendee> &attendees, int expected, bool dark);
+QWidget *attendeeCard(const Attendee &attendee, bool dark);
+// Null when there is no audience to show.
+QWidget *targetAudienceRow(const QList<TargetAudience> &audiences, bool dark);
+QWidget *questionnaireAnswers(const QJsonValue &answers, bool dark);
+QWidget *domainStrip(const QStringList &keys, bool dark);
+QWidget *fitPanel(const ScoreDoFit &fit, bool dark);
+QWidget *attachmentGrid(const QStringList &files, bool dark, std::function<void(const QString &)> open);
+
+// One initials chip of the attendee stack (kept for tests to read).
+class InitialsChip : public QWidget
+{
+    Q_OBJECT
+public:
+    InitialsChip(const QString &text, QColor colour, QColor ring, bool solid, QWidget *parent = nullptr);
+    QString text() const { return _text; }
+    QColor colour() const { return _colour; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _text;
+    QColor _colour;
+    QColor _ring;
+    bool _solid;
+};
+
+// A button of the action area: its emphasis decides fill, text and border; while the
+// area is busy every button is inert at half opacity and the running one shows a ring.
+class ActionButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    ActionButton(const BookingDetails::Botao &botao, const QString &label, bool dark, QWidget *parent = nullptr);
+    void setBusy(bool busy, bool running);
+    bool isRunning() const { return _running; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    BookingDetails::Botao _botao;
+    bool _dark;
+    bool _busy = false;
+    bool _running = false;
+    double _angle = 0;
+    class QVariantAnimation *_spin = nullptr;
+};
+
+// The access badges of an approved booking: a title, "Open badge(s)", arrows and dots
+// around a one-badge-per-page carousel.
+class BadgeCarousel : public QFrame
+{
+    Q_OBJECT
+public:
+    BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page, QWidget *parent = nullptr);
+    int page() const { return _page; }
+    int count() const { return int(_badges.size()); }
+    void setPage(int page);
+
+Q_SIGNALS:
+    void pageChanged(int page);
+    void openAll();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void sync();
+
+    QList<BadgeInfo> _badges;
+    int _page = 0;
+    QStackedWidget *_pages = nullptr;
+    QPushButton *_prev = nullptr;
+    QPushButton *_next = nullptr;
+    QWidget *_dots = nullptr;
+};
+
+} // namespace BookingPanels

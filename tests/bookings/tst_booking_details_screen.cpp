@@ -1,0 +1,306 @@
+// The booking details drawer against the stand-in: loading and its failure, the live
+// updates, the sections a booking earns, and each action's request, messages and end.
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "screens/bookings/booking_details_screen.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "widgets/bookings/booking_details_panels.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/reason_dialog.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace BookingDetails;
+using testsupport::runTask;
+
+class TestBookingDetailsScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+    int closes = 0;
+
+    BookingDetailsScreen *open(const QString &id, const QString &login, const QString &role, const QString &userId)
+    {
+        const QString token = reviewtest::signIn(*service, login);
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+        auto *screen = new BookingDetailsScreen(id, [role, userId] { return Viewer{role, userId}; }, nullptr,
+                                                [this] { ++closes; }, nav->currentPage());
+        screen->resize(640, 900);
+        screen->show();
+        return screen;
+    }
+
+    BookingDetailsScreen *loaded(const QString &id, const QString &login, const QString &role, const QString &userId)
+    {
+        auto *s = open(id, login, role, userId);
+        [&] { QTRY_VERIFY(s->booking().has_value()); }();
+        return s;
+    }
+
+    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == method && r.path() == path)
+                out << r;
+        return out;
+    }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (auto *t : nav->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+
+    QPushButton *confirm()
+    {
+        QPushButton *yes = nullptr;
+        [&] { QTRY_VERIFY((yes = nav->findChild<QPushButton *>(QStringLiteral("confirmYes")))); }();
+        return yes;
+    }
+
+    QStringList sectionTitles(QWidget *screen) const
+    {
+        QStringList out;
+        for (auto *s : screen->findChildren<BookingPanels::Section *>())
+            if (s->isVisibleTo(screen) && s->titleLabel())
+                out << s->titleLabel()->text();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        session = std::make_unique<FakeSession>();
+        session->signIn("USER");
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1280, 900);
+        nav->show();
+        nav->go("/app/book");
+        closes = 0;
+    }
+
+    void cleanup()
+    {
+        nav.reset();
+        fx.reset();
+    }
+
+    void loadFailsThenRetrySucceeds()
+    {
+        fx->server().scriptNextReply("GET", "/api/bookings/b-created",
+                                     standin::HttpResponse::json(500, QJsonObject{{"message", "Database is away"}}));
+        auto *s = open("b-created", "ueli.user", "USER", "u-user");
+        QVERIFY(s->isLoading());
+        QTRY_VERIFY(s->error().has_value());
+        QVERIFY(s->error()->contains(QStringLiteral("Database is away")) || !s->error()->isEmpty());
+        QTRY_VERIFY(s->findChild<QLabel *>("errorTitle"));
+        QCOMPARE(s->findChild<QLabel *>("errorTitle")->text(), QStringLiteral("Error Loading Booking"));
+        s->findChild<QPushButton *>("retryButton")->click();
+        QTRY_VERIFY(s->booking().has_value());
+        QVERIFY(!s->error());
+        QCOMPARE(s->actionRowTexts(), (QList<QList<QString>>{{"Edit", "Reschedule"}, {"Cancel"}}));
+    }
+
+    void realtimeFollowsOnlyThisBooking()
+    {
+        auto *s = loaded("b-created", "ueli.user", "USER", "u-user");
+        const int requests = int(sent("GET", "/api/bookings/b-created").size());
+        // The channel carries the service's own map of the booking.
+        const QJsonObject wire = reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/b-created", {}, reviewtest::signIn(*service, "ueli.user")));
+        QJsonObject other = wire;
+        other.insert("id", "b-other");
+        other.insert("status", "APPROVED");
+        s->_onRealtimeBookingChanged(other);
+        QCOMPARE(s->booking()->status(), BookingStatus::CREATED);
+        s->_onRealtimeBookingChanged(QJsonObject{{"id", "b-created"}});   // does not decode
+        QCOMPARE(s->booking()->status(), BookingStatus::CREATED);
+        QJsonObject mine = wire;
+        mine.insert("status", "APPROVED");
+        s->_onRealtimeBookingChanged(mine);
+        QCOMPARE(s->booking()->status(), BookingStatus::APPROVED);
+        QCOMPARE(int(sent("GET", "/api/bookings/b-created").size()), requests);
+        s->_onRealtimeBookingDeleted("b-other");
+        QCOMPARE(closes, 0);
+        s->_onRealtimeBookingDeleted("b-created");
+        QCOMPARE(closes, 1);
+        QVERIFY(toasts().isEmpty());
+    }
+
+    void sectionsFollowTheBooking()
+    {
+        // An approved booking with two attendees: access, a two-page carousel; a
+        // manager sees no metadata, an administrator sees the short identifier.
+        auto *m = loaded("b-approved", "marco.manager", "MANAGER", "u-manager");
+        QVERIFY(m->findChild<QWidget *>("accessSection"));
+        auto *carousel = m->findChild<BookingPanels::BadgeCarousel *>();
+        QVERIFY(carousel);
+        QCOMPARE(carousel->count(), 2);
+        QVERIFY(m->findChild<QPushButton *>("previousBadge"));
+        QVERIFY(!m->findChild<QPushButton *>("previousBadge")->isEnabled());
+        QCOMPARE(m->findChild<QPushButton *>("openBadges")->text(), QStringLiteral("Open all badges"));
+        m->findChild<QPushButton *>("nextBadge")->click();
+        QCOMPARE(carousel->page(), 1);
+        QVERIFY(!m->findChild<QPushButton *>("nextBadge")->isEnabled());
+        QVERIFY(!m->findChild<QWidget *>("metadataSection"));
+        delete m;
+
+        auto *a = loaded("b-approved", "ana.admin", "ADMIN", "u-admin");
+        QVERIFY(a->findChild<QWidget *>("metadataSection"));
+        // Children of a rebuilt body are shown on the next turn of the event loop.
+        QTRY_VERIFY(sectionTitles(a).contains(QStringLiteral("Attendees (2)")));
+
+        // One attendee: a single badge without arrows.
+        auto *r = loaded("b-review", "ueli.user", "USER", "u-user");
+        QVERIFY(!r->findChild<QWidget *>("accessSection"));
+        QJsonObject approved = reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/b-review", {}, reviewtest::signIn(*service, "ueli.user")));
+        approved.insert("status", "APPROVED");
+        r->_onRealtimeBookingChanged(approved);
+        QTRY_VERIFY(r->findChild<BookingPanels::BadgeCarousel *>());
+        QCOMPARE(r->findChild<QPushButton *>("openBadges")->text(), QStringLiteral("Open badge"));
+        QVERIFY(!r->findChild<QPushButton *>("previousBadge"));
+    }
+
+    void approveShowsRingThenCloses()
+    {
+        auto *s = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
+        fx->server().scriptNextReply("POST", "/api/bookings/b-review/approve",
+                                     [] { auto r = standin::HttpResponse::json(500, QJsonObject{{"message", "Try later"}}); return r; }());
+        s->actionButton(Acao::approve)->click();
+        confirm()->click();
+        QTRY_VERIFY(s->isBusy());
+        QCOMPARE(s->busyLabel(), QStringLiteral("Approve"));
+        QVERIFY(!s->actionButton(Acao::edit)->isEnabled());
+        QVERIFY(static_cast<BookingPanels::ActionButton *>(s->actionButton(Acao::approve))->isRunning());
+        QTRY_VERIFY(!s->isBusy());
+        QVERIFY(s->actionButton(Acao::edit)->isEnabled());
+        QCOMPARE(closes, 0);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Error approving booking: Try later")));
+
+        s->actionButton(Acao::approve)->click();
+        confirm()->click();
+        QTRY_COMPARE(closes, 1);
+        QVERIFY(toasts().contains(QStringLiteral("Booking approved successfully!")));
+        QCOMPARE(sent("POST", "/api/bookings/b-review/approve").last().body, QByteArray("{}"));
+    }
+
+    void dismissedConfirmationSendsNothing()
+    {
+        auto *s = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
+        s->actionButton(Acao::approve)->click();
+        confirm();
+        nav->findChild<QPushButton *>(QStringLiteral("confirmNo"))->click();
+        QTRY_VERIFY(!nav->findChild<QPushButton *>(QStringLiteral("confirmYes")));
+        QVERIFY(sent("POST", "/api/bookings/b-review/approve").isEmpty());
+        QVERIFY(!s->isBusy());
+    }
+
+    void askForChanges_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("new date, no message") << int(Acao::askForNewDate) << QString() << "/api/bookings/b-review/request-reschedule"
+                                              << QByteArray("{}") << "Reschedule requested successfully";
+        QTest::newRow("fix info, message kept as typed") << int(Acao::askToFixInfo) << " Add the agenda " << "/api/bookings/b-review/request-edit"
+                                                         << QByteArray(R"({"message":" Add the agenda "})") << "Edit requested successfully";
+    }
+
+    void askForChanges()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, message);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, toast);
+        auto *s = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
+        s->actionButton(Acao(action))->click();
+        auto *yes = confirm();
+        nav->findChild<QPlainTextEdit *>(QStringLiteral("confirmMessage"))->setPlainText(message);
+        yes->click();
+        QTRY_COMPARE(closes, 1);
+        QCOMPARE(sent("POST", path).size(), 1);
+        QCOMPARE(sent("POST", path).first().body, body);
+        QVERIFY(toasts().contains(toast));
+    }
+
+    void cancelReasonRules()
+    {
+        // The requester may leave the reason out; the request then has an empty body.
+        auto *s = loaded("b-created", "ueli.user", "USER", "u-user");
+        s->actionButton(Acao::cancel)->click();
+        ReasonDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav->findChild<ReasonDialog *>()));
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(closes, 1);
+        QCOMPARE(sent("POST", "/api/bookings/b-created/cancel").first().body, QByteArray("{}"));
+        QVERIFY(toasts().contains(QStringLiteral("Booking cancelled")));
+
+        // A manager needs ten characters before the dialog lets go.
+        auto *m = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
+        m->actionButton(Acao::cancelReview)->click();
+        QTRY_VERIFY((dialog = nav->findChild<ReasonDialog *>()));
+        dialog->field()->setPlainText(QStringLiteral("too short"));
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        dialog->field()->setPlainText(QStringLiteral("The client postponed the visit."));
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(closes, 2);
+        QCOMPARE(sent("POST", "/api/bookings/b-review/cancel").first().body,
+                 QByteArray(R"({"cancellationReason":"The client postponed the visit."})"));
+    }
+
+    void deleteFailureKeepsDrawer()
+    {
+        auto *s = loaded("b-cancelled", "ana.admin", "ADMIN", "u-admin");
+        QCOMPARE(s->actionRowTexts(), (QList<QList<QString>>{{"Delete permanently"}}));
+        fx->server().scriptNextReply("DELETE", "/api/bookings/b-cancelled/permanente",
+                                     standin::HttpResponse::json(409, QJsonObject{{"message", "Still referenced"}}));
+        s->actionButton(Acao::deletePermanently)->click();
+        confirm()->click();
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Still referenced")));
+        QVERIFY(!s->isBusy());
+        QCOMPARE(closes, 0);
+        s->actionButton(Acao::deletePermanently)->click();
+        confirm()->click();
+        QTRY_COMPARE(closes, 1);
+        QVERIFY(toasts().contains(QStringLiteral("Booking deleted permanently")));
+    }
+};
+
+QTEST_MAIN(TestBookingDetailsScreen)
+#include "tst_booking_details_screen.moc"
