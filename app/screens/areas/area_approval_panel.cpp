@@ -1,5 +1,8 @@
 #include "screens/areas/area_approval_panel.h"
 
+#include "widgets/areas/agenda_builder.h"
+#include "widgets/areas/budget_panel.h"
+
 #include "l10n/l10n.h"
 #include "models/room_booking.h"
 #include "services/areas/approval_areas.h"
@@ -584,21 +587,9 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
         }
     }
 
-    // Embedded sections that arrive with their own feature.
-    for (const char *name : {ORV_TR_NOOP("Budget"), ORV_TR_NOOP("Day agenda")}) {
-        auto *box = new QFrame(content);
-        box->setObjectName(QStringLiteral("areaEmbeddedPlaceholder"));
-        box->setStyleSheet(QStringLiteral("#areaEmbeddedPlaceholder { border: 1px dashed %1; border-radius: 12px; }").arg(css(t.borda)));
-        auto *bl = new QVBoxLayout(box);
-        bl->setContentsMargins(14, 12, 14, 12);
-        auto *title = textLabel(box, 13, t.texto, true);
-        title->setText(L10n::tr(QString::fromUtf8(name)));
-        auto *text = textLabel(box, 12, t.mudo);
-        text->setText(L10n::tr(QStringLiteral("Coming soon.")));
-        bl->addWidget(title);
-        bl->addWidget(text);
-        body->addWidget(box);
-    }
+    // The area's share of the budget, and the day agenda that only marketing edits.
+    body->addWidget(new BudgetPanel(m_session->bookingId(), AreaAprovacaoX::codigo(m_session->area()), content));
+    body->addWidget(new AgendaBuilder(m_session->bookingId(), m_session->area() == AreaAprovacao::marketing, content));
 
     // Notes.
     auto *notesTitle = textLabel(content, 13, t.texto, true);
