@@ -13,7 +13,7 @@ QJsonObject slot(const QString &start, const QString &end, const QString &status
 }
 
 // "09:00-10:30/A" (approved) or "/P" (pending), separated by blanks.
-QList<QJsonObject> slots(const QString &spec)
+QList<QJsonObject> daySlots(const QString &spec)
 {
     QList<QJsonObject> out;
     for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
@@ -97,9 +97,11 @@ private slots:
     }
     void times()
     {
+        QFETCH(int, hour);
+        QFETCH(int, minutes);
         QFETCH(QString, text);
-        QCOMPARE(Rooms::parseHour(text), QFETCH(int, hour));
-        QCOMPARE(Rooms::parseMinutes(text), QFETCH(int, minutes));
+        QCOMPARE(Rooms::parseHour(text), hour);
+        QCOMPARE(Rooms::parseMinutes(text), minutes);
     }
 
     void cardFigures_data()
@@ -111,7 +113,7 @@ private slots:
         QTest::addColumn<int>("pending");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<quint32>("badgeColour");
-        QTest::newRow("no slots") << "" << 12 << 0 << 0 << 0 << "Available" << Rooms::kGreen;
+        QTest::newRow("no daySlots") << "" << 12 << 0 << 0 << 0 << "Available" << Rooms::kGreen;
         QTest::newRow("half hour blocks no hour")
             << "10:00-10:30/A 11:00-12:00/P" << 12 << 4 << 1 << 1 << "Available" << Rooms::kGreen;
         QTest::newRow("minutes ignored for hours") << "09:30-10:30/A" << 11 << 8 << 1 << 0 << "%sh free" << Rooms::kGreen;
@@ -124,15 +126,21 @@ private slots:
     }
     void cardFigures()
     {
+        QFETCH(int, free);
+        QFETCH(int, usedShown);
+        QFETCH(int, approved);
+        QFETCH(int, pending);
+        QFETCH(QString, badge);
+        QFETCH(quint32, badgeColour);
         QFETCH(QString, spec);
-        const auto s = slots(spec);
-        const int free = Rooms::availableHoursApproved(s);
-        QCOMPARE(free, QFETCH(int, free));
-        QCOMPARE(Rooms::usageShown(Rooms::usagePercent(s)), QFETCH(int, usedShown));
-        QCOMPARE(Rooms::countStatus(s, QStringLiteral("APPROVED")), QFETCH(int, approved));
-        QCOMPARE(Rooms::countStatus(s, QStringLiteral("PENDING")), QFETCH(int, pending));
-        QCOMPARE(Rooms::freeBadge(free).text, QFETCH(QString, badge));
-        QCOMPARE(Rooms::freeBadge(free).colour, QFETCH(quint32, badgeColour));
+        const auto s = daySlots(spec);
+        const int freeHours = Rooms::availableHoursApproved(s);
+        QCOMPARE(freeHours, free);
+        QCOMPARE(Rooms::usageShown(Rooms::usagePercent(s)), usedShown);
+        QCOMPARE(Rooms::countStatus(s, QStringLiteral("APPROVED")), approved);
+        QCOMPARE(Rooms::countStatus(s, QStringLiteral("PENDING")), pending);
+        QCOMPARE(Rooms::freeBadge(freeHours).text, badge);
+        QCOMPARE(Rooms::freeBadge(freeHours).colour, badgeColour);
     }
 
     void usageColourBands()
@@ -156,8 +164,10 @@ private slots:
     }
     void busyNow()
     {
+        QFETCH(QDate, day);
+        QFETCH(bool, busy);
         QFETCH(QString, spec);
-        QCOMPARE(Rooms::isRoomBusyNow(slots(spec), QFETCH(QDate, day), kNow), QFETCH(bool, busy));
+        QCOMPARE(Rooms::isRoomBusyNow(daySlots(spec), day, kNow), busy);
     }
 
     void timeline_data()
@@ -177,13 +187,14 @@ private slots:
     }
     void timeline()
     {
+        QFETCH(QString, rows);
         QFETCH(QString, spec);
-        QCOMPARE(describe(Rooms::buildTimeline(slots(spec))), QFETCH(QString, rows));
+        QCOMPARE(describe(Rooms::buildTimeline(daySlots(spec))), rows);
     }
 
     void blockHeights()
     {
-        const auto rows = Rooms::buildTimeline(slots(QStringLiteral("09:00-10:30/A 11:00-11:00/P 12:00-08:00/P")));
+        const auto rows = Rooms::buildTimeline(daySlots(QStringLiteral("09:00-10:30/A 11:00-11:00/P 12:00-08:00/P")));
         QList<int> heights;
         for (const auto &r : rows)
             if (r.booked)
@@ -207,12 +218,15 @@ private slots:
     }
     void formStart()
     {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(bool, startPickerEmpty);
         QFETCH(QDateTime, now);
         QFETCH(QDate, day);
         const auto t = Rooms::initialTimes(day, now);
-        QCOMPARE(Rooms::fromMinutes(t.start), QFETCH(QString, start));
-        QCOMPARE(Rooms::fromMinutes(t.end), QFETCH(QString, end));
-        QCOMPARE(Rooms::pickerRange(true, day, now, t.start).empty(), QFETCH(bool, startPickerEmpty));
+        QCOMPARE(Rooms::fromMinutes(t.start), start);
+        QCOMPARE(Rooms::fromMinutes(t.end), end);
+        QCOMPARE(Rooms::pickerRange(true, day, now, t.start).empty(), startPickerEmpty);
     }
 
     void pickerAndEnd()
@@ -241,9 +255,12 @@ private slots:
     }
     void submitChecks()
     {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, attendees);
         QFETCH(QDate, day);
-        const auto r = Rooms::checkSubmit(RoomType::CONFERENCE_ROOM, day, Rooms::minuteOfDay(QFETCH(QString, start)),
-                                          Rooms::minuteOfDay(QFETCH(QString, end)), QFETCH(QString, attendees), kNow);
+        const auto r = Rooms::checkSubmit(RoomType::CONFERENCE_ROOM, day, Rooms::minuteOfDay(start),
+                                          Rooms::minuteOfDay(end), attendees, kNow);
         QFETCH(QString, refusal);
         QCOMPARE(r ? r->message : QString(), refusal);
         if (r && refusal.contains(u"capacity"))
@@ -306,8 +323,12 @@ private slots:
     }
     void actions()
     {
-        QCOMPARE(names(Rooms::availableActions(QFETCH(bool, owner), QFETCH(bool, manager), QFETCH(QString, status))),
-                 QFETCH(QString, actions));
+        QFETCH(bool, owner);
+        QFETCH(bool, manager);
+        QFETCH(QString, status);
+        QFETCH(QString, actions);
+        QCOMPARE(names(Rooms::availableActions(owner, manager, status)),
+                 actions);
     }
 
     void ownership()
@@ -351,9 +372,12 @@ private slots:
     }
     void editBodies()
     {
-        QCOMPARE(QJsonDocument(Rooms::editBody(QFETCH(QString, purpose), QFETCH(QString, attendees)))
+        QFETCH(QString, purpose);
+        QFETCH(QString, attendees);
+        QFETCH(QByteArray, json);
+        QCOMPARE(QJsonDocument(Rooms::editBody(purpose, attendees))
                      .toJson(QJsonDocument::Compact),
-                 QFETCH(QByteArray, json));
+                 json);
     }
 
     void agendaLoadOrder()
@@ -382,10 +406,13 @@ private slots:
     }
     void agendaUpdates()
     {
+        QFETCH(QString, date);
+        QFETCH(bool, approved);
+        QFETCH(QString, after);
         QList<Item> items{item("b", "2026-03-03"), item("c", "2026-03-20", "09:00"), item("a", "2026-03-20", "14:00")};
         QFETCH(QString, id);
-        Agenda::applyUpdate(items, item(id, QFETCH(QString, date)), QFETCH(bool, approved), QDate(2026, 3, 1));
-        QCOMPARE(ids(items), QFETCH(QString, after));
+        Agenda::applyUpdate(items, item(id, date), approved, QDate(2026, 3, 1));
+        QCOMPARE(ids(items), after);
     }
 
     void agendaMovedInPlace()

@@ -23,10 +23,10 @@ QString text(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toString();
 }
 
-QList<QJsonObject> approvedOf(const QList<QJsonObject> &slots)
+QList<QJsonObject> approvedOf(const QList<QJsonObject> &daySlots)
 {
     QList<QJsonObject> out;
-    for (const QJsonObject &s : slots)
+    for (const QJsonObject &s : daySlots)
         if (text(s, "status") == u"APPROVED")
             out << s;
     return out;
@@ -77,38 +77,38 @@ QString fromMinutes(int minute)
     return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
-int availableHoursApproved(const QList<QJsonObject> &slots)
+int availableHoursApproved(const QList<QJsonObject> &daySlots)
 {
     QSet<int> hours;
-    for (const QJsonObject &s : approvedOf(slots))
+    for (const QJsonObject &s : approvedOf(daySlots))
         for (int h = parseHour(text(s, "startTime")); h < parseHour(text(s, "endTime")); ++h)
             hours.insert(h);
     return kDayHours - int(hours.size());
 }
 
-double usagePercent(const QList<QJsonObject> &slots)
+double usagePercent(const QList<QJsonObject> &daySlots)
 {
     QSet<int> minutes;
-    for (const QJsonObject &s : approvedOf(slots))
+    for (const QJsonObject &s : approvedOf(daySlots))
         for (int m = minuteOfDay(text(s, "startTime")); m < minuteOfDay(text(s, "endTime")); ++m)
             minutes.insert(m);
     return minutes.size() / double(kDayMinutes);
 }
 
-bool isRoomBusyNow(const QList<QJsonObject> &slots, const QDate &day, const QDateTime &now)
+bool isRoomBusyNow(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now)
 {
     if (day != now.date())
         return false;
     const int m = now.time().hour() * 60 + now.time().minute();
-    const auto approved = approvedOf(slots);
+    const auto approved = approvedOf(daySlots);
     return std::any_of(approved.begin(), approved.end(), [&](const QJsonObject &s) {
         return minuteOfDay(text(s, "startTime")) <= m && m < minuteOfDay(text(s, "endTime"));
     });
 }
 
-int countStatus(const QList<QJsonObject> &slots, const QString &status)
+int countStatus(const QList<QJsonObject> &daySlots, const QString &status)
 {
-    return int(std::count_if(slots.begin(), slots.end(), [&](const QJsonObject &s) { return text(s, "status") == status; }));
+    return int(std::count_if(daySlots.begin(), daySlots.end(), [&](const QJsonObject &s) { return text(s, "status") == status; }));
 }
 
 FreeBadge freeBadge(int freeHours)
@@ -132,9 +132,9 @@ int TimelineRow::height() const
     return booked ? std::clamp(cells * 33, 34, 600) : 32;
 }
 
-QList<TimelineRow> buildTimeline(const QList<QJsonObject> &slots)
+QList<TimelineRow> buildTimeline(const QList<QJsonObject> &daySlots)
 {
-    QList<QJsonObject> sorted = slots;
+    QList<QJsonObject> sorted = daySlots;
     std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return text(a, "startTime") < text(b, "startTime");
     });

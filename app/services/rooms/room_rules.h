@@ -46,11 +46,11 @@ inline int minuteOfDay(const QString &time) { return parseHour(time) * 60 + pars
 // "HH:mm", both parts with two digits.
 QString fromMinutes(int minuteOfDay);
 
-// Figures of a room card for the slots of one day.
-int availableHoursApproved(const QList<QJsonObject> &slots);
-double usagePercent(const QList<QJsonObject> &slots);
-bool isRoomBusyNow(const QList<QJsonObject> &slots, const QDate &day, const QDateTime &now);
-int countStatus(const QList<QJsonObject> &slots, const QString &status);
+// Figures of a room card for the daySlots of one day.
+int availableHoursApproved(const QList<QJsonObject> &daySlots);
+double usagePercent(const QList<QJsonObject> &daySlots);
+bool isRoomBusyNow(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now);
+int countStatus(const QList<QJsonObject> &daySlots, const QString &status);
 // The free-hours badge: "Available", "%sh free" (English sources) and its colour.
 struct FreeBadge
 {
@@ -72,7 +72,7 @@ struct TimelineRow
     QJsonObject slot;
     int height() const;   // logical pixels, without the 1-pixel gap
 };
-QList<TimelineRow> buildTimeline(const QList<QJsonObject> &slots);
+QList<TimelineRow> buildTimeline(const QList<QJsonObject> &daySlots);
 
 // The booking form.
 struct FormTimes

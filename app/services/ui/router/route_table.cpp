@@ -3,6 +3,8 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "screens/rooms/agenda_screen.h"
+#include "screens/rooms/rooms_screen.h"
 #include "screens/badges/badges_route_page.h"
 #include "screens/badges/event_invite_screen.h"
 #include "screens/badges/invitations_screen.h"
@@ -256,8 +258,8 @@ RouterConfig appRouterConfig()
         {"/app/dashboard", true, placeholder(ORV_TR_NOOP("Dashboard"))},
         {"/app/book", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
         {"/app/book/engagement", true, [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
-        {"/app/book/rooms", true, placeholder(ORV_TR_NOOP("Rooms"))},
-        {"/app/agenda", true, placeholder(ORV_TR_NOOP("Agenda"))},
+        {"/app/book/rooms", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new RoomsScreen(false); }},
+        {"/app/agenda", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AgendaScreen(nav.session()); }},
         {"/app/invitations", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new InvitationsScreen; }},
         {"/app/users", true, placeholder(ORV_TR_NOOP("Users"))},
         {"/app/audit", true, placeholder(ORV_TR_NOOP("Activity log"))},
