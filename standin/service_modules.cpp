@@ -10,6 +10,7 @@ const QList<RouteModule> &routeModules()
         bookingReviewModule(),
         [] { extern const RouteModule kPanelsModule; return kPanelsModule; }(),   // ticket status (drawer)
         badgesModule(),
+        fitModule(),
         roomsModule(),
     };
     return modules;

@@ -35,6 +35,7 @@ const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
 RouteModule bookingReviewModule();
+const RouteModule &fitModule();
 // Room availability, new room bookings and the owner's changes.
 RouteModule roomsModule();
 

@@ -89,6 +89,8 @@ struct ServiceState
     // Bookings and review: room bookings as the service keeps them (maps with the keys
     // the clients read), newest first.
     QList<QJsonObject> roomBookings;
+    // Fit assessment: the saved assessments, each with the id of who saved it.
+    QList<QJsonObject> fitAssessments;
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);

@@ -4,6 +4,7 @@
 #include "screens/booking/book_screen.h"
 #include "screens/booking/booking_entry_panel.h"
 #include "screens/booking/engagement_type_drawer.h"
+#include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/flow_steps.h"
 #include "services/booking/booking_flow_rules.h"
 #include "services/booking/draft_store.h"
@@ -106,6 +107,23 @@ class TestBookingFlow : public QObject
             n += s->isVisible() && !s->isClosing();
         return n;
     }
+    // Answers the fit step against the stand-in (all fours: a "RACE") and continues.
+    void completeFit()
+    {
+        auto *fit = step<FitAssessmentDrawer>();
+        QVERIFY(fit);
+        fit->empresa()->setText(QStringLiteral("Acme Robotics"));
+        fit->findChild<QPushButton *>("fitVerticalChip_MANUFACTURING")->click();
+        for (const FitQuestion &q : RegrasDoFit::perguntas()) {
+            fit->_responder(q.keyText(), 4);
+            QTRY_VERIFY(!fit->avancando());
+        }
+        QTRY_VERIFY(fit->painel() && fit->painel()->continuar());
+        settle();
+        fit->painel()->continuar()->click();
+        QTRY_VERIFY(step<EngagementTypeDrawer>());
+        settle();
+    }
     void press(FlowFooter *footer)
     {
         QVERIFY(footer);
@@ -127,7 +145,7 @@ class TestBookingFlow : public QObject
             if (!fit)
                 return {"no fit step"};
             labels << labelOf(fit);
-            press(fit->footer());
+            completeFit();
             auto *formatStep = step<EngagementTypeDrawer>();
             if (!formatStep)
                 return {"no format step"};
@@ -238,7 +256,7 @@ private Q_SLOTS:
             if (sent.contains(k))
                 expected.baseInfo->insert(k, sent[k]);
         if (!event)
-            expected.fit = FitAssessmentDrawer::amostra();
+            expected.fit = QJsonObject{{"id", sent["fitAssessmentId"]}};
         if (questionnaire) {
             QMap<QString, QString> answers;
             const QJsonObject a = sent["questionnaireAnswers"].toObject();
@@ -273,7 +291,7 @@ private Q_SLOTS:
     {
         showEngagementCalendarPanel(page);
         settle();
-        press(step<FitAssessmentDrawer>()->footer());
+        completeFit();
         auto *f = step<EngagementTypeDrawer>();
         QVERIFY(f);
         QStringList badged;
@@ -305,9 +323,10 @@ private Q_SLOTS:
     {
         showEngagementCalendarPanel(page);
         settle();
-        press(step<FitAssessmentDrawer>()->footer());
+        completeFit();
         QCOMPARE(draft()->value("passo").toString(), QStringLiteral("fluxo-fit"));
-        QCOMPARE(draft()->value("fit").toObject()["id"].toString(), QStringLiteral("fit-sample"));
+        QVERIFY(draft()->value("fit").toObject()["id"].toString().startsWith(QStringLiteral("fit-")));
+        QCOMPARE(draft()->value("fit").toObject()["verdict"].toString(), QStringLiteral("RACE"));
         auto *f = step<EngagementTypeDrawer>();
         f->selecionar(kVisit);
         press(f->footer());

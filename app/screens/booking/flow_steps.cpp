@@ -78,50 +78,6 @@ bool wholeDay(TipoAgendamento tipo, const std::optional<QString> &type)
 
 } // namespace
 
-// ---- fit -----------------------------------------------------------------------------
-
-QJsonObject FitAssessmentDrawer::amostra()
-{
-    return {{QStringLiteral("id"), QStringLiteral("fit-sample")},
-            {QStringLiteral("verdict"), QStringLiteral("RACE")},
-            {QStringLiteral("total"), 21},
-            {QStringLiteral("organizationName"), QStringLiteral("Acme Robotics")},
-            {QStringLiteral("vertical"), QStringLiteral("MANUFACTURING")}};
-}
-
-FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_inputs(std::move(inputs))
-{
-    setObjectName(QStringLiteral("fitAssessmentDrawer"));
-    QVBoxLayout *column = nullptr;
-    QWidget *body = bodyColumn(column);
-    const QJsonObject s = amostra();
-    column->addWidget(note(L10n::tr("The full assessment arrives soon. Continue with this sample result to try the rest of the booking."), body));
-    column->addWidget(summary({{L10n::tr("Client"), s.value(QStringLiteral("organizationName")).toString()},
-                               {L10n::tr("Vertical"), s.value(QStringLiteral("vertical")).toString()},
-                               {L10n::tr("Verdict"), s.value(QStringLiteral("verdict")).toString()}},
-                              body));
-    column->addStretch(1);
-
-    FlowPanelShell::Options o;
-    // The assessment's name is shown as it is in every language.
-    o.title = QStringLiteral("Orvela Fit Assessment");
-    o.stepLabel = m_inputs.stepLabel;
-    o.step = 1;
-    o.total = m_inputs.total;
-    o.subtitle = L10n::tr("Five questions about the client's problem, sponsor and timing.");
-    o.onBack = m_inputs.onClose;
-    o.body = body;
-    m_footer = new FlowFooter(L10n::tr("Continue"), [this] {
-        if (m_inputs.onComplete)
-            m_inputs.onComplete(amostra());
-    });
-    o.footer = m_footer;
-    o.mobileHeightFactor = 0.85;
-    fill(this, new FlowPanelShell(std::move(o)));
-}
-
 // ---- base information ----------------------------------------------------------------
 
 QDate BaseInfoDrawer::diaDeAmostra(const QDate &today)

@@ -15,34 +15,11 @@ class FlowFooter;
 class QLineEdit;
 class QScrollArea;
 
-// The steps of the booking flow whose full forms come later (fit assessment, base
-// information, attendees, questionnaire). Each keeps the contract of its full form: it
+// The steps of the booking flow whose full forms come later (base information,
+// attendees, questionnaire). Each keeps the contract of its full form: it
 // receives the same inputs, hands back a result of the same shape through the same
 // callbacks and, when it closes, gives its partial snapshot to `onChange`. Until then
 // they carry sample values so a booking can be made end to end.
-
-class FitAssessmentDrawer : public QWidget
-{
-    Q_OBJECT
-public:
-    struct Inputs
-    {
-        QString stepLabel;
-        int total = 5;
-        std::optional<QJsonObject> partial;
-        std::function<void(const QJsonObject &)> onComplete;
-        std::function<void()> onClose;
-        std::function<void(const QJsonObject &)> onPartial;
-    };
-    explicit FitAssessmentDrawer(Inputs inputs, QWidget *parent = nullptr);
-    // The saved assessment this step hands on.
-    static QJsonObject amostra();
-    FlowFooter *footer() const { return m_footer; }
-
-private:
-    Inputs m_inputs;
-    FlowFooter *m_footer = nullptr;
-};
 
 class BaseInfoDrawer : public QWidget
 {

@@ -42,24 +42,3 @@ protected:
 private:
     ResumeDraftDialog(QWidget *host, const QString &organizacao);
 };
-
-// Shown in the flow's panel once a booking is created; reports `onFinished` exactly
-// once, after a short moment or at once when the platform asks for less motion.
-class BookingCreatedCelebration : public QWidget
-{
-    Q_OBJECT
-public:
-    static inline constexpr int kDurationMs = 1250;
-
-    explicit BookingCreatedCelebration(std::function<void()> onFinished, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {460, 320}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void terminar();
-
-    std::function<void()> m_onFinished;
-    bool m_finished = false;
-};

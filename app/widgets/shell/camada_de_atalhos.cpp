@@ -1,5 +1,7 @@
 #include "widgets/shell/camada_de_atalhos.h"
 
+#include "widgets/common/overlay_end.h"
+
 #include "l10n/l10n.h"
 #include "widgets/shell/command_palette.h"
 #include "widgets/common/overlay_host.h"
@@ -160,9 +162,10 @@ QCoro::Task<> abrirAjuda(QWidget *context, QList<Comando> visiveis)
     if (!host)
         co_return;
     auto *dialog = new AjudaDeAtalhos(host, visiveis);
-    // A named awaiter: GCC 12 destroys temporaries inside a co_await twice.
-    auto finished = qCoro(static_cast<ModalOverlay *>(dialog), &ModalOverlay::finished);
-    co_await std::move(finished);
+    // A named awaiter: GCC 12 destroys temporaries inside a co_await twice. OverlayEnd
+    // also resumes when the help goes with its window without finishing.
+    auto ended = OverlayEnd(static_cast<ModalOverlay *>(dialog));
+    co_await std::move(ended);
 }
 
 // ---- the layer --------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "services/booking/ui/booking_flow_service.h"
 
+#include "widgets/common/overlay_end.h"
+
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "screens/booking/engagement_type_drawer.h"
+#include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/flow_steps.h"
 #include "services/api_service.h"
 #include "services/booking/draft_store.h"
@@ -13,6 +16,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/url_encoding.h"
+#include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_dialogs.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
@@ -156,7 +160,8 @@ QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
             ResumeDraftDialog::open(live, RegrasDoFluxo::organizacaoDoRascunho(*rascunho));
         bool sim = false;
         if (dialog) {
-            auto answered = qCoro(dialog.data(), &ModalOverlay::finished);
+            // Ends as dismissed when the dialog goes with its window unanswered.
+            auto answered = OverlayEnd(static_cast<ModalOverlay *>(dialog.data()));
             const QVariant answer = co_await std::move(answered);
             sim = answer.typeId() == QMetaType::Bool && answer.toBool();
         }
@@ -264,8 +269,9 @@ void BookingFlowService::_showFitAssessmentDrawer(QWidget *context)
 {
     auto self = shared_from_this();
     QPointer<QWidget> ctx(context);
-    abrirPasso(context, QLatin1String(passos::kFit), false, 0, [self, ctx](QScrollArea *, QPointer<QWidget> *opened) {
+    abrirPasso(context, QLatin1String(passos::kFit), false, 0, [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
         FitAssessmentDrawer::Inputs in;
+        in.scroll = scroll;
         in.stepLabel = rotuloDoPassoDoFit();
         in.total = totalDePassos();
         in.partial = self->_dados.fitParcial;

@@ -2,6 +2,8 @@
 
 #include "l10n/l10n.h"
 #include "models/booking.h"
+#include "screens/booking/booking_form_screen.h"
+#include "services/booking/occupancy.h"
 #include "services/booking/ui/booking_flow_service.h"
 #include "widgets/common/toast_notification.h"
 
@@ -13,11 +15,17 @@ CalendarHooks defaults()
     // Each run of the flow is its own service instance; it keeps itself alive through
     // its steps' callbacks.
     h.iniciarFluxo = [](QWidget *context) { BookingFlowService::criar()->iniciarFluxo(context); };
-    h.abrirFormulario = [](QWidget *context, const Booking &, QTime, std::function<void(bool)> done) {
-        ToastNotification::show(context, L10n::tr("The booking edit form is not part of this build yet."),
-                                ToastType::info);
-        if (done)
-            done(false);
+    h.abrirFormulario = [](QWidget *context, const Booking &booking, QTime start, std::function<void(bool)> done) {
+        BookingFormScreen *form = BookingFormScreen::abrir(context, booking.toJson(), bookingDay(booking), start);
+        if (!form) {
+            if (done)
+                done(false);
+            return;
+        }
+        QObject::connect(form, &ModalOverlay::finished, form, [done](const QVariant &result) {
+            if (done)
+                done(result.toBool());
+        });
     };
     return h;
 }

@@ -8,7 +8,8 @@ class Booking;
 class QWidget;
 
 // How the calendar reaches the booking flow and the full-screen edit form, which live
-// in other features. The defaults start a real run of the flow; tests replace them.
+// in other features. The defaults start a real run of the flow and open the real edit
+// form; tests replace them.
 struct CalendarHooks
 {
     // Starts a run of the booking flow over the window of `context`.

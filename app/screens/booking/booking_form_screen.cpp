@@ -1,0 +1,908 @@
+#include "screens/booking/booking_form_screen.h"
+
+#include "app_start.h"
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "services/api_exceptions.h"
+#include "services/api_service.h"
+#include "widgets/booking/attendee_card.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/common/wrap_layout.h"
+#include "widgets/sign_in/sign_in_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+using namespace FormularioDeReserva;
+
+namespace {
+
+constexpr int kColuna = 760;
+
+QString textOf(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&e))
+        return api->message();
+    if (const auto *unauthorized = dynamic_cast<const UnauthorizedException *>(&e))
+        return unauthorized->message();
+    return QString::fromUtf8(e.what());
+}
+
+QColor muted(bool dark)
+{
+    return dark ? Cores::cor(Cores::kTextoSuave) : QColor(0x6B, 0x72, 0x80);
+}
+
+QString inputStyle(bool dark)
+{
+    const QString base = dark ? QStringLiteral("background: #18181B; color: white; border: 1px solid #3F3F46;")
+                              : QStringLiteral("background: #F9FAFB; color: #111827; border: 1px solid #D1D5DB;");
+    const QString focus = dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#111827");
+    return QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { %1 border-radius: 8px; padding: 8px 10px; }"
+                          "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: %2; }"
+                          "QComboBox::drop-down { border: none; width: 24px; }")
+        .arg(base, focus);
+}
+
+// A small confirming layer: a title, a message and two buttons; a tap outside or
+// Escape answers no.
+class ConfirmDialog : public ModalOverlay
+{
+public:
+    ConfirmDialog(QWidget *host, const QString &title, const QString &message, const QString &no,
+                  const QString &yes, bool danger)
+        : ModalOverlay(host, 0.54, true)
+    {
+        setObjectName(QStringLiteral("bookingFormDiscardDialog"));
+        setAccessibleName(title);
+        const bool dark = Cores::temaEscuro(host);
+        auto *card = new QWidget;
+        auto *col = new QVBoxLayout(card);
+        col->setContentsMargins(24, 22, 24, 18);
+        col->setSpacing(10);
+        auto *t = new QLabel(title, card);
+        t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
+        auto *m = new QLabel(message, card);
+        m->setWordWrap(true);
+        m->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(muted(dark).name()));
+        col->addWidget(t);
+        col->addWidget(m);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        auto *keep = new QPushButton(no, card);
+        keep->setObjectName(QStringLiteral("confirmNoButton"));
+        keep->setAccessibleName(no);
+        keep->setCursor(Qt::PointingHandCursor);
+        keep->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(muted(dark).name()));
+        auto *go = new QPushButton(yes, card);
+        go->setObjectName(QStringLiteral("confirmYesButton"));
+        go->setAccessibleName(yes);
+        go->setCursor(Qt::PointingHandCursor);
+        go->setStyleSheet(danger ? QStringLiteral("QPushButton { border: none; color: #EF4444; padding: 8px 14px; font-weight: 700; }")
+                                 : QStringLiteral("QPushButton { background: #111827; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }"));
+        connect(keep, &QPushButton::clicked, this, [this] { closeWith(false); });
+        connect(go, &QPushButton::clicked, this, [this] { closeWith(true); });
+        row->addWidget(keep);
+        row->addWidget(go);
+        col->addSpacing(6);
+        col->addLayout(row);
+        setCard(card);
+    }
+
+protected:
+    QRect cardGeometry(const QSize &area) const override
+    {
+        const int w = std::min(420, area.width() - 48);
+        QWidget *c = card();
+        const int h = c ? (c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height()) : 0;
+        return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+    }
+    void paintBackdrop(QPainter &p, const QRect &r) override
+    {
+        const bool dark = Cores::temaEscuro(this);
+        p.save();
+        p.setOpacity(progress());
+        p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
+        p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        p.restore();
+    }
+};
+
+// The target audience choice: one tick box per value, in the fixed order. "Confirm"
+// finishes with the ticked values in the order they were ticked; anything else with
+// nothing.
+class AudienceDialog : public ModalOverlay
+{
+public:
+    AudienceDialog(QWidget *host, const QStringList &current)
+        : ModalOverlay(host, 0.54, true)
+        , m_lista(current)
+    {
+        setObjectName(QStringLiteral("targetAudienceDialog"));
+        setAccessibleName(L10n::tr("Select Target Audience"));
+        const bool dark = Cores::temaEscuro(host);
+        auto *card = new QWidget;
+        auto *col = new QVBoxLayout(card);
+        col->setContentsMargins(24, 20, 24, 16);
+        col->setSpacing(6);
+        auto *t = new QLabel(L10n::tr("Select Target Audience"), card);
+        t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
+        col->addWidget(t);
+        col->addSpacing(6);
+        for (const QString &wire : publicosAlvo()) {
+            // Audience labels are made from the wire names and are the same in every language.
+            auto *box = new QCheckBox(rotuloDoPublico(wire), card);
+            box->setObjectName(QStringLiteral("audience_") + wire);
+            box->setChecked(m_lista.contains(wire));
+            box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-size: 14px; padding: 4px 0; }").arg(dark ? "white" : "#111827"));
+            connect(box, &QCheckBox::toggled, this, [this, wire](bool on) {
+                m_lista.removeAll(wire);
+                if (on)
+                    m_lista.append(wire);
+            });
+            col->addWidget(box);
+        }
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        auto *cancel = new QPushButton(L10n::tr("Cancel"), card);
+        cancel->setObjectName(QStringLiteral("audienceCancelButton"));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(muted(dark).name()));
+        auto *ok = new QPushButton(L10n::tr("Confirm"), card);
+        ok->setObjectName(QStringLiteral("audienceConfirmButton"));
+        ok->setStyleSheet(dark ? QStringLiteral("QPushButton { background: white; color: black; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
+                               : QStringLiteral("QPushButton { background: black; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }"));
+        for (QPushButton *b : {cancel, ok}) {
+            b->setCursor(Qt::PointingHandCursor);
+            b->setAccessibleName(b->text());
+        }
+        connect(cancel, &QPushButton::clicked, this, [this] { closeWith(); });
+        connect(ok, &QPushButton::clicked, this, [this] { closeWith(m_lista); });
+        row->addWidget(cancel);
+        row->addWidget(ok);
+        col->addSpacing(8);
+        col->addLayout(row);
+        setCard(card);
+    }
+
+protected:
+    QRect cardGeometry(const QSize &area) const override
+    {
+        const int w = std::min(400, area.width() - 48);
+        QWidget *c = card();
+        const int h = c ? c->sizeHint().height() : 0;
+        return QRect((area.width() - w) / 2, std::max(0, (area.height() - h) / 2), w, std::min(h, area.height()));
+    }
+    void paintBackdrop(QPainter &p, const QRect &r) override
+    {
+        const bool dark = Cores::temaEscuro(this);
+        p.save();
+        p.setOpacity(progress());
+        p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
+        p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        p.restore();
+    }
+
+private:
+    QStringList m_lista;
+};
+
+// Opens the box's dialog on a click anywhere outside its chips' close buttons.
+class ClickFilter : public QObject
+{
+public:
+    ClickFilter(QObject *parent, std::function<void()> onClick)
+        : QObject(parent), m_onClick(std::move(onClick))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_onClick();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+// ---- page ----------------------------------------------------------------------------
+
+BookingFormScreen *BookingFormScreen::abrir(QWidget *context, const QJsonObject &booking, const QDate &date,
+                                            const QTime &start)
+{
+    QWidget *host = context ? OverlayHost::of(context) : nullptr;
+    if (!host)
+        return nullptr;
+    auto *page = new BookingFormScreen(host, booking, date, start);
+    page->open();
+    return page;
+}
+
+BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, const QDate &date, const QTime &start)
+    : ModalOverlay(host, 0.0, false)
+    , m_booking(booking)
+    , m_id(booking.value(QStringLiteral("id")).toString())
+    , m_date(date)
+    , m_start(start)
+    , m_inicial(preencher(booking))
+{
+    setObjectName(QStringLiteral("bookingFormScreen"));
+    const bool dark = Cores::temaEscuro(host);
+    m_publico = m_inicial.targetAudience;
+
+    m_pagina = new QWidget;
+    m_pagina->setObjectName(QStringLiteral("bookingFormPage"));
+    m_pagina->setStyleSheet(inputStyle(dark));
+    auto *page = new QVBoxLayout(m_pagina);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // Top bar.
+    auto *bar = new QWidget(m_pagina);
+    bar->setObjectName(QStringLiteral("bookingFormTopBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#bookingFormTopBar { background: black; }"));
+    bar->setFixedHeight(56);
+    auto *br = new QHBoxLayout(bar);
+    br->setContentsMargins(8, 0, 16, 0);
+    m_fechar = new QToolButton(bar);
+    m_fechar->setObjectName(QStringLiteral("bookingFormCloseButton"));
+    m_fechar->setAutoRaise(true);
+    m_fechar->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 22, Qt::white, devicePixelRatioF())));
+    m_fechar->setIconSize(QSize(22, 22));
+    m_fechar->setCursor(Qt::PointingHandCursor);
+    connect(m_fechar, &QToolButton::clicked, this, [this] { _confirmDiscardBooking(); });
+    br->addWidget(m_fechar);
+    // The bar's title is the same in every language.
+    m_tituloBarra = new QLabel(QStringLiteral("Edit Booking"), bar);
+    m_tituloBarra->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 600;"));
+    br->addWidget(m_tituloBarra);
+    br->addStretch(1);
+    page->addWidget(bar);
+
+    // Header band.
+    auto *header = new QWidget(m_pagina);
+    header->setObjectName(QStringLiteral("bookingFormHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#bookingFormHeader { background: %1; border-bottom: 1px solid %2; }")
+                              .arg(dark ? "#0A0A0B" : "#F9FAFB", dark ? "#27272A" : "#E5E7EB"));
+    auto *hl = new QVBoxLayout(header);
+    hl->setContentsMargins(24, 18, 24, 16);
+    hl->setSpacing(4);
+    m_titulo = new QLabel(header);
+    m_titulo->setObjectName(QStringLiteral("bookingFormStepTitle"));
+    m_titulo->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
+    m_subtitulo = new QLabel(header);
+    m_subtitulo->setObjectName(QStringLiteral("bookingFormStepSubtitle"));
+    m_subtitulo->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(muted(dark).name()));
+    hl->addWidget(m_titulo);
+    hl->addWidget(m_subtitulo);
+    auto *pill = new QWidget(header);
+    pill->setObjectName(QStringLiteral("bookingFormWhen"));
+    pill->setAttribute(Qt::WA_StyledBackground);
+    pill->setStyleSheet(QStringLiteral("#bookingFormWhen { background: %1; border-radius: 16px; }").arg(dark ? "#18181B" : "#EEF2F7"));
+    auto *pl = new QHBoxLayout(pill);
+    pl->setContentsMargins(12, 6, 12, 6);
+    pl->setSpacing(6);
+    pl->addWidget(Icon::label(QStringLiteral("calendar_today"), 16, muted(dark), pill));
+    m_quando = new QLabel(pill);
+    m_quando->setObjectName(QStringLiteral("bookingFormWhenText"));
+    m_quando->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(dark ? "white" : "#111827"));
+    pl->addWidget(m_quando);
+    pl->addWidget(Icon::label(QStringLiteral("lock"), 14, QColor(0x9C, 0xA3, 0xAF), pill));
+    auto *pillRow = new QHBoxLayout;
+    pillRow->setContentsMargins(0, 8, 0, 0);
+    pillRow->addWidget(pill);
+    pillRow->addStretch(1);
+    hl->addLayout(pillRow);
+    page->addWidget(header);
+
+    // Body.
+    auto *scroll = new QScrollArea(m_pagina);
+    scroll->setObjectName(QStringLiteral("bookingFormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("bookingFormBody"));
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(QStringLiteral("#bookingFormBody { background: %1; }").arg(dark ? "#0A0A0B" : "white"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *hold = new QHBoxLayout(holder);
+    hold->setContentsMargins(20, 20, 20, 24);
+    m_passos = new QStackedWidget(holder);
+    m_passos->setMaximumWidth(kColuna);
+    m_passos->addWidget(construirPasso3());
+    m_passos->addWidget(construirPasso4());
+    // Centred at most kColuna wide; on a narrow window it takes the whole width.
+    hold->addStretch(1);
+    hold->addWidget(m_passos, 1000);
+    hold->addStretch(1);
+    scroll->setWidget(holder);
+    page->addWidget(scroll, 1);
+
+    // Bottom bar.
+    auto *bottom = new QWidget(m_pagina);
+    bottom->setObjectName(QStringLiteral("bookingFormBottomBar"));
+    bottom->setAttribute(Qt::WA_StyledBackground);
+    bottom->setStyleSheet(QStringLiteral("#bookingFormBottomBar { background: %1; border-top: 1px solid %2; }")
+                              .arg(dark ? "#0A0A0B" : "white", dark ? "#27272A" : "#E5E7EB"));
+    auto *bl = new QHBoxLayout(bottom);
+    bl->setContentsMargins(20, 12, 20, 12);
+    bl->setSpacing(12);
+    m_voltar = new QPushButton(bottom);
+    m_voltar->setObjectName(QStringLiteral("bookingFormBackButton"));
+    m_voltar->setMinimumHeight(46);
+    m_voltar->setCursor(Qt::PointingHandCursor);
+    m_voltar->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px; font-weight: 600; }"
+                                           "QPushButton:disabled { color: #71717A; }")
+                                .arg(dark ? "white" : "#111827", dark ? "#3F3F46" : "#D1D5DB"));
+    connect(m_voltar, &QPushButton::clicked, this, [this] { _previousStep(); });
+    m_primario = new QPushButton(bottom);
+    m_primario->setObjectName(QStringLiteral("bookingFormPrimaryButton"));
+    m_primario->setMinimumHeight(46);
+    m_primario->setCursor(Qt::PointingHandCursor);
+    m_primario->setStyleSheet(dark ? QStringLiteral("QPushButton { background: white; color: black; border: none; border-radius: 10px; font-weight: 700; }"
+                                                    "QPushButton:disabled { background: #3F3F46; color: #A1A1AA; }")
+                                   : QStringLiteral("QPushButton { background: black; color: white; border: none; border-radius: 10px; font-weight: 700; }"
+                                                    "QPushButton:disabled { background: #9CA3AF; color: white; }"));
+    connect(m_primario, &QPushButton::clicked, this, [this] { _nextStep(); });
+    auto *spinLayout = new QHBoxLayout(m_primario);
+    spinLayout->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new SignInSpinner(dark ? QColor(Qt::black) : QColor(Qt::white), m_primario, 20);
+    m_spinner->setObjectName(QStringLiteral("bookingFormSpinner"));
+    spinLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_spinner->hide();
+    bl->addWidget(m_voltar, 2);
+    bl->addWidget(m_primario, 3);
+    page->addWidget(bottom);
+
+    setCard(m_pagina);
+    retranslate();
+    atualizarPublico();
+    atualizarParticipantes();
+    atualizar();
+}
+
+QRect BookingFormScreen::cardGeometry(const QSize &area) const
+{
+    return QRect(QPoint(0, 0), area);
+}
+
+void BookingFormScreen::paintBackdrop(QPainter &p, const QRect &r)
+{
+    p.fillRect(r, Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(Qt::white));
+}
+
+void BookingFormScreen::dismiss()
+{
+    // Escape and every other way back ask first.
+    _confirmDiscardBooking();
+}
+
+bool BookingFormScreen::_requiresQuestionnaire() const
+{
+    return requerQuestionario(m_inicial.engagementType);
+}
+
+QWidget *BookingFormScreen::construirPasso3()
+{
+    const bool dark = Cores::temaEscuro(parentWidget());
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("bookingFormStep3"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto add = [&](Campo &c, QWidget *input, const QString &name, const QString &icon) {
+        c.label = new QLabel(w);
+        c.label->setWordWrap(true);
+        c.label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
+        c.input = input;
+        input->setObjectName(name);
+        input->setParent(w);
+        if (auto *edit = qobject_cast<QLineEdit *>(input); edit && !icon.isEmpty())
+            edit->addAction(QIcon(Icon::pixmap(icon, 18, muted(dark), devicePixelRatioF())), QLineEdit::LeadingPosition);
+        c.erro = new QLabel(w);
+        c.erro->setObjectName(name + QStringLiteral("Error"));
+        c.erro->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+        c.erro->setWordWrap(true);
+        c.erro->hide();
+        col->addSpacing(10);
+        col->addWidget(c.label);
+        col->addWidget(input);
+        col->addWidget(c.erro);
+    };
+    auto line = [&](const QString &text) {
+        auto *e = new QLineEdit;
+        e->setText(text);
+        e->setMinimumHeight(40);
+        return e;
+    };
+    auto area = [&](const QString &text) {
+        auto *e = new QPlainTextEdit;
+        e->setPlainText(text);
+        e->setTabChangesFocus(true);
+        e->setFixedHeight(QFontMetrics(e->font()).lineSpacing() * 3 + 24);
+        return e;
+    };
+    auto combo = [&](const QList<EscolhaDoFormulario> &choices, const std::optional<QString> &current) {
+        auto *c = new QComboBox;
+        c->setMinimumHeight(40);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(10);
+        for (const EscolhaDoFormulario &e : choices)
+            c->addItem(QString(), QString::fromLatin1(e.wire));
+        c->setCurrentIndex(current ? c->findData(*current) : -1);
+        return c;
+    };
+    add(m_nome, line(m_inicial.requesterName), QStringLiteral("formRequesterName"), QStringLiteral("person"));
+    add(m_funcionario, line(m_inicial.employeeId), QStringLiteral("formEmployeeId"), QStringLiteral("badge"));
+    add(m_vertical, combo(verticais(), m_inicial.vertical), QStringLiteral("formVertical"), {});
+    add(m_organizacao, line(m_inicial.organizationName), QStringLiteral("formOrganizationName"), QStringLiteral("business"));
+    add(m_tipo, combo(tiposDeOrganizacao(), m_inicial.organizationType), QStringLiteral("formOrganizationType"), {});
+    add(m_tipoOutro, line(m_inicial.organizationTypeOther), QStringLiteral("formOrganizationTypeOther"), QStringLiteral("edit"));
+    add(m_descricao, area(m_inicial.organizationDescription), QStringLiteral("formOrganizationDescription"), {});
+    add(m_objetivo, area(m_inicial.objectiveInterest), QStringLiteral("formObjectiveInterest"), {});
+    auto *tipo = static_cast<QComboBox *>(m_tipo.input);
+    connect(tipo, &QComboBox::currentIndexChanged, this, [this] { atualizar(); });
+
+    // Target audience.
+    m_publicoLabel = new QLabel(w);
+    m_publicoLabel->setWordWrap(true);
+    m_publicoLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
+    col->addSpacing(10);
+    col->addWidget(m_publicoLabel);
+    m_publicoCaixa = new QWidget(w);
+    m_publicoCaixa->setObjectName(QStringLiteral("formTargetAudience"));
+    m_publicoCaixa->setAttribute(Qt::WA_StyledBackground);
+    m_publicoCaixa->setCursor(Qt::PointingHandCursor);
+    m_publicoCaixa->setFocusPolicy(Qt::StrongFocus);
+    m_publicoCaixa->setStyleSheet(QStringLiteral("#formTargetAudience { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                      .arg(dark ? "#18181B" : "#F9FAFB", dark ? "#3F3F46" : "#D1D5DB"));
+    auto *pr = new QHBoxLayout(m_publicoCaixa);
+    pr->setContentsMargins(10, 8, 8, 8);
+    pr->setSpacing(8);
+    pr->addWidget(Icon::label(QStringLiteral("group"), 18, muted(dark), m_publicoCaixa), 0, Qt::AlignTop);
+    m_publicoChips = new QWidget(m_publicoCaixa);
+    new WrapLayout(m_publicoChips, 6, 6);
+    pr->addWidget(m_publicoChips, 1);
+    pr->addWidget(Icon::label(QStringLiteral("arrow_drop_down"), 22, muted(dark), m_publicoCaixa), 0, Qt::AlignTop);
+    m_publicoCaixa->installEventFilter(new ClickFilter(m_publicoCaixa, [this] { escolherPublico(); }));
+    col->addWidget(m_publicoCaixa);
+
+    // Attendees.
+    col->addSpacing(22);
+    auto *head = new QHBoxLayout;
+    m_participantesTitulo = new QLabel(w);
+    m_participantesTitulo->setWordWrap(true);
+    m_participantesTitulo->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
+    head->addWidget(m_participantesTitulo, 1);
+    m_adicionar = new QPushButton(w);
+    m_adicionar->setObjectName(QStringLiteral("formAddAttendeeButton"));
+    m_adicionar->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 18, dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27), devicePixelRatioF())));
+    m_adicionar->setCursor(Qt::PointingHandCursor);
+    m_adicionar->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; color: %2; font-weight: 600; background: transparent; }")
+                                   .arg(dark ? "#3F3F46" : "#D1D5DB", dark ? "white" : "#111827"));
+    connect(m_adicionar, &QPushButton::clicked, this, [this] { _addAttendee(); });
+    head->addWidget(m_adicionar);
+    col->addLayout(head);
+    m_participantesNota = new QLabel(w);
+    m_participantesNota->setWordWrap(true);
+    m_participantesNota->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
+    col->addWidget(m_participantesNota);
+    col->addSpacing(8);
+    auto *list = new QWidget(w);
+    m_listaCards = new QVBoxLayout(list);
+    m_listaCards->setContentsMargins(0, 0, 0, 0);
+    m_listaCards->setSpacing(10);
+    col->addWidget(list);
+    m_vazio = new QWidget(w);
+    m_vazio->setObjectName(QStringLiteral("formNoAttendees"));
+    m_vazio->setAttribute(Qt::WA_StyledBackground);
+    m_vazio->setStyleSheet(QStringLiteral("#formNoAttendees { border: 1px dashed %1; border-radius: 12px; }").arg(dark ? "#3F3F46" : "#D1D5DB"));
+    auto *vl = new QHBoxLayout(m_vazio);
+    vl->setContentsMargins(16, 16, 16, 16);
+    vl->addWidget(Icon::label(QStringLiteral("people"), 22, muted(dark), m_vazio), 0, Qt::AlignTop);
+    m_vazioTexto = new QLabel(m_vazio);
+    m_vazioTexto->setWordWrap(true);
+    m_vazioTexto->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
+    vl->addWidget(m_vazioTexto, 1);
+    col->addWidget(m_vazio);
+    for (int i = 0; i < m_inicial.attendees.size(); ++i) {
+        auto *card = new AttendeeCard(m_inicial.attendees[i], i, i == m_inicial.attendees.size() - 1, {}, list);
+        m_cards << card;
+        m_listaCards->addWidget(card);
+    }
+    col->addStretch(1);
+    return w;
+}
+
+QWidget *BookingFormScreen::construirPasso4()
+{
+    const bool dark = Cores::temaEscuro(parentWidget());
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("bookingFormStep4"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto *info = new QWidget(w);
+    info->setObjectName(QStringLiteral("formQuestionnaireInfo"));
+    info->setAttribute(Qt::WA_StyledBackground);
+    info->setStyleSheet(QStringLiteral("#formQuestionnaireInfo { background: %1; border-radius: 10px; }").arg(dark ? "rgba(59,130,246,0.14)" : "#EFF6FF"));
+    auto *il = new QHBoxLayout(info);
+    il->setContentsMargins(14, 12, 14, 12);
+    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Cores::cor(Cores::kAzul), info), 0, Qt::AlignTop);
+    m_infoQuestionario = new QLabel(info);
+    m_infoQuestionario->setWordWrap(true);
+    m_infoQuestionario->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(dark ? "#BFDBFE" : "#1E3A8A"));
+    il->addWidget(m_infoQuestionario, 1);
+    col->addWidget(info);
+    for (const EscolhaDoFormulario &q : perguntas()) {
+        auto *label = new QLabel(w);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(dark ? "white" : "#111827"));
+        auto *edit = new QPlainTextEdit(w);
+        edit->setObjectName(QStringLiteral("formAnswer_") + QString::fromLatin1(q.wire));
+        edit->setPlainText(m_inicial.answers.value(QString::fromLatin1(q.wire)));
+        edit->setTabChangesFocus(true);
+        edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * 3 + 24);
+        col->addSpacing(14);
+        col->addWidget(label);
+        col->addWidget(edit);
+        m_perguntasLabels << label;
+        m_respostas << edit;
+    }
+    col->addStretch(1);
+    return w;
+}
+
+void BookingFormScreen::retranslate()
+{
+    auto set = [](Campo &c, const QString &label, const QString &hint) {
+        c.label->setText(label);
+        c.input->setAccessibleName(label);
+        if (auto *e = qobject_cast<QLineEdit *>(c.input))
+            e->setPlaceholderText(hint);
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(c.input))
+            p->setPlaceholderText(hint);
+        c.erro->setText(L10n::tr(c.mensagem));
+    };
+    set(m_nome, L10n::tr("Your Name"), L10n::tr("Enter your full name"));
+    set(m_funcionario, L10n::tr("Employee ID"), L10n::tr("Enter your employee ID"));
+    set(m_vertical, L10n::tr("Vertical"), {});
+    set(m_organizacao, L10n::tr("Organization Name"), L10n::tr("Enter the organization/company name"));
+    set(m_tipo, L10n::tr("Organization Type"), {});
+    set(m_tipoOutro, L10n::tr("Specify Organization Type"), L10n::tr("Please specify the type"));
+    set(m_descricao, L10n::tr("Organization Description (optional)"), L10n::tr("Brief description of the organization"));
+    set(m_objetivo, L10n::tr("Objective / Interest in Orvela (optional)"), L10n::tr("What do you hope to learn or achieve?"));
+    auto fill = [](QWidget *w, const QList<EscolhaDoFormulario> &choices, const QString &placeholder) {
+        auto *c = static_cast<QComboBox *>(w);
+        for (int i = 0; i < choices.size() && i < c->count(); ++i)
+            c->setItemText(i, L10n::tr(QString::fromUtf8(choices[i].label)));
+        c->setPlaceholderText(placeholder);
+    };
+    fill(m_vertical.input, verticais(), L10n::tr("Vertical"));
+    fill(m_tipo.input, tiposDeOrganizacao(), L10n::tr("Organization Type"));
+    m_publicoLabel->setText(L10n::tr("Target Audience"));
+    m_publicoCaixa->setAccessibleName(L10n::tr("Target Audience"));
+    m_participantesTitulo->setText(L10n::tr("Attendees (Optional)"));
+    m_participantesNota->setText(L10n::tr("Add information about attendees for this visit (optional)"));
+    m_vazioTexto->setText(L10n::tr("No attendees added yet. Click \"Add Attendee\" to add visitor information."));
+    m_adicionar->setText(L10n::tr("Add Attendee"));
+    m_adicionar->setAccessibleName(m_adicionar->text());
+    m_infoQuestionario->setText(L10n::tr("Please answer these questions to help us prepare a tailored experience for you."));
+    for (int i = 0; i < m_respostas.size(); ++i) {
+        const QString q = L10n::tr(QString::fromUtf8(perguntas()[i].label));
+        m_perguntasLabels[i]->setText(q);
+        m_respostas[i]->setAccessibleName(q);
+        m_respostas[i]->setPlaceholderText(L10n::tr("Your answer..."));
+    }
+    m_fechar->setToolTip(L10n::tr("Close"));
+    m_fechar->setAccessibleName(L10n::tr("Close"));
+    m_voltar->setText(L10n::tr("Back"));
+    m_voltar->setAccessibleName(m_voltar->text());
+    m_quando->setText(QStringLiteral("%1   ·   %2")
+                          .arg(DateFormat::format(m_date, QStringLiteral("EEE, MMM d, yyyy")),
+                               QLocale(L10n::intlLocale()).toString(m_start, QLocale::ShortFormat)));
+    setAccessibleName(QStringLiteral("Edit Booking"));
+    atualizar();
+    atualizarPublico();
+}
+
+void BookingFormScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    ModalOverlay::changeEvent(event);
+}
+
+void BookingFormScreen::atualizar()
+{
+    if (!m_primario)
+        return;
+    const bool passo4 = m_passo == kPassoQuestionario;
+    m_passos->setCurrentIndex(passo4 ? 1 : 0);
+    m_titulo->setText(passo4 ? L10n::tr("Questionnaire") : L10n::tr("Base Information"));
+    m_subtitulo->setText(passo4 ? L10n::tr("Answer questions to help us prepare")
+                                : L10n::tr("Provide organization and requester details"));
+    m_voltar->setVisible(passo4);
+    // "Update Booking" is the same in every language.
+    const QString label = !passo4 && _requiresQuestionnaire() ? L10n::tr("Next") : QStringLiteral("Update Booking");
+    m_primario->setText(m_submetendo ? QString() : label);
+    m_primario->setAccessibleName(label);
+    m_spinner->setVisible(m_submetendo);
+    m_primario->setEnabled(!m_submetendo);
+    m_voltar->setEnabled(!m_submetendo);
+    const bool outro = static_cast<QComboBox *>(m_tipo.input)->currentData().toString() == u"OTHER";
+    m_tipoOutro.label->setVisible(outro);
+    m_tipoOutro.input->setVisible(outro);
+    m_tipoOutro.erro->setVisible(outro && !m_tipoOutro.mensagem.isEmpty());
+}
+
+void BookingFormScreen::atualizarPublico()
+{
+    const bool dark = Cores::temaEscuro(this);
+    QLayout *wrap = m_publicoChips->layout();
+    while (QLayoutItem *item = wrap->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (m_publico.isEmpty()) {
+        auto *hint = new QLabel(L10n::tr("Select target audience"), m_publicoChips);
+        hint->setObjectName(QStringLiteral("formTargetAudienceHint"));
+        hint->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 14px; padding: 2px 0;"));
+        hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        wrap->addWidget(hint);
+        return;
+    }
+    for (const QString &wire : m_publico) {
+        auto *chip = new QWidget(m_publicoChips);
+        chip->setObjectName(QStringLiteral("audienceChip_") + wire);
+        chip->setAttribute(Qt::WA_StyledBackground);
+        chip->setStyleSheet(QStringLiteral("#audienceChip_%1 { background: %2; border-radius: 12px; }").arg(wire, dark ? "#27272A" : "#E5E7EB"));
+        auto *cl = new QHBoxLayout(chip);
+        cl->setContentsMargins(10, 3, 4, 3);
+        cl->setSpacing(2);
+        auto *text = new QLabel(rotuloDoPublico(wire), chip);
+        text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(dark ? "white" : "#111827"));
+        cl->addWidget(text);
+        auto *x = new QToolButton(chip);
+        x->setObjectName(QStringLiteral("audienceRemove_") + wire);
+        x->setAutoRaise(true);
+        x->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 14, muted(dark), devicePixelRatioF())));
+        x->setIconSize(QSize(14, 14));
+        x->setAccessibleName(L10n::trArgs("Remove %s", {rotuloDoPublico(wire)}));
+        connect(x, &QToolButton::clicked, this, [this, wire] {
+            m_publico.removeAll(wire);
+            atualizarPublico();
+        });
+        cl->addWidget(x);
+        wrap->addWidget(chip);
+    }
+}
+
+void BookingFormScreen::escolherPublico()
+{
+    QWidget *host = parentWidget();
+    if (!host || m_submetendo)
+        return;
+    auto *d = new AudienceDialog(host, m_publico);
+    QPointer<BookingFormScreen> self(this);
+    connect(d, &ModalOverlay::finished, this, [self](const QVariant &result) {
+        if (self && result.isValid()) {
+            self->m_publico = result.toStringList();
+            self->atualizarPublico();
+        }
+    });
+    d->open();
+}
+
+void BookingFormScreen::atualizarParticipantes()
+{
+    for (int i = 0; i < m_cards.size(); ++i) {
+        m_cards[i]->setPosition(i);
+        AttendeeCard *card = m_cards[i];
+        QPointer<BookingFormScreen> self(this);
+        QPointer<AttendeeCard> c(card);
+        // The remove action follows the card, wherever it moved.
+        disconnect(card->removeButton(), nullptr, this, nullptr);
+        connect(card->removeButton(), &QToolButton::clicked, this, [self, c] {
+            if (self && c)
+                self->_removeAttendee(self->m_cards.indexOf(c.data()));
+        });
+    }
+    m_vazio->setVisible(m_cards.isEmpty());
+    m_adicionar->setVisible(m_cards.size() < kMaxParticipantes);
+}
+
+void BookingFormScreen::_addAttendee()
+{
+    if (m_cards.size() >= kMaxParticipantes)
+        return;
+    auto *card = new AttendeeCard({}, int(m_cards.size()), true, {}, m_listaCards->parentWidget());
+    m_cards << card;
+    m_listaCards->addWidget(card);
+    atualizarParticipantes();
+    card->nameField()->setFocus();
+}
+
+void BookingFormScreen::_removeAttendee(int position)
+{
+    if (position < 0 || position >= m_cards.size())
+        return;
+    AttendeeCard *card = m_cards.takeAt(position);
+    card->hide();
+    card->deleteLater();
+    atualizarParticipantes();
+}
+
+FormularioDeReserva::Estado BookingFormScreen::estado() const
+{
+    Estado e = m_inicial;
+    e.requesterName = static_cast<QLineEdit *>(m_nome.input)->text();
+    e.employeeId = static_cast<QLineEdit *>(m_funcionario.input)->text();
+    e.organizationName = static_cast<QLineEdit *>(m_organizacao.input)->text();
+    e.organizationTypeOther = static_cast<QLineEdit *>(m_tipoOutro.input)->text();
+    e.organizationDescription = static_cast<QPlainTextEdit *>(m_descricao.input)->toPlainText();
+    e.objectiveInterest = static_cast<QPlainTextEdit *>(m_objetivo.input)->toPlainText();
+    auto wire = [](QWidget *w) -> std::optional<QString> {
+        const QString v = static_cast<QComboBox *>(w)->currentData().toString();
+        return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+    };
+    e.vertical = wire(m_vertical.input);
+    e.organizationType = wire(m_tipo.input);
+    e.targetAudience = m_publico;
+    e.attendees.clear();
+    for (const AttendeeCard *c : m_cards)
+        e.attendees << c->data();
+    const QStringList keys = chavesDasPerguntas();
+    for (int i = 0; i < keys.size() && i < m_respostas.size(); ++i)
+        e.answers[keys[i]] = m_respostas[i]->toPlainText();
+    return e;
+}
+
+bool BookingFormScreen::validar()
+{
+    const Estado e = estado();
+    m_nome.mensagem = erroDoNome(e.requesterName);
+    m_funcionario.mensagem = erroDoNumeroDeFuncionario(e.employeeId);
+    m_vertical.mensagem = e.vertical ? QString() : QStringLiteral(ORV_TR_NOOP("Please select a vertical"));
+    m_organizacao.mensagem = erroDaOrganizacao(e.organizationName);
+    m_tipo.mensagem = e.organizationType ? QString() : QStringLiteral(ORV_TR_NOOP("Please select organization type"));
+    m_tipoOutro.mensagem = e.organizationType == QStringLiteral("OTHER") && e.organizationTypeOther.trimmed().isEmpty()
+                               ? QStringLiteral(ORV_TR_NOOP("Please specify organization type"))
+                               : QString();
+    bool ok = true;
+    for (Campo *c : {&m_nome, &m_funcionario, &m_vertical, &m_organizacao, &m_tipo, &m_tipoOutro}) {
+        c->erro->setText(L10n::tr(c->mensagem));
+        c->erro->setVisible(!c->mensagem.isEmpty());
+        ok = ok && c->mensagem.isEmpty();
+    }
+    // Folded cards are checked too: what they hold is sent either way.
+    for (AttendeeCard *card : m_cards) {
+        if (!card->validate()) {
+            card->setOpen(true);
+            ok = false;
+        }
+    }
+    atualizar();
+    return ok;
+}
+
+void BookingFormScreen::_nextStep()
+{
+    if (m_submetendo)
+        return;
+    if (m_passo == kPassoDados) {
+        if (!validar()) {
+            ToastNotification::show(this, L10n::tr("Please fill in all required fields"), ToastType::error);
+            return;
+        }
+        if (_requiresQuestionnaire()) {
+            m_passo = kPassoQuestionario;
+            atualizar();
+            return;
+        }
+        _submitForm();
+        return;
+    }
+    if (!respostasCompletas(estado().answers)) {
+        ToastNotification::show(this, L10n::tr("Please answer all questions"), ToastType::error);
+        return;
+    }
+    _submitForm();
+}
+
+void BookingFormScreen::_previousStep()
+{
+    if (m_passo == kPassoQuestionario && !m_submetendo) {
+        m_passo = kPassoDados;
+        atualizar();
+    }
+}
+
+void BookingFormScreen::_submitForm()
+{
+    if (m_submetendo)
+        return;
+    m_submetendo = true;
+    atualizar();
+    AppStart::runDetached(enviar());
+}
+
+QCoro::Task<void> BookingFormScreen::enviar()
+{
+    QPointer<BookingFormScreen> self(this);
+    const QJsonObject body = corpoDaAtualizacao(estado());
+    QJsonObject reply;
+    try {
+        auto updated = ApiService::instance().updateBooking(m_id, body);
+        reply = co_await std::move(updated);
+    } catch (const std::exception &e) {
+        if (!self || isClosing())
+            co_return;
+        m_submetendo = false;
+        atualizar();
+        ToastNotification::show(this, L10n::trArgs("Error: %s", {textOf(e)}), ToastType::error, 5s);
+        co_return;
+    }
+    if (!self || isClosing())
+        co_return;
+    m_submetendo = false;
+    atualizar();
+    // Say the status changed only when the service says it did.
+    const bool emRevisao = reply.value(QStringLiteral("status")).toString() == u"UNDER_REVIEW";
+    ToastNotification::show(this,
+                            emRevisao ? L10n::tr("Booking updated successfully! Status changed to Under Review.")
+                                      : L10n::tr("Booking updated successfully!"),
+                            ToastType::success);
+    _requestPop(true);
+}
+
+void BookingFormScreen::_confirmDiscardBooking()
+{
+    if (m_descarte || isClosing())
+        return;
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    auto *d = new ConfirmDialog(host, L10n::tr("Discard booking?"),
+                                L10n::tr("You have unsaved changes in this booking form. If you leave now, your progress will be lost."),
+                                L10n::tr("Keep Editing"), L10n::tr("Discard"), true);
+    m_descarte = d;
+    QPointer<BookingFormScreen> self(this);
+    connect(d, &ModalOverlay::finished, this, [self](const QVariant &result) {
+        if (self && result.toBool())
+            self->_requestPop({});
+    });
+    d->open();
+}
+
+void BookingFormScreen::_requestPop(const QVariant &result)
+{
+    closeWith(result);
+}

@@ -1,0 +1,788 @@
+#include "screens/booking/fit_assessment_drawer.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "services/api_service.h"
+#include "services/booking/verticals.h"
+#include "utils/error_message.h"
+#include "widgets/booking/fit_result_reveal.h"
+#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/common/wrap_layout.h"
+#include "widgets/sign_in/sign_in_widgets.h"
+
+#include <QAbstractButton>
+#include <QCoroSignal>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kVerde = Cores::cor(Cores::kEsmeralda);
+
+QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWidget *parent, bool wrap = true)
+{
+    auto *l = new QLabel(s, parent);
+    QFont f = l->font();
+    f.setPointSizeF(px * 0.75);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    l->setWordWrap(wrap);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    return l;
+}
+
+QColor primario(const QWidget *w)
+{
+    return Cores::temaEscuro(w) ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
+}
+
+QColor secundario(const QWidget *w)
+{
+    return Cores::temaEscuro(w) ? Cores::cor(Cores::kTextoSuave) : QColor(0x6B, 0x72, 0x80);
+}
+
+// A caption: upper case, small, bold, spaced.
+QLabel *legenda(const QString &s, QWidget *parent)
+{
+    QLabel *l = texto(s.toUpper(), 11, QFont::Bold, secundario(parent), parent);
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+// ---- pieces --------------------------------------------------------------------------
+
+// Five segments: the first N green, N the number of answers given.
+class FitProgress : public QWidget
+{
+public:
+    explicit FitProgress(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("fitProgress"));
+        setFixedHeight(18);
+    }
+    void set(int answered, int current)
+    {
+        m_answered = answered;
+        m_current = current;
+        setAccessibleName(L10n::trArgs("%s / %s", {m_current, RegrasDoFit::kPerguntas}));
+        update();
+    }
+    QString contagem() const { return L10n::trArgs("%s / %s", {m_current, RegrasDoFit::kPerguntas}); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont f = font();
+        f.setPointSizeF(12 * 0.75);
+        f.setBold(true);
+        p.setFont(f);
+        const QString count = contagem();
+        const int tw = QFontMetrics(f).horizontalAdvance(count) + 12;
+        const double w = (width() - tw - 4 * 6) / 5.0;
+        for (int i = 0; i < 5; ++i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(i < m_answered ? kVerde : (Cores::temaEscuro(this) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20)));
+            p.drawRoundedRect(QRectF(i * (w + 6), height() / 2.0 - 2, w, 4), 2, 2);
+        }
+        p.setPen(secundario(this));
+        p.drawText(QRect(width() - tw, 0, tw, height()), Qt::AlignRight | Qt::AlignVCenter, count);
+    }
+
+private:
+    int m_answered = 0;
+    int m_current = 1;
+};
+
+// One answer of a question: the score in a small square and the option's text.
+class FitOptionRow : public QAbstractButton
+{
+public:
+    FitOptionRow(int score, const QString &text, bool selected, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_selected(selected)
+    {
+        setObjectName(QStringLiteral("fitOption%1").arg(score));
+        setCursor(Qt::PointingHandCursor);
+        setText(text);
+        setAccessibleName(QStringLiteral("%1. %2").arg(score).arg(text));
+        setCheckable(true);
+        setChecked(selected);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        m_badge = texto(QString::number(score), 13, QFont::Bold, selected ? QColor(Qt::white) : secundario(parent), this, false);
+        m_badge->setAlignment(Qt::AlignCenter);
+        m_badge->setFixedSize(26, 26);
+        m_label = texto(text, 13.5, selected ? QFont::DemiBold : QFont::Normal, primario(parent), this);
+        for (QWidget *w : {static_cast<QWidget *>(m_badge), static_cast<QWidget *>(m_label)})
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_badge, 0, Qt::AlignTop);
+        row->addWidget(m_label, 1);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layout()->heightForWidth(w); }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Cores::temaEscuro(this);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(m_selected ? kVerde : (underMouse() ? Cores::cor(Cores::kEsmeralda, 0.5) : (dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB))),
+                      m_selected ? 1.5 : 1));
+        p.setBrush(m_selected ? Cores::cor(Cores::kEsmeralda, 0.10) : Qt::transparent);
+        p.drawRoundedRect(r, 10, 10);
+        const QRectF b = QRectF(m_badge->geometry());
+        p.setPen(m_selected ? Qt::NoPen : QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xD1, 0xD5, 0xDB), 1));
+        p.setBrush(m_selected ? kVerde : Qt::transparent);
+        p.drawRoundedRect(b.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        if (hasFocus()) {
+            p.setPen(QPen(Cores::cor(Cores::kEsmeralda, 0.8), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 8, 8);
+        }
+    }
+    void enterEvent(QEnterEvent *e) override { update(); QAbstractButton::enterEvent(e); }
+    void leaveEvent(QEvent *e) override { update(); QAbstractButton::leaveEvent(e); }
+
+private:
+    bool m_selected;
+    QLabel *m_badge;
+    QLabel *m_label;
+};
+
+// A card with a border that can turn green and thicker.
+class FitCardFrame : public QWidget
+{
+public:
+    FitCardFrame(QRgb accent, double alpha, double tint, double width, QWidget *parent = nullptr)
+        : QWidget(parent), m_accent(accent), m_alpha(alpha), m_tint(tint), m_width(width)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Cores::temaEscuro(this);
+        const QRectF r = QRectF(rect()).adjusted(m_width / 2, m_width / 2, -m_width / 2, -m_width / 2);
+        p.setBrush(m_tint > 0 ? Cores::cor(m_accent, dark ? m_tint : m_tint * 0.7)
+                              : (dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white)));
+        p.setPen(QPen(m_alpha > 0 ? Cores::cor(m_accent, m_alpha) : (dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB)), m_width));
+        p.drawRoundedRect(r, 16, 16);
+    }
+
+private:
+    QRgb m_accent;
+    double m_alpha;
+    double m_tint;
+    double m_width;
+};
+
+// ---- result panel --------------------------------------------------------------------
+
+FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> continuar,
+                               std::function<void()> reiniciar, QWidget *parent)
+    : QWidget(parent)
+    , m_dados(RegrasDoFit::painel(reply))
+{
+    setObjectName(QStringLiteral("fitResultPanel"));
+    const RegrasDoFit::PainelDoFit &d = m_dados;
+    const QColor cor = Cores::cor(d.cor);
+    const bool dark = Cores::temaEscuro(parent);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Header band.
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("fitResultHeader"));
+    header->setAutoFillBackground(false);
+    auto *hrow = new QHBoxLayout(header);
+    hrow->setContentsMargins(18, 16, 18, 16);
+    hrow->setSpacing(12);
+    QLabel *icon = Icon::label(d.icone, 28, cor, header);
+    icon->setObjectName(QStringLiteral("fitResultIcon"));
+    icon->setAccessibleName(d.callSign.isEmpty() ? L10n::tr("Fit assessment result") : d.callSign);
+    hrow->addWidget(icon, 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel *call = texto(d.callSign, 18, QFont::Black, cor, header);
+    call->setObjectName(QStringLiteral("fitResultCallSign"));
+    QFont cf = call->font();
+    cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    call->setFont(cf);
+    QLabel *headline = texto(L10n::tr(d.headline), 13.5, QFont::DemiBold, primario(parent), header);
+    headline->setObjectName(QStringLiteral("fitResultHeadline"));
+    names->addWidget(call);
+    names->addWidget(headline);
+    hrow->addLayout(names, 1);
+    auto *score = new QVBoxLayout;
+    score->setSpacing(0);
+    QLabel *total = texto(QString::number(d.total), 30, QFont::Black, cor, header, false);
+    total->setObjectName(QStringLiteral("fitResultTotal"));
+    total->setAlignment(Qt::AlignRight);
+    QLabel *of = texto(L10n::tr("of 25"), 11.5, QFont::DemiBold, secundario(parent), header, false);
+    of->setAlignment(Qt::AlignRight);
+    score->addWidget(total);
+    score->addWidget(of);
+    hrow->addLayout(score);
+    auto *band = new FitCardFrame(d.cor, 0, dark ? 0.14 : 0.14, 0, this);
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    bandLayout->addWidget(header);
+    col->addWidget(band);
+
+    auto *body = new QWidget(this);
+    auto *b = new QVBoxLayout(body);
+    b->setContentsMargins(18, 16, 18, 18);
+    b->setSpacing(10);
+    b->addWidget(legenda(L10n::tr("Recommended Orvela path"), body));
+    QLabel *path = texto(L10n::tr(d.path), 15, QFont::Bold, primario(parent), body);
+    path->setObjectName(QStringLiteral("fitResultPath"));
+    b->addWidget(path);
+    QLabel *bodyText = texto(L10n::tr(d.body), 13, QFont::Normal, secundario(parent), body);
+    bodyText->setObjectName(QStringLiteral("fitResultBody"));
+    b->addWidget(bodyText);
+
+    if (d.canProceed) {
+        auto *note = new FitCardFrame(Cores::kEsmeralda, 0.35, 0.10, 1, body);
+        note->setObjectName(QStringLiteral("fitClearedNote"));
+        auto *nr = new QHBoxLayout(note);
+        nr->setContentsMargins(12, 10, 12, 10);
+        nr->setSpacing(10);
+        nr->addWidget(Icon::label(QStringLiteral("lock_open"), 18, kVerde, note), 0, Qt::AlignTop);
+        nr->addWidget(texto(L10n::tr("Cleared to book. Orvela Visit, Innovation Exchange and Hackathon are all open — the path above is a recommendation, not a limit."),
+                            12.5, QFont::Normal, primario(parent), note), 1);
+        b->addSpacing(4);
+        b->addWidget(note);
+    }
+
+    b->addSpacing(6);
+    b->addWidget(legenda(L10n::tr("Scores by dimension"), body));
+    auto *chips = new QWidget(body);
+    auto *wrap = new WrapLayout(chips, 8, 8);
+    for (int i = 0; i < RegrasDoFit::kPerguntas; ++i) {
+        const FitQuestion &q = RegrasDoFit::perguntas()[i];
+        const int nota = d.notas[i];
+        const QRgb c = RegrasDoFit::corDaNota(nota);
+        auto *chip = new FitCardFrame(c, 0.45, 0.08, 1, chips);
+        chip->setObjectName(QStringLiteral("fitDimension_") + q.keyText());
+        chip->setAccessibleName(QStringLiteral("%1: %2").arg(L10n::tr(QString::fromLatin1(q.label))).arg(nota));
+        chip->setProperty("nota", nota);
+        chip->setProperty("cor", QVariant::fromValue(quint32(c)));
+        auto *cr = new QHBoxLayout(chip);
+        cr->setContentsMargins(10, 6, 12, 6);
+        cr->setSpacing(6);
+        cr->addWidget(Icon::label(QString::fromLatin1(q.icon), 15, Cores::cor(c), chip));
+        cr->addWidget(texto(L10n::tr(QString::fromLatin1(q.label)), 12.5, QFont::Medium, primario(parent), chip, false));
+        cr->addWidget(texto(QString::number(nota), 13, QFont::Bold, Cores::cor(c), chip, false));
+        wrap->addWidget(chip);
+    }
+    b->addWidget(chips);
+
+    if (!d.nextMoves.isEmpty()) {
+        b->addSpacing(6);
+        b->addWidget(legenda(L10n::tr("Next moves"), body));
+        for (int i = 0; i < d.nextMoves.size(); ++i) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(8);
+            QLabel *n = texto(QStringLiteral("%1.").arg(i + 1), 13, QFont::Bold, cor, body, false);
+            row->addWidget(n, 0, Qt::AlignTop);
+            QLabel *move = texto(L10n::tr(d.nextMoves[i]), 13, QFont::Normal, primario(parent), body);
+            move->setObjectName(QStringLiteral("fitNextMove"));
+            row->addWidget(move, 1);
+            b->addLayout(row);
+        }
+    }
+
+    if (!d.coaching.isEmpty()) {
+        b->addSpacing(6);
+        b->addWidget(legenda(L10n::tr("Coaching for the next conversation"), body));
+        for (const RegrasDoFit::LinhaDeCoaching &c : d.coaching) {
+            QLabel *line = texto({}, 13, QFont::Normal, primario(parent), body);
+            line->setObjectName(QStringLiteral("fitCoachingLine"));
+            line->setTextFormat(Qt::RichText);
+            line->setText(QStringLiteral("<b>%1 %2/5</b> — %3")
+                              .arg(L10n::tr(c.dimensao).toHtmlEscaped(), c.nota.toHtmlEscaped(), L10n::tr(c.dica).toHtmlEscaped()));
+            line->setAccessibleName(QStringLiteral("%1 %2/5 — %3").arg(L10n::tr(c.dimensao), c.nota, L10n::tr(c.dica)));
+            b->addWidget(line);
+        }
+        QLabel *closing = texto(L10n::tr("Do not force a higher score in the next meeting. Use the gaps as prompts."), 12.5,
+                                QFont::Normal, secundario(parent), body);
+        closing->setObjectName(QStringLiteral("fitCoachingClosing"));
+        QFont f = closing->font();
+        f.setItalic(true);
+        closing->setFont(f);
+        b->addWidget(closing);
+    }
+
+    b->addSpacing(8);
+    if (d.canProceed) {
+        auto *go = new FlowPrimaryButton(body);
+        go->setObjectName(QStringLiteral("fitContinueButton"));
+        go->setText(L10n::tr("Continue"));
+        go->setAccessibleName(go->text());
+        go->setFixedHeight(48);
+        connect(go, &QPushButton::clicked, this, [continuar] {
+            if (continuar)
+                continuar();
+        });
+        m_continuar = go;
+        b->addWidget(go);
+    } else {
+        auto *blocked = new FitCardFrame(d.cor, 0.35, 0.10, 1, body);
+        blocked->setObjectName(QStringLiteral("fitBlockedNote"));
+        auto *br = new QHBoxLayout(blocked);
+        br->setContentsMargins(12, 12, 12, 12);
+        br->setSpacing(10);
+        br->addWidget(Icon::label(QStringLiteral("block"), 18, cor, blocked), 0, Qt::AlignTop);
+        QLabel *msg = texto(L10n::tr("This Client cannot be scheduled yet. Work the gaps above first."), 13, QFont::Medium,
+                            primario(parent), blocked);
+        msg->setAccessibleName(msg->text());
+        br->addWidget(msg, 1);
+        b->addWidget(blocked);
+    }
+    QAbstractButton *restart = nullptr;
+    if (d.canProceed) {
+        auto *again = new QToolButton(body);
+        again->setText(L10n::tr("Answer again"));
+        again->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        again->setIcon(QIcon(Icon::pixmap(QStringLiteral("replay"), 18, secundario(parent), devicePixelRatioF())));
+        again->setObjectName(QStringLiteral("fitAnswerAgainButton"));
+        again->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-weight: 600; }").arg(secundario(parent).name()));
+        again->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        restart = again;
+    } else {
+        auto *over = new QPushButton(QIcon(Icon::pixmap(QStringLiteral("replay"), 18, Qt::white, devicePixelRatioF())),
+                                     L10n::tr("Start over"), body);
+        over->setObjectName(QStringLiteral("fitStartOverButton"));
+        over->setStyleSheet(QStringLiteral("QPushButton { background: #10B981; color: white; border: none; border-radius: 22px; font-weight: 600; }"
+                                           "QPushButton:hover { background: #0EA371; }"));
+        restart = over;
+    }
+    restart->setAccessibleName(restart->text());
+    restart->setCursor(Qt::PointingHandCursor);
+    restart->setFixedHeight(44);
+    connect(restart, &QAbstractButton::clicked, this, [reiniciar] {
+        if (reiniciar)
+            reiniciar();
+    });
+    m_reiniciar = restart;
+    b->addWidget(restart);
+    col->addWidget(body);
+}
+
+void FitResultPanel::setSalvando(bool salvando)
+{
+    if (auto *go = qobject_cast<FlowPrimaryButton *>(m_continuar)) {
+        go->setBusy(salvando);
+        go->setEnabled(!salvando);
+    }
+}
+
+void FitResultPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = Cores::temaEscuro(this);
+    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(QPen(Cores::cor(m_dados.cor, 0.55), 1.5));
+    p.setBrush(Cores::cor(m_dados.cor, dark ? 0.07 : 0.05));
+    p.drawRoundedRect(r, 16, 16);
+}
+
+// ---- the step ------------------------------------------------------------------------
+
+FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("fitAssessmentDrawer"));
+    const RegrasDoFit::Restauro r = RegrasDoFit::restaurar(m_inputs.partial);
+    m_respostas = r.respostas;
+    m_vertical = r.vertical;
+    m_indice = r.indice;
+
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(20, 8, 20, 20);
+    col->setSpacing(14);
+
+    // The client block.
+    auto *client = new FitCardFrame(Cores::kEsmeralda, 0, 0, 1, body);
+    auto *cl = new QVBoxLayout(client);
+    cl->setContentsMargins(16, 14, 16, 16);
+    cl->setSpacing(10);
+    m_rotuloCliente = texto({}, 13, QFont::DemiBold, secundario(this), client);
+    cl->addWidget(m_rotuloCliente);
+    m_empresa = new QLineEdit(client);
+    m_empresa->setObjectName(QStringLiteral("fitCompanyField"));
+    m_empresa->setText(r.organizacao);
+    m_empresa->setMinimumHeight(40);
+    m_empresa->setStyleSheet(flowFieldStyle(Cores::temaEscuro(this)));
+    cl->addWidget(m_empresa);
+    auto *chips = new QWidget(client);
+    auto *wrap = new WrapLayout(chips, 8, 8);
+    for (const Vertical &v : verticals()) {
+        auto *chip = new QPushButton(chips);
+        chip->setObjectName(QStringLiteral("fitVerticalChip_") + v.keyText());
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setProperty("vertical", v.keyText());
+        const QString key = v.keyText();
+        connect(chip, &QPushButton::clicked, this, [this, key] {
+            m_vertical = m_vertical == key ? std::nullopt : std::optional<QString>(key);
+            atualizarChips();
+        });
+        m_chips << chip;
+        wrap->addWidget(chip);
+    }
+    cl->addWidget(chips);
+    col->addWidget(client);
+
+    m_progresso = new FitProgress(body);
+    col->addWidget(m_progresso);
+
+    auto *area = new QWidget(body);
+    area->setObjectName(QStringLiteral("fitQuestionArea"));
+    m_area = new QVBoxLayout(area);
+    m_area->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(area);
+
+    // Footer: back at the left, the hint or the scoring spinner at the right.
+    m_rodape = new QWidget(body);
+    auto *fr = new QHBoxLayout(m_rodape);
+    fr->setContentsMargins(0, 4, 0, 0);
+    auto *back = new QToolButton(m_rodape);
+    back->setObjectName(QStringLiteral("fitBackButton"));
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 18, secundario(this), devicePixelRatioF())));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-weight: 600; padding: 6px 4px; }"
+                                       "QToolButton:disabled { color: #52525B; }").arg(secundario(this).name()));
+    connect(back, &QToolButton::clicked, this, [this] { _voltarPergunta(); });
+    m_voltar = back;
+    fr->addWidget(back);
+    fr->addStretch(1);
+    m_spinner = new SignInSpinner(kVerde, m_rodape, 16);
+    m_spinner->setObjectName(QStringLiteral("fitScoringSpinner"));
+    fr->addWidget(m_spinner);
+    m_dica = texto({}, 12.5, QFont::Medium, secundario(this), m_rodape, false);
+    m_dica->setObjectName(QStringLiteral("fitFooterHint"));
+    fr->addWidget(m_dica);
+    col->addWidget(m_rodape);
+    col->addStretch(1);
+
+    FlowPanelShell::Options o;
+    // The assessment's name is shown as it is in every language.
+    o.title = QStringLiteral("Orvela Fit Assessment");
+    o.stepLabel = m_inputs.stepLabel;
+    o.step = 1;
+    o.total = m_inputs.total;
+    o.subtitle = L10n::tr("Five questions before picking a date. The goal is not to approve or reject the Client — it is to choose the right entry speed.");
+    o.onBack = m_inputs.onClose;
+    o.body = body;
+    o.scroll = m_inputs.scroll;
+    o.mobileHeightFactor = 0.9;
+    auto *shell = new FlowPanelShell(std::move(o));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(shell);
+    if (!m_inputs.scroll)
+        m_inputs.scroll = shell->scrollArea();
+
+    retranslate();
+    atualizar();
+}
+
+FitAssessmentDrawer::~FitAssessmentDrawer()
+{
+    // A step closed half-way hands what it has to the flow, so it reopens there.
+    if (m_concluido || !m_inputs.onPartial)
+        return;
+    if (const auto p = RegrasDoFit::parcial(m_respostas, m_empresa->text(), m_vertical))
+        m_inputs.onPartial(*p);
+}
+
+void FitAssessmentDrawer::retranslate()
+{
+    m_rotuloCliente->setText(L10n::tr("Customer assessed"));
+    m_empresa->setPlaceholderText(L10n::tr("Company name"));
+    m_empresa->setAccessibleName(L10n::tr("Customer assessed"));
+    for (QAbstractButton *chip : m_chips) {
+        const Vertical *v = verticalDe(chip->property("vertical").toString());
+        const QString label = v ? L10n::tr(QString::fromUtf8(v->label)) : QString();
+        // "&" would turn into a shortcut mark on a button.
+        chip->setText(QString(label).replace(u'&', QStringLiteral("&&")));
+        chip->setAccessibleName(label);
+    }
+    atualizarChips();
+}
+
+void FitAssessmentDrawer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        atualizar();
+    }
+    QWidget::changeEvent(event);
+}
+
+void FitAssessmentDrawer::atualizarChips()
+{
+    const bool dark = Cores::temaEscuro(this);
+    for (QAbstractButton *chip : m_chips) {
+        const bool on = m_vertical == chip->property("vertical").toString();
+        chip->setChecked(on);
+        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: rgba(16,185,129,0.14); color: #10B981; border: 1.5px solid #10B981;"
+                                                " border-radius: 15px; padding: 5px 12px; font-weight: 700; }")
+                               : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                                " border-radius: 15px; padding: 5px 12px; }"
+                                                "QPushButton:hover { border-color: #10B981; }")
+                                     .arg(dark ? QStringLiteral("#D4D4D8") : QStringLiteral("#374151"),
+                                          dark ? QStringLiteral("#3F3F46") : QStringLiteral("#D1D5DB")));
+    }
+}
+
+void FitAssessmentDrawer::atualizarRodape()
+{
+    m_rodape->setVisible(!m_resultado);
+    m_voltar->setText(m_indice > 0 ? L10n::tr("Previous") : L10n::tr("Back"));
+    m_voltar->setAccessibleName(m_voltar->text());
+    m_voltar->setEnabled(!m_avancando);
+    m_spinner->setVisible(m_pontuando);
+    m_dica->setText(m_pontuando ? L10n::tr("Scoring…") : L10n::tr("Pick one to continue"));
+    m_dica->setStyleSheet(m_pontuando ? QStringLiteral("color: #10B981;") : QString());
+}
+
+void FitAssessmentDrawer::atualizar()
+{
+    m_progresso->set(int(m_respostas.size()), m_indice + 1);
+    if (m_bloco) {
+        m_bloco->hide();
+        m_bloco->deleteLater();
+    }
+    if (m_painel) {
+        m_painel->hide();
+        m_painel->deleteLater();
+    }
+    if (m_resultado) {
+        QPointer<FitAssessmentDrawer> self(this);
+        m_painel = new FitResultPanel(
+            *m_resultado, [self] { if (self) self->_continuar(); }, [self] { if (self) self->_reiniciar(); }, this);
+        m_painel->setSalvando(m_salvando);
+        m_area->addWidget(m_painel);
+    } else {
+        m_bloco = construirBloco();
+        m_area->addWidget(m_bloco);
+    }
+    atualizarRodape();
+}
+
+QWidget *FitAssessmentDrawer::construirBloco()
+{
+    const FitQuestion &q = RegrasDoFit::perguntas()[m_indice];
+    const bool answered = m_respostas.contains(q.keyText());
+    auto *card = new FitCardFrame(Cores::kEsmeralda, answered ? 1.0 : 0, 0, answered ? 1.5 : 1, this);
+    card->setObjectName(QStringLiteral("pergunta-%1").arg(m_indice));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(10);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    QLabel *badge = answered ? Icon::label(QStringLiteral("check"), 16, Qt::white, card)
+                             : texto(QString::number(m_indice + 1), 13, QFont::Bold, kVerde, card, false);
+    badge->setFixedSize(28, 28);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(answered ? QStringLiteral("background: #10B981; border-radius: 14px;")
+                                  : QStringLiteral("background: rgba(16,185,129,0.14); border-radius: 14px; color: #10B981;"));
+    top->addWidget(badge, 0, Qt::AlignTop);
+    auto *words = new QVBoxLayout;
+    words->setSpacing(4);
+    QLabel *question = texto(L10n::tr(QString::fromUtf8(q.question)), 15.5, QFont::Bold, primario(this), card);
+    question->setObjectName(QStringLiteral("fitQuestionText"));
+    words->addWidget(question);
+    words->addWidget(texto(L10n::tr(QString::fromUtf8(q.explanation)), 12.5, QFont::Normal, secundario(this), card));
+    top->addLayout(words, 1);
+    col->addLayout(top);
+    const QString key = q.keyText();
+    for (const FitOption &opt : q.options) {
+        auto *row = new FitOptionRow(opt.score, L10n::tr(QString::fromUtf8(opt.text)),
+                                     m_respostas.value(key) == opt.score, card);
+        const int score = opt.score;
+        connect(row, &QAbstractButton::clicked, this, [this, key, score] { _responder(key, score); });
+        col->addWidget(row);
+    }
+    return card;
+}
+
+void FitAssessmentDrawer::_responder(const QString &key, int score)
+{
+    if (m_avancando)
+        return;
+    m_respostas.insert(key, score);
+    m_resultado.reset();
+    m_avancando = true;
+    atualizar();
+    QPointer<FitAssessmentDrawer> self(this);
+    QTimer::singleShot(Motion::duration(kPausaMs), this, [self] {
+        if (!self)
+            return;
+        const bool ultima = self->m_indice >= RegrasDoFit::kPerguntas - 1;
+        self->m_avancando = false;
+        if (!ultima)
+            ++self->m_indice;
+        self->atualizar();
+        if (ultima && RegrasDoFit::completo(self->m_respostas))
+            self->_submeter();
+    });
+}
+
+void FitAssessmentDrawer::_voltarPergunta()
+{
+    if (m_indice > 0) {
+        --m_indice;
+        m_resultado.reset();
+        atualizar();
+        return;
+    }
+    if (m_inputs.onClose)
+        m_inputs.onClose();
+}
+
+void FitAssessmentDrawer::_reiniciar()
+{
+    m_respostas.clear();
+    m_resultado.reset();
+    m_indice = 0;
+    atualizar();
+}
+
+void FitAssessmentDrawer::_submeter()
+{
+    if (!RegrasDoFit::completo(m_respostas) || m_pontuando)
+        return;
+    m_pontuando = true;
+    atualizarRodape();
+    AppStart::runDetached(pontuar());
+}
+
+QCoro::Task<void> FitAssessmentDrawer::pontuar()
+{
+    QPointer<FitAssessmentDrawer> self(this);
+    const QJsonObject answers = RegrasDoFit::respostasEmJson(m_respostas);
+    QJsonObject reply;
+    try {
+        auto preview = ApiService::instance().previewFitAssessment(answers);
+        reply = co_await std::move(preview);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        m_pontuando = false;
+        atualizarRodape();
+        ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_resultado = reply;
+    m_pontuando = false;
+    atualizar();
+
+    const QJsonValue v = reply.value(QStringLiteral("verdict"));
+    const QString verdict = v.isString() ? v.toString() : QStringLiteral("NOT_READY");
+    if (QPointer<FitRevealOverlay> overlay = FitRevealOverlay::abrir(this, verdict, RegrasDoFit::inteiro(reply.value(QStringLiteral("total"))))) {
+        co_await qCoro(overlay.data(), &ModalOverlay::finished);
+        if (!self)
+            co_return;
+    }
+    _rolarAteOResultado();
+}
+
+void FitAssessmentDrawer::_rolarAteOResultado()
+{
+    QPointer<FitAssessmentDrawer> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_painel || !self->m_inputs.scroll || !self->m_inputs.scroll->widget())
+            return;
+        QScrollArea *scroll = self->m_inputs.scroll;
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const int top = self->m_painel->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        const int target = std::clamp(top - int(scroll->viewport()->height() * 0.08), bar->minimum(), bar->maximum());
+        QPointer<QScrollBar> b(bar);
+        Motion::run(bar, 420, bar->value(), target, Motion::easeOutCubic(), [b](double v) {
+            if (b)
+                b->setValue(int(std::lround(v)));
+        });
+    });
+}
+
+void FitAssessmentDrawer::_continuar()
+{
+    if (!m_resultado)
+        return;
+    if (m_empresa->text().trimmed().isEmpty()) {
+        ToastNotification::show(this, L10n::tr("Tell us which client you assessed."), ToastType::error);
+        return;
+    }
+    m_salvando = true;
+    if (m_painel)
+        m_painel->setSalvando(true);
+    AppStart::runDetached(salvar());
+}
+
+QCoro::Task<void> FitAssessmentDrawer::salvar()
+{
+    QPointer<FitAssessmentDrawer> self(this);
+    const QString nome = m_empresa->text().trimmed();
+    const std::optional<QString> vertical = m_vertical;
+    QJsonObject reply;
+    try {
+        auto saved = ApiService::instance().saveFitAssessment(nome, RegrasDoFit::respostasEmJson(m_respostas), vertical);
+        reply = co_await std::move(saved);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        m_salvando = false;
+        if (m_painel)
+            m_painel->setSalvando(false);
+        ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_salvando = false;
+    if (m_painel)
+        m_painel->setSalvando(false);
+    m_concluido = true;
+    if (m_inputs.onComplete)
+        m_inputs.onComplete(RegrasDoFit::resultadoSalvo(reply, nome, vertical));
+}

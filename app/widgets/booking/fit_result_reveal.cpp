@@ -1,0 +1,456 @@
+#include "widgets/booking/fit_result_reveal.h"
+
+#include "l10n/l10n.h"
+#include "platform/haptics.h"
+#include "services/booking/fit_rules.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/common/palette_colors.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+using namespace Cenas;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The first `frac` of `path`, as a polyline close enough for strokes this size.
+QPainterPath parte(const QPainterPath &path, double frac)
+{
+    frac = clamp01(frac);
+    QPainterPath out;
+    if (frac <= 0)
+        return out;
+    const double length = path.length();
+    const int steps = std::max(2, int(length / 2));
+    out.moveTo(path.pointAtPercent(0));
+    for (int i = 1; i <= steps; ++i) {
+        const double at = frac * i / steps;
+        out.lineTo(path.pointAtPercent(path.percentAtLength(length * at)));
+    }
+    return out;
+}
+
+QPen caneta(const QColor &c, double width)
+{
+    QPen pen(c, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void pintarFaiscas(QPainter &p, const QList<Ponto> &faiscas, double x, const QPointF &origem)
+{
+    p.setPen(Qt::NoPen);
+    for (const Ponto &f : faiscas) {
+        if (const auto v = Revelacao::voo(f, x, origem)) {
+            p.setBrush(Cores::cor(f.cor, v->opacidade));
+            p.drawEllipse(v->centro, v->raio, v->raio);
+        }
+    }
+}
+
+void boxes(QPainter &p, const QPointF &c, double t, quint32 cor, bool escuro)
+{
+    const QPointF centro = c + QPointF(0, -18 - 60 * (1 - easeOutBack(clamp01(t / 0.35))));
+    p.save();
+    p.translate(centro);
+    p.rotate(0.05 * std::sin(3 * kPi * t) * (1 - t) * 180 / kPi);
+    p.setPen(QPen(Cores::cor(cor, 0.7), 1.6));
+    p.setBrush(escuro ? QColor(0x1F, 0x1F, 0x23) : QColor(0x11, 0x11, 0x14));
+    p.drawRoundedRect(QRectF(-84, -29, 168, 58), 10, 10);
+    const double piscar = t >= 0.72 ? 0.72 + 0.28 * (0.5 + 0.5 * std::sin(12 * kPi * t)) : 1.0;
+    for (int i = 0; i < 3; ++i) {
+        const QRectF lamp(-21 + (i - 1) * 50, -14, 42, 28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 14));
+        p.drawRoundedRect(lamp, 5, 5);
+        const double a = clamp01((t - (0.30 + 0.13 * i)) / 0.14);
+        if (a > 0) {
+            p.setBrush(Cores::cor(cor, 0.85 * a * piscar));
+            p.drawRoundedRect(lamp, 5, 5);
+        }
+    }
+    p.restore();
+
+    const double e = easeOutCubic(clamp01((t - 0.45) / 0.4));
+    if (e <= 0)
+        return;
+    const double y = c.y() + 40;
+    QPainterPath haste(QPointF(c.x() + 70, y));
+    haste.lineTo(c.x() - 40, y);
+    haste.lineTo(c.x() - 22, y - 14);
+    QPainterPath farpa(QPointF(c.x() - 40, y));
+    farpa.lineTo(c.x() - 22, y + 14);
+    p.setPen(caneta(Cores::cor(cor, 0.9), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(parte(haste, e));
+    p.drawPath(parte(farpa, e));
+}
+
+QPainterPath circuito(const QPointF &c)
+{
+    auto at = [&](double x, double y) { return c + QPointF(x, y); };
+    QPainterPath path(at(-78, 10));
+    path.cubicTo(at(-80, 34), at(-50, 36), at(-18, 30));
+    path.cubicTo(at(12, 24), at(44, 38), at(70, 18));
+    path.cubicTo(at(90, 2), at(88, -26), at(64, -36));
+    path.cubicTo(at(40, -46), at(12, -38), at(-8, -22));
+    path.cubicTo(at(-30, -6), at(-76, -22), at(-78, 10));
+    return path;
+}
+
+void voltaRapida(QPainter &p, const QPointF &c, double t, quint32 cor, bool escuro)
+{
+    const QPainterPath pista = circuito(c);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(caneta(escuro ? QColor(0x2A, 0x2A, 0x2F) : QColor(0xE5, 0xE7, 0xEB), 7));
+    p.drawPath(pista);
+    const double prog = easeInOutCubic(clamp01(t / 0.72));
+    p.setPen(caneta(Cores::cor(cor), 4));
+    p.drawPath(parte(pista, prog));
+
+    // The chequered start line.
+    const QPointF s = c + QPointF(-78, 10);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(i % 2 == 0 ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217));
+        p.drawRect(QRectF(s.x() - 5 + (i % 2) * 5, s.y() - 8 + i * 4, 5, 4));
+    }
+    if (prog > 0 && prog < 1) {
+        const QPointF car = pista.pointAtPercent(pista.percentAtLength(pista.length() * prog));
+        p.setBrush(Cores::cor(cor, 0.22));
+        p.drawEllipse(car, 9, 9);
+        p.setBrush(Qt::white);
+        p.drawEllipse(car, 4.5, 4.5);
+        p.setBrush(Cores::cor(cor));
+        p.drawEllipse(car, 3, 3);
+    }
+
+    const QPointF relogio = c + QPointF(66, -52);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Cores::cor(cor, 0.75), 2));
+    p.drawEllipse(relogio, 18, 18);
+    const double ang = -kPi / 2 + 2 * kPi * prog;
+    p.setPen(caneta(Cores::cor(cor, 0.75), 2.2));
+    p.drawLine(relogio, relogio + QPointF(std::cos(ang), std::sin(ang)) * 13);
+    if (t > 0.72) {
+        const double q = (t - 0.72) / 0.28;
+        if (q < 1) {
+            p.setPen(QPen(Cores::cor(cor, 0.8 * (1 - q)), 2 * (1 - q)));
+            p.drawEllipse(relogio, 18 + 14 * q, 18 + 14 * q);
+        }
+    }
+}
+
+void largada(QPainter &p, const QPointF &c, double t, quint32 cor, const QList<Ponto> &faiscas)
+{
+    p.setPen(QPen(QColor(255, 255, 255, 31), 1.4));
+    p.setBrush(QColor(0x11, 0x11, 0x14));
+    p.drawRoundedRect(QRectF(c.x() - 108, c.y() - 46, 216, 44), 9, 9);
+    const QColor vermelho = Cores::cor(Cores::kVermelho);
+    for (int i = 0; i < 5; ++i) {
+        const QPointF l = c + QPointF((i - 2) * 42, -22);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 153));
+        p.drawEllipse(l, 13, 13);
+        const bool aceso = t > 0.06 + 0.1 * i && t < 0.6;
+        if (aceso) {
+            p.setBrush(Cores::cor(Cores::kVermelho, 0.28));
+            p.drawEllipse(l, 18, 18);
+            p.setBrush(vermelho);
+            p.drawEllipse(l, 11, 11);
+        } else {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(255, 255, 255, 46), 1.4));
+            p.drawEllipse(l, 11, 11);
+        }
+    }
+    if (t < 0.6)
+        return;
+    const double s = clamp01((t - 0.6) / 0.4);
+    const QPointF meio = c + QPointF(0, -22);
+    if (s < 1) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Cores::cor(cor, 0.75 * (1 - s)), 3 * (1 - s)));
+        p.drawEllipse(meio, 30 + 120 * s, 30 + 120 * s);
+    }
+    for (int i = 0; i < 7; ++i) {
+        const double r = easeOut(clamp01((s - 0.04 * i) / 0.6));
+        if (r <= 0)
+            continue;
+        const double x = c.x() - 100 + 60 * r;
+        const double y = c.y() + 14 + 9 * i;
+        const double len = (i % 2 == 0 ? 48 : 30) + 70 * r;
+        p.setPen(caneta(Cores::cor(cor, 0.7 * (1 - r)), 2.4));
+        p.drawLine(QPointF(x, y), QPointF(x + len, y));
+    }
+    pintarFaiscas(p, faiscas, s, meio);
+}
+
+QPainterPath taca(const QPointF &o)
+{
+    auto at = [&](double x, double y) { return o + QPointF(x, y); };
+    QPainterPath cup(at(-22, -34));
+    cup.lineTo(at(22, -34));
+    cup.lineTo(at(20, -8));
+    cup.cubicTo(at(20, 8), at(-20, 8), at(-20, -8));
+    cup.closeSubpath();
+    return cup;
+}
+
+void trofeu(QPainter &p, const QPointF &c, double t, quint32 cor, const QList<Ponto> &faiscas)
+{
+    const QPointF o = c + QPointF(0, 6);
+    auto at = [&](double x, double y) { return o + QPointF(x, y); };
+    const double g = easeOut(clamp01(t / 0.5));
+    if (g > 0) {
+        p.setPen(caneta(Cores::cor(cor, 0.1 * g), 5));
+        for (int i = 0; i < 12; ++i) {
+            const double a = i * kPi / 6 + 0.5 * t;
+            const QPointF d(std::cos(a), std::sin(a));
+            p.drawLine(o + d * 34, o + d * (34 + 46 * g));
+        }
+    }
+    const QPainterPath cup = taca(o);
+    if (t > 0.5) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Cores::cor(cor, 0.22 * clamp01((t - 0.5) / 0.25)));
+        p.drawPath(cup);
+    }
+    QList<QPainterPath> tracos{cup};
+    for (int side : {-1, 1}) {
+        QPainterPath alca(at(side * 21.6, -28));
+        alca.cubicTo(at(side * 40, -28), at(side * 40, -4), at(side * 19.5, -4));
+        tracos << alca;
+    }
+    QPainterPath haste(at(0, 8));
+    haste.lineTo(at(0, 22));
+    QPainterPath pe(at(-16, 22));
+    pe.lineTo(at(16, 22));
+    QPainterPath base(at(-22, 30));
+    base.lineTo(at(22, 30));
+    tracos << haste << pe << base;
+    const double e = easeOutCubic(clamp01((t - 0.08) / 0.5));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(caneta(Cores::cor(cor), 3));
+    for (const QPainterPath &path : tracos)
+        p.drawPath(parte(path, e));
+    if (t >= 0.58 && t <= 0.78) {
+        const double k = (t - 0.58) / 0.2;
+        p.save();
+        p.setClipPath(cup);
+        p.setPen(caneta(QColor::fromRgbF(1, 1, 1, 0.45 * (1 - k)), 9));
+        p.drawLine(at(-30 + 66 * k, -38), at(-44 + 66 * k, 12));
+        p.restore();
+    }
+    pintarFaiscas(p, faiscas, clamp01((t - 0.55) / 0.45), o + QPointF(0, -20));
+}
+
+QFont fonte(const QFont &base, double px, int weight, double spacing = 0)
+{
+    QFont f = base;
+    f.setPointSizeF(px * 0.75);
+    f.setWeight(QFont::Weight(weight));
+    if (spacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return f;
+}
+
+} // namespace
+
+FitResultReveal::FitResultReveal(const QString &veredicto, int total, std::function<void()> aoEncerrar,
+                                 QWidget *parent, const Sorteio &sorteio)
+    : CenaAnimada(Revelacao::duracaoMs(veredicto), std::move(aoEncerrar), parent)
+    , m_veredicto(veredicto)
+    , m_total(total)
+    , m_faiscas(Revelacao::faiscas(veredicto, sorteio))
+{
+    setObjectName(QStringLiteral("fitResultReveal"));
+    setFixedHeight(kAltura);
+    setMaximumWidth(kLarguraMaxima);
+    setCursor(Qt::PointingHandCursor);
+    retranslate();
+}
+
+void FitResultReveal::retranslate()
+{
+    const VeredictoFit *v = RegrasDoFit::veredicto(m_veredicto);
+    setAccessibleName(v ? QStringLiteral("%1. %2").arg(QString::fromUtf8(v->callSign), L10n::tr(QString::fromUtf8(v->headline)))
+                        : L10n::tr("Fit assessment result"));
+    setAccessibleDescription(L10n::trArgs("%s of 25", {m_total}));
+}
+
+void FitResultReveal::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    CenaAnimada::changeEvent(event);
+}
+
+void FitResultReveal::aoIniciar()
+{
+    if (auto h = Haptics::instance())
+        h->selectionClick();
+}
+
+void FitResultReveal::aoAvancar(double t)
+{
+    if (m_impactoFeito || t < 0.5)
+        return;
+    m_impactoFeito = true;
+    auto h = Haptics::instance();
+    if (!h)
+        return;
+    switch (Revelacao::impactoDe(m_veredicto)) {
+    case Revelacao::Impacto::pesado: h->heavyImpact(); break;
+    case Revelacao::Impacto::medio: h->mediumImpact(); break;
+    case Revelacao::Impacto::leve: h->lightImpact(); break;
+    }
+}
+
+void FitResultReveal::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    encerrar();
+}
+
+QRectF FitResultReveal::canvas() const
+{
+    const QFontMetricsF a(fonte(font(), 20, QFont::Black, 1.2));
+    const QFontMetricsF b(fonte(font(), 13.5, QFont::DemiBold));
+    const QFontMetricsF c(fonte(font(), 12, QFont::Bold, 0.4));
+    const double bloco = kCanvas.height() + 10 + a.height() + 2 + b.height() + 6 + c.height();
+    return QRectF((width() - kCanvas.width()) / 2.0, (height() - bloco) / 2.0, kCanvas.width(), kCanvas.height());
+}
+
+void FitResultReveal::paintEvent(QPaintEvent *)
+{
+    const double t = progresso();
+    const bool escuro = Cores::temaEscuro(this);
+    const quint32 cor = RegrasDoFit::corDoVeredicto(m_veredicto);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath forma;
+    forma.addRoundedRect(card, 16, 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(escuro ? Cores::cor(Cores::kFundo) : QColor(Qt::white));
+    p.drawPath(forma);
+    p.setBrush(Cores::cor(cor, escuro ? 0.08 : 0.05));
+    p.drawPath(forma);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Cores::cor(cor, 0.45), 1.5));
+    p.drawPath(forma);
+    p.setClipPath(forma);
+
+    // The shock wave stays where the impact was; the rest shakes.
+    if (const auto o = Revelacao::onda(t, width())) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Cores::cor(cor, o->opacidade), o->espessura));
+        p.drawEllipse(QPointF(width() / 2.0, height() * 0.38), o->raio, o->raio);
+    }
+    p.translate(Revelacao::tremor(Revelacao::amplitudeDoTremor(m_veredicto), t), 0);
+
+    const QRectF tela = canvas();
+    const QPointF c = tela.center();
+    p.save();
+    if (m_veredicto == u"CHAMPIONSHIP")
+        trofeu(p, c, t, cor, m_faiscas);
+    else if (m_veredicto == u"RACE")
+        largada(p, c, t, cor, m_faiscas);
+    else if (m_veredicto == u"QUALIFYING")
+        voltaRapida(p, c, t, cor, escuro);
+    else
+        boxes(p, c, t, cor, escuro);
+    p.restore();
+
+    const double a = Revelacao::opacidadeDoTexto(t);
+    if (a <= 0)
+        return;
+    const VeredictoFit *v = RegrasDoFit::veredicto(m_veredicto);
+    const QString callSign = v ? QString::fromUtf8(v->callSign) : QString();
+    const QString headline = v ? L10n::tr(QString::fromUtf8(v->headline)) : QString();
+    p.setOpacity(a);
+    double y = tela.bottom() + 10 + Revelacao::deslocamentoDoTexto(t);
+    const QFont fa = fonte(font(), 20, QFont::Black, 1.2);
+    const QFont fb = fonte(font(), 13.5, QFont::DemiBold);
+    const QFont fc = fonte(font(), 12, QFont::Bold, 0.4);
+    const double ha = QFontMetricsF(fa).height();
+    const QRectF linhaA(0, y, width(), ha);
+    p.setFont(fa);
+    p.setPen(Cores::cor(cor));
+    p.drawText(linhaA, Qt::AlignCenter, callSign);
+    if (const auto x = Revelacao::brilho(t); x && Revelacao::temBrilho(m_veredicto) && !callSign.isEmpty()) {
+        // The shine is painted only where the call sign's letters are.
+        const double w = QFontMetricsF(fa).horizontalAdvance(callSign);
+        const QRectF letras((width() - w) / 2.0, y, w, ha);
+        QImage camada(letras.size().toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        camada.fill(Qt::transparent);
+        QPainter lp(&camada);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setFont(fa);
+        lp.setPen(Qt::white);
+        lp.drawText(QRectF(QPointF(0, 0), letras.size()), Qt::AlignCenter, callSign);
+        lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        const double shift = w * (2.2 * *x - 0.6);
+        QLinearGradient gr(QPointF(shift, 0), QPointF(shift + w, 0));
+        gr.setColorAt(0.4, QColor(255, 255, 255, 0));
+        gr.setColorAt(0.5, QColor(255, 255, 255, 191));
+        gr.setColorAt(0.6, QColor(255, 255, 255, 0));
+        lp.fillRect(camada.rect(), gr);
+        lp.end();
+        p.drawImage(letras.topLeft(), camada);
+    }
+    y += ha + 2;
+    p.setFont(fb);
+    p.setPen(escuro ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27));
+    const double hb = QFontMetricsF(fb).height();
+    p.drawText(QRectF(16, y, width() - 32, hb), Qt::AlignCenter, headline);
+    y += hb + 6;
+    p.setFont(fc);
+    p.setPen(escuro ? Cores::cor(Cores::kTextoSuave) : QColor(0x6B, 0x72, 0x80));
+    const double hc = QFontMetricsF(fc).height();
+    const double escala = Revelacao::escalaDoPlacar(t);
+    p.translate(width() / 2.0, y + hc / 2);
+    p.scale(escala, escala);
+    p.drawText(QRectF(-width() / 2.0, -hc / 2, width(), hc), Qt::AlignCenter,
+               L10n::trArgs("%s of 25", {Revelacao::placar(m_total, t)}));
+}
+
+// ---- overlay -------------------------------------------------------------------------
+
+FitRevealOverlay::FitRevealOverlay(QWidget *host, const QString &veredicto, int total)
+    : ModalOverlay(host, 0.9, false)
+{
+    setObjectName(QStringLiteral("fitRevealOverlay"));
+    setAccessibleName(L10n::tr("Close"));
+    QPointer<FitRevealOverlay> self(this);
+    m_reveal = new FitResultReveal(veredicto, total, [self] {
+        if (self)
+            self->closeWith();
+    });
+    setCard(m_reveal);
+}
+
+FitRevealOverlay *FitRevealOverlay::abrir(QWidget *context, const QString &veredicto, int total)
+{
+    QWidget *host = context ? OverlayHost::of(context) : nullptr;
+    if (!host)
+        return nullptr;
+    auto *o = new FitRevealOverlay(host, veredicto, total);
+    o->open();
+    return o;
+}
+
+QRect FitRevealOverlay::cardGeometry(const QSize &area) const
+{
+    const int w = std::max(0, std::min(FitResultReveal::kLarguraMaxima, area.width() - 40));
+    return QRect((area.width() - w) / 2, (area.height() - FitResultReveal::kAltura) / 2, w, FitResultReveal::kAltura);
+}

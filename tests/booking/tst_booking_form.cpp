@@ -1,0 +1,378 @@
+#include "sign_in/sign_in_test_support.h"
+
+#include "models/booking.h"
+#include "screens/booking/booking_form_screen.h"
+#include "services/calendar/ui/calendar_hooks.h"
+#include "widgets/booking/attendee_card.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using testsupport::runTask;
+
+class TestBookingForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInWorld> w;
+    QPointer<BookingFormScreen> form;
+    std::unique_ptr<QSignalSpy> finished;
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void login(const QString &who)
+    {
+        runTask(w->auth->login(who, w->passwordOf(who)));
+        QVERIFY(w->auth->currentUser());
+    }
+    QJsonObject booking(const QString &id) { return runTask(ApiService::instance().getBookingById(id)); }
+    void open(const QString &id)
+    {
+        form = BookingFormScreen::abrir(w->window.get(), booking(id), QDate(2030, 3, 4), QTime(9, 0));
+        QVERIFY(form);
+        finished = std::make_unique<QSignalSpy>(form.data(), &ModalOverlay::finished);
+        settle();
+    }
+    template<typename T>
+    T *field(const char *name)
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+    void choose(const char *combo, const QString &wire)
+    {
+        auto *c = field<QComboBox>(combo);
+        c->setCurrentIndex(c->findData(wire));
+    }
+    QList<standin::HttpRequest> patches()
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : w->fx->server().receivedRequests())
+            if (r.method == "PATCH")
+                out << r;
+        return out;
+    }
+    QJsonObject lastPatch() { return QJsonDocument::fromJson(patches().last().body).object(); }
+    QStringList toasts()
+    {
+        QStringList out;
+        for (ToastCard *t : w->window->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+    QStringList titles()
+    {
+        QStringList out;
+        for (AttendeeCard *c : form->cards())
+            out << c->title();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+    }
+    void init()
+    {
+        w = std::make_unique<SignInWorld>();
+        w->window->show();
+        login(QStringLiteral("ueli.user"));
+    }
+    void cleanup()
+    {
+        finished.reset();
+        delete form.data();
+        settle();
+        CalendarHooks::reset();
+        w.reset();
+    }
+
+    void aVisitIsSavedFromItsOnlyStep()
+    {
+        open(QStringLiteral("b-created"));
+        QCOMPARE(form->passo(), 3);
+        QCOMPARE(form->primario()->text(), QStringLiteral("Update Booking"));
+        QVERIFY(form->voltar()->isHidden());
+        QCOMPARE(field<QLabel>("bookingFormStepTitle")->text(), QStringLiteral("Base Information"));
+
+        // The seed booking lacks an employee ID: nothing is sent, the field says why.
+        field<QLineEdit>("formEmployeeId")->clear();
+        form->primario()->click();
+        QCOMPARE(toasts().last(), QStringLiteral("Please fill in all required fields"));
+        QCOMPARE(field<QLabel>("formEmployeeIdError")->text(), QStringLiteral("Employee ID is required"));
+        QVERIFY(field<QLabel>("formEmployeeIdError")->isVisibleTo(form));
+        QVERIFY(patches().isEmpty());
+
+        field<QLineEdit>("formEmployeeId")->setText(QStringLiteral(" E-7 "));
+        field<QLineEdit>("formOrganizationName")->setText(QStringLiteral(" Contoso "));
+        field<QPlainTextEdit>("formOrganizationDescription")->setPlainText(QStringLiteral("   "));
+        choose("formVertical", "HI_TECH");
+        choose("formOrganizationType", "PROSPECT");
+        form->primario()->click();
+        QVERIFY(form->submetendo());
+        QVERIFY(!form->primario()->isEnabled());
+        QTRY_COMPARE(finished->size(), 1);
+        QCOMPARE(finished->first().first().toBool(), true);
+
+        QCOMPARE(patches().size(), 1);
+        QCOMPARE(patches().last().path(), QStringLiteral("/api/bookings/b-created"));
+        const QJsonObject sent = lastPatch();
+        for (const char *k : {"date", "startTime", "duration", "questionnaireAnswers", "organizationDescription"})
+            QVERIFY2(!sent.contains(QLatin1String(k)), k);
+        QCOMPARE(sent["requiresAlignmentCall"].toBool(), false);
+        QCOMPARE(sent["employeeId"].toString(), QStringLiteral("E-7"));
+        QCOMPARE(sent["organizationName"].toString(), QStringLiteral("Contoso"));
+        QCOMPARE(sent["companyName"].toString(), QStringLiteral("Contoso"));
+        QCOMPARE(sent["accountName"].toString(), QStringLiteral("Contoso"));
+        QCOMPARE(sent["engagementType"].toString(), QStringLiteral("ORVELA_VISIT"));
+        // The message tells what the service did to the status.
+        QCOMPARE(toasts().last(), QStringLiteral("Booking updated successfully! Status changed to Under Review."));
+        QCOMPARE(booking("b-created")["status"].toString(), QStringLiteral("UNDER_REVIEW"));
+    }
+
+    void anExchangeAsksTheQuestionsAndKeepsOtherAnswers()
+    {
+        open(QStringLiteral("b-fit-edit"));
+        QCOMPARE(form->primario()->text(), QStringLiteral("Next"));
+        form->primario()->click();
+        QCOMPARE(form->passo(), 4);
+        QCOMPARE(field<QLabel>("bookingFormStepTitle")->text(), QStringLiteral("Questionnaire"));
+        QCOMPARE(form->primario()->text(), QStringLiteral("Update Booking"));
+        QVERIFY(patches().isEmpty());
+        // The prefill took the answers under q1 to q5 only.
+        QCOMPARE(field<QPlainTextEdit>("formAnswer_q1")->toPlainText(), QStringLiteral("Forecasting, digital twins"));
+        QCOMPARE(field<QPlainTextEdit>("formAnswer_q3")->toPlainText(), QString());
+        field<QPlainTextEdit>("formAnswer_q3")->setPlainText(QStringLiteral("The CTO"));
+        field<QPlainTextEdit>("formAnswer_q4")->setPlainText(QStringLiteral("Peaks"));
+        field<QPlainTextEdit>("formAnswer_q5")->setPlainText(QStringLiteral("   "));
+        form->primario()->click();
+        QCOMPARE(toasts().last(), QStringLiteral("Please answer all questions"));
+        QVERIFY(patches().isEmpty());
+        // Back and forth keeps both steps' inputs.
+        form->voltar()->click();
+        QCOMPARE(form->passo(), 3);
+        form->primario()->click();
+        QCOMPARE(field<QPlainTextEdit>("formAnswer_q3")->toPlainText(), QStringLiteral("The CTO"));
+        field<QPlainTextEdit>("formAnswer_q5")->setPlainText(QStringLiteral("A plan"));
+        form->primario()->click();
+        QTRY_COMPARE(finished->size(), 1);
+        const QJsonObject sent = lastPatch();
+        QCOMPARE(sent["requiresAlignmentCall"].toBool(), true);
+        const QJsonObject answers = sent["questionnaireAnswers"].toObject();
+        QCOMPARE(answers["q5"].toString(), QStringLiteral("A plan"));
+        QCOMPARE(answers["techStack"].toString(), QStringLiteral("Azure, SAP"));
+        QCOMPARE(answers.size(), 6);
+        QCOMPARE(booking("b-fit-edit")["questionnaireAnswers"].toObject()["techStack"].toString(), QStringLiteral("Azure, SAP"));
+        QCOMPARE(sent["targetAudience"].toArray(), (QJsonArray{"EXECUTIVES", "TECHNICAL_TEAM"}));
+    }
+
+    void attendeeCardsStayWithinThree()
+    {
+        open(QStringLiteral("b-fit-edit"));
+        QCOMPARE(titles(), (QStringList{"Hana Ito", "Omar Diaz"}));
+        // The last card starts open, the others folded.
+        QVERIFY(!form->cards()[0]->isOpen());
+        QVERIFY(form->cards()[1]->isOpen());
+        QVERIFY(form->adicionar()->isVisibleTo(form));
+        form->adicionar()->click();
+        QCOMPARE(titles(), (QStringList{"Hana Ito", "Omar Diaz", "Attendee 3"}));
+        QVERIFY(form->cards()[2]->isOpen());
+        QVERIFY(!form->adicionar()->isVisibleTo(form));
+        form->_addAttendee();
+        QCOMPARE(form->cards().size(), 3);
+        // The title follows the typing, spaces and all.
+        form->cards()[2]->nameField()->setText(QStringLiteral("  "));
+        QCOMPARE(form->cards()[2]->title(), QStringLiteral("  "));
+        form->cards()[2]->nameField()->clear();
+        form->cards()[0]->removeButton()->click();
+        settle();
+        QCOMPARE(titles(), (QStringList{"Omar Diaz", "Attendee 2"}));
+        QVERIFY(form->adicionar()->isVisibleTo(form));
+
+        // An empty new card blocks the save; its messages show on the card.
+        form->primario()->click();
+        QCOMPARE(toasts().last(), QStringLiteral("Please fill in all required fields"));
+        QCOMPARE(form->cards()[1]->nameError()->text(), QStringLiteral("Name is required"));
+        QCOMPARE(form->cards()[1]->emailError()->text(), QStringLiteral("Email is required"));
+        QCOMPARE(form->passo(), 3);
+        // A folded card is checked too, and opens to show why.
+        form->cards()[1]->removeButton()->click();
+        settle();
+        form->cards()[0]->emailField()->setText(QStringLiteral("omar@globex"));
+        form->cards()[0]->setOpen(false);
+        form->primario()->click();
+        QVERIFY(form->cards()[0]->isOpen());
+        QCOMPARE(form->cards()[0]->emailError()->text(), QStringLiteral("Enter a valid email"));
+
+        form->cards()[0]->removeButton()->click();
+        settle();
+        QVERIFY(form->cards().isEmpty());
+        QVERIFY(form->findChild<QWidget *>("formNoAttendees")->isVisibleTo(form));
+        form->primario()->click();   // to the questions
+        for (int i = 1; i <= 5; ++i)
+            form->findChild<QPlainTextEdit *>(QStringLiteral("formAnswer_q%1").arg(i))->setPlainText(QStringLiteral("x"));
+        form->primario()->click();
+        QTRY_COMPARE(finished->size(), 1);
+        QVERIFY(!lastPatch().contains("attendees"));
+        QCOMPARE(lastPatch()["expectedAttendees"].toInt(), 1);
+    }
+
+    void otherTypeAsksForItsDetailOnlyWhileChosen()
+    {
+        open(QStringLiteral("b-created"));
+        field<QLineEdit>("formEmployeeId")->setText(QStringLiteral("E-1"));
+        choose("formVertical", "CMT");
+        auto *detail = field<QLineEdit>("formOrganizationTypeOther");
+        choose("formOrganizationType", "OTHER");
+        QVERIFY(detail->isVisibleTo(form));
+        form->primario()->click();
+        QCOMPARE(field<QLabel>("formOrganizationTypeOtherError")->text(), QStringLiteral("Please specify organization type"));
+        detail->setText(QStringLiteral("Guild"));
+        choose("formOrganizationType", "PARTNER");
+        QVERIFY(!detail->isVisibleTo(form));
+        form->primario()->click();
+        QTRY_COMPARE(finished->size(), 1);
+        QVERIFY(!lastPatch().contains("organizationTypeOther"));
+        QCOMPARE(lastPatch()["organizationType"].toString(), QStringLiteral("PARTNER"));
+    }
+
+    void targetAudienceFollowsTheTickingOrder()
+    {
+        open(QStringLiteral("b-created"));
+        auto *box = field<QWidget>("formTargetAudience");
+        QTest::mouseClick(box, Qt::LeftButton);
+        auto *dialog = w->window->findChild<ModalOverlay *>("targetAudienceDialog");
+        QVERIFY(dialog);
+        dialog->findChild<QCheckBox *>("audience_OTHER")->click();
+        dialog->findChild<QCheckBox *>("audience_EXECUTIVES")->click();
+        dialog->findChild<QPushButton *>("audienceCancelButton")->click();
+        settle();
+        QCOMPARE(form->estado().targetAudience, QStringList());
+        QTest::mouseClick(box, Qt::LeftButton);
+        dialog = w->window->findChild<ModalOverlay *>("targetAudienceDialog");
+        dialog->findChild<QCheckBox *>("audience_OTHER")->click();
+        dialog->findChild<QCheckBox *>("audience_MIDDLE_MANAGEMENT")->click();
+        dialog->findChild<QCheckBox *>("audience_EXECUTIVES")->click();
+        dialog->findChild<QCheckBox *>("audience_MIDDLE_MANAGEMENT")->click();
+        dialog->findChild<QPushButton *>("audienceConfirmButton")->click();
+        settle();
+        QCOMPARE(form->estado().targetAudience, (QStringList{"OTHER", "EXECUTIVES"}));
+        // A chip's close control takes its value away at once.
+        form->findChild<QToolButton *>("audienceRemove_OTHER")->click();
+        settle();
+        QCOMPARE(form->estado().targetAudience, QStringList{"EXECUTIVES"});
+    }
+
+    void leavingAlwaysAsks_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close control") << false;
+        QTest::newRow("escape") << true;
+    }
+    void leavingAlwaysAsks()
+    {
+        QFETCH(bool, escape);
+        open(QStringLiteral("b-created"));
+        auto leave = [&] {
+            if (escape)
+                QTest::keyClick(form, Qt::Key_Escape);
+            else
+                form->fechar()->click();
+            settle();
+            return w->window->findChild<ModalOverlay *>("bookingFormDiscardDialog");
+        };
+        ModalOverlay *ask = leave();
+        QVERIFY(ask);
+        ask->findChild<QPushButton *>("confirmNoButton")->click();
+        settle();
+        QCOMPARE(finished->size(), 0);
+        QVERIFY(form);
+        ask = leave();
+        QVERIFY(ask);
+        ask->findChild<QPushButton *>("confirmYesButton")->click();
+        QTRY_COMPARE(finished->size(), 1);
+        QVERIFY(!finished->first().first().isValid());
+        QVERIFY(patches().isEmpty());
+    }
+
+    void aFailedUpdateKeepsTheFormAndCanBeSentAgain()
+    {
+        open(QStringLiteral("b-created"));
+        field<QLineEdit>("formEmployeeId")->setText(QStringLiteral("E-1"));
+        choose("formVertical", "CMT");
+        choose("formOrganizationType", "PARTNER");
+        w->fx->server().scriptNextReply("PATCH", "/api/bookings/b-created",
+                                        standin::HttpResponse::json(500, QJsonObject{{"message", "Disk full"}}));
+        form->primario()->click();
+        QTRY_VERIFY(!form->submetendo());
+        QCOMPARE(toasts().last(), QStringLiteral("Error: Disk full"));
+        QCOMPARE(finished->size(), 0);
+        QVERIFY(form->primario()->isEnabled());
+        QCOMPARE(field<QLineEdit>("formEmployeeId")->text(), QStringLiteral("E-1"));
+        form->primario()->click();
+        QTRY_COMPARE(finished->size(), 1);
+        QCOMPARE(patches().size(), 2);
+        QCOMPARE(lastPatch(), QJsonDocument::fromJson(patches().first().body).object());
+    }
+
+    void theServiceRefusesWhatTheFormMayNotChange()
+    {
+        // Someone else's booking is not found for a requester; a closed one cannot change.
+        QJsonObject body{{"requesterName", "X"}, {"status", "UNDER_REVIEW"}};
+        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().updateBooking("b-need-edit", body)));
+        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().updateBooking("b-not-approved", body)));
+        // A requester may not name another status.
+        QVERIFY_THROWS_EXCEPTION(ApiException,
+                                 runTask(ApiService::instance().updateBooking("b-created", {{"requesterName", "X"}, {"status", "APPROVED"}})));
+        QCOMPARE(booking("b-created")["status"].toString(), QStringLiteral("CREATED"));
+    }
+
+    void aReviewerEditingSomeoneElsesBookingIsToldTheTruth()
+    {
+        runTask(w->auth->logout());
+        login(QStringLiteral("marco.manager"));
+        open(QStringLiteral("b-created"));
+        field<QLineEdit>("formEmployeeId")->setText(QStringLiteral("E-9"));
+        choose("formVertical", "CMT");
+        choose("formOrganizationType", "PARTNER");
+        form->primario()->click();
+        QTRY_COMPARE(finished->size(), 1);
+        QCOMPARE(booking("b-created")["status"].toString(), QStringLiteral("UNDER_REVIEW"));
+        QCOMPARE(toasts().last(), QStringLiteral("Booking updated successfully! Status changed to Under Review."));
+    }
+
+    void theCalendarOpensTheForm()
+    {
+        const Booking b = Booking::fromJson(booking("b-fit-edit"));
+        std::optional<bool> saved;
+        CalendarHooks::instance().abrirFormulario(w->window.get(), b, QTime(9, 0), [&](bool s) { saved = s; });
+        settle();
+        form = w->window->findChild<BookingFormScreen *>();
+        QVERIFY(form);
+        QCOMPARE(form->estado().organizationName, QStringLiteral("Globex Energy"));
+        QVERIFY(field<QLabel>("bookingFormWhenText")->text().contains(QStringLiteral("9:00")));
+        form->fechar()->click();
+        settle();
+        w->window->findChild<ModalOverlay *>("bookingFormDiscardDialog")->findChild<QPushButton *>("confirmYesButton")->click();
+        QTRY_VERIFY(saved.has_value());
+        QCOMPARE(*saved, false);
+    }
+};
+
+QTEST_MAIN(TestBookingForm)
+#include "tst_booking_form.moc"

@@ -1,0 +1,354 @@
+#include "sign_in/sign_in_test_support.h"
+
+#include "screens/booking/fit_assessment_drawer.h"
+#include "services/booking/fit_rules.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+QJsonObject bodyOf(const standin::HttpRequest &r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+QString key(int i)
+{
+    return RegrasDoFit::perguntas()[i].keyText();
+}
+
+} // namespace
+
+class TestFitStep : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInWorld> w;
+    QPointer<FitAssessmentDrawer> step;
+    QList<QJsonObject> completed;
+    QList<QJsonObject> partials;
+    int closed = 0;
+
+    void login(const QString &who)
+    {
+        runTask(w->auth->login(who, w->passwordOf(who)));
+        QVERIFY(w->auth->currentUser());
+    }
+    void open(const std::optional<QJsonObject> &partial = std::nullopt)
+    {
+        FitAssessmentDrawer::Inputs in;
+        in.stepLabel = QStringLiteral("Step 1 of 5");
+        in.partial = partial;
+        in.onComplete = [this](const QJsonObject &fit) { completed << fit; };
+        in.onPartial = [this](const QJsonObject &p) { partials << p; };
+        in.onClose = [this] { ++closed; };
+        step = new FitAssessmentDrawer(std::move(in), w->window.get());
+        step->resize(560, 780);
+        step->show();
+        QCoreApplication::processEvents();
+    }
+    // Picks `score` on the question on screen and waits for the pause to pass.
+    void answer(int score)
+    {
+        step->_responder(key(step->indice()), score);
+        QTRY_VERIFY(!step->avancando());
+    }
+    int count(const QByteArray &method, const QString &path)
+    {
+        int n = 0;
+        for (const auto &r : w->fx->server().receivedRequests())
+            n += r.method == method && r.path() == path;
+        return n;
+    }
+    QStringList toasts()
+    {
+        QStringList out;
+        for (ToastCard *t : w->window->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+    }
+    void init()
+    {
+        w = std::make_unique<SignInWorld>();
+        w->window->show();
+        login(QStringLiteral("ueli.user"));
+        completed.clear();
+        partials.clear();
+        closed = 0;
+    }
+    void cleanup()
+    {
+        delete step.data();
+        w.reset();
+    }
+
+    void onlyTheFifthAnswerScores()
+    {
+        open();
+        for (int i = 0; i < 4; ++i)
+            answer(4);
+        QCOMPARE(step->indice(), 4);
+        QCOMPARE(count("POST", "/api/fit/preview"), 0);
+        QVERIFY(!step->resultado());
+        answer(4);
+        QTRY_VERIFY(step->painel());
+        QCOMPARE(count("POST", "/api/fit/preview"), 1);
+        const QJsonObject sent = bodyOf(w->fx->server().receivedRequests().last());
+        QCOMPARE(sent.keys(), QStringList{"answers"});
+        QCOMPARE(sent["answers"].toObject().size(), 5);
+        // Twenty points: a race the client may book, with the service's dimension scores.
+        const auto &d = step->painel()->dados();
+        QCOMPARE(d.verdict, QStringLiteral("RACE"));
+        QCOMPARE(d.total, 20);
+        QVERIFY(step->painel()->continuar());
+        QCOMPARE(step->painel()->findChild<QWidget *>("fitDimension_timing")->property("nota").toInt(), 4);
+        QVERIFY(!step->bloco());
+        QVERIFY(step->dica()->isHidden() || !step->dica()->isVisibleTo(step));
+        // Picking the fifth answer again, even the same one, scores again.
+        step->_voltarPergunta();
+        QVERIFY(!step->resultado());
+        answer(4);
+        answer(4);
+        QTRY_COMPARE(count("POST", "/api/fit/preview"), 2);
+        QTRY_VERIFY(step->painel());
+    }
+
+    void aQuickSecondTapIsIgnored()
+    {
+        open();
+        step->_responder(key(0), 2);
+        step->_responder(key(0), 5);
+        step->_responder(key(1), 5);
+        QVERIFY(step->avancando());
+        QVERIFY(!step->botaoVoltar()->isEnabled());
+        QTRY_VERIFY(!step->avancando());
+        QCOMPARE(step->respostas().value(key(0)), 2);
+        QCOMPARE(step->respostas().size(), 1);
+        QCOMPARE(step->indice(), 1);
+    }
+
+    void goingBackKeepsTheAnswers()
+    {
+        open();
+        answer(3);
+        answer(3);
+        answer(3);
+        QCOMPARE(step->botaoVoltar()->text(), QStringLiteral("Previous"));
+        step->_voltarPergunta();
+        QCOMPARE(step->indice(), 2);
+        QCOMPARE(step->respostas().size(), 3);   // the progress counts answers, not position
+        answer(5);
+        QCOMPARE(step->indice(), 3);
+        QCOMPARE(step->respostas().value(key(2)), 5);
+        step->_voltarPergunta();
+        step->_voltarPergunta();
+        step->_voltarPergunta();
+        QCOMPARE(step->indice(), 0);
+        QCOMPARE(step->botaoVoltar()->text(), QStringLiteral("Back"));
+        QCOMPARE(closed, 0);
+        step->botaoVoltar()->click();
+        QCOMPARE(closed, 1);
+    }
+
+    void restoresFromTheDraft()
+    {
+        open(QJsonObject{{"respostas", QJsonObject{{key(0), 1}, {key(1), 2}, {key(3), 4.0}}},
+                         {"organizacao", "Acme"}, {"vertical", "CMT"}});
+        QCOMPARE(step->indice(), 2);
+        QCOMPARE(step->empresa()->text(), QStringLiteral("Acme"));
+        QCOMPARE(step->vertical().value_or(QString()), QStringLiteral("CMT"));
+        QVERIFY(step->findChild<QPushButton *>("fitVerticalChip_CMT")->isChecked());
+        QCOMPARE(step->respostas().value(key(3)), 4);
+    }
+
+    void aFullyRestoredStepScoresOnItsFirstPick()
+    {
+        QJsonObject all;
+        for (int i = 0; i < 5; ++i)
+            all.insert(key(i), 1);
+        open(QJsonObject{{"respostas", all}});
+        QCOMPARE(step->indice(), 4);
+        QVERIFY(!step->resultado());
+        QCOMPARE(count("POST", "/api/fit/preview"), 0);
+        answer(1);
+        QTRY_VERIFY(step->painel());
+        // Five points: not ready; no way on, only a fresh start that keeps the client.
+        QCOMPARE(step->painel()->dados().verdict, QStringLiteral("NOT_READY"));
+        QVERIFY(!step->painel()->continuar());
+        QVERIFY(step->painel()->findChild<QWidget *>("fitBlockedNote"));
+        QVERIFY(step->painel()->findChild<QLabel *>("fitCoachingClosing"));
+        step->empresa()->setText(QStringLiteral("Kept"));
+        step->painel()->reiniciar()->click();
+        QVERIFY(!step->resultado());
+        QVERIFY(step->respostas().isEmpty());
+        QCOMPARE(step->indice(), 0);
+        QCOMPARE(step->empresa()->text(), QStringLiteral("Kept"));
+    }
+
+    void closingHandsOverWhatWasGiven_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("vertical");
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("nothing") << "" << "" << 0 << "";
+        QTest::newRow("a vertical alone") << "" << "ERU" << 0 << "";
+        QTest::newRow("a name alone") << " Acme " << "" << 0 << R"({"organizacao":"Acme","respostas":{}})";
+        QTest::newRow("answers and a vertical") << "" << "ERU" << 1 << R"({"respostas":{"problem":2},"vertical":"ERU"})";
+    }
+    void closingHandsOverWhatWasGiven()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, vertical);
+        QFETCH(int, answers);
+        open();
+        step->empresa()->setText(name);
+        if (!vertical.isEmpty())
+            step->findChild<QPushButton *>("fitVerticalChip_" + vertical)->click();
+        for (int i = 0; i < answers; ++i)
+            answer(2);
+        delete step.data();
+        QFETCH(QString, reported);
+        QCOMPARE(partials.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(partials.last()).toJson(QJsonDocument::Compact)),
+                 reported);
+    }
+
+    void theChosenVerticalChipClearsOnASecondTap()
+    {
+        open();
+        auto *chip = step->findChild<QPushButton *>("fitVerticalChip_HI_TECH");
+        chip->click();
+        QCOMPARE(step->vertical().value_or(QString()), QStringLiteral("HI_TECH"));
+        step->findChild<QPushButton *>("fitVerticalChip_BFSI")->click();
+        QVERIFY(!chip->isChecked());
+        step->findChild<QPushButton *>("fitVerticalChip_BFSI")->click();
+        QVERIFY(!step->vertical());
+        QCOMPARE(step->chipsDeVertical().size(), 11);
+    }
+
+    void aScoringFailureKeepsTheAnswersAndRetries()
+    {
+        open();
+        for (int i = 0; i < 4; ++i)
+            answer(5);
+        w->fx->server().scriptNextReply("POST", "/api/fit/preview",
+                                        standin::HttpResponse::json(500, QJsonObject{{"message", "Scoring is down"}}));
+        answer(5);
+        QTRY_VERIFY(!step->pontuando() && count("POST", "/api/fit/preview") == 1);
+        QTRY_VERIFY(toasts().join('\n').contains("Scoring is down"));
+        QVERIFY(!step->resultado());
+        QCOMPARE(step->dica()->text(), QStringLiteral("Pick one to continue"));
+        QCOMPARE(step->respostas().size(), 5);
+        QCOMPARE(step->indice(), 4);
+        answer(5);
+        QTRY_VERIFY(step->painel());
+        QCOMPARE(step->painel()->dados().verdict, QStringLiteral("CHAMPIONSHIP"));
+    }
+
+    void continueSavesAndHandsOnTheTrimmedName()
+    {
+        open();
+        for (int i = 0; i < 5; ++i)
+            answer(4);
+        QTRY_VERIFY(step->painel());
+        // Without a client name nothing is sent.
+        step->painel()->continuar()->click();
+        QCOMPARE(toasts().last(), QStringLiteral("Tell us which client you assessed."));
+        QCOMPARE(count("POST", "/api/fit"), 0);
+
+        step->empresa()->setText(QStringLiteral("  Acme Robotics "));
+        step->findChild<QPushButton *>("fitVerticalChip_MANUFACTURING")->click();
+        w->fx->server().scriptNextReply("POST", "/api/fit",
+                                        standin::HttpResponse::json(503, QJsonObject{{"message", "Try later"}}));
+        step->painel()->continuar()->click();
+        QVERIFY(step->salvando());
+        QVERIFY(!step->painel()->continuar()->isEnabled());
+        QTRY_VERIFY(!step->salvando());
+        QVERIFY(step->painel()->continuar()->isEnabled());
+        QVERIFY(completed.isEmpty());
+
+        step->painel()->continuar()->click();
+        QTRY_COMPARE(completed.size(), 1);
+        const QJsonObject sent = bodyOf(w->fx->server().receivedRequests().last());
+        QCOMPARE(sent["organizationName"].toString(), QStringLiteral("Acme Robotics"));
+        QCOMPARE(sent["vertical"].toString(), QStringLiteral("MANUFACTURING"));
+        QCOMPARE(sent["answers"].toObject().size(), 5);
+        const QJsonObject fit = completed.first();
+        QVERIFY(fit["id"].toString().startsWith("fit-"));
+        QCOMPARE(fit["verdict"].toString(), QStringLiteral("RACE"));
+        QCOMPARE(fit["organizationName"].toString(), QStringLiteral("Acme Robotics"));
+        QCOMPARE(fit["vertical"].toString(), QStringLiteral("MANUFACTURING"));
+        // A finished step has nothing half-done to hand over.
+        delete step.data();
+        QVERIFY(partials.isEmpty());
+    }
+
+    // ---- the stand-in's rules
+
+    void theServiceHoldsTheRules_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        const QString five = R"("answers":{"problem":3,"sponsorship":3,"ambiguity":3,"timing":3,"openness":3})";
+        QTest::newRow("support may not assess") << "sofia.support" << "/api/fit/preview" << "{" + five + "}" << 403;
+        QTest::newRow("a manager may") << "marco.manager" << "/api/fit/preview" << "{" + five + "}" << 200;
+        QTest::newRow("a missing answer") << "ueli.user" << "/api/fit/preview"
+                                          << R"({"answers":{"problem":3,"sponsorship":3,"ambiguity":3,"timing":3}})" << 400;
+        QTest::newRow("a score of six") << "ueli.user" << "/api/fit/preview"
+                                        << R"({"answers":{"problem":6,"sponsorship":3,"ambiguity":3,"timing":3,"openness":3}})" << 400;
+        QTest::newRow("an unknown question") << "ueli.user" << "/api/fit/preview"
+                                             << R"({"answers":{"problem":3,"sponsorship":3,"ambiguity":3,"timing":3,"openness":3,"luck":5}})" << 400;
+        QTest::newRow("a save needs a name") << "ueli.user" << "/api/fit" << "{" + five + R"(,"organizationName":"  "})" << 400;
+        QTest::newRow("an unknown vertical") << "ueli.user" << "/api/fit"
+                                             << "{" + five + R"(,"organizationName":"A","vertical":"MOON"})" << 400;
+        QTest::newRow("a save") << "ueli.user" << "/api/fit" << "{" + five + R"(,"organizationName":"A","id":"mine","verdict":"CHAMPIONSHIP"})" << 201;
+    }
+    void theServiceHoldsTheRules()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        runTask(w->auth->logout());
+        login(who);
+        int got = 0;
+        QJsonObject reply;
+        try {
+            reply = runTask(ApiService::instance().post(path, QJsonDocument::fromJson(body.toUtf8()).object()));
+            got = path == u"/api/fit" ? 201 : 200;
+        } catch (const UnauthorizedException &) {
+            got = 401;
+        } catch (const ApiException &e) {
+            // The stand-in answers a refused role with "Forbidden" and a bad body with its reason.
+            got = e.message() == u"Forbidden" ? 403 : 400;
+            QVERIFY2(!e.message().isEmpty(), "no reason given");
+        }
+        QCOMPARE(got, status);
+        if (status == 201) {
+            // The service picks the id and the verdict, not the client.
+            QVERIFY(reply["id"].toString().startsWith("fit-"));
+            QCOMPARE(reply["verdict"].toString(), QStringLiteral("QUALIFYING"));
+            QCOMPARE(reply["total"].toInt(), 15);
+        }
+    }
+};
+
+QTEST_MAIN(TestFitStep)
+#include "tst_fit_step.moc"
