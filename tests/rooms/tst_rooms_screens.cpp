@@ -72,6 +72,7 @@ class TestRoomsScreens : public QObject
             *service, "POST", "/api/rooms",
             {{"room", room}, {"date", day}, {"startTime", start}, {"endTime", end}, {"purpose", "Sync"}, {"attendees", 3}},
             token));
+        [&] { QVERIFY2(!rb["id"].toString().isEmpty(), "the service refused the test's booking"); }();
         if (approve)
             reviewtest::call(*service, "POST", "/api/rooms/" + rb["id"].toString().toUtf8() + "/approve", {},
                              reviewtest::signIn(*service, "marco.manager"));
@@ -140,9 +141,14 @@ private Q_SLOTS:
 
     void cardsShowTheDay()
     {
+        // Booked early in the morning; shown at 10:10, inside the approved hour.
+        const QDateTime early(fixedNow().date(), QTime(7, 0));
+        service->setClock([early] { return early.toUTC(); });
         book("ueli.user", "CONFERENCE_ROOM", "10:00", "11:00", true);
         book("ueli.user", "CONFERENCE_ROOM", "11:00", "12:00");
         book("ueli.user", "AGILE_SPACE", "13:00", "20:00", true);
+        const QDateTime now = fixedNow();
+        service->setClock([now] { return now.toUTC(); });
         signInAs("ueli.user", "USER");
         auto *screen = show(new RoomsScreen(false));
         QTRY_VERIFY(!screen->isLoading());
@@ -252,7 +258,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, role);
         QFETCH(QString, login);
-        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "09:00", "10:00");
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         runTask(auth->login(login, reviewtest::passwordOf(*service, login)));
@@ -290,7 +296,7 @@ private Q_SLOTS:
 
     void detailsShowTheServiceRefusal()
     {
-        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "09:00", "10:00");
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         runTask(auth->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));

@@ -6,7 +6,7 @@
 #include "services/api_service.h"
 #include "services/navigation_service.h"
 #include "services/rooms/room_rules.h"
-#include "widgets/booking/flow_dialogs.h"
+#include "widgets/booking/booking_created_celebration.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
