@@ -426,6 +426,7 @@ QWidget *AgendaScreen::bookingCard(const Booking &booking)
 
 void AgendaScreen::retranslate()
 {
+    setAccessibleName(L10n::tr("Agenda"));
     _prev->setToolTip(L10n::tr("Previous month"));
     _prev->setAccessibleName(L10n::tr("Previous month"));
     _next->setToolTip(L10n::tr("Next month"));

@@ -336,6 +336,7 @@ void RoomsScreen::render()
 
 void RoomsScreen::retranslate()
 {
+    setAccessibleName(L10n::tr("Rooms"));
     _today->setText(L10n::tr("Today"));
     _today->setAccessibleName(L10n::tr("Today"));
     _prevWeek->setToolTip(L10n::tr("Previous week"));
