@@ -11,6 +11,7 @@ const QList<RouteModule> &routeModules()
         [] { extern const RouteModule kPanelsModule; return kPanelsModule; }(),   // ticket status (drawer)
         badgesModule(),
         fitModule(),
+        stepsModule(),
         roomsModule(),
     };
     return modules;

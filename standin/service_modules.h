@@ -36,6 +36,8 @@ const RouteModule &calendarModule();
 RouteModule badgesModule();
 RouteModule bookingReviewModule();
 const RouteModule &fitModule();
+// The booking steps' questionnaire.
+const RouteModule &stepsModule();
 // Room availability, new room bookings and the owner's changes.
 RouteModule roomsModule();
 

@@ -81,6 +81,8 @@ struct ServiceState
     // Pairing codes that watches show and wait on; an approved one records its approver.
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
+    // Booking steps: the questionnaire per engagement type ("default" for the others).
+    QJsonObject questionnaires;
 
     // Guest invitations and badges: guest-booking invitations (newest first) and the
     // public event pages by their invitation code.

@@ -5,8 +5,12 @@
 #include "screens/booking/booking_entry_panel.h"
 #include "screens/booking/engagement_type_drawer.h"
 #include "screens/booking/fit_assessment_drawer.h"
-#include "screens/booking/flow_steps.h"
+#include "screens/booking/attendees_drawer.h"
+#include "screens/booking/base_info_drawer.h"
+#include "screens/booking/fit_assessment_drawer.h"
+#include "screens/booking/questionnaire_drawer.h"
 #include "services/booking/booking_flow_rules.h"
+#include "services/booking/step_rules.h"
 #include "services/booking/draft_store.h"
 #include "services/booking/ui/booking_flow_service.h"
 #include "services/navigation_service.h"
@@ -17,6 +21,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -124,6 +129,25 @@ class TestBookingFlow : public QObject
         QTRY_VERIFY(step<EngagementTypeDrawer>());
         settle();
     }
+    // The steps' own sample-data fills make each form valid.
+    void fill(BaseInfoDrawer *base)
+    {
+        QVERIFY(base);
+        base->_fillMockData();
+        settle();
+    }
+    void fill(AttendeesDrawer *who)
+    {
+        QVERIFY(who);
+        who->_fillMockData();
+    }
+    void fill(QuestionnaireDrawer *q)
+    {
+        QVERIFY(q);
+        QTRY_VERIFY(!q->loading());
+        QVERIFY(!q->error());
+        q->_fillMockData();
+    }
     void press(FlowFooter *footer)
     {
         QVERIFY(footer);
@@ -158,14 +182,17 @@ class TestBookingFlow : public QObject
         if (!base)
             return {"no base step"};
         labels << labelOf(base);
+        fill(base);
         press(base->footer());
         auto *who = step<AttendeesDrawer>();
         if (!who)
             return {"no attendees step"};
         labels << labelOf(who);
+        fill(who);
         press(who->footer());
         if (auto *q = step<QuestionnaireDrawer>()) {
             labels << labelOf(q);
+            fill(q);
             press(q->footer());
         }
         return labels;
@@ -175,6 +202,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Motion::setScale(0);
+        RegrasDosPassos::setSorteio([](int) { return 0; });
         // Toasts stay until the test ends, so they can be read.
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
     }
@@ -241,8 +269,8 @@ private Q_SLOTS:
         QCOMPARE(sent["requiresAlignmentCall"].toBool(), questionnaire);
         QCOMPARE(sent.contains("questionnaireAnswers"), questionnaire);
         QCOMPARE(sent.contains("fitAssessmentId"), !event);
-        QCOMPARE(sent["expectedAttendees"].toInt(), 1);
-        QCOMPARE(sent["attendees"].toArray().size(), 1);
+        QCOMPARE(sent["expectedAttendees"].toInt(), 3);
+        QCOMPARE(sent["attendees"].toArray().size(), 3);
         QCOMPARE(sent["companyName"], sent["organizationName"]);
         QCOMPARE(sent["accountName"], sent["organizationName"]);
         QCOMPARE(sent.contains("eventName"), event);
@@ -251,7 +279,8 @@ private Q_SLOTS:
         expected.engagementType = format;
         expected.baseInfo = QJsonObject();
         for (const QString &k : {"requesterName", "employeeId", "vertical", "organizationName", "organizationType",
-                                 "organizationTypeOther", "targetAudience", "eventName", "date", "eventDates",
+                                 "organizationTypeOther", "organizationDescription", "objectiveInterest",
+                                 "targetAudience", "techDomains", "areaBrief", "eventName", "date", "eventDates",
                                  "startTime", "endTime"})
             if (sent.contains(k))
                 expected.baseInfo->insert(k, sent[k]);
@@ -333,9 +362,10 @@ private Q_SLOTS:
         QCOMPARE(draft()->value("formato").toString(), kVisit);
         auto *base = step<BaseInfoDrawer>();
         // Seeded from the signed-in user and the fit.
-        QCOMPARE(base->mapa()["organizationName"].toString(), QStringLiteral("Acme Robotics"));
-        QCOMPARE(base->mapa()["requesterName"].toString(), w->auth->currentUser()->name());
-        base->nameField()->setText(QStringLiteral("Globex"));
+        QCOMPARE(base->lineEdit("organizationName")->text(), QStringLiteral("Acme Robotics"));
+        QCOMPARE(base->lineEdit("requesterName")->text(), w->auth->currentUser()->name());
+        QCOMPARE(base->verticalBox()->currentData().toString(), QStringLiteral("MANUFACTURING"));
+        base->lineEdit("organizationName")->setText(QStringLiteral("Globex"));
         // Back to the format step: the base information closes and hands over its input.
         base->findChild<QToolButton *>("flowBackButton")->click();
         settle();
@@ -343,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(step<EngagementTypeDrawer>()->selecionado().value_or(QString()), kVisit);
         QCOMPARE(draft()->value("baseInfo").toObject()["organizationName"].toString(), QStringLiteral("Globex"));
         press(step<EngagementTypeDrawer>()->footer());
-        QCOMPARE(step<BaseInfoDrawer>()->nameField()->text(), QStringLiteral("Globex"));
+        QCOMPARE(step<BaseInfoDrawer>()->lineEdit("organizationName")->text(), QStringLiteral("Globex"));
 
         // Closing the panel keeps the draft for the next run.
         FlowStepHost::top()->panel()->closeWith();
@@ -413,6 +443,7 @@ private Q_SLOTS:
         }
         if (startKind == "event" && draftKind == "engagement") {
             // The event run's first save replaces the engagement draft.
+            fill(step<BaseInfoDrawer>());
             press(step<BaseInfoDrawer>()->footer());
             QCOMPARE(draft()->value("tipo").toString(), QStringLiteral("event"));
         }
@@ -442,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(openSpinners(), 0);
         QTRY_VERIFY(step<BaseInfoDrawer>());
         QCOMPARE(draft()->value("passo").toString(), QStringLiteral("fluxo-participantes"));
-        QCOMPARE(draft()->value("attendees").toArray().size(), 1);
+        QCOMPARE(draft()->value("attendees").toArray().size(), 3);
         QVERIFY(nav.visited.isEmpty());
         // The reopened run goes on and creates the booking.
         press(step<BaseInfoDrawer>()->footer());
@@ -470,8 +501,10 @@ private Q_SLOTS:
                                         [] { auto r = standin::HttpResponse::json(201, QJsonObject{{"id", "b-slow"}}); r.delayMs = 200; return r; }());
         showEventCalendarPanel(page);
         settle();
+        fill(step<BaseInfoDrawer>());
         press(step<BaseInfoDrawer>()->footer());
         auto *who = step<AttendeesDrawer>();
+        fill(who);
         QPointer<FlowPrimaryButton> button = who->footer()->button();
         button->click();
         if (button)
@@ -517,18 +550,21 @@ private Q_SLOTS:
         auto svc = BookingFlowService::criar();
         svc->startEditFlow(page, {QJsonObject{{"name", "Sara Holm"}, {"email", "sara.holm@example.com"}}}, baseInfo,
                            "b-need-reschedule", type.isEmpty() ? std::nullopt : std::optional<QString>(type), kind,
-                           [&saved] { saved = true; }, QMap<QString, QString>{{"q1", "Vision"}});
+                           [&saved] { saved = true; }, QMap<QString, QString>{{"specific_challenges", "Vision"}});
         svc.reset();
         settle();
         QStringList labels;
         labels << labelOf(step<BaseInfoDrawer>());
-        QCOMPARE(step<BaseInfoDrawer>()->nameField()->text(), QStringLiteral("Orbit Group"));
+        QCOMPARE(step<BaseInfoDrawer>()->lineEdit(kind == "EVENT" ? "eventName" : "organizationName")->text(),
+                 QStringLiteral("Orbit Group"));
         press(step<BaseInfoDrawer>()->footer());
         labels << labelOf(step<AttendeesDrawer>());
         press(step<AttendeesDrawer>()->footer());
         if (auto *q = step<QuestionnaireDrawer>()) {
             labels << labelOf(q);
-            QCOMPARE(q->respostas().value("q1"), QStringLiteral("Vision"));
+            QTRY_VERIFY(!q->loading());
+            QCOMPARE(q->respostasParciais().value("specific_challenges"), QStringLiteral("Vision"));
+            fill(q);
             press(q->footer());
         }
         QTEST(labels, "labels");
@@ -559,7 +595,9 @@ private Q_SLOTS:
         BookingFlowService::criar()->startEditFlow(page, {}, QJsonObject{{"organizationName", "X"}, {"date", "2030-01-02"}},
                                                    "b-review", kVisit, "ENGAGEMENT", [&saved] { saved = true; }, std::nullopt);
         settle();
+        fill(step<BaseInfoDrawer>());
         press(step<BaseInfoDrawer>()->footer());
+        fill(step<AttendeesDrawer>());
         press(step<AttendeesDrawer>()->footer());
         QTRY_VERIFY(toasts().contains("error: Error updating booking: Closed"));
         QVERIFY(!saved);

@@ -35,8 +35,16 @@ QJsonObject engagementMap(const QString &type)
     m["fitAssessmentId"] = "fit-1";
     m["duration"] = type == "ORVELA_VISIT" ? "TWO_HOURS" : "EIGHT_HOURS";
     m["requiresAlignmentCall"] = type != "ORVELA_VISIT";
-    if (type != "ORVELA_VISIT")
-        m["questionnaireAnswers"] = QJsonObject{{"q1", "Vision"}};
+    // Answers to the seeded questionnaire of each type.
+    if (type == "INNOVATION_EXCHANGE")
+        m["questionnaireAnswers"] = QJsonObject{{"budget_availability", "Yes"},
+                                                {"key_expectations", "Discuss specific project opportunities"},
+                                                {"digital_maturity", "Initial - Beginning digital transformation journey"}};
+    if (type == "HACKATHON")
+        m["questionnaireAnswers"] = QJsonObject{{"hackathon_theme", "Vision"},
+                                                {"hackathon_format", "Prototype Sprint - Build a working prototype from a given concept"},
+                                                {"hackathon_team_size", "Small (3-5 teams, 15-25 participants)"},
+                                                {"hackathon_deliverables", "Working prototype / demo"}};
     return m;
 }
 

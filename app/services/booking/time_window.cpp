@@ -1,5 +1,7 @@
 #include "services/booking/time_window.h"
 
+#include <QHashFunctions>
+
 int JanelaDeHorario::minutos() const
 {
     return (m_fim.hour() * 60 + m_fim.minute()) - (m_inicio.hour() * 60 + m_inicio.minute());
@@ -8,4 +10,49 @@ int JanelaDeHorario::minutos() const
 QString JanelaDeHorario::texto(QTime t)
 {
     return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+int minutosDoDia(QTime t)
+{
+    return t.hour() * 60 + t.minute();
+}
+} // namespace
+
+bool JanelaDeHorario::foraDoExpediente() const
+{
+    return minutosDoDia(m_inicio) < 8 * 60 || minutosDoDia(m_fim) > 19 * 60;
+}
+
+QString JanelaDeHorario::texto() const
+{
+    return inicioTexto() + QString::fromUtf8(" \u2013 ") + fimTexto();
+}
+
+bool JanelaDeHorario::operator==(const JanelaDeHorario &other) const
+{
+    return minutosDoDia(m_inicio) == minutosDoDia(other.m_inicio) && minutosDoDia(m_fim) == minutosDoDia(other.m_fim);
+}
+
+size_t qHash(const JanelaDeHorario &janela, size_t seed)
+{
+    return qHashMulti(seed, minutosDoDia(janela.inicio()), minutosDoDia(janela.fim()));
+}
+
+const QList<HorarioPronto> &horariosProntos()
+{
+    static const QList<HorarioPronto> list = {
+        {"Morning", JanelaDeHorario(QTime(9, 0), QTime(13, 0)), "wb_sunny"},
+        {"Afternoon", JanelaDeHorario(QTime(14, 0), QTime(18, 0)), "wb_twilight"},
+        {"All day", JanelaDeHorario(QTime(8, 0), QTime(19, 0)), "light_mode"},
+    };
+    return list;
+}
+
+std::optional<HorarioPronto> prontoEquivalente(const JanelaDeHorario &janela)
+{
+    for (const HorarioPronto &p : horariosProntos())
+        if (p.janela == janela)
+            return p;
+    return std::nullopt;
 }

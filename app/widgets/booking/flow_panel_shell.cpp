@@ -151,6 +151,7 @@ void FlowFooter::setBusy(bool busy)
 void FlowFooter::setHint(const QString &hint)
 {
     m_hint->setText(hint);
+    refresh();
 }
 
 void FlowFooter::refresh()

@@ -8,13 +8,17 @@
 #include "providers/auth_provider.h"
 #include "screens/booking/engagement_type_drawer.h"
 #include "screens/booking/fit_assessment_drawer.h"
-#include "screens/booking/flow_steps.h"
+#include "screens/booking/attendees_drawer.h"
+#include "screens/booking/base_info_drawer.h"
+#include "screens/booking/fit_assessment_drawer.h"
+#include "screens/booking/questionnaire_drawer.h"
 #include "services/api_service.h"
 #include "services/booking/draft_store.h"
 #include "services/navigation_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
+#include "utils/quick_fill.h"
 #include "utils/url_encoding.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_dialogs.h"
@@ -235,6 +239,12 @@ void BookingFlowService::startEditFlow(QWidget *context, const QList<QJsonObject
 
 // ---- steps ---------------------------------------------------------------------------
 
+bool BookingFlowService::quickFill(QWidget *context) const
+{
+    const std::optional<User> user = signedInUser(context ? context : _liveContext());
+    return quickFillEnabled(user ? std::optional<QString>(user->email()) : std::nullopt);
+}
+
 void BookingFlowService::abrirPasso(QWidget *context, const QString &id, bool replace, double,
                                     std::function<QWidget *(QScrollArea *, QPointer<QWidget> *)> build)
 {
@@ -336,6 +346,7 @@ void BookingFlowService::_showBaseInfoDrawer(QWidget *context, bool replace)
                                                        : self->_sementeInteligente(ctx);
                    in.engagementType = self->_dados.engagementType;
                    in.tipo = tipoDoProximoFluxo;
+                   in.quickFill = self->quickFill(ctx);
                    in.scroll = scroll;
                    if (!self->_dados.edicao())
                        in.onChange = [self](const QJsonObject &map) {
@@ -374,6 +385,7 @@ void BookingFlowService::_showAttendeesDrawer(QWidget *context, bool replace)
                    in.step = self->_numeroDoPassoDeQuemVem();
                    in.total = self->_totalSteps();
                    in.initial = self->_dados.attendees ? self->_dados.attendees : self->_dados.attendeesEditados;
+                   in.quickFill = self->quickFill(ctx);
                    in.scroll = scroll;
                    if (!self->_dados.edicao())
                        in.onChange = [self](const QList<QJsonObject> &list) {
@@ -418,6 +430,7 @@ void BookingFlowService::_showQuestionnaireDrawer(QWidget *context, bool replace
                    in.total = self->_totalSteps();
                    in.engagementType = self->_dados.engagementType;
                    in.initial = self->_dados.answers ? self->_dados.answers : self->_dados.answersEditadas;
+                   in.quickFill = self->quickFill(ctx);
                    in.scroll = scroll;
                    if (!self->_dados.edicao())
                        in.onChange = [self](const QMap<QString, QString> &map) {

@@ -85,6 +85,8 @@ private:
                     std::function<QWidget *(QScrollArea *, QPointer<QWidget> *opened)> build);
     void fecharPainel(QWidget *inside);
     void concluirUltimoPasso(QWidget *context);
+    // Whether the steps offer their sample-data buttons to the signed-in user.
+    bool quickFill(QWidget *context) const;
     void _salvarRascunho();
     void _limparRascunho();
     void _resetData();

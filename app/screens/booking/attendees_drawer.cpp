@@ -1,0 +1,264 @@
+#include "screens/booking/attendees_drawer.h"
+
+#include "l10n/l10n.h"
+#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/booking/step_controls.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace RegrasDosPassos;
+
+namespace {
+
+// Fictional guests for the developer quick fill; addresses at a reserved example domain.
+const QList<Participante> &amostras()
+{
+    static const QList<Participante> list = {
+        {QStringLiteral("Helena Strand"), QStringLiteral("helena.strand@example.com"), QStringLiteral("Chief Operating Officer")},
+        {QStringLiteral("Kofi Mensah"), QStringLiteral("kofi.mensah@example.org"), QStringLiteral("Head Of Data")},
+        {QStringLiteral("Inês Barata"), QStringLiteral("ines.barata@example.net"), QStringLiteral("Innovation Lead")},
+    };
+    return list;
+}
+
+void capitalizeWords(QLineEdit *e)
+{
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
+        QString out = text;
+        for (int i = 0; i < out.size(); ++i)
+            if (out[i].isLetter() && (i == 0 || out[i - 1].isSpace()))
+                out[i] = out[i].toUpper();
+        if (out != text) {
+            const int pos = e->cursorPosition();
+            e->setText(out);
+            e->setCursorPosition(pos);
+        }
+    });
+}
+
+// Out of the form at once; deleted after the click that removed it has returned.
+void retire(QWidget *card)
+{
+    card->hide();
+    card->setParent(nullptr);
+    card->deleteLater();
+}
+
+} // namespace
+
+Participante AttendeesDrawer::Row::valor() const
+{
+    return {name->text(), email->text(), position->text()};
+}
+
+AttendeesDrawer::AttendeesDrawer(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("attendeesDrawer"));
+    auto *body = new StepBody;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(14);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(12);
+    column->addLayout(m_rows);
+    m_add = new QPushButton(L10n::tr("Add another attendee"), body);
+    m_add->setObjectName(QStringLiteral("addAttendeeButton"));
+    m_add->setAccessibleName(m_add->text());
+    m_add->setProperty("stepChip", true);
+    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("person_add"), 18, Cores::cor(Cores::kEsmeralda), devicePixelRatioF())));
+    connect(m_add, &QPushButton::clicked, this, [this] { _add(); });
+    column->addWidget(m_add, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    const QList<QJsonObject> initial = m_inputs.initial.value_or(QList<QJsonObject>());
+    for (const QJsonObject &m : initial)
+        if (_entries.size() < kMaxRows)
+            appendRow(Participante::from(m));
+    if (_entries.isEmpty())
+        appendRow({});
+
+    FlowPanelShell::Options o;
+    o.title = L10n::tr("Who is coming?");
+    o.stepLabel = m_inputs.stepLabel;
+    o.step = m_inputs.step;
+    o.total = m_inputs.total;
+    o.subtitle = L10n::tr("One access badge is generated per person.");
+    o.onBack = m_inputs.onBack;
+    o.body = body;
+    o.scroll = m_inputs.scroll;
+    if (m_inputs.quickFill) {
+        auto *bolt = new QToolButton;
+        bolt->setObjectName(QStringLiteral("attendeesQuickFill"));
+        bolt->setText(Icon::glyph(QStringLiteral("bolt")));
+        bolt->setFont(Icon::font(20));
+        bolt->setAutoRaise(true);
+        bolt->setToolTip(L10n::tr("Fill with mock data"));
+        bolt->setAccessibleName(L10n::tr("Fill with mock data"));
+        connect(bolt, &QToolButton::clicked, this, [this] { _fillMockData(); });
+        o.trailing = bolt;
+    }
+    m_footer = new FlowFooter(L10n::tr("Continue"), [this] { _submit(); });
+    o.footer = m_footer;
+    o.mobileHeightFactor = 0.85;
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new FlowPanelShell(std::move(o)));
+    refresh();
+}
+
+AttendeesDrawer::~AttendeesDrawer()
+{
+    if (!m_inputs.onChange)
+        return;
+    const QList<QJsonObject> list = lista();
+    if (!list.isEmpty())
+        m_inputs.onChange(list);
+}
+
+QList<QJsonObject> AttendeesDrawer::lista() const
+{
+    QList<Participante> rows;
+    for (const Row &r : _entries)
+        rows << r.valor();
+    return participantesPreenchidos(rows);
+}
+
+void AttendeesDrawer::appendRow(const Participante &p)
+{
+    Row r;
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("attendeeCard"));
+    card->setProperty("stepCard", true);
+    auto *cl = new QVBoxLayout(card);
+    cl->setContentsMargins(14, 10, 14, 14);
+    cl->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    auto *number = new QLabel(card);
+    number->setObjectName(QStringLiteral("attendeeNumber"));
+    number->setStyleSheet(QStringLiteral("color: #10B981; font-weight: 600;"));
+    head->addWidget(number, 1);
+    r.remove = new QPushButton(card);
+    r.remove->setObjectName(QStringLiteral("attendeeRemove"));
+    r.remove->setFlat(true);
+    r.remove->setIcon(QIcon(Icon::pixmap(QStringLiteral("delete_outline"), 18, QColor(0xEF, 0x44, 0x44), devicePixelRatioF())));
+    r.remove->setToolTip(L10n::tr("Remove"));
+    r.remove->setAccessibleName(L10n::tr("Remove"));
+    head->addWidget(r.remove);
+    cl->addLayout(head);
+    r.name = new QLineEdit(p.name);
+    r.name->setObjectName(QStringLiteral("attendeeName"));
+    capitalizeWords(r.name);
+    r.nameField = new StepField(L10n::tr("Full name*"), r.name, card);
+    cl->addWidget(r.nameField);
+    r.email = new QLineEdit(p.email);
+    r.email->setObjectName(QStringLiteral("attendeeEmail"));
+    r.email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    r.emailField = new StepField(L10n::tr("Email*"), r.email, card);
+    cl->addWidget(r.emailField);
+    r.position = new QLineEdit(p.position);
+    r.position->setObjectName(QStringLiteral("attendeePosition"));
+    capitalizeWords(r.position);
+    cl->addWidget(new StepField(L10n::tr("Position (shown on the badge)"), r.position, card));
+    r.card = card;
+    for (QLineEdit *e : {r.name, r.email, r.position})
+        connect(e, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(r.remove, &QPushButton::clicked, this, [this, card] {
+        for (int i = 0; i < _entries.size(); ++i)
+            if (_entries[i].card == card) {
+                _remove(i);
+                return;
+            }
+    });
+    _entries << r;
+    m_rows->addWidget(card);
+}
+
+void AttendeesDrawer::refresh()
+{
+    for (int i = 0; i < _entries.size(); ++i) {
+        if (auto *n = _entries[i].card->findChild<QLabel *>(QStringLiteral("attendeeNumber")))
+            n->setText(QString::number(i + 1));
+        _entries[i].remove->setVisible(_entries.size() >= 2);
+    }
+    m_add->setVisible(_entries.size() < kMaxRows);
+    int filled = 0;
+    for (const Row &r : std::as_const(_entries))
+        filled += !r.valor().isBlank();
+    m_footer->setHint(filled == 1 ? L10n::tr("1 badge") : L10n::trArgs("%s badges", {filled}));
+}
+
+void AttendeesDrawer::_add()
+{
+    if (_entries.size() >= kMaxRows)
+        return;
+    appendRow({});
+    refresh();
+}
+
+void AttendeesDrawer::_remove(int index)
+{
+    if (index < 0 || index >= _entries.size())
+        return;
+    retire(_entries.takeAt(index).card);
+    if (_entries.isEmpty())
+        appendRow({});
+    refresh();
+}
+
+bool AttendeesDrawer::validateAll()
+{
+    bool ok = true;
+    for (Row &r : _entries) {
+        const ErrosDoParticipante e = errosDe(r.valor());
+        r.nameField->setError(e.name ? L10n::tr(*e.name) : QString());
+        r.emailField->setError(e.email ? L10n::tr(*e.email) : QString());
+        ok = ok && e.ok();
+    }
+    return ok;
+}
+
+void AttendeesDrawer::_submit()
+{
+    const QList<QJsonObject> list = lista();
+    if (list.isEmpty()) {
+        validateAll();
+        return;
+    }
+    if (!validateAll())
+        return;
+    if (m_inputs.onSubmit)
+        m_inputs.onSubmit(list);
+}
+
+void AttendeesDrawer::_fillMockData()
+{
+    for (int i = int(_entries.size()) - 1; i >= 0; --i)
+        if (_entries[i].valor().isBlank())
+            retire(_entries.takeAt(i).card);
+    for (const Participante &p : amostras()) {
+        if (_entries.size() >= kMaxRows)
+            break;
+        appendRow(p);
+    }
+    if (_entries.isEmpty())
+        appendRow({});
+    refresh();
+}
+
+void AttendeesDrawer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,563 @@
+#include "screens/booking/base_info_drawer.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "screens/booking/area_brief_drawer.h"
+#include "screens/booking/event_dates_picker.h"
+#include "services/booking/verticals.h"
+#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/booking/step_controls.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace RegrasDosPassos;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Perfil
+{
+    const char *name;
+    const char *employeeId;
+    const char *vertical;
+    const char *organization;
+    const char *type;
+    QStringList audiences;
+};
+
+// Fictional people and organisations for the developer quick fill.
+const QList<Perfil> &perfis()
+{
+    static const QList<Perfil> list = {
+        {"Marta Quintela", "204518", "MANUFACTURING", "Brasshollow Works", "EXISTING_CUSTOMER", {"C-Level", "Technology Leaders"}},
+        {"Jonas Ferreira", "318802", "BFSI", "Larkspur Mutual", "PROSPECT", {"Business Leaders", "Innovation Team"}},
+        {"Priya Raman", "420931", "RETAIL_CPG", "Tidewater Goods", "EXISTING_CUSTOMER", {"C-Level", "Innovation Team", "Technical Team"}},
+        {"Lucas Morel", "117640", "LIFE_SCIENCES_HEALTHCARE", "Kestrel Care Group", "PARTNER", {"Technology Leaders", "Technical Team"}},
+        {"Anika Varghese", "562017", "ERU", "Northquay Energy", "PROSPECT", {"C-Level", "Business Leaders"}},
+        {"Tomás Aranda", "683355", "PUBLIC_SERVICES", "City of Vellmoor", "GOVERNMENTAL_INSTITUTION", {"Business Leaders", "Technical Team"}},
+        {"Claire Dubois", "741206", "TRAVEL_HOSPITALITY", "Silverfern Stays", "EXISTING_CUSTOMER", {"C-Level", "Innovation Team"}},
+        {"Ravi Menon", "859014", "HI_TECH", "Quillstone Systems", "PARTNER", {"Technology Leaders", "Innovation Team", "Technical Team"}},
+    };
+    return list;
+}
+
+const char *const kDescricoes[] = {
+    ORV_TR_NOOP("Regional group with plants in three countries, growing its digital operations."),
+    ORV_TR_NOOP("Mid-sized firm that serves both consumers and businesses."),
+    ORV_TR_NOOP("Long-standing client starting a new round of modernisation."),
+};
+const char *const kObjetivos[] = {
+    ORV_TR_NOOP("See working demos and agree on a first pilot."),
+    ORV_TR_NOOP("Understand how peers in the industry use data and automation."),
+    ORV_TR_NOOP("Align leadership on a shared innovation roadmap."),
+};
+const char *const kEventos[] = {"All Hands", "Graduation", "Tech Talk", "Partner Day",
+                                "Design Review", "Quarterly Kick-off", "Hack Night", "Open House"};
+
+QLineEdit *makeLine(const QString &name, const QString &hint)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(name);
+    e->setPlaceholderText(hint);
+    return e;
+}
+
+QPlainTextEdit *multiLine(const QString &name, const QString &hint)
+{
+    auto *e = new QPlainTextEdit;
+    e->setObjectName(name);
+    e->setPlaceholderText(hint);
+    e->setTabChangesFocus(true);
+    const int line = e->fontMetrics().lineSpacing();
+    e->setFixedHeight(line * 3 + 18);
+    return e;
+}
+
+constexpr int kDescriptionRole = Qt::UserRole + 1;
+
+// The vertical list shows each label with its description below it, one line each;
+// the closed box shows the label only.
+class VerticalDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), option.fontMetrics.lineSpacing() * 2 + 14);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        (o.widget ? o.widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        const QRect r = option.rect.adjusted(12, 6, -12, -6);
+        const int line = option.fontMetrics.lineSpacing();
+        painter->save();
+        QFont bold = option.font;
+        bold.setWeight(QFont::DemiBold);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(QRect(r.left(), r.top(), r.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, r.width()));
+        QColor muted = option.palette.color(QPalette::Text);
+        muted.setAlphaF(0.6);
+        painter->setFont(option.font);
+        painter->setPen(muted);
+        painter->drawText(QRect(r.left(), r.top() + line, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(index.data(kDescriptionRole).toString(), Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+};
+
+// A box that opens the audience dialog when clicked.
+class ClickBox : public QFrame
+{
+public:
+    std::function<void()> onClick;
+    using QFrame::QFrame;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && onClick)
+            onClick();
+        QFrame::mouseReleaseEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) && onClick)
+            onClick();
+        else
+            QFrame::keyPressEvent(e);
+    }
+};
+
+} // namespace
+
+BaseInfoDrawer::BaseInfoDrawer(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("baseInfoDrawer"));
+    _escolhePeriodo = RegrasDosPassos::escolhePeriodo(m_inputs.tipo, m_inputs.engagementType);
+    m_state = estadoInicial(m_inputs.initial, _escolhePeriodo);
+
+    auto *body = new StepBody;
+    build(body);
+
+    FlowPanelShell::Options o;
+    o.title = L10n::tr("Base Information");
+    o.stepLabel = m_inputs.stepLabel;
+    o.step = m_inputs.step;
+    o.total = m_inputs.total;
+    o.subtitle = L10n::tr("Who is requesting, and for which organization.");
+    o.onBack = m_inputs.onBack;
+    o.body = body;
+    o.scroll = m_inputs.scroll;
+    if (m_inputs.quickFill) {
+        auto *bolt = new QToolButton;
+        bolt->setObjectName(QStringLiteral("baseInfoQuickFill"));
+        bolt->setText(Icon::glyph(QStringLiteral("bolt")));
+        bolt->setFont(Icon::font(20));
+        bolt->setAutoRaise(true);
+        bolt->setToolTip(L10n::tr("Fill with mock data"));
+        bolt->setAccessibleName(L10n::tr("Fill with mock data"));
+        connect(bolt, &QToolButton::clicked, this, [this] { _fillMockData(); });
+        o.trailing = bolt;
+    }
+    m_footer = new FlowFooter(L10n::tr("Next"), [this] { _submitForm(); });
+    o.footer = m_footer;
+    o.mobileHeightFactor = 0.75;
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new FlowPanelShell(std::move(o)));
+}
+
+void BaseInfoDrawer::build(QWidget *body)
+{
+    const bool event = m_inputs.tipo == TipoAgendamento::event;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(16);
+
+    const auto addLine = [&](const QString &key, const QString &caption, const QString &hint, const QString &value) {
+        QLineEdit *e = makeLine(key + QStringLiteral("Edit"), hint);
+        e->setText(value);
+        auto *f = new StepField(caption, e, body);
+        m_edits.insert(key, e);
+        m_fields.insert(key, f);
+        column->addWidget(f);
+        return f;
+    };
+
+    if (event) {
+        addLine(QStringLiteral("eventName"), L10n::tr("Event name"), L10n::tr("All Hands, Graduation, Tech Talk…"),
+                m_state.eventName);
+    }
+    addLine(QStringLiteral("requesterName"), L10n::tr("Your Name"), L10n::tr("Enter your full name"), m_state.requesterName);
+    addLine(QStringLiteral("employeeId"), L10n::tr("Employee ID"), L10n::tr("Enter your employee ID"), m_state.employeeId);
+
+    if (!event) {
+        m_vertical = new QComboBox;
+        m_vertical->setObjectName(QStringLiteral("verticalBox"));
+        m_vertical->setPlaceholderText(L10n::tr("Select"));
+        for (const Vertical &v : verticals()) {
+            m_vertical->addItem(L10n::tr(v.label), v.keyText());
+            m_vertical->setItemData(m_vertical->count() - 1, L10n::tr(v.description), Qt::ToolTipRole);
+            m_vertical->setItemData(m_vertical->count() - 1, L10n::tr(v.description), kDescriptionRole);
+        }
+        m_vertical->setItemDelegate(new VerticalDelegate(m_vertical));
+        m_vertical->setCurrentIndex(m_state.vertical ? m_vertical->findData(*m_state.vertical) : -1);
+        auto *vf = new StepField(L10n::tr("Vertical"), m_vertical, body);
+        m_fields.insert(QStringLiteral("vertical"), vf);
+        column->addWidget(vf);
+
+        addLine(QStringLiteral("organizationName"), L10n::tr("Organization Name"),
+                L10n::tr("Enter the organization/company name"), m_state.organizationName);
+
+        m_orgType = new QComboBox;
+        m_orgType->setObjectName(QStringLiteral("organizationTypeBox"));
+        m_orgType->setPlaceholderText(L10n::tr("Select"));
+        for (const TipoDeOrganizacao &t : tiposDeOrganizacao())
+            m_orgType->addItem(L10n::tr(t.label), QString::fromLatin1(t.key));
+        m_orgType->setCurrentIndex(m_state.organizationType ? m_orgType->findData(*m_state.organizationType) : -1);
+        auto *tf = new StepField(L10n::tr("Organization Type"), m_orgType, body);
+        m_fields.insert(QStringLiteral("organizationType"), tf);
+        column->addWidget(tf);
+        addLine(QStringLiteral("organizationTypeOther"), L10n::tr("Specify Organization Type"),
+                L10n::tr("Please specify the type"), m_state.organizationTypeOther);
+        connect(m_orgType, &QComboBox::currentIndexChanged, this, [this] { refreshOrgType(); });
+        refreshOrgType();
+
+        m_description = multiLine(QStringLiteral("organizationDescriptionEdit"), L10n::tr("Brief description of the organization"));
+        m_description->setPlainText(m_state.organizationDescription);
+        column->addWidget(new StepField(L10n::tr("Organization Description (optional)"), m_description, body));
+        m_objective = multiLine(QStringLiteral("objectiveInterestEdit"), L10n::tr("What do you hope to learn or achieve?"));
+        m_objective->setPlainText(m_state.objectiveInterest);
+        column->addWidget(new StepField(L10n::tr("Objective / Interest in Orvela (optional)"), m_objective, body));
+    }
+
+    // Audience.
+    auto *box = new ClickBox;
+    box->setObjectName(QStringLiteral("targetAudienceBox"));
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setStyleSheet(QStringLiteral("QFrame#targetAudienceBox { border: 1px solid #52525B; border-radius: 4px; }"));
+    box->onClick = [this] { AppStart::runDetached(_showTargetAudienceDialog()); };
+    auto *bl = new StepFlowLayout(box, 6);
+    bl->setContentsMargins(8, 6, 8, 6);
+    m_audienceBox = box;
+    m_audienceChips = box;
+    box->setAccessibleName(event ? L10n::tr("Target Audience") : L10n::tr("Target Audience *"));
+    auto *af = new StepField(event ? L10n::tr("Target Audience") : L10n::tr("Target Audience *"), box, body);
+    m_fields.insert(QStringLiteral("targetAudience"), af);
+    column->addWidget(af);
+    refreshAudience();
+
+    // Tech domains.
+    column->addWidget(stepHeading(L10n::tr("Which fronts does the client want to attack?"), body));
+    column->addWidget(stepNote(L10n::tr("Optional. Tech & Design answers with the full proposal of what will be built and shown."), body));
+    auto *domainBox = new QWidget(body);
+    auto *domains = new StepFlowLayout(domainBox);
+    for (const OpcaoCatalogo &d : catalogoDeDominios()) {
+        auto *chip = new StepChip(L10n::tr(d.label), d.icon, body);
+        chip->setObjectName(QStringLiteral("domainChip_") + d.key);
+        chip->setMarked(m_state.techDomains.contains(d.key));
+        const QString key = d.key;
+        connect(chip, &StepChip::clicked, this, [this, key] {
+            if (m_state.techDomains.contains(key))
+                m_state.techDomains.removeAll(key);
+            else
+                m_state.techDomains << key;
+            m_domainChips.value(key)->setMarked(m_state.techDomains.contains(key));
+        });
+        m_domainChips.insert(key, chip);
+        domains->addWidget(chip);
+    }
+    column->addWidget(domainBox);
+
+    // Days and hours.
+    EventDatesPicker::Args a;
+    a.dias = m_state.dias;
+    a.janela = m_state.janela;
+    a.kind = kindDe(m_inputs.tipo);
+    a.engagementType = m_inputs.engagementType;
+    a.umDiaSo = _escolhePeriodo;
+    a.aoMudar = [this](const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela) {
+        m_state.dias = dias;
+        m_state.janela = janela;
+    };
+    m_picker = new EventDatesPicker(std::move(a), body);
+    column->addWidget(m_picker);
+
+    m_brief = new AreaBriefDrawer(m_state.areaBrief, kindDe(m_inputs.tipo), m_inputs.quickFill,
+                                  [this](const QJsonObject &brief) { m_state.areaBrief = brief; }, body);
+    column->addWidget(m_brief);
+    column->addStretch(1);
+}
+
+BaseInfoDrawer::~BaseInfoDrawer()
+{
+    if (!m_inputs.onChange)
+        return;
+    const QJsonObject snapshot = instantaneoParcial(estado());
+    if (!snapshot.isEmpty())
+        m_inputs.onChange(snapshot);
+}
+
+EstadoDosDados BaseInfoDrawer::estado() const
+{
+    EstadoDosDados s = m_state;
+    const auto text = [this](const char *key) {
+        QLineEdit *e = m_edits.value(QLatin1String(key));
+        return e ? e->text() : QString();
+    };
+    s.requesterName = text("requesterName");
+    s.employeeId = text("employeeId");
+    s.organizationName = text("organizationName");
+    s.organizationTypeOther = text("organizationTypeOther");
+    s.eventName = text("eventName");
+    s.organizationDescription = m_description ? m_description->toPlainText() : QString();
+    s.objectiveInterest = m_objective ? m_objective->toPlainText() : QString();
+    if (m_vertical)
+        s.vertical = m_vertical->currentIndex() >= 0 ? std::optional(m_vertical->currentData().toString()) : std::nullopt;
+    if (m_orgType)
+        s.organizationType = m_orgType->currentIndex() >= 0 ? std::optional(m_orgType->currentData().toString()) : std::nullopt;
+    return s;
+}
+
+void BaseInfoDrawer::refreshOrgType()
+{
+    const bool other = m_orgType && m_orgType->currentData().toString() == u"OTHER";
+    if (StepField *f = m_fields.value(QStringLiteral("organizationTypeOther")))
+        f->setVisible(other);
+}
+
+void BaseInfoDrawer::setAudiences(const QStringList &labels)
+{
+    m_state.audiences = labels;
+    refreshAudience();
+}
+
+void BaseInfoDrawer::refreshAudience()
+{
+    QLayout *grid = m_audienceChips->layout();
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        // Out of the tree at once (a finder must not see it), deleted once its own
+        // signal, if any, has returned.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    if (m_state.audiences.isEmpty()) {
+        auto *hint = stepNote(L10n::tr("Select target audience"), m_audienceChips);
+        hint->setObjectName(QStringLiteral("targetAudienceHint"));
+        grid->addWidget(hint);
+        return;
+    }
+    for (const QString &label : std::as_const(m_state.audiences)) {
+        auto *chip = new QFrame(m_audienceChips);
+        chip->setObjectName(QStringLiteral("audienceChip"));
+        chip->setStyleSheet(QStringLiteral("QFrame#audienceChip { border: 1px solid #10B981; border-radius: 14px; }"));
+        auto *cl = new QHBoxLayout(chip);
+        cl->setContentsMargins(10, 2, 2, 2);
+        cl->addWidget(new QLabel(L10n::tr(label), chip));
+        auto *del = new QToolButton(chip);
+        del->setObjectName(QStringLiteral("audienceChipRemove"));
+        del->setText(Icon::glyph(QStringLiteral("close")));
+        del->setFont(Icon::font(14));
+        del->setAutoRaise(true);
+        del->setProperty("stepChipClose", true);
+        del->setToolTip(L10n::tr("Remove"));
+        del->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + L10n::tr(label));
+        connect(del, &QToolButton::clicked, this, [this, label] {
+            m_state.audiences.removeAll(label);
+            refreshAudience();
+        });
+        cl->addWidget(del);
+        grid->addWidget(chip);
+    }
+}
+
+QCoro::Task<void> BaseInfoDrawer::_showTargetAudienceDialog()
+{
+    QPointer<BaseInfoDrawer> self(this);
+    auto copy = std::make_shared<QStringList>(m_state.audiences);
+    AdaptivePanelOptions o;
+    o.desktopMaxWidth = 420;
+    const QVariant result = co_await showAdaptivePanel(this, [copy]() -> QWidget * {
+        auto *w = new StepBody;
+        w->setObjectName(QStringLiteral("targetAudienceDialog"));
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(24, 20, 24, 20);
+        l->setSpacing(10);
+        l->addWidget(stepHeading(L10n::tr("Select Target Audience"), w));
+        for (const PublicoAlvo &p : publicosAlvo()) {
+            const QString label = QString::fromLatin1(p.label);
+            auto *c = new QCheckBox(L10n::tr(p.label), w);
+            c->setObjectName(QStringLiteral("audienceOption"));
+            c->setAccessibleName(c->text());
+            c->setChecked(copy->contains(label));
+            QObject::connect(c, &QCheckBox::toggled, w, [copy, label](bool on) {
+                if (on && !copy->contains(label))
+                    copy->append(label);
+                else if (!on)
+                    copy->removeAll(label);
+            });
+            l->addWidget(c);
+        }
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        auto *cancel = new QPushButton(L10n::tr("Cancel"), w);
+        cancel->setObjectName(QStringLiteral("audienceCancel"));
+        cancel->setAccessibleName(cancel->text());
+        auto *done = new QPushButton(L10n::tr("Done"), w);
+        done->setObjectName(QStringLiteral("audienceDone"));
+        done->setAccessibleName(done->text());
+        row->addWidget(cancel);
+        row->addWidget(done);
+        l->addLayout(row);
+        QObject::connect(cancel, &QPushButton::clicked, w, [w] { AdaptivePanel::close(w); });
+        QObject::connect(done, &QPushButton::clicked, w, [w] { AdaptivePanel::close(w, true); });
+        return w;
+    }, o);
+    if (!self || !result.toBool())
+        co_return;
+    self->setAudiences(*copy);
+}
+
+void BaseInfoDrawer::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_footer->setBusy(busy);
+}
+
+void BaseInfoDrawer::_submitForm()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    QPointer<BaseInfoDrawer> self(this);
+    // Every way out of the submit clears the busy state, a thrown one included.
+    struct Clear
+    {
+        QPointer<BaseInfoDrawer> &s;
+        ~Clear()
+        {
+            if (s)
+                s->setBusy(false);
+        }
+    } clear{self};
+
+    const EstadoDosDados s = estado();
+    const QMap<QString, QString> errors = errosDosDados(s, m_inputs.tipo);
+    for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
+        it.value()->setError(errors.contains(it.key()) ? L10n::tr(errors.value(it.key())) : QString());
+    if (!errors.isEmpty()) {
+        ToastNotification::show(this, L10n::tr("Please fill in all required fields"), ToastType::error);
+        return;
+    }
+    if (const auto falta = faltaEmQuando(s.dias, s.janela)) {
+        ToastNotification::show(this, L10n::tr(*falta), ToastType::error);
+        return;
+    }
+    if (m_inputs.onSubmit)
+        m_inputs.onSubmit(mapaDosDados(s, m_inputs.tipo, _escolhePeriodo));
+}
+
+void BaseInfoDrawer::_fillMockData()
+{
+    const bool event = m_inputs.tipo == TipoAgendamento::event;
+    const Perfil &p = perfis()[sorteio(int(perfis().size()))];
+    if (QLineEdit *name = m_edits.value(QStringLiteral("requesterName")); name->text().trimmed().isEmpty())
+        name->setText(QString::fromUtf8(p.name));
+    m_edits.value(QStringLiteral("employeeId"))->setText(QString::fromLatin1(p.employeeId));
+    if (m_vertical)
+        m_vertical->setCurrentIndex(m_vertical->findData(QString::fromLatin1(p.vertical)));
+    if (QLineEdit *org = m_edits.value(QStringLiteral("organizationName")))
+        org->setText(QString::fromUtf8(p.organization));
+    if (m_orgType)
+        m_orgType->setCurrentIndex(m_orgType->findData(QString::fromLatin1(p.type)));
+    if (m_description)
+        m_description->setPlainText(L10n::tr(kDescricoes[sorteio(3)]));
+    if (m_objective)
+        m_objective->setPlainText(L10n::tr(kObjetivos[sorteio(3)]));
+
+    QJsonObject brief;
+    const auto area = [](QStringList keys, const QString &note) {
+        QJsonObject itens;
+        for (const QString &k : keys)
+            itens.insert(k, true);
+        return QJsonObject{{QStringLiteral("itens"), itens}, {QStringLiteral("notas"), note}};
+    };
+    QStringList tech{QStringLiteral("needs_build")};
+    if (sorteio(2))
+        tech << QStringLiteral("client_data");
+    QStringList mkt{QStringLiteral("needs_food")};
+    if (sorteio(2))
+        mkt << QStringLiteral("needs_travel");
+    QStringList biz{QStringLiteral("deal_in_play")};
+    if (sorteio(2))
+        biz << QStringLiteral("exec_sponsor");
+    brief.insert(QStringLiteral("TECH_DESIGN"), area(tech, QStringLiteral("Show a short prototype on sample data.")));
+    brief.insert(QStringLiteral("MARKETING"), area(mkt, QStringLiteral("Coffee on arrival and a light lunch.")));
+    brief.insert(QStringLiteral("BUSINESS"), area(biz, QStringLiteral("They want to choose a first pilot.")));
+    m_brief->substituir(brief);
+
+    const QDate day = diaUtilParaMock(QDate::currentDate(), m_inputs.engagementType, sorteio(20));
+    EventDatesPicker::Args a;
+    a.dias = {day};
+    a.janela = janelaPadrao(_escolhePeriodo);
+    a.kind = kindDe(m_inputs.tipo);
+    a.engagementType = m_inputs.engagementType;
+    a.umDiaSo = _escolhePeriodo;
+    a.aoMudar = [this](const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela) {
+        m_state.dias = dias;
+        m_state.janela = janela;
+    };
+    m_state.dias = a.dias;
+    m_state.janela = a.janela;
+    m_picker->setArgs(std::move(a));
+
+    QStringList pool;
+    for (const OpcaoCatalogo &d : catalogoDeDominios())
+        pool << d.key;
+    m_state.techDomains.clear();
+    const int n = 1 + sorteio(3);
+    for (int i = 0; i < n && !pool.isEmpty(); ++i)
+        m_state.techDomains << pool.takeAt(sorteio(int(pool.size())));
+    for (auto it = m_domainChips.begin(); it != m_domainChips.end(); ++it)
+        it.value()->setMarked(m_state.techDomains.contains(it.key()));
+
+    QString shown = QString::fromUtf8(p.organization);
+    if (event) {
+        shown = QString::fromLatin1(kEventos[sorteio(8)]);
+        m_edits.value(QStringLiteral("eventName"))->setText(shown);
+    }
+    setAudiences(p.audiences);
+    ToastNotification::show(this, QStringLiteral("✅ ") + shown, ToastType::success, 1s);
+}

@@ -1,0 +1,500 @@
+#include "screens/booking/event_dates_picker.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "screens/calendar/calendar_screen.h"
+#include "services/booking/occupancy.h"
+#include "services/booking/step_rules.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "widgets/booking/step_controls.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace RegrasDosPassos;
+
+namespace {
+
+QString diaCurto(const QDate &d)
+{
+    return QLocale(L10n::language()).toString(d, QStringLiteral("ddd, MMM d"));
+}
+
+QToolButton *closeButton(QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("pickerSheetClose"));
+    b->setText(Icon::glyph(QStringLiteral("close")));
+    b->setFont(Icon::font(20));
+    b->setAutoRaise(true);
+    b->setToolTip(L10n::tr("Close"));
+    b->setAccessibleName(L10n::tr("Close"));
+    return b;
+}
+
+// The sheet with the availability calendar; closes with the tapped day.
+QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, bool first)
+{
+    QPointer<QWidget> ctx(context);
+    RootNavigator *nav = rootNavigatorOf(context);
+    QPointer<SessionSource> session = nav ? nav->session() : nullptr;
+    AdaptivePanelOptions o;
+    o.backgroundColor = Qt::transparent;
+    o.desktopMaxWidth = 920;
+    o.desktopMaxHeightFactor = 0.92;
+    const QVariant result = co_await showAdaptivePanel(context, [first, session]() -> QWidget * {
+        auto *sheet = new StepBody;
+        sheet->setPaintsBackground(true);
+        sheet->setObjectName(QStringLiteral("eventDaySheet"));
+        sheet->setMinimumHeight(560);
+        auto *column = new QVBoxLayout(sheet);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *header = new QWidget(sheet);
+        auto *hl = new QHBoxLayout(header);
+        hl->setContentsMargins(20, 16, 12, 12);
+        auto *texts = new QVBoxLayout;
+        auto *title = stepHeading(first ? L10n::tr("Pick a day") : L10n::tr("Add another day"), header);
+        title->setObjectName(QStringLiteral("pickerSheetTitle"));
+        texts->addWidget(title);
+        auto *sub = stepNote(L10n::tr("Only days that are still open can be picked."), header);
+        sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 4);
+        texts->addWidget(sub);
+        hl->addLayout(texts, 1);
+        QToolButton *close = closeButton(header);
+        hl->addWidget(close, 0, Qt::AlignTop);
+        column->addWidget(header);
+        auto *line = new QFrame(sheet);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.35);"));
+        column->addWidget(line);
+        QPointer<QWidget> guard(sheet);
+        auto *calendar = new CalendarScreen(CalendarScreen::forDayPicker(
+                                                [guard](const QDate &d) {
+                                                    if (guard)
+                                                        AdaptivePanel::close(guard, QVariant(d));
+                                                },
+                                                session, true),
+                                            sheet);
+        column->addWidget(calendar, 1);
+        QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { AdaptivePanel::close(sheet); });
+        return sheet;
+    }, o);
+    if (!ctx || !result.canConvert<QDate>() || !result.toDate().isValid())
+        co_return std::nullopt;
+    co_return result.toDate();
+}
+
+// A small panel with a time field.
+QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial, const QString &help)
+{
+    AdaptivePanelOptions o;
+    o.desktopMaxWidth = 360;
+    const QVariant result = co_await showAdaptivePanel(context, [initial, help]() -> QWidget * {
+        auto *w = new StepBody;
+        w->setObjectName(QStringLiteral("timePickerPanel"));
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(24, 20, 24, 20);
+        l->setSpacing(14);
+        l->addWidget(stepHeading(help, w));
+        auto *edit = new QTimeEdit(initial, w);
+        edit->setObjectName(QStringLiteral("timePickerEdit"));
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit->setAccessibleName(help);
+        QFont f = edit->font();
+        f.setPixelSize(22);
+        edit->setFont(f);
+        l->addWidget(edit);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        auto *cancel = new QPushButton(L10n::tr("Cancel"), w);
+        cancel->setObjectName(QStringLiteral("timePickerCancel"));
+        cancel->setAccessibleName(cancel->text());
+        auto *ok = new QPushButton(L10n::tr("OK"), w);
+        ok->setObjectName(QStringLiteral("timePickerOk"));
+        ok->setAccessibleName(ok->text());
+        ok->setDefault(true);
+        row->addWidget(cancel);
+        row->addWidget(ok);
+        l->addLayout(row);
+        QObject::connect(cancel, &QPushButton::clicked, w, [w] { AdaptivePanel::close(w); });
+        QObject::connect(ok, &QPushButton::clicked, w, [w, edit] { AdaptivePanel::close(w, QVariant(edit->time())); });
+        return w;
+    }, o);
+    if (!result.canConvert<QTime>() || !result.toTime().isValid())
+        co_return std::nullopt;
+    co_return result.toTime();
+}
+
+EventDatesPicker::DayAsker &dayAsker()
+{
+    static EventDatesPicker::DayAsker asker;
+    return asker;
+}
+
+EventDatesPicker::TimeAsker &timeAsker()
+{
+    static EventDatesPicker::TimeAsker asker;
+    return asker;
+}
+
+QColor muted(bool dark)
+{
+    return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
+}
+
+} // namespace
+
+
+void EventDatesPicker::setDayAsker(DayAsker asker)
+{
+    dayAsker() = std::move(asker);
+}
+
+void EventDatesPicker::setTimeAsker(TimeAsker asker)
+{
+    timeAsker() = std::move(asker);
+}
+
+EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
+    : QWidget(parent)
+    , _args(std::move(args))
+    , _dias(_args.dias)
+    , _janela(_args.janela)
+{
+    setObjectName(QStringLiteral("eventDatesPicker"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_title = stepHeading(QString(), this);
+    m_title->setObjectName(QStringLiteral("eventDatesTitle"));
+    column->addWidget(m_title);
+    m_note = stepNote(QString(), this);
+    column->addWidget(m_note);
+
+    m_chips = new QWidget(this);
+    m_chipGrid = new StepFlowLayout(m_chips);
+    column->addWidget(m_chips);
+
+    m_hours = new QWidget(this);
+    auto *hours = new QVBoxLayout(m_hours);
+    hours->setContentsMargins(0, 6, 0, 0);
+    hours->setSpacing(8);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    const QStringList names = {QStringLiteral("hourMorning"), QStringLiteral("hourAfternoon"), QStringLiteral("hourAllDay"),
+                               QStringLiteral("hourOther")};
+    for (int i = 0; i < 4; ++i) {
+        auto *card = new QPushButton(m_hours);
+        card->setObjectName(names[i]);
+        card->setProperty("stepChip", true);
+        card->setCheckable(true);
+        card->setCursor(Qt::PointingHandCursor);
+        card->setMinimumHeight(52);
+        card->setStyleSheet(QStringLiteral("text-align: left; border-radius: 10px; padding: 8px 12px;"));
+        grid->addWidget(card, i / 2, i % 2);
+        m_cards << card;
+        if (i < 3)
+            connect(card, &QPushButton::clicked, this, [this, i] { _escolherPronto(i); });
+        else
+            connect(card, &QPushButton::clicked, this, [this] { _abrirHorarioLivre(); });
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    hours->addLayout(grid);
+
+    m_free = new QWidget(m_hours);
+    auto *free = new QVBoxLayout(m_free);
+    free->setContentsMargins(0, 0, 0, 0);
+    auto *times = new QHBoxLayout;
+    m_start = new QPushButton(m_free);
+    m_start->setObjectName(QStringLiteral("hourStart"));
+    m_end = new QPushButton(m_free);
+    m_end->setObjectName(QStringLiteral("hourEnd"));
+    for (QPushButton *b : {m_start, m_end}) {
+        b->setProperty("stepChip", true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 8px 12px;"));
+        times->addWidget(b, 1);
+    }
+    connect(m_start, &QPushButton::clicked, this, [this] { AppStart::runDetached(_editarHora(true)); });
+    connect(m_end, &QPushButton::clicked, this, [this] { AppStart::runDetached(_editarHora(false)); });
+    free->addLayout(times);
+    m_outside = new QLabel(m_free);
+    m_outside->setObjectName(QStringLiteral("hourOutsideNote"));
+    m_outside->setWordWrap(true);
+    m_outside->setStyleSheet(QStringLiteral("color: #F05E1B; font-size: 12px;"));
+    free->addWidget(m_outside);
+    hours->addWidget(m_free);
+    column->addWidget(m_hours);
+
+    m_preview = new QFrame(this);
+    m_preview->setObjectName(QStringLiteral("blockingPreview"));
+    m_preview->setProperty("stepCard", true);
+    auto *pv = new QVBoxLayout(m_preview);
+    pv->setContentsMargins(14, 12, 14, 12);
+    m_previewRows = new QVBoxLayout;
+    m_previewRows->setSpacing(6);
+    pv->addLayout(m_previewRows);
+    column->addWidget(m_preview);
+    rebuild();
+}
+
+void EventDatesPicker::setArgs(Args args)
+{
+    if (args.dias != _args.dias && args.dias != _dias)
+        _dias = args.dias;
+    if (args.janela != _args.janela && args.janela != _janela) {
+        _janela = args.janela;
+        _horarioLivre = false;
+    }
+    _args = std::move(args);
+    rebuild();
+}
+
+JanelaDeHorario EventDatesPicker::padrao() const
+{
+    return janelaPadrao(_args.umDiaSo);
+}
+
+int EventDatesPicker::cartaoMarcado() const
+{
+    if (_horarioLivre)
+        return 3;
+    if (!_janela)
+        return -1;
+    const auto pronto = prontoEquivalente(*_janela);
+    if (!pronto)
+        return -1;
+    for (int i = 0; i < horariosProntos().size(); ++i)
+        if (horariosProntos()[i].janela == pronto->janela)
+            return i;
+    return -1;
+}
+
+void EventDatesPicker::_avisar()
+{
+    rebuild();
+    if (_args.aoMudar)
+        _args.aoMudar(QList<QDate>(_dias), _janela);
+}
+
+QCoro::Task<void> EventDatesPicker::_adicionar()
+{
+    QPointer<EventDatesPicker> self(this);
+    const bool first = _dias.isEmpty();
+    std::optional<QDate> day;
+    if (dayAsker())
+        day = co_await dayAsker()(this, first);
+    else
+        day = co_await perguntarDia(this, first);
+    if (!self || !day)
+        co_return;
+    self->adicionarDia(*day);
+}
+
+void EventDatesPicker::adicionarDia(const QDate &day)
+{
+    const auto novos = RegrasDosPassos::adicionarDia(_dias, day);
+    if (!novos)
+        return;
+    _dias = *novos;
+    _avisar();
+}
+
+void EventDatesPicker::_remover(const QDate &day)
+{
+    _dias.removeAll(day);
+    _avisar();
+}
+
+void EventDatesPicker::_escolherPronto(int index)
+{
+    if (index < 0 || index >= horariosProntos().size())
+        return;
+    _janela = horariosProntos()[index].janela;
+    _horarioLivre = false;
+    _avisar();
+}
+
+void EventDatesPicker::_abrirHorarioLivre()
+{
+    if (!_janela)
+        _janela = padrao();
+    _horarioLivre = true;
+    _avisar();
+}
+
+QCoro::Task<void> EventDatesPicker::_editarHora(bool inicio)
+{
+    QPointer<EventDatesPicker> self(this);
+    const JanelaDeHorario antiga = _janela.value_or(padrao());
+    const QTime initial = inicio ? antiga.inicio() : antiga.fim();
+    const QString help = inicio ? L10n::tr("Start time") : L10n::tr("End time");
+    std::optional<QTime> picked;
+    if (timeAsker())
+        picked = co_await timeAsker()(this, initial, help);
+    else
+        picked = co_await perguntarHora(this, initial, help);
+    if (!self || !picked)
+        co_return;
+    self->_janela = editarHora(antiga, inicio, *picked);
+    self->_horarioLivre = true;
+    self->_avisar();
+}
+
+void EventDatesPicker::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void EventDatesPicker::rebuild()
+{
+    const bool dark = Cores::temaEscuro(this);
+    m_title->setText(_args.umDiaSo ? L10n::tr("When") : L10n::tr("Event days"));
+    m_note->setText(_args.umDiaSo ? L10n::tr("Pick the day and the half of it.")
+                                  : L10n::tr("The same event can run on days that are not next to each other."));
+
+    // Chips, then the add button.
+    while (QLayoutItem *item = m_chipGrid->takeAt(0)) {
+        // Out of the tree at once (a finder must not see it), deleted once its own
+        // signal, if any, has returned.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    QList<QWidget *> items;
+    for (const QDate &d : std::as_const(_dias)) {
+        auto *chip = new QFrame(m_chips);
+        chip->setObjectName(QStringLiteral("dayChip"));
+        chip->setStyleSheet(QStringLiteral("QFrame#dayChip { border: 1px solid #10B981; border-radius: 16px; }"));
+        auto *cl = new QHBoxLayout(chip);
+        cl->setContentsMargins(12, 4, 4, 4);
+        auto *label = new QLabel(diaCurto(d), chip);
+        label->setObjectName(QStringLiteral("dayChipLabel"));
+        cl->addWidget(label);
+        auto *remove = new QToolButton(chip);
+        remove->setObjectName(QStringLiteral("dayChipRemove"));
+        remove->setText(Icon::glyph(QStringLiteral("close")));
+        remove->setFont(Icon::font(16));
+        remove->setAutoRaise(true);
+        remove->setProperty("stepChipClose", true);
+        remove->setToolTip(L10n::tr("Remove"));
+        remove->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + diaCurto(d));
+        connect(remove, &QToolButton::clicked, this, [this, d] { _remover(d); });
+        cl->addWidget(remove);
+        items << chip;
+    }
+    if (podeAdicionar()) {
+        auto *add = new QPushButton(_dias.isEmpty() ? L10n::tr("Pick a day") : L10n::tr("Add a day"), m_chips);
+        add->setObjectName(QStringLiteral("addDayButton"));
+        add->setAccessibleName(add->text());
+        add->setProperty("stepChip", true);
+        add->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, Cores::cor(Cores::kEsmeralda),
+                                        devicePixelRatioF())));
+        add->setCursor(Qt::PointingHandCursor);
+        connect(add, &QPushButton::clicked, this, [this] { AppStart::runDetached(_adicionar()); });
+        items << add;
+    }
+    for (QWidget *item : std::as_const(items))
+        m_chipGrid->addWidget(item);
+
+    // Hours.
+    m_hours->setVisible(!_dias.isEmpty());
+    const int marked = cartaoMarcado();
+    for (int i = 0; i < 4; ++i) {
+        QString label;
+        QString detail;
+        if (i < 3) {
+            label = L10n::tr(horariosProntos()[i].label);
+            detail = horariosProntos()[i].janela.texto();
+        } else {
+            label = L10n::tr("Other hours");
+            detail = _horarioLivre && _janela ? _janela->texto() : L10n::tr("Set start and end");
+        }
+        m_cards[i]->setText(label + QLatin1Char('\n') + detail);
+        m_cards[i]->setAccessibleName(label + QStringLiteral(", ") + detail);
+        const QString icon = i < 3 ? QString::fromLatin1(horariosProntos()[i].icon) : QStringLiteral("schedule");
+        m_cards[i]->setIcon(QIcon(Icon::pixmap(icon, 20, i == marked ? Cores::cor(Cores::kEsmeralda) : muted(dark),
+                                               devicePixelRatioF())));
+        m_cards[i]->setIconSize(QSize(20, 20));
+        const QSignalBlocker block(m_cards[i]);
+        m_cards[i]->setChecked(i == marked);
+    }
+    const bool free = _horarioLivre && _janela;
+    m_free->setVisible(free);
+    if (free) {
+        m_start->setText(L10n::tr("Starts") + QStringLiteral("  ") + _janela->inicioTexto() + QStringLiteral("  ✎"));
+        m_start->setAccessibleName(L10n::tr("Starts") + QStringLiteral(" ") + _janela->inicioTexto());
+        m_end->setText(L10n::tr("Ends") + QStringLiteral("  ") + _janela->fimTexto() + QStringLiteral("  ✎"));
+        m_end->setAccessibleName(L10n::tr("Ends") + QStringLiteral(" ") + _janela->fimTexto());
+        const bool fora = _janela->foraDoExpediente();
+        m_outside->setVisible(fora);
+        m_outside->setText(L10n::trArgs("Outside %s-%s. It still works, the team just needs to know.",
+                                        {QStringLiteral("08:00"), QStringLiteral("19:00")}));
+        m_outside->setAccessibleName(m_outside->text());
+    }
+
+    // Preview of the blocked days.
+    while (QLayoutItem *item = m_previewRows->takeAt(0)) {
+        // Out of the tree at once (a finder must not see it), deleted once its own
+        // signal, if any, has returned.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        if (item->layout())
+            delete item->layout();
+        delete item;
+    }
+    QList<DiaOcupado> ocupados;
+    if (!_dias.isEmpty())
+        ocupados = diasOcupados(_dias, _args.engagementType.value_or(QString()), _args.kind);
+    const bool show = mostraPrevia(int(_dias.size()), int(ocupados.size()));
+    m_preview->setVisible(show);
+    if (show) {
+        auto *header = new QLabel(L10n::trArgs("This will block %s day(s)", {int(ocupados.size())}), m_preview);
+        header->setObjectName(QStringLiteral("blockingPreviewHeader"));
+        header->setProperty("stepHeading", true);
+        m_previewRows->addWidget(header);
+        for (const DiaOcupado &o : std::as_const(ocupados)) {
+            QStringList papeis;
+            for (PapelDoDia p : {PapelDoDia::montagem, PapelDoDia::evento, PapelDoDia::desmontagem})
+                if (o.papeis.contains(p))
+                    papeis << QString::fromLatin1(rotuloDoPapel(p));
+            const bool evento = o.papeis.contains(PapelDoDia::evento);
+            const QString roles = L10n::tr(papeis.join(QStringLiteral(" + ")));
+            auto *row = new QWidget(m_preview);
+            row->setObjectName(QStringLiteral("blockingPreviewRow"));
+            row->setAccessibleName(diaCurto(o.dia) + QStringLiteral(": ") + roles);
+            auto *rl = new QHBoxLayout(row);
+            rl->setContentsMargins(0, 0, 0, 0);
+            rl->setSpacing(10);
+            auto *dot = new QLabel(row);
+            dot->setFixedSize(7, 7);
+            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                                   .arg(evento ? QStringLiteral("#10B981") : QStringLiteral("#F05E1B")));
+            rl->addWidget(dot);
+            auto *date = new QLabel(diaCurto(o.dia), row);
+            date->setFixedWidth(96);
+            rl->addWidget(date);
+            rl->addWidget(stepNote(roles, row), 1);
+            m_previewRows->addWidget(row);
+        }
+    }
+}

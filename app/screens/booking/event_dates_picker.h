@@ -1,0 +1,90 @@
+#pragma once
+
+#include "services/booking/time_window.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class StepChip;
+class StepFlowLayout;
+
+// The "when" of the base-information step: the picked days as chips (one day in
+// one-day mode), one window of hours for all of them (three presets or free hours),
+// and a preview of the days the booking blocks with its set-up and tear-down days.
+// Every change goes to `aoMudar`; the step checks days and hours itself.
+class EventDatesPicker : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Args
+    {
+        QList<QDate> dias;
+        QString kind;   // "EVENT" or "ENGAGEMENT"
+        std::optional<QString> engagementType;
+        bool umDiaSo = false;
+        std::optional<JanelaDeHorario> janela;
+        std::function<void(const QList<QDate> &, const std::optional<JanelaDeHorario> &)> aoMudar;
+    };
+
+    // How a day and a time are asked for: by default the availability calendar in a
+    // sheet and a time panel; tests answer at once.
+    using DayAsker = std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, bool first)>;
+    using TimeAsker = std::function<QCoro::Task<std::optional<QTime>>(QWidget *context, QTime initial, const QString &help)>;
+    static void setDayAsker(DayAsker asker);
+    static void setTimeAsker(TimeAsker asker);
+
+    explicit EventDatesPicker(Args args, QWidget *parent = nullptr);
+
+    // The owner's new arguments: a new list or window that differs from both the last
+    // arguments and the picker's own state replaces it.
+    void setArgs(Args args);
+
+    QList<QDate> dias() const { return _dias; }
+    std::optional<JanelaDeHorario> janela() const { return _janela; }
+    bool horarioLivre() const { return _horarioLivre; }
+    // The hour card marked now: 0..2 a preset, 3 "Other hours", -1 none.
+    int cartaoMarcado() const;
+    bool podeAdicionar() const { return !(_args.umDiaSo && !_dias.isEmpty()); }
+
+    // The picker's actions, as its buttons run them.
+    QCoro::Task<void> _adicionar();
+    void adicionarDia(const QDate &day);
+    void _remover(const QDate &day);
+    void _escolherPronto(int index);
+    void _abrirHorarioLivre();
+    QCoro::Task<void> _editarHora(bool inicio);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void _avisar();
+    void rebuild();
+    JanelaDeHorario padrao() const;
+
+    Args _args;
+    QList<QDate> _dias;
+    std::optional<JanelaDeHorario> _janela;
+    bool _horarioLivre = false;
+
+    QLabel *m_title = nullptr;
+    QLabel *m_note = nullptr;
+    QWidget *m_chips = nullptr;
+    StepFlowLayout *m_chipGrid = nullptr;
+    QWidget *m_hours = nullptr;
+    QList<QPushButton *> m_cards;
+    QWidget *m_free = nullptr;
+    QPushButton *m_start = nullptr;
+    QPushButton *m_end = nullptr;
+    QLabel *m_outside = nullptr;
+    QWidget *m_preview = nullptr;
+    QVBoxLayout *m_previewRows = nullptr;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "services/booking/step_rules.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class FlowFooter;
+class FlowPanelShell;
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class StepChip;
+class StepField;
+
+// The questionnaire the service defines for the engagement type: loaded when the step
+// opens (with "Retry" after a failure), answered by text, chips or yes/no, checked for
+// the required questions and handed back as question id to answer text.
+class QuestionnaireDrawer : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Inputs
+    {
+        QString stepLabel;
+        int step = 5;
+        int total = 5;
+        std::optional<QString> engagementType;
+        std::optional<QMap<QString, QString>> initial;
+        bool quickFill = false;
+        std::function<void(const QMap<QString, QString> &)> onSubmit;
+        std::function<void()> onBack;
+        std::function<void(const QMap<QString, QString> &)> onChange;
+        QScrollArea *scroll = nullptr;
+    };
+    explicit QuestionnaireDrawer(Inputs inputs, QWidget *parent = nullptr);
+    ~QuestionnaireDrawer() override;
+
+    bool loading() const { return m_loading; }
+    std::optional<QString> error() const { return m_error; }
+    bool submitting() const { return m_submitting; }
+    const QList<RegrasDosPassos::Pergunta> &perguntas() const { return m_perguntas; }
+    RegrasDosPassos::Respostas respostas() const;
+    QMap<QString, QString> respostasParciais() const;
+    FlowFooter *footer() const { return m_footer; }
+    QToolButton *quickFillButton() const { return m_bolt; }
+    // The answer widgets of one question: its text field or its chips in option order.
+    QPlainTextEdit *textInput(const QString &id) const { return m_texts.value(id); }
+    QList<StepChip *> chips(const QString &id) const { return m_chips.value(id); }
+
+    void retry();
+    void _submit();
+    void _fillMockData();
+
+private:
+    QCoro::Task<void> _loadQuestionnaire();
+    void showState();
+    void buildQuestions();
+    QWidget *_buildInputForType(const RegrasDosPassos::Pergunta &p);
+    void refreshChips(const QString &id);
+    void setSubmitting(bool on);
+
+    Inputs m_inputs;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_submitting = false;
+    QList<RegrasDosPassos::Pergunta> m_perguntas;
+    RegrasDosPassos::Respostas m_respostas;   // choices and yes/no; texts live in the fields
+    QMap<QString, QPlainTextEdit *> m_texts;
+    QMap<QString, QPlainTextEdit *> m_outros;  // types outside the four: never sent
+    QMap<QString, QList<StepChip *>> m_chips;
+    QMap<QString, StepField *> m_fields;
+
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_errorText = nullptr;
+    QWidget *m_form = nullptr;
+    QVBoxLayout *m_formLayout = nullptr;
+    FlowFooter *m_footer = nullptr;
+    QToolButton *m_bolt = nullptr;
+};

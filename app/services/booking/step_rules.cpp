@@ -1,0 +1,731 @@
+#include "services/booking/step_rules.h"
+
+#include "l10n/l10n.h"
+#include "models/decode_error.h"
+#include "services/booking/booking_flow_rules.h"
+#include "services/booking/verticals.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace RegrasDosPassos {
+
+namespace {
+
+const QString kOther = QStringLiteral("OTHER");
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+// "HH:mm" and the like: the first two ":"-separated parts as whole numbers.
+std::optional<QTime> horaDe(const QJsonValue &v)
+{
+    if (!v.isString() || !v.toString().contains(u':'))
+        return std::nullopt;
+    const QStringList parts = v.toString().split(u':');
+    bool okH = false;
+    bool okM = false;
+    const int h = parts.value(0).toInt(&okH);
+    const int m = parts.value(1).toInt(&okM);
+    if (!okH || !okM)
+        return std::nullopt;
+    const QTime t(h, m);
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QDate> diaDe(const QJsonValue &v)
+{
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    if (d.isValid())
+        return d;
+    const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (dt.isValid())
+        return dt.date();
+    return std::nullopt;
+}
+
+void putTrimmed(QJsonObject &map, const char *key, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!t.isEmpty())
+        map.insert(QLatin1String(key), t);
+}
+
+QJsonArray arrayOf(const QStringList &list)
+{
+    return QJsonArray::fromStringList(list);
+}
+
+QJsonArray diasEmTexto(QList<QDate> dias)
+{
+    std::sort(dias.begin(), dias.end());
+    QJsonArray out;
+    for (const QDate &d : std::as_const(dias))
+        out.append(diaEmTexto(d));
+    return out;
+}
+
+} // namespace
+
+// ---- checks
+
+const QRegularExpression &padraoDeEmail()
+{
+    // Anchored with \A and \z: "$" would also match before a final newline.
+    static const QRegularExpression re(QStringLiteral("\\A[^@\\s]+@[^@\\s]+\\.[^@\\s]+\\z"));
+    return re;
+}
+
+bool emailValido(const QString &text)
+{
+    return padraoDeEmail().match(text.trimmed()).hasMatch();
+}
+
+std::optional<QString> validateEmail(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral(ORV_TR_NOOP("Email is required"));
+    if (!emailValido(text))
+        return QStringLiteral(ORV_TR_NOOP("Invalid email"));
+    return std::nullopt;
+}
+
+std::optional<QString> validateName(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral(ORV_TR_NOOP("Name is required"));
+    if (t.size() < 2)
+        return QStringLiteral(ORV_TR_NOOP("At least 2 characters"));
+    return std::nullopt;
+}
+
+// ---- base information
+
+const QList<TipoDeOrganizacao> &tiposDeOrganizacao()
+{
+    static const QList<TipoDeOrganizacao> list = {
+        {"EXISTING_CUSTOMER", ORV_TR_NOOP("Existing Customer")},
+        {"PROSPECT", ORV_TR_NOOP("Prospect")},
+        {"PARTNER", ORV_TR_NOOP("Partner")},
+        {"GOVERNMENTAL_INSTITUTION", ORV_TR_NOOP("Governmental Institution")},
+        {"OTHER", ORV_TR_NOOP("Other")},
+    };
+    return list;
+}
+
+bool tipoDeOrganizacaoValido(const QString &key)
+{
+    return std::any_of(tiposDeOrganizacao().begin(), tiposDeOrganizacao().end(),
+                       [&](const TipoDeOrganizacao &t) { return key == QLatin1String(t.key); });
+}
+
+const QList<PublicoAlvo> &publicosAlvo()
+{
+    static const QList<PublicoAlvo> list = {
+        {ORV_TR_NOOP("C-Level"), "EXECUTIVES"},
+        {ORV_TR_NOOP("Technology Leaders"), "TECHNICAL_TEAM"},
+        {ORV_TR_NOOP("Business Leaders"), "MIDDLE_MANAGEMENT"},
+        {ORV_TR_NOOP("Innovation Team"), "MIDDLE_MANAGEMENT"},
+        {ORV_TR_NOOP("Technical Team"), "TECHNICAL_TEAM"},
+    };
+    return list;
+}
+
+QString mapTargetAudienceToEnum(const QString &label)
+{
+    for (const PublicoAlvo &p : publicosAlvo())
+        if (label == QLatin1String(p.label))
+            return QLatin1String(p.wire);
+    return kOther;
+}
+
+std::optional<QString> mapEnumToTargetAudience(const QString &wire)
+{
+    for (const PublicoAlvo &p : publicosAlvo())
+        if (wire == QLatin1String(p.wire))
+            return QString::fromLatin1(p.label);
+    return std::nullopt;
+}
+
+QStringList publicoEmWire(const QStringList &labels)
+{
+    QStringList out;
+    for (const QString &l : labels) {
+        const QString w = mapTargetAudienceToEnum(l);
+        if (!out.contains(w))
+            out << w;
+    }
+    return out;
+}
+
+bool escolhePeriodo(TipoAgendamento tipo, const std::optional<QString> &engagementType)
+{
+    if (tipo == TipoAgendamento::event)
+        return false;
+    return !(engagementType
+             && (*engagementType == QLatin1String(formatos::kExchange)
+                 || *engagementType == QLatin1String(formatos::kHackathon)));
+}
+
+JanelaDeHorario janelaPadrao(bool periodo)
+{
+    return periodo ? JanelaDeHorario(QTime(9, 0), QTime(13, 0)) : JanelaDeHorario(QTime(8, 0), QTime(19, 0));
+}
+
+EstadoDosDados estadoInicial(const std::optional<QJsonObject> &initial, bool periodo)
+{
+    EstadoDosDados s;
+    if (!initial)
+        return s;
+    const QJsonObject &m = *initial;
+    s.requesterName = textOf(m, "requesterName");
+    s.employeeId = textOf(m, "employeeId");
+    s.organizationName = textOf(m, "organizationName");
+    s.organizationTypeOther = textOf(m, "organizationTypeOther");
+    s.organizationDescription = textOf(m, "organizationDescription");
+    s.objectiveInterest = textOf(m, "objectiveInterest");
+    s.eventName = textOf(m, "eventName");
+    if (m.value(QStringLiteral("areaBrief")).isObject())
+        s.areaBrief = m.value(QStringLiteral("areaBrief")).toObject();
+    if (const QString v = textOf(m, "vertical"); verticalDe(v))
+        s.vertical = v;
+    if (const QString t = textOf(m, "organizationType"); tipoDeOrganizacaoValido(t))
+        s.organizationType = t;
+    if (m.value(QStringLiteral("targetAudience")).isArray())
+        for (const QJsonValue &v : m.value(QStringLiteral("targetAudience")).toArray())
+            if (const auto label = mapEnumToTargetAudience(v.toString()); label && !s.audiences.contains(*label))
+                s.audiences << *label;
+
+    const QJsonValue eventDates = m.value(QStringLiteral("eventDates"));
+    if (eventDates.isArray() && !eventDates.toArray().isEmpty()) {
+        for (const QJsonValue &v : eventDates.toArray())
+            if (const auto d = diaDe(v))
+                s.dias << *d;
+        std::sort(s.dias.begin(), s.dias.end());
+    } else if (const auto d = diaDe(m.value(QStringLiteral("date")))) {
+        s.dias << *d;
+    }
+
+    if (const auto start = horaDe(m.value(QStringLiteral("startTime")))) {
+        const auto end = horaDe(m.value(QStringLiteral("endTime")));
+        s.janela = JanelaDeHorario(*start, end.value_or(janelaPadrao(periodo).fim()));
+    }
+    if (m.value(QStringLiteral("techDomains")).isArray())
+        for (const QJsonValue &v : m.value(QStringLiteral("techDomains")).toArray())
+            if (!v.toString().isEmpty())
+                s.techDomains << v.toString();
+    return s;
+}
+
+QString diaEmTexto(const QDate &day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> faltaEmQuando(const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela)
+{
+    if (dias.isEmpty())
+        return QStringLiteral(ORV_TR_NOOP("Pick at least one day."));
+    if (!janela)
+        return QStringLiteral(ORV_TR_NOOP("Pick the hours."));
+    if (janela->minutos() <= 0)
+        return QStringLiteral(ORV_TR_NOOP("The end has to come after the start."));
+    return std::nullopt;
+}
+
+QMap<QString, QString> errosDosDados(const EstadoDosDados &s, TipoAgendamento tipo)
+{
+    QMap<QString, QString> e;
+    const bool event = tipo == TipoAgendamento::event;
+    if (event && s.eventName.trimmed().isEmpty())
+        e.insert(QStringLiteral("eventName"), QStringLiteral(ORV_TR_NOOP("Event name is required")));
+    if (s.requesterName.trimmed().isEmpty())
+        e.insert(QStringLiteral("requesterName"), QStringLiteral(ORV_TR_NOOP("Name is required")));
+    if (s.employeeId.trimmed().isEmpty())
+        e.insert(QStringLiteral("employeeId"), QStringLiteral(ORV_TR_NOOP("Employee ID is required")));
+    if (!event) {
+        if (!s.vertical)
+            e.insert(QStringLiteral("vertical"), QStringLiteral(ORV_TR_NOOP("Please select a vertical")));
+        if (s.organizationName.trimmed().isEmpty())
+            e.insert(QStringLiteral("organizationName"), QStringLiteral(ORV_TR_NOOP("Organization name is required")));
+        if (!s.organizationType)
+            e.insert(QStringLiteral("organizationType"), QStringLiteral(ORV_TR_NOOP("Please select organization type")));
+        else if (*s.organizationType == kOther && s.organizationTypeOther.trimmed().isEmpty())
+            e.insert(QStringLiteral("organizationTypeOther"), QStringLiteral(ORV_TR_NOOP("Please specify organization type")));
+        if (s.audiences.isEmpty())
+            e.insert(QStringLiteral("targetAudience"), QStringLiteral(ORV_TR_NOOP("Please select at least one target audience")));
+    }
+    return e;
+}
+
+QJsonObject mapaDosDados(const EstadoDosDados &s, TipoAgendamento tipo, bool periodo)
+{
+    const bool event = tipo == TipoAgendamento::event;
+    QJsonObject map;
+    map.insert(QStringLiteral("requesterName"), s.requesterName.trimmed());
+    map.insert(QStringLiteral("employeeId"), s.employeeId.trimmed());
+    if (event) {
+        map.insert(QStringLiteral("vertical"), QStringLiteral("OTHERS"));
+        map.insert(QStringLiteral("organizationName"), s.eventName.trimmed());
+        map.insert(QStringLiteral("organizationType"), kOther);
+        map.insert(QStringLiteral("organizationTypeOther"), QStringLiteral("Orvela event"));
+        putTrimmed(map, "eventName", s.eventName);
+    } else {
+        if (s.vertical)
+            map.insert(QStringLiteral("vertical"), *s.vertical);
+        map.insert(QStringLiteral("organizationName"), s.organizationName.trimmed());
+        if (s.organizationType) {
+            map.insert(QStringLiteral("organizationType"), *s.organizationType);
+            if (*s.organizationType == kOther)
+                map.insert(QStringLiteral("organizationTypeOther"), s.organizationTypeOther.trimmed());
+        }
+        putTrimmed(map, "organizationDescription", s.organizationDescription);
+        putTrimmed(map, "objectiveInterest", s.objectiveInterest);
+    }
+    if (!s.audiences.isEmpty())
+        map.insert(QStringLiteral("targetAudience"), arrayOf(publicoEmWire(s.audiences)));
+    if (!s.techDomains.isEmpty())
+        map.insert(QStringLiteral("techDomains"), arrayOf(s.techDomains));
+    if (!s.areaBrief.isEmpty())
+        map.insert(QStringLiteral("areaBrief"), s.areaBrief);
+    if (!s.dias.isEmpty()) {
+        const QJsonArray days = diasEmTexto(s.dias);
+        map.insert(QStringLiteral("date"), days.first());
+        map.insert(QStringLiteral("eventDates"), days);
+    }
+    const JanelaDeHorario janela = s.janela.value_or(janelaPadrao(periodo));
+    map.insert(QStringLiteral("startTime"), janela.inicioTexto());
+    map.insert(QStringLiteral("endTime"), janela.fimTexto());
+    return map;
+}
+
+QJsonObject instantaneoParcial(const EstadoDosDados &s)
+{
+    QJsonObject map;
+    putTrimmed(map, "requesterName", s.requesterName);
+    putTrimmed(map, "employeeId", s.employeeId);
+    if (s.vertical)
+        map.insert(QStringLiteral("vertical"), *s.vertical);
+    putTrimmed(map, "organizationName", s.organizationName);
+    if (s.organizationType)
+        map.insert(QStringLiteral("organizationType"), *s.organizationType);
+    putTrimmed(map, "organizationTypeOther", s.organizationTypeOther);
+    putTrimmed(map, "organizationDescription", s.organizationDescription);
+    putTrimmed(map, "objectiveInterest", s.objectiveInterest);
+    if (!s.audiences.isEmpty())
+        map.insert(QStringLiteral("targetAudience"), arrayOf(publicoEmWire(s.audiences)));
+    if (!s.techDomains.isEmpty())
+        map.insert(QStringLiteral("techDomains"), arrayOf(s.techDomains));
+    putTrimmed(map, "eventName", s.eventName);
+    if (!s.areaBrief.isEmpty())
+        map.insert(QStringLiteral("areaBrief"), s.areaBrief);
+    if (!s.dias.isEmpty()) {
+        const QJsonArray days = diasEmTexto(s.dias);
+        map.insert(QStringLiteral("date"), days.first());
+        map.insert(QStringLiteral("eventDates"), days);
+    }
+    if (s.janela && s.janela->minutos() > 0) {
+        map.insert(QStringLiteral("startTime"), s.janela->inicioTexto());
+        map.insert(QStringLiteral("endTime"), s.janela->fimTexto());
+    }
+    return map;
+}
+
+QDate diaUtilParaMock(const QDate &today, const std::optional<QString> &engagementType, int sorteio)
+{
+    const bool longo = engagementType
+        && (*engagementType == QLatin1String(formatos::kExchange) || *engagementType == QLatin1String(formatos::kHackathon));
+    QDate d = today.addDays((longo ? 45 : 10) + sorteio);
+    while (d.dayOfWeek() > 5)
+        d = d.addDays(1);
+    return d;
+}
+
+// ---- attendees
+
+Participante Participante::from(const QJsonObject &map)
+{
+    Participante p;
+    p.name = textOf(map, "name");
+    p.email = textOf(map, "email");
+    p.position = map.contains(QStringLiteral("position")) ? textOf(map, "position") : textOf(map, "role");
+    return p;
+}
+
+bool Participante::isBlank() const
+{
+    return name.trimmed().isEmpty() && email.trimmed().isEmpty() && position.trimmed().isEmpty();
+}
+
+QJsonObject Participante::toJson() const
+{
+    QJsonObject o{{QStringLiteral("name"), name.trimmed()}, {QStringLiteral("email"), email.trimmed()}};
+    if (const QString p = position.trimmed(); !p.isEmpty()) {
+        o.insert(QStringLiteral("position"), p);
+        o.insert(QStringLiteral("role"), p);
+    }
+    return o;
+}
+
+ErrosDoParticipante errosDe(const Participante &p)
+{
+    return {validateName(p.name), validateEmail(p.email)};
+}
+
+QList<QJsonObject> participantesPreenchidos(const QList<Participante> &rows)
+{
+    QList<QJsonObject> out;
+    for (const Participante &p : rows)
+        if (!p.isBlank())
+            out << p.toJson();
+    return out;
+}
+
+// ---- area brief
+
+const QList<CartaoDeArea> &cartoesDeArea()
+{
+    static const QList<CartaoDeArea> cards = [] {
+        const QMap<AreaAprovacao, CartaoDeArea> byArea = {
+            {AreaAprovacao::business,
+             {AreaAprovacao::business, ORV_TR_NOOP("Business"),
+              ORV_TR_NOOP("What is the business context, and what does the client want to decide?"), "business_center",
+              {{"deal_in_play", ORV_TR_NOOP("There is a deal at stake"), "handshake"},
+               {"first_visit", ORV_TR_NOOP("This is the client's first time here"), "waving_hand"},
+               {"exec_sponsor", ORV_TR_NOOP("An executive sponsor is involved"), "workspace_premium"}}}},
+            {AreaAprovacao::marketing,
+             {AreaAprovacao::marketing, ORV_TR_NOOP("Marketing"),
+              ORV_TR_NOOP("Anything about the room, guests or hospitality they should know?"), "campaign",
+              {{"needs_space", ORV_TR_NOOP("Needs space beyond the usual rooms"), "meeting_room"},
+               {"needs_food", ORV_TR_NOOP("Needs food or drinks"), "restaurant"},
+               {"needs_travel", ORV_TR_NOOP("People are coming from out of town"), "flight"},
+               {"needs_materials", ORV_TR_NOOP("Needs printed material or giveaways"), "redeem"},
+               {"vip_guests", ORV_TR_NOOP("C-level or press will attend"), "star"}}}},
+            {AreaAprovacao::techDesign,
+             {AreaAprovacao::techDesign, ORV_TR_NOOP("Tech & Design"), ORV_TR_NOOP("What would you like them to build or show?"),
+              "design_services",
+              {{"needs_build", ORV_TR_NOOP("Something needs to be built or prototyped"), "build"},
+               {"needs_partner", ORV_TR_NOOP("May need an external partner or equipment"), "extension"},
+               {"client_data", ORV_TR_NOOP("The client will share data to work with"), "dataset"}}}},
+        };
+        QList<CartaoDeArea> out;
+        for (AreaAprovacao a : areasExigidas())
+            out << byArea.value(a);
+        return out;
+    }();
+    return cards;
+}
+
+QMap<QString, EstadoDaArea> briefInicial(const QJsonObject &initial)
+{
+    QMap<QString, EstadoDaArea> out;
+    for (const CartaoDeArea &c : cartoesDeArea()) {
+        const QString code = AreaAprovacaoX::codigo(c.area);
+        EstadoDaArea e;
+        const QJsonValue entry = initial.value(code);
+        if (entry.isObject()) {
+            const QJsonObject itens = entry.toObject().value(QStringLiteral("itens")).toObject();
+            for (auto it = itens.begin(); it != itens.end(); ++it)
+                e.itens.insert(it.key(), it.value().isBool() && it.value().toBool());
+            e.notas = entry.toObject().value(QStringLiteral("notas")).toString();
+        }
+        out.insert(code, e);
+    }
+    return out;
+}
+
+QJsonObject mapaDoBrief(const QMap<QString, EstadoDaArea> &estado)
+{
+    QJsonObject out;
+    for (const CartaoDeArea &c : cartoesDeArea()) {
+        const QString code = AreaAprovacaoX::codigo(c.area);
+        const EstadoDaArea e = estado.value(code);
+        QJsonObject itens;
+        for (auto it = e.itens.begin(); it != e.itens.end(); ++it)
+            if (it.value())
+                itens.insert(it.key(), true);
+        const QString notas = e.notas.trimmed();
+        if (itens.isEmpty() && notas.isEmpty())
+            continue;
+        QJsonObject entry;
+        if (!itens.isEmpty())
+            entry.insert(QStringLiteral("itens"), itens);
+        if (!notas.isEmpty())
+            entry.insert(QStringLiteral("notas"), notas);
+        out.insert(code, entry);
+    }
+    return out;
+}
+
+// ---- questionnaire
+
+namespace {
+const QString kText = QStringLiteral("text");
+const QString kSingle = QStringLiteral("single_choice");
+const QString kMultiple = QStringLiteral("multiple_choice");
+const QString kYesNo = QStringLiteral("yes_no");
+const QString kJoin = QStringLiteral(", ");
+
+QString requiredText(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        throw DecodeError(QLatin1String(key), v.isUndefined() ? QStringLiteral("missing") : QStringLiteral("not a text"));
+    return v.toString();
+}
+} // namespace
+
+Pergunta Pergunta::fromJson(const QJsonObject &o)
+{
+    Pergunta p;
+    p.id = requiredText(o, "id");
+    p.question = requiredText(o, "question");
+    p.type = requiredText(o, "type");
+    p.required = o.value(QStringLiteral("required")).toBool(false);
+    for (const QJsonValue &v : o.value(QStringLiteral("options")).toArray())
+        p.options << v.toString();
+    if (o.value(QStringLiteral("placeholder")).isString())
+        p.placeholder = o.value(QStringLiteral("placeholder")).toString();
+    if (o.value(QStringLiteral("helpText")).isString())
+        p.helpText = o.value(QStringLiteral("helpText")).toString();
+    return p;
+}
+
+bool Pergunta::conhecida() const
+{
+    return type == kText || type == kSingle || type == kMultiple || type == kYesNo;
+}
+
+QList<Pergunta> perguntasDe(const QJsonObject &reply)
+{
+    const QJsonValue list = reply.value(QStringLiteral("questionnaire"));
+    if (!list.isArray())
+        throw DecodeError(QStringLiteral("questionnaire"), QStringLiteral("missing"));
+    QList<Pergunta> out;
+    int i = 0;
+    for (const QJsonValue &v : list.toArray()) {
+        try {
+            if (!v.isObject())
+                throw DecodeError(QString(), QStringLiteral("not a map"));
+            out << Pergunta::fromJson(v.toObject());
+        } catch (const DecodeError &e) {
+            throw e.within(QStringLiteral("questionnaire[%1]").arg(i));
+        }
+        ++i;
+    }
+    return out;
+}
+
+void aplicarIniciais(Respostas &r, const QList<Pergunta> &perguntas, const std::optional<QMap<QString, QString>> &initial)
+{
+    for (const Pergunta &p : perguntas) {
+        const std::optional<QString> a = initial && initial->contains(p.id) ? std::optional(initial->value(p.id))
+                                                                           : std::nullopt;
+        if (p.type == kText)
+            r.textos.insert(p.id, a.value_or(QString()));
+        else if (p.type == kSingle)
+            r.unicas.insert(p.id, a.value_or(QString()));
+        else if (p.type == kMultiple)
+            r.multiplas.insert(p.id, a && !a->isEmpty() ? a->split(kJoin) : QStringList());
+        else if (p.type == kYesNo)
+            r.simNao.insert(p.id, a ? std::optional<bool>(*a == u"Yes") : std::nullopt);
+    }
+}
+
+std::optional<QString> codificar(const Pergunta &p, const Respostas &r)
+{
+    if (p.type == kText)
+        return r.textos.value(p.id).trimmed();
+    if (p.type == kSingle)
+        return r.unicas.value(p.id);
+    if (p.type == kMultiple)
+        return r.multiplas.value(p.id).join(kJoin);
+    if (p.type == kYesNo)
+        return r.simNao.value(p.id).value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No");
+    return std::nullopt;
+}
+
+std::optional<FaltaDeResposta> primeiraFalta(const QList<Pergunta> &perguntas, const Respostas &r)
+{
+    for (const Pergunta &p : perguntas)
+        if (p.required && p.type == kText && r.textos.value(p.id).trimmed().isEmpty())
+            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please answer all required questions")), std::nullopt};
+    for (const Pergunta &p : perguntas) {
+        if (!p.required)
+            continue;
+        if (p.type == kYesNo && !r.simNao.value(p.id).has_value())
+            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please answer: %s")), p.question};
+        if (p.type == kSingle && r.unicas.value(p.id).isEmpty())
+            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please select an option for: %s")), p.question};
+        if (p.type == kMultiple && r.multiplas.value(p.id).isEmpty())
+            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please select at least one option for: %s")), p.question};
+    }
+    return std::nullopt;
+}
+
+QMap<QString, QString> respostasFinais(const QList<Pergunta> &perguntas, const Respostas &r)
+{
+    QMap<QString, QString> out;
+    for (const Pergunta &p : perguntas)
+        if (const auto a = codificar(p, r))
+            out.insert(p.id, *a);
+    return out;
+}
+
+QMap<QString, QString> respostasParciais(const QList<Pergunta> &perguntas, const Respostas &r)
+{
+    QMap<QString, QString> out;
+    for (const Pergunta &p : perguntas) {
+        const bool answered = (p.type == kText && !r.textos.value(p.id).trimmed().isEmpty())
+            || (p.type == kSingle && !r.unicas.value(p.id).isEmpty())
+            || (p.type == kMultiple && !r.multiplas.value(p.id).isEmpty())
+            || (p.type == kYesNo && r.simNao.value(p.id).has_value());
+        if (answered)
+            out.insert(p.id, *codificar(p, r));
+    }
+    return out;
+}
+
+QJsonObject amostraDeRespostas(const std::optional<QString> &engagementType, int indice)
+{
+    using A = QJsonArray;
+    static const QList<QJsonObject> padrao = {
+        {{"budget_availability", true},
+         {"key_expectations", A{"Explore innovative solutions and demos", "Discuss specific project opportunities"}},
+         {"technical_focus", A{"Artificial Intelligence & Machine Learning", "Cloud Transformation & Migration"}},
+         {"digital_maturity", "Developing - Some digital initiatives in progress"},
+         {"specific_challenges", "Legacy system modernization, real-time data processing"}},
+        {{"budget_availability", true},
+         {"key_expectations",
+          A{"Experience emerging technologies (AI, Cloud, IoT, etc.)", "Understand our capabilities in my industry vertical"}},
+         {"technical_focus", A{"Cybersecurity & Risk Management", "Data Analytics & Business Intelligence",
+                               "Automation & Intelligent Operations"}},
+         {"digital_maturity", "Defined - Clear digital strategy and multiple projects"},
+         {"specific_challenges", "Cybersecurity threats, compliance requirements, secure data sharing"}},
+        {{"budget_availability", false},
+         {"key_expectations", A{"Learn about digital transformation case studies", "Networking with leadership and specialists"}},
+         {"technical_focus", A{"Customer Experience & Digital Marketing", "Agile & DevOps Transformation"}},
+         {"digital_maturity", "Initial - Beginning digital transformation journey"},
+         {"specific_challenges", ""}},
+    };
+    // Options name kinds of tools, never a vendor's product.
+    static const QList<QJsonObject> hackathon = {
+        {{"hackathon_theme", "Build an AI-powered customer service assistant over the client's own documents"},
+         {"hackathon_format", "Challenge-Based - Specific problems to solve with defined success criteria"},
+         {"hackathon_technologies", A{"AI/ML frameworks", "Cloud infrastructure", "Data & analytics tools"}},
+         {"hackathon_team_size", "Medium (6-10 teams, 30-50 participants)"},
+         {"hackathon_deliverables", A{"Working prototype / demo", "Business pitch presentation", "Source code repository"}}},
+        {{"hackathon_theme", "Create a sustainability monitoring dashboard for supply chain ESG metrics"},
+         {"hackathon_format", "Prototype Sprint - Build a working prototype from a given concept"},
+         {"hackathon_technologies", A{"Cloud infrastructure", "IoT & edge computing", "Low-code / no-code platforms"}},
+         {"hackathon_team_size", "Small (3-5 teams, 15-25 participants)"},
+         {"hackathon_deliverables",
+          A{"Working prototype / demo", "Video demo / walkthrough", "Post-event implementation roadmap"}}},
+        {{"hackathon_theme", "Integrate mobile banking with real-time fraud detection using edge AI"},
+         {"hackathon_format", "Integration Hack - Connect and integrate existing systems in new ways"},
+         {"hackathon_technologies", A{"Cross-platform mobile toolkits", "AI/ML frameworks", "DevOps & CI/CD pipelines"}},
+         {"hackathon_team_size", "Large (11-20 teams, 55-100 participants)"},
+         {"hackathon_deliverables", A{"Working prototype / demo", "Technical architecture documentation",
+                                      "Source code repository", "Business pitch presentation"}}},
+    };
+    const bool hack = engagementType && *engagementType == QLatin1String(formatos::kHackathon);
+    const auto &sets = hack ? hackathon : padrao;
+    return sets.value(std::clamp(indice, 0, int(sets.size()) - 1));
+}
+
+void aplicarAmostra(Respostas &r, const QList<Pergunta> &perguntas, const QJsonObject &amostra)
+{
+    for (const Pergunta &p : perguntas) {
+        if (!amostra.contains(p.id))
+            continue;
+        const QJsonValue v = amostra.value(p.id);
+        if (p.type == kText)
+            r.textos.insert(p.id, v.toString());
+        else if (p.type == kSingle)
+            r.unicas.insert(p.id, v.toString());
+        else if (p.type == kMultiple) {
+            QStringList list;
+            for (const QJsonValue &o : v.toArray())
+                list << o.toString();
+            r.multiplas.insert(p.id, list);
+        } else if (p.type == kYesNo)
+            r.simNao.insert(p.id, v.toBool());
+    }
+}
+
+// ---- dates picker
+
+QTime somar(QTime t, int minutos)
+{
+    int m = (t.hour() * 60 + t.minute() + minutos) % 1440;
+    if (m < 0)
+        m += 1440;
+    return QTime(m / 60, m % 60);
+}
+
+JanelaDeHorario editarHora(const JanelaDeHorario &antiga, bool inicio, QTime escolhida)
+{
+    const JanelaDeHorario nova = inicio ? antiga.comInicio(escolhida) : antiga.comFim(escolhida);
+    if (nova.minutos() >= 1)
+        return nova;
+    const int l = antiga.minutos();
+    return inicio ? JanelaDeHorario(escolhida, somar(escolhida, l)) : JanelaDeHorario(somar(escolhida, -l), escolhida);
+}
+
+std::optional<QList<QDate>> adicionarDia(const QList<QDate> &dias, const QDate &dia)
+{
+    if (dias.contains(dia))
+        return std::nullopt;
+    QList<QDate> out = dias;
+    out << dia;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool mostraPrevia(int escolhidos, int ocupados)
+{
+    return escolhidos >= 1 && (ocupados > escolhidos || escolhidos >= 2);
+}
+
+} // namespace RegrasDosPassos
+
+namespace RegrasDosPassos {
+
+namespace {
+std::function<int(int)> &fonteDeSorteio()
+{
+    static std::function<int(int)> source;
+    return source;
+}
+} // namespace
+
+int sorteio(int n)
+{
+    if (n <= 1)
+        return 0;
+    if (fonteDeSorteio())
+        return std::clamp(fonteDeSorteio()(n), 0, n - 1);
+    return int(QRandomGenerator::global()->bounded(n));
+}
+
+void setSorteio(std::function<int(int)> source)
+{
+    fonteDeSorteio() = std::move(source);
+}
+
+} // namespace RegrasDosPassos

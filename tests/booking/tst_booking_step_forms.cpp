@@ -1,0 +1,497 @@
+#include "sign_in/sign_in_test_support.h"
+
+#include "screens/booking/area_brief_drawer.h"
+#include "screens/booking/attendees_drawer.h"
+#include "screens/booking/base_info_drawer.h"
+#include "screens/booking/event_dates_picker.h"
+#include "screens/booking/questionnaire_drawer.h"
+#include "services/booking/step_rules.h"
+#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/booking/step_controls.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using testsupport::runTask;
+using Answers = QMap<QString, QString>;
+
+// The step forms on their own, against the stand-in where they load something.
+class TestBookingStepForms : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInWorld> w;
+
+    QStringList toasts()
+    {
+        QStringList out;
+        for (ToastCard *t : w->window->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+    QList<standin::HttpRequest> questionnaireRequests()
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : w->fx->server().receivedRequests())
+            if (r.path() == QStringLiteral("/api/bookings/questionnaire"))
+                out << r;
+        return out;
+    }
+    QuestionnaireDrawer *questionnaire(const QString &type, std::optional<Answers> initial = std::nullopt,
+                                       std::function<void(const Answers &)> onSubmit = {},
+                                       std::function<void(const Answers &)> onChange = {})
+    {
+        QuestionnaireDrawer::Inputs in;
+        in.stepLabel = QStringLiteral("Step 5 of 5");
+        if (!type.isEmpty())
+            in.engagementType = type;
+        in.initial = initial;
+        in.quickFill = true;
+        in.onSubmit = std::move(onSubmit);
+        in.onChange = std::move(onChange);
+        auto *q = new QuestionnaireDrawer(std::move(in), w->window.get());
+        q->resize(700, 900);
+        q->show();
+        return q;
+    }
+    // Chip `option` of question `id`.
+    StepChip *chip(QuestionnaireDrawer *q, const QString &id, const QString &option)
+    {
+        for (StepChip *c : q->chips(id))
+            if (c->text() == option)
+                return c;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        RegrasDosPassos::setSorteio([](int) { return 0; });
+    }
+    void init()
+    {
+        w = std::make_unique<SignInWorld>();
+        runTask(w->auth->login(QStringLiteral("ueli.user"), w->passwordOf(QStringLiteral("ueli.user"))));
+        w->window->show();
+    }
+    void cleanup()
+    {
+        EventDatesPicker::setDayAsker({});
+        EventDatesPicker::setTimeAsker({});
+        w.reset();
+    }
+
+    // ---- questionnaire
+
+    void questionnaireLoadsTheTypesQuestions_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("hackathon") << "HACKATHON" << "eventType=HACKATHON" << "hackathon_theme";
+        QTest::newRow("exchange") << "INNOVATION_EXCHANGE" << "eventType=INNOVATION_EXCHANGE" << "budget_availability";
+        QTest::newRow("no type") << "" << "" << "budget_availability";
+    }
+    void questionnaireLoadsTheTypesQuestions()
+    {
+        QFETCH(QString, type);
+        auto *q = questionnaire(type);
+        QVERIFY(q->loading());
+        QVERIFY(!q->footer()->isVisibleTo(q));
+        QTRY_VERIFY(!q->loading());
+        QVERIFY(!q->error());
+        QTEST(q->perguntas().first().id, "first");
+        QCOMPARE(questionnaireRequests().size(), 1);
+        QTEST(questionnaireRequests().first().query().toString(), "query");
+        QVERIFY(q->footer()->isVisibleTo(q));
+        QVERIFY(q->quickFillButton()->isVisibleTo(q));
+        // Numbered titles with a mark on the required ones.
+        auto *title = q->findChild<QLabel *>("questionTitle");
+        QVERIFY(title->text().startsWith("1. "));
+        QVERIFY(title->text().endsWith(" *"));
+    }
+
+    void questionnaireFailureOffersRetry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << 500 << QJsonObject{{"message", "Questionnaire offline"}} << "Questionnaire offline";
+        QTest::newRow("reply without the list") << 200 << QJsonObject{{"items", QJsonArray{}}} << "";
+        QTest::newRow("question without a type")
+            << 200 << QJsonObject{{"questionnaire", QJsonArray{QJsonObject{{"id", "a"}, {"question", "Q"}}}}} << "";
+    }
+    void questionnaireFailureOffersRetry()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, shown);
+        w->fx->server().scriptNextReply("GET", "/api/bookings/questionnaire", standin::HttpResponse::json(status, body));
+        auto *q = questionnaire("HACKATHON");
+        QTRY_VERIFY(!q->loading());
+        QVERIFY(q->error());
+        if (!shown.isEmpty())
+            QCOMPARE(*q->error(), shown);
+        QVERIFY(!q->error()->isEmpty());
+        QVERIFY(q->findChild<QWidget *>("questionnaireError")->isVisibleTo(q));
+        QCOMPARE(q->findChild<QLabel *>("questionnaireErrorText")->text(), *q->error());
+        // Nothing can be sent while the questions are missing.
+        QVERIFY(!q->footer()->isVisibleTo(q));
+        QVERIFY(!q->quickFillButton()->isVisibleTo(q));
+        QVERIFY(toasts().isEmpty());
+
+        q->findChild<QPushButton *>("questionnaireRetry")->click();
+        QVERIFY(q->loading());
+        QTRY_VERIFY(!q->loading());
+        QVERIFY(!q->error());
+        QCOMPARE(questionnaireRequests().size(), 2);
+        QVERIFY(q->footer()->isVisibleTo(q));
+        QCOMPARE(q->perguntas().first().id, QStringLiteral("hackathon_theme"));
+    }
+
+    void questionnaireSubmitChecksAndAlwaysClearsBusy()
+    {
+        std::optional<Answers> sent;
+        auto *q = questionnaire("HACKATHON", std::nullopt, [&sent](const Answers &a) { sent = a; });
+        QTRY_VERIFY(!q->loading());
+        // A required text left blank.
+        q->textInput("hackathon_theme")->setPlainText("   ");
+        q->footer()->button()->click();
+        QVERIFY(toasts().contains("Please answer all required questions"));
+        QVERIFY(!sent);
+        QVERIFY(!q->submitting());
+        QVERIFY(!q->footer()->busy());
+        QVERIFY(q->footer()->button()->isEnabled());
+        QVERIFY(q->findChildren<QLabel *>().size() > 0);
+        // Then the first required choice, named by its question.
+        q->textInput("hackathon_theme")->setPlainText(" Sort parcels by photo ");
+        q->footer()->button()->click();
+        QVERIFY(toasts().contains("Please select an option for: Which format fits best?"));
+        QVERIFY(!q->footer()->busy());
+        QVERIFY(!sent);
+
+        chip(q, "hackathon_format", "Prototype Sprint - Build a working prototype from a given concept")->click();
+        chip(q, "hackathon_team_size", "Small (3-5 teams, 15-25 participants)")->click();
+        chip(q, "hackathon_team_size", "Small (3-5 teams, 15-25 participants)")->click();   // stays chosen
+        chip(q, "hackathon_deliverables", "Source code repository")->click();
+        chip(q, "hackathon_deliverables", "Working prototype / demo")->click();
+        chip(q, "hackathon_technologies", "Cloud infrastructure")->click();
+        chip(q, "hackathon_technologies", "Cloud infrastructure")->click();   // unpicked
+        // A kind of question the client does not know: typed, never sent.
+        auto *date = q->findChild<QPlainTextEdit *>("answer_hackathon_judging_day");
+        QVERIFY(date);
+        date->setPlainText("next Friday");
+        q->footer()->button()->click();
+        QVERIFY(sent);
+        QCOMPARE(*sent, (Answers{{"hackathon_theme", "Sort parcels by photo"},
+                                 {"hackathon_format", "Prototype Sprint - Build a working prototype from a given concept"},
+                                 {"hackathon_technologies", ""},
+                                 {"hackathon_team_size", "Small (3-5 teams, 15-25 participants)"},
+                                 {"hackathon_deliverables", "Source code repository, Working prototype / demo"}}));
+        QVERIFY(!q->footer()->busy());
+        QVERIFY(chip(q, "hackathon_team_size", "Small (3-5 teams, 15-25 participants)")->marked());
+    }
+
+    void questionnaireReloadsEarlierAnswersAndHandsOverWhatWasAnswered()
+    {
+        std::optional<Answers> partial;
+        auto *q = questionnaire("INNOVATION_EXCHANGE",
+                                Answers{{"key_expectations", "Discuss specific project opportunities, Networking with leadership and specialists"},
+                                        {"budget_availability", "No"},
+                                        {"retired_question", "x"}},
+                                {}, [&partial](const Answers &a) { partial = a; });
+        QTRY_VERIFY(!q->loading());
+        QVERIFY(chip(q, "key_expectations", "Discuss specific project opportunities")->marked());
+        QVERIFY(chip(q, "key_expectations", "Networking with leadership and specialists")->marked());
+        QVERIFY(chip(q, "budget_availability", "No")->marked());
+        QVERIFY(!chip(q, "budget_availability", "Yes")->marked());
+        QVERIFY(!chip(q, "digital_maturity", "Initial - Beginning digital transformation journey")->marked());
+        chip(q, "digital_maturity", "Initial - Beginning digital transformation journey")->click();
+        delete q;
+        QVERIFY(partial);
+        QCOMPARE(partial->keys(), (QStringList{"budget_availability", "digital_maturity", "key_expectations"}));
+    }
+
+    void questionnaireQuickFillAnswersTheSeed()
+    {
+        std::optional<Answers> sent;
+        auto *q = questionnaire("HACKATHON", std::nullopt, [&sent](const Answers &a) { sent = a; });
+        QTRY_VERIFY(!q->loading());
+        q->quickFillButton()->click();
+        QVERIFY(toasts().contains("Questionnaire filled"));
+        q->footer()->button()->click();
+        QVERIFY(sent);
+        QCOMPARE(sent->value("hackathon_technologies"), QStringLiteral("AI/ML frameworks, Cloud infrastructure, Data & analytics tools"));
+    }
+
+    // ---- dates picker
+
+    void pickerDaysAndModes_data()
+    {
+        QTest::addColumn<bool>("umDiaSo");
+        QTest::newRow("one day") << true;
+        QTest::newRow("several days") << false;
+    }
+    void pickerDaysAndModes()
+    {
+        QFETCH(bool, umDiaSo);
+        QList<QDate> queue = {QDate(2030, 3, 12), QDate(2030, 3, 12), QDate(2030, 3, 10)};
+        EventDatesPicker::setDayAsker([&queue](QWidget *, bool) -> QCoro::Task<std::optional<QDate>> {
+            co_return queue.isEmpty() ? std::nullopt : std::optional<QDate>(queue.takeFirst());
+        });
+        int reports = 0;
+        QList<QDate> reported;
+        EventDatesPicker::Args a;
+        a.kind = QStringLiteral("EVENT");
+        a.umDiaSo = umDiaSo;
+        a.aoMudar = [&](const QList<QDate> &d, const std::optional<JanelaDeHorario> &) {
+            ++reports;
+            reported = d;
+        };
+        EventDatesPicker picker(a, w->window.get());
+        picker.show();
+        auto add = [&picker] { return picker.findChild<QPushButton *>("addDayButton"); };
+        QCOMPARE(add()->text(), QStringLiteral("Pick a day"));
+        QVERIFY(!picker.findChild<QPushButton *>("hourMorning")->isVisibleTo(&picker));
+        add()->click();
+        QTRY_COMPARE(reports, 1);
+        QCOMPARE(picker.findChild<QLabel *>("eventDatesTitle")->text(), umDiaSo ? QStringLiteral("When") : QStringLiteral("Event days"));
+        QCoreApplication::processEvents();
+        if (umDiaSo) {
+            // One day only: the add button goes until the day is removed.
+            QVERIFY(!add());
+            picker.findChild<QToolButton *>("dayChipRemove")->click();
+            QCOMPARE(reports, 2);
+            QCOMPARE(add()->text(), QStringLiteral("Pick a day"));
+            return;
+        }
+        QCOMPARE(add()->text(), QStringLiteral("Add a day"));
+        runTask(picker._adicionar());   // the same day again: nothing to report
+        QCOMPARE(reports, 1);
+        runTask(picker._adicionar());
+        QCOMPARE(reports, 2);
+        QCOMPARE(reported, (QList<QDate>{QDate(2030, 3, 10), QDate(2030, 3, 12)}));
+        // Two event days block two days.
+        QVERIFY(picker.findChild<QWidget *>("blockingPreview")->isVisibleTo(&picker));
+        QCOMPARE(picker.findChildren<QWidget *>("blockingPreviewRow").size(), 2);
+        // An owner that passes back what was reported changes nothing.
+        EventDatesPicker::Args same = a;
+        same.dias = reported;
+        picker.setArgs(same);
+        QCOMPARE(picker.dias(), reported);
+    }
+
+    void pickerHours()
+    {
+        EventDatesPicker::Args a;
+        a.kind = QStringLiteral("ENGAGEMENT");
+        a.engagementType = QStringLiteral("ORVELA_VISIT");
+        a.umDiaSo = true;
+        a.dias = {QDate(2030, 3, 13)};
+        std::optional<JanelaDeHorario> last;
+        a.aoMudar = [&last](const QList<QDate> &, const std::optional<JanelaDeHorario> &j) { last = j; };
+        EventDatesPicker picker(a, w->window.get());
+        picker.show();
+        QCOMPARE(picker.cartaoMarcado(), -1);
+        picker.findChild<QPushButton *>("hourOther")->click();
+        QCOMPARE(last->texto(), QStringLiteral("09:00 \u2013 13:00"));
+        QCOMPARE(picker.cartaoMarcado(), 3);
+        picker.findChild<QPushButton *>("hourAfternoon")->click();
+        QCOMPARE(picker.cartaoMarcado(), 1);
+        QVERIFY(!picker.findChild<QPushButton *>("hourStart")->isVisibleTo(&picker));
+        picker.findChild<QPushButton *>("hourOther")->click();
+        QCOMPARE(last->texto(), QStringLiteral("14:00 \u2013 18:00"));
+        QCOMPARE(picker.cartaoMarcado(), 3);   // only "Other hours", though it equals a preset
+        auto *outside = picker.findChild<QLabel *>("hourOutsideNote");
+        QVERIFY(!outside->isVisibleTo(&picker));
+
+        QTime answer(7, 59);
+        EventDatesPicker::setTimeAsker([&answer](QWidget *, QTime, const QString &) -> QCoro::Task<std::optional<QTime>> {
+            co_return answer;
+        });
+        runTask(picker._editarHora(true));
+        QCOMPARE(last->texto(), QStringLiteral("07:59 \u2013 18:00"));
+        QVERIFY(outside->isVisibleTo(&picker));
+        QCOMPARE(outside->text(), QStringLiteral("Outside 08:00-19:00. It still works, the team just needs to know."));
+        answer = QTime(6, 0);   // an end before the start keeps the length
+        runTask(picker._editarHora(false));
+        QCOMPARE(last->texto(), QStringLiteral("19:59 \u2013 06:00"));
+    }
+
+    void pickerPreviewForAnExchange()
+    {
+        EventDatesPicker::Args a;
+        a.kind = QStringLiteral("ENGAGEMENT");
+        a.engagementType = QStringLiteral("INNOVATION_EXCHANGE");
+        a.dias = {QDate(2030, 3, 13)};   // a Wednesday
+        EventDatesPicker picker(a, w->window.get());
+        picker.show();
+        const auto rows = picker.findChildren<QWidget *>("blockingPreviewRow");
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0]->accessibleName().endsWith("Setup"));
+        QVERIFY(rows[1]->accessibleName().endsWith("Event day"));
+        QVERIFY(rows[2]->accessibleName().endsWith("Teardown"));
+        QCOMPARE(picker.findChild<QLabel *>("blockingPreviewHeader")->text(), QStringLiteral("This will block 3 day(s)"));
+    }
+
+    // ---- attendees
+
+    void attendeesRowsAndChecks()
+    {
+        std::optional<QList<QJsonObject>> sent;
+        AttendeesDrawer::Inputs in;
+        in.quickFill = true;
+        in.onSubmit = [&sent](const QList<QJsonObject> &l) { sent = l; };
+        AttendeesDrawer d(in, w->window.get());
+        d.show();
+        QCOMPARE(d.rowCount(), 1);
+        QVERIFY(!d.row(0).remove->isVisibleTo(&d));
+        auto *badges = d.footer()->findChild<QLabel *>("flowFooterHint");
+        QCOMPARE(badges->text(), QStringLiteral("0 badges"));
+        QVERIFY(badges->isVisibleTo(&d));
+        // All blank: every row shows its errors and nothing goes out.
+        d.footer()->button()->click();
+        QVERIFY(!sent);
+        QCOMPARE(d.row(0).nameField->error(), QStringLiteral("Name is required"));
+        QCOMPARE(d.row(0).emailField->error(), QStringLiteral("Email is required"));
+        d.row(0).name->setText("Bo Li");
+        d.row(0).email->setText(" bo@x.io ");
+        d._add();
+        QVERIFY(d.row(0).remove->isVisibleTo(&d));
+        // A blank row among filled ones fails too.
+        d.footer()->button()->click();
+        QVERIFY(!sent);
+        QCOMPARE(d.row(1).nameField->error(), QStringLiteral("Name is required"));
+        d.row(1).position->setText("CTO");
+        QCOMPARE(badges->text(), QStringLiteral("2 badges"));
+        d.row(1).name->setText("A");
+        d.row(1).email->setText("a b@x.io");
+        d.footer()->button()->click();
+        QVERIFY(!sent);
+        QCOMPARE(d.row(1).nameField->error(), QStringLiteral("At least 2 characters"));
+        QCOMPARE(d.row(1).emailField->error(), QStringLiteral("Invalid email"));
+        d._remove(1);
+        QCOMPARE(d.rowCount(), 1);
+        QVERIFY(!d.row(0).remove->isVisibleTo(&d));
+        d.footer()->button()->click();
+        QCOMPARE(*sent, (QList<QJsonObject>{QJsonObject{{"name", "Bo Li"}, {"email", "bo@x.io"}}}));
+    }
+
+    void attendeesStopAtFifty()
+    {
+        AttendeesDrawer::Inputs in;
+        QList<QJsonObject> many;
+        for (int i = 0; i < 48; ++i)
+            many << QJsonObject{{"name", QStringLiteral("Guest %1").arg(i)}, {"email", QStringLiteral("g%1@x.io").arg(i)}};
+        in.initial = many;
+        std::optional<QList<QJsonObject>> handed;
+        in.onChange = [&handed](const QList<QJsonObject> &l) { handed = l; };
+        auto *d = new AttendeesDrawer(in, w->window.get());
+        d->show();
+        QVERIFY(d->addButton()->isVisibleTo(d));
+        d->_fillMockData();
+        QCOMPARE(d->rowCount(), 50);
+        QVERIFY(!d->addButton()->isVisibleTo(d));
+        d->_add();
+        QCOMPARE(d->rowCount(), 50);
+        delete d;
+        QCOMPARE(handed->size(), 50);
+        QCOMPARE(handed->last()["email"].toString(), QStringLiteral("kofi.mensah@example.org"));
+    }
+
+    // ---- base information
+
+    void baseInfoChecksAndHandsOver_data()
+    {
+        QTest::addColumn<bool>("event");
+        QTest::newRow("engagement") << false;
+        QTest::newRow("event") << true;
+    }
+    void baseInfoChecksAndHandsOver()
+    {
+        QFETCH(bool, event);
+        std::optional<QJsonObject> sent;
+        std::optional<QJsonObject> snapshot;
+        BaseInfoDrawer::Inputs in;
+        in.tipo = event ? TipoAgendamento::event : TipoAgendamento::engagement;
+        in.engagementType = QStringLiteral("ORVELA_VISIT");
+        in.initial = QJsonObject{{"requesterName", "Ueli User"}};
+        in.quickFill = true;
+        in.onSubmit = [&sent](const QJsonObject &m) { sent = m; };
+        in.onChange = [&snapshot](const QJsonObject &m) { snapshot = m; };
+        auto *d = new BaseInfoDrawer(in, w->window.get());
+        d->resize(700, 900);
+        d->show();
+        d->footer()->button()->click();
+        QVERIFY(!sent);
+        QVERIFY(!d->busy());
+        QVERIFY(toasts().contains("Please fill in all required fields"));
+        QCOMPARE(d->field("employeeId")->error(), QStringLiteral("Employee ID is required"));
+        QCOMPARE(d->field("requesterName")->error(), QString());
+        QCOMPARE(d->field("targetAudience")->error(),
+                 event ? QString() : QStringLiteral("Please select at least one target audience"));
+
+        d->lineEdit("employeeId")->setText("100234");
+        if (event) {
+            d->lineEdit("eventName")->setText(" Tech Talk ");
+        } else {
+            d->lineEdit("organizationName")->setText("Acme");
+            d->verticalBox()->setCurrentIndex(d->verticalBox()->findData("CMT"));
+            d->organizationTypeBox()->setCurrentIndex(d->organizationTypeBox()->findData("OTHER"));
+            QVERIFY(d->field("organizationTypeOther")->isVisibleTo(d));
+            d->organizationTypeBox()->setCurrentIndex(d->organizationTypeBox()->findData("PARTNER"));
+            QVERIFY(!d->field("organizationTypeOther")->isVisibleTo(d));
+            d->setAudiences({"Business Leaders", "Innovation Team"});
+        }
+        // The form is right but no day is picked.
+        d->footer()->button()->click();
+        QVERIFY(!sent);
+        QVERIFY(toasts().contains("Pick at least one day."));
+        QCOMPARE(d->field("employeeId")->error(), QString());
+        d->datesPicker()->adicionarDia(QDate(2030, 3, 12));
+        d->datesPicker()->adicionarDia(QDate(2030, 3, 11));
+        d->areaBrief()->alternar("MARKETING", "needs_food");
+        d->footer()->button()->click();
+        QVERIFY(!sent);
+        QVERIFY(toasts().contains("Pick the hours."));
+        d->datesPicker()->_escolherPronto(event ? 2 : 0);
+        d->footer()->button()->click();
+        QVERIFY(sent);
+        QCOMPARE((*sent)["date"].toString(), QStringLiteral("2030-03-11"));
+        QCOMPARE((*sent)["areaBrief"].toObject().keys(), QStringList{"MARKETING"});
+        if (event) {
+            QCOMPARE((*sent)["organizationName"].toString(), QStringLiteral("Tech Talk"));
+            QCOMPARE((*sent)["startTime"].toString(), QStringLiteral("08:00"));   // whole days
+        } else {
+            QCOMPARE((*sent)["targetAudience"].toArray(), QJsonArray{"MIDDLE_MANAGEMENT"});
+            QCOMPARE((*sent)["vertical"].toString(), QStringLiteral("CMT"));
+            QCOMPARE((*sent)["startTime"].toString(), QStringLiteral("09:00"));
+        }
+        QVERIFY(!d->busy());
+        delete d;
+        QVERIFY(snapshot);
+        QCOMPARE((*snapshot)["requesterName"].toString(), QStringLiteral("Ueli User"));
+        QCOMPARE((*snapshot)["eventDates"].toArray().size(), 2);
+        QCOMPARE((*snapshot)["startTime"], (*sent)["startTime"]);
+    }
+
+    void baseInfoSnapshotOfAnUntouchedStepIsNothing()
+    {
+        bool called = false;
+        BaseInfoDrawer::Inputs in;
+        in.onChange = [&called](const QJsonObject &) { called = true; };
+        delete new BaseInfoDrawer(in, w->window.get());
+        QVERIFY(!called);
+    }
+};
+
+QTEST_MAIN(TestBookingStepForms)
+#include "tst_booking_step_forms.moc"
