@@ -14,6 +14,7 @@ const QList<RouteModule> &routeModules()
         stepsModule(),
         areasModule(),
         budgetModule(),
+        roomsModule(),
     };
     return modules;
 }

@@ -41,5 +41,7 @@ const RouteModule &fitModule();
 const RouteModule &stepsModule();
 // Budget list and day agenda of an engagement.
 RouteModule budgetModule();
+// Room availability, new room bookings and the owner's changes.
+RouteModule roomsModule();
 
 } // namespace standin::detail

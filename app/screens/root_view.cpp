@@ -4,6 +4,7 @@
 #include "platform/reduced_motion.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "widgets/rooms/room_booking_details_screen.h"
 #include "widgets/notifications/notifications_drawer.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/profile/profile_drawer.h"
@@ -75,6 +76,11 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
                 return {BookingDetails::nomeDe(u.role()), u.id()};
             };
             return new BookingDetailsScreen(id, viewer, scroll, std::move(close));
+        });
+    DrawerService::setContentBuilder(
+        DrawerType::roomBookingDetails,
+        [auth = QPointer<AuthProvider>(auth)](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
+            return new RoomBookingDetailsScreen(id, auth.data(), scroll, std::move(close));
         });
     // The builder outlives this view; a provider gone by then leaves the panel to the
     // session behind the navigator.

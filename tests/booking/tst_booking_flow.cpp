@@ -1,3 +1,4 @@
+#include "screens/rooms/rooms_screen.h"
 #include "sign_in/sign_in_test_support.h"
 
 #include "screens/booking/book_screen.h"
@@ -675,10 +676,8 @@ private Q_SLOTS:
         QVERIFY(panel);
         QCOMPARE(panel->header()->badge()->text(), QStringLiteral("Step 1 of 3"));
         QCOMPARE(panel->findChild<QLabel *>("entryPanelTitle")->text(), QStringLiteral("Choose a room"));
-        panel->findChild<QPushButton *>("roomsPanelBrowse")->click();
-        settle();
-        QCOMPARE(nav.visited, QStringList{"/app/book/rooms"});
-        QVERIFY(!w->window->findChild<EntryPanel *>());
+        // The room list itself is the panel's first step.
+        QVERIFY(panel->findChild<RoomsScreen *>());
     }
 };
 

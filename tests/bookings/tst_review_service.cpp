@@ -137,9 +137,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("user rooms") << "ueli.user" << QByteArray("/api/rooms?mine=true")
-                                    << QStringList{"rb-approved", "rb-need-reschedule", "rb-pending", "rb-rejected"};
+                                    << QStringList{"rb-approved", "rb-need-reschedule", "rb-pending", "rb-rejected", "rb-today-1", "rb-today-2", "rb-today-3", "rb-today-4", "rb-today-5"};
         QTest::newRow("user asks for all rooms") << "ueli.user" << QByteArray("/api/rooms")
-                                                 << QStringList{"rb-approved", "rb-need-reschedule", "rb-pending", "rb-rejected"};
+                                                 << QStringList{"rb-approved", "rb-need-reschedule", "rb-pending", "rb-rejected", "rb-today-1", "rb-today-2", "rb-today-3", "rb-today-4", "rb-today-5"};
         QTest::newRow("manager's own rooms") << "mira.multi" << QByteArray("/api/rooms?mine=true")
                                              << QStringList{"rb-cancelled", "rb-need-edit"};
     }
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void reviewerSeesEveryRoomBooking()
     {
         standin::StandinService service;
-        QCOMPARE(listOf(call(service, "GET", "/api/rooms", {}, signIn(service, "marco.manager"))).size(), 7);
+        QCOMPARE(listOf(call(service, "GET", "/api/rooms", {}, signIn(service, "marco.manager"))).size(), 12);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "screens/booking/booking_entry_panel.h"
 
+#include "screens/rooms/rooms_screen.h"
+
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "services/booking/ui/booking_flow_service.h"
@@ -24,38 +26,10 @@ QColor grey(bool dark)
     return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
 }
 
-// Stands in for the room list until it can sit inside this panel: it sends the user
-// to the rooms page.
+// The room list is the panel's first step; its day panel and form follow as steps.
 QWidget *roomsBody()
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("roomsPanelBody"));
-    auto *l = new QVBoxLayout(body);
-    l->setContentsMargins(24, 28, 24, 28);
-    l->setSpacing(16);
-    l->addStretch(1);
-    auto *icon = Icon::label(QStringLiteral("meeting_room"), 48, Cores::cor(0xFF3B82F6), body);
-    l->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *text = new QLabel(L10n::tr("Pick a room and a half-hour slot on the rooms page."), body);
-    text->setObjectName(QStringLiteral("roomsPanelText"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 14px;"));
-    l->addWidget(text);
-    auto *go = new QPushButton(L10n::tr("Browse rooms"), body);
-    go->setObjectName(QStringLiteral("roomsPanelBrowse"));
-    go->setAccessibleName(go->text());
-    go->setCursor(Qt::PointingHandCursor);
-    go->setStyleSheet(QStringLiteral("QPushButton { background: #3B82F6; color: white; border: none;"
-                                     " border-radius: 10px; padding: 10px 20px; font-weight: 600; }"
-                                     " QPushButton:hover { background: #2563EB; }"));
-    QObject::connect(go, &QPushButton::clicked, body, [body] {
-        AdaptivePanel::close(body);
-        NavigationService::instance().navigateTo(QStringLiteral("/app/book/rooms"));
-    });
-    l->addWidget(go, 0, Qt::AlignHCenter);
-    l->addStretch(2);
-    return body;
+    return new RoomsScreen(true);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/areas/area_queue_screen.h"
+#include "screens/rooms/agenda_screen.h"
+#include "screens/rooms/rooms_screen.h"
 #include "screens/badges/badges_route_page.h"
 #include "screens/badges/event_invite_screen.h"
 #include "screens/badges/invitations_screen.h"
@@ -257,8 +259,8 @@ RouterConfig appRouterConfig()
         {"/app/dashboard", true, placeholder(ORV_TR_NOOP("Dashboard"))},
         {"/app/book", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
         {"/app/book/engagement", true, [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
-        {"/app/book/rooms", true, placeholder(ORV_TR_NOOP("Rooms"))},
-        {"/app/agenda", true, placeholder(ORV_TR_NOOP("Agenda"))},
+        {"/app/book/rooms", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new RoomsScreen(false); }},
+        {"/app/agenda", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AgendaScreen(nav.session()); }},
         {"/app/invitations", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new InvitationsScreen; }},
         {"/app/users", true, placeholder(ORV_TR_NOOP("Users"))},
         {"/app/audit", true, placeholder(ORV_TR_NOOP("Activity log"))},

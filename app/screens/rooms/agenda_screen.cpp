@@ -1,0 +1,448 @@
+#include "screens/rooms/agenda_screen.h"
+
+#include "app_start.h"
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "services/api_service.h"
+#include "services/bookings/booking_review_rules.h"
+#include "services/navigation_service.h"
+#include "services/realtime_service.h"
+#include "services/rooms/agenda_rules.h"
+#include "services/router/session_source.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/rooms/rooms_ui.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace RoomsUi;
+
+namespace {
+
+const QString kTag = QStringLiteral("agenda");
+
+struct EngagementLook
+{
+    const char *label;
+    quint32 colour;
+};
+
+EngagementLook look(const std::optional<EngagementType> &type)
+{
+    if (type == EngagementType::INNOVATION_EXCHANGE)
+        return {ORV_TR_NOOP("Innovation Exchange"), 0xFF06B6D4};
+    if (type == EngagementType::HACKATHON)
+        return {ORV_TR_NOOP("Hackathon"), 0xFF8B5CF6};
+    return {ORV_TR_NOOP("Orvela Visit"), 0xFF3B82F6};
+}
+
+class TapCard : public QWidget
+{
+public:
+    std::function<void()> onTap;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (onTap && rect().contains(e->position().toPoint()))
+            onTap();
+    }
+};
+
+// The rail of a day row: a line above and below the weekday pill.
+class Rail : public QWidget
+{
+public:
+    Rail(const QString &weekday, bool today, bool first, bool last, bool dark, QWidget *parent)
+        : QWidget(parent), _weekday(weekday), _today(today), _first(first), _last(last), _dark(dark)
+    {
+        setFixedWidth(60);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor line = _dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
+        const QRectF pill(8, 6, 44, 24);
+        p.setPen(QPen(line, 2));
+        if (!_first)
+            p.drawLine(QPointF(30, 0), QPointF(30, pill.top()));
+        if (!_last)
+            p.drawLine(QPointF(30, pill.bottom()), QPointF(30, height()));
+        const QColor blue = _dark ? QColor(0x19, 0x76, 0xD2) : QColor(0x1E, 0x88, 0xE5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_today ? blue : (_dark ? QColor(0x27, 0x27, 0x2A) : QColor(0xF3, 0xF4, 0xF6)));
+        p.drawRoundedRect(pill, 12, 12);
+        QFont f = font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(_today ? QColor(Qt::white) : mutedColour(_dark));
+        p.drawText(pill, Qt::AlignCenter, _weekday);
+    }
+
+private:
+    QString _weekday;
+    bool _today, _first, _last, _dark;
+};
+
+} // namespace
+
+AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
+    : QWidget(parent), _session(session), _month(now().date())
+{
+    setObjectName(QStringLiteral("agendaScreen"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(12, 12, 16, 8);
+    _prev = iconButton(QStringLiteral("chevron_left"), L10n::tr("Previous month"), QColor(0x9C, 0xA3, 0xAF), this);
+    _prev->setObjectName(QStringLiteral("previousMonth"));
+    connect(_prev, &QPushButton::clicked, this, &AgendaScreen::goToPreviousMonth);
+    _monthLabel = new QLabel(this);
+    _monthLabel->setObjectName(QStringLiteral("agendaMonth"));
+    _monthLabel->setAlignment(Qt::AlignCenter);
+    _next = iconButton(QStringLiteral("chevron_right"), L10n::tr("Next month"), QColor(0x9C, 0xA3, 0xAF), this);
+    _next->setObjectName(QStringLiteral("nextMonth"));
+    connect(_next, &QPushButton::clicked, this, &AgendaScreen::goToNextMonth);
+    _today = new QPushButton(this);
+    _today->setObjectName(QStringLiteral("agendaToday"));
+    _today->setCursor(Qt::PointingHandCursor);
+    connect(_today, &QPushButton::clicked, this, &AgendaScreen::goToToday);
+    head->addWidget(_prev);
+    head->addWidget(_monthLabel, 1);
+    head->addWidget(_next);
+    head->addSpacing(8);
+    head->addWidget(_today);
+    col->addLayout(head);
+
+    _stack = new QStackedLayout;
+    col->addLayout(_stack, 1);
+    auto *loading = new QLabel(QStringLiteral("…"), this);
+    loading->setAlignment(Qt::AlignCenter);
+    loading->setStyleSheet(QStringLiteral("font-size: 28px; color: #9CA3AF;"));
+    _stack->addWidget(loading);
+
+    auto *errorPage = new QWidget(this);
+    auto *el = new QVBoxLayout(errorPage);
+    el->addStretch(1);
+    el->addWidget(Icon::label(QStringLiteral("error_outline"), 56, QColor(0xF4, 0x43, 0x36), errorPage), 0, Qt::AlignHCenter);
+    _errorTitle = new QLabel(errorPage);
+    _errorTitle->setAlignment(Qt::AlignCenter);
+    _errorText = new QLabel(errorPage);
+    _errorText->setObjectName(QStringLiteral("agendaErrorText"));
+    _errorText->setAlignment(Qt::AlignCenter);
+    _errorText->setWordWrap(true);
+    _errorText->setAccessibleDescription(QStringLiteral("alert"));
+    _errorText->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    _retry = new QPushButton(errorPage);
+    _retry->setObjectName(QStringLiteral("agendaRetry"));
+    connect(_retry, &QPushButton::clicked, this, [this] { loadMonth(_month); });
+    el->addWidget(_errorTitle);
+    el->addWidget(_errorText);
+    el->addWidget(_retry, 0, Qt::AlignHCenter);
+    el->addStretch(2);
+    _stack->addWidget(errorPage);
+
+    auto *emptyPage = new QWidget(this);
+    auto *ml = new QVBoxLayout(emptyPage);
+    ml->addStretch(1);
+    ml->addWidget(Icon::label(QStringLiteral("event"), 56, QColor(0x9C, 0xA3, 0xAF), emptyPage), 0, Qt::AlignHCenter);
+    _emptyTitle = new QLabel(emptyPage);
+    _emptyTitle->setObjectName(QStringLiteral("agendaEmptyTitle"));
+    _emptyTitle->setAlignment(Qt::AlignCenter);
+    _emptyText = new QLabel(emptyPage);
+    _emptyText->setObjectName(QStringLiteral("agendaEmptyText"));
+    _emptyText->setAlignment(Qt::AlignCenter);
+    _emptyText->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    ml->addWidget(_emptyTitle);
+    ml->addWidget(_emptyText);
+    ml->addStretch(2);
+    _stack->addWidget(emptyPage);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _list = new QWidget;
+    _list->setObjectName(QStringLiteral("agendaList"));
+    _list->setStyleSheet(QStringLiteral("#agendaList { background: transparent; }"));
+    _listLayout = new QVBoxLayout(_list);
+    _listLayout->setContentsMargins(16, 16, 16, 16);
+    _listLayout->setSpacing(0);
+    scroll->setWidget(_list);
+    _stack->addWidget(scroll);
+
+    auto &rt = RealtimeService::instance();
+    QPointer<AgendaScreen> self(this);
+    auto update = [self](const QJsonObject &b) {
+        if (self)
+            self->handleRealtimeBookingUpdate(b);
+    };
+    rt.addBookingCreatedListener(this, update, kTag);
+    rt.addBookingUpdatedListener(this, update, kTag);
+    rt.addBookingApprovedListener(this, update, kTag);
+    rt.addBookingDeletedListener(this, [self](const QString &id) {
+        if (self)
+            self->handleRealtimeBookingDelete(id);
+    }, kTag);
+    retranslate();
+    loadMonth(_month);
+}
+
+AgendaScreen::~AgendaScreen()
+{
+    auto &rt = RealtimeService::instance();
+    rt.removeBookingCreatedListener(this, kTag);
+    rt.removeBookingUpdatedListener(this, kTag);
+    rt.removeBookingApprovedListener(this, kTag);
+    rt.removeBookingDeletedListener(this, kTag);
+}
+
+bool AgendaScreen::dark() const
+{
+    return Cores::temaEscuro(this);
+}
+
+void AgendaScreen::loadMonth(const QDate &any)
+{
+    _loading = true;
+    _error.reset();
+    _month = QDate(any.year(), any.month(), 1);
+    render();
+    AppStart::runDetached(runLoad(_month));
+}
+
+QCoro::Task<void> AgendaScreen::runLoad(QDate month)
+{
+    QPointer<AgendaScreen> self(this);
+    QList<Booking> list;
+    std::exception_ptr failure;
+    try {
+        auto call = ApiService::instance().getConfirmedBookings(month.toString(QStringLiteral("yyyy-MM")));
+        const QJsonObject reply = co_await std::move(call);
+        list = BookingReview::bookingsFromReply(reply, true);
+        Agenda::sortForLoad(list);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        _error = errorMessage(failure);
+    else
+        _bookings = list;
+    _loading = false;
+    render();
+    Q_EMIT loadFinished();
+}
+
+void AgendaScreen::goToPreviousMonth()
+{
+    loadMonth(_month.addMonths(-1));
+}
+
+void AgendaScreen::goToNextMonth()
+{
+    loadMonth(_month.addMonths(1));
+}
+
+void AgendaScreen::goToToday()
+{
+    loadMonth(now().date());
+}
+
+void AgendaScreen::handleRealtimeBookingUpdate(const QJsonObject &json)
+{
+    std::optional<Booking> b;
+    try {
+        b = Booking::fromJson(json);
+    } catch (...) {
+        return;
+    }
+    Agenda::applyUpdate(_bookings, *b, b->status() == BookingStatus::APPROVED, _month);
+    render();
+}
+
+void AgendaScreen::handleRealtimeBookingDelete(const QString &id)
+{
+    Agenda::applyDelete(_bookings, id);
+    render();
+}
+
+void AgendaScreen::onBookingTap(const Booking &booking)
+{
+    const auto user = _session ? _session->user() : std::nullopt;
+    if (!user)
+        return;
+    if (user->role == u"USER")
+        NavigationService::instance().navigateToBookingDetails(booking.id());
+    else
+        NavigationService::instance().navigateToApprovalsWithBooking(booking.id());
+}
+
+QList<QDate> AgendaScreen::shownDays() const
+{
+    return Agenda::dayOrder(_bookings, _month, now().date());
+}
+
+void AgendaScreen::render()
+{
+    const bool dk = dark();
+    _monthLabel->setText(DateFormat::format(_month, QStringLiteral("MMMM yyyy")));
+    _monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
+    _today->setEnabled(!Agenda::sameMonth(_month, now().date()));
+    _today->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, mutedColour(dk), 2.0)));
+    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
+                                         " QPushButton:disabled { color: %3; }")
+                              .arg(hex(textColour(dk)), hex(borderColour(dk)), hex(mutedColour(dk))));
+    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
+    _emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
+    _emptyText->setText(QStringLiteral("Confirmed bookings for ") + DateFormat::format(_month, QStringLiteral("MMMM"))
+                        + QStringLiteral(" will appear here"));
+    if (_loading) {
+        _stack->setCurrentIndex(0);
+        return;
+    }
+    if (_error) {
+        _errorText->setText(*_error);
+        _stack->setCurrentIndex(1);
+        return;
+    }
+    if (_bookings.isEmpty()) {
+        _stack->setCurrentIndex(2);
+        return;
+    }
+    while (QLayoutItem *item = _listLayout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const auto days = shownDays();
+    for (int i = 0; i < days.size(); ++i) {
+        QList<Booking> items;
+        for (const Booking &b : std::as_const(_bookings))
+            if (b.date().date() == days[i])
+                items << b;
+        _listLayout->addWidget(dayRow(days[i], items, i == 0, i == days.size() - 1));
+    }
+    _listLayout->addStretch(1);
+    _stack->setCurrentIndex(3);
+}
+
+QWidget *AgendaScreen::dayRow(const QDate &day, const QList<Booking> &items, bool first, bool last)
+{
+    const bool dk = dark();
+    const bool today = day == now().date();
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("agendaDay"));
+    row->setAccessibleName(DateFormat::format(day, QStringLiteral("EEEE, MMMM d")));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new Rail(DateFormat::format(day, QStringLiteral("EEE")).toUpper(), today, first, last, dk, row));
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 24);
+    right->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    const QString blue = dk ? QStringLiteral("#1976D2") : QStringLiteral("#1E88E5");
+    auto *num = new QLabel(QString::number(day.day()), row);
+    num->setStyleSheet(QStringLiteral("color: %1; font-size: 28px; font-weight: 800;").arg(today ? blue : hex(textColour(dk))));
+    top->addWidget(num);
+    auto *month = new QLabel(DateFormat::format(day, QStringLiteral("MMMM yyyy")), row);
+    month->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dk))));
+    top->addWidget(month, 1, Qt::AlignBottom);
+    auto *chip = new QLabel(QString::number(items.size()) + QStringLiteral(" event") + (items.size() >= 2 ? QStringLiteral("s") : QString()), row);
+    chip->setObjectName(QStringLiteral("dayCount"));
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px; font-size: 12px; font-weight: 600;")
+                            .arg(today ? blue : hex(mutedColour(dk)),
+                                 today ? QStringLiteral("rgba(30,136,229,0.15)") : (dk ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6"))));
+    top->addWidget(chip);
+    right->addLayout(top);
+    for (const Booking &b : items)
+        right->addWidget(bookingCard(b));
+    h->addLayout(right, 1);
+    return row;
+}
+
+QWidget *AgendaScreen::bookingCard(const Booking &booking)
+{
+    const bool dk = dark();
+    auto *card = new TapCard;
+    card->setObjectName(QStringLiteral("agendaBooking"));
+    card->setAccessibleName(booking.companyName());
+    card->setCursor(Qt::PointingHandCursor);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#agendaBooking { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                            .arg(dk ? QStringLiteral("#18181B") : QStringLiteral("white"), hex(borderColour(dk))));
+    QPointer<AgendaScreen> self(this);
+    const Booking copy = booking;
+    card->onTap = [self, copy] {
+        if (self)
+            self->onBookingTap(copy);
+    };
+    auto *v = new QVBoxLayout(card);
+    v->setContentsMargins(14, 12, 14, 12);
+    v->setSpacing(6);
+    auto *when = new QHBoxLayout;
+    when->addWidget(Icon::label(QStringLiteral("schedule"), 14, mutedColour(dk), card));
+    static const char *kDur[] = {"1h", "2h", "3h", "4h", "5h", "6h", "7h", "8h"};
+    auto *t = new QLabel(booking.startTime() + QStringLiteral("  ·  ") + QString::fromLatin1(kDur[int(booking.duration())]), card);
+    t->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(hex(mutedColour(dk))));
+    when->addWidget(t, 1);
+    v->addLayout(when);
+    auto *name = new QLabel(booking.companyName(), card);
+    name->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700; border: none;").arg(hex(textColour(dk))));
+    v->addWidget(name);
+    auto *meta = new QHBoxLayout;
+    const auto lk = look(booking.engagementType());
+    const QColor c = QColor::fromRgba(lk.colour);
+    auto *chip = new QLabel(L10n::tr(QString::fromLatin1(lk.label)), card);
+    chip->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,0.15); border: none; border-radius: 8px;"
+                                       " padding: 2px 8px; font-size: 11px; font-weight: 600;")
+                            .arg(c.name()).arg(c.red()).arg(c.green()).arg(c.blue()));
+    meta->addWidget(chip);
+    meta->addSpacing(8);
+    meta->addWidget(Icon::label(QStringLiteral("people"), 14, mutedColour(dk), card));
+    auto *att = new QLabel(L10n::trArgs("%s attendees", {booking.expectedAttendees()}), card);
+    att->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(hex(mutedColour(dk))));
+    meta->addWidget(att);
+    meta->addStretch(1);
+    v->addLayout(meta);
+    return card;
+}
+
+void AgendaScreen::retranslate()
+{
+    setAccessibleName(L10n::tr("Agenda"));
+    _prev->setToolTip(L10n::tr("Previous month"));
+    _prev->setAccessibleName(L10n::tr("Previous month"));
+    _next->setToolTip(L10n::tr("Next month"));
+    _next->setAccessibleName(L10n::tr("Next month"));
+    _today->setText(L10n::tr("Today"));
+    _today->setAccessibleName(L10n::tr("Today"));
+    _errorTitle->setText(L10n::tr("Error loading agenda"));
+    _retry->setText(L10n::tr("Retry"));
+    _retry->setAccessibleName(L10n::tr("Retry"));
+    _emptyTitle->setText(L10n::tr("No events this month"));
+    render();
+}
+
+void AgendaScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}

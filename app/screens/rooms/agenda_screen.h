@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/booking.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+class SessionSource;
+
+// The approved bookings of one month as a timeline of day cards, kept current by the
+// bookings channel. A tap leads to the booking in the user's own list, or, for staff,
+// in the approvals list.
+class AgendaScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AgendaScreen(SessionSource *session = nullptr, QWidget *parent = nullptr);
+    ~AgendaScreen() override;
+
+    void loadMonth(const QDate &anyDayOfMonth);
+    void goToPreviousMonth();
+    void goToNextMonth();
+    void goToToday();
+
+    QDate shownMonth() const { return _month; }
+    const QList<Booking> &bookings() const { return _bookings; }
+    bool isLoading() const { return _loading; }
+    std::optional<QString> error() const { return _error; }
+    // The days of the timeline, in the order shown.
+    QList<QDate> shownDays() const;
+
+    void handleRealtimeBookingUpdate(const QJsonObject &booking);
+    void handleRealtimeBookingDelete(const QString &id);
+    void onBookingTap(const Booking &booking);
+
+Q_SIGNALS:
+    void loadFinished();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> runLoad(QDate month);
+    void render();
+    void retranslate();
+    QWidget *dayRow(const QDate &day, const QList<Booking> &items, bool first, bool last);
+    QWidget *bookingCard(const Booking &booking);
+    bool dark() const;
+
+    SessionSource *_session;
+    QDate _month;
+    QList<Booking> _bookings;
+    bool _loading = true;
+    std::optional<QString> _error;
+
+    QLabel *_monthLabel = nullptr;
+    QPushButton *_prev = nullptr;
+    QPushButton *_next = nullptr;
+    QPushButton *_today = nullptr;
+    QStackedLayout *_stack = nullptr;
+    QLabel *_errorTitle = nullptr;
+    QLabel *_errorText = nullptr;
+    QPushButton *_retry = nullptr;
+    QLabel *_emptyTitle = nullptr;
+    QLabel *_emptyText = nullptr;
+    QWidget *_list = nullptr;
+    QVBoxLayout *_listLayout = nullptr;
+};

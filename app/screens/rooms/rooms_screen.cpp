@@ -1,0 +1,619 @@
+#include "screens/rooms/rooms_screen.h"
+
+#include "app_start.h"
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "services/api_service.h"
+#include "services/navigation_service.h"
+#include "services/rooms/room_rules.h"
+#include "widgets/booking/booking_created_celebration.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/rooms/room_booking_form.h"
+#include "widgets/rooms/room_day_panel.h"
+#include "widgets/rooms/rooms_ui.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace RoomsUi;
+
+namespace {
+
+bool weekend(const QDate &d)
+{
+    return d.dayOfWeek() >= 6;
+}
+
+QString code(RoomType room)
+{
+    return Rooms::roomCode(room);
+}
+
+QLabel *centred(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet(style);
+    return l;
+}
+
+} // namespace
+
+QString RoomsScreen::codeOf(RoomType room)
+{
+    return code(room);
+}
+
+RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
+    : QWidget(parent), _inFlowPanel(inFlowPanel), _selectedDay(now().date())
+{
+    setObjectName(QStringLiteral("roomsScreen"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(16, 12, 16, 4);
+    _monthLabel = new QLabel(this);
+    _monthLabel->setObjectName(QStringLiteral("roomsMonth"));
+    top->addWidget(_monthLabel, 1);
+    _today = new QPushButton(this);
+    _today->setObjectName(QStringLiteral("roomsToday"));
+    _today->setCursor(Qt::PointingHandCursor);
+    connect(_today, &QPushButton::clicked, this, &RoomsScreen::goToToday);
+    top->addWidget(_today);
+    col->addLayout(top);
+
+    auto *strip = new QHBoxLayout;
+    strip->setContentsMargins(8, 4, 8, 8);
+    strip->setSpacing(4);
+    _prevWeek = iconButton(QStringLiteral("chevron_left"), L10n::tr("Previous week"), QColor(0x9C, 0xA3, 0xAF), this);
+    _prevWeek->setObjectName(QStringLiteral("previousWeek"));
+    connect(_prevWeek, &QPushButton::clicked, this, [this] { moveWeek(-1); });
+    strip->addWidget(_prevWeek);
+    for (int i = 0; i < 7; ++i) {
+        auto *cell = new QPushButton(this);
+        cell->setObjectName(QStringLiteral("dayCell%1").arg(i));
+        cell->setMinimumSize(40, 56);
+        cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        cell->setCursor(Qt::PointingHandCursor);
+        connect(cell, &QPushButton::clicked, this, [this, i] {
+            const QDate day = weekDates().value(i);
+            if (!dayDisabled(day))
+                selectDay(day);
+        });
+        _dayCells << cell;
+        strip->addWidget(cell, 1);
+    }
+    _nextWeek = iconButton(QStringLiteral("chevron_right"), L10n::tr("Next week"), QColor(0x9C, 0xA3, 0xAF), this);
+    _nextWeek->setObjectName(QStringLiteral("nextWeek"));
+    connect(_nextWeek, &QPushButton::clicked, this, [this] { moveWeek(1); });
+    strip->addWidget(_nextWeek);
+    col->addLayout(strip);
+
+    _stack = new QStackedLayout;
+    col->addLayout(_stack, 1);
+
+    _weekendPage = new QWidget(this);
+    auto *wl = new QVBoxLayout(_weekendPage);
+    wl->addStretch(1);
+    wl->addWidget(Icon::label(QStringLiteral("weekend"), 56, QColor(0x9C, 0xA3, 0xAF), _weekendPage), 0, Qt::AlignHCenter);
+    _weekendTitle = centred({}, QStringLiteral("font-size: 18px; font-weight: 700;"), _weekendPage);
+    _weekendTitle->setObjectName(QStringLiteral("weekendTitle"));
+    _weekendText = centred({}, QStringLiteral("color: #9CA3AF;"), _weekendPage);
+    wl->addWidget(_weekendTitle);
+    wl->addWidget(_weekendText);
+    wl->addStretch(2);
+    _stack->addWidget(_weekendPage);
+
+    _loadingPage = new QWidget(this);
+    auto *ll = new QVBoxLayout(_loadingPage);
+    auto *spinner = centred(QStringLiteral("…"), QStringLiteral("font-size: 28px; color: #9CA3AF;"), _loadingPage);
+    spinner->setObjectName(QStringLiteral("roomsSpinner"));
+    ll->addWidget(spinner);
+    _stack->addWidget(_loadingPage);
+
+    _errorPage = new QWidget(this);
+    auto *el = new QVBoxLayout(_errorPage);
+    el->addStretch(1);
+    el->addWidget(Icon::label(QStringLiteral("error_outline"), 56, QColor(0xF4, 0x43, 0x36), _errorPage), 0, Qt::AlignHCenter);
+    _errorTitle = centred({}, QStringLiteral("font-size: 18px; font-weight: 700;"), _errorPage);
+    _errorText = centred({}, QStringLiteral("color: #9CA3AF;"), _errorPage);
+    _errorText->setObjectName(QStringLiteral("roomsErrorText"));
+    _errorText->setAccessibleDescription(QStringLiteral("alert"));
+    _retry = new QPushButton(_errorPage);
+    _retry->setObjectName(QStringLiteral("roomsRetry"));
+    _retry->setCursor(Qt::PointingHandCursor);
+    connect(_retry, &QPushButton::clicked, this, [this] { loadAvailability(true); });
+    _pullHint = centred({}, QStringLiteral("color: #9CA3AF; font-size: 11px;"), _errorPage);
+    el->addWidget(_errorTitle);
+    el->addWidget(_errorText);
+    el->addWidget(_retry, 0, Qt::AlignHCenter);
+    el->addWidget(_pullHint);
+    el->addStretch(2);
+    _stack->addWidget(_errorPage);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("roomsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _gridPage = new QWidget;
+    _gridPage->setObjectName(QStringLiteral("roomGrid"));
+    _gridPage->setStyleSheet(QStringLiteral("#roomGrid { background: transparent; }"));
+    _grid = new QGridLayout(_gridPage);
+    _grid->setContentsMargins(16, 16, 16, 16);
+    _grid->setSpacing(12);
+    const auto order = RoomBooking::displayOrder();
+    for (int i = 0; i < order.size(); ++i) {
+        auto *c = new RoomCard(order[i], _gridPage);
+        const RoomType room = order[i];
+        connect(c, &RoomCard::tapped, this, [this, room] { showRoomDetail(room); });
+        _grid->addWidget(c, i / 2, i % 2);
+        _cards << c;
+    }
+    _grid->setRowStretch(2, 1);
+    scroll->setWidget(_gridPage);
+    _stack->addWidget(scroll);
+
+    _timer = new QTimer(this);
+    _timer->setInterval(kRefreshMs);
+    connect(_timer, &QTimer::timeout, this, &RoomsScreen::refreshTick);
+    retranslate();
+    loadAvailability(true);
+    _timer->start();
+}
+
+bool RoomsScreen::dark() const
+{
+    return Cores::temaEscuro(this);
+}
+
+QList<QDate> RoomsScreen::weekDates() const
+{
+    const QDate today = now().date();
+    const QDate sunday = today.addDays(-(today.dayOfWeek() % 7)).addDays(7 * _weekOffset);
+    QList<QDate> out;
+    for (int i = 0; i < 7; ++i)
+        out << sunday.addDays(i);
+    return out;
+}
+
+bool RoomsScreen::dayDisabled(const QDate &day) const
+{
+    const QDate today = now().date();
+    return day != today && (day < today || weekend(day));
+}
+
+void RoomsScreen::selectDay(const QDate &day)
+{
+    _selectedDay = day;
+    loadAvailability(true);
+}
+
+void RoomsScreen::goToToday()
+{
+    // The strip comes back to the current week too, so the selected cell stays in view.
+    _weekOffset = 0;
+    selectDay(now().date());
+}
+
+void RoomsScreen::moveWeek(int delta)
+{
+    _weekOffset += delta;
+    const auto days = weekDates();
+    QDate pick = days.constFirst();
+    for (const QDate &d : days)
+        if (!weekend(d)) {
+            pick = d;
+            break;
+        }
+    selectDay(pick);
+}
+
+void RoomsScreen::refreshTick()
+{
+    if (_selectedDay == now().date())
+        loadAvailability(false);
+}
+
+void RoomsScreen::loadAvailability(bool showLoading)
+{
+    _error.reset();
+    if (showLoading)
+        _loading = true;
+    render();
+    AppStart::runDetached(runLoad());
+}
+
+QCoro::Task<void> RoomsScreen::runLoad()
+{
+    QPointer<RoomsScreen> self(this);
+    const QString day = _selectedDay.toString(QStringLiteral("yyyy-MM-dd"));
+    QHash<QString, QList<QJsonObject>> bySlots;
+    std::exception_ptr failure;
+    try {
+        auto call = ApiService::instance().get(QStringLiteral("/api/rooms/availability/") + day);
+        const QJsonObject reply = co_await std::move(call);
+        const QJsonValue list = reply.value(QStringLiteral("availability"));
+        if (!list.isUndefined() && !list.isNull() && !list.isArray())
+            throw std::runtime_error("availability is not a list");
+        for (const QJsonValue &entry : list.toArray()) {
+            const QJsonValue room = entry.toObject().value(QStringLiteral("room"));
+            if (!room.isString())
+                throw std::runtime_error("room is not a text");
+            QList<QJsonObject> daySlots;
+            for (const QJsonValue &s : entry.toObject().value(QStringLiteral("bookedSlots")).toArray()) {
+                if (!s.isObject())
+                    throw std::runtime_error("slot is not a map");
+                daySlots << s.toObject();
+            }
+            bySlots.insert(room.toString(), daySlots);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _error = errorMessage(failure);
+    } else {
+        _bookedSlots = bySlots;
+    }
+    _loading = false;
+    render();
+    Q_EMIT loadFinished();
+}
+
+void RoomsScreen::render()
+{
+    const bool dk = dark();
+    const QString text = hex(textColour(dk));
+    _monthLabel->setText(DateFormat::format(_selectedDay, QStringLiteral("MMMM yyyy")));
+    _monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
+    const QDate today = now().date();
+    _today->setEnabled(_selectedDay != today);
+    _today->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, mutedColour(dk), 2.0)));
+    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
+                                         " QPushButton:disabled { color: %3; }")
+                              .arg(text, hex(borderColour(dk)), hex(mutedColour(dk))));
+    const auto days = weekDates();
+    for (int i = 0; i < 7; ++i) {
+        const QDate day = days[i];
+        QPushButton *cell = _dayCells[i];
+        const bool disabled = dayDisabled(day);
+        const bool selected = day == _selectedDay && !disabled;
+        QString name = DateFormat::format(day, QStringLiteral("EEE")).remove(u'.').toUpper();
+        cell->setText(name + u'\n' + QString::number(day.day()));
+        cell->setAccessibleName(DateFormat::format(day, QStringLiteral("EEEE, MMMM d")));
+        cell->setEnabled(!disabled);
+        const double opacity = disabled ? 0.35 : (day == today && weekend(day)) ? 0.5 : 1.0;
+        QColor fg = selected ? (dk ? QColor(Qt::black) : QColor(Qt::white)) : textColour(dk);
+        fg.setAlphaF(opacity);
+        const QString bg = selected ? (dk ? QStringLiteral("white") : QStringLiteral("black")) : QStringLiteral("transparent");
+        QColor outline = textColour(dk);
+        outline.setAlphaF(0.3);
+        const QString border = (day == today && !selected) ? QStringLiteral("1px solid %1").arg(hex(outline)) : QStringLiteral("none");
+        cell->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3; border-radius: 12px;"
+                                           " font-size: 12px; font-weight: 600; padding: 4px; }")
+                                .arg(hex(fg), bg, border));
+    }
+    _weekendTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
+    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
+    if (weekend(_selectedDay))
+        _stack->setCurrentWidget(_weekendPage);
+    else if (_loading)
+        _stack->setCurrentWidget(_loadingPage);
+    else if (_error) {
+        _errorText->setText(*_error);
+        _stack->setCurrentWidget(_errorPage);
+    } else {
+        const QDateTime n = now();
+        for (RoomCard *c : std::as_const(_cards))
+            c->setDay(_bookedSlots.value(code(c->room())), _selectedDay, n, dk);
+        _stack->setCurrentIndex(3);
+    }
+}
+
+void RoomsScreen::retranslate()
+{
+    setAccessibleName(L10n::tr("Rooms"));
+    _today->setText(L10n::tr("Today"));
+    _today->setAccessibleName(L10n::tr("Today"));
+    _prevWeek->setToolTip(L10n::tr("Previous week"));
+    _prevWeek->setAccessibleName(L10n::tr("Previous week"));
+    _nextWeek->setToolTip(L10n::tr("Next week"));
+    _nextWeek->setAccessibleName(L10n::tr("Next week"));
+    _weekendTitle->setText(L10n::tr("No bookings on weekends"));
+    _weekendText->setText(L10n::tr("Room bookings are available Monday to Friday"));
+    _errorTitle->setText(L10n::tr("Error loading rooms"));
+    _retry->setText(L10n::tr("Retry"));
+    _retry->setAccessibleName(L10n::tr("Retry"));
+    _pullHint->setText(L10n::tr("Or pull down to refresh"));
+    for (RoomCard *c : std::as_const(_cards))
+        c->setAccessibleName(RoomBooking::roomLabel(c->room()));
+    render();
+}
+
+void RoomsScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void RoomsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutCards();
+}
+
+void RoomsScreen::layoutCards()
+{
+    const double ratio = width() > 640 ? 1.45 : 0.95;
+    for (RoomCard *c : std::as_const(_cards))
+        c->setAspect(ratio);
+}
+
+RoomCard *RoomsScreen::card(RoomType room) const
+{
+    for (RoomCard *c : _cards)
+        if (c->room() == room)
+            return c;
+    return nullptr;
+}
+
+void RoomsScreen::showRoomDetail(RoomType room)
+{
+    const QList<QJsonObject> daySlots = _bookedSlots.value(code(room));
+    const QDate day = _selectedDay;
+    const bool dk = dark();
+    QPointer<RoomsScreen> self(this);
+    const bool flow = _inFlowPanel;
+    PanelBuilder builder = [=]() -> QWidget * {
+        auto onBook = [self, room] {
+            if (self)
+                self->showBookingForm(room);
+        };
+        if (flow)
+            return new RoomDayPanel(room, daySlots, day, dk, onBook, [] { rebobinarPainel(); },
+                                    L10n::trArgs("Step %s of %s", {2, 3}));
+        return new RoomDayPanel(room, daySlots, day, dk, onBook);
+    };
+    AdaptivePanelOptions o;
+    o.backgroundColor = Qt::transparent;
+    o.replace = true;
+    o.desktopMaxWidth = 560;
+    AppStart::runDetached([](QWidget *ctx, PanelBuilder b, AdaptivePanelOptions opts) -> QCoro::Task<void> {
+        auto shown = showAdaptivePanel(ctx, std::move(b), std::move(opts));
+        co_await std::move(shown);
+    }(this, std::move(builder), std::move(o)));
+}
+
+void RoomsScreen::showBookingForm(RoomType room)
+{
+    const QDate day = _selectedDay;
+    const bool dk = dark();
+    QPointer<RoomsScreen> self(this);
+    const bool flow = _inFlowPanel;
+    PanelBuilder builder = [=]() -> QWidget * {
+        RoomBookingForm::Submit submit = [self](QJsonObject booking) -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            auto sent = self->submitBooking(std::move(booking));
+            const bool ok = co_await std::move(sent);
+            co_return ok;
+        };
+        if (flow)
+            return new RoomBookingForm(room, day, dk, submit, [self, room] {
+                if (self)
+                    self->showRoomDetail(room);
+            }, L10n::trArgs("Step %s of %s", {3, 3}));
+        return new RoomBookingForm(room, day, dk, submit);
+    };
+    AdaptivePanelOptions o;
+    o.backgroundColor = Qt::transparent;
+    o.replace = true;
+    o.desktopMaxWidth = 560;
+    AppStart::runDetached([](QWidget *ctx, PanelBuilder b, AdaptivePanelOptions opts) -> QCoro::Task<void> {
+        auto shown = showAdaptivePanel(ctx, std::move(b), std::move(opts));
+        co_await std::move(shown);
+    }(this, std::move(builder), std::move(o)));
+}
+
+QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking)
+{
+    QPointer<RoomsScreen> self(this);
+    QString id;
+    try {
+        auto call = ApiService::instance().post(QStringLiteral("/api/rooms"), booking);
+        const QJsonObject reply = co_await std::move(call);
+        id = reply.value(QStringLiteral("id")).toString();
+    } catch (...) {
+        const QString message = errorMessage(std::current_exception());
+        if (self)
+            SnackBar::failure(self, L10n::trArgs("Failed to book room: %s", {message}));
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    loadAvailability(true);
+    // The celebration takes the form's place; then the new booking opens in my bookings.
+    const QString target = id.isEmpty() ? QStringLiteral("/app/my-bookings")
+                                        : QStringLiteral("/app/my-bookings?roomBookingId=") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    AdaptivePanelOptions o;
+    o.replace = true;
+    o.isDismissible = false;
+    o.enableDrag = false;
+    PanelBuilder celebrate = [target]() -> QWidget * {
+        auto *holder = new QWidget;
+        QPointer<QWidget> guard(holder);
+        auto *l = new QVBoxLayout(holder);
+        l->addWidget(new BookingCreatedCelebration([guard, target] {
+            if (guard)
+                AdaptivePanel::close(guard);
+            QTimer::singleShot(0, [target] { NavigationService::instance().navigateTo(target); });
+        }, holder));
+        return holder;
+    };
+    AppStart::runDetached([](QWidget *ctx, PanelBuilder b, AdaptivePanelOptions opts) -> QCoro::Task<void> {
+        auto shown = showAdaptivePanel(ctx, std::move(b), std::move(opts));
+        co_await std::move(shown);
+    }(this, std::move(celebrate), std::move(o)));
+    co_return true;
+}
+
+// ---- card
+
+RoomCard::RoomCard(RoomType room, QWidget *parent) : QWidget(parent), _room(room)
+{
+    setObjectName(QStringLiteral("roomCard_") + Rooms::roomCode(room));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMinimumWidth(120);
+}
+
+void RoomCard::setDay(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now, bool dark)
+{
+    const int free = Rooms::availableHoursApproved(daySlots);
+    const auto badge = Rooms::freeBadge(free);
+    _busy = Rooms::isRoomBusyNow(daySlots, day, now);
+    _badge = _busy ? QStringLiteral("BUSY") : badge.text == u"Available" ? L10n::tr("Available") : L10n::trArgs("%sh free", {free});
+    _badgeColour = _busy ? Rooms::kRed : badge.colour;
+    _usage = Rooms::usagePercent(daySlots);
+    _approved = Rooms::countStatus(daySlots, QStringLiteral("APPROVED"));
+    _pending = Rooms::countStatus(daySlots, QStringLiteral("PENDING"));
+    _dark = dark;
+    setAccessibleDescription(_badge);
+    update();
+}
+
+int RoomCard::usedShown() const
+{
+    return Rooms::usageShown(_usage);
+}
+
+void RoomCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+}
+
+void RoomCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath clip;
+    clip.addRoundedRect(r, 16, 16);
+    p.fillPath(clip, _dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white));
+    p.save();
+    p.setClipPath(clip);
+    const double lowerH = 76;
+    const QRectF pic(r.left(), r.top(), r.width(), std::max(40.0, r.height() - lowerH));
+    const QColor colour = roomColour(_room);
+    QPixmap picture(QStringLiteral(":/") + QString::fromLatin1(Rooms::facts(_room).picture));
+    if (!picture.isNull()) {
+        p.drawPixmap(pic, picture, QRectF(picture.rect()));
+    } else {
+        QColor tint = colour;
+        tint.setAlphaF(0.25);
+        p.fillRect(pic, tint);
+        const int s = int(std::min(pic.height() * 0.4, 64.0));
+        p.drawPixmap(QPointF(pic.center().x() - s / 2.0, pic.center().y() - s / 2.0 - 8),
+                     Icon::pixmap(QString::fromLatin1(Rooms::facts(_room).icon), s, colour, devicePixelRatioF()));
+    }
+    QLinearGradient shade(pic.topLeft(), pic.bottomLeft());
+    shade.setColorAt(0, QColor(0, 0, 0, 26));
+    shade.setColorAt(1, QColor(0, 0, 0, 153));
+    p.fillRect(pic, shade);
+    p.drawPixmap(QPointF(pic.left() + 12, pic.bottom() - 30),
+                 Icon::pixmap(QString::fromLatin1(Rooms::facts(_room).icon), 20, Qt::white, devicePixelRatioF()));
+    QFont title = font();
+    title.setBold(true);
+    title.setPixelSize(15);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(pic.left() + 38, pic.bottom() - 32, pic.width() - 46, 24), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(title).elidedText(RoomBooking::roomLabel(_room), Qt::ElideRight, int(pic.width() - 46)));
+    // badge
+    QFont small = font();
+    small.setPixelSize(11);
+    small.setBold(true);
+    p.setFont(small);
+    const int tw = QFontMetrics(small).horizontalAdvance(_badge) + (_busy ? 26 : 16);
+    const QRectF badgeRect(pic.right() - tw - 10, pic.top() + 10, tw, 22);
+    QColor bc = QColor::fromRgba(_badgeColour);
+    bc.setAlphaF(0.9);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bc);
+    p.drawRoundedRect(badgeRect, 11, 11);
+    p.setPen(Qt::white);
+    if (_busy) {
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(badgeRect.left() + 11, badgeRect.center().y()), 3, 3);
+        p.drawText(badgeRect.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, _badge);
+    } else {
+        p.drawText(badgeRect, Qt::AlignCenter, _badge);
+    }
+    // lower part
+    const QRectF low(r.left() + 12, pic.bottom() + 10, r.width() - 24, lowerH - 20);
+    QFont body = font();
+    body.setPixelSize(12);
+    p.setFont(body);
+    p.setPen(mutedColour(_dark));
+    p.drawText(QRectF(low.left(), low.top(), low.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+               L10n::trArgs("Capacity: %s", {Rooms::facts(_room).capacity}));
+    const QRectF bar(low.left(), low.top() + 22, low.width(), 5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xE5, 0xE7, 0xEB));
+    p.drawRoundedRect(bar, 2.5, 2.5);
+    p.setBrush(QColor::fromRgba(Rooms::usageColour(_usage)));
+    p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * std::min(1.0, _usage), bar.height()), 2.5, 2.5);
+    p.setPen(mutedColour(_dark));
+    const QRectF line(low.left(), low.top() + 32, low.width(), 16);
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, L10n::trArgs("%s% used", {usedShown()}));
+    double x = line.right();
+    auto count = [&](int n, quint32 rgb) {
+        if (n <= 0)
+            return;
+        const QString t = QString::number(n);
+        const int w = QFontMetrics(body).horizontalAdvance(t);
+        x -= w;
+        p.setPen(mutedColour(_dark));
+        p.drawText(QRectF(x, line.top(), w, line.height()), Qt::AlignVCenter, t);
+        x -= 10;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(rgb));
+        p.drawEllipse(QPointF(x + 4, line.center().y()), 3.5, 3.5);
+        x -= 8;
+    };
+    count(_pending, Rooms::kOrange);
+    count(_approved, Rooms::kGreen);
+    p.restore();
+    QColor border = _busy ? QColor::fromRgba(Rooms::kRed) : borderColour(_dark);
+    if (_busy)
+        border.setAlphaF(0.6);
+    p.setPen(QPen(border, _busy ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, 16, 16);
+}

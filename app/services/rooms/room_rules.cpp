@@ -1,0 +1,311 @@
+#include "services/rooms/room_rules.h"
+
+#include "l10n/l10n.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Rooms {
+
+namespace {
+
+constexpr RoomFacts kFacts[] = {
+    {RoomType::AGILE_SPACE, 10, "assets/images/rooms/agile-space.jpeg", 0xFF10B981, "groups"},
+    {RoomType::BRIEFING_ROOM, 15, "assets/images/rooms/briefing-room.jpeg", 0xFFEC4899, "co_present"},
+    {RoomType::CONFERENCE_ROOM, 20, "assets/images/rooms/conference-room.jpeg", 0xFF3B82F6, "meeting_room"},
+    {RoomType::THINKING_SPACE, 30, "assets/images/rooms/thinking-space.jpeg", 0xFF8B5CF6, "psychology"},
+};
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+QList<QJsonObject> approvedOf(const QList<QJsonObject> &daySlots)
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &s : daySlots)
+        if (text(s, "status") == u"APPROVED")
+            out << s;
+    return out;
+}
+
+int nextHalfHour(const QDateTime &now)
+{
+    const int m = now.time().hour() * 60 + now.time().minute();
+    return int(std::ceil(m / double(kCell))) * kCell;
+}
+
+int partOf(const QString &time, int index)
+{
+    const QStringList parts = time.split(u':');
+    if (parts.size() <= index)
+        return 0;
+    bool ok = false;
+    const int v = parts[index].toInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+const RoomFacts &facts(RoomType room)
+{
+    return kFacts[static_cast<std::size_t>(room)];
+}
+
+std::optional<RoomType> roomFromCode(const QString &code)
+{
+    const auto &names = json::WireNames<RoomType>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (code == names[i])
+            return static_cast<RoomType>(i);
+    return std::nullopt;
+}
+
+QString roomCode(RoomType room)
+{
+    return json::WireNames<RoomType>::names[static_cast<std::size_t>(room)].toString();
+}
+
+int parseHour(const QString &time) { return partOf(time, 0); }
+int parseMinutes(const QString &time) { return partOf(time, 1); }
+
+QString fromMinutes(int minute)
+{
+    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+int availableHoursApproved(const QList<QJsonObject> &daySlots)
+{
+    QSet<int> hours;
+    for (const QJsonObject &s : approvedOf(daySlots))
+        for (int h = parseHour(text(s, "startTime")); h < parseHour(text(s, "endTime")); ++h)
+            hours.insert(h);
+    return kDayHours - int(hours.size());
+}
+
+double usagePercent(const QList<QJsonObject> &daySlots)
+{
+    QSet<int> minutes;
+    for (const QJsonObject &s : approvedOf(daySlots))
+        for (int m = minuteOfDay(text(s, "startTime")); m < minuteOfDay(text(s, "endTime")); ++m)
+            minutes.insert(m);
+    return minutes.size() / double(kDayMinutes);
+}
+
+bool isRoomBusyNow(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now)
+{
+    if (day != now.date())
+        return false;
+    const int m = now.time().hour() * 60 + now.time().minute();
+    const auto approved = approvedOf(daySlots);
+    return std::any_of(approved.begin(), approved.end(), [&](const QJsonObject &s) {
+        return minuteOfDay(text(s, "startTime")) <= m && m < minuteOfDay(text(s, "endTime"));
+    });
+}
+
+int countStatus(const QList<QJsonObject> &daySlots, const QString &status)
+{
+    return int(std::count_if(daySlots.begin(), daySlots.end(), [&](const QJsonObject &s) { return text(s, "status") == status; }));
+}
+
+FreeBadge freeBadge(int freeHours)
+{
+    const quint32 colour = freeHours >= 7 ? kGreen : freeHours >= 1 ? kOrange : kRed;
+    return {freeHours == kDayHours ? QStringLiteral("Available") : QStringLiteral("%sh free"), colour};
+}
+
+quint32 usageColour(double usage)
+{
+    return usage > 0.75 ? kRed : usage > 0.5 ? kOrange : kGreen;
+}
+
+int usageShown(double usage)
+{
+    return int(std::round(usage * 100));
+}
+
+int TimelineRow::height() const
+{
+    return booked ? std::clamp(cells * 33, 34, 600) : 32;
+}
+
+QList<TimelineRow> buildTimeline(const QList<QJsonObject> &daySlots)
+{
+    QList<QJsonObject> sorted = daySlots;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return text(a, "startTime") < text(b, "startTime");
+    });
+    QList<TimelineRow> rows;
+    int cursor = kDayStart;
+    for (const QJsonObject &s : std::as_const(sorted)) {
+        const int start = minuteOfDay(text(s, "startTime"));
+        const int end = minuteOfDay(text(s, "endTime"));
+        for (; cursor < start && cursor < kDayEnd; cursor += kCell)
+            rows << TimelineRow{false, cursor, 0, false, {}};
+        const int cells = int(std::ceil((end - start) / double(kCell)));
+        rows << TimelineRow{true, start, cells, text(s, "status") == u"APPROVED", s};
+        cursor = std::max(cursor, end);
+        cursor = (cursor + kCell - 1) / kCell * kCell;
+    }
+    for (; cursor < kDayEnd; cursor += kCell)
+        rows << TimelineRow{false, cursor, 0, false, {}};
+    return rows;
+}
+
+FormTimes initialTimes(const QDate &day, const QDateTime &now)
+{
+    if (day != now.date())
+        return {9 * 60, 10 * 60};
+    const int start = std::clamp(nextHalfHour(now), kDayStart, kDayEnd - kCell);
+    return {start, start + kCell};
+}
+
+PickerRange pickerRange(bool forStart, const QDate &day, const QDateTime &now, int start)
+{
+    if (!forStart)
+        return {start + kCell, kLatestEnd};
+    int lowest = kDayStart;
+    if (day == now.date())
+        lowest = std::max(lowest, nextHalfHour(now));
+    return {lowest, kDayEnd};
+}
+
+int endAfterStart(int start, int end)
+{
+    return start < end ? end : start + kCell;
+}
+
+QString purposeError(const QString &purpose)
+{
+    return purpose.trimmed().isEmpty() ? QStringLiteral("Required") : QString();
+}
+
+QString attendeesError(const QString &attendees)
+{
+    if (attendees.isEmpty())
+        return QStringLiteral("Required");
+    bool ok = false;
+    const int n = attendees.toInt(&ok);
+    return !ok || n < 1 ? QStringLiteral("Must be at least 1") : QString();
+}
+
+std::optional<Refusal> checkSubmit(RoomType room, const QDate &day, int start, int end, const QString &attendees,
+                                   const QDateTime &now)
+{
+    if (start >= end)
+        return Refusal{QStringLiteral("End time must be after start time"), {}};
+    if (day < now.date())
+        return Refusal{QStringLiteral("Cannot book a date in the past"), {}};
+    if (day == now.date() && now.time().hour() * 60 + now.time().minute() >= start)
+        return Refusal{QStringLiteral("Cannot book a time in the past"), {}};
+    bool ok = false;
+    int n = attendees.toInt(&ok);
+    if (!ok)
+        n = 1;
+    const int capacity = facts(room).capacity;
+    if (n > capacity)
+        return Refusal{QStringLiteral("Attendees exceeds room capacity of %s"), QString::number(capacity)};
+    return std::nullopt;
+}
+
+QJsonObject bookingMap(RoomType room, const QDate &day, int start, int end, const QString &purpose,
+                       const QString &attendees, const QString &vertical)
+{
+    bool ok = false;
+    int n = attendees.toInt(&ok);
+    QJsonObject m{{QStringLiteral("room"), roomCode(room)},
+                  {QStringLiteral("date"), day.toString(QStringLiteral("yyyy-MM-dd"))},
+                  {QStringLiteral("startTime"), fromMinutes(start)},
+                  {QStringLiteral("endTime"), fromMinutes(end)},
+                  {QStringLiteral("purpose"), purpose.trimmed()},
+                  {QStringLiteral("attendees"), ok ? n : 1}};
+    if (!vertical.isEmpty())
+        m.insert(QStringLiteral("vertical"), vertical);
+    return m;
+}
+
+const QStringList &verticalCodes()
+{
+    static const QStringList codes = {
+        QStringLiteral("BFSI"),          QStringLiteral("RETAIL_CPG"), QStringLiteral("LIFE_SCIENCES_HEALTHCARE"),
+        QStringLiteral("MANUFACTURING"), QStringLiteral("HI_TECH"),    QStringLiteral("CMT"),
+        QStringLiteral("ERU"),           QStringLiteral("TRAVEL_HOSPITALITY"), QStringLiteral("PUBLIC_SERVICES"),
+        QStringLiteral("BUSINESS_SERVICES"), QStringLiteral("OTHERS")};
+    return codes;
+}
+
+QList<Action> availableActions(bool owner, bool manager, const QString &rawStatus)
+{
+    const QString status = rawStatus.isEmpty() ? QStringLiteral("PENDING") : rawStatus;
+    const bool sentBack = status == u"NEED_EDIT" || status == u"NEED_RESCHEDULE";
+    QList<Action> out;
+    if (owner && status == u"NEED_EDIT")
+        out << Action::EditInformation << Action::Cancel;
+    else if (owner && status == u"NEED_RESCHEDULE")
+        out << Action::PickNewTime << Action::Cancel;
+    else if (owner && !manager && (status == u"PENDING" || status == u"APPROVED"))
+        out << Action::Edit << Action::Reschedule << Action::Cancel;
+    if (manager && status == u"PENDING")
+        out << Action::AskFix << Action::AskNewTime << Action::Cancel << Action::Approve;
+    else if (manager && status == u"APPROVED")
+        out << Action::AskFix << Action::AskNewTime << Action::Cancel;
+    else if (manager && !owner && sentBack)
+        out << Action::Cancel;
+    return out;
+}
+
+bool isOwner(const QJsonObject &rb, const QString &userId)
+{
+    const QString byId = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("id")).toString();
+    const QString owner = byId.isEmpty() ? text(rb, "bookedById") : byId;
+    return !userId.isEmpty() && owner == userId;
+}
+
+bool isBookingUser(const QJsonObject &rb, const QString &userId, const QString &role)
+{
+    return role == u"USER" && !userId.isEmpty() && text(rb, "bookedById") == userId;
+}
+
+QString statusLabel(const QString &status)
+{
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("APPROVED"), QStringLiteral("Approved")},
+        {QStringLiteral("REJECTED"), QStringLiteral("Rejected")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Cancelled")},
+        {QStringLiteral("PENDING"), QStringLiteral("Pending")},
+        {QString(), QStringLiteral("Pending")},
+        {QStringLiteral("NEED_EDIT"), QStringLiteral("Edit Requested")},
+        {QStringLiteral("NEED_RESCHEDULE"), QStringLiteral("Reschedule Requested")}};
+    return labels.value(status, status);
+}
+
+QString roomText(const QJsonObject &rb)
+{
+    return text(rb, "room").replace(u'_', u' ');
+}
+
+QString shareText(const QJsonObject &rb)
+{
+    QString t = QStringLiteral("Room Booking: ") + roomText(rb) + u'\n' + QStringLiteral("Date: ") + text(rb, "date")
+        + u'\n' + QStringLiteral("Time: ") + text(rb, "startTime") + QStringLiteral(" - ") + text(rb, "endTime") + u'\n';
+    if (!text(rb, "purpose").isEmpty())
+        t += QStringLiteral("Purpose: ") + text(rb, "purpose") + u'\n';
+    return t;
+}
+
+QJsonObject editBody(const QString &purpose, const QString &attendees)
+{
+    QJsonObject body;
+    if (!purpose.isEmpty())
+        body.insert(QStringLiteral("purpose"), purpose);
+    bool ok = false;
+    const int n = attendees.toInt(&ok);
+    if (ok && n > 0)
+        body.insert(QStringLiteral("attendees"), n);
+    return body;
+}
+
+} // namespace Rooms

@@ -1,0 +1,701 @@
+#include "widgets/rooms/room_booking_details_screen.h"
+
+#include "app_start.h"
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "models/user.h"
+#include "platform/ui/share.h"
+#include "providers/auth_provider.h"
+#include "services/api_service.h"
+#include "services/bookings/booking_review_rules.h"
+#include "widgets/bookings/booking_status_stepper.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/reason_dialog.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/rooms/rooms_ui.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace RoomsUi;
+using Rooms::Action;
+
+namespace {
+
+QString str(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+QString encoded(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+enum class Tone { Positive, Destructive, Neutral };
+
+struct ActionLook
+{
+    const char *label;
+    const char *icon;
+    Tone tone;
+};
+
+ActionLook lookOf(Action a)
+{
+    switch (a) {
+    case Action::Edit: return {ORV_TR_NOOP("Edit"), "edit", Tone::Neutral};
+    case Action::EditInformation: return {ORV_TR_NOOP("Edit information"), "edit", Tone::Positive};
+    case Action::Reschedule: return {ORV_TR_NOOP("Reschedule"), "event", Tone::Neutral};
+    case Action::PickNewTime: return {ORV_TR_NOOP("Pick a new time"), "event", Tone::Positive};
+    case Action::Cancel: return {ORV_TR_NOOP("Cancel"), "thumb_down", Tone::Destructive};
+    case Action::AskFix: return {ORV_TR_NOOP("Ask to fix info"), "edit_note", Tone::Neutral};
+    case Action::AskNewTime: return {ORV_TR_NOOP("Ask for new time"), "update", Tone::Neutral};
+    case Action::Approve: return {ORV_TR_NOOP("Approve"), "thumb_up", Tone::Positive};
+    }
+    return {"", "", Tone::Neutral};
+}
+
+QString formatDay(const QString &text, const QString &pattern)
+{
+    const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+    return d.isValid() ? DateFormat::format(d, pattern) : text;
+}
+
+QCoro::Task<QVariant> openPanel(QWidget *context, PanelBuilder builder, int width)
+{
+    AdaptivePanelOptions o;
+    o.backgroundColor = Qt::transparent;
+    o.desktopMaxWidth = width;
+    auto shown = showAdaptivePanel(context, std::move(builder), std::move(o));
+    const QVariant result = co_await std::move(shown);
+    co_return result;
+}
+
+QString panelStyle(const QString &name, bool dark)
+{
+    return QStringLiteral("#%1 { background: %2; border-radius: 16px; } QLabel { color: %3; }")
+        .arg(name, hex(panelBackground(dark)), hex(textColour(dark)));
+}
+
+} // namespace
+
+RoomBookingDetailsScreen::RoomBookingDetailsScreen(QString roomBookingId, AuthProvider *auth, QScrollArea *,
+                                                   std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent), _id(std::move(roomBookingId)), _auth(auth), _onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("roomBookingDetails"));
+    setAccessibleName(L10n::tr("Room booking"));
+    _content = new QVBoxLayout(this);
+    _content->setContentsMargins(0, 0, 0, 16);
+    _content->setSpacing(12);
+    if (_auth)
+        connect(_auth, &AuthProvider::changed, this, &RoomBookingDetailsScreen::render);
+    loadRoomBooking();
+}
+
+QString RoomBookingDetailsScreen::userId() const
+{
+    return _auth && _auth->currentUser() ? _auth->currentUser()->id() : QString();
+}
+
+QString RoomBookingDetailsScreen::role() const
+{
+    return _auth && _auth->currentUser() ? QString(json::toWire(_auth->currentUser()->role())) : QString();
+}
+
+void RoomBookingDetailsScreen::loadRoomBooking()
+{
+    _loading = true;
+    _error.reset();
+    render();
+    AppStart::runDetached(runLoad());
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::runLoad()
+{
+    QPointer<RoomBookingDetailsScreen> self(this);
+    std::optional<QJsonObject> loaded;
+    std::exception_ptr failure;
+    try {
+        auto call = ApiService::instance().get(QStringLiteral("/api/rooms/") + encoded(_id));
+        loaded = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        _error = errorMessage(failure);
+    else
+        _roomBooking = loaded;
+    _loading = false;
+    render();
+    Q_EMIT loadFinished();
+}
+
+bool RoomBookingDetailsScreen::pulsing() const
+{
+    if (!_roomBooking)
+        return false;
+    const QString st = str(*_roomBooking, "status");
+    return st == u"PENDING" || st == u"NEED_EDIT" || st == u"NEED_RESCHEDULE";
+}
+
+QPushButton *RoomBookingDetailsScreen::actionButton(Action action) const
+{
+    const int i = int(_actions.indexOf(action));
+    return i >= 0 && i < _actionButtons.size() ? _actionButtons[i] : nullptr;
+}
+
+void RoomBookingDetailsScreen::setBusy(bool busy)
+{
+    _busy = busy;
+    for (QPushButton *b : std::as_const(_actionButtons))
+        b->setEnabled(!busy);
+}
+
+QWidget *RoomBookingDetailsScreen::section(const QString &title, const QList<std::tuple<QString, QString, QString>> &rows)
+{
+    const bool dk = Cores::temaEscuro(this);
+    auto *box = new QWidget(this);
+    box->setObjectName(QStringLiteral("detailSection"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#detailSection { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                           .arg(dk ? QStringLiteral("#18181B") : QStringLiteral("#FAFAFA"), hex(borderColour(dk))));
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(10);
+    auto *t = new QLabel(title, box);
+    t->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700; border: none;").arg(hex(textColour(dk))));
+    v->addWidget(t);
+    for (const auto &[icon, label, value] : rows) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(Icon::label(icon, 18, mutedColour(dk), box), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto *l = new QLabel(label, box);
+        l->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; border: none;").arg(hex(mutedColour(dk))));
+        auto *val = new QLabel(value, box);
+        val->setObjectName(QStringLiteral("detailValue"));
+        val->setAccessibleName(label);
+        val->setWordWrap(true);
+        val->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; border: none;").arg(hex(textColour(dk))));
+        texts->addWidget(l);
+        texts->addWidget(val);
+        row->addLayout(texts, 1);
+        v->addLayout(row);
+    }
+    return box;
+}
+
+void RoomBookingDetailsScreen::render()
+{
+    while (QLayoutItem *item = _content->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    _actionButtons.clear();
+    _actions.clear();
+    _steps = nullptr;
+    const bool dk = Cores::temaEscuro(this);
+    if (_loading) {
+        auto *l = new QLabel(QStringLiteral("…"), this);
+        l->setObjectName(QStringLiteral("detailsLoading"));
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumHeight(200);
+        l->setStyleSheet(QStringLiteral("font-size: 28px; color: #9CA3AF;"));
+        _content->addWidget(l);
+        return;
+    }
+    if (_error || !_roomBooking) {
+        _content->addSpacing(60);
+        _content->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xF4, 0x43, 0x36), this), 0, Qt::AlignHCenter);
+        auto *l = new QLabel(_error ? *_error : L10n::tr("Room booking not found"), this);
+        l->setObjectName(QStringLiteral("detailsError"));
+        l->setAccessibleDescription(QStringLiteral("alert"));
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("color: #F44336;"));
+        _content->addWidget(l);
+        _content->addStretch(1);
+        return;
+    }
+    const QJsonObject &rb = *_roomBooking;
+    const QString status = BookingReview::statusDaSala(rb);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("detailsHeader"));
+    header->setStyleSheet(QStringLiteral("#detailsHeader { border-bottom: 1px solid %1; }").arg(hex(borderColour(dk))));
+    auto *hl = new QHBoxLayout(header);
+    hl->setContentsMargins(8, 8, 8, 8);
+    auto *close = iconButton(QStringLiteral("close"), L10n::tr("Close"), textColour(dk), header);
+    close->setObjectName(QStringLiteral("detailsClose"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (_onClose)
+            _onClose();
+    });
+    hl->addWidget(close);
+    auto *title = new QLabel(Rooms::roomText(rb), header);
+    title->setObjectName(QStringLiteral("detailsTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dk))));
+    hl->addWidget(title, 1);
+    auto *share = iconButton(QStringLiteral("share"), L10n::tr("Share"), textColour(dk), header);
+    share->setObjectName(QStringLiteral("detailsShare"));
+    connect(share, &QPushButton::clicked, this, &RoomBookingDetailsScreen::shareBooking);
+    hl->addWidget(share);
+    _content->addWidget(header);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(16, 0, 16, 0);
+    body->setSpacing(12);
+    if (str(rb, "source") == u"watch") {
+        auto *w = new QLabel(L10n::tr("Booked from the watch"), this);
+        w->setAlignment(Qt::AlignCenter);
+        w->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(hex(mutedColour(dk))));
+        body->addWidget(w);
+    }
+    BookingReview::Steps steps = BookingReview::roomSteps(status);
+    steps.translated = {true, true, true};
+    steps.pulses = pulsing();
+    _steps = new StepRow(steps, dk, this);
+    _steps->setObjectName(QStringLiteral("detailsSteps"));
+    body->addWidget(_steps);
+
+    QList<std::tuple<QString, QString, QString>> roomRows{{QStringLiteral("meeting_room"), L10n::tr("Room"), Rooms::roomText(rb)}};
+    if (rb.contains(QStringLiteral("capacity")))
+        roomRows.append({QStringLiteral("groups"), L10n::tr("Capacity"), QString::number(rb.value(QStringLiteral("capacity")).toInt())});
+    body->addWidget(section(L10n::tr("Room Information"), roomRows));
+
+    if (rb.value(QStringLiteral("reviewReason")).isString()) {
+        const auto badge = BookingReview::reviewBadge(str(rb, "reviewReason"));
+        const QColor c = QColor::fromRgba(badge.colour);
+        auto *b = new QLabel(badge.text, this);
+        b->setObjectName(QStringLiteral("reviewBadge"));
+        b->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,0.15); border-radius: 8px; padding: 3px 10px; font-weight: 600;")
+                             .arg(c.name()).arg(c.red()).arg(c.green()).arg(c.blue()));
+        body->addWidget(b, 0, Qt::AlignLeft);
+    }
+    for (const auto &[key, titleText] : {std::pair{"editRequestMessage", ORV_TR_NOOP("Edit Requested")},
+                                         std::pair{"rescheduleRequestMessage", ORV_TR_NOOP("Reschedule Requested")}}) {
+        const QString message = str(rb, key);
+        if (message.isEmpty())
+            continue;
+        auto *banner = new QWidget(this);
+        banner->setObjectName(QStringLiteral("requestBanner"));
+        banner->setAttribute(Qt::WA_StyledBackground);
+        banner->setStyleSheet(QStringLiteral("#requestBanner { background: rgba(255,152,0,0.08); border: 1px solid rgba(255,152,0,0.25);"
+                                             " border-radius: 12px; }"));
+        auto *bl = new QVBoxLayout(banner);
+        auto *bt = new QHBoxLayout;
+        bt->addWidget(Icon::label(QStringLiteral("info"), 18, QColor(0xFF, 0x98, 0x00), banner));
+        auto *tl = new QLabel(L10n::tr(QString::fromLatin1(titleText)), banner);
+        tl->setStyleSheet(QStringLiteral("color: #FF9800; font-weight: 700; border: none;"));
+        bt->addWidget(tl, 1);
+        bl->addLayout(bt);
+        auto *ml = new QLabel(message, banner);
+        ml->setWordWrap(true);
+        ml->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(hex(textColour(dk))));
+        bl->addWidget(ml);
+        body->addWidget(banner);
+    }
+
+    QList<std::tuple<QString, QString, QString>> schedule;
+    if (rb.contains(QStringLiteral("previousDate")) || rb.contains(QStringLiteral("previousStartTime"))) {
+        QStringList parts;
+        if (rb.contains(QStringLiteral("previousDate")))
+            parts << formatDay(str(rb, "previousDate"), QStringLiteral("MMM d, yyyy"));
+        if (rb.contains(QStringLiteral("previousStartTime")) && rb.contains(QStringLiteral("previousEndTime")))
+            parts << str(rb, "previousStartTime") + QStringLiteral(" – ") + str(rb, "previousEndTime");
+        schedule.append({QStringLiteral("history"), L10n::tr("Previous"),
+                         QStringLiteral("<s>%1</s>").arg(parts.join(QStringLiteral(" • ")).toHtmlEscaped())});
+    }
+    schedule.append({QStringLiteral("calendar_today"), L10n::tr("Date"), formatDay(str(rb, "date"), QStringLiteral("EEEE, MMM d, yyyy"))});
+    schedule.append({QStringLiteral("schedule"), L10n::tr("Time"), str(rb, "startTime") + QStringLiteral(" – ") + str(rb, "endTime")});
+    body->addWidget(section(L10n::tr("Schedule"), schedule));
+
+    QList<std::tuple<QString, QString, QString>> details;
+    if (!str(rb, "purpose").isEmpty())
+        details.append({QStringLiteral("subject"), L10n::tr("Purpose"), str(rb, "purpose")});
+    details.append({QStringLiteral("people"), L10n::tr("Attendees"), QString::number(rb.value(QStringLiteral("attendees")).toInt())});
+    if (!str(rb, "vertical").isEmpty())
+        details.append({QStringLiteral("business"), L10n::tr("Vertical"), str(rb, "vertical")});
+    body->addWidget(section(L10n::tr("Details"), details));
+
+    QList<std::tuple<QString, QString, QString>> info;
+    const QString by = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("name")).toString();
+    info.append({QStringLiteral("person"), L10n::tr("Booked by"), by.isEmpty() ? L10n::tr("Unknown") : by});
+    const QDateTime created = QDateTime::fromString(str(rb, "createdAt"), Qt::ISODateWithMs);
+    if (created.isValid()) {
+        // Shown as written, in the time zone the service wrote it.
+        const QDateTime asWritten(created.date(), created.time());
+        info.append({QStringLiteral("access_time"), L10n::tr("Created"), DateFormat::format(asWritten, QStringLiteral("MMM d, yyyy • HH:mm"))});
+    }
+    info.append({QStringLiteral("flag"), L10n::tr("Status"), L10n::tr(Rooms::statusLabel(str(rb, "status")))});
+    body->addWidget(section(L10n::tr("Booking Info"), info));
+
+    const QString uid = userId();
+    const QString r = role();
+    _actions = Rooms::availableActions(Rooms::isOwner(rb, uid), r == u"ADMIN" || r == u"MANAGER", str(rb, "status"));
+    if (!_actions.isEmpty()) {
+        auto *grid = new QGridLayout;
+        grid->setSpacing(10);
+        for (int i = 0; i < _actions.size(); ++i) {
+            const Action a = _actions[i];
+            const auto lk = lookOf(a);
+            auto *b = new QPushButton(L10n::tr(QString::fromLatin1(lk.label)), this);
+            b->setObjectName(QStringLiteral("action_%1").arg(int(a)));
+            b->setAccessibleName(b->text());
+            b->setMinimumHeight(48);
+            b->setCursor(Qt::PointingHandCursor);
+            QString fg, bg;
+            switch (lk.tone) {
+            case Tone::Positive: fg = QStringLiteral("#059669"); bg = dk ? QStringLiteral("#052E16") : QStringLiteral("#DCFCE7"); break;
+            case Tone::Destructive: fg = QStringLiteral("#F44336"); bg = dk ? QStringLiteral("#450A0A") : QStringLiteral("#FEE2E2"); break;
+            case Tone::Neutral: fg = dk ? QStringLiteral("white") : QStringLiteral("black"); bg = dk ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6"); break;
+            }
+            b->setIcon(QIcon(Icon::pixmap(QString::fromLatin1(lk.icon), 18, QColor(fg), 2.0)));
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px; font-weight: 600; padding: 6px; }"
+                                            " QPushButton:disabled { color: #9CA3AF; }").arg(fg, bg));
+            const bool lone = i == _actions.size() - 1 && i % 2 == 0;
+            grid->addWidget(b, i / 2, i % 2, 1, lone ? 2 : 1);
+            QPointer<RoomBookingDetailsScreen> self(this);
+            connect(b, &QPushButton::clicked, this, [self, a] {
+                if (!self || self->_busy)
+                    return;
+                switch (a) {
+                case Action::Approve: AppStart::runDetached(self->approveBooking()); break;
+                case Action::AskFix: AppStart::runDetached(self->handleRequestEdit()); break;
+                case Action::AskNewTime: AppStart::runDetached(self->handleRequestReschedule()); break;
+                case Action::Reschedule:
+                case Action::PickNewTime: AppStart::runDetached(self->handleReschedule()); break;
+                case Action::Cancel: AppStart::runDetached(self->cancelRoomBooking()); break;
+                case Action::Edit:
+                case Action::EditInformation: AppStart::runDetached(self->handleEdit()); break;
+                }
+            });
+            _actionButtons << b;
+        }
+        body->addLayout(grid);
+    }
+    body->addStretch(1);
+    _content->addLayout(body, 1);
+    setBusy(_busy);
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body, bool patch, QString success,
+                                                 quint32 colour, bool reload)
+{
+    QPointer<RoomBookingDetailsScreen> self(this);
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        auto call = patch ? ApiService::instance().patch(path, body) : ApiService::instance().post(path, body);
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        SnackBar::failure(this, L10n::trArgs("Error: %s", {errorMessage(failure)}));
+        Q_EMIT actionFinished(false);
+        co_return;
+    }
+    SnackBar::Options o;
+    o.background = QColor::fromRgba(colour);
+    SnackBar::show(this, success, o);
+    Q_EMIT actionFinished(true);
+    if (reload)
+        loadRoomBooking();
+    else if (_onClose)
+        _onClose();
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::approveBooking()
+{
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/approve"), {}, false,
+                     L10n::tr("Room booking approved"), Rooms::kGreen, false);
+    co_await std::move(sent);
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::handleRequestEdit()
+{
+    QPointer<RoomBookingDetailsScreen> self(this);
+    const bool dk = Cores::temaEscuro(this);
+    auto asked = openPanel(this, [dk]() -> QWidget * {
+        auto *d = new RoomMessageDialog(L10n::tr("Request Edit"), L10n::tr("Request the user to make edits to this booking."),
+                                        {{L10n::tr("Message (optional)"), L10n::tr("Explain what needs to be edited..."), {}, 3, false}},
+                                        L10n::tr("Request Edit"), QStringLiteral("#FF9800"));
+        d->setProperty("dark", dk);
+        return d;
+    }, 480);
+    const QVariant answer = co_await std::move(asked);
+    if (!self || !answer.isValid())
+        co_return;
+    const QString message = answer.toStringList().value(0);
+    QJsonObject body;
+    if (!message.isEmpty())
+        body.insert(QStringLiteral("message"), message);
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/request-edit"), body, false,
+                     L10n::tr("Edit requested"), Rooms::kOrange, false);
+    co_await std::move(sent);
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::handleRequestReschedule()
+{
+    QPointer<RoomBookingDetailsScreen> self(this);
+    auto asked = openPanel(this, []() -> QWidget * {
+        return new RoomMessageDialog(L10n::tr("Request Reschedule"),
+                                     L10n::tr("Request the user to reschedule this booking to a different date/time."),
+                                     {{L10n::tr("Message (optional)"), L10n::tr("Explain why reschedule is needed..."), {}, 3, false}},
+                                     L10n::tr("Request Reschedule"), QStringLiteral("#FF9800"));
+    }, 480);
+    const QVariant answer = co_await std::move(asked);
+    if (!self || !answer.isValid())
+        co_return;
+    const QString message = answer.toStringList().value(0);
+    QJsonObject body;
+    if (!message.isEmpty())
+        body.insert(QStringLiteral("message"), message);
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/request-reschedule"), body, false,
+                     L10n::tr("Reschedule requested"), Rooms::kOrange, false);
+    co_await std::move(sent);
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::handleReschedule()
+{
+    if (!_roomBooking)
+        co_return;
+    QPointer<RoomBookingDetailsScreen> self(this);
+    const QDateTime n = now();
+    auto asked = openPanel(this, [n]() -> QWidget * { return new RoomReschedulePicker(n); }, 420);
+    const QVariant answer = co_await std::move(asked);
+    if (!self || !answer.isValid())
+        co_return;
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/reschedule"), answer.toJsonObject(),
+                     false, L10n::tr("Room booking rescheduled"), Rooms::kGreen, true);
+    co_await std::move(sent);
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::cancelRoomBooking()
+{
+    if (!_roomBooking)
+        co_return;
+    QPointer<RoomBookingDetailsScreen> self(this);
+    const bool bookingUser = Rooms::isBookingUser(*_roomBooking, userId(), role());
+    const bool required = !bookingUser;
+    auto asked = ReasonDialog::show(
+        this, L10n::tr("Cancel Booking"),
+        bookingUser ? L10n::tr("Are you sure you want to cancel this booking? This action cannot be undone.")
+                    : L10n::tr("Cancel this booking. This can be used for approved bookings that need to be cancelled."),
+        required ? L10n::tr("Cancellation Reason") + QStringLiteral("*") : L10n::tr("Cancellation Reason (optional)"),
+        L10n::tr("Explain why this booking is cancelled..."), 500, required, L10n::tr("Cancel Booking"));
+    const std::optional<QString> reason = co_await std::move(asked);
+    if (!self || !reason)
+        co_return;
+    QJsonObject body;
+    if (!reason->isEmpty())
+        body.insert(QStringLiteral("cancellationReason"), *reason);
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/cancel"), body, false,
+                     L10n::tr("Room booking cancelled"), Rooms::kOrange, false);
+    co_await std::move(sent);
+}
+
+QCoro::Task<void> RoomBookingDetailsScreen::handleEdit()
+{
+    if (!_roomBooking)
+        co_return;
+    QPointer<RoomBookingDetailsScreen> self(this);
+    const QString purpose = str(*_roomBooking, "purpose");
+    const QJsonValue att = _roomBooking->value(QStringLiteral("attendees"));
+    const QString attendees = att.isDouble() ? QString::number(att.toInt()) : QStringLiteral("1");
+    auto asked = openPanel(this, [purpose, attendees]() -> QWidget * {
+        return new RoomMessageDialog(L10n::tr("Edit Room Booking"), {},
+                                     {{L10n::tr("Purpose"), {}, purpose, 2, false},
+                                      {L10n::tr("Attendees"), {}, attendees, 1, true}},
+                                     L10n::tr("Save"), QStringLiteral("#3B82F6"));
+    }, 480);
+    const QVariant answer = co_await std::move(asked);
+    if (!self || !answer.isValid())
+        co_return;
+    const QStringList values = answer.toStringList();
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id), Rooms::editBody(values.value(0), values.value(1)), true,
+                     L10n::tr("Room booking updated"), Rooms::kGreen, true);
+    co_await std::move(sent);
+}
+
+void RoomBookingDetailsScreen::shareBooking()
+{
+    if (!_roomBooking)
+        return;
+    try {
+        Share::instance()->shareText(Rooms::shareText(*_roomBooking), {});
+    } catch (...) {
+        SnackBar::failure(this, L10n::trArgs("Error: %s", {errorMessage(std::current_exception())}));
+    }
+}
+
+void RoomBookingDetailsScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && !_loading)
+        render();
+    QWidget::changeEvent(event);
+}
+
+// ---- dialogs
+
+RoomMessageDialog::RoomMessageDialog(const QString &title, const QString &explanation, QList<Field> fields,
+                                     const QString &confirm, const QString &confirmColour, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("roomMessageDialog"));
+    setAccessibleName(title);
+    const bool dk = Cores::temaEscuro(parent);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(panelStyle(objectName(), dk));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(24, 20, 24, 16);
+    v->setSpacing(10);
+    auto *t = new QLabel(title, this);
+    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    v->addWidget(t);
+    if (!explanation.isEmpty()) {
+        auto *e = new QLabel(explanation, this);
+        e->setWordWrap(true);
+        v->addWidget(e);
+    }
+    const QString input = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 6px; color: %2;")
+                              .arg(hex(borderColour(dk)), hex(textColour(dk)));
+    for (const Field &f : fields) {
+        auto *l = new QLabel(f.label, this);
+        l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        v->addWidget(l);
+        if (f.lines > 1) {
+            auto *e = new QPlainTextEdit(f.initial, this);
+            e->setAccessibleName(f.label);
+            e->setPlaceholderText(f.hint);
+            e->setFixedHeight(22 * f.lines + 16);
+            e->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(input));
+            v->addWidget(e);
+            _fields << e;
+        } else {
+            auto *e = new QLineEdit(f.initial, this);
+            e->setAccessibleName(f.label);
+            e->setPlaceholderText(f.hint);
+            if (f.number)
+                e->setInputMethodHints(Qt::ImhDigitsOnly);
+            e->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(input));
+            v->addWidget(e);
+            _fields << e;
+        }
+    }
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    _cancel = new QPushButton(L10n::tr("Cancel"), this);
+    _cancel->setObjectName(QStringLiteral("dialogCancel"));
+    _cancel->setAccessibleName(_cancel->text());
+    _cancel->setFlat(true);
+    _confirm = new QPushButton(confirm, this);
+    _confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    _confirm->setAccessibleName(confirm);
+    _confirm->setFlat(true);
+    _confirm->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; padding: 6px 12px; }").arg(confirmColour));
+    _cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(hex(mutedColour(dk))));
+    row->addWidget(_cancel);
+    row->addWidget(_confirm);
+    v->addLayout(row);
+    connect(_cancel, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
+    connect(_confirm, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, values()); });
+}
+
+QStringList RoomMessageDialog::values() const
+{
+    QStringList out;
+    for (QWidget *w : _fields) {
+        if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+            out << e->toPlainText();
+        else if (auto *l = qobject_cast<QLineEdit *>(w))
+            out << l->text();
+    }
+    return out;
+}
+
+RoomReschedulePicker::RoomReschedulePicker(const QDateTime &n, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("roomReschedulePicker"));
+    setAccessibleName(L10n::tr("Reschedule"));
+    const bool dk = Cores::temaEscuro(parent);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(panelStyle(objectName(), dk));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(24, 20, 24, 16);
+    v->setSpacing(10);
+    auto *t = new QLabel(L10n::tr("Reschedule"), this);
+    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    v->addWidget(t);
+    auto *form = new QGridLayout;
+    _date = new QDateEdit(n.addSecs(24 * 3600).date(), this);
+    _date->setObjectName(QStringLiteral("rescheduleDate"));
+    _date->setAccessibleName(L10n::tr("Date"));
+    _date->setCalendarPopup(true);
+    _date->setDateRange(n.date(), n.addDays(365).date());
+    _start = new QTimeEdit(QTime(9, 0), this);
+    _start->setObjectName(QStringLiteral("rescheduleStart"));
+    _start->setAccessibleName(L10n::tr("Start Time"));
+    _start->setDisplayFormat(QStringLiteral("HH:mm"));
+    _end = new QTimeEdit(QTime(10, 0), this);
+    _end->setObjectName(QStringLiteral("rescheduleEnd"));
+    _end->setAccessibleName(L10n::tr("End Time"));
+    _end->setDisplayFormat(QStringLiteral("HH:mm"));
+    // The end follows the start by an hour, kept inside the day near midnight.
+    connect(_start, &QTimeEdit::timeChanged, this, [this](QTime s) {
+        _end->setTime(s.hour() >= 23 ? QTime(23, 59) : QTime(s.hour() + 1, s.minute()));
+    });
+    form->addWidget(new QLabel(L10n::tr("Date"), this), 0, 0);
+    form->addWidget(_date, 0, 1);
+    form->addWidget(new QLabel(L10n::tr("Start Time"), this), 1, 0);
+    form->addWidget(_start, 1, 1);
+    form->addWidget(new QLabel(L10n::tr("End Time"), this), 2, 0);
+    form->addWidget(_end, 2, 1);
+    v->addLayout(form);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(L10n::tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("dialogCancel"));
+    cancel->setAccessibleName(cancel->text());
+    cancel->setFlat(true);
+    _confirm = new QPushButton(L10n::tr("Save"), this);
+    _confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    _confirm->setAccessibleName(_confirm->text());
+    _confirm->setFlat(true);
+    _confirm->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-weight: 700; border: none; padding: 6px 12px; }"));
+    row->addWidget(cancel);
+    row->addWidget(_confirm);
+    v->addLayout(row);
+    connect(cancel, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
+    connect(_confirm, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, body()); });
+}
+
+QJsonObject RoomReschedulePicker::body() const
+{
+    return {{QStringLiteral("date"), _date->date().toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("startTime"), _start->time().toString(QStringLiteral("HH:mm"))},
+            {QStringLiteral("endTime"), _end->time().toString(QStringLiteral("HH:mm"))}};
+}

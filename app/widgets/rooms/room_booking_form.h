@@ -1,0 +1,81 @@
+#pragma once
+
+#include "models/room_booking.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Books one room for a stretch of half hours on the chosen day. The form checks what it
+// can; the submit callback sends the booking and answers whether it was taken.
+class RoomBookingForm : public QWidget
+{
+    Q_OBJECT
+public:
+    using Submit = std::function<QCoro::Task<bool>(QJsonObject)>;
+
+    RoomBookingForm(RoomType room, const QDate &day, bool dark, Submit submit, std::function<void()> back = {},
+                    const QString &stepLabel = {}, QWidget *parent = nullptr);
+
+    int startMinute() const { return _start; }
+    int endMinute() const { return _end; }
+    // Sets a picked time as the picker's "Done" does.
+    void setPicked(bool start, int minute);
+    // Opens the time picker; false when the day has no time left to pick.
+    bool pickTime(bool start);
+    void submit();
+    bool submitting() const { return _submitting; }
+
+    QPlainTextEdit *purposeField() const { return _purpose; }
+    QLineEdit *attendeesField() const { return _attendees; }
+    QComboBox *verticalField() const { return _vertical; }
+    QPushButton *submitButton() const { return _submitButton; }
+    QLabel *purposeError() const { return _purposeError; }
+    QLabel *attendeesError() const { return _attendeesError; }
+
+private:
+    QCoro::Task<void> runSubmit(QJsonObject booking);
+    void refreshTimes();
+
+    RoomType _room;
+    QDate _day;
+    bool _dark;
+    Submit _submitCallback;
+    int _start = 0;
+    int _end = 0;
+    bool _submitting = false;
+    QPushButton *_startButton = nullptr;
+    QPushButton *_endButton = nullptr;
+    QPlainTextEdit *_purpose = nullptr;
+    QLineEdit *_attendees = nullptr;
+    QComboBox *_vertical = nullptr;
+    QPushButton *_submitButton = nullptr;
+    QLabel *_purposeError = nullptr;
+    QLabel *_attendeesError = nullptr;
+};
+
+// The time picker: an hour wheel and a minute wheel ("00", "30").
+class RoomTimePicker : public QWidget
+{
+    Q_OBJECT
+public:
+    RoomTimePicker(const QString &title, int lowest, int highest, int initial, bool dark,
+                   std::function<void(int)> onDone, QWidget *parent = nullptr);
+    QComboBox *hours() const { return _hours; }
+    QComboBox *minutes() const { return _minutes; }
+    QPushButton *doneButton() const { return _done; }
+
+private:
+    QComboBox *_hours = nullptr;
+    QComboBox *_minutes = nullptr;
+    QPushButton *_done = nullptr;
+};

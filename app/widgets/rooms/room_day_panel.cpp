@@ -1,0 +1,268 @@
+#include "widgets/rooms/room_day_panel.h"
+
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+#include "widgets/rooms/rooms_ui.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace RoomsUi;
+
+namespace {
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+// A box that runs an action when clicked.
+class TapBox : public QWidget
+{
+public:
+    std::function<void()> onTap;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (onTap && rect().contains(e->position().toPoint()))
+            onTap();
+    }
+};
+
+QString rgba(const QColor &c, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+} // namespace
+
+RoomDayPanel::RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDate &day, bool dark,
+                           std::function<void()> onBook, std::function<void()> back, const QString &stepLabel,
+                           QWidget *parent)
+    : QWidget(parent), _room(room), _day(day), _dark(dark), _rows(Rooms::buildTimeline(daySlots))
+{
+    setObjectName(QStringLiteral("roomDayPanel"));
+    setAccessibleName(RoomBooking::roomLabel(room));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#roomDayPanel { background: %1; }").arg(hex(panelBackground(dark))));
+    AdaptivePanel::setSheetExtent(this, SheetExtent{0.7, 0.4, 0.9});
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const QString subtitle = L10n::trArgs("Capacity: %s", {Rooms::facts(room).capacity}) + QStringLiteral(" · ")
+        + DateFormat::format(day, QStringLiteral("EEE, MMM d"));
+    _header = new FlowHeader(dark, back, stepLabel, RoomBooking::roomLabel(room), subtitle, {}, this);
+    col->addWidget(_header);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("timelineScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("timeline"));
+    list->setStyleSheet(QStringLiteral("#timeline { background: transparent; }"));
+    auto *rowsLayout = new QVBoxLayout(list);
+    rowsLayout->setContentsMargins(16, 8, 16, 8);
+    rowsLayout->setSpacing(1);
+    for (const auto &r : std::as_const(_rows)) {
+        QWidget *w = r.booked ? bookedRow(r) : freeRow(r.minute);
+        w->setFixedHeight(r.height());
+        rowsLayout->addWidget(w);
+        _rowWidgets << w;
+    }
+    rowsLayout->addStretch(1);
+    scroll->setWidget(list);
+    col->addWidget(scroll, 1);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bookBar"));
+    bar->setStyleSheet(QStringLiteral("#bookBar { border-top: 1px solid %1; }").arg(hex(borderColour(dark))));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 12, 16, 16);
+    _book = new QPushButton(L10n::tr("Book"), bar);
+    _book->setObjectName(QStringLiteral("bookRoom"));
+    _book->setAccessibleName(L10n::tr("Book"));
+    _book->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 20, dark ? QColor(Qt::black) : QColor(Qt::white), 2.0)));
+    _book->setFixedHeight(48);
+    _book->setCursor(Qt::PointingHandCursor);
+    _book->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                                        " font-size: 15px; font-weight: 600; }")
+                             .arg(dark ? QStringLiteral("white") : QStringLiteral("black"),
+                                  dark ? QStringLiteral("black") : QStringLiteral("white")));
+    connect(_book, &QPushButton::clicked, this, [onBook] {
+        if (onBook)
+            onBook();
+    });
+    barRow->addWidget(_book);
+    col->addWidget(bar);
+}
+
+QWidget *RoomDayPanel::freeRow(int minute)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("freeCell"));
+    w->setAccessibleName(Rooms::fromMinutes(minute));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *time = new QLabel(Rooms::fromMinutes(minute), w);
+    time->setFixedWidth(50);
+    time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(hex(mutedColour(_dark))));
+    row->addWidget(time);
+    auto *box = new QWidget(w);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
+                           .arg(_dark ? QStringLiteral("#232327") : QStringLiteral("#F3F4F6")));
+    row->addWidget(box, 1);
+    return w;
+}
+
+QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
+{
+    const QColor colour = QColor::fromRgba(r.approved ? Rooms::kGreen : Rooms::kOrange);
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("bookedBlock"));
+    const QString when = text(r.slot, "startTime") + QStringLiteral(" – ") + text(r.slot, "endTime");
+    w->setAccessibleName(when);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *time = new QLabel(text(r.slot, "startTime"), w);
+    time->setFixedWidth(50);
+    time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600; padding-top: 2px;").arg(colour.name()));
+    row->addWidget(time);
+    auto *box = new TapBox(w);
+    box->setObjectName(QStringLiteral("bookedBox"));
+    box->setCursor(Qt::PointingHandCursor);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#bookedBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                           .arg(rgba(colour, 0.12), rgba(colour, 0.35)));
+    const QJsonObject slot = r.slot;
+    box->onTap = [this, slot] { showSlotDetail(slot); };
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(10, 4, 10, 4);
+    inner->setSpacing(2);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(Icon::label(r.approved ? QStringLiteral("check_circle") : QStringLiteral("schedule"), 14, colour, box));
+    auto *whenLabel = new QLabel(when, box);
+    whenLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 12px; background: transparent; border: none;")
+                                 .arg(hex(textColour(_dark))));
+    line->addWidget(whenLabel);
+    auto *chip = new QLabel(r.approved ? L10n::tr("Confirmed") : L10n::tr("Pending"), box);
+    chip->setObjectName(QStringLiteral("blockChip"));
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none; border-radius: 6px; padding: 0 6px;"
+                                       " font-size: 10px; font-weight: 600;")
+                            .arg(colour.name(), rgba(colour, 0.2)));
+    line->addWidget(chip);
+    line->addStretch(1);
+    inner->addLayout(line);
+    if (r.cells > 1) {
+        const QString purpose = text(r.slot, "purpose");
+        if (!purpose.isEmpty()) {
+            auto *p = new QLabel(purpose, box);
+            p->setObjectName(QStringLiteral("blockPurpose"));
+            p->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
+                                 .arg(hex(textColour(_dark))));
+            p->setMinimumWidth(10);
+            inner->addWidget(p);
+        }
+        const QString by = text(r.slot, "bookedByName");
+        auto *who = new QLabel(by.isEmpty() ? L10n::tr("Unknown") : by, box);
+        who->setObjectName(QStringLiteral("blockBooker"));
+        who->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent; border: none;")
+                               .arg(hex(mutedColour(_dark))));
+        inner->addWidget(who);
+    }
+    inner->addStretch(1);
+    row->addWidget(box, 1);
+    return w;
+}
+
+void RoomDayPanel::showSlotDetail(const QJsonObject &slot)
+{
+    const RoomType room = _room;
+    const QDate day = _day;
+    const bool dark = _dark;
+    AdaptivePanelOptions o;
+    o.backgroundColor = Qt::transparent;
+    o.desktopMaxWidth = 440;
+    AdaptivePanel::open(this, [room, slot, day, dark]() -> QWidget * { return new SlotDetail(room, slot, day, dark); }, o);
+}
+
+SlotDetail::SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day, bool dark, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("slotDetail"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#slotDetail { background: %1; border-top-left-radius: 20px; border-top-right-radius: 20px; }")
+                      .arg(hex(panelBackground(dark))));
+    const QString status = slot.value(QStringLiteral("status")).toString(QStringLiteral("PENDING"));
+    QColor colour = QColor::fromRgba(Rooms::kRed);
+    _status = L10n::tr("Rejected");
+    if (status == u"APPROVED") {
+        colour = QColor::fromRgba(Rooms::kGreen);
+        _status = L10n::tr("Approved");
+    } else if (status == u"PENDING") {
+        colour = QColor::fromRgba(Rooms::kOrange);
+        _status = L10n::tr("Pending");
+    }
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 12, 24, 24);
+    col->setSpacing(12);
+    auto *handle = new QWidget(this);
+    handle->setFixedSize(40, 4);
+    handle->setAttribute(Qt::WA_StyledBackground);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(hex(borderColour(dark))));
+    col->addWidget(handle, 0, Qt::AlignHCenter);
+    auto *top = new QHBoxLayout;
+    top->addWidget(Icon::label(QString::fromLatin1(Rooms::facts(room).icon), 26, roomColour(room), this));
+    auto *name = new QLabel(RoomBooking::roomLabel(room), this);
+    name->setStyleSheet(QStringLiteral("color: %1; font-size: 19px; font-weight: 700;").arg(hex(textColour(dark))));
+    top->addWidget(name, 1);
+    auto *chip = new QLabel(_status, this);
+    chip->setObjectName(QStringLiteral("slotStatus"));
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px; font-weight: 600;")
+                            .arg(colour.name(), rgba(colour, 0.15)));
+    top->addWidget(chip);
+    col->addLayout(top);
+    const QString purpose = slot.value(QStringLiteral("purpose")).toString();
+    const QString by = slot.value(QStringLiteral("bookedByName")).toString();
+    const struct
+    {
+        const char *icon;
+        QString label, value;
+    } rows[] = {
+        {"calendar_today", L10n::tr("Date"), DateFormat::format(day, QStringLiteral("EEE, MMM d, yyyy"))},
+        {"schedule", L10n::tr("Time"),
+         slot.value(QStringLiteral("startTime")).toString() + QStringLiteral(" - ") + slot.value(QStringLiteral("endTime")).toString()},
+        {"subject", L10n::tr("Purpose"), purpose.isEmpty() ? QStringLiteral("-") : purpose},
+        {"person", L10n::tr("Booked by"), by.isEmpty() ? L10n::tr("Unknown") : by},
+    };
+    for (const auto &r : rows) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(10);
+        line->addWidget(Icon::label(QString::fromLatin1(r.icon), 18, mutedColour(dark), this));
+        auto *label = new QLabel(r.label, this);
+        label->setFixedWidth(80);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(mutedColour(dark))));
+        line->addWidget(label);
+        auto *value = new QLabel(r.value, this);
+        value->setObjectName(QStringLiteral("slotValue"));
+        value->setWordWrap(true);
+        value->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(hex(textColour(dark))));
+        line->addWidget(value, 1);
+        col->addLayout(line);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/room_booking.h"
+#include "services/rooms/room_rules.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QVBoxLayout;
+namespace RoomsUi { class FlowHeader; }
+
+// One room's day as a timeline of half-hour cells with its booked daySlots laid in, and
+// the "Book" button. It keeps the daySlots it was opened with: later reloads of the rooms
+// screen leave an open panel as it is.
+class RoomDayPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDate &day, bool dark, std::function<void()> onBook,
+                 std::function<void()> back = {}, const QString &stepLabel = {}, QWidget *parent = nullptr);
+
+    const QList<Rooms::TimelineRow> &rows() const { return _rows; }
+    QList<QWidget *> rowWidgets() const { return _rowWidgets; }
+    QPushButton *bookButton() const { return _book; }
+    RoomsUi::FlowHeader *header() const { return _header; }
+
+    // The pop-up of a booked slot, over the panel.
+    void showSlotDetail(const QJsonObject &slot);
+
+private:
+    QWidget *freeRow(int minute);
+    QWidget *bookedRow(const Rooms::TimelineRow &row);
+
+    RoomType _room;
+    QDate _day;
+    bool _dark;
+    QList<Rooms::TimelineRow> _rows;
+    QList<QWidget *> _rowWidgets;
+    QPushButton *_book = nullptr;
+    RoomsUi::FlowHeader *_header = nullptr;
+};
+
+// The slot pop-up's content.
+class SlotDetail : public QWidget
+{
+    Q_OBJECT
+public:
+    SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day, bool dark, QWidget *parent = nullptr);
+    QString statusText() const { return _status; }
+
+private:
+    QString _status;
+};

@@ -1,0 +1,152 @@
+#include "widgets/rooms/rooms_ui.h"
+
+#include "l10n/l10n.h"
+#include "services/api_exceptions.h"
+#include "services/rooms/room_rules.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace RoomsUi {
+
+namespace {
+std::function<QDateTime()> &clockRef()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+} // namespace
+
+QDateTime now()
+{
+    return clockRef() ? clockRef()() : QDateTime::currentDateTime();
+}
+
+void setClock(std::function<QDateTime()> clock)
+{
+    clockRef() = std::move(clock);
+}
+
+QColor roomColour(RoomType room)
+{
+    return QColor::fromRgba(Rooms::facts(room).colour);
+}
+
+QColor panelBackground(bool dark)
+{
+    return dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white);
+}
+
+QColor textColour(bool dark)
+{
+    return dark ? QColor(0xF4, 0xF4, 0xF5) : QColor(0x11, 0x18, 0x27);
+}
+
+QColor mutedColour(bool dark)
+{
+    return dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+}
+
+QColor borderColour(bool dark)
+{
+    return dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xE5, 0xE7, 0xEB);
+}
+
+QString hex(const QColor &c)
+{
+    return c.name(QColor::HexArgb);
+}
+
+QString errorMessage(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.message();
+    } catch (const UnauthorizedException &) {
+        return L10n::tr("Unauthorized");
+    } catch (const TransportException &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        QString t = QString::fromUtf8(e.what());
+        if (t.startsWith(QLatin1String("Exception: ")))
+            t = t.mid(11);
+        return t;
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent)
+{
+    auto *b = new QPushButton(parent);
+    b->setIcon(QIcon(Icon::pixmap(icon, 22, colour, 2.0)));
+    b->setIconSize(QSize(22, 22));
+    b->setFixedSize(36, 36);
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; background: transparent; }"
+                                    " QPushButton:hover { background: rgba(127,127,127,0.15); }"));
+    return b;
+}
+
+FlowHeader::FlowHeader(bool dark, std::function<void()> back, const QString &stepLabel, const QString &title,
+                       const QString &subtitle, QList<QWidget *> extras, QWidget *parent)
+    : QWidget(parent), _dark(dark)
+{
+    setObjectName(QStringLiteral("roomsFlowHeader"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(back ? 6 : 20, 12, 12, 12);
+    row->setSpacing(8);
+    if (back) {
+        _back = iconButton(QStringLiteral("arrow_back"), L10n::tr("Back"), textColour(dark), this);
+        _back->setObjectName(QStringLiteral("headerBack"));
+        connect(_back, &QPushButton::clicked, this, [back] { back(); });
+        row->addWidget(_back);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _title = new QLabel(title, this);
+    _title->setObjectName(QStringLiteral("headerTitle"));
+    _title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dark))));
+    _title->setMinimumWidth(40);
+    _subtitle = new QLabel(subtitle, this);
+    _subtitle->setObjectName(QStringLiteral("headerSubtitle"));
+    _subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dark))));
+    _subtitle->setMinimumWidth(40);
+    texts->addWidget(_title);
+    texts->addWidget(_subtitle);
+    row->addLayout(texts, 1);
+    if (!stepLabel.isEmpty()) {
+        auto *chip = new QLabel(stepLabel, this);
+        chip->setObjectName(QStringLiteral("headerStep"));
+        chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 3px 10px;"
+                                           " font-size: 12px; font-weight: 600;")
+                                .arg(hex(mutedColour(dark)), dark ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6")));
+        row->addWidget(chip);
+    }
+    for (QWidget *w : extras) {
+        w->setParent(this);
+        row->addWidget(w);
+    }
+    _close = iconButton(QStringLiteral("close"), L10n::tr("Close"), textColour(dark), this);
+    _close->setObjectName(QStringLiteral("headerClose"));
+    connect(_close, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
+    row->addWidget(_close);
+}
+
+void FlowHeader::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(borderColour(_dark));
+    p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+} // namespace RoomsUi

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "models/room_booking.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// Pieces the rooms screen, its day panel and its form share.
+namespace RoomsUi {
+
+QColor roomColour(RoomType room);
+QColor panelBackground(bool dark);
+QColor textColour(bool dark);
+QColor mutedColour(bool dark);
+QColor borderColour(bool dark);
+QString hex(const QColor &c);
+
+// The present moment of the room screens; tests set a fixed one.
+QDateTime now();
+void setClock(std::function<QDateTime()> clock);
+
+// The user message of a failure: the service's message, "Unauthorized", or the text
+// form without a leading "Exception: ".
+QString errorMessage(const std::exception_ptr &failure);
+
+// The header row of the day panel and the form: back arrow when `back` is given, title
+// over subtitle, step chip, extra buttons and a close button that closes the panel.
+class FlowHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    FlowHeader(bool dark, std::function<void()> back, const QString &stepLabel, const QString &title,
+               const QString &subtitle, QList<QWidget *> extras = {}, QWidget *parent = nullptr);
+    QLabel *titleLabel() const { return _title; }
+    QLabel *subtitleLabel() const { return _subtitle; }
+    QPushButton *closeButton() const { return _close; }
+    QPushButton *backButton() const { return _back; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool _dark;
+    QLabel *_title = nullptr;
+    QLabel *_subtitle = nullptr;
+    QPushButton *_close = nullptr;
+    QPushButton *_back = nullptr;
+};
+
+QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent);
+
+} // namespace RoomsUi

@@ -1,0 +1,230 @@
+// Room bookings made and changed by their users: the day's availability of every room,
+// new bookings, the owner's edit and reschedule. Times must lie inside the bookable day
+// in whole half hours, the attendees inside the room's capacity; only the person who
+// booked may edit or move a booking.
+#include "service_modules.h"
+
+#include <QJsonArray>
+
+namespace standin::detail {
+
+namespace {
+
+constexpr int kDayStart = 8 * 60;
+constexpr int kDayEnd = 20 * 60;
+constexpr int kPurposeMax = 500;
+
+const QHash<QString, int> kCapacity = {{QStringLiteral("AGILE_SPACE"), 10},
+                                       {QStringLiteral("BRIEFING_ROOM"), 15},
+                                       {QStringLiteral("CONFERENCE_ROOM"), 20},
+                                       {QStringLiteral("THINKING_SPACE"), 30}};
+
+QString str(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+QString ownerOf(const QJsonObject &rb)
+{
+    const QString byObject = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("id")).toString();
+    return byObject.isEmpty() ? str(rb, "bookedById") : byObject;
+}
+
+int minutes(const QString &hhmm)
+{
+    const QTime t = QTime::fromString(hhmm, QStringLiteral("HH:mm"));
+    return t.isValid() ? t.hour() * 60 + t.minute() : -1;
+}
+
+void emitRoom(ServiceState &s, const QString &type, const QJsonObject &rb)
+{
+    QStringList to{ownerOf(rb)};
+    for (const UserRecord &u : std::as_const(s.users))
+        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+            to << u.id;
+    for (const QString &uid : std::as_const(to))
+        s.emitEvent(uid, type, QJsonObject{{QStringLiteral("roomBooking"), rb}});
+}
+
+bool blocksTime(const QJsonObject &rb)
+{
+    const QString st = str(rb, "status");
+    return st != u"CANCELLED" && st != u"REJECTED";
+}
+
+// The date and times of a request, as the bookable day allows them.
+std::optional<HttpResponse> checkWhen(ServiceState &s, const QJsonObject &body, const QString &ignoreId)
+{
+    const QDate day = QDate::fromString(str(body, "date"), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return errorReply(400, QStringLiteral("The date must be written as yyyy-MM-dd"));
+    if (day.dayOfWeek() > 5)
+        return errorReply(400, QStringLiteral("Rooms can be booked Monday to Friday only"));
+    const int start = minutes(str(body, "startTime"));
+    const int end = minutes(str(body, "endTime"));
+    if (start < 0 || end < 0)
+        return errorReply(400, QStringLiteral("Times must be written as HH:mm"));
+    if (start % 30 || end % 30)
+        return errorReply(400, QStringLiteral("Rooms are booked in whole half hours"));
+    if (start < kDayStart || end > kDayEnd)
+        return errorReply(400, QStringLiteral("Rooms can be booked between 08:00 and 20:00 only"));
+    if (end <= start)
+        return errorReply(400, QStringLiteral("The end time must be after the start time"));
+    const QDateTime now = s.now();
+    if (day < now.date() || (day == now.date() && start <= now.time().hour() * 60 + now.time().minute()))
+        return errorReply(400, QStringLiteral("Rooms cannot be booked in the past"));
+    const QString room = str(body, "room");
+    for (const QJsonObject &rb : std::as_const(s.roomBookings))
+        if (str(rb, "id") != ignoreId && str(rb, "room") == room && str(rb, "date").left(10) == str(body, "date")
+            && blocksTime(rb) && minutes(str(rb, "startTime")) < end && start < minutes(str(rb, "endTime")))
+            return errorReply(409, QStringLiteral("The room is already booked at that time"));
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> checkDetails(const QJsonObject &body, const QString &room, bool partial)
+{
+    const QJsonValue purpose = body.value(QStringLiteral("purpose"));
+    if (!(partial && purpose.isUndefined())
+        && (!purpose.isString() || purpose.toString().trimmed().isEmpty() || purpose.toString().size() > kPurposeMax))
+        return errorReply(400, QStringLiteral("The purpose must be a text of 1 to %1 characters").arg(kPurposeMax));
+    const QJsonValue attendees = body.value(QStringLiteral("attendees"));
+    if (!(partial && attendees.isUndefined())) {
+        const double n = attendees.toDouble(-1);
+        if (!attendees.isDouble() || n != std::floor(n) || n < 1)
+            return errorReply(400, QStringLiteral("The number of attendees must be a whole number of 1 or more"));
+        if (n > kCapacity.value(room))
+            return errorReply(400, QStringLiteral("The room holds at most %1 people").arg(kCapacity.value(room)));
+    }
+    const QJsonValue vertical = body.value(QStringLiteral("vertical"));
+    if (!vertical.isUndefined() && !vertical.isNull() && !vertical.isString())
+        return errorReply(400, QStringLiteral("The vertical must be a text"));
+    return std::nullopt;
+}
+
+HttpResponse availability(ServiceState &s, const QString &date)
+{
+    if (!QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid())
+        return errorReply(400, QStringLiteral("The date must be written as yyyy-MM-dd"));
+    QHash<QString, QJsonArray> byRoom;
+    for (const QJsonObject &rb : std::as_const(s.roomBookings)) {
+        if (str(rb, "date").left(10) != date || !blocksTime(rb))
+            continue;
+        const QString st = str(rb, "status").isEmpty() ? QStringLiteral("PENDING") : str(rb, "status");
+        // Who booked and why is shown to every signed-in user on the timeline.
+        QJsonObject slot{{QStringLiteral("status"), st},
+                         {QStringLiteral("startTime"), str(rb, "startTime")},
+                         {QStringLiteral("endTime"), str(rb, "endTime")},
+                         {QStringLiteral("purpose"), str(rb, "purpose")}};
+        const QString name = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            slot.insert(QStringLiteral("bookedByName"), name);
+        byRoom[str(rb, "room")].append(slot);
+    }
+    QJsonArray out;
+    for (auto it = kCapacity.cbegin(); it != kCapacity.cend(); ++it)
+        out.append(QJsonObject{{QStringLiteral("room"), it.key()}, {QStringLiteral("bookedSlots"), byRoom.value(it.key())}});
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("availability"), out}});
+}
+
+HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
+{
+    const QString room = str(body, "room");
+    if (!kCapacity.contains(room))
+        return errorReply(400, QStringLiteral("Unknown room"));
+    if (auto bad = checkDetails(body, room, false))
+        return *bad;
+    if (auto bad = checkWhen(s, body, {}))
+        return *bad;
+    // Only these keys are the caller's to write.
+    QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
+                   {QStringLiteral("room"), room},
+                   {QStringLiteral("date"), str(body, "date")},
+                   {QStringLiteral("startTime"), str(body, "startTime")},
+                   {QStringLiteral("endTime"), str(body, "endTime")},
+                   {QStringLiteral("purpose"), str(body, "purpose").trimmed()},
+                   {QStringLiteral("attendees"), body.value(QStringLiteral("attendees")).toInt()},
+                   {QStringLiteral("capacity"), kCapacity.value(room)},
+                   {QStringLiteral("status"), QStringLiteral("PENDING")},
+                   {QStringLiteral("reviewReason"), QStringLiteral("NEW")},
+                   {QStringLiteral("bookedById"), c.user->id},
+                   {QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), c.user->id}, {QStringLiteral("name"), c.user->name}}},
+                   {QStringLiteral("createdAt"), s.nowText()},
+                   {QStringLiteral("updatedAt"), s.nowText()}};
+    if (body.value(QStringLiteral("vertical")).isString())
+        rb.insert(QStringLiteral("vertical"), body.value(QStringLiteral("vertical")));
+    s.roomBookings << rb;
+    emitRoom(s, QStringLiteral("room_booking_created"), rb);
+    return HttpResponse::json(201, rb);
+}
+
+HttpResponse change(ServiceState &s, QJsonObject &rb, const QJsonObject &body, Caller &c, bool reschedule)
+{
+    if (ownerOf(rb) != c.user->id)
+        return errorReply(403, QStringLiteral("Only the person who booked the room can change it"));
+    const QString status = str(rb, "status").isEmpty() ? QStringLiteral("PENDING") : str(rb, "status");
+    if (status == u"CANCELLED" || status == u"REJECTED")
+        return errorReply(409, QStringLiteral("This room booking is already closed"));
+    QJsonObject next = rb;
+    if (reschedule) {
+        QJsonObject when = body;
+        when.insert(QStringLiteral("room"), str(rb, "room"));
+        if (auto bad = checkWhen(s, when, str(rb, "id")))
+            return *bad;
+        next.insert(QStringLiteral("previousDate"), str(rb, "date").left(10));
+        next.insert(QStringLiteral("previousStartTime"), str(rb, "startTime"));
+        next.insert(QStringLiteral("previousEndTime"), str(rb, "endTime"));
+        for (const char *k : {"date", "startTime", "endTime"})
+            next.insert(QLatin1String(k), str(body, k));
+        next.insert(QStringLiteral("reviewReason"), QStringLiteral("RESCHEDULED"));
+        next.remove(QStringLiteral("rescheduleRequestMessage"));
+    } else {
+        if (auto bad = checkDetails(body, str(rb, "room"), true))
+            return *bad;
+        if (body.contains(QStringLiteral("purpose")))
+            next.insert(QStringLiteral("purpose"), str(body, "purpose").trimmed());
+        if (body.contains(QStringLiteral("attendees")))
+            next.insert(QStringLiteral("attendees"), body.value(QStringLiteral("attendees")).toInt());
+        next.insert(QStringLiteral("reviewReason"),
+                    status == u"NEED_EDIT" ? QStringLiteral("EDIT_RESPONSE") : QStringLiteral("DATA_EDITED"));
+        next.remove(QStringLiteral("editRequestMessage"));
+    }
+    // A changed booking goes back to the reviewers.
+    next.insert(QStringLiteral("status"), QStringLiteral("PENDING"));
+    next.insert(QStringLiteral("updatedAt"), s.nowText());
+    rb = next;
+    emitRoom(s, QStringLiteral("room_booking_updated"), rb);
+    return HttpResponse::json(200, rb);
+}
+
+std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+{
+    if (seg.size() == 4 && seg[2] == u"availability" && r.method == "GET")
+        return availability(s, seg[3]);
+    const bool create_ = seg.size() == 2 && r.method == "POST";
+    const bool edit = seg.size() == 3 && r.method == "PATCH";
+    const bool reschedule = seg.size() == 4 && seg[3] == u"reschedule" && r.method == "POST";
+    if (!create_ && !edit && !reschedule)
+        return std::nullopt;
+    const auto body = jsonBody(r);
+    if (!body)
+        return errorReply(400, QStringLiteral("Invalid JSON body"));
+    if (create_)
+        return create(s, *body, c);
+    auto it = std::find_if(s.roomBookings.begin(), s.roomBookings.end(),
+                           [&](const QJsonObject &rb) { return str(rb, "id") == seg[2]; });
+    if (it == s.roomBookings.end() || (!c.isReviewer() && ownerOf(*it) != c.user->id))
+        return errorReply(404, QStringLiteral("Room booking not found"));
+    return change(s, *it, *body, c, reschedule);
+}
+
+} // namespace
+
+RouteModule roomsModule()
+{
+    RouteModule m;
+    m.groups = {QStringLiteral("rooms")};
+    m.handle = &handle;
+    return m;
+}
+
+} // namespace standin::detail

@@ -1,0 +1,347 @@
+// The rooms screen, its day panel and form, the room booking details and the agenda,
+// against the stand-in: what the cards show, the quiet refresh while today is shown,
+// booking a room (and the service refusing one), acting on a room booking by role, and
+// the agenda following the bookings channel.
+#include "app_start.h"
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "router/fake_session.h"
+#include "screens/rooms/agenda_screen.h"
+#include "screens/rooms/rooms_screen.h"
+#include "services/api_service.h"
+#include "services/rooms/room_rules.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/reason_dialog.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/rooms/room_booking_details_screen.h"
+#include "widgets/rooms/room_booking_form.h"
+#include "widgets/rooms/room_day_panel.h"
+#include "widgets/rooms/rooms_ui.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+// A Tuesday three weeks ahead at 10:10: the screens and the service share this moment.
+QDateTime fixedNow()
+{
+    QDate d = QDate::currentDate().addDays(21);
+    while (d.dayOfWeek() != 2)
+        d = d.addDays(1);
+    return QDateTime(d, QTime(10, 10));
+}
+
+} // namespace
+
+class TestRoomsScreens : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+    std::unique_ptr<AuthProvider> auth;
+    QString day;
+
+    void signInAs(const QString &login, const QString &role)
+    {
+        const QString token = reviewtest::signIn(*service, login);
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+        session->signIn(role);
+    }
+
+    QJsonObject book(const QString &login, const QString &room, const QString &start, const QString &end,
+                     bool approve = false)
+    {
+        const QString token = reviewtest::signIn(*service, login);
+        const QJsonObject rb = reviewtest::object(reviewtest::call(
+            *service, "POST", "/api/rooms",
+            {{"room", room}, {"date", day}, {"startTime", start}, {"endTime", end}, {"purpose", "Sync"}, {"attendees", 3}},
+            token));
+        [&] { QVERIFY2(!rb["id"].toString().isEmpty(), "the service refused the test's booking"); }();
+        if (approve)
+            reviewtest::call(*service, "POST", "/api/rooms/" + rb["id"].toString().toUtf8() + "/approve", {},
+                             reviewtest::signIn(*service, "marco.manager"));
+        return rb;
+    }
+
+    int availabilityRequests() const
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.path().startsWith(QStringLiteral("/api/rooms/availability/"));
+        return n;
+    }
+
+    template<typename T>
+    T *shown()
+    {
+        const auto all = nav->findChildren<T *>();
+        return all.isEmpty() ? nullptr : all.constLast();
+    }
+
+    template<typename Screen>
+    Screen *show(Screen *screen)
+    {
+        screen->setParent(nav.get());
+        screen->setGeometry(0, 0, 1100, 760);
+        screen->show();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([](std::chrono::milliseconds, QObject *, std::function<void()>) {});
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        const QDateTime now = fixedNow();
+        day = now.date().toString(Qt::ISODate);
+        service->setClock([now] { return now.toUTC(); });
+        RoomsUi::setClock([now] { return now; });
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        session = std::make_unique<FakeSession>();
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1200, 800);
+        nav->show();
+    }
+
+    void cleanup()
+    {
+        auth.reset();
+        nav.reset();
+        session.reset();
+        fx.reset();
+        RoomsUi::setClock({});
+    }
+
+    void cardsShowTheDay()
+    {
+        // Booked early in the morning; shown at 10:10, inside the approved hour.
+        const QDateTime early(fixedNow().date(), QTime(7, 0));
+        service->setClock([early] { return early.toUTC(); });
+        book("ueli.user", "CONFERENCE_ROOM", "10:00", "11:00", true);
+        book("ueli.user", "CONFERENCE_ROOM", "11:00", "12:00");
+        book("ueli.user", "AGILE_SPACE", "13:00", "20:00", true);
+        const QDateTime now = fixedNow();
+        service->setClock([now] { return now.toUTC(); });
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->error());
+        auto *conference = screen->card(RoomType::CONFERENCE_ROOM);
+        QVERIFY(conference->busy());
+        QCOMPARE(conference->badgeText(), QStringLiteral("BUSY"));
+        QCOMPARE(conference->approvedCount(), 1);
+        QCOMPARE(conference->pendingCount(), 1);
+        QCOMPARE(conference->usedShown(), 8);
+        QCOMPARE(screen->card(RoomType::AGILE_SPACE)->badgeText(), QStringLiteral("5h free"));
+        QCOMPARE(screen->card(RoomType::THINKING_SPACE)->badgeText(), QStringLiteral("Available"));
+        // Days before today and weekend days cannot be picked; the week starts on Sunday.
+        const auto week = screen->weekDates();
+        QCOMPARE(week.constFirst().dayOfWeek(), 7);
+        QVERIFY(screen->dayDisabled(week[1]));          // Monday, yesterday
+        QVERIFY(!screen->dayDisabled(week[3]));         // Wednesday
+        QVERIFY(screen->dayDisabled(week[6]));          // Saturday
+    }
+
+    void refreshesQuietlyWhileTodayIsShown()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(screen->refreshTimer()->isActive());
+        QCOMPARE(screen->refreshTimer()->interval(), 30'000);
+        QCOMPARE(screen->card(RoomType::BRIEFING_ROOM)->pendingCount(), 0);
+
+        book("ueli.user", "BRIEFING_ROOM", "15:00", "16:00");
+        QSignalSpy loaded(screen, &RoomsScreen::loadFinished);
+        Q_EMIT screen->refreshTimer()->timeout({});
+        QVERIFY(!screen->isLoading()); // no spinner for a quiet refresh
+        QVERIFY(loaded.wait());
+        QCOMPARE(screen->card(RoomType::BRIEFING_ROOM)->pendingCount(), 1);
+
+        screen->selectDay(QDate::fromString(day, Qt::ISODate).addDays(1));
+        QTRY_VERIFY(!screen->isLoading());
+        const int before = availabilityRequests();
+        screen->refreshTick();
+        QCOMPARE(availabilityRequests(), before);
+        QVERIFY(screen->refreshTimer()->isActive());
+
+        // The week arrows land on the Monday of the new week.
+        screen->moveWeek(1);
+        QCOMPARE(screen->selectedDay().dayOfWeek(), 1);
+        QCOMPARE(screen->weekOffset(), 1);
+        screen->goToToday();
+        QCOMPARE(screen->selectedDay(), fixedNow().date());
+    }
+
+    void booksARoomThroughTheForm()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        screen->showRoomDetail(RoomType::BRIEFING_ROOM);
+        QTRY_VERIFY(shown<RoomDayPanel>());
+        auto *panel = shown<RoomDayPanel>();
+        QCOMPARE(panel->rows().size(), 24);
+        panel->bookButton()->click();
+        QTRY_VERIFY(shown<RoomBookingForm>());
+        auto *form = shown<RoomBookingForm>();
+        // Today at 10:10: the next half hour.
+        QCOMPARE(form->startMinute(), 630);
+        QCOMPARE(form->endMinute(), 660);
+
+        form->submit();
+        QCOMPARE(form->purposeError()->text(), QStringLiteral("Required"));
+        form->purposeField()->setPlainText(QStringLiteral("  Partner sync "));
+        form->attendeesField()->setText(QStringLiteral("16"));
+        form->submit();
+        QTRY_VERIFY(SnackBar::current(form));
+        QCOMPARE(SnackBar::current(form)->message(), QStringLiteral("Attendees exceeds room capacity of 15"));
+
+        // The service's refusal reaches the user and leaves the form as it was.
+        form->attendeesField()->setText(QStringLiteral("15"));
+        form->setPicked(true, 19 * 60 + 30);
+        form->setPicked(false, 20 * 60 + 30);
+        form->submit();
+        QTRY_VERIFY(SnackBar::current(form)
+                    && SnackBar::current(form)->message().startsWith(QStringLiteral("Failed to book room: ")));
+        QVERIFY(SnackBar::current(form)->message().contains(QStringLiteral("08:00 and 20:00")));
+        QTRY_VERIFY(form->submitButton()->isEnabled());
+        QCOMPARE(form->purposeField()->toPlainText(), QStringLiteral("  Partner sync "));
+
+        form->setPicked(false, 20 * 60);
+        QSignalSpy reloaded(screen, &RoomsScreen::loadFinished);
+        form->submit();
+        QVERIFY(reloaded.wait());
+        QCOMPARE(screen->card(RoomType::BRIEFING_ROOM)->pendingCount(), 1);
+        const auto slot = screen->slotsForRoom(RoomType::BRIEFING_ROOM).constFirst();
+        QCOMPARE(slot["startTime"].toString(), QStringLiteral("19:30"));
+        QCOMPARE(slot["purpose"].toString(), QStringLiteral("Partner sync"));
+    }
+
+    void detailsActionsByRole_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("owner") << "ueli.user" << "USER" << 3;
+        QTest::newRow("manager") << "marco.manager" << "MANAGER" << 4;
+        QTest::newRow("stranger") << "sofia.support" << "SUPPORT" << 0;
+    }
+    void detailsActionsByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, login);
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(login, reviewtest::passwordOf(*service, login)));
+        session->signIn(role);
+        bool closed = false;
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [&] { closed = true; }));
+        QTRY_VERIFY(!details->isLoading());
+        QFETCH(int, buttons);
+        if (buttons == 0) {
+            // Without review rights the service does not show another's booking.
+            QVERIFY(details->error());
+            QVERIFY(details->actions().isEmpty());
+            return;
+        }
+        QCOMPARE(int(details->actions().size()), buttons);
+        QVERIFY(details->pulsing());
+        if (login == u"marco.manager") {
+            details->actionButton(Rooms::Action::Approve)->click();
+            QTRY_VERIFY(closed);
+            QVERIFY(!details->isBusy());
+            const auto now = reviewtest::object(reviewtest::call(*service, "GET", "/api/rooms/" + rb["id"].toString().toUtf8(), {},
+                                                                 reviewtest::signIn(*service, "marco.manager")));
+            QCOMPARE(now["status"].toString(), QStringLiteral("APPROVED"));
+        } else {
+            // The person who booked cancels without a reason.
+            details->actionButton(Rooms::Action::Cancel)->click();
+            QTRY_VERIFY(shown<ReasonDialog>());
+            shown<ReasonDialog>()->confirmButton()->click();
+            QTRY_VERIFY(closed);
+            const auto now = reviewtest::object(reviewtest::call(*service, "GET", "/api/rooms/" + rb["id"].toString().toUtf8(), {},
+                                                                 reviewtest::signIn(*service, "ueli.user")));
+            QCOMPARE(now["status"].toString(), QStringLiteral("CANCELLED"));
+        }
+    }
+
+    void detailsShowTheServiceRefusal()
+    {
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [] {}));
+        QTRY_VERIFY(!details->isLoading());
+        QSignalSpy done(details, &RoomBookingDetailsScreen::actionFinished);
+        // 20:00-21:00 lies outside the bookable day.
+        AppStart::runDetached(details->send(QStringLiteral("/api/rooms/") + rb["id"].toString() + QStringLiteral("/reschedule"),
+                                            {{"date", day}, {"startTime", "20:00"}, {"endTime", "21:00"}}, false,
+                                            QStringLiteral("ok"), Rooms::kGreen, true));
+        QVERIFY(details->isBusy());
+        QVERIFY(done.wait());
+        QCOMPARE(done.constFirst().constFirst().toBool(), false);
+        QVERIFY(!details->isBusy());
+        QVERIFY(SnackBar::current(details)->message().startsWith(QStringLiteral("Error: ")));
+    }
+
+    void agendaFollowsTheChannel()
+    {
+        signInAs("marco.manager", "MANAGER");
+        auto *agenda = show(new AgendaScreen(session.get()));
+        QTRY_VERIFY(!agenda->isLoading());
+        QVERIFY(!agenda->error());
+        const QDate month = agenda->shownMonth();
+        QCOMPARE(month.day(), 1);
+        const int before = int(agenda->bookings().size());
+        const QJsonObject b{{"id", "live-1"}, {"date", month.addDays(2).toString(Qt::ISODate) + "T00:00:00.000Z"},
+                            {"startTime", "09:00"}, {"status", "APPROVED"}, {"companyName", "Live Co"},
+                            {"duration", "TWO_HOURS"}, {"createdAt", "2025-01-01T10:00:00.000Z"},
+                            {"updatedAt", "2025-01-01T10:00:00.000Z"}};
+        agenda->handleRealtimeBookingUpdate(b);
+        QCOMPARE(int(agenda->bookings().size()), before + 1);
+        QJsonObject moved = b;
+        moved["date"] = month.addMonths(1).addDays(3).toString(Qt::ISODate) + "T00:00:00.000Z";
+        agenda->handleRealtimeBookingUpdate(moved);
+        QCOMPARE(int(agenda->bookings().size()), before);
+        agenda->handleRealtimeBookingUpdate(QJsonObject{{"id", 5}});
+        QCOMPARE(int(agenda->bookings().size()), before);
+
+        agenda->goToNextMonth();
+        QCOMPARE(agenda->shownMonth(), month.addMonths(1));
+        QTRY_VERIFY(!agenda->isLoading());
+        QVERIFY(!agenda->shownDays().contains(QDate::currentDate()));
+    }
+};
+
+QTEST_MAIN(TestRoomsScreens)
+#include "tst_rooms_screens.moc"

@@ -1,0 +1,154 @@
+// The stand-in's room routes as a real service must answer them: the bookable day,
+// overlaps and capacity on booking; who may approve, edit, move and cancel; the day's
+// availability; and the live events every change sends.
+#include "bookings/review_standin.h"
+
+#include <QtTest>
+
+using namespace reviewtest;
+
+namespace {
+
+// A weekday two weeks ahead, so "past" and weekends never interfere.
+QString aheadWeekday()
+{
+    QDate d = QDate::currentDate().addDays(14);
+    while (d.dayOfWeek() > 5)
+        d = d.addDays(1);
+    return d.toString(Qt::ISODate);
+}
+
+QJsonObject booking(const QString &date, const QString &start, const QString &end, int attendees = 4,
+                    const QString &room = QStringLiteral("BRIEFING_ROOM"))
+{
+    return {{"room", room}, {"date", date}, {"startTime", start}, {"endTime", end}, {"purpose", "Partner sync"},
+            {"attendees", attendees}};
+}
+
+} // namespace
+
+class TestRoomsService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createRules_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        const QString day = aheadWeekday();
+        QDate sat = QDate::fromString(day, Qt::ISODate);
+        while (sat.dayOfWeek() != 6)
+            sat = sat.addDays(1);
+        QTest::newRow("inside the day") << booking(day, "09:00", "10:30") << 201;
+        QTest::newRow("whole day") << booking(day, "08:00", "20:00") << 201;
+        QTest::newRow("starts before 08:00") << booking(day, "07:30", "09:00") << 400;
+        QTest::newRow("ends after 20:00") << booking(day, "19:30", "20:30") << 400;
+        QTest::newRow("not on the half hour") << booking(day, "09:10", "10:00") << 400;
+        QTest::newRow("end before start") << booking(day, "11:00", "10:00") << 400;
+        QTest::newRow("weekend") << booking(sat.toString(Qt::ISODate), "09:00", "10:00") << 400;
+        QTest::newRow("past day") << booking(QDate::currentDate().addDays(-7).toString(Qt::ISODate), "09:00", "10:00") << 400;
+        QTest::newRow("capacity exactly") << booking(day, "09:00", "10:00", 15) << 201;
+        QTest::newRow("over capacity") << booking(day, "09:00", "10:00", 16) << 400;
+        QTest::newRow("no attendees") << booking(day, "09:00", "10:00", 0) << 400;
+        QJsonObject noRoom = booking(day, "09:00", "10:00");
+        noRoom["room"] = "BALLROOM";
+        QTest::newRow("unknown room") << noRoom << 400;
+        QJsonObject blank = booking(day, "09:00", "10:00");
+        blank["purpose"] = "   ";
+        QTest::newRow("blank purpose") << blank << 400;
+    }
+    void createRules()
+    {
+        QFETCH(int, status);
+        standin::StandinService service;
+        const QString token = signIn(service, "ueli.user");
+        QFETCH(QJsonObject, body);
+        const auto r = call(service, "POST", "/api/rooms", body, token);
+        QCOMPARE(r.status, status);
+        if (r.status == 201) {
+            const QJsonObject rb = object(r);
+            QCOMPARE(rb["status"].toString(), QStringLiteral("PENDING"));
+            QCOMPARE(rb["bookedById"].toString(), QStringLiteral("u-user"));
+        } else {
+            QVERIFY(!object(r)["error"].toString().isEmpty() || !object(r)["message"].toString().isEmpty());
+        }
+    }
+
+    void overlapsAndAvailability()
+    {
+        standin::StandinService service;
+        const QString user = signIn(service, "ueli.user");
+        const QString day = aheadWeekday();
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "09:00", "10:30"), user).status, 201);
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "10:00", "11:00"), user).status, 409);
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "10:30", "11:00"), user).status, 201);
+        // Another room at the same time is free.
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "09:00", "10:30", 4, "AGILE_SPACE"), user).status, 201);
+
+        const auto a = object(call(service, "GET", "/api/rooms/availability/" + day.toUtf8(), {}, user));
+        QJsonArray briefing;
+        for (const QJsonValue &entry : a["availability"].toArray())
+            if (entry["room"].toString() == u"BRIEFING_ROOM")
+                briefing = entry["bookedSlots"].toArray();
+        QCOMPARE(briefing.size(), 2);
+        QCOMPARE(briefing[0].toObject()["status"].toString(), QStringLiteral("PENDING"));
+        QCOMPARE(briefing[0].toObject()["bookedByName"].toString(), QStringLiteral("Ueli User"));
+        QCOMPARE(call(service, "GET", "/api/rooms/availability/not-a-day", {}, user).status, 400);
+        QCOMPARE(call(service, "GET", "/api/rooms/availability/" + day.toUtf8()).status, 401);
+    }
+
+    // Book, approve, move and cancel, with the live event of every step.
+    void lifecycleWithEvents()
+    {
+        standin::StandinService service;
+        QList<std::pair<QString, QString>> events;
+        service.setEventSink([&](const QString &userId, const QJsonObject &event) {
+            events.append({userId, event["type"].toString()});
+        });
+        const QString user = signIn(service, "ueli.user");
+        const QString manager = signIn(service, "marco.manager");
+        const QString day = aheadWeekday();
+        const QJsonObject made = object(call(service, "POST", "/api/rooms", booking(day, "09:00", "10:00"), user));
+        const QByteArray path = "/api/rooms/" + made["id"].toString().toUtf8();
+        QVERIFY(events.contains(std::pair{QStringLiteral("u-user"), QStringLiteral("room_booking_created")}));
+        QVERIFY(events.contains(std::pair{QStringLiteral("u-manager"), QStringLiteral("room_booking_created")}));
+
+        QCOMPARE(call(service, "POST", path + "/approve", {}, user).status, 403);
+        events.clear();
+        QCOMPARE(object(call(service, "POST", path + "/approve", {}, manager))["status"].toString(), QStringLiteral("APPROVED"));
+        QVERIFY(events.contains(std::pair{QStringLiteral("u-user"), QStringLiteral("room_booking_updated")}));
+
+        // Only the person who booked edits or moves it; a change goes back to review.
+        QCOMPARE(call(service, "PATCH", path, {{"attendees", 3}}, manager).status, 403);
+        const QJsonObject edited = object(call(service, "PATCH", path, {{"attendees", 3}}, user));
+        QCOMPARE(edited["attendees"].toInt(), 3);
+        QCOMPARE(edited["status"].toString(), QStringLiteral("PENDING"));
+        QCOMPARE(edited["reviewReason"].toString(), QStringLiteral("DATA_EDITED"));
+        QCOMPARE(call(service, "PATCH", path, {{"attendees", 99}}, user).status, 400);
+        QCOMPARE(call(service, "PATCH", path, QJsonObject{}, user).status, 200);
+
+        const auto badMove = call(service, "POST", path + "/reschedule",
+                                  {{"date", day}, {"startTime", "10:00"}, {"endTime", "09:00"}}, user);
+        QCOMPARE(badMove.status, 400);
+        const QJsonObject moved = object(call(service, "POST", path + "/reschedule",
+                                              {{"date", day}, {"startTime", "13:00"}, {"endTime", "14:00"}}, user));
+        QCOMPARE(moved["startTime"].toString(), QStringLiteral("13:00"));
+        QCOMPARE(moved["previousStartTime"].toString(), QStringLiteral("09:00"));
+        QCOMPARE(moved["reviewReason"].toString(), QStringLiteral("RESCHEDULED"));
+
+        // Someone else without review rights does not even find it.
+        const QString other = signIn(service, "sofia.support");
+        QCOMPARE(call(service, "PATCH", path, {{"attendees", 2}}, other).status, 404);
+
+        events.clear();
+        QCOMPARE(object(call(service, "POST", path + "/cancel", {}, user))["status"].toString(), QStringLiteral("CANCELLED"));
+        QVERIFY(events.contains(std::pair{QStringLiteral("u-admin"), QStringLiteral("room_booking_updated")}));
+        QCOMPARE(call(service, "POST", path + "/reschedule", {{"date", day}, {"startTime", "15:00"}, {"endTime", "16:00"}}, user).status, 409);
+        // A cancelled booking frees its time.
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "13:00", "14:00"), user).status, 201);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoomsService)
+#include "tst_rooms_service.moc"
