@@ -364,7 +364,7 @@ QWidget *AgendaScreen::dayRow(const QDate &day, const QList<Booking> &items, boo
     auto *month = new QLabel(DateFormat::format(day, QStringLiteral("MMMM yyyy")), row);
     month->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dk))));
     top->addWidget(month, 1, Qt::AlignBottom);
-    auto *chip = new QLabel(QString::number(items.size()) + QStringLiteral(" event") + (items.size() >= 2 ? QStringLiteral("s") : QString()), row);
+    auto *chip = new QLabel(items.size() == 1 ? L10n::tr("1 event") : L10n::trArgs("%s events", {QString::number(items.size())}), row);
     chip->setObjectName(QStringLiteral("dayCount"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px; font-size: 12px; font-weight: 600;")
                             .arg(today ? blue : hex(mutedColour(dk)),
