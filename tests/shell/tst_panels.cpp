@@ -7,6 +7,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/contrast.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/profile/profile_role_switcher.h"
@@ -140,6 +141,9 @@ private Q_SLOTS:
         AdaptivePanel *side = openPanel(QStringLiteral("profile"), true);
         QSignalSpy done(side, &ModalOverlay::finished);
         QCOMPARE(nav->overlayCount(), 2);
+        auto *message = new OverlayDialog(nav->overlayHost());
+        message->open();
+        const QPointer<OverlayDialog> messageLeft(message);
         if (how == 0)
             session->signOut();
         else
@@ -148,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(done.size(), 1);
         QCOMPARE(nav->overlayCount(), 0);
         QVERIFY(nav->overlayHost()->findChildren<AdaptivePanel *>().isEmpty());
+        QTRY_VERIFY(!messageLeft);
     }
 
     // Escape closes only the top panel, even with the keyboard in one of its fields;

@@ -1,4 +1,6 @@
 #include "services/ui/router/root_navigator.h"
+
+#include "widgets/common/overlay_dialogs.h"
 #include "services/ui/router/retranslatable_page.h"
 
 #include "services/navigation_service.h"
@@ -416,6 +418,13 @@ void RootNavigator::popOverlay(QWidget *overlay)
 
 void RootNavigator::closeAllOverlays()
 {
+    // Message and update dialogs sit on the window, not on this navigator's stack; they
+    // go with the signed-in shell too, so nothing of one user stays for the next.
+    if (QWidget *top = window()) {
+        const auto dialogs = top->findChildren<OverlayDialog *>();
+        for (OverlayDialog *dialog : dialogs)
+            dialog->dismiss();
+    }
     if (_overlays.isEmpty())
         return;
     const QList<QPointer<QWidget>> open = std::exchange(_overlays, {});
