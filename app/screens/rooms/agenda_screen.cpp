@@ -305,7 +305,7 @@ void AgendaScreen::render()
     _monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
     _today->setEnabled(!Agenda::sameMonth(_month, now().date()));
     _today->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, mutedColour(dk), 2.0)));
-    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
+    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
                                          " QPushButton:disabled { color: %3; }")
                               .arg(hex(textColour(dk)), hex(borderColour(dk)), hex(mutedColour(dk))));
     _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));

@@ -293,7 +293,7 @@ void RoomsScreen::render()
     const QDate today = now().date();
     _today->setEnabled(_selectedDay != today);
     _today->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, mutedColour(dk), 2.0)));
-    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
+    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
                                          " QPushButton:disabled { color: %3; }")
                               .arg(text, hex(borderColour(dk)), hex(mutedColour(dk))));
     const auto days = weekDates();
