@@ -1,4 +1,5 @@
 #include "screens/badges/badges_route_page.h"
+#include "widgets/common/spinner.h"
 
 #include "l10n/l10n.h"
 #include "models/booking.h"
@@ -24,7 +25,7 @@ BadgesRoutePage::BadgesRoutePage(QString bookingId, Navigator *navigator, QWidge
     m_message = new QLabel(this);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_layout->addWidget(new SignInSpinner(QColor(0xFFF05E1B), this, 28), 0, Qt::AlignCenter);
+    m_layout->addWidget(new Spinner(QColor(0xFFF05E1B), this, 28), 0, Qt::AlignCenter);
     m_layout->addWidget(m_message);
     load();
 }

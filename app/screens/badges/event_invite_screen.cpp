@@ -1,4 +1,5 @@
 #include "screens/badges/event_invite_screen.h"
+#include "widgets/common/spinner.h"
 
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
@@ -82,7 +83,7 @@ EventInviteScreen::EventInviteScreen(QString code, QWidget *parent)
 
     auto *loading = new QWidget;
     auto *lcol = new QVBoxLayout(loading);
-    lcol->addWidget(new SignInSpinner(Qt::white, loading, 24), 0, Qt::AlignCenter);
+    lcol->addWidget(new Spinner(Qt::white, loading, 24), 0, Qt::AlignCenter);
     m_body->addWidget(loading);
 
     m_messagePage = new QWidget;

@@ -1,4 +1,5 @@
 #include "screens/badges/invitations_screen.h"
+#include "widgets/common/spinner.h"
 
 #include "config/api_config.h"
 #include "l10n/date_format.h"
@@ -168,7 +169,7 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     m_body = new QStackedWidget(this);
     col->addWidget(m_body, 1);
     auto *loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new SignInSpinner(QColor(0xFFF05E1B), loading, 28), 0, Qt::AlignCenter);
+    (new QVBoxLayout(loading))->addWidget(new Spinner(QColor(0xFFF05E1B), loading, 28), 0, Qt::AlignCenter);
     m_body->addWidget(loading);
 
     m_errorPage = new QWidget;

@@ -1,4 +1,5 @@
 #include "screens/badges/invite_screen.h"
+#include "widgets/common/spinner.h"
 
 #include "config/guest_pages_config.h"
 #include "l10n/date_format.h"
@@ -117,7 +118,7 @@ InviteScreen::InviteScreen(QString code, QWidget *parent)
 
     auto *loading = new QWidget;
     auto *lcol = new QVBoxLayout(loading);
-    auto *spinner = new SignInSpinner(kAccent, loading, 28);
+    auto *spinner = new Spinner(kAccent, loading, 28);
     spinner->setObjectName(QStringLiteral("inviteSpinner"));
     lcol->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(loading);

@@ -1,4 +1,5 @@
 #include "screens/booking/booking_form_screen.h"
+#include "widgets/common/spinner.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"
@@ -372,7 +373,7 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     connect(m_primario, &QPushButton::clicked, this, [this] { _nextStep(); });
     auto *spinLayout = new QHBoxLayout(m_primario);
     spinLayout->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new SignInSpinner(dark ? QColor(Qt::black) : QColor(Qt::white), m_primario, 20);
+    m_spinner = new Spinner(dark ? QColor(Qt::black) : QColor(Qt::white), m_primario, 20);
     m_spinner->setObjectName(QStringLiteral("bookingFormSpinner"));
     spinLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_spinner->hide();

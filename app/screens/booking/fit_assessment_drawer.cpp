@@ -1,4 +1,5 @@
 #include "screens/booking/fit_assessment_drawer.h"
+#include "widgets/common/spinner.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -492,7 +493,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     m_voltar = back;
     fr->addWidget(back);
     fr->addStretch(1);
-    m_spinner = new SignInSpinner(kVerde, m_rodape, 16);
+    m_spinner = new Spinner(kVerde, m_rodape, 16);
     m_spinner->setObjectName(QStringLiteral("fitScoringSpinner"));
     fr->addWidget(m_spinner);
     m_dica = texto({}, 12.5, QFont::Medium, secundario(this), m_rodape, false);

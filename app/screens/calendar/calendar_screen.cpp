@@ -1,4 +1,5 @@
 #include "screens/calendar/calendar_screen.h"
+#include "widgets/common/spinner.h"
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
@@ -162,7 +163,7 @@ void CalendarScreen::build()
     auto *spinnerPage = new QWidget(m_state);
     auto *spinnerColumn = new QVBoxLayout(spinnerPage);
     spinnerColumn->addStretch();
-    spinnerColumn->addWidget(new SignInSpinner(QColor(Cores::kAcento), spinnerPage, 32), 0, Qt::AlignCenter);
+    spinnerColumn->addWidget(new Spinner(QColor(Cores::kAcento), spinnerPage, 32), 0, Qt::AlignCenter);
     spinnerColumn->addStretch();
     m_state->addWidget(spinnerPage);
 

@@ -1,4 +1,5 @@
 #include "widgets/booking/flow_dialogs.h"
+#include "widgets/common/spinner.h"
 
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
@@ -24,7 +25,7 @@ BlockingSpinner::BlockingSpinner(QWidget *host)
     auto *card = new QWidget;
     auto *l = new QVBoxLayout(card);
     l->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new SignInSpinner(Qt::white, card, 40);
+    auto *spinner = new Spinner(Qt::white, card, 40);
     spinner->setObjectName(QStringLiteral("blockingSpinnerRing"));
     l->addWidget(spinner, 0, Qt::AlignCenter);
     setCard(card);

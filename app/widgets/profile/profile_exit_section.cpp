@@ -1,4 +1,5 @@
 #include "widgets/profile/profile_exit_section.h"
+#include "widgets/common/spinner.h"
 #include "widgets/common/overlay_end.h"
 
 #include "app_start.h"
@@ -116,7 +117,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(56);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        _spinner = new SignInSpinner(kRed, this);
+        _spinner = new Spinner(kRed, this);
         _spinner->setFixedSize(18, 18);
         _spinner->hide();
         setBusy(false);
@@ -269,7 +270,7 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget *context, std::shared_ptr<bool>
     _delete->setAccessibleName(_delete->text());
     _delete->setStyleSheet(redButtonStyle());
     _delete->setCursor(Qt::PointingHandCursor);
-    _spinner = new SignInSpinner(kRed, _delete);
+    _spinner = new Spinner(kRed, _delete);
     _spinner->setFixedSize(18, 18);
     _spinner->hide();
     actions->addWidget(_cancel);

@@ -1,4 +1,5 @@
 #include "widgets/profile/profile_notification_status.h"
+#include "widgets/common/spinner.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -258,7 +259,7 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
     _sendTest->setAccessibleName(_sendTest->text());
     _sendTest->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _sendTest->setCursor(Qt::PointingHandCursor);
-    _sendTestSpinner = new SignInSpinner(Cores::cor(Cores::kTextoSuave), _sendTest);
+    _sendTestSpinner = new Spinner(Cores::cor(Cores::kTextoSuave), _sendTest);
     _sendTestSpinner->setFixedSize(16, 16);
     _sendTestSpinner->hide();
     _checkAgain = new QPushButton(L10n::tr(QStringLiteral("Check again")), this);

@@ -1,4 +1,5 @@
 #include "widgets/profile/profile_parts.h"
+#include "widgets/common/spinner.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 
 #include "l10n/l10n.h"
@@ -327,7 +328,7 @@ void Field::setBusy(bool busy)
 
 ActionButton::ActionButton(const QString &objectName, const QString &text, const QString &icon,
                            QWidget *parent)
-    : QPushButton(text, parent), m_icon(icon), m_spinner(new SignInSpinner(Qt::black, this, 18))
+    : QPushButton(text, parent), m_icon(icon), m_spinner(new Spinner(Qt::black, this, 18))
 {
     setObjectName(objectName);
     setAccessibleName(text);
@@ -453,7 +454,7 @@ AvatarGroup::AvatarGroup(const QString &avatarUrl, const QString &name, QWidget 
     m_veil = new Veil(this);
     m_veil->setObjectName(QStringLiteral("profileAvatarUploading"));
     m_veil->setGeometry(0, 0, kDiameter, kDiameter);
-    m_veilSpinner = new SignInSpinner(Qt::white, m_veil, 18);
+    m_veilSpinner = new Spinner(Qt::white, m_veil, 18);
     m_veilSpinner->move((kDiameter - 18) / 2, (kDiameter - 18) / 2);
     m_veil->hide();
     m_camera = new CameraButton(this);

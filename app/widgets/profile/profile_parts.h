@@ -15,7 +15,7 @@ class QVariantAnimation;
 
 // The pieces the profile panel is made of. They read the theme from their window when
 // they paint, so one set of widgets serves both themes.
-class SignInSpinner;
+class Spinner;
 
 namespace profile {
 
@@ -120,7 +120,7 @@ private:
 
     QString m_icon;
     bool m_busy = false;
-    SignInSpinner *m_spinner;
+    Spinner *m_spinner;
 };
 
 // The picture with its upload control: a camera button over the bottom-right edge,
@@ -147,7 +147,7 @@ Q_SIGNALS:
 private:
     AvatarDoUsuario *m_avatar;
     QWidget *m_veil;
-    SignInSpinner *m_veilSpinner;
+    Spinner *m_veilSpinner;
     QAbstractButton *m_camera;
     QString m_url;
     QString m_name;

@@ -1,4 +1,5 @@
 #include "widgets/profile/profile_role_switcher.h"
+#include "widgets/common/spinner.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -94,7 +95,7 @@ RoleSegment::RoleSegment(UserRole role, QWidget *parent) : QAbstractButton(paren
             setChecked(_active);
         }
     });
-    _spinner = new SignInSpinner(QColor(0xA1, 0xA1, 0xAA), this);
+    _spinner = new Spinner(QColor(0xA1, 0xA1, 0xAA), this);
     _spinner->setFixedSize(ProfileRoleSwitcher::kSpinnerSize, ProfileRoleSwitcher::kSpinnerSize);
     _spinner->hide();
 }

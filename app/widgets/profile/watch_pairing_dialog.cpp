@@ -1,4 +1,5 @@
 #include "widgets/profile/watch_pairing_dialog.h"
+#include "widgets/common/spinner.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -155,7 +156,7 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
         b->setCursor(Qt::PointingHandCursor);
         actions->addWidget(b);
     }
-    _spinner = new SignInSpinner(dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white), _connect);
+    _spinner = new Spinner(dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white), _connect);
     _spinner->setFixedSize(18, 18);
     _spinner->hide();
     cardLayout()->addLayout(actions);

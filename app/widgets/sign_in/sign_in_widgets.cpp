@@ -214,56 +214,12 @@ void SignInMark::paintEvent(QPaintEvent *)
     p.drawEllipse(QPointF(h / 2, h / 2), r, r);
 }
 
-// ---- SignInSpinner
-
-SignInSpinner::SignInSpinner(QColor color, QWidget *parent, int size)
-    : QWidget(parent), m_spin(new QVariantAnimation(this)), m_color(color)
-{
-    setObjectName(QStringLiteral("spinner"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(size, size);
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(360.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_angle = v.toReal();
-        update();
-    });
-}
-
-void SignInSpinner::setColour(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-void SignInSpinner::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_spin->start();
-}
-
-void SignInSpinner::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_spin->stop();
-}
-
-void SignInSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_color, width() < 20 ? 2.0 : 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-m_angle * 16), 270 * 16);
-}
-
 // ---- SignInButton
 
 SignInButton::SignInButton(const QString &text, const QString &objectName, Kind kind,
                            QWidget *parent)
     : QPushButton(text, parent), m_label(text),
-      m_spinner(new SignInSpinner(kind == Kind::primary ? QColor(0x09, 0x09, 0x0B) : Qt::white, this))
+      m_spinner(new Spinner(kind == Kind::primary ? QColor(0x09, 0x09, 0x0B) : Qt::white, this))
 {
     setObjectName(objectName);
     setAccessibleName(text);

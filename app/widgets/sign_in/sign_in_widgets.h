@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/common/spinner.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
@@ -62,26 +64,6 @@ private:
     int m_height;
 };
 
-// A small spinning ring of `size` pixels; it turns only while shown.
-class SignInSpinner : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SignInSpinner(QColor color, QWidget *parent = nullptr, int size = 20);
-    QSize sizeHint() const override { return size(); }
-    void setColour(const QColor &color);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QVariantAnimation *m_spin;
-    QColor m_color;
-    qreal m_angle = 0;
-};
-
 // A full-width button that shows a small spinner in place of its text while busy.
 class SignInButton : public QPushButton
 {
@@ -98,7 +80,7 @@ public:
 private:
     QString m_label;
     bool m_busy = false;
-    SignInSpinner *m_spinner;
+    Spinner *m_spinner;
 };
 
 // A text input with an optional box joined at its end ("@…") or an eye control, and
