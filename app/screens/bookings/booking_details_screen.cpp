@@ -18,6 +18,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/file_utils.h"
+#include "widgets/areas/area_journey.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/bookings/booking_details_panels.h"
@@ -517,6 +518,12 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
         auto *placeholder = new QWidget(areaSlots);
         placeholder->setObjectName(QString::fromLatin1(slot));
         slotColumn->addWidget(placeholder);
+    }
+    if (auto *slot = areaSlots->findChild<QWidget *>(QStringLiteral("areaJourneySlot"))) {
+        auto *journey = new AreaJourney(b.id(), ehCriador(me, b), areaSlots);
+        delete slotColumn->replaceWidget(slot, journey);
+        delete slot;
+        slotColumn->insertSpacing(slotColumn->indexOf(journey) + 1, 16);
     }
     areaSlots->setFixedHeight(0);
     column->addWidget(areaSlots);
