@@ -35,6 +35,19 @@ public:
     void copyText(const QString &text) override { copied << text; }
 };
 
+// An opener whose platform call fails outright.
+class ThrowingOpener : public FileOpener
+{
+public:
+    int calls = 0;
+    OpenResult openFile(const QString &) override { throw std::runtime_error("no desktop"); }
+    OpenResult openUrl(const QString &) override
+    {
+        ++calls;
+        throw std::runtime_error("no desktop");
+    }
+};
+
 QString textOf(QWidget *root, const char *objectName)
 {
     auto *l = root->findChild<QLabel *>(QLatin1String(objectName));
@@ -379,30 +392,47 @@ private Q_SLOTS:
         QCOMPARE(card->sizeHint().height(), 0);
     }
 
-    // Teams refuses: the row's own list goes to the clipboard as it was handed over, and
-    // the toast says so. The link itself carries only the usable addresses.
+    // Teams refuses or the platform fails: the row's own list goes to the clipboard as
+    // it was handed over, and the toast says so. The link carries only usable addresses.
+    void pingFallsBackToTheClipboard_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QStringList>("emails");
+        QTest::addColumn<QString>("link"); // the users part of the link tried; empty: none
+        QTest::addColumn<QString>("copied");
+        const QStringList mixed{" ana@x.io", "nobody", "", "Bo@x.io"};
+        QTest::newRow("refused") << "refuse" << mixed << "users=ana%40x.io%2CBo%40x.io" << " ana@x.io; nobody; Bo@x.io";
+        QTest::newRow("opener throws") << "throw" << mixed << "" << " ana@x.io; nobody; Bo@x.io";
+        QTest::newRow("no usable address: nothing opened")
+            << "accept" << QStringList{"nobody", " "} << "" << "nobody;  ";
+    }
     void pingFallsBackToTheClipboard()
     {
+        QFETCH(QString, opening);
+        QFETCH(QStringList, emails);
+        QFETCH(QString, link);
+        QFETCH(QString, copied);
+        auto throwing = std::make_shared<ThrowingOpener>();
+        if (opening == u"throw")
+            FileOpener::setInstance(throwing);
+        opener->answer = {opening == u"accept", QString()};
         signInAs("ana.admin");
+        QJsonArray people;
+        for (const QString &e : emails)
+            people.append(QJsonObject{{"name", "Someone"}, {"email", e}});
         const QJsonObject reply{
-            {"porArea",
-             QJsonArray{QJsonObject{{"area", "MARKETING"},
-                                    {"status", "PENDING"},
-                                    {"pessoas", QJsonArray{QJsonObject{{"name", "Ana"}, {"email", " ana@x.io"}},
-                                                           QJsonObject{{"name", "Nob"}, {"email", "nobody"}},
-                                                           QJsonObject{{"name", "Empty"}, {"email", ""}},
-                                                           QJsonObject{{"name", "Bo"}, {"email", "Bo@x.io"}}}}}}},
-        };
+            {"porArea", QJsonArray{QJsonObject{{"area", "MARKETING"}, {"status", "PENDING"}, {"pessoas", people}}}}};
         fx->server().scriptNextReply("GET", "/api/areas/b-area-1/journey", standin::HttpResponse::json(200, reply));
-        opener->answer = {false, QStringLiteral("no handler")};
         auto *card = loaded("b-area-1", false);
         auto *ping = row(card, "MARKETING")->findChild<QToolButton *>("areaJourneyPing");
         QVERIFY(ping);
         ping->click();
-        QCOMPARE(opener->openedUrls.size(), 1);
-        QVERIFY2(opener->openedUrls.first().endsWith(QStringLiteral("/l/chat/0/0?users=ana%40x.io%2CBo%40x.io")),
-                 qPrintable(opener->openedUrls.first()));
-        QCOMPARE(share->copied, QStringList{" ana@x.io; nobody; Bo@x.io"});
+        QCOMPARE(throwing->calls, opening == u"throw" ? 1 : 0);
+        QCOMPARE(opener->openedUrls.size(), link.isEmpty() ? 0 : 1);
+        if (!link.isEmpty())
+            QVERIFY2(opener->openedUrls.first().endsWith(QStringLiteral("/l/chat/0/0?") + link),
+                     qPrintable(opener->openedUrls.first()));
+        QCOMPARE(share->copied, QStringList{copied});
         QTRY_COMPARE(toasts(), QStringList{"Teams did not open. E-mails copied."});
         QVERIFY(nav->findChild<ToastCard *>()->type() == ToastType::info);
     }
