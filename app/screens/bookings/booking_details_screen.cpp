@@ -758,12 +758,15 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
     const QString id = _booking->id();
     const Viewer me = viewer();
     const bool requester = cancelamentoDoSolicitante(me, ehCriador(me, *_booking));
-    auto dialog = ReasonDialog::show(
-        this, tr(ORV_TR_NOOP("Cancel Booking")),
-        requester ? tr(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
-                  : tr(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
-        requester ? tr(ORV_TR_NOOP("Cancellation Reason (optional)")) : tr(ORV_TR_NOOP("Cancellation Reason")) + u'*',
-        tr(ORV_TR_NOOP("Explain why this booking is cancelled...")), 1000, !requester, tr(ORV_TR_NOOP("Cancel Booking")));
+    auto texts = [requester] {
+        return ReasonDialog::Texts{
+            tr(ORV_TR_NOOP("Cancel Booking")),
+            requester ? tr(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
+                      : tr(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
+            requester ? tr(ORV_TR_NOOP("Cancellation Reason (optional)")) : tr(ORV_TR_NOOP("Cancellation Reason")) + u'*',
+            tr(ORV_TR_NOOP("Explain why this booking is cancelled...")), tr(ORV_TR_NOOP("Cancel Booking"))};
+    };
+    auto dialog = ReasonDialog::show(this, texts, 1000, !requester);
     const std::optional<QString> reason = co_await std::move(dialog);
     if (!self || !reason)
         co_return;
