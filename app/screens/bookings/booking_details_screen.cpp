@@ -7,6 +7,7 @@
 #include "platform/ui/share.h"
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
+#include "services/areas/readiness_rules.h"
 #include "services/badges/badge_rules.h"
 #include "services/booking/engagement_options.h"
 #include "services/booking/occupancy.h"
@@ -18,6 +19,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/file_utils.h"
+#include "widgets/areas/engagement_readiness.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/bookings/booking_details_panels.h"
@@ -513,13 +515,15 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     auto *slotColumn = new QVBoxLayout(areaSlots);
     slotColumn->setContentsMargins(0, 0, 0, 0);
     slotColumn->setSpacing(0);
-    for (const char *slot : {"areaFeedbackSlot", "areaJourneySlot", "engagementReadinessSlot"}) {
+    for (const char *slot : {"areaFeedbackSlot", "areaJourneySlot"}) {
         auto *placeholder = new QWidget(areaSlots);
         placeholder->setObjectName(QString::fromLatin1(slot));
         slotColumn->addWidget(placeholder);
     }
     areaSlots->setFixedHeight(0);
     column->addWidget(areaSlots);
+    column->addWidget(new EngagementReadiness(
+        b.id(), b.demoSelections(), Prontidao::nomeDeExibicao(b.eventName(), b.organizationName(), b.companyName()), _body));
 
     const QList<Attendee> attendees = b.attendees().value_or(QList<Attendee>{});
     if (!attendees.isEmpty()) {
