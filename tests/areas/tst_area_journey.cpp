@@ -14,9 +14,11 @@
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
 #include "widgets/areas/area_journey.h"
+#include "widgets/areas/engagement_readiness.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QSignalSpy>
@@ -389,7 +391,11 @@ private Q_SLOTS:
         QVERIFY(card->entradas().isEmpty());
         QVERIFY(!card->findChild<QFrame *>("areaJourneyCard"));
         QVERIFY(!card->findChild<QLabel *>("areaJourneyTitle"));
-        QCOMPARE(card->sizeHint().height(), 0);
+        QVERIFY(card->isHidden());
+        // A booking with areas brings it back.
+        card->setBookingId("b-area-1");
+        QTRY_COMPARE(rows(card).size(), 3);
+        QVERIFY(card->isVisible());
     }
 
     // Teams refuses or the platform fails: the row's own list goes to the clipboard as
@@ -547,12 +553,17 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<QWidget *>("areaJourneySlot"));
         QCOMPARE(card->bookingId(), QStringLiteral("b-area-1"));
         QCOMPARE(card->ehSolicitante(), requester);
-        // Feedback above it, readiness below.
-        auto *box = card->parentWidget()->layout();
+        // Feedback above it, readiness below, 16 px apart.
+        auto *box = qobject_cast<QBoxLayout *>(card->parentWidget()->layout());
+        QVERIFY(box);
         const int at = box->indexOf(card);
         QVERIFY(at > 0);
-        QCOMPARE(box->itemAt(at - 1)->widget()->objectName(), QStringLiteral("areaFeedbackSlot"));
-        QCOMPARE(box->itemAt(at + 1)->spacerItem()->sizeHint().height(), 16);
+        QVERIFY(box->itemAt(at - 1)->widget()->findChild<QWidget *>("areaFeedbackSlot"));
+        QVERIFY(qobject_cast<EngagementReadiness *>(box->itemAt(at + 1)->widget()));
+        QCOMPARE(box->spacing(), 16);
+        QTRY_VERIFY(!card->isLoading());
+        QVERIFY(card->isVisible());
+        QCOMPARE(rows(card).size(), 3);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/ui/share.h"
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
+#include "services/areas/readiness_rules.h"
 #include "services/badges/badge_rules.h"
 #include "services/booking/engagement_options.h"
 #include "services/booking/occupancy.h"
@@ -19,6 +20,7 @@
 #include "utils/error_message.h"
 #include "utils/file_utils.h"
 #include "widgets/areas/area_journey.h"
+#include "widgets/areas/engagement_readiness.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/bookings/booking_details_panels.h"
@@ -514,19 +516,17 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     auto *slotColumn = new QVBoxLayout(areaSlots);
     slotColumn->setContentsMargins(0, 0, 0, 0);
     slotColumn->setSpacing(0);
-    for (const char *slot : {"areaFeedbackSlot", "areaJourneySlot", "engagementReadinessSlot"}) {
+    for (const char *slot : {"areaFeedbackSlot"}) {
         auto *placeholder = new QWidget(areaSlots);
         placeholder->setObjectName(QString::fromLatin1(slot));
         slotColumn->addWidget(placeholder);
     }
-    if (auto *slot = areaSlots->findChild<QWidget *>(QStringLiteral("areaJourneySlot"))) {
-        auto *journey = new AreaJourney(b.id(), ehCriador(me, b), areaSlots);
-        delete slotColumn->replaceWidget(slot, journey);
-        delete slot;
-        slotColumn->insertSpacing(slotColumn->indexOf(journey) + 1, 16);
-    }
     areaSlots->setFixedHeight(0);
     column->addWidget(areaSlots);
+    // The column's spacing keeps the 16 px under the journey.
+    column->addWidget(new AreaJourney(b.id(), ehCriador(me, b), _body));
+    column->addWidget(new EngagementReadiness(
+        b.id(), b.demoSelections(), Prontidao::nomeDeExibicao(b.eventName(), b.organizationName(), b.companyName()), _body));
 
     const QList<Attendee> attendees = b.attendees().value_or(QList<Attendee>{});
     if (!attendees.isEmpty()) {

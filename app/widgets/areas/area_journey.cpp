@@ -184,6 +184,10 @@ void AreaJourney::changeEvent(QEvent *event)
 void AreaJourney::rebuild()
 {
     AreaUi::clear(_column);
+    if (_ocultoPorVazio && (_loading || _erro || !_entradas.isEmpty())) {
+        _ocultoPorVazio = false;
+        show();
+    }
     const bool dark = ThemeProvider::instance().isDark();
     if (_loading) {
         setAccessibleName(L10n::tr(QStringLiteral("Sign-off progress")));
@@ -211,6 +215,9 @@ void AreaJourney::rebuild()
     _column->setContentsMargins(0, 0, 0, 0);
     if (_entradas.isEmpty()) {
         setAccessibleName(QString());
+        // Hidden, so the owner's layout keeps no gap around it either.
+        _ocultoPorVazio = true;
+        hide();
         return;
     }
 

@@ -57,6 +57,8 @@ private:
     bool _ehSolicitante;
     bool _loading = true;
     bool _iniciado = false;
+    // Hidden by itself for a reply without areas, not by its owner.
+    bool _ocultoPorVazio = false;
     std::optional<QString> _erro;
     QJsonArray _entradas;
     int _prontas = 0;
