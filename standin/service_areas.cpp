@@ -1,13 +1,12 @@
 // Area sign-off: the queue of the areas a user holds, the per-area records of one
 // booking and the save of one area's checklist. Only a holder of an area writes its
 // record; the fields a save may carry are fixed here, whatever the client sends.
+#include "area_records.h"
 #include "service_modules.h"
 
 #include <QJsonArray>
 
 namespace standin::detail {
-
-namespace {
 
 const QStringList &areaCodes()
 {
@@ -27,14 +26,6 @@ QJsonObject *bookingById(ServiceState &s, const QString &id)
         if (b.value(QStringLiteral("id")).toString() == id)
             return &b;
     return nullptr;
-}
-
-// Engagements still on their way to the venue's calendar or on it.
-bool inQueue(const QJsonObject &b)
-{
-    const QString status = b.value(QStringLiteral("status")).toString();
-    return b.value(QStringLiteral("kind")).toString(QStringLiteral("ENGAGEMENT")) == u"ENGAGEMENT"
-        && status != u"NOT_APPROVED" && status != u"CANCELLED";
 }
 
 QList<const UserRecord *> holdersOf(const ServiceState &s, const QString &area)
@@ -60,6 +51,22 @@ QString statusOf(const ServiceState &s, const QString &key)
     if (!signersOf(s, key).isEmpty())
         return QStringLiteral("READY");
     return s.areaRecords.value(key).value(QStringLiteral("status")).toString(QStringLiteral("PENDING"));
+}
+
+bool maySee(const Caller &c, const QJsonObject &booking)
+{
+    return c.isReviewer() || !c.user->areas.isEmpty()
+        || booking.value(QStringLiteral("createdById")).toString() == c.user->id;
+}
+
+namespace {
+
+// Engagements still on their way to the venue's calendar or on it.
+bool inQueue(const QJsonObject &b)
+{
+    const QString status = b.value(QStringLiteral("status")).toString();
+    return b.value(QStringLiteral("kind")).toString(QStringLiteral("ENGAGEMENT")) == u"ENGAGEMENT"
+        && status != u"NOT_APPROVED" && status != u"CANCELLED";
 }
 
 // The record of one area of a booking, as every reader gets it.
@@ -100,12 +107,6 @@ QJsonObject recordJson(ServiceState &s, const QJsonObject &booking, const QStrin
     if (!requester.isEmpty())
         record.insert(QStringLiteral("requester"), QJsonObject{{QStringLiteral("name"), requester}});
     return record;
-}
-
-bool maySee(const Caller &c, const QJsonObject &booking)
-{
-    return c.isReviewer() || !c.user->areas.isEmpty()
-        || booking.value(QStringLiteral("createdById")).toString() == c.user->id;
 }
 
 HttpResponse queue(ServiceState &s, const Caller &c)

@@ -43,5 +43,7 @@ const RouteModule &stepsModule();
 RouteModule budgetModule();
 // Room availability, new room bookings and the owner's changes.
 RouteModule roomsModule();
+// Per-area sign-off progress of one booking.
+RouteModule areaJourneyModule();
 
 } // namespace standin::detail

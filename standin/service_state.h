@@ -103,6 +103,10 @@ struct ServiceState
     QHash<QString, QJsonArray> agendas;
     QHash<QString, QString> inviteCodes; // public invite path code, by booking id
 
+    // Area journey: the work e-mail address of an account whose login is not one, by
+    // user id, so the people of an area can be reached in a chat.
+    QHash<QString, QString> workEmails;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.

@@ -19,6 +19,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/file_utils.h"
+#include "widgets/areas/area_journey.h"
 #include "widgets/areas/engagement_readiness.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
@@ -515,13 +516,15 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     auto *slotColumn = new QVBoxLayout(areaSlots);
     slotColumn->setContentsMargins(0, 0, 0, 0);
     slotColumn->setSpacing(0);
-    for (const char *slot : {"areaFeedbackSlot", "areaJourneySlot"}) {
+    for (const char *slot : {"areaFeedbackSlot"}) {
         auto *placeholder = new QWidget(areaSlots);
         placeholder->setObjectName(QString::fromLatin1(slot));
         slotColumn->addWidget(placeholder);
     }
     areaSlots->setFixedHeight(0);
     column->addWidget(areaSlots);
+    // The column's spacing keeps the 16 px under the journey.
+    column->addWidget(new AreaJourney(b.id(), ehCriador(me, b), _body));
     column->addWidget(new EngagementReadiness(
         b.id(), b.demoSelections(), Prontidao::nomeDeExibicao(b.eventName(), b.organizationName(), b.companyName()), _body));
 
