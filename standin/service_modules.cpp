@@ -15,6 +15,7 @@ const QList<RouteModule> &routeModules()
         areasModule(),
         budgetModule(),
         roomsModule(),
+        areaFeedbackModule(),
     };
     return modules;
 }

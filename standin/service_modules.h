@@ -43,5 +43,7 @@ const RouteModule &stepsModule();
 RouteModule budgetModule();
 // Room availability, new room bookings and the owner's changes.
 RouteModule roomsModule();
+// Ratings of each area of an engagement by the people who took part.
+RouteModule areaFeedbackModule();
 
 } // namespace standin::detail

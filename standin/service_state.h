@@ -103,6 +103,10 @@ struct ServiceState
     QHash<QString, QJsonArray> agendas;
     QHash<QString, QString> inviteCodes; // public invite path code, by booking id
 
+    // Area feedback: "<booking>/<AREA>" to its ratings, one per person ("id", "userId",
+    // "rating", "comment" when one was left, "createdAt", "updatedAt").
+    QHash<QString, QList<QJsonObject>> areaFeedback;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.

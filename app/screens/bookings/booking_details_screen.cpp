@@ -18,6 +18,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/file_utils.h"
+#include "widgets/areas/area_feedback_card.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/bookings/booking_details_panels.h"
@@ -513,7 +514,8 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     auto *slotColumn = new QVBoxLayout(areaSlots);
     slotColumn->setContentsMargins(0, 0, 0, 0);
     slotColumn->setSpacing(0);
-    for (const char *slot : {"areaFeedbackSlot", "areaJourneySlot", "engagementReadinessSlot"}) {
+    column->addWidget(new AreaFeedbackCard(b.id(), _body));
+    for (const char *slot : {"areaJourneySlot", "engagementReadinessSlot"}) {
         auto *placeholder = new QWidget(areaSlots);
         placeholder->setObjectName(QString::fromLatin1(slot));
         slotColumn->addWidget(placeholder);
