@@ -36,31 +36,41 @@ public:
     explicit CampoDeComentario(QWidget *parent) : QPlainTextEdit(parent)
     {
         setTabChangesFocus(true);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // Four lines and more scroll with the wheel and the cursor; a bar would crowd
+        // the narrow input.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The height follows the width, so the card's layout asks for it at the width it
+        // will give instead of learning it after the fact.
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
             limitar();
-            ajustarAltura();
+            updateGeometry();
         });
-        ajustarAltura();
     }
 
-    void ajustarAltura()
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
     {
-        const int linhas = std::clamp(int(document()->documentLayout()->documentSize().height()), 1, 4);
-        const int margens = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
-        const int altura = linhas * fontMetrics().lineSpacing() + margens + 6;
-        if (height() != altura)
-            setFixedHeight(altura);
+        // Room the frame, padding and document margins take around the text.
+        const int margins = int(document()->documentMargin() * 2);
+        const int sideChrome = (width() > 0 && viewport()->width() > 0) ? width() - viewport()->width() : 16;
+        const int topChrome = (height() > 0 && viewport()->height() > 0) ? height() - viewport()->height() : 12;
+        const int textWidth = std::max(20, w - sideChrome - margins);
+        const QString text = toPlainText().isEmpty() ? QStringLiteral("x") : toPlainText();
+        const QRect r = fontMetrics().boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text);
+        const int line = fontMetrics().lineSpacing();
+        const int lines = std::clamp((r.height() + line - 1) / line, 1, 4);
+        return lines * line + margins + topChrome + 4;
     }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
+    QSize sizeHint() const override
     {
-        QPlainTextEdit::resizeEvent(event);
-        ajustarAltura();
+        const int w = width() > 0 ? width() : 320;
+        return {QPlainTextEdit::sizeHint().width(), heightForWidth(w)};
     }
+    QSize minimumSizeHint() const override { return {60, heightForWidth(width() > 0 ? width() : 320)}; }
 
 private:
     void limitar()
@@ -134,13 +144,21 @@ public:
             star->setCursor(Qt::PointingHandCursor);
             star->setIconSize(QSize(28, 28));
             star->setCheckable(true);
+            star->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             row->addWidget(star);
             estrelas << star;
         }
-        row->addStretch(1);
+        row->addSpacing(8);
         salvo = new QLabel(this);
         salvo->setObjectName(QStringLiteral("feedbackSaved"));
-        row->addWidget(salvo, 0, Qt::AlignVCenter);
+        // Long translations wrap at the right end of the row instead of being cut.
+        salvo->setWordWrap(true);
+        salvo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        salvo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(salvo, 1, Qt::AlignVCenter);
+        // Takes the room only while the saved line is hidden, so the stars keep their
+        // size at the left.
+        row->addStretch(0);
         col->addLayout(row);
 
         comentario = new CampoDeComentario(this);
@@ -387,8 +405,14 @@ void AreaFeedbackCard::atualizar(CartaoPolo *c)
     for (int i = 0; i < c->estrelas.size(); ++i) {
         const bool cheia = nota && *nota >= i + 1;
         QToolButton *star = c->estrelas[i];
-        star->setIcon(QIcon(Icon::pixmap(cheia ? QStringLiteral("star") : QStringLiteral("star_border"), 28,
-                                         cheia ? Cores::cor(AreaStyle::kAmbar) : t.mudo, dpr)));
+        const QPixmap pm = Icon::pixmap(cheia ? QStringLiteral("star") : QStringLiteral("star_border"), 28,
+                                        cheia ? Cores::cor(AreaStyle::kAmbar) : t.mudo, dpr);
+        // The stars keep their colours while the rating is on its way; only the
+        // spinner on the button says it is busy.
+        QIcon icon;
+        icon.addPixmap(pm, QIcon::Normal);
+        icon.addPixmap(pm, QIcon::Disabled);
+        star->setIcon(icon);
         star->setChecked(nota && *nota == i + 1);
         star->setEnabled(!enviando);
     }
