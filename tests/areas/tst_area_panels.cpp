@@ -416,15 +416,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonValue>("path");
         QTest::addColumn<bool>("shared");
-        QTest::newRow("service path") << QJsonValue() << true;
-        QTest::newRow("empty") << QJsonValue("") << false;
-        QTest::newRow("other host") << QJsonValue("//elsewhere.test/x") << false;
-        QTest::newRow("absolute") << QJsonValue("https://elsewhere.test/x") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("service path") << QJsonValue() << true << false;
+        QTest::newRow("empty") << QJsonValue("") << false << false;
+        QTest::newRow("other host") << QJsonValue("//elsewhere.test/x") << false << true;
+        QTest::newRow("absolute") << QJsonValue("https://elsewhere.test/x") << false << true;
     }
     void shareTheInvite()
     {
         QFETCH(QJsonValue, path);
         QFETCH(bool, shared);
+        QFETCH(bool, refused);
         signInAs("mira.multi");
         if (!path.isUndefined() && !path.isNull())
             fx->server().scriptNextReply("POST", "/api/bookings/b-approved/share",
@@ -442,7 +444,10 @@ private Q_SLOTS:
             QVERIFY(share->shared.first().startsWith(QStringLiteral("http")));
         } else {
             QVERIFY(share->shared.isEmpty());
-            QVERIFY(toasts().isEmpty());
+            if (refused)
+                QTRY_COMPARE(toasts(), QStringList{QStringLiteral("The invite link could not be shared.")});
+            else
+                QVERIFY(toasts().isEmpty());
         }
     }
 };

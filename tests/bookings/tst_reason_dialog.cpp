@@ -151,6 +151,47 @@ private Q_SLOTS:
             QTEST(**result, "answer");
         QTRY_VERIFY(!nav.findChild<ReasonDialog *>());
     }
+
+    // A language change while the dialog is open redraws it in the new language with
+    // the reason typed so far still in the field.
+    void languageChangeKeepsTheTypedReason()
+    {
+        FakeSession session;
+        session.signIn(QStringLiteral("MANAGER"));
+        RootNavigator nav(&session);
+        nav.resize(1024, 700);
+        nav.show();
+        nav.go(QStringLiteral("/app/book"));
+
+        std::optional<std::optional<QString>> result;
+        auto run = [](QWidget *ctx, std::optional<std::optional<QString>> *out) -> QCoro::Task<void> {
+            auto texts = [] {
+                return ReasonDialog::Texts{L10n::tr(QStringLiteral("Cancel Booking")), QString::fromLatin1("Sure?"),
+                                           L10n::tr(QStringLiteral("Cancellation Reason")), QString(),
+                                           L10n::tr(QStringLiteral("Cancel Booking"))};
+            };
+            auto dialog = ReasonDialog::show(ctx, texts, 1000, true);
+            *out = co_await std::move(dialog);
+        };
+        auto task = run(nav.currentPage(), &result);
+        ReasonDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav.findChild<ReasonDialog *>()));
+        const QString typed = QStringLiteral("The client moved the whole event");
+        QTest::keyClicks(dialog->field(), typed);
+
+        L10n::setLanguage(QStringLiteral("pt"));
+        AdaptivePanel::rebuildForLanguage();
+        QTRY_VERIFY(nav.findChild<ReasonDialog *>() && nav.findChild<ReasonDialog *>() != dialog);
+        dialog = nav.findChild<ReasonDialog *>();
+        L10n::setLanguage(QStringLiteral("en"));
+        QCOMPARE(dialog->field()->toPlainText(), typed);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("reasonTitle"))->text(),
+                 L10n::translation(QStringLiteral("pt"), QStringLiteral("Cancel Booking")));
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->value_or(QString()), typed);
+    }
 };
 
 QTEST_MAIN(TestReasonDialog)

@@ -2,6 +2,8 @@
 #include "support/test_support.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void intlLocale_data();
     void intlLocale();
     void everySourceStringIsTranslated();
+    void eachSourceStringHasOneEntry();
 };
 
 void TestL10n::trArgs_data()
@@ -131,6 +134,32 @@ void TestL10n::everySourceStringIsTranslated()
     if (!problems.isEmpty())
         qWarning().noquote() << problems.join(QLatin1Char('\n'));
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems").arg(problems.size())));
+}
+
+// The tables are merged at start, the later file winning: a string entered in two
+// files would show whichever translation happens to sort last, so each has one home.
+void TestL10n::eachSourceStringHasOneEntry()
+{
+    QHash<QString, QString> home;
+    QStringList problems;
+    const QDir dir(QStringLiteral(":/l10n"));
+    const auto files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject table = QJsonDocument::fromJson(f.readAll()).object();
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            const auto known = home.constFind(it.key());
+            if (known != home.constEnd())
+                problems << QStringLiteral("\"%1\" is in %2 and %3").arg(it.key(), *known, name);
+            else
+                home.insert(it.key(), name);
+        }
+    }
+    if (!problems.isEmpty())
+        qWarning().noquote() << problems.join(QLatin1Char('\n'));
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 strings entered twice").arg(problems.size())));
 }
 
 QTEST_GUILESS_MAIN(TestL10n)

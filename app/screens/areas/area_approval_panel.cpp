@@ -533,7 +533,10 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                 m_requiredPills.insert(field.key, pill);
                 labelRow->addWidget(pill);
             }
-            labelRow->addStretch(1);
+            // Only a row with a pill keeps it at the left; a lone label takes the
+            // whole width, so a long translated label does not wrap at half of it.
+            if (field.required)
+                labelRow->addStretch(1);
             body->addLayout(labelRow);
             if (field.hint) {
                 auto *hint = textLabel(content, 12, t.mudo);

@@ -7,6 +7,7 @@
 #include "platform/ui/share.h"
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
+#include "services/areas/readiness_rules.h"
 #include "services/badges/badge_rules.h"
 #include "services/booking/engagement_options.h"
 #include "services/booking/occupancy.h"
@@ -19,6 +20,7 @@
 #include "utils/error_message.h"
 #include "utils/file_utils.h"
 #include "widgets/areas/area_feedback_card.h"
+#include "widgets/areas/engagement_readiness.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/bookings/booking_details_panels.h"
@@ -515,13 +517,15 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     slotColumn->setContentsMargins(0, 0, 0, 0);
     slotColumn->setSpacing(0);
     column->addWidget(new AreaFeedbackCard(b.id(), _body));
-    for (const char *slot : {"areaJourneySlot", "engagementReadinessSlot"}) {
+    for (const char *slot : {"areaJourneySlot"}) {
         auto *placeholder = new QWidget(areaSlots);
         placeholder->setObjectName(QString::fromLatin1(slot));
         slotColumn->addWidget(placeholder);
     }
     areaSlots->setFixedHeight(0);
     column->addWidget(areaSlots);
+    column->addWidget(new EngagementReadiness(
+        b.id(), b.demoSelections(), Prontidao::nomeDeExibicao(b.eventName(), b.organizationName(), b.companyName()), _body));
 
     const QList<Attendee> attendees = b.attendees().value_or(QList<Attendee>{});
     if (!attendees.isEmpty()) {
@@ -756,12 +760,15 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
     const QString id = _booking->id();
     const Viewer me = viewer();
     const bool requester = cancelamentoDoSolicitante(me, ehCriador(me, *_booking));
-    auto dialog = ReasonDialog::show(
-        this, tr(ORV_TR_NOOP("Cancel Booking")),
-        requester ? tr(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
-                  : tr(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
-        requester ? tr(ORV_TR_NOOP("Cancellation Reason (optional)")) : tr(ORV_TR_NOOP("Cancellation Reason")) + u'*',
-        tr(ORV_TR_NOOP("Explain why this booking is cancelled...")), 1000, !requester, tr(ORV_TR_NOOP("Cancel Booking")));
+    auto texts = [requester] {
+        return ReasonDialog::Texts{
+            tr(ORV_TR_NOOP("Cancel Booking")),
+            requester ? tr(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
+                      : tr(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
+            requester ? tr(ORV_TR_NOOP("Cancellation Reason (optional)")) : tr(ORV_TR_NOOP("Cancellation Reason")) + u'*',
+            tr(ORV_TR_NOOP("Explain why this booking is cancelled...")), tr(ORV_TR_NOOP("Cancel Booking"))};
+    };
+    auto dialog = ReasonDialog::show(this, texts, 1000, !requester);
     const std::optional<QString> reason = co_await std::move(dialog);
     if (!self || !reason)
         co_return;

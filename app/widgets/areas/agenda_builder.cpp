@@ -533,9 +533,16 @@ QCoro::Task<void> AgendaBuilder::runCompartilhar()
         co_return;
     if (!failure) {
         const QString path = reply.value(QStringLiteral("path")).toString();
-        // A path that would leave the public site is not shared.
+        if (path.isEmpty()) {
+            Q_EMIT shareEnded(false);
+            co_return;
+        }
+        // A path that would leave the public site is not shared; the user still learns
+        // that nothing was shared rather than waiting for a sheet that never opens.
         const auto link = AgendaRules::linkDoConvite(GuestPagesConfig::publicWebUrl(), path);
         if (!link) {
+            ToastNotification::show(this, L10n::tr(QStringLiteral("The invite link could not be shared.")),
+                                    ToastType::error);
             Q_EMIT shareEnded(false);
             co_return;
         }

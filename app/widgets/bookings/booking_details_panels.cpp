@@ -4,7 +4,9 @@
 #include "l10n/l10n.h"
 #include "services/booking/engagement_options.h"
 #include "services/booking/fit_rules.h"
+#include "utils/absolute_url.h"
 #include "utils/file_utils.h"
+#include "utils/url_encoding.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/common/icon.h"
 
@@ -13,7 +15,11 @@
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -436,29 +442,122 @@ QWidget *attachmentGrid(const QStringList &files, bool dark, std::function<void(
     auto *g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(8);
+    // One access manager for the grid: its replies end with the grid.
+    auto *net = new QNetworkAccessManager(grid);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString file = files[i];
-        const bool image = FileUtils::isImage(file);
-        auto *tile = new QPushButton(grid);
-        tile->setObjectName(QStringLiteral("attachmentTile"));
-        tile->setProperty("address", file);
-        const QString name = file.section(u'/', -1);
-        tile->setAccessibleName(name);
-        tile->setToolTip(name);
-        tile->setMinimumHeight(96);
-        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        tile->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:10px;background:transparent;}")
-                                .arg(border(dark).name()));
-        const QString icon = image ? QStringLiteral("image") : FileUtils::getFileIcon(file);
-        const QColor colour = image ? QColor(0xFF3B82F6) : QColor(FileUtils::getFileIconColor(file));
-        tile->setIcon(QIcon(Icon::pixmap(icon, 40, colour, 2.0)));
-        tile->setIconSize(QSize(40, 40));
-        QObject::connect(tile, &QPushButton::clicked, grid, [open, file] { open(file); });
+        auto *tile = new AttachmentTile(file, dark, net, grid);
+        QObject::connect(tile, &QAbstractButton::clicked, grid, [open, file] { open(file); });
         g->addWidget(tile, int(i / 3), int(i % 3));
     }
     for (int c = 0; c < 3; ++c)
         g->setColumnStretch(c, 1);
+    // Room the grid is given beyond its squares stays below them.
+    g->setRowStretch(int((files.size() + 2) / 3), 1);
     return grid;
+}
+
+AttachmentTile::AttachmentTile(const QString &address, bool dark, QNetworkAccessManager *net, QWidget *parent)
+    : QAbstractButton(parent), _address(address), _dark(dark)
+{
+    setObjectName(QStringLiteral("attachmentTile"));
+    setProperty("address", address);
+    const QString name = address.section(u'/', -1);
+    setAccessibleName(name);
+    setToolTip(name);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMinimumSize(72, 72);
+    if (FileUtils::isImage(address))
+        fetch(net);
+}
+
+void AttachmentTile::fetch(QNetworkAccessManager *net)
+{
+    const QUrl url = UrlEncoding::toUrl(getAbsoluteUrl(_address));
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
+        return;
+    _state = State::loading;
+    _spin = new QVariantAnimation(this);
+    _spin->setStartValue(0.0);
+    _spin->setEndValue(360.0);
+    _spin->setDuration(1000);
+    _spin->setLoopCount(-1);
+    connect(_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _angle = v.toDouble();
+        update();
+    });
+    _spin->start();
+    QNetworkReply *reply = net->get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
+        _received = got;
+        _total = total;
+        update();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError)
+            image.loadFromData(reply->readAll());
+        _spin->stop();
+        _picture = image;
+        _state = image.isNull() ? State::icon : State::picture;
+        _scaled = {};
+        update();
+    });
+}
+
+void AttachmentTile::resizeEvent(QResizeEvent *event)
+{
+    _scaled = {};
+    QAbstractButton::resizeEvent(event);
+}
+
+void AttachmentTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath frame;
+    frame.addRoundedRect(box, 10, 10);
+    if (_state == State::picture) {
+        const qreal dpr = devicePixelRatioF();
+        const QSize want = (QSizeF(size()) * dpr).toSize();
+        if (_scaled.isNull() || _scaled.size() != want) {
+            // Cropped to fill the square; scaled once per size so painting stays cheap.
+            const QImage fitted = _picture.scaled(want, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QRect crop((fitted.width() - want.width()) / 2, (fitted.height() - want.height()) / 2, want.width(),
+                             want.height());
+            _scaled = QPixmap::fromImage(fitted.copy(crop));
+            _scaled.setDevicePixelRatio(dpr);
+        }
+        p.save();
+        p.setClipPath(frame);
+        p.drawPixmap(0, 0, _scaled);
+        p.restore();
+    }
+    p.setPen(QPen(hasFocus() ? QColor(0xFF3B82F6) : border(_dark), hasFocus() ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(frame);
+    if (_state == State::loading) {
+        const QRectF ring(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
+        p.setPen(QPen(border(_dark), 3));
+        p.drawEllipse(ring);
+        p.setPen(QPen(QColor(0xFF3B82F6), 3, Qt::SolidLine, Qt::RoundCap));
+        if (_total > 0)
+            p.drawArc(ring, 90 * 16, -int(360.0 * 16 * double(_received) / double(_total)));
+        else
+            p.drawArc(ring, int(-_angle * 16), 90 * 16);
+    } else if (_state == State::icon) {
+        const bool image = FileUtils::isImage(_address);
+        const QString icon = image ? QStringLiteral("image") : FileUtils::getFileIcon(_address);
+        const QColor colour = image ? QColor(0xFF3B82F6) : QColor(FileUtils::getFileIconColor(_address));
+        const QPixmap pm = Icon::pixmap(icon, 40, colour, devicePixelRatioF());
+        p.drawPixmap(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), pm);
+    }
 }
 
 // ---- action button

@@ -4,7 +4,10 @@
 #include "services/badges/badge_rules.h"
 #include "services/bookings/booking_details_rules.h"
 
+#include <QAbstractButton>
 #include <QFrame>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <functional>
@@ -48,6 +51,39 @@ QWidget *questionnaireAnswers(const QJsonValue &answers, bool dark);
 QWidget *domainStrip(const QStringList &keys, bool dark);
 QWidget *fitPanel(const ScoreDoFit &fit, bool dark);
 QWidget *attachmentGrid(const QStringList &files, bool dark, std::function<void(const QString &)> open);
+
+// A square tile of the attachment grid. A picture is fetched from its address and drawn
+// cropped to the tile, with a ring while it arrives (the received part when the size is
+// known); anything else, or a picture that cannot be fetched, shows its file icon.
+class AttachmentTile : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    enum class State { icon, loading, picture };
+    AttachmentTile(const QString &address, bool dark, class QNetworkAccessManager *net, QWidget *parent = nullptr);
+    State state() const { return _state; }
+    QString address() const { return _address; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return w; }
+    QSize sizeHint() const override { return {96, 96}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fetch(class QNetworkAccessManager *net);
+
+    QString _address;
+    bool _dark;
+    State _state = State::icon;
+    QImage _picture;
+    QPixmap _scaled;
+    qint64 _received = 0;
+    qint64 _total = -1;
+    double _angle = 0;
+    class QVariantAnimation *_spin = nullptr;
+};
 
 // One initials chip of the attendee stack (kept for tests to read).
 class InitialsChip : public QWidget

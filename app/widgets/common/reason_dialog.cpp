@@ -158,10 +158,25 @@ QCoro::Task<std::optional<QString>> ReasonDialog::show(QWidget *context, QString
                                                        QString confirmLabel)
 {
     const Texts texts{title, message, label, hint, confirmLabel};
+    return show(context, [texts] { return texts; }, maxLength, required);
+}
+
+QCoro::Task<std::optional<QString>> ReasonDialog::show(QWidget *context, std::function<Texts()> texts, int maxLength,
+                                                       bool required)
+{
     AdaptivePanelOptions options;
     options.desktopMaxWidth = 520;
-    auto build = [texts, maxLength, required] {
-        auto *dialog = new ReasonDialog(texts, maxLength, required);
+    // The panel builds its content again on a language change; the typed reason lives
+    // here so the new dialog starts with it.
+    auto typed = std::make_shared<QString>();
+    auto build = [texts, maxLength, required, typed] {
+        auto *dialog = new ReasonDialog(texts(), maxLength, required);
+        if (!typed->isEmpty()) {
+            dialog->field()->setPlainText(*typed);
+            dialog->field()->moveCursor(QTextCursor::End);
+        }
+        QObject::connect(dialog->field(), &QPlainTextEdit::textChanged, dialog,
+                         [dialog, typed] { *typed = dialog->field()->toPlainText(); });
         QObject::connect(dialog, &ReasonDialog::answered, dialog,
                          [dialog](const QVariant &r) { AdaptivePanel::close(dialog, r); });
         return dialog;

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -31,6 +32,10 @@ public:
     static QCoro::Task<std::optional<QString>> show(QWidget *context, QString title, QString message,
                                                     QString label, QString hint, int maxLength, bool required,
                                                     QString confirmLabel);
+    // The same with texts produced in the current language: a language change while
+    // the dialog is open redraws it in the new language and keeps what was typed.
+    static QCoro::Task<std::optional<QString>> show(QWidget *context, std::function<Texts()> texts, int maxLength,
+                                                    bool required);
     // The panel's result as the awaited answer.
     static std::optional<QString> answerOf(const QVariant &result);
 

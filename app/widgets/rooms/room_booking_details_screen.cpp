@@ -501,12 +501,15 @@ QCoro::Task<void> RoomBookingDetailsScreen::cancelRoomBooking()
     QPointer<RoomBookingDetailsScreen> self(this);
     const bool bookingUser = Rooms::isBookingUser(*_roomBooking, userId(), role());
     const bool required = !bookingUser;
-    auto asked = ReasonDialog::show(
-        this, L10n::tr("Cancel Booking"),
-        bookingUser ? L10n::tr("Are you sure you want to cancel this booking? This action cannot be undone.")
-                    : L10n::tr("Cancel this booking. This can be used for approved bookings that need to be cancelled."),
-        required ? L10n::tr("Cancellation Reason") + QStringLiteral("*") : L10n::tr("Cancellation Reason (optional)"),
-        L10n::tr("Explain why this booking is cancelled..."), 500, required, L10n::tr("Cancel Booking"));
+    auto texts = [bookingUser, required] {
+        return ReasonDialog::Texts{
+            L10n::tr("Cancel Booking"),
+            bookingUser ? L10n::tr("Are you sure you want to cancel this booking? This action cannot be undone.")
+                        : L10n::tr("Cancel this booking. This can be used for approved bookings that need to be cancelled."),
+            required ? L10n::tr("Cancellation Reason") + QStringLiteral("*") : L10n::tr("Cancellation Reason (optional)"),
+            L10n::tr("Explain why this booking is cancelled..."), L10n::tr("Cancel Booking")};
+    };
+    auto asked = ReasonDialog::show(this, texts, 500, required);
     const std::optional<QString> reason = co_await std::move(asked);
     if (!self || !reason)
         co_return;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/user.h"
+#include "services/booking/engagement_options.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QJsonArray>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QVBoxLayout;
+
+// The block of a booking that shows how far each approval area has got with its
+// sign-off: one card per area with its state and checklist progress, and above them the
+// experiences the requester asked for. A user who may act for an area opens its approval
+// panel from the card; every save there reloads the cards.
+class EngagementReadiness : public QFrame
+{
+    Q_OBJECT
+public:
+    // Who is signed in, as seen from `context`. The default reads the app's session.
+    using UserSource = std::function<std::optional<User>(QWidget *context)>;
+    static void setUserSource(UserSource source);
+
+    EngagementReadiness(QString bookingId, std::optional<QStringList> experiencias, QString titulo,
+                        QWidget *parent = nullptr);
+
+    // Loads the area records. A failure keeps what was held; a reload keeps the cards
+    // on screen until its reply, and the last reply to arrive wins.
+    QCoro::Task<void> _carregar();
+    // Opens the area's approval panel when the signed-in user may act for it.
+    void abrir(AreaAprovacao area);
+
+    bool carregando() const { return _carregando; }
+    const QJsonArray &registros() const { return _registros; }
+    const QString &bookingId() const { return m_bookingId; }
+    const QString &titulo() const { return m_titulo; }
+    // False when the block shows nothing for the signed-in user.
+    bool exibido() const;
+    // The card of an area, when it is on screen.
+    QAbstractButton *cartao(AreaAprovacao area) const;
+    QStringList experiencias() const { return m_experiencias; }
+
+Q_SIGNALS:
+    // Each load ends with this, whether it brought records or failed.
+    void carregado();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    std::optional<User> usuario();
+    void render();
+    QWidget *buildChips(QWidget *parent, const QColor &text, const QColor &muted, const QColor &border);
+    QAbstractButton *buildCard(AreaAprovacao area, const std::optional<User> &user, QWidget *parent);
+
+    QString m_bookingId;
+    QStringList m_experiencias;
+    QString m_titulo;
+    QJsonArray _registros;
+    bool _carregando = true;
+    QFrame *m_box = nullptr;
+    QVBoxLayout *m_column = nullptr;
+};
