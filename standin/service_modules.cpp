@@ -16,6 +16,7 @@ const QList<RouteModule> &routeModules()
         budgetModule(),
         roomsModule(),
         areaJourneyModule(),
+        areaFeedbackModule(),
     };
     return modules;
 }

@@ -45,5 +45,7 @@ RouteModule budgetModule();
 RouteModule roomsModule();
 // Per-area sign-off progress of one booking.
 RouteModule areaJourneyModule();
+// Ratings of each area of an engagement by the people who took part.
+RouteModule areaFeedbackModule();
 
 } // namespace standin::detail

@@ -106,6 +106,9 @@ struct ServiceState
     // Area journey: the work e-mail address of an account whose login is not one, by
     // user id, so the people of an area can be reached in a chat.
     QHash<QString, QString> workEmails;
+    // Area feedback: "<booking>/<AREA>" to its ratings, one per person ("id", "userId",
+    // "rating", "comment" when one was left, "createdAt", "updatedAt").
+    QHash<QString, QList<QJsonObject>> areaFeedback;
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);

@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "models/booking.h"
 #include "models/day_availability.h"
+#include "services/areas/feedback_rules.h"
 #include "services/token_storage.h"
 #include "utils/service_text.h"
 #include "utils/url_encoding.h"
@@ -939,10 +940,7 @@ QCoro::Task<QJsonObject> ApiService::getAreaFeedback(const QString &bookingId)
 QCoro::Task<QJsonObject> ApiService::rateArea(const QString &bookingId, const QString &area,
                                               int rating, std::optional<QString> comment)
 {
-    QJsonObject body{{QStringLiteral("rating"), rating}};
-    const QString trimmed = comment.value_or(QString()).trimmed();
-    if (!trimmed.isEmpty())
-        body.insert(QStringLiteral("comment"), trimmed);
+    const QJsonObject body = FeedbackRules::corpoDaAvaliacao(rating, comment.value_or(QString()));
     return put(QStringLiteral("/api/area-feedback/%1/%2").arg(seg(bookingId), seg(area)), body);
 }
 

@@ -13,6 +13,7 @@
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
+#include "widgets/areas/area_feedback_card.h"
 #include "widgets/areas/area_journey.h"
 #include "widgets/areas/engagement_readiness.h"
 #include "widgets/common/spinner.h"
@@ -558,7 +559,7 @@ private Q_SLOTS:
         QVERIFY(box);
         const int at = box->indexOf(card);
         QVERIFY(at > 0);
-        QVERIFY(box->itemAt(at - 1)->widget()->findChild<QWidget *>("areaFeedbackSlot"));
+        QVERIFY(qobject_cast<AreaFeedbackCard *>(box->itemAt(at - 1)->widget()));
         QVERIFY(qobject_cast<EngagementReadiness *>(box->itemAt(at + 1)->widget()));
         QCOMPARE(box->spacing(), 16);
         QTRY_VERIFY(!card->isLoading());

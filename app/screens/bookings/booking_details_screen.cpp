@@ -19,6 +19,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/file_utils.h"
+#include "widgets/areas/area_feedback_card.h"
 #include "widgets/areas/area_journey.h"
 #include "widgets/areas/engagement_readiness.h"
 #include "widgets/badges/access_badge.h"
@@ -510,19 +511,8 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     if (b.attachments() && !b.attachments()->isEmpty())
         column->addWidget(buildAttachments(b));
 
-    // The area cards load their own data; until they are part of the app their slots
-    // stay empty so the order of the blocks is already the final one.
-    auto *areaSlots = new QWidget(_body);
-    auto *slotColumn = new QVBoxLayout(areaSlots);
-    slotColumn->setContentsMargins(0, 0, 0, 0);
-    slotColumn->setSpacing(0);
-    for (const char *slot : {"areaFeedbackSlot"}) {
-        auto *placeholder = new QWidget(areaSlots);
-        placeholder->setObjectName(QString::fromLatin1(slot));
-        slotColumn->addWidget(placeholder);
-    }
-    areaSlots->setFixedHeight(0);
-    column->addWidget(areaSlots);
+    // The area cards load their own data and take no room while they have nothing to show.
+    column->addWidget(new AreaFeedbackCard(b.id(), _body));
     // The column's spacing keeps the 16 px under the journey.
     column->addWidget(new AreaJourney(b.id(), ehCriador(me, b), _body));
     column->addWidget(new EngagementReadiness(
