@@ -8,6 +8,9 @@
 #include "widgets/shell/app_layout.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -113,6 +116,7 @@ private Q_SLOTS:
     void narrowSheetSizes_data();
     void narrowSheetSizes();
     void notificationsDrawerIsUsable();
+    void wideDrawerScrollsTallContent();
     void drawerAddressOpensThroughRouter();
 };
 
@@ -337,6 +341,42 @@ void TestDrawerService::notificationsDrawerIsUsable()
     QVERIFY(panels().isEmpty());
     QVERIFY(outcome->done);
     DrawerService::setContentBuilder(DrawerType::notifications, {});
+}
+
+// A record taller than the window scrolls inside the wide drawer at its full height;
+// it is not squeezed into the dialog's cap.
+void TestDrawerService::wideDrawerScrollsTallContent()
+{
+    DrawerService::setContentBuilder(DrawerType::bookingDetails,
+                                     [](const QString &, QScrollArea *, std::function<void()>) {
+                                         auto *w = new QWidget;
+                                         w->setObjectName(QStringLiteral("tallRecord"));
+                                         auto *v = new QVBoxLayout(w);
+                                         for (int i = 0; i < 40; ++i) {
+                                             auto *l = new QLabel(QStringLiteral("Section %1 with a line long enough "
+                                                                                 "to wrap in a narrow column")
+                                                                      .arg(i),
+                                                                  w);
+                                             l->setWordWrap(true);
+                                             v->addWidget(l);
+                                         }
+                                         return w;
+                                     });
+    auto outcome = open(DrawerType::bookingDetails, {{"bookingId", "3"}}, false);
+    auto *panel = panels().value(0);
+    QVERIFY(panel);
+    QVERIFY(panel->surface()->height() <= 820);
+    auto *record = panel->findChild<QWidget *>("tallRecord");
+    QVERIFY(record);
+    QTRY_VERIFY(record->height() >= record->layout()->minimumSize().height());
+    QVERIFY(record->height() > panel->surface()->height());
+    auto *scroll = qobject_cast<QScrollArea *>(record->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    QCOMPARE(scroll->widget(), record);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    closeTop();
+    QVERIFY(outcome->done);
+    DrawerService::setContentBuilder(DrawerType::bookingDetails, {});
 }
 
 void TestDrawerService::drawerAddressOpensThroughRouter()

@@ -379,7 +379,18 @@ QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &p
             v->setSpacing(0);
             if (row(type).genericHeader)
                 v->addWidget(headerFor(column));
-            v->addWidget(makeContent(scroll), 1);
+            QWidget *content = makeContent(scroll);
+            if (content->property("fillsPanel").toBool()) {
+                // Contents that fill the panel scroll their own lists.
+                v->addWidget(content, 1);
+            } else {
+                // Everything else scrolls under the header, as on the narrow sheet;
+                // laid straight into a capped dialog it would be squeezed instead.
+                scroll->setStyleSheet(
+                    QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+                scroll->setWidget(content);
+                v->addWidget(scroll, 1);
+            }
             return column;
         });
         body->setObjectName(QStringLiteral("drawerWide"));
