@@ -5,6 +5,9 @@
 #include "services/ui/router/shell_page_area.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 // Renders the routed app at the main window's size into PNGs beside the test program,
@@ -52,6 +55,27 @@ private Q_SLOTS:
         RootNavigator nav(&session);
         QCOMPARE(nav.currentLocation(), QStringLiteral("/app/book"));
         render(nav, QStringLiteral("router_user_book.png"));
+    }
+
+    // The routed pages' quiet look stays on the pages: a panel on the overlay layer
+    // draws its labels and buttons in the app's theme, not the pages' grey and orange.
+    void pageLookStaysOnPages()
+    {
+        FakeSession session;
+        RootNavigator nav(&session);
+        nav.resize(800, 600);
+        nav.show();
+        auto *onPage = new QLabel(QStringLiteral("page"), nav.currentPage());
+        auto *panel = new QWidget(nav.overlayHost());
+        auto *onPanel = new QLabel(QStringLiteral("panel"), panel);
+        auto *button = new QPushButton(QStringLiteral("panel"), panel);
+        for (QWidget *w : {static_cast<QWidget *>(onPage), static_cast<QWidget *>(onPanel),
+                           static_cast<QWidget *>(button)})
+            w->ensurePolished();
+        const QColor grey(0x8B, 0x93, 0xA1);
+        QCOMPARE(onPage->palette().color(QPalette::WindowText), grey);
+        QCOMPARE(onPanel->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+        QVERIFY(button->palette().color(QPalette::Button) != QColor(0xF0, 0x5E, 0x1B));
     }
 
     // With real durations a navigation that arrives mid-transition ends the running one

@@ -343,8 +343,8 @@ void TestDrawerService::notificationsDrawerIsUsable()
     DrawerService::setContentBuilder(DrawerType::notifications, {});
 }
 
-// A record taller than the window scrolls inside the wide drawer at its full height;
-// it is not squeezed into the dialog's cap.
+// A record that grows taller than the window once it has loaded makes the wide drawer
+// grow to its cap and then scrolls at its full height; it is not squeezed.
 void TestDrawerService::wideDrawerScrollsTallContent()
 {
     DrawerService::setContentBuilder(DrawerType::bookingDetails,
@@ -352,23 +352,24 @@ void TestDrawerService::wideDrawerScrollsTallContent()
                                          auto *w = new QWidget;
                                          w->setObjectName(QStringLiteral("tallRecord"));
                                          auto *v = new QVBoxLayout(w);
-                                         for (int i = 0; i < 40; ++i) {
-                                             auto *l = new QLabel(QStringLiteral("Section %1 with a line long enough "
-                                                                                 "to wrap in a narrow column")
-                                                                      .arg(i),
-                                                                  w);
-                                             l->setWordWrap(true);
-                                             v->addWidget(l);
-                                         }
+                                         v->addWidget(new QLabel(QStringLiteral("Loading"), w));
                                          return w;
                                      });
     auto outcome = open(DrawerType::bookingDetails, {{"bookingId", "3"}}, false);
     auto *panel = panels().value(0);
     QVERIFY(panel);
-    QVERIFY(panel->surface()->height() <= 820);
     auto *record = panel->findChild<QWidget *>("tallRecord");
     QVERIFY(record);
+    const int before = panel->surface()->height();
+    for (int i = 0; i < 40; ++i) {
+        auto *l = new QLabel(QStringLiteral("Section %1 with a line long enough to wrap in a narrow column").arg(i),
+                             record);
+        l->setWordWrap(true);
+        record->layout()->addWidget(l);
+    }
+    QTRY_VERIFY(panel->surface()->height() > before);
     QTRY_VERIFY(record->height() >= record->layout()->minimumSize().height());
+    QVERIFY(panel->surface()->height() <= 820);
     QVERIFY(record->height() > panel->surface()->height());
     auto *scroll = qobject_cast<QScrollArea *>(record->parentWidget()->parentWidget());
     QVERIFY(scroll);

@@ -332,7 +332,8 @@ QWidget *BookingDetailsScreen::buildHeader()
                               .arg(dark() ? QStringLiteral("#3f3f46") : QStringLiteral("#e4e4e7")));
     auto *h = new QHBoxLayout(header);
     h->setContentsMargins(8, 8, 8, 8);
-    auto iconButton = [header](const QString &icon, const QString &name, const QString &tip) {
+    const QString ink = dark() ? QStringLiteral("#FAFAFA") : QStringLiteral("#18181B");
+    auto iconButton = [header, ink](const QString &icon, const QString &name, const QString &tip) {
         auto *b = new QPushButton(Icon::glyph(icon), header);
         b->setFont(Icon::font(22));
         b->setFlat(true);
@@ -340,8 +341,10 @@ QWidget *BookingDetailsScreen::buildHeader()
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setFixedSize(40, 40);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:20px;}"
-                                        "QPushButton:hover{background:rgba(128,128,128,40);}"));
+        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px;"
+                                        "padding:0;}"
+                                        "QPushButton:hover{background:rgba(128,128,128,40);}")
+                             .arg(ink));
         return b;
     };
     auto *close = iconButton(QStringLiteral("close"), QStringLiteral("closeButton"), tr(ORV_TR_NOOP("Close")));

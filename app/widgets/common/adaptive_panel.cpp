@@ -726,6 +726,18 @@ DialogScrollBody::DialogScrollBody(Builder builder, QWidget *parent)
         l->addWidget(m_content);
     if (m_scroll->parentWidget() == this)
         m_scroll->hide();   // the content did not place it
+    else if (QWidget *scrolled = m_scroll->widget())
+        scrolled->installEventFilter(this);
+}
+
+bool DialogScrollBody::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll area keeps its content's size changes to itself; the panel sizes
+    // itself from this body, so a content that grew or shrank (a record that finished
+    // loading) has to be passed on.
+    if (event->type() == QEvent::LayoutRequest && watched == m_scroll->widget())
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize DialogScrollBody::sizeHint() const

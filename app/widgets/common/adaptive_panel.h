@@ -236,6 +236,9 @@ public:
     QScrollArea *scrollController() const { return m_scroll; }
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "widgets/common/icon.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
 #include <QTimer>
@@ -28,6 +29,9 @@ OverlayHost::OverlayHost(QWidget *window)
     Icon::installAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Panels are drawn in the app's theme, whatever palette the window under them
+    // keeps for its own pages (the router's is dark for the welcome pages).
+    setPalette(QApplication::palette());
     window->installEventFilter(this);
     follow();
     updateHitRegion();
@@ -70,6 +74,8 @@ bool OverlayHost::event(QEvent *event)
         updateHitRegion();
     } else if (event->type() == QEvent::ChildRemoved) {
         updateHitRegion();
+    } else if (event->type() == QEvent::ApplicationPaletteChange) {
+        setPalette(QApplication::palette());
     }
     return QWidget::event(event);
 }

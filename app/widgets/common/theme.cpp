@@ -139,7 +139,19 @@ QString AppTheme::styleSheet() const
                "QFrame#card { background: %13; border: none; }\n"
                "QWidget#appBar { background: %14; color: %15; }\n"
                "QLabel#appBarTitle { color: %16; font-family: \"%17\"; font-size: 20px;"
-               " font-weight: 500; }\n")
+               " font-weight: 500; }\n"
+               // Thin rounded bars in both themes: once a style sheet is in force Qt draws
+               // unstyled bars as bare lines with arrows.
+               "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
+               "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
+               "QScrollBar::handle { background: rgba(128, 128, 128, 110); border-radius: 3px;"
+               " margin: 2px; }\n"
+               "QScrollBar::handle:hover { background: rgba(128, 128, 128, 170); }\n"
+               "QScrollBar::handle:vertical { min-height: 32px; }\n"
+               "QScrollBar::handle:horizontal { min-width: 32px; }\n"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none;"
+               " background: none; }\n"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
         .arg(css(inputFill), css(colorScheme.onSurface), QString::number(inputBorderWidth),
              css(inputEnabledBorder), QString::number(inputBorderRadius),
              QString::number(inputFocusedBorderWidth), css(inputFocusedBorder),

@@ -18,20 +18,21 @@ namespace {
 
 const QColor kBackground(0x0F, 0x11, 0x15);
 
-// The look of the routed app until the theme takes over: dark and quiet, one accent.
+// The look of the routed pages until the theme takes over: dark and quiet, one accent.
+// It reaches the pages only; panels on the overlay layer are drawn in the app's theme.
 const char *const kStyle = R"css(
-QLabel { color: #8B93A1; }
-QLabel#placeholderTitle { color: #EEF0F4; }
-QWidget#shellHeader { background: #14171D; border-bottom: 1px solid #20252D; }
-QLabel#shellAppName { color: #EEF0F4; font-weight: 600; }
-QLabel#shellBrandMark { background: #F05E1B; border-radius: 5px; }
-QPushButton {
+*[routedPage="true"] QLabel { color: #8B93A1; }
+*[routedPage="true"] QLabel#placeholderTitle { color: #EEF0F4; }
+*[routedPage="true"] QWidget#shellHeader { background: #14171D; border-bottom: 1px solid #20252D; }
+*[routedPage="true"] QLabel#shellAppName { color: #EEF0F4; font-weight: 600; }
+*[routedPage="true"] QLabel#shellBrandMark { background: #F05E1B; border-radius: 5px; }
+*[routedPage="true"] QPushButton {
     background: #F05E1B; color: #FFFFFF; border: none; border-radius: 8px;
     padding: 9px 30px; font-weight: 600;
 }
-QPushButton:hover { background: #FF6C28; }
-QPushButton:pressed { background: #D9500F; }
-QPushButton:focus { outline: none; }
+*[routedPage="true"] QPushButton:hover { background: #FF6C28; }
+*[routedPage="true"] QPushButton:pressed { background: #D9500F; }
+*[routedPage="true"] QPushButton:focus { outline: none; }
 )css";
 
 } // namespace
@@ -154,6 +155,7 @@ KeyedShell *RootNavigator::topShellForCurrentKey() const
 
 void RootNavigator::adopt(QWidget *widget)
 {
+    widget->setProperty("routedPage", true);
     widget->setParent(this);
     widget->setGeometry(rect());
     widget->show();
