@@ -136,6 +136,9 @@ QString AppTheme::styleSheet() const
                "QPushButton { background: %8; color: %9; border: none; border-radius: %10px;"
                " padding: 10px 20px; }\n"
                "QPushButton:disabled { background: %11; color: %12; }\n"
+               // A flat button (an icon in a header) keeps no fill of its own.
+               "QPushButton[flat=\"true\"] { background: transparent; padding: 0; }\n"
+               "QPushButton[flat=\"true\"]:hover { background: rgba(128, 128, 128, 40); }\n"
                "QFrame#card { background: %13; border: none; }\n"
                "QWidget#appBar { background: %14; color: %15; }\n"
                "QLabel#appBarTitle { color: %16; font-family: \"%17\"; font-size: 20px;"
