@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QApplication>
 #include <QtTest>
 
 using standin::HttpResponse;
@@ -376,8 +377,17 @@ private Q_SLOTS:
 
         comment->setPlainText(QStringLiteral("  Lunch was great  "));
         QSignalSpy reloads(card, &AreaFeedbackCard::carregado);
-        button->click();
+        // Sent from the keyboard: the focus stays with this area while the button is
+        // busy and comes back to it, instead of jumping to the next control.
+        card->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(card->window()));
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(area(card, "MARKETING")->isAncestorOf(QApplication::focusWidget())
+                || area(card, "MARKETING") == QApplication::focusWidget());
         QTRY_COMPARE(toasts(), QStringList{"Thanks for the feedback"});
+        QVERIFY(button->hasFocus());
         QCOMPARE(reloads.size(), 1);
         const auto puts = sent("PUT", "/api/area-feedback/b-feedback-done/MARKETING");
         QCOMPARE(puts.size(), 1);

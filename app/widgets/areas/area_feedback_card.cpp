@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -359,8 +360,9 @@ void AreaFeedbackCard::reconstruir()
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
     while (list->count() > 0)
         delete list->takeAt(0);
-    for (CartaoPolo *c : std::as_const(m_cartoes))
-        c->hide();
+    // Cards that stay are not hidden in between: hiding one would drop the keyboard
+    // focus held inside it.
+    QSet<CartaoPolo *> shown;
     for (const QJsonValue &v : std::as_const(_areas)) {
         const QJsonObject entry = v.toObject();
         const QString code = codigoDe(entry);
@@ -382,7 +384,11 @@ void AreaFeedbackCard::reconstruir()
         c->preencherOutros(_comentariosDeOutros(entry), t);
         list->addWidget(c);
         c->show();
+        shown.insert(c);
     }
+    for (CartaoPolo *c : std::as_const(m_cartoes))
+        if (!shown.contains(c))
+            c->hide();
     setVisible(mostrando());
     aplicarTema();
     retranslate();
@@ -447,6 +453,16 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
     if (!_estado.notas.contains(area))
         co_return;
     QPointer<AreaFeedbackCard> self(this);
+    // Disabling the focused button would hand the focus to the next control in the
+    // drawer (and scroll it away); the area's card holds it while the rating is sent.
+    QPointer<CartaoPolo> holder = m_cartoes.value(area);
+    const bool keepFocus = holder && holder->botao->hasFocus();
+    if (keepFocus)
+        holder->setFocus(Qt::OtherFocusReason);
+    auto giveBackFocus = [holder, keepFocus] {
+        if (keepFocus && holder && holder->hasFocus() && holder->botao->isVisible())
+            holder->botao->setFocus(Qt::OtherFocusReason);
+    };
     _enviando = area;
     atualizarTodos();
     const int nota = _estado.notas.value(area);
@@ -463,6 +479,7 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
     if (failure) {
         _enviando.reset();
         atualizarTodos();
+        giveBackFocus();
         ToastNotification::show(this, mensagemDeErro(failure), ToastType::error);
         co_return;
     }
@@ -472,6 +489,7 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
         co_return;
     _enviando.reset();
     atualizarTodos();
+    giveBackFocus();
     ToastNotification::show(this, L10n::tr(QStringLiteral("Thanks for the feedback")), ToastType::success);
 }
 

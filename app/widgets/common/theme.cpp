@@ -137,7 +137,7 @@ QString AppTheme::styleSheet() const
                " padding: 10px 20px; }\n"
                "QPushButton:disabled { background: %11; color: %12; }\n"
                // A flat button (an icon in a header) keeps no fill of its own.
-               "QPushButton[flat=\"true\"] { background: transparent; padding: 0; }\n"
+               "QPushButton[flat=\"true\"] { background: transparent; color: palette(window-text); padding: 0; }\n"
                "QPushButton[flat=\"true\"]:hover { background: rgba(128, 128, 128, 40); }\n"
                "QFrame#card { background: %13; border: none; }\n"
                "QWidget#appBar { background: %14; color: %15; }\n"

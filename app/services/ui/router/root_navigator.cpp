@@ -33,7 +33,7 @@ const char *const kStyle = R"css(
 *[routedPage="true"] QPushButton:hover { background: #FF6C28; }
 *[routedPage="true"] QPushButton:pressed { background: #D9500F; }
 *[routedPage="true"] QPushButton:focus { outline: none; }
-*[routedPage="true"] QPushButton[flat="true"] { background: transparent; padding: 0; }
+*[routedPage="true"] QPushButton[flat="true"] { background: transparent; color: palette(window-text); padding: 0; }
 *[routedPage="true"] QPushButton[flat="true"]:hover { background: rgba(128, 128, 128, 40); }
 )css";
 
