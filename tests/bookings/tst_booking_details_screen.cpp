@@ -111,6 +111,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        L10n::setLanguage(QStringLiteral("en"));
         nav.reset();
         fx.reset();
     }
@@ -190,6 +191,22 @@ private Q_SLOTS:
         QTRY_VERIFY(r->findChild<BookingPanels::BadgeCarousel *>());
         QCOMPARE(r->findChild<QPushButton *>("openBadges")->text(), QStringLiteral("Open badge"));
         QVERIFY(!r->findChild<QPushButton *>("previousBadge"));
+    }
+
+    // The details speak the user's language: section titles, row labels and the
+    // action buttons all come from the translation table.
+    void drawnInTheUsersLanguage()
+    {
+        L10n::setLanguage(QStringLiteral("pt"));
+        auto *m = loaded("b-approved", "marco.manager", "MANAGER", "u-manager");
+        QTRY_VERIFY(sectionTitles(m).contains(QStringLiteral("Detalhes da visita")));
+        QStringList labels;
+        for (auto *row : m->findChildren<QWidget *>(QStringLiteral("infoRow")))
+            labels << row->property("label").toString();
+        QVERIFY(labels.contains(QStringLiteral("Data")));
+        QVERIFY(!labels.contains(QStringLiteral("Date")));
+        QCOMPARE(m->findChild<QPushButton *>(QStringLiteral("closeButton"))->accessibleName(), QStringLiteral("Fechar"));
+        delete m;
     }
 
     void approveShowsRingThenCloses()

@@ -50,7 +50,7 @@ using namespace BookingPanels;
 
 namespace {
 
-QString tr(const char *s)
+QString trd(const char *s)
 {
     return L10n::tr(QString::fromUtf8(s));
 }
@@ -96,7 +96,7 @@ public:
         }
         auto *row = new QHBoxLayout;
         row->addStretch(1);
-        auto *no = new QPushButton(tr(ORV_TR_NOOP("Cancel")), this);
+        auto *no = new QPushButton(trd(ORV_TR_NOOP("Cancel")), this);
         no->setObjectName(QStringLiteral("confirmNo"));
         no->setAccessibleName(no->text());
         no->setFlat(true);
@@ -145,7 +145,7 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
       _close(std::move(close))
 {
     setObjectName(QStringLiteral("bookingDetailsScreen"));
-    setAccessibleName(tr(ORV_TR_NOOP("Booking Details")));
+    setAccessibleName(trd(ORV_TR_NOOP("Booking Details")));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     auto &rt = RealtimeService::instance();
@@ -253,7 +253,7 @@ QList<QList<QString>> BookingDetailsScreen::actionRowTexts() const
     for (const auto &row : linhasDeAcoes(v, ehCriador(v, *_booking), _booking->status())) {
         QList<QString> texts;
         for (const Botao &b : row)
-            texts << tr(b.label);
+            texts << trd(b.label);
         out << texts;
     }
     return out;
@@ -282,7 +282,7 @@ void BookingDetailsScreen::rebuild()
     if (_error) {
         column->addStretch(1);
         column->addWidget(Icon::label(QStringLiteral("error_outline"), 64, QColor(0xFFEF4444)), 0, Qt::AlignHCenter);
-        auto *title = new QLabel(tr(ORV_TR_NOOP("Error Loading Booking")), _body);
+        auto *title = new QLabel(trd(ORV_TR_NOOP("Error Loading Booking")), _body);
         title->setObjectName(QStringLiteral("errorTitle"));
         title->setAccessibleName(title->text());
         title->setAlignment(Qt::AlignCenter);
@@ -297,7 +297,7 @@ void BookingDetailsScreen::rebuild()
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        auto *retry = new QPushButton(tr(ORV_TR_NOOP("Retry")), _body);
+        auto *retry = new QPushButton(trd(ORV_TR_NOOP("Retry")), _body);
         retry->setObjectName(QStringLiteral("retryButton"));
         retry->setAccessibleName(retry->text());
         connect(retry, &QPushButton::clicked, this, [this] { _loadBookingDetails(); });
@@ -306,7 +306,7 @@ void BookingDetailsScreen::rebuild()
         return;
     }
     if (!_booking) {
-        auto *none = new QLabel(tr(ORV_TR_NOOP("Booking not found")), _body);
+        auto *none = new QLabel(trd(ORV_TR_NOOP("Booking not found")), _body);
         none->setObjectName(QStringLiteral("notFound"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
@@ -347,14 +347,14 @@ QWidget *BookingDetailsScreen::buildHeader()
                              .arg(ink));
         return b;
     };
-    auto *close = iconButton(QStringLiteral("close"), QStringLiteral("closeButton"), tr(ORV_TR_NOOP("Close")));
+    auto *close = iconButton(QStringLiteral("close"), QStringLiteral("closeButton"), trd(ORV_TR_NOOP("Close")));
     connect(close, &QPushButton::clicked, this, [this] { if (_close) _close(); });
-    auto *title = new QLabel(tr(ORV_TR_NOOP("Booking Details")), header);
+    auto *title = new QLabel(trd(ORV_TR_NOOP("Booking Details")), header);
     QFont f = title->font();
     f.setPixelSize(18);
     f.setBold(true);
     title->setFont(f);
-    auto *share = iconButton(QStringLiteral("share"), QStringLiteral("shareButton"), tr(ORV_TR_NOOP("Share Booking")));
+    auto *share = iconButton(QStringLiteral("share"), QStringLiteral("shareButton"), trd(ORV_TR_NOOP("Share Booking")));
     connect(share, &QPushButton::clicked, this, [this] { _shareBooking(); });
     h->addWidget(close);
     h->addWidget(title, 1);
@@ -372,142 +372,142 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     column->addWidget(stepCard);
 
     if (b.status() == BookingStatus::CANCELLED && b.cancellationReason()) {
-        column->addWidget(notice(Notice::red, tr(ORV_TR_NOOP("Cancellation Reason")), *b.cancellationReason(),
-                                 b.cancelledAt() ? tr(ORV_TR_NOOP("Cancelled on ")) + formatted(*b.cancelledAt(), "MMM d, yyyy - HH:mm")
+        column->addWidget(notice(Notice::red, trd(ORV_TR_NOOP("Cancellation Reason")), *b.cancellationReason(),
+                                 b.cancelledAt() ? trd(ORV_TR_NOOP("Cancelled on ")) + formatted(*b.cancelledAt(), "MMM d, yyyy - HH:mm")
                                                  : QString(),
                                  isDark));
     }
     if (b.status() == BookingStatus::NOT_APPROVED && b.rejectionReason()) {
-        column->addWidget(notice(Notice::red, tr(ORV_TR_NOOP("Rejection Reason")), *b.rejectionReason(),
-                                 b.rejectedAt() ? tr(ORV_TR_NOOP("Rejected on ")) + formatted(*b.rejectedAt(), "MMM d, yyyy - HH:mm")
+        column->addWidget(notice(Notice::red, trd(ORV_TR_NOOP("Rejection Reason")), *b.rejectionReason(),
+                                 b.rejectedAt() ? trd(ORV_TR_NOOP("Rejected on ")) + formatted(*b.rejectedAt(), "MMM d, yyyy - HH:mm")
                                                 : QString(),
                                  isDark));
     }
     if (b.status() == BookingStatus::NEED_EDIT)
-        column->addWidget(notice(Notice::orange, tr(ORV_TR_NOOP("Change request from manager")),
+        column->addWidget(notice(Notice::orange, trd(ORV_TR_NOOP("Change request from manager")),
                                  b.editRequestMessage().value_or(
-                                     tr(ORV_TR_NOOP("Please review and make the necessary changes to this booking."))),
+                                     trd(ORV_TR_NOOP("Please review and make the necessary changes to this booking."))),
                                  QString(), isDark));
     if (b.status() == BookingStatus::NEED_RESCHEDULE)
-        column->addWidget(notice(Notice::orange, tr(ORV_TR_NOOP("Manager requested reschedule")),
+        column->addWidget(notice(Notice::orange, trd(ORV_TR_NOOP("Manager requested reschedule")),
                                  b.rescheduleRequestMessage().value_or(
-                                     tr(ORV_TR_NOOP("Please reschedule this booking to a different date/time."))),
+                                     trd(ORV_TR_NOOP("Please reschedule this booking to a different date/time."))),
                                  QString(), isDark));
 
     auto has = [](const std::optional<QString> &s) { return s && !s->isEmpty(); };
 
-    auto *requester = new Section(tr(ORV_TR_NOOP("Requester Information")), isDark, _body);
+    auto *requester = new Section(trd(ORV_TR_NOOP("Requester Information")), isDark, _body);
     requester->setObjectName(QStringLiteral("requesterSection"));
     if (has(b.requesterName()))
-        requester->add(infoRow(QStringLiteral("person"), tr(ORV_TR_NOOP("Name")), *b.requesterName(), isDark));
+        requester->add(infoRow(QStringLiteral("person"), trd(ORV_TR_NOOP("Name")), *b.requesterName(), isDark));
     if (has(b.employeeId()))
-        requester->add(infoRow(QStringLiteral("badge"), tr(ORV_TR_NOOP("Employee ID")), *b.employeeId(), isDark));
+        requester->add(infoRow(QStringLiteral("badge"), trd(ORV_TR_NOOP("Employee ID")), *b.employeeId(), isDark));
     if (b.vertical())
-        requester->add(infoRow(QStringLiteral("business"), tr(ORV_TR_NOOP("Vertical")), formatEnum(nomeDe(*b.vertical())), isDark));
+        requester->add(infoRow(QStringLiteral("business"), trd(ORV_TR_NOOP("Vertical")), formatEnum(nomeDe(*b.vertical())), isDark));
     column->addWidget(requester);
 
     const QString eventName = b.eventName().value_or(QString()).trimmed();
     if (!eventName.isEmpty()) {
-        auto *event = new Section(tr(ORV_TR_NOOP("Event")), isDark, _body);
-        event->add(infoRow(QStringLiteral("celebration"), tr(ORV_TR_NOOP("Name")), eventName, isDark));
+        auto *event = new Section(trd(ORV_TR_NOOP("Event")), isDark, _body);
+        event->add(infoRow(QStringLiteral("celebration"), trd(ORV_TR_NOOP("Name")), eventName, isDark));
         column->addWidget(event);
     }
 
-    auto *org = new Section(tr(ORV_TR_NOOP("Organization Information")), isDark, _body);
+    auto *org = new Section(trd(ORV_TR_NOOP("Organization Information")), isDark, _body);
     if (has(b.organizationName()))
-        org->add(infoRow(QStringLiteral("apartment"), tr(ORV_TR_NOOP("Organization")), *b.organizationName(), isDark));
+        org->add(infoRow(QStringLiteral("apartment"), trd(ORV_TR_NOOP("Organization")), *b.organizationName(), isDark));
     if (b.organizationType())
-        org->add(infoRow(QStringLiteral("category"), tr(ORV_TR_NOOP("Type")), formatEnum(nomeDe(*b.organizationType())), isDark));
+        org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type")), formatEnum(nomeDe(*b.organizationType())), isDark));
     if (has(b.organizationTypeOther()))
-        org->add(infoRow(QStringLiteral("category"), tr(ORV_TR_NOOP("Type (Other)")), *b.organizationTypeOther(), isDark));
+        org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type (Other)")), *b.organizationTypeOther(), isDark));
     if (has(b.organizationDescription()))
-        org->add(infoRow(QStringLiteral("description"), tr(ORV_TR_NOOP("Description")), *b.organizationDescription(), isDark));
+        org->add(infoRow(QStringLiteral("description"), trd(ORV_TR_NOOP("Description")), *b.organizationDescription(), isDark));
     column->addWidget(org);
 
     const QString engagement = b.engagementType() ? formatEnum(nomeDe(*b.engagementType())) : QString();
-    auto *eng = new Section(tr(ORV_TR_NOOP("Engagement Details")), isDark, _body);
-    eng->add(infoRow(QStringLiteral("handshake"), tr(ORV_TR_NOOP("Engagement Type")), engagement, isDark));
-    eng->add(infoRow(QStringLiteral("event"), tr(ORV_TR_NOOP("Engagement")), engagement, isDark));
+    auto *eng = new Section(trd(ORV_TR_NOOP("Engagement Details")), isDark, _body);
+    eng->add(infoRow(QStringLiteral("handshake"), trd(ORV_TR_NOOP("Engagement Type")), engagement, isDark));
+    eng->add(infoRow(QStringLiteral("event"), trd(ORV_TR_NOOP("Engagement")), engagement, isDark));
     if (has(b.objectiveInterest()))
-        eng->add(infoRow(QStringLiteral("flag"), tr(ORV_TR_NOOP("Objective / Interest")), *b.objectiveInterest(), isDark));
+        eng->add(infoRow(QStringLiteral("flag"), trd(ORV_TR_NOOP("Objective / Interest")), *b.objectiveInterest(), isDark));
     if (b.targetAudience())
         if (QWidget *chips = targetAudienceRow(*b.targetAudience(), isDark))
             eng->add(chips);
     column->addWidget(eng);
 
     if (b.scoreDoFit()) {
-        auto *fit = new Section(tr(ORV_TR_NOOP("Orvela Fit Assessment")), isDark, _body);
+        auto *fit = new Section(trd(ORV_TR_NOOP("Orvela Fit Assessment")), isDark, _body);
         fit->setObjectName(QStringLiteral("fitSection"));
         fit->add(fitPanel(*b.scoreDoFit(), isDark));
         column->addWidget(fit);
     }
     if (b.techDomains() && !b.techDomains()->isEmpty()) {
-        auto *tech = new Section(tr(ORV_TR_NOOP("Technology focus")), isDark, _body);
+        auto *tech = new Section(trd(ORV_TR_NOOP("Technology focus")), isDark, _body);
         tech->setObjectName(QStringLiteral("techSection"));
         tech->add(domainStrip(*b.techDomains(), isDark));
         column->addWidget(tech);
     }
     if (b.tavexAccount() || b.budgetSubmittedAt()) {
-        auto *budget = new Section(tr(ORV_TR_NOOP("Budget")), isDark, _body);
+        auto *budget = new Section(trd(ORV_TR_NOOP("Budget")), isDark, _body);
         budget->setObjectName(QStringLiteral("budgetSection"));
         if (b.tavexAccount())
-            budget->add(infoRow(QStringLiteral("account_balance"), tr(ORV_TR_NOOP("Tavex account")), *b.tavexAccount(), isDark));
+            budget->add(infoRow(QStringLiteral("account_balance"), trd(ORV_TR_NOOP("Tavex account")), *b.tavexAccount(), isDark));
         budget->add(b.budgetSubmittedAt()
-                        ? infoRow(QStringLiteral("task_alt"), tr(ORV_TR_NOOP("Proposal")),
+                        ? infoRow(QStringLiteral("task_alt"), trd(ORV_TR_NOOP("Proposal")),
                                   L10n::trArgs(QStringLiteral("Sent on %s"), {dayText(*b.budgetSubmittedAt(), "MMM d, yyyy")}), isDark)
-                        : infoRow(QStringLiteral("pending"), tr(ORV_TR_NOOP("Proposal")), tr(ORV_TR_NOOP("Not sent yet")), isDark));
+                        : infoRow(QStringLiteral("pending"), trd(ORV_TR_NOOP("Proposal")), trd(ORV_TR_NOOP("Not sent yet")), isDark));
         column->addWidget(budget);
     }
     if (b.questionnaireAnswers()) {
-        auto *answers = new Section(tr(ORV_TR_NOOP("Questionnaire Answers")), isDark, _body);
+        auto *answers = new Section(trd(ORV_TR_NOOP("Questionnaire Answers")), isDark, _body);
         answers->add(questionnaireAnswers(QJsonValue(*b.questionnaireAnswers()), isDark));
         column->addWidget(answers);
     }
 
-    auto *visit = new Section(tr(ORV_TR_NOOP("Visit Details")), isDark, _body);
+    auto *visit = new Section(trd(ORV_TR_NOOP("Visit Details")), isDark, _body);
     visit->setObjectName(QStringLiteral("visitSection"));
-    visit->add(infoRow(QStringLiteral("calendar_today"), tr(ORV_TR_NOOP("Date")), dayText(b.date(), "EEEE, MMMM d, yyyy"), isDark));
+    visit->add(infoRow(QStringLiteral("calendar_today"), trd(ORV_TR_NOOP("Date")), dayText(b.date(), "EEEE, MMMM d, yyyy"), isDark));
     if (b.eventDates().size() >= 2) {
         QStringList days;
         for (const QDateTime &d : b.eventDates())
             days << dayText(d, "MMM d");
-        visit->add(infoRow(QStringLiteral("date_range"), tr(ORV_TR_NOOP("All days")), days.join(QStringLiteral(" · ")), isDark));
+        visit->add(infoRow(QStringLiteral("date_range"), trd(ORV_TR_NOOP("All days")), days.join(QStringLiteral(" · ")), isDark));
     }
     if (b.previousDate())
-        visit->add(infoRow(QStringLiteral("history"), tr(ORV_TR_NOOP("Previous Date")), dayText(*b.previousDate(), "MMM d, yyyy"),
+        visit->add(infoRow(QStringLiteral("history"), trd(ORV_TR_NOOP("Previous Date")), dayText(*b.previousDate(), "MMM d, yyyy"),
                            isDark, true));
-    visit->add(infoRow(QStringLiteral("schedule"), tr(ORV_TR_NOOP("Time")), horarioDoAgendamento(b), isDark));
+    visit->add(infoRow(QStringLiteral("schedule"), trd(ORV_TR_NOOP("Time")), horarioDoAgendamento(b), isDark));
     if (b.previousStartTime())
-        visit->add(infoRow(QStringLiteral("history"), tr(ORV_TR_NOOP("Previous Time")), *b.previousStartTime(), isDark, true));
+        visit->add(infoRow(QStringLiteral("history"), trd(ORV_TR_NOOP("Previous Time")), *b.previousStartTime(), isDark, true));
     if (!ocupaODiaInteiro(b))
-        visit->add(infoRow(QStringLiteral("timer"), tr(ORV_TR_NOOP("Duration")), formatEnum(nomeDe(b.duration())), isDark));
+        visit->add(infoRow(QStringLiteral("timer"), trd(ORV_TR_NOOP("Duration")), formatEnum(nomeDe(b.duration())), isDark));
     if (b.kind() == u"EVENT")
-        visit->add(infoRow(QStringLiteral("celebration"), tr(ORV_TR_NOOP("Type")), tr(ORV_TR_NOOP("Event at Orvela")), isDark));
+        visit->add(infoRow(QStringLiteral("celebration"), trd(ORV_TR_NOOP("Type")), trd(ORV_TR_NOOP("Event at Orvela")), isDark));
     else
-        visit->add(infoRow(QStringLiteral("event"), tr(ORV_TR_NOOP("Engagement")), engagement, isDark));
+        visit->add(infoRow(QStringLiteral("event"), trd(ORV_TR_NOOP("Engagement")), engagement, isDark));
     if (const auto label = rotuloDoMotivo(b))
-        visit->add(infoRow(QStringLiteral("info"), tr(ORV_TR_NOOP("In review because")), tr(*label), isDark));
+        visit->add(infoRow(QStringLiteral("info"), trd(ORV_TR_NOOP("In review because")), trd(*label), isDark));
     visit->add(attendeesRow(b.attendees().value_or(QList<Attendee>{}), b.expectedAttendees(), isDark));
     if (b.venue())
-        visit->add(infoRow(QStringLiteral("place"), tr(ORV_TR_NOOP("Venue")), *b.venue(), isDark));
+        visit->add(infoRow(QStringLiteral("place"), trd(ORV_TR_NOOP("Venue")), *b.venue(), isDark));
     if (b.overallTheme())
-        visit->add(infoRow(QStringLiteral("palette"), tr(ORV_TR_NOOP("Theme")), *b.overallTheme(), isDark));
+        visit->add(infoRow(QStringLiteral("palette"), trd(ORV_TR_NOOP("Theme")), *b.overallTheme(), isDark));
     column->addWidget(visit);
 
     if (b.eventType() || b.dealStatus()) {
-        auto *deal = new Section(tr(ORV_TR_NOOP("Event & Deal Information")), isDark, _body);
+        auto *deal = new Section(trd(ORV_TR_NOOP("Event & Deal Information")), isDark, _body);
         deal->setObjectName(QStringLiteral("dealSection"));
         if (b.eventType())
-            deal->add(infoRow(QStringLiteral("event"), tr(ORV_TR_NOOP("Event Type")),
-                              *b.eventType() == EventType::ZORVIK ? tr(ORV_TR_NOOP("Internal"))
+            deal->add(infoRow(QStringLiteral("event"), trd(ORV_TR_NOOP("Event Type")),
+                              *b.eventType() == EventType::ZORVIK ? trd(ORV_TR_NOOP("Internal"))
                                                                   : formatEnum(nomeDe(*b.eventType())),
                               isDark));
         if (b.partnerName())
-            deal->add(infoRow(QStringLiteral("handshake"), tr(ORV_TR_NOOP("Partner")), *b.partnerName(), isDark));
+            deal->add(infoRow(QStringLiteral("handshake"), trd(ORV_TR_NOOP("Partner")), *b.partnerName(), isDark));
         if (b.dealStatus())
-            deal->add(infoRow(QStringLiteral("monetization_on"), tr(ORV_TR_NOOP("Deal Status")), formatEnum(nomeDe(*b.dealStatus())), isDark));
-        deal->add(infoRow(QStringLiteral("verified"), tr(ORV_TR_NOOP("Attach Head Approval")),
-                          b.attachHeadApproval() ? tr(ORV_TR_NOOP("Required")) : tr(ORV_TR_NOOP("Not Required")), isDark));
+            deal->add(infoRow(QStringLiteral("monetization_on"), trd(ORV_TR_NOOP("Deal Status")), formatEnum(nomeDe(*b.dealStatus())), isDark));
+        deal->add(infoRow(QStringLiteral("verified"), trd(ORV_TR_NOOP("Attach Head Approval")),
+                          b.attachHeadApproval() ? trd(ORV_TR_NOOP("Required")) : trd(ORV_TR_NOOP("Not Required")), isDark));
         column->addWidget(deal);
     }
 
@@ -530,7 +530,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
         column->addWidget(list);
     }
     if (has(b.additionalNotes())) {
-        auto *notes = new Section(tr(ORV_TR_NOOP("Additional Notes")), isDark, _body);
+        auto *notes = new Section(trd(ORV_TR_NOOP("Additional Notes")), isDark, _body);
         auto *text = new QLabel(*b.additionalNotes(), notes);
         text->setWordWrap(true);
         text->setTextFormat(Qt::PlainText);
@@ -538,24 +538,24 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
         column->addWidget(notes);
     }
     if (b.status() == BookingStatus::APPROVED) {
-        auto *access = new Section(tr(ORV_TR_NOOP("Access Information")), isDark, _body);
+        auto *access = new Section(trd(ORV_TR_NOOP("Access Information")), isDark, _body);
         access->setObjectName(QStringLiteral("accessSection"));
-        access->add(infoRow(QStringLiteral("wifi"), tr(ORV_TR_NOOP("WiFi Network")), VenueAccessConfig::guestNetworkName(), isDark));
-        access->add(infoRow(QStringLiteral("key"), tr(ORV_TR_NOOP("WiFi Password")), VenueAccessConfig::guestNetworkPassword(), isDark));
-        access->add(infoRow(QStringLiteral("place"), tr(ORV_TR_NOOP("Location")), VenueAccessConfig::venueAddress(), isDark));
-        access->add(infoRow(QStringLiteral("login"), tr(ORV_TR_NOOP("Check-in")), tr(ORV_TR_NOOP("Please arrive 15 minutes early")), isDark));
-        access->add(infoRow(QStringLiteral("call"), tr(ORV_TR_NOOP("Reception")), VenueAccessConfig::receptionPhone(), isDark));
+        access->add(infoRow(QStringLiteral("wifi"), trd(ORV_TR_NOOP("WiFi Network")), VenueAccessConfig::guestNetworkName(), isDark));
+        access->add(infoRow(QStringLiteral("key"), trd(ORV_TR_NOOP("WiFi Password")), VenueAccessConfig::guestNetworkPassword(), isDark));
+        access->add(infoRow(QStringLiteral("place"), trd(ORV_TR_NOOP("Location")), VenueAccessConfig::venueAddress(), isDark));
+        access->add(infoRow(QStringLiteral("login"), trd(ORV_TR_NOOP("Check-in")), trd(ORV_TR_NOOP("Please arrive 15 minutes early")), isDark));
+        access->add(infoRow(QStringLiteral("call"), trd(ORV_TR_NOOP("Reception")), VenueAccessConfig::receptionPhone(), isDark));
         column->addWidget(access);
         if (!attendees.isEmpty())
             column->addWidget(buildBadges(b));
     }
     if (me.role == u"ADMIN") {
-        auto *meta = new Section(tr(ORV_TR_NOOP("Metadata")), isDark, _body);
+        auto *meta = new Section(trd(ORV_TR_NOOP("Metadata")), isDark, _body);
         meta->setObjectName(QStringLiteral("metadataSection"));
-        meta->add(infoRow(QStringLiteral("add_circle"), tr(ORV_TR_NOOP("Created")), formatted(b.createdAt(), "MMM d, yyyy - HH:mm"), isDark));
-        meta->add(infoRow(QStringLiteral("update"), tr(ORV_TR_NOOP("Updated")), formatted(b.updatedAt(), "MMM d, yyyy - HH:mm"), isDark));
+        meta->add(infoRow(QStringLiteral("add_circle"), trd(ORV_TR_NOOP("Created")), formatted(b.createdAt(), "MMM d, yyyy - HH:mm"), isDark));
+        meta->add(infoRow(QStringLiteral("update"), trd(ORV_TR_NOOP("Updated")), formatted(b.updatedAt(), "MMM d, yyyy - HH:mm"), isDark));
         if (b.approvedAt())
-            meta->add(infoRow(QStringLiteral("check_circle"), tr(ORV_TR_NOOP("Approved")), formatted(*b.approvedAt(), "MMM d, yyyy - HH:mm"), isDark));
+            meta->add(infoRow(QStringLiteral("check_circle"), trd(ORV_TR_NOOP("Approved")), formatted(*b.approvedAt(), "MMM d, yyyy - HH:mm"), isDark));
         meta->add(infoRow(QStringLiteral("tag"), QStringLiteral("ID"), idCurto(b.id()), isDark));
         column->addWidget(meta);
     }
@@ -621,7 +621,7 @@ QWidget *BookingDetailsScreen::buildActionArea(const Booking &b)
         auto *h = new QHBoxLayout;
         h->setSpacing(8);
         for (const Botao &botao : row) {
-            const QString label = tr(botao.label);
+            const QString label = trd(botao.label);
             auto *button = new ActionButton(botao, label, dark(), area);
             button->setBusy(_busy, _busy && _busyLabel == label);
             connect(button, &QPushButton::clicked, this, [this, botao] { press(botao); });
@@ -646,7 +646,7 @@ void BookingDetailsScreen::press(const Botao &botao)
 {
     if (_busy)
         return;
-    _busyLabel = tr(botao.label);
+    _busyLabel = trd(botao.label);
     switch (botao.acao) {
     case Acao::approve: _handleApprove(); break;
     case Acao::askForNewDate: _handleRequestReschedule(); break;
@@ -668,19 +668,19 @@ QCoro::Task<void> BookingDetailsScreen::_handleApprove()
         co_return;
     QPointer<BookingDetailsScreen> self(this);
     const QString id = _booking->id();
-    ConfirmPanel::Texts t{tr(ORV_TR_NOOP("Approve Booking")), tr(ORV_TR_NOOP("Approve this booking?")),
-                          tr(ORV_TR_NOOP("Approve")), {}, {}, QColor(0xFF059669), false};
+    ConfirmPanel::Texts t{trd(ORV_TR_NOOP("Approve Booking")), trd(ORV_TR_NOOP("Approve this booking?")),
+                          trd(ORV_TR_NOOP("Approve")), {}, {}, QColor(0xFF059669), false};
     auto asked = ConfirmPanel::ask(this, t);
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
-    setBusy(true, tr(ORV_TR_NOOP("Approve")));
+    setBusy(true, trd(ORV_TR_NOOP("Approve")));
     try {
         auto call = ApiService::instance().approveBooking(id);
         co_await std::move(call);
         if (!self)
             co_return;
-        ToastNotification::show(this, tr(ORV_TR_NOOP("Booking approved successfully!")), ToastType::success);
+        ToastNotification::show(this, trd(ORV_TR_NOOP("Booking approved successfully!")), ToastType::success);
         if (_close)
             _close();
     } catch (const std::exception &e) {
@@ -709,12 +709,12 @@ QCoro::Task<void> BookingDetailsScreen::requestChange(bool reschedule)
     QPointer<BookingDetailsScreen> self(this);
     const QString id = _booking->id();
     const char *title = reschedule ? ORV_TR_NOOP("Request Reschedule") : ORV_TR_NOOP("Request Edit");
-    ConfirmPanel::Texts t{tr(title),
-                          reschedule ? tr(ORV_TR_NOOP("Request the user to reschedule this booking to a different date/time."))
-                                     : tr(ORV_TR_NOOP("Request the user to make edits to this booking.")),
-                          tr(title), tr(ORV_TR_NOOP("Message (optional)")),
-                          reschedule ? tr(ORV_TR_NOOP("Explain why reschedule is needed..."))
-                                     : tr(ORV_TR_NOOP("Explain what needs to be edited...")),
+    ConfirmPanel::Texts t{trd(title),
+                          reschedule ? trd(ORV_TR_NOOP("Request the user to reschedule this booking to a different date/time."))
+                                     : trd(ORV_TR_NOOP("Request the user to make edits to this booking.")),
+                          trd(title), trd(ORV_TR_NOOP("Message (optional)")),
+                          reschedule ? trd(ORV_TR_NOOP("Explain why reschedule is needed..."))
+                                     : trd(ORV_TR_NOOP("Explain what needs to be edited...")),
                           QColor(0xFFF05E1B), true};
     auto asked = ConfirmPanel::ask(this, t);
     const QVariant answer = co_await std::move(asked);
@@ -722,15 +722,15 @@ QCoro::Task<void> BookingDetailsScreen::requestChange(bool reschedule)
         co_return;
     const QString message = answer.toString();
     const std::optional<QString> sent = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
-    setBusy(true, reschedule ? tr(ORV_TR_NOOP("Ask for new date")) : tr(ORV_TR_NOOP("Ask to fix info")));
+    setBusy(true, reschedule ? trd(ORV_TR_NOOP("Ask for new date")) : trd(ORV_TR_NOOP("Ask to fix info")));
     try {
         auto call = reschedule ? ApiService::instance().requestReschedule(id, sent)
                                : ApiService::instance().requestEdit(id, sent);
         co_await std::move(call);
         if (!self)
             co_return;
-        ToastNotification::show(this, reschedule ? tr(ORV_TR_NOOP("Reschedule requested successfully"))
-                                                 : tr(ORV_TR_NOOP("Edit requested successfully")),
+        ToastNotification::show(this, reschedule ? trd(ORV_TR_NOOP("Reschedule requested successfully"))
+                                                 : trd(ORV_TR_NOOP("Edit requested successfully")),
                                 ToastType::warning);
         if (_close)
             _close();
@@ -756,23 +756,23 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
     const bool requester = cancelamentoDoSolicitante(me, ehCriador(me, *_booking));
     auto texts = [requester] {
         return ReasonDialog::Texts{
-            tr(ORV_TR_NOOP("Cancel Booking")),
-            requester ? tr(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
-                      : tr(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
-            requester ? tr(ORV_TR_NOOP("Cancellation Reason (optional)")) : tr(ORV_TR_NOOP("Cancellation Reason")) + u'*',
-            tr(ORV_TR_NOOP("Explain why this booking is cancelled...")), tr(ORV_TR_NOOP("Cancel Booking"))};
+            trd(ORV_TR_NOOP("Cancel Booking")),
+            requester ? trd(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
+                      : trd(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
+            requester ? trd(ORV_TR_NOOP("Cancellation Reason (optional)")) : trd(ORV_TR_NOOP("Cancellation Reason")) + u'*',
+            trd(ORV_TR_NOOP("Explain why this booking is cancelled...")), trd(ORV_TR_NOOP("Cancel Booking"))};
     };
     auto dialog = ReasonDialog::show(this, texts, 1000, !requester);
     const std::optional<QString> reason = co_await std::move(dialog);
     if (!self || !reason)
         co_return;
-    setBusy(true, tr(ORV_TR_NOOP("Cancel")));
+    setBusy(true, trd(ORV_TR_NOOP("Cancel")));
     try {
         auto call = ApiService::instance().cancelBooking(id, reason->isEmpty() ? std::nullopt : reason);
         co_await std::move(call);
         if (!self)
             co_return;
-        ToastNotification::show(this, tr(ORV_TR_NOOP("Booking cancelled")), ToastType::error);
+        ToastNotification::show(this, trd(ORV_TR_NOOP("Booking cancelled")), ToastType::error);
         if (_close)
             _close();
     } catch (const std::exception &e) {
@@ -791,20 +791,20 @@ QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
     QPointer<BookingDetailsScreen> self(this);
     const QString id = _booking->id();
     ConfirmPanel::Texts t{
-        tr(ORV_TR_NOOP("Delete permanently?")),
-        tr(ORV_TR_NOOP("This removes the booking and everything attached to it — attendees, assessments, area approvals, budget, agenda and notifications. It cannot be undone. To keep the history, cancel it instead.")),
-        tr(ORV_TR_NOOP("Delete permanently")), {}, {}, QColor(0xFFDC2626), false};
+        trd(ORV_TR_NOOP("Delete permanently?")),
+        trd(ORV_TR_NOOP("This removes the booking and everything attached to it — attendees, assessments, area approvals, budget, agenda and notifications. It cannot be undone. To keep the history, cancel it instead.")),
+        trd(ORV_TR_NOOP("Delete permanently")), {}, {}, QColor(0xFFDC2626), false};
     auto asked = ConfirmPanel::ask(this, t);
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
-    setBusy(true, tr(ORV_TR_NOOP("Delete permanently")));
+    setBusy(true, trd(ORV_TR_NOOP("Delete permanently")));
     try {
         auto call = ApiService::instance().excluirAgendamentoDefinitivo(id);
         co_await std::move(call);
         if (!self)
             co_return;
-        ToastNotification::show(this, tr(ORV_TR_NOOP("Booking deleted permanently")), ToastType::success);
+        ToastNotification::show(this, trd(ORV_TR_NOOP("Booking deleted permanently")), ToastType::success);
         if (_close)
             _close();
     } catch (const std::exception &e) {
@@ -887,9 +887,9 @@ void BookingDetailsScreen::_shareBooking()
     try {
         const auto share = textoDeCompartilhamento(*_booking, GuestPagesConfig::publicWebUrl());
         Share::instance()->shareText(share.text, share.subject);
-        ToastNotification::show(this, tr(ORV_TR_NOOP("Booking shared successfully")), ToastType::success,
+        ToastNotification::show(this, trd(ORV_TR_NOOP("Booking shared successfully")), ToastType::success,
                                 std::chrono::seconds(2));
     } catch (const std::exception &) {
-        ToastNotification::show(this, tr(ORV_TR_NOOP("Failed to share booking")), ToastType::error);
+        ToastNotification::show(this, trd(ORV_TR_NOOP("Failed to share booking")), ToastType::error);
     }
 }
