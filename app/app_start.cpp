@@ -35,13 +35,21 @@ QString describe(std::exception_ptr error)
     }
 }
 
+int &running()
+{
+    static int count = 0;
+    return count;
+}
+
 QCoro::Task<void> guarded(QCoro::Task<void> task)
 {
+    ++running();
     try {
         co_await std::move(task);
     } catch (...) {
         logUncaught(std::current_exception());
     }
+    --running();
 }
 
 } // namespace
@@ -99,6 +107,11 @@ void runDetached(QCoro::Task<void> task)
 {
     // The wrapper's frame outlives the dropped task object; QCoro frees it when it ends.
     [[maybe_unused]] auto running = guarded(std::move(task));
+}
+
+int detachedRunning()
+{
+    return running();
 }
 
 QString versaoInstalada(const QString &version, const QString &buildNumber)

@@ -32,6 +32,9 @@ inline constexpr const char *kFrameworkErrorTag = "[QtError] ";
 
 // Starts `task` without awaiting it; its failure is logged, never lost and never fatal.
 void runDetached(QCoro::Task<void> task);
+// How many tasks started with runDetached have not ended yet; tests wait for none
+// before tearing down what those tasks still use.
+int detachedRunning();
 
 // "<version>+<build>", or "desconhecida" when either is unknown.
 QString versaoInstalada(const QString &version, const QString &buildNumber);

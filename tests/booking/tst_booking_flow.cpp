@@ -1,3 +1,4 @@
+#include "app_start.h"
 #include "screens/rooms/rooms_screen.h"
 #include "sign_in/sign_in_test_support.h"
 
@@ -235,6 +236,9 @@ private Q_SLOTS:
         BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
         BookingFlowService::formatoEscolhido.reset();
         DraftStore::setClock({});
+        // Runs and requests still out end against the stand-in before it goes.
+        w->window.reset();
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         w.reset();
     }
 

@@ -1,3 +1,4 @@
+#include "app_start.h"
 #include "sign_in/sign_in_test_support.h"
 
 #include "screens/booking/fit_assessment_drawer.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void cleanup()
     {
         delete step.data();
+        // A scoring request still out ends against the stand-in before it goes.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         w.reset();
     }
 

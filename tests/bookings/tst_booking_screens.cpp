@@ -1,5 +1,6 @@
 // My bookings and approvals against the stand-in: where each item is listed, the
 // load discipline of my bookings, the approvals banner, widths and the route's drawer.
+#include "app_start.h"
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
@@ -123,6 +124,9 @@ private Q_SLOTS:
     {
         nav.reset();
         session.reset();
+        // Drawers closed with the window end their waits; requests still out finish
+        // against the stand-in before it goes.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         fx.reset();
     }
 

@@ -7,6 +7,7 @@
 #include "services/booking/verticals.h"
 #include "utils/error_message.h"
 #include "widgets/booking/fit_result_reveal.h"
+#include "widgets/common/overlay_end.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
@@ -721,7 +722,9 @@ QCoro::Task<void> FitAssessmentDrawer::pontuar()
     const QJsonValue v = reply.value(QStringLiteral("verdict"));
     const QString verdict = v.isString() ? v.toString() : QStringLiteral("NOT_READY");
     if (QPointer<FitRevealOverlay> overlay = FitRevealOverlay::abrir(this, verdict, RegrasDoFit::inteiro(reply.value(QStringLiteral("total"))))) {
-        co_await qCoro(overlay.data(), &ModalOverlay::finished);
+        // A reveal closed with the window never finishes; its end counts all the same.
+        auto ended = OverlayEnd(overlay.data());
+        co_await std::move(ended);
         if (!self)
             co_return;
     }
