@@ -267,8 +267,10 @@ void RootView::onThemeChanged()
     if (auto *theme = qobject_cast<ThemeProvider *>(sender()); theme && qApp)
         theme->applyTo(*qApp);
     update();
-    if (_router)
+    if (_router) {
+        _router->rebuildForTheme();
         _router->update();
+    }
 }
 
 void RootView::retranslate()

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void pushPopReplace();
     void sessionChangeRerunsRedirect();
     void roleChangeRebuildsShell();
+    void themeChangeRebuildsPagesThatDoNotFollowIt();
     void introSignInGoesToLogin();
     void refreshRebuildsInNewLanguage();
     void drawerRouteOpensOverHome();
@@ -216,6 +217,25 @@ void TestRootNavigator::sessionChangeRerunsRedirect()
     session->signOut();
     QCOMPARE(nav->currentLocation(), QStringLiteral("/intro"));
     QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Welcome"));
+}
+
+// A page drawn in the old theme is built again at the same address; a page that follows
+// the theme by itself keeps its state.
+void TestRootNavigator::themeChangeRebuildsPagesThatDoNotFollowIt()
+{
+    session->signIn(QStringLiteral("MANAGER"));
+    nav->go(QStringLiteral("/app/agenda"));
+    QPointer<QWidget> agenda = nav->currentPage();
+    QVERIFY(agenda);
+    nav->rebuildForTheme();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/agenda"));
+    QVERIFY(nav->currentPage() && nav->currentPage() != agenda.data());
+    QVERIFY(nav->currentPage()->isVisible() || !nav->isVisible());
+
+    nav->go(QStringLiteral("/app/dashboard"));
+    QPointer<QWidget> dashboard = nav->currentPage();
+    nav->rebuildForTheme();
+    QCOMPARE(nav->currentPage(), dashboard.data());
 }
 
 void TestRootNavigator::roleChangeRebuildsShell()

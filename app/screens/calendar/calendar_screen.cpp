@@ -94,6 +94,7 @@ CalendarScreen::CalendarScreen(Config config, QWidget *parent)
     retranslate();
     showState();
 
+    setProperty("followsTheme", true);
     connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] {
         applyTheme();
         refreshMonths();

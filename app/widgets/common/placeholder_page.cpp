@@ -33,6 +33,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &detail, QW
     }
     layout->addStretch();
     applyTheme();
+    setProperty("followsTheme", true);
     connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this,
             &PlaceholderPage::applyTheme);
 }

@@ -10,6 +10,7 @@
 #include "services/ui/router/shell_page_area.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -355,6 +356,30 @@ void RootNavigator::refresh()
             QWidget *page = buildPage(matchOnly(entry.location));
             adopt(page);
             entry.widget = page;
+        }
+    }
+    stackTop();
+}
+
+void RootNavigator::rebuildForTheme()
+{
+    const auto followsTheme = [](QWidget *page) {
+        if (!page)
+            return true;
+        if (page->property("followsTheme").toBool())
+            return true;
+        const auto children = page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(children.begin(), children.end(),
+                           [](QWidget *w) { return w->property("followsTheme").toBool(); });
+    };
+    for (Entry &entry : _entries) {
+        // Pages outside the shell (sign-in, kiosk) keep one look in both themes.
+        if (!entry.shell)
+            continue;
+        ShellPageArea *area = entry.shell->pageArea();
+        for (int i = 0; i < area->pages().size(); ++i) {
+            if (!followsTheme(area->pages()[i].widget))
+                area->rebuildPage(i, buildPage(matchOnly(area->pages()[i].location)));
         }
     }
     stackTop();

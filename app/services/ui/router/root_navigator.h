@@ -38,6 +38,9 @@ public:
     void replace(const QString &location) override;
     QString currentLocation() const override;
     void refresh() override;
+    // The pages of the signed-in shell are built in the theme of their day: every page
+    // that does not follow the theme itself (property "followsTheme") is built again.
+    void rebuildForTheme();
 
     // Always covers the navigator and stays above its pages. Widgets parented to it
     // directly (toasts) take input only where they are shown.
