@@ -81,6 +81,20 @@ QString L10n::get(const QString &source)
     return langIt->value(source, source);
 }
 
+QString L10n::trIn(const QString &context, const QString &source)
+{
+    const QString &lang = currentLanguage();
+    if (lang != QLatin1String("en")) {
+        const auto langIt = table().byLanguage.constFind(lang);
+        if (langIt != table().byLanguage.constEnd()) {
+            const auto found = langIt->constFind(context + QStringLiteral(": ") + source);
+            if (found != langIt->constEnd())
+                return *found;
+        }
+    }
+    return get(source);
+}
+
 QString L10n::trArgs(const QString &source, const QVariantList &args)
 {
     const QString tmpl = get(source);

@@ -19,6 +19,10 @@ class L10n
 public:
     static QString get(const QString &source);
     static QString tr(const QString &source) { return get(source); }
+    // A text whose translation depends on where it stands (a menu's "Pending" names a
+    // list, a card's "Pending" a state): the entry "<context>: <source>" when the
+    // language has one, else the plain entry.
+    static QString trIn(const QString &context, const QString &source);
 
     // Fills each "%s" of the translated text, in order, with the next argument, then
     // turns "%%" into "%". The template is scanned once, so an argument that itself

@@ -96,7 +96,8 @@ bool Comando::visivelPara(const QString &papel) const
 
 QString Comando::rotuloTraduzido() const
 {
-    return L10n::get(rotulo);
+    // The palette's pages read as the menu names them.
+    return L10n::trIn(QStringLiteral("menu"), rotulo);
 }
 
 QList<Comando> todosOsComandos()

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void trArgs();
     void unknownLanguageFallsBackToEnglish();
     void missingSourceShowsEnglish();
+    void textInContext_data();
+    void textInContext();
     void intlLocale_data();
     void intlLocale();
     void everySourceStringIsTranslated();
@@ -64,6 +66,29 @@ void TestL10n::missingSourceShowsEnglish()
     L10n::setLanguage(QStringLiteral("fr"));
     QCOMPARE(L10n::tr(QStringLiteral("No such source string anywhere")),
              QStringLiteral("No such source string anywhere"));
+}
+
+// The menu's "Pending" names a list, a card's "Pending" a state; a context without an
+// entry of its own reads like the plain text.
+void TestL10n::textInContext_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pt state") << "pt" << QString() << "Pendente";
+    QTest::newRow("pt menu") << "pt" << "menu" << "Pendentes";
+    QTest::newRow("pt other context") << "pt" << "card" << "Pendente";
+    QTest::newRow("en menu") << "en" << "menu" << "Pending";
+}
+
+void TestL10n::textInContext()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, context);
+    L10n::setLanguage(language);
+    const QString shown = context.isEmpty() ? L10n::tr(QStringLiteral("Pending"))
+                                            : L10n::trIn(context, QStringLiteral("Pending"));
+    QTEST(shown, "expected");
 }
 
 void TestL10n::intlLocale_data()

@@ -46,7 +46,7 @@ QList<MenuItem> _getMenuItems(const User &user)
             continue;
         if (item.requiresArea && !user.temAreas())
             continue;
-        item.labelText = L10n::tr(QString::fromUtf8(item.label));
+        item.labelText = L10n::trIn(QStringLiteral("menu"), QString::fromUtf8(item.label));
         kept.append(item);
     }
     std::stable_sort(kept.begin(), kept.end(),
