@@ -12,6 +12,7 @@
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "widgets/areas/engagement_readiness.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/toast_notification.h"
 
@@ -302,6 +303,14 @@ private Q_SLOTS:
         QVERIFY(!seenWhileReloading.contains(QStringLiteral("spinner")));
         QCOMPARE(seenWhileReloading.first(), QStringLiteral("2 of 17 items"));
         QVERIFY(loaded.count() >= 1);
+
+        // The save rebuilt the cards under the panel; closing it puts the focus on the
+        // area's new card, where the user left off.
+        w->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        AdaptivePanel::close(panel);
+        QTRY_VERIFY(!nav->findChild<AreaApprovalPanel *>());
+        QTRY_VERIFY(w->cartao(AreaAprovacao::techDesign)->hasFocus());
     }
 
     void hiddenForUsersItDoesNotConcern_data()

@@ -1,5 +1,6 @@
 #include "widgets/areas/engagement_readiness.h"
 
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
@@ -144,10 +145,23 @@ void EngagementReadiness::abrir(AreaAprovacao area)
     if (!Prontidao::podeAbrir(user, area))
         return;
     const QPointer<EngagementReadiness> self(this);
-    showAreaApprovalPanel(this, area, m_bookingId, [self] {
+    auto shown = showAreaApprovalPanel(this, area, m_bookingId, [self] {
         if (self)
             self->_carregar();
     }, m_titulo, user->id());
+    // A save rebuilds the cards under the panel; the focus comes back to the area's
+    // new card when the panel closes, not to the first control of the page.
+    AppStart::runDetached(focarAoFechar(std::move(shown), self, area));
+}
+
+QCoro::Task<void> EngagementReadiness::focarAoFechar(QCoro::Task<void> panel, QPointer<EngagementReadiness> block,
+                                                     AreaAprovacao area)
+{
+    co_await std::move(panel);
+    if (!block)
+        co_return;
+    if (QAbstractButton *card = block->cartao(area); card && card->isVisible())
+        card->setFocus(Qt::OtherFocusReason);
 }
 
 void EngagementReadiness::render()

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QFrame>
 #include <QJsonArray>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -54,6 +55,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Gives the focus back to the area's card once its panel has closed.
+    static QCoro::Task<void> focarAoFechar(QCoro::Task<void> panel, QPointer<EngagementReadiness> block,
+                                           AreaAprovacao area);
     std::optional<User> usuario();
     void render();
     QWidget *buildChips(QWidget *parent, const QColor &text, const QColor &muted, const QColor &border);
