@@ -127,22 +127,16 @@ void AgendaBuilder::acao(Request request)
 QCoro::Task<void> AgendaBuilder::runAcao(Request request)
 {
     QPointer<AgendaBuilder> self(this);
-    std::exception_ptr failure;
-    QJsonObject reply;
-    try {
-        auto call = request();
-        reply = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto sent = AreaUi::enviarAlteracao(this, std::move(request));
+    const std::optional<QJsonObject> answered = co_await std::move(sent);
     if (!self)
         co_return;
     _ocupado = false;
-    if (failure) {
+    if (!answered) {
         rebuild();
-        ToastNotification::show(this, mensagemDeErro(failure), ToastType::error);
         co_return;
     }
+    const QJsonObject &reply = *answered;
     aplicar(reply);
     rebuild();
     Q_EMIT changed();

@@ -2,13 +2,16 @@
 
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
+#include "utils/error_message.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QPointer>
 #include <QPushButton>
 
 namespace AreaUi {
@@ -141,6 +144,26 @@ Formulario formulario(const QString &title, const QString &confirmText, const QS
     QWidget *root = f.root;
     QObject::connect(cancel, &QPushButton::clicked, root, [root] { AdaptivePanel::close(root); });
     return f;
+}
+
+QCoro::Task<std::optional<QJsonObject>> enviarAlteracao(QWidget *view, Pedido request)
+{
+    QPointer<QWidget> self(view);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = request();
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (failure) {
+        ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
+        co_return std::nullopt;
+    }
+    co_return reply;
 }
 
 } // namespace AreaUi

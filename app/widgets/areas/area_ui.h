@@ -3,10 +3,13 @@
 // Small building blocks the area views share: badges, flat action buttons, framed
 // rows and dialog forms, all in the theme of the view they are drawn for.
 #include <QColor>
+#include <QCoroTask>
 #include <QFrame>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -44,5 +47,11 @@ struct Formulario
     QPushButton *confirmar = nullptr;
 };
 Formulario formulario(const QString &title, const QString &confirmText, const QString &objectName);
+
+// One change request of a view that shows the whole updated document: its reply, or
+// nothing after a failure (already shown in an error toast on `view`) or when `view`
+// is gone by the time it ends.
+using Pedido = std::function<QCoro::Task<QJsonObject>()>;
+QCoro::Task<std::optional<QJsonObject>> enviarAlteracao(QWidget *view, Pedido request);
 
 } // namespace AreaUi
