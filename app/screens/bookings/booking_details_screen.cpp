@@ -674,20 +674,32 @@ QCoro::Task<void> BookingDetailsScreen::_handleApprove()
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
-    setBusy(true, trd(ORV_TR_NOOP("Approve")));
+    auto sent = sendAction(trd(ORV_TR_NOOP("Approve")), [id] { return ApiService::instance().approveBooking(id); },
+                           trd(ORV_TR_NOOP("Booking approved successfully!")), ToastType::success,
+                           QStringLiteral(ORV_TR_NOOP("Error approving booking: %s")));
+    co_await std::move(sent);
+}
+
+QCoro::Task<void> BookingDetailsScreen::sendAction(QString busyLabel, std::function<QCoro::Task<QJsonObject>()> call,
+                                                   QString success, ToastType successType, QString errorTemplate)
+{
+    QPointer<BookingDetailsScreen> self(this);
+    setBusy(true, busyLabel);
     try {
-        auto call = ApiService::instance().approveBooking(id);
-        co_await std::move(call);
+        auto request = call();
+        co_await std::move(request);
         if (!self)
             co_return;
-        ToastNotification::show(this, trd(ORV_TR_NOOP("Booking approved successfully!")), ToastType::success);
+        ToastNotification::show(this, success, successType);
         if (_close)
             _close();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
         setBusy(false, QString());
-        ToastNotification::show(this, L10n::trArgs(QStringLiteral("Error approving booking: %s"), {mensagemDeErro(e)}),
+        ToastNotification::show(this,
+                                errorTemplate.isEmpty() ? mensagemDeErro(e)
+                                                        : L10n::trArgs(errorTemplate, {mensagemDeErro(e)}),
                                 ToastType::error);
     }
 }
@@ -722,28 +734,16 @@ QCoro::Task<void> BookingDetailsScreen::requestChange(bool reschedule)
         co_return;
     const QString message = answer.toString();
     const std::optional<QString> sent = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
-    setBusy(true, reschedule ? trd(ORV_TR_NOOP("Ask for new date")) : trd(ORV_TR_NOOP("Ask to fix info")));
-    try {
-        auto call = reschedule ? ApiService::instance().requestReschedule(id, sent)
-                               : ApiService::instance().requestEdit(id, sent);
-        co_await std::move(call);
-        if (!self)
-            co_return;
-        ToastNotification::show(this, reschedule ? trd(ORV_TR_NOOP("Reschedule requested successfully"))
-                                                 : trd(ORV_TR_NOOP("Edit requested successfully")),
-                                ToastType::warning);
-        if (_close)
-            _close();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        setBusy(false, QString());
-        ToastNotification::show(this,
-                                L10n::trArgs(reschedule ? QStringLiteral("Error requesting reschedule: %s")
-                                                        : QStringLiteral("Error requesting edit: %s"),
-                                             {mensagemDeErro(e)}),
-                                ToastType::error);
-    }
+    auto asking = sendAction(
+        reschedule ? trd(ORV_TR_NOOP("Ask for new date")) : trd(ORV_TR_NOOP("Ask to fix info")),
+        [id, sent, reschedule] {
+            return reschedule ? ApiService::instance().requestReschedule(id, sent)
+                              : ApiService::instance().requestEdit(id, sent);
+        },
+        reschedule ? trd(ORV_TR_NOOP("Reschedule requested successfully")) : trd(ORV_TR_NOOP("Edit requested successfully")),
+        ToastType::warning,
+        reschedule ? QStringLiteral(ORV_TR_NOOP("Error requesting reschedule: %s")) : QStringLiteral(ORV_TR_NOOP("Error requesting edit: %s")));
+    co_await std::move(asking);
 }
 
 QCoro::Task<void> BookingDetailsScreen::_handleCancel()
@@ -766,22 +766,11 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
     const std::optional<QString> reason = co_await std::move(dialog);
     if (!self || !reason)
         co_return;
-    setBusy(true, trd(ORV_TR_NOOP("Cancel")));
-    try {
-        auto call = ApiService::instance().cancelBooking(id, reason->isEmpty() ? std::nullopt : reason);
-        co_await std::move(call);
-        if (!self)
-            co_return;
-        ToastNotification::show(this, trd(ORV_TR_NOOP("Booking cancelled")), ToastType::error);
-        if (_close)
-            _close();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        setBusy(false, QString());
-        ToastNotification::show(this, L10n::trArgs(QStringLiteral("Error cancelling booking: %s"), {mensagemDeErro(e)}),
-                                ToastType::error);
-    }
+    const std::optional<QString> sent = reason->isEmpty() ? std::nullopt : reason;
+    auto cancelling = sendAction(trd(ORV_TR_NOOP("Cancel")), [id, sent] { return ApiService::instance().cancelBooking(id, sent); },
+                                 trd(ORV_TR_NOOP("Booking cancelled")), ToastType::error,
+                                 QStringLiteral(ORV_TR_NOOP("Error cancelling booking: %s")));
+    co_await std::move(cancelling);
 }
 
 QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
@@ -798,21 +787,10 @@ QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
-    setBusy(true, trd(ORV_TR_NOOP("Delete permanently")));
-    try {
-        auto call = ApiService::instance().excluirAgendamentoDefinitivo(id);
-        co_await std::move(call);
-        if (!self)
-            co_return;
-        ToastNotification::show(this, trd(ORV_TR_NOOP("Booking deleted permanently")), ToastType::success);
-        if (_close)
-            _close();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        setBusy(false, QString());
-        ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
-    }
+    auto deleting = sendAction(trd(ORV_TR_NOOP("Delete permanently")),
+                               [id] { return ApiService::instance().excluirAgendamentoDefinitivo(id); },
+                               trd(ORV_TR_NOOP("Booking deleted permanently")), ToastType::success, QString());
+    co_await std::move(deleting);
 }
 
 void BookingDetailsScreen::_enterEditMode()

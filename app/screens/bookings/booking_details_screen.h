@@ -2,8 +2,10 @@
 
 #include "models/booking.h"
 #include "services/bookings/booking_details_rules.h"
+#include "widgets/common/toast_notification.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -62,6 +64,11 @@ protected:
 
 private:
     QCoro::Task<void> requestChange(bool reschedule);
+    // Sends one action with the ring on its button; on success a toast and the drawer
+    // closes, on failure the buttons come back and the failure's toast, written with
+    // `errorTemplate` ("%s" the message) when there is one.
+    QCoro::Task<void> sendAction(QString busyLabel, std::function<QCoro::Task<QJsonObject>()> call, QString success,
+                                 ToastType successType, QString errorTemplate);
     void press(const BookingDetails::Botao &botao);
     void setBusy(bool busy, const QString &label);
     void rebuild();
