@@ -22,3 +22,7 @@ endfunction()
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
+
+# A change inside a shared library does not make the programs that link it relink:
+# they load it at start, so only its own link step runs.
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
