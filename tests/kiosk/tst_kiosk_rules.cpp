@@ -23,10 +23,10 @@ QJsonObject entry(const QString &room, const QString &start, const QString &end,
 }
 
 // "CONFERENCE_ROOM 10:00-11:00" -> one entry; "-" as a missing end.
-QList<QJsonObject> entries(const QStringList &specs)
+QList<QJsonObject> entries(const QStringList &lines)
 {
     QList<QJsonObject> out;
-    for (const QString &s : specs) {
+    for (const QString &s : lines) {
         const QStringList parts = s.split(u' ');
         const QStringList times = parts[1].split(u'-');
         out << entry(parts[0], times[0], times.value(1) == u"?" ? QString() : times.value(1));

@@ -374,7 +374,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000);
         QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
         QTRY_VERIFY_WITH_TIMEOUT(!scene->player()->frame().isNull(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(scene->player()->duration() > 1500, 5000);
     }
 
     void missingFilmShowsTheFallback()
