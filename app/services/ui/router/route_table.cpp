@@ -4,6 +4,9 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/areas/area_queue_screen.h"
+#include "screens/intro/intro_loop_screen.h"
+#include "screens/intro/intro_screen.h"
+#include "screens/intro/landing_screen.h"
 #include "screens/rooms/agenda_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "screens/badges/badges_route_page.h"
@@ -72,19 +75,6 @@ void addButton(QWidget *page, QPushButton *button)
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
     column->insertSpacing(column->count() - 1, 20);
     column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
-}
-
-QWidget *introPlaceholder(const RouteMatch &, RootNavigator &nav)
-{
-    QWidget *page = placeholderPage(ORV_TR_NOOP("Welcome"), {});
-    auto *signIn = new QPushButton(L10n::tr("Sign in"), page);
-    signIn->setObjectName(QStringLiteral("introSignInButton"));
-    signIn->setAccessibleName(signIn->text());
-    signIn->setCursor(Qt::PointingHandCursor);
-    QObject::connect(signIn, &QPushButton::clicked, &nav,
-                     [&nav] { nav.go(QStringLiteral("/login")); });
-    addButton(page, signIn);
-    return page;
 }
 
 // Back where the user came from: the page below when this one was pushed, the home of
@@ -243,12 +233,18 @@ RouterConfig appRouterConfig()
         {"/tv", false, tvScreen},
         {"/watch", false, wayBack(ORV_TR_NOOP("Watch preview"))},
         {"/watch/entrar", false, wayBack(ORV_TR_NOOP("Watch sign-in"))},
+<<<<<<< HEAD
         {"/kiosk", false, kioskScreen},
         {"/kiosk/:room", false, kioskScreen},
         {"/", false, placeholder(ORV_TR_NOOP("Landing"))},
+=======
+        {"/kiosk", false, kioskPlaceholder},
+        {"/kiosk/:room", false, kioskPlaceholder},
+        {"/", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new LandingScreen(&n, qobject_cast<AuthProvider *>(n.session())); }},
+>>>>>>> intro
         {"/login", false, signInScreen(ORV_TR_NOOP("Sign in"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new LoginScreen(a, &n); })},
-        {"/intro-loop", false, placeholder(ORV_TR_NOOP("Intro loop"))},
-        {"/intro", false, introPlaceholder},
+        {"/intro-loop", false, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new IntroLoopScreen; }},
+        {"/intro", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new IntroScreen(&n); }},
         {"/request-access", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new RequestAccessScreen(&n); }},
         {"/change-password", false, signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
 
