@@ -110,6 +110,11 @@ struct ServiceState
     // "rating", "comment" when one was left, "createdAt", "updatedAt").
     QHash<QString, QList<QJsonObject>> areaFeedback;
 
+    // Kiosk and wall TV: demo engagements of the agenda, and the public media served
+    // under "/uploads/" by name (the venue film).
+    QList<QJsonObject> kioskEngagements;
+    QHash<QString, StoredFile> publicUploads;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.

@@ -69,6 +69,8 @@ public:
     QString pairingApprovedBy(const QString &code) const;
     // Clock used for session expiry and time stamps.
     void setClock(std::function<QDateTime()> clock);
+    // Serves `data` as "/uploads/<name>" to anyone (the venue film).
+    void setPublicUpload(const QString &name, const QString &type, const QByteArray &data);
 
 private:
     std::unique_ptr<detail::ServiceState> d;

@@ -105,9 +105,9 @@ void TestRootNavigator::rightPageShows_data()
     QTest::newRow("kiosk from app") << "KIOSK" << "/app/book" << "/tv" << "Wall TV" << ""
                                     << false;
     QTest::newRow("kiosk room") << "KIOSK" << "/kiosk/briefing_room" << "/kiosk/briefing_room"
-                                << "Kiosk" << "room: BRIEFING_ROOM" << false;
+                                << "Kiosk" << "" << false;
     QTest::newRow("kiosk unknown room") << "KIOSK" << "/kiosk/lobby" << "/kiosk/lobby" << "Kiosk"
-                                        << "room: none" << false;
+                                        << "" << false;
     QTest::newRow("ticket") << "SUPPORT" << "/app/support/77" << "/app/support/77" << "Ticket"
                             << "id: 77" << true;
     QTest::newRow("ticket create beats id") << "SUPPORT" << "/app/support/create"

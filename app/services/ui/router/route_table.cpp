@@ -14,6 +14,9 @@
 #include "screens/bookings/approvals_screen.h"
 #include "screens/bookings/my_bookings_screen.h"
 #include "screens/calendar/calendar_screen.h"
+#include "screens/kiosk/kiosk_screen.h"
+#include "screens/kiosk/tv_screen.h"
+#include "services/rooms/room_rules.h"
 #include "screens/sign_in/change_password_screen.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
@@ -178,36 +181,29 @@ PageFactory wayBack(const char *title)
 
 // The wall TV and the kiosk run under the kiosk account, which the redirect keeps on
 // them: the sign-out is the only way off, so they always offer it while signed in.
-void addSignOut(QWidget *page, RootNavigator &nav)
+std::function<void()> signOutOf(RootNavigator &nav)
 {
     auto *auth = qobject_cast<AuthProvider *>(nav.session());
     if (!auth || !auth->isSignedIn())
-        return;
-    auto *signOut = new QPushButton(L10n::tr("Sign out"), page);
-    signOut->setObjectName(QStringLiteral("signOutButton"));
-    signOut->setAccessibleName(L10n::tr("Sign out"));
-    signOut->setCursor(Qt::PointingHandCursor);
-    QObject::connect(signOut, &QPushButton::clicked, auth, [auth = QPointer<AuthProvider>(auth)] {
+        return {};
+    return [auth = QPointer<AuthProvider>(auth)] {
         if (auth)
             AppStart::runDetached(auth->logout());
-    });
-    addButton(page, signOut);
+    };
 }
 
-QWidget *tvPlaceholder(const RouteMatch &, RootNavigator &nav)
+QWidget *tvScreen(const RouteMatch &, RootNavigator &nav)
 {
-    QWidget *page = placeholderPage(ORV_TR_NOOP("Wall TV"), {});
-    addSignOut(page, nav);
-    return page;
+    return new TvScreen(signOutOf(nav));
 }
 
-QWidget *kioskPlaceholder(const RouteMatch &m, RootNavigator &nav)
+QWidget *kioskScreen(const RouteMatch &m, RootNavigator &nav)
 {
-    const auto room = kioskRoomFor(m.param(QStringLiteral("room")));
-    QWidget *page = placeholderPage(ORV_TR_NOOP("Kiosk"),
-                                    {{QStringLiteral("room"), room.value_or(QStringLiteral("none"))}});
-    addSignOut(page, nav);
-    return page;
+    const auto code = kioskRoomFor(m.param(QStringLiteral("room")));
+    std::optional<RoomType> room;
+    if (code)
+        room = Rooms::roomFromCode(*code);
+    return new KioskScreen(room, signOutOf(nav));
 }
 
 PageFactory drawer(const char *type, const char *param = nullptr)
@@ -244,11 +240,11 @@ RouterConfig appRouterConfig()
         {"/e/:code", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new EventInviteScreen(m.param(QStringLiteral("code"))); }},
         {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("id"))); }},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
-        {"/tv", false, tvPlaceholder},
+        {"/tv", false, tvScreen},
         {"/watch", false, wayBack(ORV_TR_NOOP("Watch preview"))},
         {"/watch/entrar", false, wayBack(ORV_TR_NOOP("Watch sign-in"))},
-        {"/kiosk", false, kioskPlaceholder},
-        {"/kiosk/:room", false, kioskPlaceholder},
+        {"/kiosk", false, kioskScreen},
+        {"/kiosk/:room", false, kioskScreen},
         {"/", false, placeholder(ORV_TR_NOOP("Landing"))},
         {"/login", false, signInScreen(ORV_TR_NOOP("Sign in"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new LoginScreen(a, &n); })},
         {"/intro-loop", false, placeholder(ORV_TR_NOOP("Intro loop"))},
