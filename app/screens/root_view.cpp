@@ -4,7 +4,7 @@
 #include "platform/reduced_motion.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
-#include "widgets/rooms/room_booking_details_screen.h"
+#include "screens/rooms/room_booking_details_screen.h"
 #include "widgets/notifications/notifications_drawer.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/profile/profile_drawer.h"
