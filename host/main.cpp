@@ -4,6 +4,8 @@
 #include "app_start.h"
 #include "config/app_config.h"
 #include "screens/root_view.h"
+#include "widgets/common/plain_text.h"
+#include "widgets/common/unnamed_containers.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -44,6 +46,10 @@ int main(int argc, char **argv)
     GuardedApplication app(argc, argv);
     AppConfig::applyApplicationIdentity();
     QApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));
+    // Text from the service is shown as plain text in every label (a static build may
+    // drop the library's own start-up hook, so the host asks for it too).
+    PlainText::install();
+    UnnamedContainers::install();
 
     SingleInstanceGuard guard;
     if (!guard.tryAcquire()) {

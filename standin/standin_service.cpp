@@ -570,9 +570,9 @@ void mergeFeatureSeeds(QJsonObject &seed, const QString &mainPath)
 
 } // namespace
 
-StandinService::StandinService(const QString &seedPath) : d(std::make_unique<ServiceState>())
+namespace {
+QJsonObject readSeed(const QString &seedPath)
 {
-    initSeedResource();
     QFile file(seedPath);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot open the stand-in seed " + seedPath.toStdString());
@@ -583,9 +583,28 @@ StandinService::StandinService(const QString &seedPath) : d(std::make_unique<Ser
     QJsonObject seed = doc.object();
     // The demo seed is split by feature: every other file next to the default one adds
     // its lists and keys to it, so each feature keeps its demo data in a file of its own.
-    if (seedPath == QLatin1String(kDefaultSeed))
+    if (seedPath == QLatin1String(StandinService::kDefaultSeed))
         mergeFeatureSeeds(seed, seedPath);
+    return seed;
+}
+} // namespace
+
+StandinService::StandinService(const QString &seedPath) : d(std::make_unique<ServiceState>())
+{
+    initSeedResource();
+    d->loadSeed(readSeed(seedPath));
+}
+
+StandinService::StandinService(const QJsonObject &seed) : d(std::make_unique<ServiceState>())
+{
+    initSeedResource();
     d->loadSeed(seed);
+}
+
+QJsonObject StandinService::demoSeed()
+{
+    initSeedResource();
+    return readSeed(QString::fromLatin1(kDefaultSeed));
 }
 
 StandinService::~StandinService() = default;

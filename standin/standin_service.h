@@ -27,7 +27,12 @@ public:
 
     // Throws std::runtime_error when the seed cannot be read.
     explicit StandinService(const QString &seedPath = QString::fromLatin1(kDefaultSeed));
+    // From a seed already read (tests change the demo seed before starting on it).
+    explicit StandinService(const QJsonObject &seed);
     ~StandinService() override;
+
+    // The demo seed with every feature's part merged in, as the default start reads it.
+    static QJsonObject demoSeed();
 
     std::optional<HttpResponse> handle(const HttpRequest &request) override;
 

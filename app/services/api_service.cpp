@@ -544,35 +544,6 @@ QString ApiService::avatarContentType(const QString &fileName)
     return lookupType(kAvatarTypes, fileName, "image/jpeg");
 }
 
-QString ApiService::friendlyError(const std::exception &error)
-{
-    if (dynamic_cast<const UnauthorizedException *>(&error))
-        return L10n::tr("Your session expired. Please sign in again.");
-    if (const auto *api = dynamic_cast<const ApiException *>(&error))
-        return api->message();
-    if (dynamic_cast<const RequestTimeoutException *>(&error))
-        return L10n::tr("Request timed out. Check your connection and try again.");
-    if (dynamic_cast<const ConnectionFailedException *>(&error)
-        || QString::fromUtf8(error.what()).contains(QLatin1String("failed host lookup"),
-                                                    Qt::CaseInsensitive))
-        return L10n::tr("No internet connection.");
-    if (dynamic_cast<const MalformedTextException *>(&error))
-        return L10n::tr("Server returned an unexpected response. Please try again.");
-    return L10n::tr("Something went wrong. Please try again.");
-}
-
-QString ApiService::friendlyError(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return friendlyError(e);
-    } catch (...) {
-    }
-    return L10n::tr("Something went wrong. Please try again.");
-}
-
 void ApiService::setTimeoutsForTesting(std::chrono::milliseconds request,
                                        std::chrono::milliseconds attachment,
                                        std::chrono::milliseconds avatar)

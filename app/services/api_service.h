@@ -58,9 +58,7 @@ public:
     static QString attachmentContentType(const QString &fileName);
     static QString avatarContentType(const QString &fileName);
 
-    // A translated message for any failure; an ApiException's message is returned as it is.
-    static QString friendlyError(const std::exception &error);
-    static QString friendlyError(std::exception_ptr error);
+    // The user's text for a failure is mensagemDeErro (utils/error_message.h).
 
     // ---- Notifications
     QCoro::Task<QJsonObject> getNotifications(std::optional<bool> isRead, int limit, int offset);

@@ -3,45 +3,67 @@
 #include "services/api_exceptions.h"
 
 #include "l10n/l10n.h"
+#include "models/decode_error.h"
+#include "utils/service_text.h"
+
+#include <QNetworkReply>
 
 #include <array>
-#include <initializer_list>
 
 namespace {
+
+constexpr const char *kNoInternet = ORV_TR_NOOP("No internet connection. Check your Wi-Fi or mobile data.");
+constexpr const char *kUnreachable = ORV_TR_NOOP("Couldn't reach the server. Try again in a moment.");
+constexpr const char *kTimeout = ORV_TR_NOOP("The server took too long to answer. Try again.");
+constexpr const char *kInsecure = ORV_TR_NOOP(
+    "Couldn't establish a secure connection. Check the date and time on your device, or try another network.");
+constexpr const char *kSession = ORV_TR_NOOP("Your session expired. Please sign in again.");
+constexpr const char *kGeneric = ORV_TR_NOOP("Something went wrong. Try again.");
+
 struct Row
 {
     std::array<const char *, 4> fragments; // lower case; unused slots are null
     const char *message;
 };
 
-// Tried in order: a text naming both a time-out and a status is a time-out.
+// Tried in order on a message's lower-cased text: a text naming both a time-out and a
+// status is a time-out.
 constexpr Row kRows[] = {
-    {{"failed host lookup", "no address associated", "nodename nor servname", nullptr},
-     ORV_TR_NOOP("No internet connection. Check your Wi-Fi or mobile data.")},
-    {{"connection refused", "network is unreachable", "connection closed", "connection reset"},
-     ORV_TR_NOOP("Couldn't reach the server. Try again in a moment.")},
-    {{"timeout", "timed out", nullptr, nullptr},
-     ORV_TR_NOOP("The server took too long to answer. Try again.")},
-    {{"handshake", "certificate", nullptr, nullptr},
-     ORV_TR_NOOP("Couldn't establish a secure connection. Check the date and time on your device, or try another network.")},
-    {{"401", "unauthorized", nullptr, nullptr},
-     ORV_TR_NOOP("Your session expired. Please sign in again.")},
+    {{"failed host lookup", "no address associated", "nodename nor servname", nullptr}, kNoInternet},
+    {{"connection refused", "network is unreachable", "connection closed", "connection reset"}, kUnreachable},
+    {{"timeout", "timed out", nullptr, nullptr}, kTimeout},
+    {{"handshake", "certificate", nullptr, nullptr}, kInsecure},
+    {{"401", "unauthorized", nullptr, nullptr}, kSession},
     {{"403", "forbidden", nullptr, nullptr}, ORV_TR_NOOP("You don't have permission for this.")},
-    {{"404", "not found", nullptr, nullptr},
-     ORV_TR_NOOP("We couldn't find what you were looking for.")},
-    {{"429", "too many requests", nullptr, nullptr},
-     ORV_TR_NOOP("Too many attempts. Wait a moment and try again.")},
+    {{"404", "not found", nullptr, nullptr}, ORV_TR_NOOP("We couldn't find what you were looking for.")},
+    {{"429", "too many requests", nullptr, nullptr}, ORV_TR_NOOP("Too many attempts. Wait a moment and try again.")},
     {{"500", "502", "503", "internal server error"},
      ORV_TR_NOOP("Something went wrong on our side. Try again shortly.")},
 };
 
-constexpr const char *kGeneric = ORV_TR_NOOP("Something went wrong. Try again.");
+// Connection failures by the network error that ended them; any other is "couldn't
+// reach".
+struct ConnectionRow
+{
+    QNetworkReply::NetworkError error;
+    const char *message;
+};
+constexpr ConnectionRow kConnectionRows[] = {
+    {QNetworkReply::HostNotFoundError, kNoInternet},
+    {QNetworkReply::TimeoutError, kTimeout},
+    {QNetworkReply::SslHandshakeFailedError, kInsecure},
+};
+
 constexpr qsizetype kMaxPassThroughLength = 160;
 
-
-const char *knownMessage(const QString &failureText)
+QString tr(const char *message)
 {
-    const QString lower = failureText.toLower();
+    return L10n::tr(QString::fromUtf8(message));
+}
+
+const char *knownMessage(const QString &text)
+{
+    const QString lower = text.toLower();
     for (const Row &row : kRows) {
         for (const char *fragment : row.fragments) {
             if (fragment && lower.contains(QLatin1String(fragment)))
@@ -50,20 +72,30 @@ const char *knownMessage(const QString &failureText)
     }
     return nullptr;
 }
-} // namespace
 
-QString mensagemFixaDeErro(const QString &failureText)
+const char *transportMessage(const TransportException &failure)
 {
-    const char *known = knownMessage(failureText);
-    return L10n::tr(QString::fromUtf8(known ? known : kGeneric));
+    if (dynamic_cast<const RequestTimeoutException *>(&failure))
+        return kTimeout;
+    if (const auto *connection = dynamic_cast<const ConnectionFailedException *>(&failure)) {
+        for (const ConnectionRow &row : kConnectionRows) {
+            if (row.error == connection->networkError())
+                return row.message;
+        }
+        return kUnreachable;
+    }
+    // An unreadable reply (MalformedTextException) or any other broken exchange.
+    return kGeneric;
 }
 
-QString mensagemDeErro(const QString &failureText)
-{
-    if (const char *known = knownMessage(failureText))
-        return L10n::tr(QString::fromUtf8(known));
+} // namespace
 
-    QString text = failureText;
+QString mensagemDeErro(const QString &serviceMessage)
+{
+    if (const char *known = knownMessage(serviceMessage))
+        return tr(known);
+
+    QString text = serviceMessage;
     const qsizetype prefix = text.indexOf(QLatin1String("Exception: "));
     if (prefix >= 0)
         text.remove(prefix, qsizetype(sizeof("Exception: ") - 1));
@@ -74,29 +106,39 @@ QString mensagemDeErro(const QString &failureText)
                        && !text.contains(QLatin1String("OS Error"))
                        && !text.contains(QLatin1String("#0"))
                        && !text.startsWith(QLatin1String("type "));
-    return clean ? text : L10n::tr(QString::fromUtf8(kGeneric));
+    return clean ? text : tr(kGeneric);
 }
 
-QString mensagemDeErro(const std::exception &failure)
+QString mensagemDeErro(const std::exception &failure, ServiceMessage service)
 {
     // The session failure's text is translated, so in another language it would no
-    // longer hold "unauthorized"; judge it by its kind instead.
+    // longer hold "unauthorized".
     if (dynamic_cast<const UnauthorizedException *>(&failure))
-        return mensagemDeErro(QStringLiteral("unauthorized"));
-    // A transport failure's text is the app's own English: it never passes through.
+        return tr(kSession);
     if (const auto *transport = dynamic_cast<const TransportException *>(&failure))
-        return mensagemFixaDeErro(transport->text());
-    return mensagemDeErro(QString::fromUtf8(failure.what()));
+        return tr(transportMessage(*transport));
+    if (const auto *api = dynamic_cast<const ApiException *>(&failure)) {
+        if (service == ServiceMessage::asItStands && !api->message().trimmed().isEmpty())
+            return ServiceText::cut(api->message().trimmed(), ServiceText::kMaxErrorMessage);
+        return mensagemDeErro(api->message());
+    }
+    // A reply of the wrong shape says where it went wrong, in words for a log.
+    if (dynamic_cast<const DecodeError *>(&failure))
+        return tr(kGeneric);
+    // Anything else is raised by the app itself in English: a status it names still
+    // gives the fixed message, its words never reach the user.
+    const char *known = knownMessage(QString::fromUtf8(failure.what()));
+    return tr(known ? known : kGeneric);
 }
 
-QString mensagemDeErro(const std::exception_ptr &failure)
+QString mensagemDeErro(const std::exception_ptr &failure, ServiceMessage service)
 {
     try {
         if (failure)
             std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        return mensagemDeErro(e);
+        return mensagemDeErro(e, service);
     } catch (...) {
     }
-    return L10n::tr(QString::fromUtf8(kGeneric));
+    return tr(kGeneric);
 }

@@ -6,6 +6,7 @@
 #include "screens/areas/area_approval_panel.h"
 #include "screens/areas/area_queue_screen.h"
 #include "services/booking/draft_store.h"
+#include "widgets/areas/area_style.h"
 #include "widgets/areas/process_explainer.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
@@ -120,6 +121,61 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
         QCOMPARE(screen.explainer()->aberto(), !open);
+    }
+
+    // A failed load of the queue or of the panel shows the app's one text for the
+    // failure, in the user's language, never the service's "Forbidden".
+    void loadFailuresShowTheAppsText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        for (const char *language : {"en", "pt"}) {
+            QTest::addRow("403, %s", language) << QString::fromLatin1(language) << 403 << "Forbidden"
+                                               << "You don't have permission for this.";
+            QTest::addRow("unknown booking, %s", language) << QString::fromLatin1(language) << 404
+                                                           << "Booking not found"
+                                                           << "We couldn't find what you were looking for.";
+            QTest::addRow("server fault, %s", language) << QString::fromLatin1(language) << 500
+                                                        << "Internal Server Error"
+                                                        << "Something went wrong on our side. Try again shortly.";
+        }
+    }
+
+    void loadFailuresShowTheAppsText()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        signIn(kMira);
+        L10n::setLanguage(language);
+        const QString shown = L10n::tr(expected);
+        if (language != QLatin1String("en"))
+            QVERIFY(shown != expected);
+        const auto refusal = standin::HttpResponse::json(status, QJsonObject{{"error", message}});
+
+        w->fx->server().scriptNextReply("GET", "/api/areas", refusal);
+        {
+            AreaQueueScreen screen({w->auth.get(), {}, {}}, w->window.get());
+            QTRY_VERIFY(!screen.carregando());
+            auto *error = screen.findChild<QLabel *>(QStringLiteral("areaQueueError"));
+            if (!error)
+                error = screen.findChild<QLabel *>(QStringLiteral("areaQueueCentreTitle"));
+            QVERIFY(error);
+            QCOMPARE(error->text(), shown);
+        }
+
+        w->fx->server().scriptNextReply("GET", "/api/areas/b-area-1", refusal);
+        auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign);
+        QTRY_VERIFY(!panel->session().loading());
+        auto *error = panel->findChild<QLabel *>(QStringLiteral("areaApprovalError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), shown);
+        // The light red of the dark theme does not read on a light panel.
+        const QString lightRed = AreaStyle::css(QColor(0xFC, 0xA5, 0xA5));
+        QCOMPARE(error->styleSheet().contains(lightRed), AreaStyle::escuro(panel.get()));
     }
 
     void queueWithoutAreaAndSingleArea()

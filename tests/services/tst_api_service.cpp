@@ -2,6 +2,7 @@
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "services/api_service.h"
+#include "utils/error_message.h"
 #include "services/token_storage.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
@@ -127,8 +128,6 @@ private Q_SLOTS:
     void handBuiltRequests_data();
     void handBuiltRequests();
 
-    void friendlyError_data();
-    void friendlyError();
     void textForms();
 
 private:
@@ -608,7 +607,7 @@ void TestApiService::transportFailures()
         runTask(api().get("/api/drop"));
         QFAIL("expected a connection failure");
     } catch (const ConnectionFailedException &e) {
-        QCOMPARE(ApiService::friendlyError(e), QStringLiteral("No internet connection."));
+        QCOMPARE(mensagemDeErro(e), QStringLiteral("Couldn't reach the server. Try again in a moment."));
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -759,47 +758,6 @@ void TestApiService::handBuiltRequests()
 }
 
 // ---- Messages
-
-void TestApiService::friendlyError_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("expected");
-
-    enum { Unauthorized, Api, Timeout, Refused, HostLookupText, Malformed, Other, NotStd };
-    QTest::newRow("unauthorized") << "en" << int(Unauthorized) << "Your session expired. Please sign in again.";
-    QTest::newRow("unauthorized pt") << "pt" << int(Unauthorized) << "Sua sessão expirou. Entre novamente.";
-    QTest::newRow("api message unchanged, not translated again")
-        << "pt" << int(Api) << "Unknown error";
-    QTest::newRow("timeout") << "en" << int(Timeout) << "Request timed out. Check your connection and try again.";
-    QTest::newRow("connection refused") << "en" << int(Refused) << "No internet connection.";
-    QTest::newRow("host lookup text") << "en" << int(HostLookupText) << "No internet connection.";
-    QTest::newRow("malformed") << "fr" << int(Malformed)
-                               << "Le serveur a renvoyé une réponse inattendue. Veuillez réessayer.";
-    QTest::newRow("other") << "en" << int(Other) << "Something went wrong. Please try again.";
-    QTest::newRow("not a std::exception") << "en" << int(NotStd) << "Something went wrong. Please try again.";
-}
-
-void TestApiService::friendlyError()
-{
-    QFETCH(QString, language);
-    QFETCH(int, kind);
-    QFETCH(QString, expected);
-    L10n::setLanguage(language);
-
-    std::exception_ptr error;
-    switch (kind) {
-    case 0: error = std::make_exception_ptr(UnauthorizedException()); break;
-    case 1: error = std::make_exception_ptr(ApiException("Unknown error")); break;
-    case 2: error = std::make_exception_ptr(RequestTimeoutException()); break;
-    case 3: error = std::make_exception_ptr(ConnectionFailedException(QNetworkReply::ConnectionRefusedError)); break;
-    case 4: error = std::make_exception_ptr(std::runtime_error("Failed host lookup: 'scheduler'")); break;
-    case 5: error = std::make_exception_ptr(MalformedTextException("UTF-8")); break;
-    case 6: error = std::make_exception_ptr(std::logic_error("boom")); break;
-    default: error = std::make_exception_ptr(42); break;
-    }
-    QCOMPARE(ApiService::friendlyError(error), expected);
-}
 
 void TestApiService::textForms()
 {

@@ -152,7 +152,7 @@ void TestDocumentOpener::notFoundShowsTheFailure()
 {
     run(m_server.url(QStringLiteral("/files/missing.pdf")));
     QCOMPARE(messageOf("errorDialog"),
-             QStringLiteral("Failed to open document: Failed to download file: 404"));
+             QStringLiteral("Failed to open document: We couldn't find what you were looking for."));
     QVERIFY(m_opener->openedFiles.isEmpty());
     QVERIFY(!m_window->findChild<WaitingOverlay *>());
 

@@ -1,7 +1,10 @@
 #include "services/api_exceptions.h"
 #include "l10n/l10n.h"
+#include "models/decode_error.h"
 #include "utils/error_message.h"
+#include "utils/service_text.h"
 
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <stdexcept>
@@ -27,6 +30,9 @@ private Q_SLOTS:
     void cleanup() { L10n::setLanguage(QStringLiteral("en")); }
     void message_data();
     void message();
+    void failureKinds_data();
+    void failureKinds();
+    void serviceWordsAsTheyStand();
     void exceptionTextIsUtf8();
     void nonStandardFailureIsGeneric();
     void messagesAreTranslated();
@@ -85,12 +91,115 @@ void TestErrorMessage::message()
     QFETCH(QString, failure);
     QFETCH(QString, expected);
     QCOMPARE(mensagemDeErro(failure), expected);
-    QCOMPARE(mensagemDeErro(std::runtime_error(failure.toStdString())), expected);
+    // The service's message is judged by the same rows.
+    QCOMPARE(mensagemDeErro(ApiException(failure)), expected);
+}
+
+namespace {
+enum Kind {
+    Unauthorized, Timeout, Refused, Closed, Cancelled, HostNotFound, Handshake, NetworkTimeout, OtherNetwork,
+    Malformed, ServiceWords, ServiceStatusWords, AppEnglish, AppStatus, Decode, NotStd
+};
+
+std::exception_ptr failureOf(Kind kind)
+{
+    switch (kind) {
+    case Unauthorized: return std::make_exception_ptr(UnauthorizedException());
+    case Timeout: return std::make_exception_ptr(RequestTimeoutException());
+    case Refused: return std::make_exception_ptr(ConnectionFailedException(QNetworkReply::ConnectionRefusedError));
+    case Closed: return std::make_exception_ptr(ConnectionFailedException(QNetworkReply::RemoteHostClosedError));
+    case Cancelled: return std::make_exception_ptr(ConnectionFailedException(QNetworkReply::OperationCanceledError));
+    case HostNotFound: return std::make_exception_ptr(ConnectionFailedException(QNetworkReply::HostNotFoundError));
+    case Handshake: return std::make_exception_ptr(ConnectionFailedException(QNetworkReply::SslHandshakeFailedError));
+    case NetworkTimeout: return std::make_exception_ptr(ConnectionFailedException(QNetworkReply::TimeoutError));
+    case OtherNetwork: return std::make_exception_ptr(ConnectionFailedException(QNetworkReply::ProxyNotFoundError));
+    case Malformed: return std::make_exception_ptr(MalformedTextException(QStringLiteral("UTF-8")));
+    case ServiceWords: return std::make_exception_ptr(ApiException(QStringLiteral("Room already booked for that day")));
+    case ServiceStatusWords: return std::make_exception_ptr(ApiException(QStringLiteral("Booking not found")));
+    case AppEnglish: return std::make_exception_ptr(std::runtime_error("the printer reported an error"));
+    case AppStatus: return std::make_exception_ptr(std::runtime_error("Failed to download file: 404"));
+    case Decode: return std::make_exception_ptr(DecodeError(QStringLiteral("attendees[2].email"), QStringLiteral("not a text")));
+    case NotStd: return std::make_exception_ptr(42);
+    }
+    return {};
+}
+} // namespace
+
+// Every kind of failure a screen can meet, by its type, in the user's language. A
+// transport failure's English words play no part: a connection that failed for a
+// reason with no words of the rows still gets its own message.
+void TestErrorMessage::failureKinds_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+
+    const struct { const char *name; Kind kind; QString message; } rows[] = {
+        {"session ended", Unauthorized, kSession},
+        {"exchange timed out", Timeout, kTimeout},
+        {"connection refused", Refused, kUnreachable},
+        {"connection closed", Closed, kUnreachable},
+        {"connection cancelled", Cancelled, kUnreachable},
+        {"host not found", HostNotFound, kNoInternet},
+        {"handshake", Handshake, kSecure},
+        {"network time-out", NetworkTimeout, kTimeout},
+        {"other network error", OtherNetwork, kUnreachable},
+        {"unreadable reply", Malformed, kGeneric},
+        {"service's own words", ServiceWords, QStringLiteral("Room already booked for that day")},
+        {"service's not found", ServiceStatusWords, kNotFound},
+        {"app's English never shown", AppEnglish, kGeneric},
+        {"app's text naming a status", AppStatus, kNotFound},
+        {"reply of the wrong shape", Decode, kGeneric},
+        {"not a std::exception", NotStd, kGeneric},
+    };
+    for (const char *language : {"en", "pt", "fr", "ta", "ml"}) {
+        for (const auto &row : rows) {
+            QTest::addRow("%s, %s", row.name, language) << QString::fromLatin1(language) << int(row.kind)
+                                                        << row.message;
+        }
+    }
+}
+
+void TestErrorMessage::failureKinds()
+{
+    QFETCH(QString, language);
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    L10n::setLanguage(language);
+    const QString shown = mensagemDeErro(failureOf(Kind(kind)));
+    // The service's own words are never translated; every fixed message is.
+    const QString wanted = kind == ServiceWords ? expected : L10n::tr(expected);
+    QCOMPARE(shown, wanted);
+    if (language == QLatin1String("pt") && kind != ServiceWords)
+        QVERIFY2(shown != expected, "a fixed message in Portuguese");
+    // The same text whichever way the failure is held.
+    try {
+        std::rethrow_exception(failureOf(Kind(kind)));
+    } catch (const std::exception &e) {
+        QCOMPARE(mensagemDeErro(e), wanted);
+    } catch (...) {
+    }
+}
+
+void TestErrorMessage::serviceWordsAsTheyStand()
+{
+    L10n::setLanguage(QStringLiteral("pt"));
+    // Where the service's words are shown as they stand, they are not matched...
+    QCOMPARE(mensagemDeErro(ApiException(QStringLiteral("Booking not found")), ServiceMessage::asItStands),
+             QStringLiteral("Booking not found"));
+    // ...still cut to a readable length...
+    const QString longMessage(ServiceText::kMaxErrorMessage + 40, QLatin1Char('x'));
+    QCOMPARE(mensagemDeErro(ApiException(longMessage), ServiceMessage::asItStands).size(),
+             ServiceText::kMaxErrorMessage);
+    // ...and every other failure keeps its one text.
+    QCOMPARE(mensagemDeErro(RequestTimeoutException(), ServiceMessage::asItStands), L10n::tr(kTimeout));
+    QCOMPARE(mensagemDeErro(UnauthorizedException(), ServiceMessage::asItStands), L10n::tr(kSession));
+    QCOMPARE(mensagemDeErro(ApiException(QStringLiteral("  ")), ServiceMessage::asItStands), L10n::tr(kGeneric));
 }
 
 void TestErrorMessage::exceptionTextIsUtf8()
 {
-    QCOMPARE(mensagemDeErro(std::runtime_error("Sala já reservada")), QStringLiteral("Sala já reservada"));
+    QCOMPARE(mensagemDeErro(ApiException(QStringLiteral("Sala já reservada"))), QStringLiteral("Sala já reservada"));
 }
 
 void TestErrorMessage::sessionFailureInAnyLanguage()
@@ -105,6 +214,7 @@ void TestErrorMessage::nonStandardFailureIsGeneric()
     QCOMPARE(mensagemDeErro(std::make_exception_ptr(42)), kGeneric);
     QCOMPARE(mensagemDeErro(std::make_exception_ptr(std::runtime_error("Connection refused"))),
              kUnreachable);
+    QCOMPARE(mensagemDeErro(std::make_exception_ptr(std::runtime_error("Room already booked"))), kGeneric);
 }
 
 void TestErrorMessage::messagesAreTranslated()

@@ -365,7 +365,7 @@ void AreaApprovalPanel::rebuildBody()
         spin->setMinimumHeight(240);
         body->addWidget(spin);
     } else if (m_session->error()) {
-        auto *error = textLabel(content, 14, QColor(0xFC, 0xA5, 0xA5));
+        auto *error = textLabel(content, 14, corDeErro(AreaStyle::escuro(this)));
         error->setObjectName(QStringLiteral("areaApprovalError"));
         error->setAccessibleName(*m_session->error());
         error->setText(*m_session->error());

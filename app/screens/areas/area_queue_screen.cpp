@@ -1,4 +1,5 @@
 #include "screens/areas/area_queue_screen.h"
+#include "utils/error_message.h"
 
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -115,7 +116,7 @@ QCoro::Task<void> AreaQueueScreen::_carregar()
         if (!self)
             co_return;
         --m_pending;
-        _erro = ApiService::friendlyError(e);
+        _erro = mensagemDeErro(e);
         _carregando = false;
     }
     render();
@@ -159,7 +160,8 @@ void AreaQueueScreen::render()
     if (_areas.isEmpty()) {
         if (_erro) {
             m_centreTitle->setText(*_erro);
-            m_centreTitle->setStyleSheet(QStringLiteral("font-size: 14px; color: #FCA5A5;"));
+            m_centreTitle->setStyleSheet(
+                QStringLiteral("font-size: 14px; color: %1;").arg(corDeErro(AreaStyle::escuro(this)).name()));
             m_centreText->clear();
         } else {
             m_centreTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(css(t.texto)));
@@ -229,7 +231,7 @@ void AreaQueueScreen::render()
 
     const QList<QJsonObject> shown = FilaDeArea::visiveis(_bookings, m_filtro, visible);
     if (_erro) {
-        auto *error = textLabel(holder, 14, QColor(0xFC, 0xA5, 0xA5));
+        auto *error = textLabel(holder, 14, corDeErro(AreaStyle::escuro(this)));
         error->setObjectName(QStringLiteral("areaQueueError"));
         error->setText(*_erro);
         error->setAccessibleName(*_erro);

@@ -1,4 +1,5 @@
 #include "screens/badges/badges_screen.h"
+#include "utils/error_message.h"
 
 #include "l10n/l10n.h"
 #include "platform/ui/document_printer.h"
@@ -89,11 +90,6 @@ QString linkStyle(bool dark)
     return QStringLiteral("QPushButton{background:transparent;border:none;color:%1;font-size:12.5px;font-weight:600;"
                           "text-decoration:underline;}QPushButton:disabled{color:%2;}")
         .arg(dark ? "rgba(255,255,255,166)" : "rgba(0,0,0,166)", dark ? "rgba(255,255,255,77)" : "rgba(0,0,0,77)");
-}
-
-QString failureText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 } // namespace
@@ -391,7 +387,7 @@ QCoro::Task<void> BadgesScreen::printCurrent()
         co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {failureText(e)}), ToastType::error);
+            ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}), ToastType::error);
     }
 }
 
@@ -413,7 +409,7 @@ QCoro::Task<void> BadgesScreen::downloadCurrent()
         co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {failureText(e)}),
+            ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error);
     }
 }
@@ -436,7 +432,7 @@ QCoro::Task<void> BadgesScreen::printAll()
         co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {failureText(e)}), ToastType::error);
+            ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}), ToastType::error);
     }
 }
 
@@ -459,7 +455,7 @@ QCoro::Task<void> BadgesScreen::downloadAll()
         co_await std::move(action);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {failureText(e)}),
+            ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error);
     }
 }

@@ -33,15 +33,6 @@ namespace {
 
 constexpr int kNarrow = 768;
 
-QString failureText(const std::exception &e)
-{
-    if (const auto *api = dynamic_cast<const ApiException *>(&e))
-        return api->message();
-    if (dynamic_cast<const UnauthorizedException *>(&e))
-        return L10n::tr("Unauthorized");
-    return QString::fromUtf8(e.what());
-}
-
 QLabel *plain(const QString &text, const QString &style, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -244,7 +235,7 @@ QCoro::Task<void> InvitationsScreen::loadInvitations()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        m_error = failureText(e);
+        m_error = mensagemDeErro(e, ServiceMessage::asItStands);
     }
     m_loading = false;
     rebuild();
@@ -259,7 +250,7 @@ QCoro::Task<void> InvitationsScreen::createInvitation(std::optional<QString> ema
         co_await std::move(request);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, failureText(e), ToastType::error);
+            ToastNotification::show(this, mensagemDeErro(e, ServiceMessage::asItStands), ToastType::error);
         co_return;
     }
     if (!self)
@@ -276,7 +267,7 @@ void InvitationsScreen::copyInvitationLink(const Invitation &invitation)
         ToastNotification::show(this, L10n::tr("Invitation link copied to clipboard!"), ToastType::info,
                                 std::chrono::milliseconds(2000));
     } catch (const std::exception &e) {
-        ToastNotification::show(this, L10n::trArgs("Error copying link: %s", {QString::fromUtf8(e.what())}),
+        ToastNotification::show(this, L10n::trArgs("Error copying link: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                 ToastType::error);
     }
 }
@@ -290,7 +281,7 @@ QCoro::Task<void> InvitationsScreen::revokeInvitation(Invitation invitation)
         co_await std::move(request);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, failureText(e), ToastType::error);
+            ToastNotification::show(this, mensagemDeErro(e, ServiceMessage::asItStands), ToastType::error);
         co_return;
     }
     if (!self)

@@ -1,4 +1,5 @@
 #include "screens/badges/invite_screen.h"
+#include "utils/error_message.h"
 #include "widgets/common/spinner.h"
 
 #include "config/guest_pages_config.h"
@@ -342,7 +343,7 @@ QCoro::Task<void> InviteScreen::printBadge()
         co_await std::move(task);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {QString::fromUtf8(e.what())}),
+            ToastNotification::show(this, L10n::trArgs("Could not print badges: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error);
     }
     if (self)
@@ -366,7 +367,7 @@ QCoro::Task<void> InviteScreen::downloadPdf()
             ToastNotification::show(this, L10n::trArgs("Badge saved to %s", {path}), ToastType::success);
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {QString::fromUtf8(e.what())}),
+            ToastNotification::show(this, L10n::trArgs("Could not export badges: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error);
     }
     if (self)

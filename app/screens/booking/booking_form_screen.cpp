@@ -1,4 +1,5 @@
 #include "screens/booking/booking_form_screen.h"
+#include "utils/error_message.h"
 #include "widgets/common/spinner.h"
 
 #include "app_start.h"
@@ -34,15 +35,6 @@ using namespace FormularioDeReserva;
 namespace {
 
 constexpr int kColuna = 760;
-
-QString textOf(const std::exception &e)
-{
-    if (const auto *api = dynamic_cast<const ApiException *>(&e))
-        return api->message();
-    if (const auto *unauthorized = dynamic_cast<const UnauthorizedException *>(&e))
-        return unauthorized->message();
-    return QString::fromUtf8(e.what());
-}
 
 QColor muted(bool dark)
 {
@@ -868,7 +860,7 @@ QCoro::Task<void> BookingFormScreen::enviar()
             co_return;
         m_submetendo = false;
         atualizar();
-        ToastNotification::show(this, L10n::trArgs("Error: %s", {textOf(e)}), ToastType::error, 5s);
+        ToastNotification::show(this, L10n::trArgs("Error: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}), ToastType::error, 5s);
         co_return;
     }
     if (!self || isClosing())

@@ -12,6 +12,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/plain_text.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/wrap_layout.h"
 #include "widgets/sign_in/sign_in_widgets.h"
@@ -331,9 +332,9 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
         for (const RegrasDoFit::LinhaDeCoaching &c : d.coaching) {
             QLabel *line = texto({}, 13, QFont::Normal, primario(parent), body);
             line->setObjectName(QStringLiteral("fitCoachingLine"));
-            line->setTextFormat(Qt::RichText);
-            line->setText(QStringLiteral("<b>%1 %2/5</b> — %3")
-                              .arg(L10n::tr(c.dimensao).toHtmlEscaped(), c.nota.toHtmlEscaped(), L10n::tr(c.dica).toHtmlEscaped()));
+            PlainText::allowMarkup(line, QStringLiteral("<b>%1 %2/5</b> — %3")
+                                             .arg(L10n::tr(c.dimensao).toHtmlEscaped(), c.nota.toHtmlEscaped(),
+                                                  L10n::tr(c.dica).toHtmlEscaped()));
             line->setAccessibleName(QStringLiteral("%1 %2/5 — %3").arg(L10n::tr(c.dimensao), c.nota, L10n::tr(c.dica)));
             b->addWidget(line);
         }

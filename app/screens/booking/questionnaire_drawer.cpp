@@ -1,4 +1,5 @@
 #include "screens/booking/questionnaire_drawer.h"
+#include "utils/error_message.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -176,7 +177,7 @@ QCoro::Task<void> QuestionnaireDrawer::_loadQuestionnaire()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        self->m_error = ApiService::friendlyError(e);
+        self->m_error = mensagemDeErro(e, ServiceMessage::asItStands);
         self->m_loading = false;
         self->showState();
     }

@@ -1,4 +1,5 @@
 #include "screens/bookings/booking_list_screen.h"
+#include "utils/error_message.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -172,11 +173,5 @@ void BookingListScreen::resizeEvent(QResizeEvent *event)
 
 QString BookingListScreen::failureText(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return mensagemDeErro(failure, ServiceMessage::asItStands);
 }

@@ -1,4 +1,5 @@
 #include "screens/bookings/reschedule_drawer.h"
+#include "utils/error_message.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"
@@ -22,21 +23,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-} // namespace
 
 RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()> onClose,
                                    std::function<void()> onRescheduled, QWidget *parent)
@@ -147,7 +133,7 @@ QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
     syncBusy();
     if (failure) {
         ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error loading availability: %s"),
-                                                   {failureText(failure)}),
+                                                   {mensagemDeErro(failure, ServiceMessage::asItStands)}),
                                 ToastType::error);
         co_return;
     }
@@ -199,7 +185,7 @@ QCoro::Task<void> RescheduleDrawer::reschedule(QDate day, QString startTime)
         _rescheduling = false;
         syncBusy();
         ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error rescheduling booking: %s"),
-                                                   {failureText(failure)}),
+                                                   {mensagemDeErro(failure, ServiceMessage::asItStands)}),
                                 ToastType::error);
         co_return;
     }

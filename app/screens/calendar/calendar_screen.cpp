@@ -1,4 +1,5 @@
 #include "screens/calendar/calendar_screen.h"
+#include "utils/error_message.h"
 #include "widgets/common/spinner.h"
 
 #include "l10n/date_format.h"
@@ -671,7 +672,7 @@ QCoro::Task<void> CalendarScreen::loadBookings(bool showLoading)
         if (!self)
             co_return;
         // The earlier bookings stay; the error view covers them.
-        m_error = ApiService::friendlyError(std::current_exception());
+        m_error = mensagemDeErro(std::current_exception(), ServiceMessage::asItStands);
         if (showLoading)
             m_loading = false;
     }
@@ -749,7 +750,7 @@ QCoro::Task<void> CalendarScreen::loadAndOpenDraft(QString id)
             co_return;
         ToastNotification::show(this,
                                 L10n::trArgs("Error loading draft: %s",
-                                             {ApiService::friendlyError(std::current_exception())}),
+                                             {mensagemDeErro(std::current_exception(), ServiceMessage::asItStands)}),
                                 ToastType::error);
     }
 }

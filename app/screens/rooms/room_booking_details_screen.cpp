@@ -193,7 +193,11 @@ QWidget *RoomBookingDetailsScreen::section(const QString &title, const QList<std
         val->setObjectName(QStringLiteral("detailValue"));
         val->setAccessibleName(label);
         val->setWordWrap(true);
-        val->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; border: none;").arg(hex(textColour(dk))));
+        val->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; border: none;%2")
+                               .arg(hex(textColour(dk)),
+                                    // The schedule before a change is struck through.
+                                    icon == QLatin1String("history") ? QStringLiteral(" text-decoration: line-through;")
+                                                                     : QString()));
         texts->addWidget(l);
         texts->addWidget(val);
         row->addLayout(texts, 1);
@@ -323,7 +327,7 @@ void RoomBookingDetailsScreen::render()
         if (rb.contains(QStringLiteral("previousStartTime")) && rb.contains(QStringLiteral("previousEndTime")))
             parts << str(rb, "previousStartTime") + QStringLiteral(" – ") + str(rb, "previousEndTime");
         schedule.append({QStringLiteral("history"), L10n::tr("Previous"),
-                         QStringLiteral("<s>%1</s>").arg(parts.join(QStringLiteral(" • ")).toHtmlEscaped())});
+                         parts.join(QStringLiteral(" • "))});
     }
     schedule.append({QStringLiteral("calendar_today"), L10n::tr("Date"), formatDay(str(rb, "date"), QStringLiteral("EEEE, MMM d, yyyy"))});
     schedule.append({QStringLiteral("schedule"), L10n::tr("Time"), str(rb, "startTime") + QStringLiteral(" – ") + str(rb, "endTime")});

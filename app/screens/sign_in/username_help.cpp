@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "widgets/sign_in/sign_in_widgets.h"
+#include "widgets/common/plain_text.h"
 #include "widgets/common/theme.h"
 #include "providers/theme_provider.h"
 
@@ -92,10 +93,11 @@ public:
         };
         ex->addWidget(small(L10n::tr("Corporate e-mail")));
         const QString user = QString::fromLatin1(kSampleUser);
-        auto *address = new QLabel(QStringLiteral("<span style=\"color:%1; font-weight:700\">%2</span>"
-                                                  "<span style=\"color:%3\">@%4</span>")
-                                       .arg(green, user, secondary, QString::fromLatin1(kSampleDomain)),
-                                   example);
+        auto *address = new QLabel(example);
+        PlainText::allowMarkup(address, QStringLiteral("<span style=\"color:%1; font-weight:700\">%2</span>"
+                                                       "<span style=\"color:%3\">@%4</span>")
+                                            .arg(green, user.toHtmlEscaped(), secondary,
+                                                 QString::fromLatin1(kSampleDomain).toHtmlEscaped()));
         address->setObjectName(QStringLiteral("exampleAddress"));
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);

@@ -1,4 +1,5 @@
 #include "services/areas/area_approval_session.h"
+#include "utils/error_message.h"
 
 #include "services/api_service.h"
 #include "services/booking/draft_store.h"
@@ -122,7 +123,7 @@ QCoro::Task<void> AreaApprovalSession::carregar()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        m_error = ApiService::friendlyError(e);
+        m_error = mensagemDeErro(e);
         m_loading = false;
         Q_EMIT changed();
     }
@@ -166,7 +167,7 @@ QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
         if (!self)
             co_return false;
         m_saving = false;
-        m_saveError = ApiService::friendlyError(e);
+        m_saveError = mensagemDeErro(e);
         Q_EMIT changed();
         co_return false;
     }

@@ -1,6 +1,7 @@
 #include "services/ui/document_opener.h"
 
 #include "l10n/l10n.h"
+#include "utils/error_message.h"
 #include "platform/standard_folders.h"
 #include "platform/ui/file_opener.h"
 #include "utils/download_file.h"
@@ -139,10 +140,8 @@ QCoro::Task<void> DocumentOpener::openDocument(QWidget *contextWidget, QString u
                 saved->open();
             }
         }
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("Unknown failure");
+        failure = mensagemDeErro(std::current_exception(), ServiceMessage::asItStands);
     }
 
     closeWaiting();

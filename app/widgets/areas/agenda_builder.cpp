@@ -549,6 +549,6 @@ QCoro::Task<void> AgendaBuilder::runCompartilhar()
             failure = std::current_exception();
         }
     }
-    ToastNotification::show(this, ApiService::friendlyError(failure), ToastType::error);
+    ToastNotification::show(this, mensagemDeErro(failure, ServiceMessage::asItStands), ToastType::error);
     Q_EMIT shareEnded(false);
 }

@@ -43,6 +43,13 @@ struct Tema
     QColor fundo;
 };
 
+// An inline error's text: light red reads on the dark surfaces, a deep red on the light
+// ones.
+inline QColor corDeErro(bool dark)
+{
+    return dark ? QColor(0xFC, 0xA5, 0xA5) : QColor(0xB9, 0x1C, 0x1C);
+}
+
 inline Tema tema(bool dark)
 {
     if (dark)

@@ -353,7 +353,7 @@ QCoro::Task<void> AccessBadge::handleShare()
                                 std::chrono::milliseconds(2000));
     } catch (const std::exception &e) {
         if (self)
-            ToastNotification::show(this, L10n::trArgs("Error sharing: %s", {QString::fromUtf8(e.what())}),
+            ToastNotification::show(this, L10n::trArgs("Error sharing: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error);
     }
     co_return;
@@ -366,7 +366,7 @@ void AccessBadge::handleCopyLink()
         ToastNotification::show(this, L10n::tr("Link copied to clipboard"), ToastType::success,
                                 std::chrono::milliseconds(2000));
     } catch (const std::exception &e) {
-        ToastNotification::show(this, L10n::trArgs("Error copying link: %s", {QString::fromUtf8(e.what())}),
+        ToastNotification::show(this, L10n::trArgs("Error copying link: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                 ToastType::error);
     }
 }
@@ -378,7 +378,7 @@ QCoro::Task<void> AccessBadge::handlePrint()
         auto task = generateAndPrintPDF(this);
         co_await std::move(task);
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
+        const QString text = mensagemDeErro(e, ServiceMessage::asItStands);
         if (self)
             ToastNotification::show(self, L10n::trArgs("Could not print badges: %s", {text}), ToastType::error);
     }

@@ -1,4 +1,5 @@
 #include "widgets/profile/profile_exit_section.h"
+#include "utils/error_message.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/overlay_end.h"
 
@@ -503,7 +504,7 @@ QCoro::Task<void> ProfileExitSection::runDeletion(QPointer<ProfileExitSection> s
     }
     if (dialog) {
         dialog->setDeleting(false);
-        dialog->setError(ApiService::friendlyError(failure));
+        dialog->setError(mensagemDeErro(failure, ServiceMessage::asItStands));
     }
     if (self) {
         self->_deleting = false;

@@ -1,4 +1,5 @@
 #include "widgets/profile/watch_pairing_dialog.h"
+#include "utils/error_message.h"
 #include "widgets/common/spinner.h"
 
 #include "app_start.h"
@@ -209,7 +210,7 @@ QCoro::Task<void> WatchPairingDialog::approve(QString codigo)
         co_return;
     _sending = false;
     if (failure)
-        showMessage(ApiService::friendlyError(failure));
+        showMessage(mensagemDeErro(failure, ServiceMessage::asItStands));
     else
         showConnected();
     refresh();

@@ -1,4 +1,5 @@
 #include "widgets/rooms/rooms_ui.h"
+#include "utils/error_message.h"
 
 #include "l10n/l10n.h"
 #include "services/api_exceptions.h"
@@ -64,22 +65,7 @@ QString hex(const QColor &c)
 
 QString errorMessage(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.message();
-    } catch (const UnauthorizedException &) {
-        return L10n::tr("Unauthorized");
-    } catch (const TransportException &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        QString t = QString::fromUtf8(e.what());
-        if (t.startsWith(QLatin1String("Exception: ")))
-            t = t.mid(11);
-        return t;
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return mensagemDeErro(failure, ServiceMessage::asItStands);
 }
 
 QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent)

@@ -27,8 +27,8 @@ QString hex(const QColor &c);
 QDateTime now();
 void setClock(std::function<QDateTime()> clock);
 
-// The user message of a failure: the service's message, "Unauthorized", or the text
-// form without a leading "Exception: ".
+// The user message of a failure: the service's message as it stands, or the app's one
+// text for any other failure (mensagemDeErro).
 QString errorMessage(const std::exception_ptr &failure);
 
 // The header row of the day panel and the form: back arrow when `back` is given, title

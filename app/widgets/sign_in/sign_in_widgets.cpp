@@ -56,19 +56,7 @@ QString styleSheet()
 
 QString failureText(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.message();
-    } catch (const UnauthorizedException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        // Anything else (the connection, a reply that cannot be read) speaks the app's
-        // English: the user gets its fixed message in their language.
-        return mensagemFixaDeErro(QString::fromUtf8(e.what()));
-    } catch (...) {
-    }
-    return L10n::tr("Something went wrong. Please try again.");
+    return mensagemDeErro(failure, ServiceMessage::asItStands);
 }
 
 QLabel *icon(const QString &name, int pixelSize, const QColor &color, QWidget *parent)

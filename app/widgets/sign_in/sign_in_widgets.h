@@ -39,8 +39,8 @@ QWidget *eyebrow(const QString &text, QWidget *parent = nullptr, const QColor &c
 // Sets the text of an eyebrow made by eyebrow() (for a language change).
 void setEyebrowText(QWidget *eyebrow, const QString &text);
 
-// The text a failure is judged and shown by: the service's message, the translated
-// "Unauthorized", or the transport failure's own words.
+// The text a failure is judged and shown by: the service's message as it stands, or
+// the app's one text for any other failure (mensagemDeErro).
 QString failureText(const std::exception_ptr &failure);
 
 QLabel *title(const QString &text, QWidget *parent = nullptr);

@@ -65,15 +65,6 @@ QCoro::Task<void> mostrarPainel(QPointer<QWidget> context, PanelBuilder builder,
     co_await std::move(shown);
 }
 
-QString textOf(const std::exception &e)
-{
-    if (const auto *api = dynamic_cast<const ApiException *>(&e))
-        return api->message();
-    if (const auto *unauthorized = dynamic_cast<const UnauthorizedException *>(&e))
-        return unauthorized->message();
-    return QString::fromUtf8(e.what());
-}
-
 // Closes the spinner, trying once more should the first attempt not take.
 void fecharSpinner(QPointer<BlockingSpinner> &spinner)
 {
@@ -597,7 +588,7 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
         fecharSpinner(spinner);
         _submetendo = false;
         if (context)
-            ToastNotification::show(context, L10n::trArgs("Error updating booking: %s", {textOf(e)}),
+            ToastNotification::show(context, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error, 5s);
         co_return;
     }

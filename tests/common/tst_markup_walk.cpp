@@ -1,0 +1,415 @@
+// Text typed by users or written by the service never renders as markup: the stand-in
+// is seeded with markup in every text field a person can fill, and every screen and
+// panel is walked with those records. A label that would render the seeded markup (or
+// one that opted in to markup and let it through unescaped) fails the walk.
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "models/booking.h"
+#include "providers/auth_provider.h"
+#include "screens/areas/area_approval_panel.h"
+#include "screens/booking/fit_assessment_drawer.h"
+#include "screens/booking/questionnaire_drawer.h"
+#include "screens/root_view.h"
+#include "services/api_service.h"
+#include "services/booking/engagement_options.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "widgets/areas/agenda_builder.h"
+#include "widgets/areas/budget_panel.h"
+#include "widgets/bookings/reschedule_drawer.h"
+#include "widgets/common/plain_text.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+// What the seed carries in every text field: a heading, bold text and a picture that
+// would be loaded from disk if any of it were rendered.
+const QString kMarkup = QStringLiteral("<b>mk</b><h1>mk</h1><img src=\"orvela-walk-missing.png\">");
+const QString kRawSign = QStringLiteral("<b>mk</b>");
+
+// Fields a person (or the service speaking for one) writes: names of people,
+// organisations and companies, titles, purposes, notes, questions, comments, messages
+// and reasons. Identifiers, codes, dates and wire values keep their form.
+const QStringList kTextKeys = {
+    QStringLiteral("name"), QStringLiteral("companyName"), QStringLiteral("organizationName"),
+    QStringLiteral("contactName"), QStringLiteral("requesterName"), QStringLiteral("accountName"),
+    QStringLiteral("partnerName"), QStringLiteral("eventName"), QStringLiteral("title"),
+    QStringLiteral("purpose"), QStringLiteral("notes"), QStringLiteral("notas"), QStringLiteral("note"),
+    QStringLiteral("question"), QStringLiteral("helpText"), QStringLiteral("placeholder"),
+    QStringLiteral("options"), QStringLiteral("comment"), QStringLiteral("content"),
+    QStringLiteral("description"), QStringLiteral("message"), QStringLiteral("editRequestMessage"),
+    QStringLiteral("rescheduleRequestMessage"), QStringLiteral("cancellationReason"),
+    QStringLiteral("rejectionReason"), QStringLiteral("accessRejectionReason"), QStringLiteral("interestArea"),
+    QStringLiteral("objectiveInterest"), QStringLiteral("organizationDescription"), QStringLiteral("position"),
+    QStringLiteral("techStack"), QStringLiteral("q1"), QStringLiteral("q2"),
+};
+
+QJsonValue marked(const QJsonValue &value, const QString &key)
+{
+    if (value.isObject()) {
+        QJsonObject out = value.toObject();
+        for (auto it = out.begin(); it != out.end(); ++it)
+            *it = marked(*it, it.key());
+        return out;
+    }
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out.append(marked(v, key));
+        return out;
+    }
+    if (value.isString() && kTextKeys.contains(key))
+        return value.toString() + QLatin1Char(' ') + kMarkup;
+    return value;
+}
+
+bool rendersRich(const QLabel *label)
+{
+    switch (label->textFormat()) {
+    case Qt::RichText:
+    case Qt::MarkdownText:
+        return true;
+    case Qt::AutoText:
+        return Qt::mightBeRichText(label->text());
+    default:
+        return false;
+    }
+}
+
+QString describe(const QWidget *w)
+{
+    QStringList chain;
+    for (const QWidget *p = w; p && chain.size() < 4; p = p->parentWidget())
+        chain << (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    return chain.join(QStringLiteral(" < "));
+}
+
+} // namespace
+
+class TestMarkupWalk : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    QJsonObject seed;
+    std::unique_ptr<QWidget> window;
+    RootView *view = nullptr;
+    QStringList offenders;
+    QMap<QString, int> seenPerStop;
+
+    // Waits until the screens stop asking the stand-in for anything.
+    void settle()
+    {
+        int last = -1;
+        QElapsedTimer quiet;
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < 6000) {
+            const int now = int(fx->server().receivedRequests().size());
+            if (now != last) {
+                last = now;
+                quiet.restart();
+            } else if (quiet.elapsed() > 250) {
+                break;
+            }
+            QTest::qWait(25);
+        }
+    }
+
+    // Every label in the application that shows seeded text, judged.
+    void inspect(const QString &stop)
+    {
+        settle();
+        int seen = 0;
+        const QWidgetList all = QApplication::allWidgets();
+        for (QWidget *w : all) {
+            auto *label = qobject_cast<QLabel *>(w);
+            if (!label)
+                continue;
+            const QString text = label->text();
+            const bool raw = text.contains(kRawSign);
+            if (!raw && !text.contains(QStringLiteral("&lt;b&gt;mk")))
+                continue;
+            ++seen;
+            if (PlainText::allowsMarkup(label) ? raw : rendersRich(label))
+                offenders << QStringLiteral("%1: %2 shows \"%3\"").arg(stop, describe(label), text.left(80));
+        }
+        for (QWidget *w : all) {
+            if (w->isVisible() && w->toolTip().contains(kRawSign)) {
+                QToolTip::showText(w->mapToGlobal(QPoint(2, 2)), w->toolTip(), w);
+                const auto tips = QApplication::allWidgets();
+                for (QWidget *t : tips) {
+                    auto *tip = qobject_cast<QLabel *>(t);
+                    if (tip && tip->inherits("QTipLabel") && tip->isVisible() && rendersRich(tip))
+                        offenders << QStringLiteral("%1: tooltip of %2 renders markup").arg(stop, describe(w));
+                }
+                QToolTip::hideText();
+                break;
+            }
+        }
+        seenPerStop[stop] += seen;
+    }
+
+    // Tab stops that are bare containers with nothing to call them by.
+    QStringList unnamedContainers()
+    {
+        QStringList out;
+        QWidget *start = window.get();
+        QWidget *w = start->nextInFocusChain();
+        for (int guard = 0; w && w != start && guard < 5000; ++guard, w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window.get()) || !w->isEnabled())
+                continue;
+            const QMetaObject *type = w->metaObject();
+            const bool container = type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject
+                                   || type == &QScrollArea::staticMetaObject
+                                   || type == &QStackedWidget::staticMetaObject;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+            if (container && (!a || a->text(QAccessible::Name).trimmed().isEmpty()))
+                out << QStringLiteral("%1 (%2x%3)").arg(describe(w)).arg(w->width()).arg(w->height());
+        }
+        return out;
+    }
+
+    QString passwordOf(const QString &login) const
+    {
+        for (const auto &a : service->demoAccounts())
+            if (a.login == login)
+                return a.password;
+        return {};
+    }
+
+    QString userIdOf(const QString &login) const
+    {
+        return service->userByLogin(login).value(QStringLiteral("id")).toString();
+    }
+
+    void signIn(const QString &login)
+    {
+        runTask(view->auth()->login(login, passwordOf(login)));
+        settle();
+    }
+
+    void signOut()
+    {
+        view->navigator()->closeAllOverlays();
+        runTask(view->auth()->logout());
+        settle();
+    }
+
+    void visit(const QString &path)
+    {
+        view->navigator()->go(path);
+        inspect(path);
+        view->navigator()->closeAllOverlays();
+    }
+
+    QStringList seedIds(const QString &list) const
+    {
+        QStringList ids;
+        for (const QJsonValue &v : seed.value(list).toArray())
+            ids << v.toObject().value(QStringLiteral("id")).toString();
+        return ids;
+    }
+
+    template<typename W>
+    void panel(const QString &stop, W *w)
+    {
+        w->resize(560, 900);
+        w->show();
+        inspect(stop);
+        delete w;
+    }
+
+    std::optional<Booking> bookingOf(const QString &id)
+    {
+        try {
+            return runTask(ApiService::instance().getBookingRecord(id));
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        seed = marked(standin::StandinService::demoSeed(), QString()).toObject();
+        service = std::make_shared<standin::StandinService>(seed);
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new RootView(false);
+        layout->addWidget(view);
+        window->resize(1400, 900);
+        window->show();
+        QTRY_VERIFY(view->navigator());
+    }
+
+    void cleanupTestCase()
+    {
+        if (view && view->auth()->currentUser())
+            signOut();
+        ApiService::sessionExpiredHandler = nullptr;
+        window.reset();
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        fx.reset();
+    }
+
+    // The checker itself: a label that renders the seeded markup is caught, an escaped
+    // opt-in is not.
+    void checkerCatchesARenderedLabel()
+    {
+        QWidget host;
+        auto *rich = new QLabel(&host);
+        rich->setProperty(PlainText::kMarkupProperty, true);
+        rich->setTextFormat(Qt::RichText);
+        rich->setText(QStringLiteral("Lena ") + kMarkup);
+        auto *escaped = new QLabel(&host);
+        PlainText::allowMarkup(escaped, QStringLiteral("<b>%1</b>").arg((QStringLiteral("Lena ") + kMarkup).toHtmlEscaped()));
+        host.show();
+        offenders.clear();
+        inspect(QStringLiteral("checker"));
+        QCOMPARE(offenders.size(), 1);
+        QVERIFY(offenders.first().contains(QLatin1String("QLabel")));
+        offenders.clear();
+    }
+
+    // Tab never stops on a container that has no name (the sign-in form's column, the
+    // signed-in page area).
+    void tabStopsAreNamed()
+    {
+        view->navigator()->go(QStringLiteral("/login"));
+        settle();
+        QStringList found = unnamedContainers();
+        signIn(QStringLiteral("marco.manager"));
+        for (const QString &path : {QStringLiteral("/app/book"), QStringLiteral("/app/my-bookings")}) {
+            view->navigator()->go(path);
+            settle();
+            found << unnamedContainers();
+        }
+        signOut();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void signedOutPages()
+    {
+        visit(QStringLiteral("/login"));
+        visit(QStringLiteral("/request-access"));
+        for (const QJsonValue &v : seed.value(QStringLiteral("publicEvents")).toArray())
+            visit(QStringLiteral("/e/") + v.toObject().value(QStringLiteral("code")).toString());
+        // A rejected account reads the reason someone typed.
+        try {
+            signIn(QStringLiteral("rita.rejected"));
+        } catch (const std::exception &) {
+            // The sign-in screen itself turns to the refusal.
+        }
+        inspect(QStringLiteral("pending approval (rejected)"));
+        if (view->auth()->currentUser())
+            signOut();
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+        QVERIFY(seenPerStop.value(QStringLiteral("pending approval (rejected)")) > 0);
+    }
+
+    void reviewerScreens()
+    {
+        signIn(QStringLiteral("marco.manager"));
+        const QStringList routes = {
+            QStringLiteral("/app/book"),       QStringLiteral("/app/book/engagement"), QStringLiteral("/app/book/rooms"),
+            QStringLiteral("/app/agenda"),     QStringLiteral("/app/invitations"),     QStringLiteral("/app/pending"),
+            QStringLiteral("/app/my-area"),    QStringLiteral("/app/my-bookings"),     QStringLiteral("/app/notifications"),
+        };
+        for (const QString &route : routes)
+            visit(route);
+        for (const QString &id : seedIds(QStringLiteral("bookings"))) {
+            visit(QStringLiteral("/app/booking/") + id);
+            visit(QStringLiteral("/app/booking/") + id + QStringLiteral("/badges"));
+        }
+        for (const QString &id : seedIds(QStringLiteral("roomBookings")))
+            visit(QStringLiteral("/app/pending?roomBookingId=") + id);
+        signOut();
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+        for (const QString &stop : {QStringLiteral("/app/pending"), QStringLiteral("/app/my-area"),
+                                    QStringLiteral("/app/booking/b-approved"), QStringLiteral("/app/agenda")})
+            QVERIFY2(seenPerStop.value(stop) > 0, qPrintable(stop + QStringLiteral(" showed no seeded text")));
+    }
+
+    void requesterScreens()
+    {
+        signIn(QStringLiteral("ueli.user"));
+        visit(QStringLiteral("/app/my-bookings"));
+        for (const QString &id : seedIds(QStringLiteral("bookings")))
+            visit(QStringLiteral("/app/booking/") + id);
+        for (const QString &id : seedIds(QStringLiteral("roomBookings")))
+            visit(QStringLiteral("/app/my-bookings?roomBookingId=") + id);
+        signOut();
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+        QVERIFY(seenPerStop.value(QStringLiteral("/app/my-bookings")) > 0);
+    }
+
+    // Panels that open over a page: area sign-off, budget, day agenda, the booking
+    // flow's fit and questionnaire steps, and the reschedule drawer.
+    void panels()
+    {
+        signIn(QStringLiteral("ana.admin"));
+        view->navigator()->go(QStringLiteral("/app/book"));
+        settle();
+        QWidget *page = view->navigator()->currentPage();
+        const QString admin = userIdOf(QStringLiteral("ana.admin"));
+        for (const QString &id : seedIds(QStringLiteral("bookings"))) {
+            for (AreaAprovacao area : {AreaAprovacao::business, AreaAprovacao::marketing, AreaAprovacao::techDesign}) {
+                const QString code = AreaAprovacaoX::codigo(area);
+                AppStart::runDetached(showAreaApprovalPanel(page, area, id, {}, QStringLiteral("Sign-off"), admin));
+                inspect(QStringLiteral("area panel ") + id + QLatin1Char('/') + code);
+                view->navigator()->closeAllOverlays();
+                panel(QStringLiteral("budget ") + id + QLatin1Char('/') + code, new BudgetPanel(id, code, page));
+            }
+            panel(QStringLiteral("agenda ") + id, new AgendaBuilder(id, true, page));
+            if (const auto booking = bookingOf(id))
+                panel(QStringLiteral("reschedule ") + id, new RescheduleDrawer(*booking, {}, {}, page));
+        }
+        for (const QJsonValue &type : {QJsonValue(QStringLiteral("ORVELA_VISIT")), QJsonValue(QStringLiteral("EVENT"))}) {
+            QuestionnaireDrawer::Inputs inputs;
+            inputs.engagementType = type.toString();
+            panel(QStringLiteral("questionnaire ") + type.toString(), new QuestionnaireDrawer(inputs, page));
+        }
+        FitAssessmentDrawer::Inputs fit;
+        panel(QStringLiteral("fit"), new FitAssessmentDrawer(fit, page));
+        signOut();
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+        int seen = 0;
+        for (auto it = seenPerStop.cbegin(); it != seenPerStop.cend(); ++it)
+            if (it.key().startsWith(QLatin1String("area panel")) || it.key().startsWith(QLatin1String("budget")))
+                seen += it.value();
+        QVERIFY(seen > 0);
+    }
+};
+
+QTEST_MAIN(TestMarkupWalk)
+#include "tst_markup_walk.moc"
