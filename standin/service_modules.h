@@ -47,5 +47,7 @@ RouteModule roomsModule();
 RouteModule areaJourneyModule();
 // Ratings of each area of an engagement by the people who took part.
 RouteModule areaFeedbackModule();
+// Dashboard statistics and the fit, ticket and area metrics.
+RouteModule dashboardsModule();
 
 } // namespace standin::detail

@@ -110,6 +110,12 @@ struct ServiceState
     // "rating", "comment" when one was left, "createdAt", "updatedAt").
     QHash<QString, QList<QJsonObject>> areaFeedback;
 
+    // Dashboards: the seed's archive of months before the live bookings ("engagements"
+    // and "roomBookings"), and replies planned to be held back or to fail, per route
+    // path, each used once: (delay in ms, failing status or 0).
+    QJsonObject dashboardArchive;
+    QHash<QString, QList<QPair<int, int>>> dashboardPlans;
+
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
     // A booking change goes to its owner and to every reviewer.
