@@ -107,14 +107,12 @@ private Q_SLOTS:
         L10n::setLanguage(language);
         L10n::applyDateLocale();
         setDark(dark);
-        FakeSession session;
-        session.signIn(QStringLiteral("MANAGER"));
-        RootNavigator nav(&session);
-        nav.resize(width, 900);
-        nav.show();
-        nav.go(QStringLiteral("/app/dashboard"));
-        QTRY_VERIFY(nav.findChild<DashboardScreen *>());
-        auto *screen = nav.findChild<DashboardScreen *>();
+        // The screen alone, at a window's size: the shell around it is another feature's.
+        QWidget window;
+        window.resize(width, 900);
+        auto *screen = new DashboardScreen(&window);
+        screen->setGeometry(0, 0, width, 900);
+        window.show();
         QTRY_VERIFY_WITH_TIMEOUT(screen->estatisticas().has_value(), 30000);
         QWidget *page = nullptr;
         if (tab == 1) {
@@ -132,7 +130,7 @@ private Q_SLOTS:
                                  .arg(tab ? QStringLiteral("advanced") : QStringLiteral("simple"), language,
                                       dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                  .arg(width);
-        QVERIFY(nav.grab().save(folder() + u'/' + base + QStringLiteral(".png")));
+        QVERIFY(window.grab().save(folder() + u'/' + base + QStringLiteral(".png")));
         if (page)
             QVERIFY(page->grab().save(folder() + u'/' + base + QStringLiteral("_page.png")));
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
