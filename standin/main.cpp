@@ -6,6 +6,7 @@
 #include "standin_websockets.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTextStream>
@@ -27,6 +28,10 @@ int main(int argc, char **argv)
                                         QStringLiteral("P"), QStringLiteral("8787"));
     parser.addOption(addressOption);
     parser.addOption(portOption);
+    const QCommandLineOption filmOption(QStringLiteral("film"),
+                                        QStringLiteral("MP4 file served as the venue film, /uploads/orvela-launch.mp4."),
+                                        QStringLiteral("FILE"));
+    parser.addOption(filmOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -56,6 +61,13 @@ int main(int argc, char **argv)
     }
 
     service->setVersionRecord(standin::StandinService::defaultVersionRecord());
+    if (parser.isSet(filmOption)) {
+        QFile film(parser.value(filmOption));
+        if (film.open(QIODevice::ReadOnly))
+            service->setPublicUpload(QStringLiteral("orvela-launch.mp4"), QStringLiteral("video/mp4"), film.readAll());
+        else
+            warn(QStringLiteral("cannot read the film %1; the wall TV shows its fallback").arg(film.fileName()));
+    }
 
     standin::StandinServer server;
     server.setHandler(service);

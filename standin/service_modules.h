@@ -47,6 +47,10 @@ RouteModule roomsModule();
 RouteModule areaJourneyModule();
 // Ratings of each area of an engagement by the people who took part.
 RouteModule areaFeedbackModule();
+// The kiosk and wall TV agenda.
+RouteModule kioskModule();
+// The service's public media under "/uploads/<name>" (the venue film), with byte ranges.
+std::optional<HttpResponse> servePublicUpload(ServiceState &s, const HttpRequest &r, const QStringList &seg);
 // Dashboard statistics and the fit, ticket and area metrics.
 RouteModule dashboardsModule();
 

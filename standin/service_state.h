@@ -110,6 +110,10 @@ struct ServiceState
     // "rating", "comment" when one was left, "createdAt", "updatedAt").
     QHash<QString, QList<QJsonObject>> areaFeedback;
 
+    // Kiosk and wall TV: demo engagements of the agenda, and the public media served
+    // under "/uploads/" by name (the venue film).
+    QList<QJsonObject> kioskEngagements;
+    QHash<QString, StoredFile> publicUploads;
     // Dashboards: the seed's archive of months before the live bookings ("engagements"
     // and "roomBookings"), and replies planned to be held back or to fail, per route
     // path, each used once: (delay in ms, failing status or 0).

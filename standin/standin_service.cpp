@@ -593,6 +593,8 @@ StandinService::~StandinService() = default;
 std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
 {
     const QStringList seg = request.path().split(u'/', Qt::SkipEmptyParts);
+    if (!seg.isEmpty() && seg[0] == u"uploads" && !seg.contains(QStringLiteral("..")))
+        return servePublicUpload(*d, request, seg);
     if (seg.size() < 2 || seg[0] != u"api" || seg.contains(QStringLiteral("..")))
         return std::nullopt;
     const QString group = seg[1];
@@ -637,6 +639,11 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
     if (group == u"fcm" || group == u"watch")
         return handleDevices(*d, request, seg, caller);
     return handleTicketsAndRooms(*d, request, seg, caller);
+}
+
+void StandinService::setPublicUpload(const QString &name, const QString &type, const QByteArray &data)
+{
+    d->publicUploads.insert(name, StoredFile{name, type, data});
 }
 
 QList<StandinService::DemoAccount> StandinService::demoAccounts() const

@@ -73,6 +73,8 @@ public:
     void planDashboardReply(const QString &path, int delayMs, int failStatus = 0);
     // Clock used for session expiry and time stamps.
     void setClock(std::function<QDateTime()> clock);
+    // Serves `data` as "/uploads/<name>" to anyone (the venue film).
+    void setPublicUpload(const QString &name, const QString &type, const QByteArray &data);
 
 private:
     std::unique_ptr<detail::ServiceState> d;

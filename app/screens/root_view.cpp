@@ -4,7 +4,7 @@
 #include "platform/reduced_motion.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
-#include "widgets/rooms/room_booking_details_screen.h"
+#include "screens/rooms/room_booking_details_screen.h"
 #include "widgets/notifications/notifications_drawer.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/profile/profile_drawer.h"
@@ -25,6 +25,7 @@
 #include "widgets/shell/camada_de_atalhos.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
+#include "widgets/intro/cinematic_intro.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -377,6 +378,10 @@ QCoro::Task<void> run(QWidget *window)
         const bool playIntro = deveTocarIntro(true, version);
         if (!target)
             co_return;
+        // The brand film over the first page, with its sound; its end removes it.
+        RootView::setIntroFactory([](QWidget *parent, std::function<void()> done) -> QWidget * {
+            return new CinematicIntro(std::move(done), nullptr, false, parent);
+        });
         auto *view = new RootView(playIntro, &LocaleProvider::instance(),
                                   &ThemeProvider::instance(), target);
         auto *layout = target->layout();

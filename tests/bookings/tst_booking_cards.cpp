@@ -1,6 +1,8 @@
 // The status stepper, the room booking steps and the list cards.
 #include "l10n/l10n.h"
 #include "models/booking.h"
+#include "platform/reduced_motion.h"
+#include "support/fakes/fake_platform.h"
 #include "providers/theme_provider.h"
 #include "router/fake_session.h"
 #include "services/shell/ui/drawer_service.h"
@@ -110,6 +112,41 @@ private Q_SLOTS:
         s.setTransitionProgressForTesting(1.0);
         QCOMPARE(s.circleColour(2), QColor(0x10, 0xB9, 0x81));
         QCOMPARE(s.circleColour(1), kGrey);
+    }
+
+    // An idle list of pending bookings must not repaint for ever: the halo runs only
+    // while it can be seen, and never under reduced motion.
+    void pulseRunsOnlyWhileSeen()
+    {
+        Motion::setScale(1);
+        auto restore = qScopeGuard([] {
+            Motion::setScale(0);
+            ReducedMotion::setInstance(nullptr);
+        });
+        QWidget window;
+        window.resize(400, 200);
+        auto *s = new BookingStatusStepper(BookingStatus::UNDER_REVIEW, false, &window);
+        QVERIFY(s->isPulsing());
+        QVERIFY(!s->isPulseRunning());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(s->isPulseRunning());
+        s->hide();
+        QVERIFY(!s->isPulseRunning());
+        s->show();
+        QVERIFY(s->isPulseRunning());
+        window.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!s->isPulseRunning());
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(s->isPulseRunning());
+
+        auto reduced = std::make_shared<fakes::FakeReducedMotion>();
+        reduced->value = true;
+        ReducedMotion::setInstance(reduced);
+        auto *still = new BookingStatusStepper(BookingStatus::UNDER_REVIEW, false, &window);
+        still->show();
+        QVERIFY(still->isPulsing());
+        QVERIFY(!still->isPulseRunning());
     }
 
     void roomSteps_data()

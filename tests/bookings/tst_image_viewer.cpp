@@ -2,9 +2,9 @@
 // and shows the controls, paging, zoom limits, and a failed image kept to its own page.
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
+#include "screens/bookings/image_viewer_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/standin_fixture.h"
-#include "widgets/bookings/image_viewer_screen.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QBuffer>

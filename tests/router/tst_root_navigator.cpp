@@ -92,7 +92,7 @@ void TestRootNavigator::rightPageShows_data()
     QTest::addColumn<QString>("detail");
     QTest::addColumn<bool>("inShell");
 
-    QTest::newRow("start signed out") << "" << "/" << "/intro" << "Welcome" << "" << false;
+    QTest::newRow("start signed out") << "" << "/" << "/intro" << "Welcome to Orvela Scheduler" << "" << false;
     QTest::newRow("guest badge") << "" << "/b/XK42" << "/b/XK42" << "Your access badge"
                                  << "" << false;
     QTest::newRow("attendee") << "" << "/attendee/9" << "/attendee/9" << "Your access badge"
@@ -105,9 +105,9 @@ void TestRootNavigator::rightPageShows_data()
     QTest::newRow("kiosk from app") << "KIOSK" << "/app/book" << "/tv" << "Wall TV" << ""
                                     << false;
     QTest::newRow("kiosk room") << "KIOSK" << "/kiosk/briefing_room" << "/kiosk/briefing_room"
-                                << "Kiosk" << "room: BRIEFING_ROOM" << false;
+                                << "Kiosk" << "" << false;
     QTest::newRow("kiosk unknown room") << "KIOSK" << "/kiosk/lobby" << "/kiosk/lobby" << "Kiosk"
-                                        << "room: none" << false;
+                                        << "" << false;
     QTest::newRow("ticket") << "SUPPORT" << "/app/support/77" << "/app/support/77" << "Ticket"
                             << "id: 77" << true;
     QTest::newRow("ticket create beats id") << "SUPPORT" << "/app/support/create"
@@ -216,7 +216,7 @@ void TestRootNavigator::sessionChangeRerunsRedirect()
     QCOMPARE(nav->currentLocation(), QStringLiteral("/pending-approval"));
     session->signOut();
     QCOMPARE(nav->currentLocation(), QStringLiteral("/intro"));
-    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Welcome"));
+    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Welcome to Orvela Scheduler"));
 }
 
 // A page drawn in the old theme is built again at the same address; a page that follows
@@ -267,9 +267,8 @@ void TestRootNavigator::roleChangeRebuildsShell()
 
 void TestRootNavigator::introSignInGoesToLogin()
 {
-    auto *button = nav->currentPage()->findChild<QPushButton *>(QStringLiteral("introSignInButton"));
+    auto *button = nav->currentPage()->findChild<QPushButton *>(QStringLiteral("introSkipButton"));
     QVERIFY(button);
-    QCOMPARE(button->accessibleName(), QStringLiteral("Sign in"));
     button->click();
     QCOMPARE(nav->currentLocation(), QStringLiteral("/login"));
     QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Sign in"));

@@ -21,6 +21,17 @@ OpenResult open(const QUrl &url)
 }
 } // namespace
 
+bool FileOpener::canOpenUrl(const QString &url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.isRelative())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme == QLatin1String("file"))
+        return true;
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+}
+
 std::shared_ptr<FileOpener> FileOpener::instance()
 {
     if (!slot())

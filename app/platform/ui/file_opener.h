@@ -18,6 +18,9 @@ public:
     virtual ~FileOpener() = default;
     virtual OpenResult openFile(const QString &path) = 0;
     virtual OpenResult openUrl(const QString &url) = 0;
+    // Whether an address of this kind has a handler here: web and file addresses do on
+    // a desktop; anything else is refused before it is handed over.
+    virtual bool canOpenUrl(const QString &url);
 
     static std::shared_ptr<FileOpener> instance();
     // Null restores the system layer.

@@ -1,5 +1,7 @@
 #include "services/router/redirect.h"
 
+#include "config/kiosk_config.h"
+
 #include <array>
 #include <utility>
 
@@ -42,6 +44,9 @@ bool isSignedOutPage(const QString &path)
 
 QString roleHome(const QString &role)
 {
+    // A lobby device may land the kiosk account on the kiosk instead of the wall TV.
+    if (role == QLatin1String("KIOSK"))
+        return KioskConfig::startPage();
     for (const RoleHome &entry : kRoleHomes) {
         if (role == QLatin1String(entry.role))
             return QString::fromLatin1(entry.home);
@@ -84,7 +89,7 @@ std::optional<QString> redirectFor(const RedirectInput &input, const QString &pa
     if (signedIn && input.user->role == QLatin1String("KIOSK")) {
         if (path == QLatin1String("/tv") || path.startsWith(QLatin1String("/kiosk")))
             return std::nullopt;
-        return QStringLiteral("/tv");
+        return KioskConfig::startPage();
     }
     if (signedIn && input.user->mustChangePassword && path != changePassword)
         return changePassword;

@@ -4,10 +4,10 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/areas/area_approval_panel.h"
 #include "services/api_service.h"
 #include "services/areas/approval_areas.h"
 #include "services/areas/readiness_rules.h"
+#include "services/areas/ui/area_hooks.h"
 #include "services/navigation_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
@@ -145,7 +145,7 @@ void EngagementReadiness::abrir(AreaAprovacao area)
     if (!Prontidao::podeAbrir(user, area))
         return;
     const QPointer<EngagementReadiness> self(this);
-    auto shown = showAreaApprovalPanel(this, area, m_bookingId, [self] {
+    auto shown = AreaHooks::instance().abrirPainelDeAprovacao(this, area, m_bookingId, [self] {
         if (self)
             self->_carregar();
     }, m_titulo, user->id());

@@ -66,9 +66,10 @@ void StepRow::syncPulse()
                 update();
             });
             _pulseAnim = a;
-            // Under instant motion (tests, reduced motion) the halo stays still.
-            if (Motion::duration(kPulseMs) > 0)
-                a->start();
+            // The halo moves only while someone can see it: an idle list of pending
+            // bookings in a hidden page or a minimised window repaints nothing, and
+            // under instant or reduced motion it stays still.
+            Motion::loopWhileSeen(this, a);
         }
     } else if (_pulseAnim) {
         _pulseAnim->stop();
@@ -81,6 +82,11 @@ void StepRow::syncPulse()
 bool StepRow::isPulsing() const
 {
     return _pulseAnim != nullptr;
+}
+
+bool StepRow::isPulseRunning() const
+{
+    return _pulseAnim && _pulseAnim->state() == QAbstractAnimation::Running;
 }
 
 bool StepRow::isTransitioning() const

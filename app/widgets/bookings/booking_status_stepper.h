@@ -37,6 +37,8 @@ public:
     QColor lineColour(int i) const;   // 0: between steps 1 and 2, 1: between 2 and 3
     bool isPulsing() const;
     bool isTransitioning() const;
+    // Whether the halo's animation is producing frames now (it pauses while unseen).
+    bool isPulseRunning() const;
     double transitionProgress() const { return _transition; }
     // Moves the running transition to `t` (tests look at a blend without waiting).
     void setTransitionProgressForTesting(double t);

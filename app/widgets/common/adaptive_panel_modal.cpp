@@ -1,5 +1,6 @@
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include "platform/reduced_motion.h"
 #include "services/ui/router/root_navigator.h"
 
 #include <QApplication>
@@ -24,7 +25,88 @@ double &scaleRef()
 
 void setScale(double scale) { scaleRef() = scale; }
 double scale() { return scaleRef(); }
-int duration(int ms) { return int(std::lround(ms * scaleRef())); }
+int duration(int ms)
+{
+    const auto reduced = ReducedMotion::instance();
+    if (reduced && reduced->enabled())
+        return 0;
+    return int(std::lround(ms * scaleRef()));
+}
+
+namespace {
+// Watches a widget and its window; follows the widget when it moves to another window.
+class SeenGate : public QObject
+{
+public:
+    SeenGate(QWidget *widget, QAbstractAnimation *animation)
+        : QObject(animation), m_widget(widget), m_animation(animation)
+    {
+        widget->installEventFilter(this);
+        watchWindow();
+        sync();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            sync();
+            break;
+        case QEvent::ParentChange:
+            if (watched == m_widget) {
+                watchWindow();
+                sync();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watchWindow()
+    {
+        QWidget *w = m_widget ? m_widget->window() : nullptr;
+        if (w == m_window)
+            return;
+        if (m_window && m_window != m_widget)
+            m_window->removeEventFilter(this);
+        m_window = w;
+        if (m_window && m_window != m_widget)
+            m_window->installEventFilter(this);
+    }
+
+    void sync()
+    {
+        if (!m_widget || !m_animation)
+            return;
+        const bool seen = m_widget->isVisible() && !(m_window && m_window->isMinimized())
+                          && duration(1000) > 0;
+        const auto state = m_animation->state();
+        if (seen) {
+            if (state == QAbstractAnimation::Paused)
+                m_animation->resume();
+            else if (state == QAbstractAnimation::Stopped)
+                m_animation->start();
+        } else if (state == QAbstractAnimation::Running) {
+            m_animation->pause();
+        }
+    }
+
+    QPointer<QWidget> m_widget;
+    QPointer<QWidget> m_window;
+    QPointer<QAbstractAnimation> m_animation;
+};
+} // namespace
+
+void loopWhileSeen(QWidget *widget, QAbstractAnimation *animation)
+{
+    if (widget && animation)
+        new SeenGate(widget, animation);
+}
 
 QVariantAnimation *run(QObject *owner, int ms, double from, double to,
                        const QEasingCurve &curve, std::function<void(double)> onValue,

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAbstractAnimation;
 class QPainter;
 class QVariantAnimation;
 
@@ -17,8 +18,13 @@ namespace Motion {
 
 void setScale(double scale);
 double scale();
-// `ms` scaled; 0 when animations are instant.
+// `ms` scaled; 0 when animations are instant or the user asked for reduced motion.
 int duration(int ms);
+
+// Lets a looping `animation` run only while `widget` can be seen: a hidden widget or a
+// minimised window costs no frames, and under instant or reduced motion it never
+// starts. The animation is started or resumed when the widget is seen again.
+void loopWhileSeen(QWidget *widget, QAbstractAnimation *animation);
 
 // Runs a value from `from` to `to` over `ms` (scaled) with `curve`, calling `onValue`
 // on every frame and `onDone` once at the end. With a zero duration both run before

@@ -386,6 +386,21 @@ void Start(Started &process, const std::wstring &arguments)
 
 HWND FindMainWindow() { return ::FindWindowW(kWindowClassName, kWindowTitle); }
 
+// How a started copy failed to end quietly within the wait, in words: empty when it
+// ended with 0; otherwise whether it never started, was still running, or which code it
+// ended with, so that a failed run says which of these happened.
+std::string ExitProblem(const Started &process, DWORD timeoutMs)
+{
+    if (!process.ok)
+        return "was not started";
+    const std::optional<DWORD> code = process.WaitExit(timeoutMs);
+    if (!code)
+        return "still running after " + std::to_string(timeoutMs) + " ms";
+    if (*code != 0)
+        return "ended with exit code " + std::to_string(*code);
+    return {};
+}
+
 void test_second_start_hands_over()
 {
     Started first;
@@ -419,7 +434,8 @@ void test_second_start_hands_over()
         ::ShowWindow(window, row.showCommand);
         Started second;
         Start(second, L"dropped");
-        CHECK_MSG(second.WaitExit(10000) == std::optional<DWORD>(0), row.name);
+        const std::string ended = ExitProblem(second, 10000);
+        CHECK_MSG(ended.empty(), std::string(row.name) + ": the second copy " + ended);
         CHECK_MSG(WaitFor(row.broughtBack, 3000), row.name);
         CHECK_MSG(::IsWindowVisible(window) && !::IsIconic(window), row.name);
         CHECK_MSG(FindMainWindow() == window, row.name); // no second window
@@ -428,7 +444,8 @@ void test_second_start_hands_over()
 
     // Closing the window ends the first copy with 0; the next start is a first copy.
     ::PostMessageW(window, WM_CLOSE, 0, 0);
-    CHECK(first.WaitExit(10000) == std::optional<DWORD>(0));
+    const std::string firstEnded = ExitProblem(first, 10000);
+    CHECK_MSG(firstEnded.empty(), "the closed first copy " + firstEnded);
 
     Started again;
     Start(again, L"");
@@ -436,7 +453,8 @@ void test_second_start_hands_over()
     CHECK(again.Running());
     if (HWND w = FindMainWindow())
         ::PostMessageW(w, WM_CLOSE, 0, 0);
-    CHECK(again.WaitExit(10000) == std::optional<DWORD>(0));
+    const std::string againEnded = ExitProblem(again, 10000);
+    CHECK_MSG(againEnded.empty(), "the closed new first copy " + againEnded);
 }
 
 void test_second_start_without_window_exits_zero()
@@ -447,7 +465,8 @@ void test_second_start_without_window_exits_zero()
     CHECK(mutex != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS);
     Started second;
     Start(second, L"");
-    CHECK(second.WaitExit(10000) == std::optional<DWORD>(0));
+    const std::string ended = ExitProblem(second, 10000);
+    CHECK_MSG(ended.empty(), "the second copy " + ended);
     CHECK(FindMainWindow() == nullptr);
     ::ReleaseMutex(mutex);
     ::CloseHandle(mutex);

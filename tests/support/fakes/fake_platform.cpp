@@ -44,6 +44,8 @@ OpenResult FakeFileOpener::openFile(const QString &path)
 
 OpenResult FakeFileOpener::openUrl(const QString &url)
 {
+    if (failure)
+        throw std::runtime_error(failure->toStdString());
     openedUrls << url;
     return answer;
 }

@@ -52,9 +52,13 @@ public:
     QStringList openedFiles;
     QStringList openedUrls;
     OpenResult answer{true, {}};
+    // What canOpenUrl answers; when `failure` is set, openUrl throws it.
+    bool canOpen = true;
+    std::optional<QString> failure;
 
     OpenResult openFile(const QString &path) override;
     OpenResult openUrl(const QString &url) override;
+    bool canOpenUrl(const QString &) override { return canOpen; }
 };
 
 // Every folder under one root (a QTemporaryDir of the test).

@@ -5,6 +5,9 @@
 #include "providers/auth_provider.h"
 #include "screens/dashboards/dashboard_screen.h"
 #include "screens/areas/area_queue_screen.h"
+#include "screens/intro/intro_loop_screen.h"
+#include "screens/intro/intro_screen.h"
+#include "screens/intro/landing_screen.h"
 #include "screens/rooms/agenda_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "screens/badges/badges_route_page.h"
@@ -15,6 +18,9 @@
 #include "screens/bookings/approvals_screen.h"
 #include "screens/bookings/my_bookings_screen.h"
 #include "screens/calendar/calendar_screen.h"
+#include "screens/kiosk/kiosk_screen.h"
+#include "screens/kiosk/tv_screen.h"
+#include "services/rooms/room_rules.h"
 #include "screens/sign_in/change_password_screen.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
@@ -70,19 +76,6 @@ void addButton(QWidget *page, QPushButton *button)
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
     column->insertSpacing(column->count() - 1, 20);
     column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
-}
-
-QWidget *introPlaceholder(const RouteMatch &, RootNavigator &nav)
-{
-    QWidget *page = placeholderPage(ORV_TR_NOOP("Welcome"), {});
-    auto *signIn = new QPushButton(L10n::tr("Sign in"), page);
-    signIn->setObjectName(QStringLiteral("introSignInButton"));
-    signIn->setAccessibleName(signIn->text());
-    signIn->setCursor(Qt::PointingHandCursor);
-    QObject::connect(signIn, &QPushButton::clicked, &nav,
-                     [&nav] { nav.go(QStringLiteral("/login")); });
-    addButton(page, signIn);
-    return page;
 }
 
 // Back where the user came from: the page below when this one was pushed, the home of
@@ -179,36 +172,29 @@ PageFactory wayBack(const char *title)
 
 // The wall TV and the kiosk run under the kiosk account, which the redirect keeps on
 // them: the sign-out is the only way off, so they always offer it while signed in.
-void addSignOut(QWidget *page, RootNavigator &nav)
+std::function<void()> signOutOf(RootNavigator &nav)
 {
     auto *auth = qobject_cast<AuthProvider *>(nav.session());
     if (!auth || !auth->isSignedIn())
-        return;
-    auto *signOut = new QPushButton(L10n::tr("Sign out"), page);
-    signOut->setObjectName(QStringLiteral("signOutButton"));
-    signOut->setAccessibleName(L10n::tr("Sign out"));
-    signOut->setCursor(Qt::PointingHandCursor);
-    QObject::connect(signOut, &QPushButton::clicked, auth, [auth = QPointer<AuthProvider>(auth)] {
+        return {};
+    return [auth = QPointer<AuthProvider>(auth)] {
         if (auth)
             AppStart::runDetached(auth->logout());
-    });
-    addButton(page, signOut);
+    };
 }
 
-QWidget *tvPlaceholder(const RouteMatch &, RootNavigator &nav)
+QWidget *tvScreen(const RouteMatch &, RootNavigator &nav)
 {
-    QWidget *page = placeholderPage(ORV_TR_NOOP("Wall TV"), {});
-    addSignOut(page, nav);
-    return page;
+    return new TvScreen(signOutOf(nav));
 }
 
-QWidget *kioskPlaceholder(const RouteMatch &m, RootNavigator &nav)
+QWidget *kioskScreen(const RouteMatch &m, RootNavigator &nav)
 {
-    const auto room = kioskRoomFor(m.param(QStringLiteral("room")));
-    QWidget *page = placeholderPage(ORV_TR_NOOP("Kiosk"),
-                                    {{QStringLiteral("room"), room.value_or(QStringLiteral("none"))}});
-    addSignOut(page, nav);
-    return page;
+    const auto code = kioskRoomFor(m.param(QStringLiteral("room")));
+    std::optional<RoomType> room;
+    if (code)
+        room = Rooms::roomFromCode(*code);
+    return new KioskScreen(room, signOutOf(nav));
 }
 
 PageFactory drawer(const char *type, const char *param = nullptr)
@@ -245,15 +231,21 @@ RouterConfig appRouterConfig()
         {"/e/:code", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new EventInviteScreen(m.param(QStringLiteral("code"))); }},
         {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("id"))); }},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
-        {"/tv", false, tvPlaceholder},
+        {"/tv", false, tvScreen},
         {"/watch", false, wayBack(ORV_TR_NOOP("Watch preview"))},
         {"/watch/entrar", false, wayBack(ORV_TR_NOOP("Watch sign-in"))},
+<<<<<<< HEAD
+        {"/kiosk", false, kioskScreen},
+        {"/kiosk/:room", false, kioskScreen},
+        {"/", false, placeholder(ORV_TR_NOOP("Landing"))},
+=======
         {"/kiosk", false, kioskPlaceholder},
         {"/kiosk/:room", false, kioskPlaceholder},
-        {"/", false, placeholder(ORV_TR_NOOP("Landing"))},
+        {"/", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new LandingScreen(&n, qobject_cast<AuthProvider *>(n.session())); }},
+>>>>>>> intro
         {"/login", false, signInScreen(ORV_TR_NOOP("Sign in"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new LoginScreen(a, &n); })},
-        {"/intro-loop", false, placeholder(ORV_TR_NOOP("Intro loop"))},
-        {"/intro", false, introPlaceholder},
+        {"/intro-loop", false, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new IntroLoopScreen; }},
+        {"/intro", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new IntroScreen(&n); }},
         {"/request-access", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new RequestAccessScreen(&n); }},
         {"/change-password", false, signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
 

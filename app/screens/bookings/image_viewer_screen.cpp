@@ -1,4 +1,4 @@
-#include "widgets/bookings/image_viewer_screen.h"
+#include "screens/bookings/image_viewer_screen.h"
 
 #include "l10n/l10n.h"
 #include "services/shell/ui/drawer_service.h"

@@ -1,4 +1,4 @@
-#include "widgets/bookings/reschedule_drawer.h"
+#include "screens/bookings/reschedule_drawer.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"

@@ -1,4 +1,4 @@
-#include "widgets/rooms/room_booking_details_screen.h"
+#include "screens/rooms/room_booking_details_screen.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"

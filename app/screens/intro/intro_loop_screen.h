@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+#include "widgets/intro/cinematic_intro.h"
+#include "widgets/intro/film_clock.h"
+
+class QAbstractButton;
+
+namespace detail {
+class LoopRuler;
+class LoopStatus;
+} // namespace detail
+
+// "/intro-loop": a review page that plays the intro film over and over, with a ruler
+// of its key moments, pause, replay and a GIF export (button or the U key) into the
+// downloads folder. Its texts are fixed Portuguese working labels.
+class IntroLoopScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit IntroLoopScreen(QWidget *parent = nullptr);
+    ~IntroLoopScreen() override;
+
+    int volta() const { return _volta; }
+    bool pausado() const { return _pausado; }
+    bool gravando() const { return _gravando; }
+    double progresso() const { return _progresso; }
+    std::optional<QString> mensagem() const { return _mensagem; }
+    // The intro of the current lap (none while paused or recording).
+    CinematicIntro *loopIntro() const { return _loopIntro; }
+    // The square the recording captures (none when not recording).
+    QWidget *moldura() const { return _moldura; }
+    FilmClock *gravacao() const { return _gravacao; }
+
+    // The black stage between two laps.
+    void setPausaEntreVoltas(std::chrono::milliseconds pause) { _pausaEntreVoltas = pause; }
+    static constexpr std::chrono::milliseconds kPausaEntreVoltas{900};
+
+    // The record button and the U key. Completes when the recording is over.
+    QCoro::Task<void> gravar();
+    void alternarPausa();
+    void repetir();
+
+    // The ruler's first line, as shown.
+    QString linhaDaRegua() const;
+
+    static constexpr int kFrameSize = 640;
+    static constexpr const char *kFailedPrefix = "Falhou: ";
+    static constexpr const char *kNoFile = "Não deu para codificar o GIF.";
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void proximaVolta();
+    void novaVolta();
+    void layoutChildren();
+    void refresh();
+
+    int _volta = 0;
+    bool _pausado = false;
+    bool _gravando = false;
+    QPointer<FilmClock> _gravacao;
+    double _progresso = 0.0;
+    std::optional<QString> _mensagem;
+    QPointer<QWidget> _moldura;
+    QPointer<CinematicIntro> _loopIntro;
+    std::chrono::milliseconds _pausaEntreVoltas = kPausaEntreVoltas;
+
+    detail::LoopRuler *_regua;
+    detail::LoopStatus *_status;
+    QAbstractButton *_pauseButton;
+    QAbstractButton *_replayButton;
+    QAbstractButton *_recordButton;
+};

@@ -1,0 +1,334 @@
+#include "screens/intro/landing_screen.h"
+
+#include "config/api_config.h"
+#include "l10n/l10n.h"
+#include "platform/ui/file_opener.h"
+#include "providers/auth_provider.h"
+#include "services/intro/landing_rules.h"
+#include "services/router/navigator.h"
+#include "utils/responsive_helper.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/intro/landing_widgets.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace LandingUi;
+
+namespace {
+
+QLabel *text(const QString &content, const QFont &font, const QColor &colour, QWidget *parent,
+             Qt::Alignment align = Qt::AlignCenter)
+{
+    auto *label = new QLabel(content, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(align);
+    label->setWordWrap(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    label->setAccessibleName(content);
+    return label;
+}
+
+QColor white(double alpha)
+{
+    return QColor(255, 255, 255, int(std::lround(alpha * 255)));
+}
+
+// A label whose line height is `factor` times its font size.
+void setLineHeight(QLabel *label, double factor)
+{
+    label->setText(QStringLiteral("<div style=\"line-height:%1%;\">%2</div>")
+                       .arg(int(std::lround(factor * 100)))
+                       .arg(label->text().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+    label->setTextFormat(Qt::RichText);
+}
+
+} // namespace
+
+LandingScreen::LandingScreen(Navigator *navigator, AuthProvider *auth, QWidget *parent)
+    : QWidget(parent), _navigator(navigator), _auth(auth), _http(new QNetworkAccessManager(this)),
+      _background(new AnimatedBackground(this)),
+      _header(new LandingHeader(auth && auth->isSignedIn(), this)), _scroll(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("landingScreen"));
+    installFonts();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kPageColour);
+    setPalette(pal);
+    setAccessibleName(QStringLiteral("Orvela Scheduler"));
+
+    // The two feature sections' content, in the language of this moment.
+    _sections = {
+        {QStringLiteral("phone"), QStringLiteral("zoomIn"), false, L10n::tr("Simplify Your\nOffice Scheduling"),
+         L10n::tr("Enterprise-grade scheduling system for modern offices.\nManage visits, room bookings, and capacity with real-time\nnotifications across all platforms."),
+         L10n::tr("Enterprise Solution")},
+        {QStringLiteral("notebook"), QStringLiteral("dramatic"), true, L10n::tr("Smart Features\nfor Modern Teams"),
+         L10n::tr("Real-time availability, instant notifications, and\nintelligent scheduling powered by cutting-edge technology."),
+         L10n::tr("Feature Rich")},
+    };
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_header);
+    column->addWidget(_scroll, 1);
+    _scroll->setObjectName(QStringLiteral("landingScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,0.18); border-radius: 3px; min-height: 40px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    _background->lower();
+
+    connect(_header, &LandingHeader::buttonPressed, this, [this] {
+        if (_navigator)
+            _navigator->go(_header->signedIn() ? QStringLiteral("/app") : QStringLiteral("/login"));
+    });
+    if (_auth)
+        connect(_auth, &AuthProvider::changed, this, &LandingScreen::onAuthChanged);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LandingScreen::checkReveals);
+
+    _mobile = ResponsiveHelper::isMobile(width());
+    build();
+    _loadVersionInfo();
+}
+
+LandingScreen::~LandingScreen() = default;
+
+void LandingScreen::onAuthChanged()
+{
+    _header->setSignedIn(_auth && _auth->isSignedIn());
+}
+
+QList<ScrollReveal *> LandingScreen::reveals() const
+{
+    return _scroll->widget() ? _scroll->widget()->findChildren<ScrollReveal *>() : QList<ScrollReveal *>{};
+}
+
+void LandingScreen::build()
+{
+    _header->setMobile(_mobile);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("landingContent"));
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int i = 0; i < _sections.size(); ++i)
+        column->addWidget(new Device3DSection(QStringLiteral("section_%1").arg(i), content));
+    column->addWidget(new GlobeSection(true, true, content));
+    column->addWidget(_buildDownloadSection());
+    _footer = _buildFooter();
+    column->addWidget(_footer);
+    column->addStretch(1);
+    QWidget *old = _scroll->takeWidget();
+    _scroll->setWidget(content);
+    if (old)
+        old->deleteLater();
+    QTimer::singleShot(0, this, &LandingScreen::checkReveals);
+}
+
+QWidget *LandingScreen::_buildDownloadSection()
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("downloadSection"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(_mobile ? 24 : 80, _mobile ? 60 : 120, _mobile ? 24 : 80, _mobile ? 60 : 120);
+    column->setSpacing(0);
+
+    QLabel *title = text(L10n::tr("Download for Your Platform"),
+                         landingFont(kHeadingFamily, _mobile ? 32 : 56, QFont::Bold, _mobile ? -0.8 : -1.5),
+                         Qt::white, section);
+    title->setObjectName(QStringLiteral("downloadTitle"));
+    column->addWidget(new ScrollReveal(title, std::chrono::milliseconds(0)));
+    column->addSpacing(_mobile ? 12 : 16);
+    QLabel *subtitle = text(L10n::tr("One app, every device. Seamless synchronization across all platforms."),
+                            landingFont(kTextFamily, _mobile ? 16 : 20), white(0.70), section);
+    setLineHeight(subtitle, 1.6);
+    column->addWidget(new ScrollReveal(subtitle, std::chrono::milliseconds(200)));
+    column->addSpacing(_mobile ? 40 : 80);
+
+    _grid = new CardGrid(_mobile);
+    for (const Landing::PlatformCard &card : Landing::platformCards()) {
+        auto *button = new PlatformCard(card, _mobile);
+        connect(button, &QAbstractButton::clicked, this, [this, card] {
+            if (!card.available)
+                return;
+            if (card.action == Landing::CardAction::signIn) {
+                // Also for a signed-in user: the router then sends them home.
+                if (_navigator)
+                    _navigator->go(QStringLiteral("/login"));
+            } else if (card.action == Landing::CardAction::download) {
+                _launchDownload(Landing::downloadAddress(ApiConfig::baseUrl(), card));
+            }
+        });
+        _grid->addCard(button);
+    }
+    auto *gridRow = new QWidget;
+    auto *row = new QHBoxLayout(gridRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto *reveal = new ScrollReveal(_grid, std::chrono::milliseconds(400));
+    reveal->setMaximumWidth(1000);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    reveal->setSizePolicy(policy);
+    row->addWidget(reveal, 100);
+    row->addStretch(1);
+    column->addWidget(gridRow);
+    return section;
+}
+
+QWidget *LandingScreen::_buildFooter()
+{
+    auto *footer = new QWidget;
+    footer->setObjectName(QStringLiteral("landingFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(QStringLiteral("#landingFooter { border-top: 1px solid rgba(255,255,255,0.10); }"));
+    const QString notice = L10n::trArgs("© %s Orvela Scheduler. All rights reserved.",
+                                        {QDate::currentDate().year()});
+
+    _badge = nullptr;
+    if (!_loading && _versionInfo) {
+        const QString content = Landing::versionBadge(*_versionInfo);
+        if (!content.isEmpty()) {
+            _badge = new QLabel(content, footer);
+            _badge->setObjectName(QStringLiteral("versionBadge"));
+            _badge->setTextFormat(Qt::PlainText);
+            _badge->setFont(landingFont(kTextFamily, _mobile ? 9 : 11, QFont::Medium));
+            _badge->setAccessibleName(content);
+            _badge->setStyleSheet(QStringLiteral(
+                                      "QLabel { color: rgba(255,255,255,0.5); background: rgba(255,255,255,0.05);"
+                                      " border: 1px solid rgba(255,255,255,0.10); border-radius: %1px; padding: %2px %3px; }")
+                                      .arg(_mobile ? 9 : 11)
+                                      .arg(_mobile ? 4 : 6)
+                                      .arg(_mobile ? 10 : 12));
+        }
+    }
+
+    if (!_mobile) {
+        auto *row = new QHBoxLayout(footer);
+        row->setContentsMargins(80, 40, 80, 40);
+        row->addWidget(new BrandMark(32, footer), 0, Qt::AlignVCenter);
+        if (_badge) {
+            row->addSpacing(20);
+            row->addWidget(_badge, 0, Qt::AlignVCenter);
+        }
+        row->addStretch(1);
+        row->addWidget(text(notice, landingFont(kTextFamily, 13), white(0.40), footer, Qt::AlignRight | Qt::AlignVCenter));
+    } else {
+        auto *column = new QVBoxLayout(footer);
+        column->setContentsMargins(24, 32, 24, 32);
+        column->setSpacing(0);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(new BrandMark(28, footer), 0, Qt::AlignVCenter);
+        if (_badge) {
+            row->addSpacing(12);
+            row->addWidget(_badge, 0, Qt::AlignVCenter);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+        column->addSpacing(16);
+        column->addWidget(text(notice, landingFont(kTextFamily, 11), white(0.40), footer));
+        column->addSpacing(4);
+        column->addWidget(text(L10n::tr("Internal Project"), landingFont(kTextFamily, 11), white(0.40), footer));
+    }
+    return footer;
+}
+
+void LandingScreen::_loadVersionInfo()
+{
+    // A plain request: no session cookie, and no time limit of its own.
+    QNetworkRequest request(QUrl(ApiConfig::baseUrl() + QStringLiteral("/version")));
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = _http->get(request);
+    QPointer<LandingScreen> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply] {
+        reply->deleteLater();
+        if (!self)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // Any failure leaves the badge out and says nothing.
+        if (reply->error() == QNetworkReply::NoError)
+            self->_versionInfo = Landing::versionFromReply(status, reply->readAll());
+        self->_loading = false;
+        // Only the footer depends on it.
+        if (self->_footer && self->_scroll->widget()) {
+            auto *column = static_cast<QVBoxLayout *>(self->_scroll->widget()->layout());
+            QWidget *old = self->_footer;
+            QWidget *fresh = self->_buildFooter();
+            column->replaceWidget(old, fresh);
+            old->deleteLater();
+            self->_footer = fresh;
+        }
+        Q_EMIT self->versionLoaded();
+    });
+}
+
+void LandingScreen::_launchDownload(const QString &address)
+{
+    QPointer<LandingScreen> self(this);
+    auto toast = [self](const QString &message) {
+        if (self && self->isVisible())
+            ToastNotification::show(self, message, ToastType::error);
+    };
+    try {
+        const QUrl url(address, QUrl::StrictMode);
+        const auto opener = FileOpener::instance();
+        if (!url.isValid() || !opener->canOpenUrl(url.toString())) {
+            toast(L10n::tr("Unable to open download link on this device"));
+            return;
+        }
+        const OpenResult result = opener->openUrl(url.toString());
+        if (!result.ok)
+            toast(L10n::tr("Failed to start the download"));
+    } catch (const std::exception &e) {
+        toast(L10n::trArgs("Error opening download link: %s", {QString::fromUtf8(e.what())}));
+    } catch (...) {
+        toast(L10n::trArgs("Error opening download link: %s", {QStringLiteral("?")}));
+    }
+}
+
+void LandingScreen::checkReveals()
+{
+    for (ScrollReveal *reveal : reveals())
+        reveal->setVisibleFraction(reveal->visibleFractionIn(_scroll->viewport()));
+}
+
+void LandingScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _background->setGeometry(rect());
+    const bool mobile = ResponsiveHelper::isMobile(this);
+    if (mobile != _mobile) {
+        _mobile = mobile;
+        build();
+    }
+    QTimer::singleShot(0, this, &LandingScreen::checkReveals);
+}
+
+void LandingScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &LandingScreen::checkReveals);
+}

@@ -1,0 +1,341 @@
+#include "screens/kiosk/tv_screen.h"
+
+#include "app_start.h"
+#include "l10n/date_format.h"
+#include "l10n/l10n.h"
+#include "services/api_service.h"
+#include "services/kiosk/kiosk_clock.h"
+#include "services/kiosk/kiosk_rules.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/spinner.h"
+#include "widgets/kiosk/kiosk_paint.h"
+#include "widgets/kiosk/tv_film_scene.h"
+#include "widgets/kiosk/tv_scene_view.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QJsonArray>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+
+using namespace KioskPaint;
+
+namespace {
+
+constexpr int kLeft = 48;
+constexpr int kTop = 28;
+constexpr int kBottom = 24;
+constexpr int kHeaderH = 120;
+constexpr int kIndicatorH = 6;
+constexpr int kSwitchMs = 650;
+
+QList<QJsonObject> objects(const QJsonValue &list)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : list.toArray())
+        out << v.toObject();
+    return out;
+}
+
+TvFilmScene::Dados filmData(const Tv::Dados &d)
+{
+    return {d.semanaPorDia(), d.agora, int(d.daSemana().size()), d.clientesNaSemana(), int(d.salasHoje().size())};
+}
+
+} // namespace
+
+TvScreen::TvScreen(std::function<void()> signOut, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tvScreen"));
+    setAccessibleName(L10n::tr(QStringLiteral("Wall TV")));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_mark = new QSvgRenderer(QStringLiteral(":/assets/icons/orvela-mark-transparent.svg"), this);
+    m_dados.agora = KioskClock::now();
+    m_dados.hoje = Kiosk::dateText(m_dados.agora.date());
+    m_spinner = new Spinner(colour(Kiosk::kOrange), this, 44);
+
+    if (signOut) {
+        // The kiosk account's only way off; small and quiet, out of a passer-by's way.
+        m_signOut = new QPushButton(L10n::tr(QStringLiteral("Sign out")), this);
+        m_signOut->setObjectName(QStringLiteral("signOutButton"));
+        m_signOut->setAccessibleName(L10n::tr(QStringLiteral("Sign out")));
+        m_signOut->setCursor(Qt::PointingHandCursor);
+        m_signOut->setFlat(true);
+        m_signOut->setStyleSheet(QStringLiteral("QPushButton{color:rgba(255,255,255,0.28);background:transparent;border:none;"
+                                                "font-size:12px;padding:2px 6px;}"
+                                                "QPushButton:focus,QPushButton:hover{color:rgba(255,255,255,0.8);}"));
+        connect(m_signOut, &QPushButton::clicked, this, [signOut] { signOut(); });
+    }
+
+    m_reload.setInterval(Tv::kReloadMs);
+    m_clock.setInterval(Tv::kClockMs);
+    m_scene.setSingleShot(true);
+    connect(&m_reload, &QTimer::timeout, this, [this] { AppStart::runDetached(carregar()); });
+    connect(&m_clock, &QTimer::timeout, this, &TvScreen::onClockTick);
+    connect(&m_scene, &QTimer::timeout, this, [this] {
+        proximaCena();
+        agendarProximaCena();
+    });
+    m_reload.start();
+    m_clock.start();
+    agendarProximaCena();
+    AppStart::runDetached(carregar());
+}
+
+TvScreen::~TvScreen()
+{
+    *m_alive = false;
+    m_reload.stop();
+    m_clock.stop();
+    m_scene.stop();
+}
+
+QCoro::Task<void> TvScreen::carregar()
+{
+    QPointer<TvScreen> self(this);
+    std::shared_ptr<bool> alive = m_alive;
+    try {
+        auto call = ApiService::instance().getKioskAgenda();
+        const QJsonObject reply = co_await std::move(call);
+        if (!self || !*alive)
+            co_return;
+        m_dados.engagements = objects(reply.value(QStringLiteral("engagements")));
+        m_dados.roomBookings = objects(reply.value(QStringLiteral("roomBookings")));
+        m_dados.agora = KioskClock::now();
+        m_dados.hoje = Kiosk::dateText(m_dados.agora.date());
+        const bool first = m_loading;
+        m_loading = false;
+        if (first)
+            showBody(false);
+        else
+            refresh();
+    } catch (...) {
+        // Silent: the previous data stays and the next reload tries again.
+        if (!self || !*alive)
+            co_return;
+        if (m_loading) {
+            m_loading = false;
+            showBody(false);
+        }
+    }
+    Q_EMIT loadFinished();
+}
+
+void TvScreen::onClockTick()
+{
+    m_dados.agora = KioskClock::now();
+    refresh();
+}
+
+void TvScreen::refresh()
+{
+    // Today's lists follow the live date at once; the week follows the clock value.
+    m_dados.hoje = Kiosk::dateText(KioskClock::now().date());
+    if (auto *scene = qobject_cast<TvSceneView *>(m_body))
+        scene->setDados(m_dados);
+    else if (auto *film = qobject_cast<TvFilmScene *>(m_body))
+        film->setDados(filmData(m_dados));
+    update();
+}
+
+void TvScreen::agendarProximaCena()
+{
+    m_scene.stop();
+    m_scene.setInterval(m_cena == Tv::Cena::filme ? Tv::kFilmSceneMs : Tv::kSceneMs);
+    m_scene.start();
+}
+
+void TvScreen::proximaCena()
+{
+    m_dados.hoje = Kiosk::dateText(KioskClock::now().date());
+    const QList<Tv::Cena> list = m_dados.cenasComConteudo();
+    const int before = int(indicatorScenes().indexOf(m_cena));
+    const Tv::Avanco next = Tv::proximaCena(list, m_cena);
+    if (!next.conta && next.cena == m_cena)
+        return; // the film alone stays as it is
+    m_previousIndex = before;
+    m_cena = next.cena;
+    if (next.conta)
+        ++m_contador;
+    if (!m_loading)
+        showBody(true);
+    m_indicatorT = 0;
+    Motion::run(this, 400, 0.0, 1.0, Motion::easeOutCubic(), [this](double t) {
+        m_indicatorT = t;
+        update(0, height() - kBottom - kIndicatorH - 2, width(), kIndicatorH + 4);
+    });
+    update();
+    Q_EMIT sceneChanged();
+}
+
+QList<Tv::Cena> TvScreen::indicatorScenes() const
+{
+    Tv::Dados d = m_dados;
+    d.hoje = Kiosk::dateText(KioskClock::now().date());
+    const auto list = d.cenasComConteudo();
+    return list.size() >= 2 ? list : QList<Tv::Cena>{};
+}
+
+QWidget *TvScreen::makeBody(Tv::Cena cena)
+{
+    if (cena == Tv::Cena::filme)
+        return new TvFilmScene(filmData(m_dados), this);
+    return new TvSceneView(cena, m_dados, this);
+}
+
+QRect TvScreen::bodyRect() const
+{
+    const int top = kTop + kHeaderH + 24;
+    const int bottom = height() - kBottom - kIndicatorH - 22;
+    return QRect(kLeft, top, width() - 2 * kLeft, std::max(0, bottom - top));
+}
+
+void TvScreen::showBody(bool animate)
+{
+    m_spinner->hide();
+    if (m_leaving)
+        delete m_leaving.data();
+    QWidget *old = m_body;
+    m_body = makeBody(m_cena);
+    m_body->setGeometry(bodyRect());
+    m_body->show();
+    if (m_signOut)
+        m_signOut->raise();
+    if (!old)
+        return;
+    const int ms = Motion::duration(kSwitchMs);
+    if (!animate || ms == 0) {
+        delete old;
+        return;
+    }
+    // The new body fades in from 6 % of the width to the right while the old one fades out.
+    m_leaving = old;
+    auto *inFx = new QGraphicsOpacityEffect(m_body);
+    inFx->setOpacity(0);
+    m_body->setGraphicsEffect(inFx);
+    auto *outFx = new QGraphicsOpacityEffect(old);
+    old->setGraphicsEffect(outFx);
+    QPointer<QWidget> entering = m_body;
+    QPointer<QWidget> leaving = old;
+    const QRect home = bodyRect();
+    Motion::run(this, kSwitchMs, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
+                [entering, leaving, home](double t) {
+                    // The effects are looked up each frame: a later switch may have
+                    // replaced them.
+                    const qreal in = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+                    const qreal out = QEasingCurve(QEasingCurve::InCubic).valueForProgress(t);
+                    if (entering) {
+                        if (auto *fx = qobject_cast<QGraphicsOpacityEffect *>(entering->graphicsEffect()))
+                            fx->setOpacity(in);
+                        entering->move(home.left() + qRound((1 - in) * 0.06 * home.width()), home.top());
+                    }
+                    if (leaving)
+                        if (auto *fx = qobject_cast<QGraphicsOpacityEffect *>(leaving->graphicsEffect()))
+                            fx->setOpacity(1 - out);
+                },
+                [this, entering, leaving] {
+                    if (leaving)
+                        delete leaving.data();
+                    if (entering) {
+                        entering->setGraphicsEffect(nullptr);
+                        entering->setGeometry(bodyRect());
+                    }
+                });
+}
+
+void TvScreen::resizeEvent(QResizeEvent *)
+{
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    if (m_body)
+        m_body->setGeometry(bodyRect());
+    if (m_leaving)
+        m_leaving->setGeometry(bodyRect());
+    if (m_signOut) {
+        m_signOut->adjustSize();
+        m_signOut->move(width() - m_signOut->width() - 8, height() - m_signOut->height() - 4);
+        m_signOut->raise();
+    }
+}
+
+void TvScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setAccessibleName(L10n::tr(QStringLiteral("Wall TV")));
+        if (m_signOut) {
+            m_signOut->setText(L10n::tr(QStringLiteral("Sign out")));
+            m_signOut->setAccessibleName(L10n::tr(QStringLiteral("Sign out")));
+        }
+        refresh();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TvScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), colour(kBackground));
+    if (m_loading)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF header(kLeft, kTop, width() - 2 * kLeft, kHeaderH);
+
+    // Brand mark, 46 high.
+    qreal x = header.left();
+    if (m_mark->isValid()) {
+        const QSizeF s = m_mark->defaultSize();
+        const qreal w = s.height() > 0 ? 46 * s.width() / s.height() : 46;
+        m_mark->render(&p, QRectF(x, header.top() + 8, w, 46));
+        x += w + 28;
+    }
+    // The time at the end, very large.
+    const QFont timeFont = KioskPaint::font(96, QFont::Medium, true);
+    const QString time = DateFormat::format(m_dados.agora, QStringLiteral("HH:mm"));
+    const qreal timeW = QFontMetricsF(timeFont).horizontalAdvance(time);
+    line(p, QRectF(header.right() - timeW - 4, header.top() - 6, timeW + 8, 110), time, timeFont, Qt::white,
+         Qt::AlignRight | Qt::AlignVCenter);
+    // The date, a short orange bar and the venue label.
+    const qreal textW = header.right() - timeW - 40 - x;
+    line(p, QRectF(x, header.top(), textW, 62), DateFormat::format(m_dados.agora, QStringLiteral("EEEE, MMMM d")),
+         KioskPaint::font(50, QFont::Medium, true), Qt::white);
+    p.fillRect(QRectF(x, header.top() + 72, 44, 4), colour(Kiosk::kOrange));
+    line(p, QRectF(x + 58, header.top() + 62, textW - 58, 24), QStringLiteral("ORVELA S\u00C3O PAULO"),
+         KioskPaint::font(15, QFont::Bold, false, 5), white(0.45));
+
+    paintIndicator(p, QRectF(0, height() - kBottom - kIndicatorH, width(), kIndicatorH));
+}
+
+void TvScreen::paintIndicator(QPainter &p, const QRectF &strip)
+{
+    const QList<Tv::Cena> list = indicatorScenes();
+    if (list.size() < 2)
+        return;
+    const int current = int(list.indexOf(m_cena));
+    QList<qreal> widths;
+    QList<qreal> lits;
+    qreal total = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        const qreal was = i == m_previousIndex ? 1.0 : 0.0;
+        const qreal now = i == current ? 1.0 : 0.0;
+        const qreal lit = was + (now - was) * m_indicatorT;
+        lits << lit;
+        widths << 8 + 26 * lit;
+        total += widths.last();
+    }
+    total += 10 * (list.size() - 1);
+    qreal x = (strip.width() - total) / 2;
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < list.size(); ++i) {
+        const QColor off = white(0.22);
+        const QColor on = colour(Kiosk::kOrange);
+        const qreal t = lits[i];
+        const QColor c = QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * t,
+                                          off.greenF() + (on.greenF() - off.greenF()) * t,
+                                          off.blueF() + (on.blueF() - off.blueF()) * t,
+                                          off.alphaF() + (on.alphaF() - off.alphaF()) * t);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(x, strip.top(), widths[i], strip.height()), 3, 3);
+        x += widths[i] + 10;
+    }
+}

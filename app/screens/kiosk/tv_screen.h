@@ -1,0 +1,77 @@
+#pragma once
+
+#include "services/kiosk/tv_rules.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class Spinner;
+class QPushButton;
+class QSvgRenderer;
+
+// The wall TV: a header with the date and time over one scene at a time, cycling
+// through this week, today, the venue film, coming up and the rooms today. It loads
+// the kiosk agenda every minute, keeps its own clock and has no controls besides the
+// kiosk account's way off.
+class TvScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // `signOut`, when given, adds the sign-out of the kiosk account.
+    explicit TvScreen(std::function<void()> signOut = {}, QWidget *parent = nullptr);
+    ~TvScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    Tv::Cena cena() const { return m_cena; }
+    int contador() const { return m_contador; }
+    const Tv::Dados &dados() const { return m_dados; }
+    QWidget *body() const { return m_body; }
+    QTimer *reloadTimer() { return &m_reload; }
+    QTimer *clockTimer() { return &m_clock; }
+    QTimer *sceneTimer() { return &m_scene; }
+    // The pills of the indicator: one per scene of the list, and which one is current
+    // (-1 for none); empty when fewer than two scenes.
+    QList<Tv::Cena> indicatorScenes() const;
+
+    QCoro::Task<void> carregar();
+    void proximaCena();
+
+Q_SIGNALS:
+    void loadFinished();
+    void sceneChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void agendarProximaCena();
+    void onClockTick();
+    void refresh();          // hands the current data to the shown body
+    void showBody(bool animate);
+    QWidget *makeBody(Tv::Cena cena);
+    QRect bodyRect() const;
+    void paintIndicator(QPainter &p, const QRectF &strip);
+
+    Tv::Dados m_dados;
+    bool m_loading = true;
+    Tv::Cena m_cena = Tv::Cena::semana;
+    int m_contador = 0;
+    QTimer m_reload;
+    QTimer m_clock;
+    QTimer m_scene;
+    Spinner *m_spinner = nullptr;
+    QPushButton *m_signOut = nullptr;
+    QPointer<QWidget> m_body;
+    QPointer<QWidget> m_leaving;
+    QSvgRenderer *m_mark = nullptr;
+    // The indicator's pills move from one current scene to the next over 400 ms.
+    qreal m_indicatorT = 1.0;
+    int m_previousIndex = -1;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

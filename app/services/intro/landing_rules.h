@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// What the product landing page shows that does not need a window.
+namespace Landing {
+
+// What a platform card's press does.
+enum class CardAction { signIn, download, nothing };
+
+struct PlatformCard
+{
+    const char *title;       // English source text
+    bool translateTitle;
+    const char *icon;        // icon name
+    const char *description; // English source text
+    const char *size;        // not translated
+    const char *requirement; // translated only when `translateRequirement`
+    bool translateRequirement;
+    bool available;
+    CardAction action;
+    const char *path;        // the download under the API base address
+};
+
+inline constexpr int kPlatforms = 6;
+const std::array<PlatformCard, kPlatforms> &platformCards();
+
+// The card's texts in the current language.
+QString cardTitle(const PlatformCard &card);
+QString cardDescription(const PlatformCard &card);
+QString cardRequirement(const PlatformCard &card);
+
+// The address a card downloads from: the service's base address and the card's path.
+QString downloadAddress(const QString &baseUrl, const PlatformCard &card);
+
+// The service's version reply, kept only when it is exactly a 200 whose body is a JSON
+// object.
+std::optional<QJsonObject> versionFromReply(int status, const QByteArray &body);
+// "v1.4.2 • production"; a missing part is left out ("v1.4.2", "production").
+QString versionBadge(const QJsonObject &version);
+
+} // namespace Landing
+
+// The outcome line of an intro GIF export: "orvela-intro.gif baixado · 3.0 MB".
+namespace IntroExport {
+inline constexpr const char *kFileName = "orvela-intro.gif";
+inline constexpr int kFrames = 62;
+inline constexpr int kSize = 640;
+inline constexpr int kDelayCentiseconds = 5;
+// The megabytes of a byte count, with one decimal (half away from zero).
+QString megabytes(qint64 bytes);
+QString doneMessage(qint64 bytes);
+// Film time of frame i of the export.
+inline double frameTime(int i) { return double(i) / (kFrames - 1); }
+} // namespace IntroExport

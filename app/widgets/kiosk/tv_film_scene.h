@@ -1,0 +1,83 @@
+#pragma once
+
+#include "services/badges/qr_code.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+#include "widgets/kiosk/film_player.h"
+class QVariantAnimation;
+
+// The wall TV's film scene: the venue film, silent and looping, beside a panel with
+// the working week day by day, the week's figures and a QR code of the public booking
+// site. A new scene is made for every turn of the cycle, so the film starts from the
+// beginning and the panel rises in again; the TV hands it fresh figures meanwhile.
+class TvFilmScene : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Dados
+    {
+        QMap<QDate, QList<QJsonObject>> semanaPorDia;
+        QDateTime agora;
+        int visitasNaSemana = 0;
+        int clientesNaSemana = 0;
+        int salasHoje = 0;
+    };
+    enum class Filme { Waiting, Playing, Failed };
+
+    static inline constexpr int kRiseMs = 520;
+    static inline constexpr int kRowStepMs = 90;
+    static inline constexpr int kFooterDelayMs = 560;
+
+    explicit TvFilmScene(const Dados &dados, QWidget *parent = nullptr);
+    ~TvFilmScene() override;
+
+    void setDados(const Dados &dados);
+    const Dados &dados() const { return m_dados; }
+
+    Filme filme() const;
+    FilmPlayer *player() const { return m_video; }
+    QString filmUrl() const;
+    QString qrText() const { return m_qrText; }
+    // The panel's entrance progress: rows first, the footer last (0 to 1 each).
+    QList<qreal> rise() const;
+    // The shared played part of the progress bar, thousandths (0 while the length is unknown).
+    static int progressThousandths(qint64 position, qint64 duration);
+    // Rectangle of the QR code's modules, for a test that reads the picture.
+    QRect qrRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void iniciarVideo();
+    void startEntrance();
+    void layoutFilm();
+    QRectF panelRect() const;
+    void paintDay(QPainter &p, const QRectF &r, const QDate &day, const QList<QJsonObject> &list, bool today,
+                  bool past);
+    void paintFooter(QPainter &p, const QRectF &r);
+
+    Dados m_dados;
+    QPointer<FilmPlayer> m_video;
+    bool _pronto = false;
+    bool _falhou = false;
+    QString m_qrText;
+    QrCode m_qr;
+    bool m_qrValid = false;
+    QWidget *m_filmArea = nullptr;
+    // One entrance per possible day row, then the footer's.
+    std::array<qreal, 8> m_rise{};
+    bool m_entranceStarted = false;
+    QRectF m_qrRect;
+};

@@ -1,0 +1,282 @@
+// The intro chapters of a signed-out user: what follows the pager, the ways out and
+// the language change.
+#include "l10n/l10n.h"
+#include "platform/reduced_motion.h"
+#include "providers/locale_provider.h"
+#include "screens/intro/intro_screen.h"
+#include "services/intro/intro_chapters.h"
+#include "services/router/navigator.h"
+#include "support/fakes/fake_platform.h"
+#include "widgets/intro/intro_chapter_widgets.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QtTest>
+
+namespace {
+
+class Recorder : public Navigator
+{
+public:
+    void go(const QString &location) override { visited << location; }
+    void push(const QString &location) override { visited << location; }
+    void pop() override {}
+    void replace(const QString &location) override { visited << location; }
+    QString currentLocation() const override { return visited.value(visited.size() - 1); }
+    void refresh() override {}
+    QStringList visited;
+};
+
+// A store that keeps nothing, so language changes stay in the test.
+class NoStore : public KeyValueStore
+{
+public:
+    std::optional<QString> getString(const QString &) override { return std::nullopt; }
+    std::optional<bool> getBool(const QString &) override { return std::nullopt; }
+    void setString(const QString &, const QString &) override {}
+    void setBool(const QString &, bool) override {}
+    void remove(const QString &) override {}
+    bool contains(const QString &) override { return false; }
+};
+
+} // namespace
+
+class TestIntroChapters : public QObject
+{
+    Q_OBJECT
+
+    Recorder nav;
+    std::unique_ptr<LocaleProvider> locale;
+    std::shared_ptr<fakes::FakeReducedMotion> motion;
+
+    std::unique_ptr<IntroScreen> open(QSize size = {1000, 760})
+    {
+        auto page = std::make_unique<IntroScreen>(&nav, locale.get());
+        page->resize(size);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            return nullptr;
+        return page;
+    }
+    static IntroUi::ActionButton *primary(QWidget *page)
+    {
+        return page->findChild<IntroUi::ActionButton *>(QStringLiteral("introPrimaryButton"));
+    }
+    static IntroUi::ActionButton *requestAccess(QWidget *page)
+    {
+        return page->findChild<IntroUi::ActionButton *>(QStringLiteral("introRequestAccessButton"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        nav.visited.clear();
+        L10n::setLanguage(QStringLiteral("en"));
+        locale = std::make_unique<LocaleProvider>(std::make_shared<NoStore>());
+        motion = std::make_shared<fakes::FakeReducedMotion>();
+        ReducedMotion::setInstance(motion);
+    }
+    void cleanup()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        ReducedMotion::setInstance(nullptr);
+    }
+
+    void derivedValues_data()
+    {
+        QTest::addColumn<double>("page");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<uint>("accent");
+        QTest::addColumn<double>("ending");
+        QTest::addColumn<bool>("signIn");
+        QTest::addColumn<QList<double>>("bars");
+
+        QTest::newRow("first chapter") << 0.0 << 0 << 0xFFF05E1Bu << 0.0 << false << QList<double>{1, 0, 0, 0};
+        QTest::newRow("between 1 and 2") << 0.5 << 1 << 0xFF808C4Eu << 0.0 << false
+                                         << QList<double>{1, 0.5, 0, 0};
+        QTest::newRow("third") << 2.0 << 2 << 0xFF3B82F6u << 0.0 << false << QList<double>{1, 1, 1, 0};
+        QTest::newRow("between 3 and 4") << 2.5 << 3 << 0xFF967089u << 0.5 << false
+                                         << QList<double>{1, 1, 1, 0.5};
+        QTest::newRow("just past halfway") << 2.51 << 3 << IntroChapters::blendedAccent(2.51) << 0.51 << true
+                                           << QList<double>{1, 1, 1, 0.51};
+        QTest::newRow("last") << 3.0 << 3 << 0xFFF05E1Bu << 1.0 << true << QList<double>{1, 1, 1, 1};
+    }
+    void derivedValues()
+    {
+        QFETCH(double, page);
+        QFETCH(int, index);
+        QFETCH(uint, accent);
+        QFETCH(double, ending);
+        QFETCH(bool, signIn);
+        QFETCH(QList<double>, bars);
+        QCOMPARE(IntroChapters::indexAt(page), index);
+        QCOMPARE(IntroChapters::blendedAccent(page), accent);
+        QVERIFY(std::abs(IntroChapters::endingShare(page) - ending) < 1e-9);
+        QCOMPARE(IntroChapters::showsSignIn(page), signIn);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(std::abs(IntroChapters::progressShare(page, i) - bars[i]) < 1e-9);
+    }
+
+    void haloDriftsLeft()
+    {
+        QCOMPARE(IntroChapters::haloInset(0, 1000), -150.0);
+        QCOMPARE(IntroChapters::haloInset(3, 1000), 400.0);
+    }
+
+    // On the first chapter: "Continue", no outlined button; paging to the end turns the
+    // button into "Sign In" and reveals "Request access" with the ending share.
+    void buttonsFollowThePager()
+    {
+        auto page = open();
+        QVERIFY(page);
+        QCOMPARE(primary(page.get())->text(), QStringLiteral("Continue"));
+        QVERIFY(!requestAccess(page.get())->isVisible());
+        QCOMPARE(requestAccess(page.get())->height(), 0);
+        QCOMPARE(page->blendedAccent(), QColor(0xF0, 0x5E, 0x1B));
+
+        page->pager()->setPage(2.5);
+        QCOMPARE(primary(page.get())->text(), QStringLiteral("Continue"));
+        QVERIFY(requestAccess(page.get())->isVisible());
+        QCOMPARE(requestAccess(page.get())->height(), IntroUi::ActionButton::kHeight / 2);
+        page->pager()->setPage(2.6);
+        QCOMPARE(primary(page.get())->text(), QStringLiteral("Sign In"));
+
+        page->pager()->setPage(3);
+        QVERIFY(page->isLast());
+        QCOMPARE(requestAccess(page.get())->height(), IntroUi::ActionButton::kHeight);
+        auto *phone = page->findChild<IntroUi::PhoneLayer *>(QStringLiteral("intro-aparelho"));
+        QVERIFY(phone);
+        QCOMPARE(phone->opacity(), 0.0);
+        QTest::mouseClick(primary(page.get()), Qt::LeftButton);
+        QCOMPARE(nav.visited, QStringList{QStringLiteral("/login")});
+        QTest::mouseClick(requestAccess(page.get()), Qt::LeftButton);
+        QCOMPARE(nav.visited.last(), QStringLiteral("/request-access"));
+    }
+
+    // "Continue" pages on in 520 ms with an ease-out cubic curve; with animations off
+    // it jumps.
+    void continuePagesOn()
+    {
+        auto page = open();
+        QVERIFY(page);
+        QTest::mouseClick(primary(page.get()), Qt::LeftButton);
+        QVariantAnimation *run = page->pager()->animation();
+        QVERIFY(run);
+        QCOMPARE(run->duration(), 520);
+        QCOMPARE(run->easingCurve().type(), QEasingCurve::OutCubic);
+        run->setCurrentTime(260);
+        QVERIFY(page->page() > 0.5 && page->page() < 1.0); // eased: past the middle at half time
+        run->setCurrentTime(520);
+        QCOMPARE(page->page(), 1.0);
+        QVERIFY(nav.visited.isEmpty());
+
+        motion->value = true;
+        page->next();
+        QCOMPARE(page->page(), 2.0);
+        QVERIFY(!page->pager()->animation());
+    }
+
+    void skipGoesToSignIn()
+    {
+        auto page = open();
+        QVERIFY(page);
+        auto *skip = page->findChild<QPushButton *>(QStringLiteral("introSkipButton"));
+        QVERIFY(skip);
+        QCOMPARE(skip->text(), QStringLiteral("Skip"));
+        QTest::mouseClick(skip, Qt::LeftButton);
+        QCOMPARE(nav.visited, QStringList{QStringLiteral("/login")});
+    }
+
+    // The arrow keys and a drag turn the pages too; there is nothing before the first.
+    void pagerGestures()
+    {
+        motion->value = true; // pages land at once
+        auto page = open();
+        QVERIFY(page);
+        IntroUi::ChapterPager *pager = page->pager();
+        QTest::keyClick(pager, Qt::Key_Left);
+        QCOMPARE(page->page(), 0.0);
+        QTest::keyClick(pager, Qt::Key_Right);
+        QCOMPARE(page->page(), 1.0);
+        // A drag of a third of the page to the right goes back.
+        const int y = pager->height() / 2;
+        QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(100, y));
+        QTest::mouseMove(pager, QPoint(100 + pager->width() / 3, y));
+        QVERIFY(page->page() < 1.0 && page->page() > 0.5);
+        QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(100 + pager->width() / 3, y));
+        QCOMPARE(page->page(), 0.0);
+        // A short drag springs back.
+        QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(400, y));
+        QTest::mouseMove(pager, QPoint(400 - pager->width() / 10, y));
+        QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(400 - pager->width() / 10, y));
+        QCOMPARE(page->page(), 0.0);
+    }
+
+    void lowScreenSizes_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("title");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("low") << 500 << 26 << 22;
+        QTest::newRow("tall") << 760 << 36 << 29;
+    }
+    void lowScreenSizes()
+    {
+        QFETCH(int, height);
+        QFETCH(int, title);
+        QFETCH(int, icon);
+        auto page = open({800, height});
+        QVERIFY(page);
+        const auto views = page->pager()->views();
+        QCOMPARE(views.front()->titleSize(), title);
+        QCOMPARE(views.front()->iconSize(), icon);
+    }
+
+    // A new language redraws every chapter in it and leaves the pager where it was.
+    void languageChangeKeepsThePage()
+    {
+        motion->value = true;
+        auto page = open();
+        QVERIFY(page);
+        page->pager()->setPage(2);
+        locale->setLocale(QStringLiteral("pt"));
+        QCOMPARE(page->page(), 2.0);
+        const auto views = page->pager()->views();
+        for (IntroUi::ChapterView *view : views) {
+            QCOMPARE(view->objectName(), QStringLiteral("cap-%1-pt").arg(view->index()));
+            QCOMPARE(view->chapter().title, IntroChapters::chapters()[size_t(view->index())].title);
+        }
+        QCOMPARE(views[2]->chapter().eyebrow, QStringLiteral("O espaço"));
+        QCOMPARE(primary(page.get())->text(), QStringLiteral("Continuar"));
+        QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("introSkipButton"))->text(), QStringLiteral("Pular"));
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("ORVELA_SCREENSHOT_DIR is not set");
+        motion->value = true;
+        const struct
+        {
+            const char *name;
+            QSize size;
+            const char *language;
+        } shots[] = {{"wide", {1280, 820}, "en"}, {"narrow", {420, 780}, "en"}, {"low", {900, 500}, "en"},
+                     {"wide_ta", {1280, 820}, "ta"}};
+        for (const auto &shot : shots) {
+            locale->setLocale(QString::fromLatin1(shot.language));
+            auto page = open(shot.size);
+            QVERIFY(page);
+            for (double p : {0.0, 0.5, 1.0, 2.0, 2.5, 3.0}) {
+                page->pager()->setPage(p);
+                page->floatAnimation()->setCurrentTime(2000);
+                QVERIFY(page->grab().save(folder + QStringLiteral("/chapters_%1_%2.png").arg(QLatin1String(shot.name)).arg(p, 0, 'f', 1)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestIntroChapters)
+#include "tst_intro_chapters.moc"

@@ -1,0 +1,223 @@
+// The intro loop page: laps, pause, replay and the GIF export to the downloads folder.
+#include "platform/reduced_motion.h"
+#include "platform/standard_folders.h"
+#include "screens/intro/intro_loop_screen.h"
+#include "services/intro/intro_film.h"
+#include "services/intro/landing_rules.h"
+#include "support/fakes/fake_platform.h"
+#include "support/fakes/fake_sound_player.h"
+#include "widgets/intro/cinematic_intro.h"
+#include "widgets/intro/film_clock.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVariantAnimation>
+#include <QtTest>
+
+#include <gif_lib.h>
+
+class TestIntroLoop : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<fakes::FakeStandardFolders> folders;
+    std::shared_ptr<fakes::SoundLog> sound;
+
+    std::unique_ptr<IntroLoopScreen> open(QSize size = {1000, 800})
+    {
+        auto page = std::make_unique<IntroLoopScreen>();
+        page->setPausaEntreVoltas(std::chrono::milliseconds(0));
+        page->resize(size);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            return nullptr;
+        return page;
+    }
+
+    static QAbstractButton *button(QWidget *page, const char *name)
+    {
+        return page->findChild<QAbstractButton *>(QLatin1String(name));
+    }
+
+    QString exported() const { return folders->root + QStringLiteral("/downloads/orvela-intro.gif"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        folders = std::make_shared<fakes::FakeStandardFolders>(dir->path());
+        StandardFolders::setInstance(folders);
+        sound = fakes::FakeSoundPlayer::install();
+    }
+    void cleanup()
+    {
+        StandardFolders::setInstance(nullptr);
+        SoundPlayer::setFactory({});
+        ReducedMotion::setInstance(nullptr);
+    }
+
+    // Every lap, replay and resume shows a fresh film from the start, and the ruler
+    // counts it.
+    void lapsCountUp()
+    {
+        auto page = open();
+        QVERIFY(page);
+        QCOMPARE(page->linhaDaRegua(), QStringLiteral("volta 1 · total 3110 ms · U grava GIF"));
+        QPointer<CinematicIntro> first = page->loopIntro();
+        QVERIFY(first);
+        QCOMPARE(first->geometry(), page->rect());
+        QTRY_VERIFY(first->filme()->isAnimating());
+        QCOMPARE(sound->count(QStringLiteral("play:sounds/intro-reveal.wav")), 1);
+
+        // Its natural end: a black pause, then lap 2.
+        first->filme()->animation()->setCurrentTime(IntroFilm::kDurationMs);
+        QTRY_COMPARE(page->volta(), 1);
+        QTRY_VERIFY(!first);
+        QVERIFY(page->loopIntro());
+        QCOMPARE(page->linhaDaRegua(), QStringLiteral("volta 2 · total 3110 ms · U grava GIF"));
+
+        button(page.get(), "introLoopReplayButton")->click();
+        QCOMPARE(page->volta(), 2);
+
+        // Paused: black, nothing runs; the replay button restarts at once.
+        button(page.get(), "introLoopPauseButton")->click();
+        QVERIFY(page->pausado());
+        QVERIFY(!page->loopIntro());
+        QCOMPARE(button(page.get(), "introLoopPauseButton")->toolTip(), QStringLiteral("Retomar"));
+        button(page.get(), "introLoopReplayButton")->click();
+        QVERIFY(!page->pausado());
+        QCOMPARE(page->volta(), 3);
+        QVERIFY(page->loopIntro());
+
+        button(page.get(), "introLoopPauseButton")->click();
+        button(page.get(), "introLoopPauseButton")->click(); // resume
+        QCOMPARE(page->volta(), 4);
+        QCOMPARE(button(page.get(), "introLoopPauseButton")->toolTip(), QStringLiteral("Pausar"));
+
+        // Pausing during the black stage after a lap keeps the page paused.
+        page->setPausaEntreVoltas(std::chrono::milliseconds(40));
+        QTRY_VERIFY(page->loopIntro()->filme()->isAnimating());
+        page->loopIntro()->filme()->animation()->setCurrentTime(IntroFilm::kDurationMs);
+        button(page.get(), "introLoopPauseButton")->click();
+        QTest::qWait(120);
+        QCOMPARE(page->volta(), 4);
+        QVERIFY(page->pausado());
+        QVERIFY(!page->loopIntro());
+    }
+
+    // U twice starts one recording: 62 frames, buttons off, progress to 100 %, then
+    // the file in the downloads folder, the outcome line and a fresh lap.
+    void recordsTheGif()
+    {
+        auto page = open();
+        QVERIFY(page);
+        QList<double> progress;
+        QTest::keyClick(page.get(), Qt::Key_U);
+        QVERIFY(page->gravando());
+        QTest::keyClick(page.get(), Qt::Key_U);
+        QVERIFY(page->moldura());
+        QCOMPARE(page->moldura()->size(), QSize(640, 640));
+        QCOMPARE(page->moldura()->geometry().center(), page->rect().center());
+        QVERIFY(!page->loopIntro());
+        QCOMPARE(page->linhaDaRegua(), QStringLiteral("gravando · 62 quadros · 3100 ms"));
+        for (const char *name : {"introLoopPauseButton", "introLoopReplayButton", "introLoopRecordButton"})
+            QVERIFY(!button(page.get(), name)->isEnabled());
+        auto *status = page->findChild<QWidget *>(QStringLiteral("introLoopStatus"));
+        QVERIFY(status);
+        while (page->gravando()) {
+            if (progress.isEmpty() || progress.last() != page->progresso())
+                progress << page->progresso();
+            QCOMPARE(status->accessibleName(),
+                     QStringLiteral("gravando %1%").arg(std::lround(page->progresso() * 100)));
+            QTest::qWait(1);
+        }
+        QCOMPARE(progress.first(), 0.0);
+        QVERIFY(progress.size() >= 20);
+
+        QVERIFY(QFile::exists(exported()));
+        QCOMPARE(QDir(folders->root + QStringLiteral("/downloads")).entryList(QDir::Files).size(), 1);
+        const qint64 size = QFileInfo(exported()).size();
+        QCOMPARE(page->mensagem().value_or(QString()), IntroExport::doneMessage(size));
+        QCOMPARE(status->accessibleName(), IntroExport::doneMessage(size));
+        QCOMPARE(page->volta(), 1);
+        QVERIFY(page->loopIntro());
+        QVERIFY(!page->moldura());
+        QVERIFY(!page->gravacao());
+        QVERIFY(button(page.get(), "introLoopRecordButton")->isEnabled());
+        // The recorded film was silent and never ended by itself.
+        QTRY_COMPARE(sound->count(QStringLiteral("play:sounds/intro-reveal.wav")), 2); // laps 1 and 2
+
+        int error = 0;
+        GifFileType *gif = DGifOpenFileName(exported().toLocal8Bit().constData(), &error);
+        QVERIFY(gif);
+        QCOMPARE(DGifSlurp(gif), GIF_OK);
+        QCOMPARE(gif->ImageCount, 62);
+        QCOMPARE(gif->SWidth, 640);
+        DGifCloseFile(gif, &error);
+    }
+
+    // A window smaller than the square cuts it: no 640 × 640 frame, a failure line,
+    // and the loop goes on.
+    void smallWindowFails()
+    {
+        auto page = open({500, 500});
+        QVERIFY(page);
+        QTest::keyClick(page.get(), Qt::Key_U);
+        QTRY_VERIFY(!page->gravando());
+        QVERIFY(page->mensagem().value_or(QString()).startsWith(QStringLiteral("Falhou: ")));
+        QVERIFY(!QFile::exists(exported()));
+        QVERIFY(page->loopIntro());
+        QCOMPARE(page->volta(), 1);
+    }
+
+    // A capture square that disappears ends the recording without a message.
+    void lostSquareEndsSilently()
+    {
+        auto page = open();
+        QVERIFY(page);
+        QTest::keyClick(page.get(), Qt::Key_U);
+        QTRY_VERIFY(page->progresso() > 0);
+        delete page->moldura();
+        QTRY_VERIFY(!page->gravando());
+        QVERIFY(!page->mensagem());
+        QVERIFY(!QFile::exists(exported()));
+        QVERIFY(page->loopIntro());
+    }
+
+    // Closing the page mid-recording stops it at its next frame.
+    void closingStopsTheRecording()
+    {
+        auto page = open();
+        QVERIFY(page);
+        QTest::keyClick(page.get(), Qt::Key_U);
+        QTRY_VERIFY(page->progresso() > 0);
+        page.reset();
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(exported()));
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("ORVELA_SCREENSHOT_DIR is not set");
+        auto page = open({1280, 820});
+        QVERIFY(page);
+        for (int ms : {0, 120, 200, 500, 1400, 2600}) {
+            page->loopIntro()->filme()->setValue(IntroFilm::at(ms));
+            QVERIFY(page->grab().save(folder + QStringLiteral("/intro_frame_%1ms.png").arg(ms, 4, 10, QLatin1Char('0'))));
+        }
+        QTest::keyClick(page.get(), Qt::Key_U);
+        QTRY_VERIFY(page->progresso() > 0.4);
+        QVERIFY(page->grab().save(folder + QStringLiteral("/intro_loop_recording.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->gravando(), 60000);
+        QVERIFY(page->grab().save(folder + QStringLiteral("/intro_loop_done.png")));
+        QFile::copy(exported(), folder + QStringLiteral("/orvela-intro.gif"));
+    }
+};
+
+QTEST_MAIN(TestIntroLoop)
+#include "tst_intro_loop.moc"

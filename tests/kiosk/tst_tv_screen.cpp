@@ -1,0 +1,389 @@
+// The wall TV: the scene cycle and its timings under an injected clock, the film
+// scene's three states with a driven player, the real film from the stand-in (and its
+// fallback when missing), and the QR code that a phone reads off the screen.
+#include "bookings/review_standin.h"
+#include "kiosk/fake_film_player.h"
+#include "l10n/l10n.h"
+#include "platform/reduced_motion.h"
+#include "screens/kiosk/tv_screen.h"
+#include "services/api_service.h"
+#include "services/kiosk/kiosk_clock.h"
+#include "services/token_storage.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "support/test_support.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/kiosk/tv_film_scene.h"
+#include "widgets/kiosk/tv_scene_view.h"
+
+#include <QJsonArray>
+#include <QPainter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+// A Wednesday three weeks ahead at 10:10.
+QDateTime fixedNow()
+{
+    QDate d = QDate::currentDate().addDays(21);
+    while (d.dayOfWeek() != 3)
+        d = d.addDays(1);
+    return QDateTime(d, QTime(10, 10));
+}
+
+QString dayText(int offset)
+{
+    return fixedNow().date().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+class StillMotion : public ReducedMotion
+{
+public:
+    bool enabled() const override { return true; }
+};
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestTvScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<QWidget> window;
+    QList<QPointer<FakeFilmPlayer>> players;
+
+    void agendaReplies(const QJsonArray &engagements, const QJsonArray &rooms)
+    {
+        fx->server().scriptNextReply("GET", "/api/kiosk/agenda",
+                                     standin::HttpResponse::json(200, QJsonObject{{"engagements", engagements},
+                                                                                  {"roomBookings", rooms}}));
+    }
+
+    TvScreen *openTv()
+    {
+        auto *tv = new TvScreen({}, window.get());
+        tv->setGeometry(0, 0, 1920, 1080);
+        tv->show();
+        [&] { QTRY_VERIFY(!tv->isLoading()); }();
+        return tv;
+    }
+
+    TvFilmScene *filmScene()
+    {
+        TvFilmScene::Dados d;
+        d.agora = fixedNow();
+        for (int i = 0; i < 5; ++i)
+            d.semanaPorDia.insert(fixedNow().date().addDays(i - 2), {});
+        auto *scene = new TvFilmScene(d, window.get());
+        scene->setGeometry(0, 0, 1824, 880);
+        scene->show();
+        return scene;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        const QDateTime now = fixedNow();
+        service->setClock([now] { return now.toUTC(); });
+        KioskClock::set([now] { return now; });
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        const QString token = reviewtest::signIn(*service, "kiosk.lobby");
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+        players.clear();
+        FilmPlayer::setFactory([this](QObject *parent) -> FilmPlayer * {
+            auto *p = new FakeFilmPlayer(parent);
+            players << p;
+            return p;
+        });
+        window = std::make_unique<QWidget>();
+        window->resize(1920, 1080);
+        window->show();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        fx.reset();
+        KioskClock::set({});
+        FilmPlayer::setFactory({});
+        ReducedMotion::setInstance(nullptr);
+    }
+
+    // Each step: the scene the advance makes current and the time it stays.
+    void sceneCycle_data()
+    {
+        QTest::addColumn<QJsonArray>("engagements");
+        QTest::addColumn<QJsonArray>("rooms");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<int>("pills");
+        const QJsonObject roomToday{{"room", "AGILE_SPACE"}, {"date", dayText(0)}, {"startTime", "09:00"}, {"endTime", "11:00"}};
+        QTest::newRow("nothing: the film alone")
+            << QJsonArray{} << QJsonArray{} << QStringList{"filme 30", "filme 30", "filme 30"} << 0 << 0;
+        QTest::newRow("rooms today only")
+            << QJsonArray{} << QJsonArray{roomToday}
+            << QStringList{"hoje 12", "filme 30", "salas 12", "hoje 12"} << 4 << 3;
+        QTest::newRow("everything")
+            << QJsonArray{QJsonObject{{"date", dayText(0)}, {"startTime", "09:00"}, {"title", "Acme"}},
+                          QJsonObject{{"date", dayText(14)}, {"startTime", "09:00"}, {"title", "Globex"}}}
+            << QJsonArray{roomToday}
+            << QStringList{"hoje 12", "filme 30", "proximos 12", "salas 12", "semana 12", "hoje 12"} << 6 << 5;
+        QTest::newRow("dates that do not parse count nowhere")
+            << QJsonArray{QJsonObject{{"date", "soon"}, {"title", "Acme"}}} << QJsonArray{}
+            << QStringList{"filme 30", "filme 30"} << 0 << 0;
+    }
+    void sceneCycle()
+    {
+        QFETCH(QJsonArray, engagements);
+        QFETCH(QJsonArray, rooms);
+        QFETCH(QStringList, steps);
+        QFETCH(int, counted);
+        QFETCH(int, pills);
+        agendaReplies(engagements, rooms);
+        TvScreen *tv = openTv();
+        QCOMPARE(tv->cena(), Tv::Cena::semana);
+        QCOMPARE(tv->sceneTimer()->interval(), 12'000);
+        QVERIFY(tv->sceneTimer()->isActive());
+        QCOMPARE(tv->reloadTimer()->interval(), 60'000);
+        QCOMPARE(tv->clockTimer()->interval(), 10'000);
+        QCOMPARE(tv->indicatorScenes().size(), pills);
+        for (const QString &step : steps) {
+            Q_EMIT tv->sceneTimer()->timeout({});
+            QCOMPARE(Tv::cenaName(tv->cena()) + u' ' + QString::number(tv->sceneTimer()->interval() / 1000), step);
+            QVERIFY(tv->sceneTimer()->isActive());
+            QCOMPARE(tv->body()->objectName(), tv->cena() == Tv::Cena::filme ? QStringLiteral("tvFilmScene")
+                                                                              : "tvScene_" + Tv::cenaName(tv->cena()));
+        }
+        QCOMPARE(tv->contador(), counted);
+        // Only one body stands at a time; the old ones are gone.
+        QCOMPARE(tv->findChildren<TvSceneView *>().size() + tv->findChildren<TvFilmScene *>().size(), 1);
+    }
+
+    // The clock ticks and reloads hand the shown scene new data without remaking it.
+    void ticksUpdateTheSceneInPlace()
+    {
+        agendaReplies({}, {});
+        TvScreen *tv = openTv();
+        QWidget *body = tv->body();
+        const QDateTime later = fixedNow().addSecs(600);
+        KioskClock::set([later] { return later; });
+        Q_EMIT tv->clockTimer()->timeout({});
+        QCOMPARE(tv->body(), body);
+        QCOMPARE(tv->dados().agora, later);
+        agendaReplies(QJsonArray{QJsonObject{{"date", dayText(0)}, {"startTime", "09:00"}, {"title", "Acme"}}}, {});
+        QSignalSpy loaded(tv, &TvScreen::loadFinished);
+        Q_EMIT tv->reloadTimer()->timeout({});
+        QVERIFY(loaded.wait());
+        QCOMPARE(tv->body(), body);
+        QCOMPARE(tv->cena(), Tv::Cena::semana);
+        QCOMPARE(static_cast<TvSceneView *>(body)->contagem(), "1");
+    }
+
+    void failedLoadKeepsTheData()
+    {
+        agendaReplies(QJsonArray{QJsonObject{{"date", dayText(0)}, {"startTime", "09:00"}, {"title", "Acme"}}}, {});
+        TvScreen *tv = openTv();
+        fx->server().scriptNextReply("GET", "/api/kiosk/agenda", standin::HttpResponse::json(500, QJsonObject{}));
+        QSignalSpy loaded(tv, &TvScreen::loadFinished);
+        Q_EMIT tv->reloadTimer()->timeout({});
+        QVERIFY(loaded.wait());
+        QCOMPARE(tv->dados().engagements.size(), 1);
+    }
+
+    void scenesCount_data()
+    {
+        QTest::addColumn<int>("cena");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("semana") << int(Tv::Cena::semana) << "3";
+        QTest::newRow("hoje") << int(Tv::Cena::hoje) << "3";
+        QTest::newRow("proximos") << int(Tv::Cena::proximos) << "1";
+        QTest::newRow("salas") << int(Tv::Cena::salas) << "2";
+    }
+    void scenesCount()
+    {
+        QFETCH(int, cena);
+        QFETCH(QString, count);
+        Tv::Dados d;
+        d.agora = fixedNow();
+        d.hoje = dayText(0);
+        d.engagements = {QJsonObject{{"date", dayText(0)}, {"title", "A"}}, QJsonObject{{"date", dayText(1)}, {"title", "B"}},
+                         QJsonObject{{"date", dayText(-2)}, {"title", "C"}}, QJsonObject{{"date", dayText(12)}, {"title", "D"}}};
+        d.roomBookings = {QJsonObject{{"date", dayText(0)}, {"room", "AGILE_SPACE"}},
+                          QJsonObject{{"date", dayText(0)}, {"room", "BRIEFING_ROOM"}},
+                          QJsonObject{{"date", dayText(1)}, {"room", "BRIEFING_ROOM"}}};
+        TvSceneView view(Tv::Cena(cena), d);
+        QCOMPARE(view.contagem(), count);
+    }
+
+    void comingUpColumns_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("left");
+        QTest::newRow("seven, wide") << 7 << 1824 << 4;
+        QTest::newRow("ten, wide: eight taken") << 10 << 1824 << 4;
+        QTest::newRow("three, wide") << 3 << 1824 << 3;
+        QTest::newRow("seven, narrow") << 7 << 1000 << 7;
+    }
+    void comingUpColumns()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, width);
+        QFETCH(int, left);
+        Tv::Dados d;
+        d.agora = fixedNow();
+        d.hoje = dayText(0);
+        for (int i = 0; i < entries; ++i)
+            d.engagements << QJsonObject{{"date", dayText(10 + i)}, {"title", QString::number(i)}};
+        TvSceneView view(Tv::Cena::proximos, d);
+        view.resize(width, 800);
+        QCOMPARE(view.leftColumnCount(), left);
+    }
+
+    void filmStartsThenPlays()
+    {
+        TvFilmScene *scene = filmScene();
+        QCOMPARE(players.size(), 1);
+        FakeFilmPlayer *player = players.constFirst();
+        QCOMPARE(player->opened, QUrl(fx->baseUrl() + "/uploads/orvela-launch.mp4"));
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Waiting);
+        QVERIFY(!scene->findChild<QWidget *>("tvFilmProgress"));
+        player->initialise();
+        QCOMPARE(player->starts, 1);
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Waiting);
+        player->play();
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
+        QVERIFY(scene->findChild<QWidget *>("tvFilmProgress"));
+        // A late failure of a playing film leaves it playing.
+        player->fail();
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
+        // The player goes with the scene.
+        delete scene;
+        QVERIFY(players.constFirst().isNull());
+    }
+
+    void filmFailureIsFinal()
+    {
+        TvFilmScene *scene = filmScene();
+        FakeFilmPlayer *player = players.constFirst();
+        player->fail();
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Failed);
+        player->initialise();
+        player->play();
+        QCOMPARE(player->starts, 0);
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Failed);
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<int>("thousandths");
+        QTest::newRow("length unknown") << qint64(500) << qint64(0) << 0;
+        QTest::newRow("start") << qint64(0) << qint64(8000) << 0;
+        QTest::newRow("rounded") << qint64(1) << qint64(1999) << 1;
+        QTest::newRow("half") << qint64(4000) << qint64(8000) << 500;
+        QTest::newRow("past the end") << qint64(9000) << qint64(8000) << 1000;
+    }
+    void progress()
+    {
+        QFETCH(qint64, position);
+        QFETCH(qint64, duration);
+        QFETCH(int, thousandths);
+        QCOMPARE(TvFilmScene::progressThousandths(position, duration), thousandths);
+    }
+
+    void reducedMotionShowsThePanelAtOnce()
+    {
+        ReducedMotion::setInstance(std::make_shared<StillMotion>());
+        Motion::setScale(1);
+        TvFilmScene *scene = filmScene();
+        QTRY_VERIFY(!scene->rise().isEmpty() && scene->rise().constLast() == 1.0);
+        for (qreal v : scene->rise())
+            QCOMPARE(v, 1.0);
+        Motion::setScale(0);
+    }
+
+    // The QR code on the panel reads, with a real reader, as the public booking site.
+    void qrCodeReadsAsThePublicAddress()
+    {
+        const QString zbar = tool("zbarimg");
+        QVERIFY2(!zbar.isEmpty(), "zbarimg is missing: install zbar-tools (scripts/install-deps)");
+        qputenv("ORVELA_PUBLIC_WEB_URL", "https://book.orvela.example/visit?from=lobby");
+        TvFilmScene *scene = filmScene();
+        const QImage shot = scene->grab().toImage();
+        qunsetenv("ORVELA_PUBLIC_WEB_URL");
+        const QRect code = scene->qrRect();
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(code.width(), 74);
+        // The screen's own tile gives a 7-pixel quiet zone; a camera frames more, so
+        // the test pads the crop with white as the wall around it would be.
+        QImage framed(code.width() * 4 + 80, code.height() * 4 + 80, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        QPainter p(&framed);
+        p.drawImage(QRect(40, 40, code.width() * 4, code.height() * 4), shot.copy(code));
+        p.end();
+        QTemporaryDir dir;
+        const QString png = dir.filePath("qr.png");
+        QVERIFY(framed.save(png));
+        QProcess z;
+        z.start(zbar, {"--raw", "-q", png});
+        QVERIFY(z.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(z.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("https://book.orvela.example/visit?from=lobby"));
+    }
+
+    // The real player: the stand-in serves a clip made now with ffmpeg.
+    void realFilmPlaysFromTheService()
+    {
+        const QString ffmpeg = tool("ffmpeg");
+        QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is missing: install it (scripts/install-deps)");
+        QTemporaryDir dir;
+        const QString clip = dir.filePath("film.mp4");
+        QProcess make;
+        make.start(testsupport::sourceDir() + "/scripts/make-film", {clip, "2"});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+        QFile f(clip);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        service->setPublicUpload("orvela-launch.mp4", "video/mp4", f.readAll());
+        FilmPlayer::setFactory({});
+        TvFilmScene *scene = filmScene();
+        QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000);
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(!scene->player()->frame().isNull(), 20000);
+    }
+
+    void missingFilmShowsTheFallback()
+    {
+        FilmPlayer::setFactory({});
+        TvFilmScene *scene = filmScene();
+        QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000);
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Failed);
+    }
+};
+
+QTEST_MAIN(TestTvScreen)
+#include "tst_tv_screen.moc"
