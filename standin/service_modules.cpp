@@ -18,6 +18,7 @@ const QList<RouteModule> &routeModules()
         areaJourneyModule(),
         areaFeedbackModule(),
         kioskModule(),
+        dashboardsModule(),
     };
     return modules;
 }

@@ -51,5 +51,7 @@ RouteModule areaFeedbackModule();
 RouteModule kioskModule();
 // The service's public media under "/uploads/<name>" (the venue film), with byte ranges.
 std::optional<HttpResponse> servePublicUpload(ServiceState &s, const HttpRequest &r, const QStringList &seg);
+// Dashboard statistics and the fit, ticket and area metrics.
+RouteModule dashboardsModule();
 
 } // namespace standin::detail

@@ -114,6 +114,11 @@ struct ServiceState
     // under "/uploads/" by name (the venue film).
     QList<QJsonObject> kioskEngagements;
     QHash<QString, StoredFile> publicUploads;
+    // Dashboards: the seed's archive of months before the live bookings ("engagements"
+    // and "roomBookings"), and replies planned to be held back or to fail, per route
+    // path, each used once: (delay in ms, failing status or 0).
+    QJsonObject dashboardArchive;
+    QHash<QString, QList<QPair<int, int>>> dashboardPlans;
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);

@@ -719,6 +719,11 @@ QString StandinService::pushNotification(const QJsonObject &notification)
     return n.value(QStringLiteral("id")).toString();
 }
 
+void StandinService::planDashboardReply(const QString &path, int delayMs, int failStatus)
+{
+    d->dashboardPlans[path].append({delayMs, failStatus});
+}
+
 std::optional<QString> StandinService::userIdForSession(const QString &token) const
 {
     const auto it = d->sessions.constFind(token);

@@ -72,6 +72,10 @@ public:
     void addPairingCode(const QString &code);
     // The id of the user who approved `code`, or empty while it is not approved.
     QString pairingApprovedBy(const QString &code) const;
+    // The next request to a dashboard route (its path, such as "/api/fit/metrics") is
+    // answered `delayMs` late, and with `failStatus` instead of its figures when that is
+    // not 0. Plans queue up per path.
+    void planDashboardReply(const QString &path, int delayMs, int failStatus = 0);
     // Clock used for session expiry and time stamps.
     void setClock(std::function<QDateTime()> clock);
     // Serves `data` as "/uploads/<name>" to anyone (the venue film).

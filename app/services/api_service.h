@@ -172,6 +172,14 @@ public:
     QCoro::Task<QJsonObject> createInvitation(std::optional<QString> email = std::nullopt);
     QCoro::Task<QJsonObject> getKioskAgenda();
 
+    // ---- Dashboards: the statistics and metrics replies as their JSON text, so the
+    // dashboards can show a number in the form the service wrote it (4.0 and 4 read
+    // alike once decoded). Failures are raised as by the verbs.
+    QCoro::Task<QByteArray> getDashboardStatsText(const QString &period, const QString &kind);
+    QCoro::Task<QByteArray> getFitMetricsText(int days);
+    QCoro::Task<QByteArray> getTicketMetricsText(int days);
+    QCoro::Task<QByteArray> getAreaMetricsText(int days);
+
     // ---- Guest invitations and badges
     // The latest 50 invitations as records; one that does not decode fails the call
     // with DecodeError.

@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "screens/dashboards/dashboard_screen.h"
 #include "screens/areas/area_queue_screen.h"
 #include "screens/intro/intro_loop_screen.h"
 #include "screens/intro/intro_screen.h"
@@ -248,7 +249,7 @@ RouterConfig appRouterConfig()
         {"/request-access", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new RequestAccessScreen(&n); }},
         {"/change-password", false, signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
 
-        {"/app/dashboard", true, placeholder(ORV_TR_NOOP("Dashboard"))},
+        {"/app/dashboard", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new DashboardScreen; }},
         {"/app/book", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
         {"/app/book/engagement", true, [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
         {"/app/book/rooms", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new RoomsScreen(false); }},

@@ -1,0 +1,460 @@
+#include "screens/dashboards/dashboard_screen.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/theme_provider.h"
+#include "services/api_service.h"
+#include "services/ui/universal_update_service.h"
+#include "widgets/common/overlay_dialogs.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/spinner.h"
+#include "widgets/dashboards/dashboard_advanced.h"
+#include "widgets/dashboards/dashboard_blocks.h"
+#include "widgets/dashboards/dashboard_chip.h"
+#include "widgets/dashboards/painel_simples.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Painel;
+
+namespace {
+
+// A tab button: inverted when selected, at least 48 high.
+class BotaoDeAba : public QAbstractButton
+{
+public:
+    BotaoDeAba(bool escuro, const QString &icone, bool selecionado, QWidget *parent)
+        : QAbstractButton(parent), m_escuro(escuro), m_icone(icone), m_sel(selecionado)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(48);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleDescription(selecionado ? QStringLiteral("selected") : QString());
+    }
+    QSize sizeHint() const override { return {160, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor texto = m_escuro ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor cinza(0x9C, 0xA3, 0xAF);
+        QColor fill, borda, rotulo;
+        double bw;
+        if (m_sel) {
+            fill = texto;
+            borda = texto;
+            rotulo = m_escuro ? QColor(Qt::black) : QColor(Qt::white);
+            bw = 2;
+        } else {
+            fill = m_escuro ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white);
+            borda = m_escuro ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
+            rotulo = cinza;
+            bw = 1;
+        }
+        p.setPen(QPen(borda, bw));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 12, 12);
+        if (hasFocus()) {
+            p.setPen(QPen(QColor(0x10, 0xB9, 0x81), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 10, 10);
+        }
+        QFont f = font();
+        f.setPixelSize(14);
+        f.setBold(m_sel);
+        p.setFont(f);
+        const int tw = QFontMetrics(f).horizontalAdvance(text());
+        const int total = 18 + 8 + tw;
+        const int x = (width() - total) / 2;
+        Icon::paint(p, QRectF(x, 0, 18, height()), m_icone, 18, rotulo);
+        p.setPen(rotulo);
+        p.drawText(QRect(x + 26, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    bool m_escuro;
+    QString m_icone;
+    bool m_sel;
+};
+
+} // namespace
+
+DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    setProperty("followsTheme", true);
+    setAutoFillBackground(true);
+    m_raiz = new QVBoxLayout(this);
+    m_raiz->setContentsMargins(0, 0, 0, 0);
+    m_raiz->setSpacing(0);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] { render(); });
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &DashboardScreen::atualizar);
+    render();
+    AppStart::runDetached(_loadData());
+}
+
+bool DashboardScreen::escuro() const
+{
+    return ThemeProvider::instance().isDark();
+}
+
+void DashboardScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_primeiroQuadro)
+        return;
+    m_primeiroQuadro = true;
+    // After the first frame: the update check may lay its dialog over the dashboard.
+    QPointer<DashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible())
+            AppStart::runDetached(UniversalUpdateService::instance().checkForUpdate(self));
+    });
+}
+
+QCoro::Task<void> DashboardScreen::_loadData()
+{
+    QPointer<DashboardScreen> self(this);
+    std::optional<DashboardStats> stats;
+    try {
+        const QJsonObject reply = co_await ApiService::instance().getDashboardStats();
+        stats = DashboardStats::fromJson(reply);
+    } catch (...) {
+        stats.reset();
+    }
+    if (!self)
+        co_return;
+    if (stats) {
+        m_stats = stats;
+        m_erro.reset();
+    } else {
+        m_erro = QString::fromLatin1(kErroFixo);
+    }
+    renderBanner();
+    if (m_aba == 0)
+        renderPrincipal();
+    Q_EMIT carregou();
+}
+
+QCoro::Task<void> DashboardScreen::puxar()
+{
+    QPointer<DashboardScreen> self(this);
+    ++m_puxando;
+    if (m_indicadorPuxar)
+        m_indicadorPuxar->show();
+    co_await _loadData();
+    if (!self)
+        co_return;
+    if (--m_puxando == 0 && m_indicadorPuxar)
+        m_indicadorPuxar->hide();
+}
+
+void DashboardScreen::atualizar()
+{
+    if (m_aba == 0)
+        AppStart::runDetached(puxar());
+    else if (m_avancado)
+        m_avancado->recarregar();
+}
+
+void DashboardScreen::selecionarAba(int aba)
+{
+    if (aba == m_aba)
+        return;
+    m_aba = aba;
+    render();
+}
+
+void DashboardScreen::fecharBanner()
+{
+    m_erro.reset();
+    renderBanner();
+    if (m_aba == 0)
+        renderPrincipal();
+}
+
+void DashboardScreen::render()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, escuro() ? QColor(Qt::black) : QColor(0xF9, 0xFA, 0xFB));
+    setPalette(pal);
+    if (m_tab) {
+        m_tab->hide();
+        m_tab->deleteLater();
+    }
+    m_banner = nullptr;
+    m_principal = nullptr;
+    m_rolagem = nullptr;
+    m_pagina = nullptr;
+    m_indicadorPuxar = nullptr;
+    m_slotBanner = nullptr;
+    m_slotPrincipal = nullptr;
+    m_simples = nullptr;
+    m_avancado = nullptr;
+    m_tab = new QWidget(this);
+    m_tab->setObjectName(m_aba == 0 ? QStringLiteral("dashboardSimpleTab") : QStringLiteral("dashboardAdvancedTab"));
+    auto *col = new QVBoxLayout(m_tab);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (m_aba == 0) {
+        m_rolagem = new QScrollArea(m_tab);
+        m_rolagem->setObjectName(QStringLiteral("dashboardSimpleScroll"));
+        m_rolagem->setFrameShape(QFrame::NoFrame);
+        m_rolagem->setWidgetResizable(true);
+        m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_rolagem->viewport()->setAutoFillBackground(false);
+        m_pagina = new QWidget;
+        m_pagina->setObjectName(QStringLiteral("dashboardSimplePage"));
+        m_pagina->setAutoFillBackground(false);
+        auto *pc = new QVBoxLayout(m_pagina);
+        pc->setContentsMargins(20, 20, 20, 20);
+        pc->setSpacing(0);
+        m_indicadorPuxar = new Spinner(escuro() ? QColor(Qt::white) : QColor(Qt::black), m_pagina, 20);
+        m_indicadorPuxar->setObjectName(QStringLiteral("dashboardPullSpinner"));
+        m_indicadorPuxar->setVisible(m_puxando > 0);
+        pc->addWidget(m_indicadorPuxar, 0, Qt::AlignHCenter);
+        m_slotBanner = new QVBoxLayout;
+        m_slotBanner->setContentsMargins(0, 0, 0, 0);
+        pc->addLayout(m_slotBanner);
+        pc->addWidget(_buildDashboardTabs());
+        pc->addSpacing(20);
+        m_slotPrincipal = new QVBoxLayout;
+        m_slotPrincipal->setContentsMargins(0, 0, 0, 0);
+        pc->addLayout(m_slotPrincipal, 1);
+        pc->addSpacing(12);
+        m_rolagem->setWidget(m_pagina);
+        col->addWidget(m_rolagem);
+        QScrollBar *bar = m_rolagem->verticalScrollBar();
+        new PullToRefresh(m_rolagem, [bar] { return bar->value() <= bar->minimum(); },
+                          [this] { AppStart::runDetached(puxar()); });
+        renderBanner();
+        renderPrincipal();
+    } else {
+        auto *head = new QWidget(m_tab);
+        auto *hc = new QVBoxLayout(head);
+        hc->setContentsMargins(16, 16, 16, 0);
+        hc->setSpacing(0);
+        m_slotBanner = new QVBoxLayout;
+        m_slotBanner->setContentsMargins(0, 0, 0, 0);
+        hc->addLayout(m_slotBanner);
+        hc->addWidget(_buildDashboardTabs());
+        col->addWidget(head);
+        col->addSpacing(12);
+        m_avancado = new DashboardAdvanced(escuro(), m_tab);
+        col->addWidget(m_avancado, 1);
+        renderBanner();
+    }
+    m_raiz->addWidget(m_tab);
+    ajustarAltura();
+}
+
+void DashboardScreen::ajustarAltura()
+{
+    if (m_aba != 0 || !m_pagina || !m_rolagem)
+        return;
+    // A fixed content height: what the window gives less the margins, never under 520;
+    // shorter windows scroll instead of squeezing the charts.
+    const int disponivel = m_rolagem->viewport()->height() > 0 ? m_rolagem->viewport()->height() : height();
+    const int h = std::max(520, disponivel - 40) + 40;
+    m_pagina->setMinimumHeight(h);
+    m_pagina->setMaximumHeight(h);
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    ajustarAltura();
+}
+
+void DashboardScreen::renderBanner()
+{
+    if (!m_slotBanner)
+        return;
+    if (m_banner) {
+        m_banner->hide();
+        m_banner->deleteLater();
+        m_banner = nullptr;
+    }
+    if (m_erro && m_stats) {
+        m_banner = _buildErrorBanner();
+        m_slotBanner->addWidget(m_banner);
+    }
+}
+
+void DashboardScreen::renderPrincipal()
+{
+    if (!m_slotPrincipal)
+        return;
+    if (m_principal) {
+        m_principal->hide();
+        m_principal->deleteLater();
+        m_principal = nullptr;
+    }
+    m_simples = nullptr;
+    const bool dark = escuro();
+    if (m_stats) {
+        m_simples = new PainelSimples(*m_stats, dark);
+        m_principal = m_simples;
+    } else if (m_erro) {
+        m_principal = _buildFullErrorState();
+    } else {
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("dashboardLoading"));
+        auto *bl = new QVBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        auto *spinnerBox = new QWidget(box);
+        spinnerBox->setFixedHeight(260);
+        auto *l = new QVBoxLayout(spinnerBox);
+        auto *sp = new Spinner(dark ? QColor(Qt::white) : QColor(Qt::black), spinnerBox, 28);
+        sp->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
+        l->addWidget(sp, 0, Qt::AlignCenter);
+        bl->addWidget(spinnerBox);
+        bl->addStretch(1);
+        m_principal = box;
+    }
+    m_slotPrincipal->addWidget(m_principal);
+}
+
+QWidget *DashboardScreen::_buildErrorBanner()
+{
+    const QColor red(0xEF, 0x44, 0x44);
+    auto *b = new QWidget;
+    b->setObjectName(QStringLiteral("dashboardErrorBanner"));
+    auto *outer = new QVBoxLayout(b);
+    outer->setContentsMargins(0, 0, 0, 24);
+    auto *box = new QWidget(b);
+    box->setObjectName(QStringLiteral("dashboardErrorBannerBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#dashboardErrorBannerBox { background: rgba(239,68,68,0.10); border: 1px solid #EF4444;"
+                                      " border-radius: 12px; }"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(10);
+    row->addWidget(Icon::label(QStringLiteral("error_outline"), 20, red, box));
+    auto *msg = new QLabel(m_erro.value_or(QString()), box);
+    msg->setObjectName(QStringLiteral("dashboardErrorBannerText"));
+    msg->setTextFormat(Qt::PlainText);
+    msg->setWordWrap(true);
+    msg->setAccessibleDescription(QStringLiteral("alert"));
+    QPalette pal = msg->palette();
+    pal.setColor(QPalette::WindowText, red);
+    msg->setPalette(pal);
+    row->addWidget(msg, 1);
+    auto *retry = new DashboardTextButton(escuro(), {}, box, red, true);
+    retry->setObjectName(QStringLiteral("dashboardBannerRetry"));
+    retry->setTexto(L10n::tr(QStringLiteral("Retry")));
+    connect(retry, &QAbstractButton::clicked, this, [this] { AppStart::runDetached(_loadData()); });
+    row->addWidget(retry);
+    auto *close = new QPushButton(Icon::pixmap(QStringLiteral("close"), 18, red), QString(), box);
+    close->setObjectName(QStringLiteral("dashboardBannerClose"));
+    close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
+    close->setFlat(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 6px; }"
+                                        "QPushButton:focus { border: 1px solid #EF4444; border-radius: 6px; }"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, &DashboardScreen::fecharBanner, Qt::QueuedConnection);
+    });
+    row->addWidget(close);
+    outer->addWidget(box);
+    return b;
+}
+
+QWidget *DashboardScreen::_buildDashboardTabs()
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("dashboardTabs"));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(_buildTabButton(0), 1);
+    row->addWidget(_buildTabButton(1), 1);
+    return w;
+}
+
+QWidget *DashboardScreen::_buildTabButton(int aba)
+{
+    auto *b = new BotaoDeAba(escuro(), aba == 0 ? QStringLiteral("dashboard") : QStringLiteral("analytics"), aba == m_aba,
+                             nullptr);
+    b->setObjectName(aba == 0 ? QStringLiteral("dashboardTabSimple") : QStringLiteral("dashboardTabAdvanced"));
+    const QString texto = L10n::tr(aba == 0 ? QStringLiteral("Simple") : QStringLiteral("Advanced"));
+    b->setText(texto);
+    b->setAccessibleName(texto);
+    connect(b, &QAbstractButton::clicked, this, [this, aba] {
+        // Deferred: the button belongs to the tab that the switch deletes.
+        QMetaObject::invokeMethod(this, [this, aba] { selecionarAba(aba); }, Qt::QueuedConnection);
+    });
+    return b;
+}
+
+QWidget *DashboardScreen::_buildFullErrorState()
+{
+    const bool dark = escuro();
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("dashboardFullError"));
+    auto *col = new QVBoxLayout(w);
+    col->setSpacing(14);
+    col->addStretch(1);
+    const QColor cinza(0x9C, 0xA3, 0xAF);
+    col->addWidget(Icon::label(QStringLiteral("cloud_off"), 48, cinza, w), 0, Qt::AlignHCenter);
+    auto *msg = new QLabel(m_erro.value_or(QString::fromLatin1(kErroFixo)), w);
+    msg->setObjectName(QStringLiteral("dashboardFullErrorText"));
+    msg->setTextFormat(Qt::PlainText);
+    msg->setAlignment(Qt::AlignCenter);
+    msg->setWordWrap(true);
+    msg->setAccessibleDescription(QStringLiteral("alert"));
+    QFont f = msg->font();
+    f.setPixelSize(14);
+    msg->setFont(f);
+    QPalette pal = msg->palette();
+    pal.setColor(QPalette::WindowText, cinza);
+    msg->setPalette(pal);
+    col->addWidget(msg);
+    const QColor fg = dark ? QColor(Qt::black) : QColor(Qt::white);
+    auto *retry = new QPushButton(Icon::pixmap(QStringLiteral("refresh"), 18, fg), L10n::tr(QStringLiteral("Retry")), w);
+    retry->setObjectName(QStringLiteral("dashboardFullErrorRetry"));
+    retry->setAccessibleName(L10n::tr(QStringLiteral("Retry")));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                                        " padding: 10px 22px; font-weight: bold; }"
+                                        "QPushButton:focus { border: 2px solid #10B981; }")
+                             .arg(dark ? QStringLiteral("white") : QStringLiteral("black"), fg.name()));
+    connect(retry, &QPushButton::clicked, this, [this] { AppStart::runDetached(_loadData()); });
+    col->addWidget(retry, 0, Qt::AlignHCenter);
+    col->addStretch(2);
+    return w;
+}
+
+void DashboardScreen::retranslate()
+{
+    // Rebuilt from what is held: the Simple tab has no request of its own to repeat, and
+    // the Advanced tab keeps its replies and filters.
+    if (m_aba == 0) {
+        render();
+        return;
+    }
+    renderBanner();
+    if (auto *tabs = m_tab ? m_tab->findChild<QWidget *>(QStringLiteral("dashboardTabs")) : nullptr) {
+        QWidget *novo = _buildDashboardTabs();
+        delete tabs->parentWidget()->layout()->replaceWidget(tabs, novo);
+        tabs->deleteLater();
+    }
+    if (m_avancado)
+        m_avancado->retraduzir();
+}

@@ -1,0 +1,498 @@
+#include "widgets/dashboards/chart_kit.h"
+
+#include "platform/reduced_motion.h"
+#include "widgets/common/adaptive_panel_modal.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ChartKit {
+
+int duracao(int ms)
+{
+    const auto motion = ReducedMotion::instance();
+    return motion && motion->enabled() ? 0 : Motion::duration(ms);
+}
+
+namespace {
+
+QVariantAnimation *novaAnimacao(QWidget *dono, double *progresso, int ms, QEasingCurve curva)
+{
+    auto *a = new QVariantAnimation(dono);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setDuration(ms);
+    a->setEasingCurve(curva);
+    QObject::connect(a, &QVariantAnimation::valueChanged, dono, [dono, progresso](const QVariant &v) {
+        *progresso = v.toDouble();
+        dono->update();
+    });
+    return a;
+}
+
+void iniciar(QVariantAnimation *a, double *progresso, int ms)
+{
+    a->stop();
+    const int d = duracao(ms);
+    if (d <= 0) {
+        *progresso = 1.0;
+        return;
+    }
+    *progresso = 0.0;
+    a->setDuration(d);
+    a->start();
+}
+
+// The plot box inside the axis bands.
+QRectF caixa(const QRect &r, const EixoY &y, const EixoX &x)
+{
+    return QRectF(r).adjusted(y.faixa, 6, -6, -x.faixa);
+}
+
+void desenharEixos(QPainter &p, const QRectF &box, double minimo, double maximo, const EixoY &y,
+                   const EixoX &x, int pontos, double (*xDe)(const QRectF &, int, int), QColor grade,
+                   QColor texto)
+{
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    const double span = maximo - minimo;
+    if (span > 0 && y.passo > 0) {
+        const double first = std::ceil(minimo / y.passo - 1e-9) * y.passo;
+        for (double v = first; v <= maximo + 1e-9; v += y.passo) {
+            const double py = box.bottom() - (v - minimo) / span * box.height();
+            p.setPen(QPen(grade, 1));
+            p.drawLine(QPointF(box.left(), std::round(py) + 0.5), QPointF(box.right(), std::round(py) + 0.5));
+            if (y.rotulo) {
+                const QString t = y.rotulo(v);
+                if (!t.isEmpty()) {
+                    p.setPen(texto);
+                    p.drawText(QRectF(0, py - 8, y.faixa - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
+                }
+            }
+        }
+    }
+    if (x.rotulo && pontos > 0) {
+        QFont fx = p.font();
+        fx.setPixelSize(int(x.tamanhoDoTexto));
+        p.setFont(fx);
+        p.setPen(texto);
+        const int passo = std::max(1, x.intervalo);
+        for (int i = 0; i < pontos; i += passo) {
+            const QString t = x.rotulo(i);
+            if (t.isEmpty())
+                continue;
+            const double px = xDe(box, i, pontos);
+            p.drawText(QRectF(px - 40, box.bottom() + 4, 80, x.faixa - 4), Qt::AlignHCenter | Qt::AlignTop, t);
+        }
+    }
+}
+
+double xDaLinha(const QRectF &box, int i, int n)
+{
+    return n <= 1 ? box.center().x() : box.left() + box.width() * i / (n - 1);
+}
+
+double xDoGrupo(const QRectF &box, int i, int n)
+{
+    return box.left() + box.width() * (i + 0.5) / std::max(1, n);
+}
+
+} // namespace
+
+// ---- Lines
+
+namespace {
+void dica(QWidget *w, QMouseEvent *e, const QStringList &dicas, int i)
+{
+    if (i >= 0 && i < dicas.size())
+        QToolTip::showText(e->globalPosition().toPoint(), dicas[i], w);
+    else
+        QToolTip::hideText();
+}
+} // namespace
+
+GraficoDeLinhas::GraficoDeLinhas(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
+}
+
+void GraficoDeLinhas::definir(QList<Serie> series, EixoY y, EixoX x, double suavidade, QColor grade,
+                              QColor textoDosEixos)
+{
+    m_anteriores = m_series;
+    m_series = std::move(series);
+    m_y = std::move(y);
+    m_x = std::move(x);
+    m_suavidade = suavidade;
+    m_grade = grade;
+    m_texto = textoDosEixos;
+    if (!m_anteriores.isEmpty())
+        iniciar(m_animacao, &m_progresso, 150);
+    update();
+}
+
+void GraficoDeLinhas::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(rect());
+    int pontos = 0;
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    for (const Serie &s : std::as_const(m_series)) {
+        pontos = std::max<int>(pontos, s.valores.size());
+        for (double v : s.valores) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    if (pontos == 0)
+        return;
+    const double minimo = m_y.minimo.value_or(lo);
+    double maximo = m_y.maximo.value_or(hi);
+    if (maximo <= minimo)
+        maximo = minimo + 1;
+    const QRectF box = caixa(rect(), m_y, m_x);
+    desenharEixos(p, box, minimo, maximo, m_y, m_x, pontos, &xDaLinha, m_grade, m_texto);
+
+    for (int si = 0; si < m_series.size(); ++si) {
+        const Serie &s = m_series[si];
+        const QList<double> *antes = si < m_anteriores.size() ? &m_anteriores[si].valores : nullptr;
+        QList<QPointF> pts;
+        for (int i = 0; i < s.valores.size(); ++i) {
+            double v = s.valores[i];
+            if (m_progresso < 1.0 && antes && i < antes->size())
+                v = (*antes)[i] + (v - (*antes)[i]) * m_progresso;
+            pts.append({xDaLinha(box, i, pontos), box.bottom() - (v - minimo) / (maximo - minimo) * box.height()});
+        }
+        QPainterPath linha(pts.first());
+        for (int i = 1; i < pts.size(); ++i) {
+            // Cubic segments whose handles follow the neighbours: a smooth curve through
+            // every point, `suavidade` setting how far the handles reach.
+            const QPointF p0 = pts[std::max(0, i - 2)], p1 = pts[i - 1], p2 = pts[i],
+                          p3 = pts[std::min<int>(pts.size() - 1, i + 1)];
+            const QPointF c1 = p1 + (p2 - p0) * m_suavidade;
+            const QPointF c2 = p2 - (p3 - p1) * m_suavidade;
+            linha.cubicTo(c1, c2, p2);
+        }
+        if (s.opacidadeArea > 0 && pts.size() > 1) {
+            QPainterPath area = linha;
+            area.lineTo(pts.last().x(), box.bottom());
+            area.lineTo(pts.first().x(), box.bottom());
+            area.closeSubpath();
+            QColor topo = s.cor;
+            topo.setAlphaF(s.opacidadeArea);
+            if (s.gradiente) {
+                QLinearGradient g(0, box.top(), 0, box.bottom());
+                QColor fundo = s.cor;
+                fundo.setAlphaF(0);
+                g.setColorAt(0, topo);
+                g.setColorAt(1, fundo);
+                p.fillPath(area, g);
+            } else {
+                p.fillPath(area, topo);
+            }
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(s.cor, s.largura, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (pts.size() == 1)
+            p.drawPoint(pts.first());
+        else
+            p.drawPath(linha);
+    }
+}
+
+// ---- Donut
+
+void GraficoDeLinhas::mouseMoveEvent(QMouseEvent *e)
+{
+    int pontos = 0;
+    for (const Serie &s : std::as_const(m_series))
+        pontos = std::max<int>(pontos, s.valores.size());
+    const QRectF box = caixa(rect(), m_y, m_x);
+    int melhor = -1;
+    double distancia = 1e9;
+    for (int i = 0; i < pontos; ++i) {
+        const double d = std::fabs(xDaLinha(box, i, pontos) - e->position().x());
+        if (d < distancia) {
+            distancia = d;
+            melhor = i;
+        }
+    }
+    dica(this, e, m_dicas, melhor);
+}
+
+Rosca::Rosca(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
+    setMinimumSize(48, 48);
+}
+
+void Rosca::definir(QList<Secao> secoes, double buraco, double minRaio, double maxRaio, double margem)
+{
+    const bool mudou = !m_secoes.isEmpty();
+    m_secoes = std::move(secoes);
+    m_buraco = buraco;
+    m_min = minRaio;
+    m_max = maxRaio;
+    m_margem = margem;
+    if (mudou)
+        iniciar(m_animacao, &m_progresso, 150);
+    update();
+}
+
+double Rosca::raio() const
+{
+    return std::clamp(std::min(width(), height()) / 2.0 - m_margem, m_min, m_max);
+}
+
+void Rosca::paintEvent(QPaintEvent *)
+{
+    double total = 0;
+    for (const Secao &s : std::as_const(m_secoes))
+        total += std::max(0.0, s.valor);
+    if (total <= 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = raio();
+    const double furo = r * m_buraco;
+    const QPointF c = QRectF(rect()).center();
+    const QRectF fora(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    const QRectF dentro(c.x() - furo, c.y() - furo, 2 * furo, 2 * furo);
+    int visiveis = 0;
+    for (const Secao &s : std::as_const(m_secoes))
+        visiveis += s.valor > 0;
+    // The gap is measured along the middle of the ring, in degrees there.
+    const double meio = (r + furo) / 2;
+    const double gap = visiveis > 1 ? 3.0 / meio * 180.0 / M_PI : 0.0;
+    const double varredura = 360.0 * m_progresso;
+    double inicio = 90.0; // from the top, clockwise
+    for (const Secao &s : std::as_const(m_secoes)) {
+        if (s.valor <= 0)
+            continue;
+        const double ang = s.valor / total * varredura;
+        const double a = std::max(0.0, ang - gap);
+        if (visiveis == 1 && m_progresso >= 1.0) {
+            QPainterPath anel;
+            anel.addEllipse(fora);
+            anel.addEllipse(dentro);
+            p.fillPath(anel, s.cor);
+        } else if (a > 0) {
+            QPainterPath path;
+            path.arcMoveTo(fora, inicio - gap / 2);
+            path.arcTo(fora, inicio - gap / 2, -a);
+            path.arcTo(dentro, inicio - gap / 2 - a, a);
+            path.closeSubpath();
+            p.fillPath(path, s.cor);
+        }
+        inicio -= ang;
+    }
+}
+
+// ---- Bars
+
+void Rosca::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPointF c = QRectF(rect()).center();
+    const QPointF d = e->position() - c;
+    const double r = std::hypot(d.x(), d.y());
+    if (r > raio() || r < raio() * m_buraco) {
+        QToolTip::hideText();
+        return;
+    }
+    // Clockwise from the top, as the sections are drawn.
+    double ang = std::atan2(d.x(), -d.y()) * 180.0 / M_PI;
+    if (ang < 0)
+        ang += 360.0;
+    double total = 0;
+    for (const Secao &s : std::as_const(m_secoes))
+        total += std::max(0.0, s.valor);
+    double acc = 0;
+    int indice = -1;
+    for (int i = 0; i < m_secoes.size() && total > 0; ++i) {
+        acc += std::max(0.0, m_secoes[i].valor) / total * 360.0;
+        if (ang <= acc) {
+            indice = i;
+            break;
+        }
+    }
+    dica(this, e, m_dicas, indice);
+}
+
+GraficoDeBarras::GraficoDeBarras(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
+}
+
+void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double maximo, EixoY y, EixoX x,
+                              QColor grade, QColor textoDosEixos)
+{
+    const bool mudou = !m_grupos.isEmpty();
+    m_grupos = std::move(grupos);
+    m_cores = std::move(cores);
+    m_maximo = maximo > 0 ? maximo : 1;
+    m_y = std::move(y);
+    m_x = std::move(x);
+    m_grade = grade;
+    m_texto = textoDosEixos;
+    if (mudou)
+        iniciar(m_animacao, &m_progresso, 150);
+    update();
+}
+
+void GraficoDeBarras::paintEvent(QPaintEvent *)
+{
+    if (m_grupos.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(rect());
+    const QRectF box = caixa(rect(), m_y, m_x);
+    desenharEixos(p, box, 0, m_maximo, m_y, m_x, m_grupos.size(), &xDoGrupo, m_grade, m_texto);
+    constexpr double kLargura = 8, kIntervalo = 3, kRaio = 3;
+    for (int g = 0; g < m_grupos.size(); ++g) {
+        const QList<double> &vs = m_grupos[g].valores;
+        const double total = vs.size() * kLargura + std::max<qsizetype>(0, vs.size() - 1) * kIntervalo;
+        double x = xDoGrupo(box, g, m_grupos.size()) - total / 2;
+        for (int i = 0; i < vs.size(); ++i, x += kLargura + kIntervalo) {
+            const double h = std::max(0.0, vs[i]) / m_maximo * box.height() * m_progresso;
+            if (h <= 0)
+                continue;
+            const QRectF bar(x, box.bottom() - h, kLargura, h);
+            // Rounded at the top only: a rounded rectangle with its lower half squared off.
+            const double rr = std::min(kRaio, h);
+            QPainterPath path;
+            path.moveTo(bar.left(), bar.bottom());
+            path.lineTo(bar.left(), bar.top() + rr);
+            path.quadTo(bar.left(), bar.top(), bar.left() + rr, bar.top());
+            path.lineTo(bar.right() - rr, bar.top());
+            path.quadTo(bar.right(), bar.top(), bar.right(), bar.top() + rr);
+            path.lineTo(bar.right(), bar.bottom());
+            path.closeSubpath();
+            p.fillPath(path, i < m_cores.size() ? m_cores[i] : QColor(Qt::gray));
+        }
+    }
+}
+
+void GraficoDeBarras::mouseMoveEvent(QMouseEvent *e)
+{
+    const QRectF box = caixa(rect(), m_y, m_x);
+    const int n = int(m_grupos.size());
+    const int i = n > 0 && box.width() > 0 ? int((e->position().x() - box.left()) / box.width() * n) : -1;
+    dica(this, e, m_dicas, i >= 0 && i < n ? i : -1);
+}
+
+// ---- Horizontal bar row
+
+double parcelaDaBarra(int valor, int maximo, double proporcao)
+{
+    if (proporcao >= 0)
+        return proporcao;
+    return maximo == 0 ? 0.0 : double(valor) / double(maximo);
+}
+
+BarraHorizontal::BarraHorizontal(const QString &rotulo, double parcela, const QString &valorTexto,
+                                 const QColor &cor, bool escuro, QWidget *parent)
+    : QWidget(parent), m_rotulo(rotulo), m_parcela(parcela), m_valor(valorTexto), m_cor(cor), m_escuro(escuro)
+{
+    m_animacao = new QVariantAnimation(this);
+    m_animacao->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animacao, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_mostrada = v.toDouble();
+        update();
+    });
+    setMinimumHeight(16);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(20);
+    setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+}
+
+void BarraHorizontal::definir(const QString &rotulo, double parcela, const QString &valorTexto, const QColor &cor)
+{
+    m_rotulo = rotulo;
+    m_valor = valorTexto;
+    m_cor = cor;
+    setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+    if (parcela != m_parcela) {
+        m_parcela = parcela;
+        if (m_mostrouUmaVez)
+            animarPara(parcela);
+    }
+    update();
+}
+
+double BarraHorizontal::larguraDoPreenchimento(double parcela, double largura)
+{
+    if (!std::isfinite(parcela))
+        parcela = 0;
+    return std::clamp(parcela * largura, std::min(3.0, largura), largura);
+}
+
+void BarraHorizontal::animarPara(double alvo)
+{
+    m_animacao->stop();
+    const int ms = duracao(420);
+    if (ms <= 0) {
+        m_mostrada = alvo;
+        update();
+        return;
+    }
+    m_animacao->setStartValue(m_mostrada);
+    m_animacao->setEndValue(alvo);
+    m_animacao->setDuration(ms);
+    m_animacao->start();
+}
+
+void BarraHorizontal::showEvent(QShowEvent *)
+{
+    if (!m_mostrouUmaVez) {
+        m_mostrouUmaVez = true;
+        m_mostrada = 0;
+        animarPara(m_parcela);
+    }
+}
+
+void BarraHorizontal::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    constexpr int kRotulo = 104, kValor = 30, kGap = 10, kTrilho = 16;
+    QFont f = font();
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.setPen(m_escuro ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
+    const QRect rotulo(0, 0, kRotulo - 6, height());
+    p.drawText(rotulo, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_rotulo, Qt::ElideRight, rotulo.width()));
+    QFont b = f;
+    b.setPixelSize(12);
+    b.setBold(true);
+    // The value column is 30 wide; a longer value (money with its count) widens it
+    // rather than running over the bar.
+    const int valorW = std::max(kValor, QFontMetrics(b).horizontalAdvance(m_valor) + 2);
+    const double trilhoW = std::max(0, width() - kRotulo - kGap - valorW);
+    const QRectF trilho(kRotulo, (height() - kTrilho) / 2.0, trilhoW, kTrilho);
+    QColor fundo = m_escuro ? QColor(Qt::white) : QColor(Qt::black);
+    fundo.setAlphaF(0.05);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fundo);
+    p.drawRoundedRect(trilho, kTrilho / 2.0, kTrilho / 2.0);
+    const double w = larguraDoPreenchimento(m_mostrada, trilhoW);
+    p.setBrush(m_cor);
+    p.drawRoundedRect(QRectF(trilho.left(), trilho.top(), w, kTrilho), std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0);
+    p.setFont(b);
+    p.setPen(m_escuro ? QColor(Qt::white) : QColor(Qt::black));
+    p.drawText(QRect(width() - valorW, 0, valorW, height()), Qt::AlignVCenter | Qt::AlignRight, m_valor);
+}
+
+} // namespace ChartKit

@@ -1,0 +1,192 @@
+#pragma once
+
+// The dashboards' painted charts: smoothed lines over filled areas, donuts whose
+// sections stand apart, grouped bars with rounded tops and the labelled horizontal bar.
+// Each is one light widget that paints itself, so a dashboard of a dozen charts stays
+// cheap to build and repaint.
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace ChartKit {
+
+// Milliseconds of an animation, or 0 when the platform asks for reduced motion.
+int duracao(int ms);
+
+struct Serie
+{
+    QList<double> valores;
+    QColor cor;
+    double largura = 2.0;
+    // Area under the line: a flat fill at `opacidadeArea`, or a vertical gradient from
+    // `opacidadeArea` at the top to clear at the bottom.
+    double opacidadeArea = 0.0;
+    bool gradiente = false;
+};
+
+struct EixoY
+{
+    std::optional<double> minimo; // none: the smallest value shown
+    std::optional<double> maximo; // none: the largest value shown
+    double passo = 1.0;           // labels are asked for every `passo` units
+    int faixa = 28;               // pixels reserved on the left
+    // The label for a position, or empty for none.
+    std::function<QString(double)> rotulo;
+};
+
+struct EixoX
+{
+    int faixa = 18;   // pixels reserved below
+    int intervalo = 1;
+    // The label for a point index, or empty for none.
+    std::function<QString(int)> rotulo;
+    double tamanhoDoTexto = 10;
+};
+
+// A line chart of several series over the same points (x = 0 .. n − 1).
+class GraficoDeLinhas : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GraficoDeLinhas(QWidget *parent = nullptr);
+
+    void definir(QList<Serie> series, EixoY y, EixoX x, double suavidade, QColor grade,
+                 QColor textoDosEixos);
+    const QList<Serie> &series() const { return m_series; }
+    // One text per point, shown while the pointer is over that point's column.
+    void setDicas(const QStringList &dicas) { m_dicas = dicas; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QList<Serie> m_series;
+    QList<Serie> m_anteriores;
+    EixoY m_y;
+    EixoX m_x;
+    double m_suavidade = 0.25;
+    QStringList m_dicas;
+    QColor m_grade;
+    QColor m_texto;
+    double m_progresso = 1.0;
+    QVariantAnimation *m_animacao;
+};
+
+struct Secao
+{
+    double valor = 0;
+    QColor cor;
+};
+
+// A ring of sections in proportion to their values, `intervalo` pixels apart along
+// the ring. `buraco` is the hole's radius as a share of the outer radius.
+class Rosca : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Rosca(QWidget *parent = nullptr);
+    void definir(QList<Secao> secoes, double buraco, double minRaio, double maxRaio,
+                 double raioPorLado);
+    // The outer radius drawn for the current size.
+    double raio() const;
+    const QList<Secao> &secoes() const { return m_secoes; }
+    // One text per section, shown while the pointer is over it.
+    void setDicas(const QStringList &dicas) { m_dicas = dicas; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QList<Secao> m_secoes;
+    double m_buraco = 0.44;
+    double m_min = 24, m_max = 130;
+    double m_margem = 6;
+    QStringList m_dicas;
+    double m_progresso = 1.0;
+    QVariantAnimation *m_animacao;
+};
+
+struct Grupo
+{
+    QList<double> valores; // one bar per series
+};
+
+// Bars in groups (one per x), each bar `largura` wide, `intervalo` apart, the top
+// corners rounded.
+class GraficoDeBarras : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GraficoDeBarras(QWidget *parent = nullptr);
+    void definir(QList<Grupo> grupos, QList<QColor> cores, double maximo, EixoY y, EixoX x,
+                 QColor grade, QColor textoDosEixos);
+    const QList<Grupo> &grupos() const { return m_grupos; }
+    // One text per group, shown while the pointer is over it.
+    void setDicas(const QStringList &dicas) { m_dicas = dicas; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QList<Grupo> m_grupos;
+    QList<QColor> m_cores;
+    QStringList m_dicas;
+    double m_maximo = 1;
+    EixoY m_y;
+    EixoX m_x;
+    QColor m_grade, m_texto;
+    double m_progresso = 1.0;
+    QVariantAnimation *m_animacao;
+};
+
+// One labelled horizontal bar: label (104 wide), track, 10, value (30 wide, bold).
+// The fill grows to its share when first shown and moves when the share changes.
+class BarraHorizontal : public QWidget
+{
+    Q_OBJECT
+public:
+    BarraHorizontal(const QString &rotulo, double parcela, const QString &valorTexto,
+                    const QColor &cor, bool escuro, QWidget *parent = nullptr);
+    void definir(const QString &rotulo, double parcela, const QString &valorTexto, const QColor &cor);
+
+    double parcela() const { return m_parcela; }
+    // The width of the fill for a track `largura` wide: at least 3, at most the track.
+    static double larguraDoPreenchimento(double parcela, double largura);
+    QString valorTexto() const { return m_valor; }
+    QString rotulo() const { return m_rotulo; }
+    QColor cor() const { return m_cor; }
+
+    QSize sizeHint() const override { return {220, 20}; }
+    QSize minimumSizeHint() const override { return {150, 16}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void animarPara(double alvo);
+
+    QString m_rotulo;
+    double m_parcela = 0;
+    double m_mostrada = 0;
+    QString m_valor;
+    QColor m_cor;
+    bool m_escuro;
+    bool m_mostrouUmaVez = false;
+    QVariantAnimation *m_animacao;
+};
+
+// The share of a bar row: `proporcao` when it is 0 or more, else value / max.
+double parcelaDaBarra(int valor, int maximo, double proporcao = -1);
+
+} // namespace ChartKit

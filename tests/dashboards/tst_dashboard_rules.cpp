@@ -1,0 +1,476 @@
+// The dashboards' rules without a window: filters and the parameters they become, the
+// card grid's rows, number formats and rounding, axis and donut rules, and the reading of
+// replies (numbers in the form the service wrote them, key order, wrong types).
+#include "l10n/l10n.h"
+#include "services/api_exceptions.h"
+#include "services/dashboards/dashboard_rules.h"
+#include "widgets/dashboards/advanced_sections.h"
+#include "widgets/dashboards/chart_kit.h"
+
+#include <QtTest>
+
+using namespace Painel;
+
+Q_DECLARE_METATYPE(Painel::Linhas)
+Q_DECLARE_METATYPE(Painel::PeriodoPainel)
+Q_DECLARE_METATYPE(Painel::TipoPainel)
+
+namespace {
+Linhas rows(std::initializer_list<std::initializer_list<int>> spans)
+{
+    // Builds rows of consecutive cards from their flexes.
+    Linhas out;
+    int i = 0;
+    for (const auto &row : spans) {
+        QList<Celula> r;
+        for (int flex : row)
+            r.append({i++, flex});
+        out.append(r);
+    }
+    return out;
+}
+} // namespace
+
+class TestDashboardRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { L10n::setLanguage(QStringLiteral("en")); }
+
+    void periods_data()
+    {
+        QTest::addColumn<PeriodoPainel>("periodo");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<int>("days");
+        QTest::newRow("week") << PeriodoPainel::semana << "7d" << "week" << 7;
+        QTest::newRow("month") << PeriodoPainel::mes << "30d" << "month" << 30;
+        QTest::newRow("three months") << PeriodoPainel::tresMeses << "3M" << "3months" << 90;
+        QTest::newRow("six months") << PeriodoPainel::seisMeses << "6M" << "6months" << 180;
+        QTest::newRow("year") << PeriodoPainel::ano << "1Y" << "year" << 365;
+        QTest::newRow("all time asks the metrics for ten years") << PeriodoPainel::tudo << "All" << "all" << 3650;
+    }
+    void periods()
+    {
+        QFETCH(PeriodoPainel, periodo);
+        QFETCH(QString, chip);
+        QFETCH(QString, wire);
+        QFETCH(int, days);
+        QCOMPARE(chipDoPeriodo(periodo), chip);
+        QCOMPARE(wireDoPeriodo(periodo), wire);
+        QCOMPARE(diasDoPeriodo(periodo), days);
+    }
+
+    void shortChipsStayAsWritten()
+    {
+        L10n::setLanguage(QStringLiteral("pt"));
+        QCOMPARE(chipDoPeriodo(PeriodoPainel::ano), QStringLiteral("1Y"));
+        QVERIFY(chipDoPeriodo(PeriodoPainel::tudo) != QStringLiteral("All"));
+        QCOMPARE(rotulo(TipoPainel::evento), QStringLiteral("Eventos"));
+        QCOMPARE(wireDoTipo(TipoPainel::evento), QStringLiteral("EVENT"));
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    void activeFilters_data()
+    {
+        QTest::addColumn<PeriodoPainel>("periodo");
+        QTest::addColumn<TipoPainel>("tipo");
+        QTest::addColumn<int>("ativos");
+        QTest::newRow("defaults") << PeriodoPainel::seisMeses << TipoPainel::tudo << 0;
+        QTest::newRow("period only") << PeriodoPainel::semana << TipoPainel::tudo << 1;
+        QTest::newRow("kind only") << PeriodoPainel::seisMeses << TipoPainel::engajamento << 1;
+        QTest::newRow("both") << PeriodoPainel::ano << TipoPainel::evento << 2;
+        QTest::newRow("all time is not the default") << PeriodoPainel::tudo << TipoPainel::tudo << 1;
+    }
+    void activeFilters()
+    {
+        QFETCH(PeriodoPainel, periodo);
+        QFETCH(TipoPainel, tipo);
+        QFETCH(int, ativos);
+        QCOMPARE(Painel::ativos(periodo, tipo), ativos);
+    }
+
+    void gridRows_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("perRow");
+        QTest::addColumn<QList<int>>("spans");
+        QTest::addColumn<Linhas>("expected");
+        QTest::newRow("P4 six cards") << 6 << 4 << QList<int>{} << rows({{1, 1, 1}, {1, 1, 1}});
+        QTest::newRow("P4 five cards") << 5 << 4 << QList<int>{} << rows({{1, 1, 1}, {1, 1}});
+        QTest::newRow("P4 eight cards") << 8 << 4 << QList<int>{} << rows({{1, 1, 1, 1}, {1, 1, 1, 1}});
+        QTest::newRow("P6 seven cards") << 7 << 6 << QList<int>{} << rows({{1, 1, 1, 1}, {1, 1, 1}});
+        QTest::newRow("P6 four cards") << 4 << 6 << QList<int>{} << rows({{1, 1, 1, 1}});
+        QTest::newRow("P8 nine cards refuses divisor 3") << 9 << 8 << QList<int>{} << rows({{1, 1, 1, 1, 1}, {1, 1, 1, 1}});
+        QTest::newRow("P1 one per row") << 3 << 1 << QList<int>{} << rows({{1}, {1}, {1}});
+        QTest::newRow("no cards") << 0 << 3 << QList<int>{} << Linhas{};
+        QTest::newRow("spans of the charts grid")
+            << 10 << 3 << QList<int>{2, 1, 2, 1, 1, 1, 1, 1, 1, 1}
+            << rows({{2, 1}, {2, 1}, {1, 1, 1}, {1, 1, 1}});
+        QTest::newRow("all spans 1 as without spans") << 5 << 4 << QList<int>{1, 1, 1, 1, 1} << rows({{1, 1, 1}, {1, 1}});
+        QTest::newRow("span wider than a row is cut to P") << 3 << 2 << QList<int>{3, 1, 1} << rows({{2}, {1, 1}});
+        QTest::newRow("spans with P1") << 3 << 1 << QList<int>{2, 1} << rows({{1}, {1}, {1}});
+        QTest::newRow("short spans list") << 4 << 3 << QList<int>{2} << rows({{2, 1}, {1, 1}});
+    }
+    void gridRows()
+    {
+        QFETCH(int, cards);
+        QFETCH(int, perRow);
+        QFETCH(QList<int>, spans);
+        QFETCH(Linhas, expected);
+        QCOMPARE(linhas(cards, perRow, spans), expected);
+    }
+
+    void gridWidths_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("perRow");
+        QTest::addColumn<bool>("strip");
+        QTest::addColumn<double>("stripCard");
+        QTest::newRow("660 one row of 4") << 660.0 << 4 << false << 0.0;
+        QTest::newRow("500 two rows of 2") << 500.0 << 3 << false << 0.0;
+        QTest::newRow("440 a strip") << 440.0 << 2 << true << 202.4;
+        QTest::newRow("200 strip cards at least 130") << 200.0 << 1 << true << 130.0;
+    }
+    void gridWidths()
+    {
+        QFETCH(double, width);
+        QFETCH(int, perRow);
+        QFETCH(bool, strip);
+        QFETCH(double, stripCard);
+        const int p = porLinha(width, 150, 4);
+        QCOMPARE(p, perRow);
+        QCOMPARE(emFaixa(true, p, 4), strip);
+        QVERIFY(!emFaixa(false, p, 4));
+        if (strip)
+            QCOMPARE(larguraNaFaixa(width), stripCard);
+        QCOMPARE(larguraNaFaixa(1000), 220.0);
+    }
+
+    void money_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("under a thousand") << qint64(12345) << "R$ 123";
+        QTest::newRow("half a real rounds up") << qint64(12350) << "R$ 124";
+        QTest::newRow("rounds to 1000 without k") << qint64(99999) << "R$ 1000";
+        QTest::newRow("one thousand") << qint64(100000) << "R$ 1.0k";
+        QTest::newRow("thousands with a decimal") << qint64(250000) << "R$ 2.5k";
+        QTest::newRow("decimal half away from zero") << qint64(125000) << "R$ 1.3k";
+        QTest::newRow("ten thousand and more") << qint64(1500000) << "R$ 15k";
+        QTest::newRow("k rounds half up") << qint64(1250000) << "R$ 13k";
+        QTest::newRow("zero") << qint64(0) << "R$ 0";
+    }
+    void money()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(dinheiro(cents), text);
+        // The real and the point whatever the language.
+        L10n::setLanguage(QStringLiteral("fr"));
+        QCOMPARE(dinheiro(cents), text);
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    void shortDuration_data()
+    {
+        QTest::addColumn<std::optional<double>>("hours");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << std::optional<double>() << "—";
+        QTest::newRow("a quarter hour") << std::optional<double>(0.25) << "15m";
+        QTest::newRow("half an hour") << std::optional<double>(0.5) << "30m";
+        QTest::newRow("just under an hour rounds to 60m") << std::optional<double>(0.9999) << "60m";
+        QTest::newRow("one hour") << std::optional<double>(1.0) << "1.0h";
+        QTest::newRow("five hours") << std::optional<double>(5.0) << "5.0h";
+        QTest::newRow("36 hours stay hours") << std::optional<double>(36.0) << "36.0h";
+        QTest::newRow("40 hours are days") << std::optional<double>(40.0) << "1.7d";
+        QTest::newRow("48 hours") << std::optional<double>(48.0) << "2.0d";
+        QTest::newRow("half away from zero") << std::optional<double>(2.25) << "2.3h";
+    }
+    void shortDuration()
+    {
+        QFETCH(std::optional<double>, hours);
+        QFETCH(QString, text);
+        QCOMPARE(duracaoCurta(hours), text);
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.25 to one place") << 0.25 << 1 << "0.3";
+        QTest::newRow("-0.25 to one place") << -0.25 << 1 << "-0.3";
+        QTest::newRow("0.15 stored low still rounds up") << 0.15 << 1 << "0.2";
+        QTest::newRow("2.5 to an integer") << 2.5 << 0 << "3";
+        QTest::newRow("tiny negative shows no minus") << -0.01 << 1 << "0.0";
+    }
+    void rounding()
+    {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(QString, text);
+        QCOMPARE(comDecimais(value, places), text);
+    }
+
+    void percentages_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("nothing decided") << 0 << 0 << 0;
+        QTest::newRow("7 of 20") << 7 << 20 << 35;
+        QTest::newRow("half rounds up") << 1 << 8 << 13;
+        QTest::newRow("two thirds") << 2 << 3 << 67;
+    }
+    void percentages()
+    {
+        QFETCH(int, part);
+        QFETCH(int, whole);
+        QFETCH(int, rate);
+        QCOMPARE(percentual(part, whole), rate);
+    }
+
+    void asSent_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << QByteArray(R"({"a": 4})") << QStringList{"a"} << "4";
+        QTest::newRow("decimal zero kept") << QByteArray(R"({"a": 4.0})") << QStringList{"a"} << "4.0";
+        QTest::newRow("fraction") << QByteArray(R"({"a": 4.5})") << QStringList{"a"} << "4.5";
+        QTest::newRow("trailing zero dropped") << QByteArray(R"({"a": 4.50})") << QStringList{"a"} << "4.5";
+        QTest::newRow("exponent is a real") << QByteArray(R"({"a": 1e2})") << QStringList{"a"} << "100.0";
+        QTest::newRow("nested in a list")
+            << QByteArray(R"({"areas": [{"rating": {"average": 5}}, {"rating": {"average": 5.0}}]})")
+            << QStringList{"areas", "1", "rating", "average"} << "5.0";
+        QTest::newRow("first of the list") << QByteArray(R"({"areas": [{"rating": {"average": 5}}, {"rating": {"average": 5.0}}]})")
+                                           << QStringList{"areas", "0", "rating", "average"} << "5";
+        QTest::newRow("negative") << QByteArray(R"({"a": -2.0})") << QStringList{"a"} << "-2.0";
+    }
+    void asSent()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, path);
+        QFETCH(QString, text);
+        QCOMPARE(RespostaPainel::ler(json).comoEnviado(path), std::optional<QString>(text));
+    }
+
+    void asSentWithoutANumber()
+    {
+        const RespostaPainel r = RespostaPainel::ler(R"({"a": "4.0", "b": null})");
+        QVERIFY(!r.comoEnviado({QStringLiteral("a")}));
+        QVERIFY(!r.comoEnviado({QStringLiteral("b")}));
+        QVERIFY(!r.comoEnviado({QStringLiteral("missing")}));
+        // Built from a map there is no text: a whole number reads as an integer.
+        QCOMPARE(RespostaPainel::deMapa({{"x", 3.0}, {"y", 3.25}}).comoEnviado({QStringLiteral("x")}), QStringLiteral("3"));
+        QCOMPARE(RespostaPainel::deMapa({{"x", 3.0}, {"y", 3.25}}).comoEnviado({QStringLiteral("y")}), QStringLiteral("3.25"));
+    }
+
+    void replyShapes()
+    {
+        QVERIFY_THROWS_EXCEPTION(ApiException, RespostaPainel::ler("{not json"));
+        QCOMPARE(RespostaPainel::ler("[1, 2]").mapa().value("data").toArray().size(), 2);
+        QVERIFY(RespostaPainel::ler("").mapa().isEmpty());
+    }
+
+    void readers()
+    {
+        const QJsonObject o = QJsonDocument::fromJson(
+                                  R"({"n": 4.9, "neg": -2.5, "t": "7", "m": {"k": 1}, "l": [{"a": 1}, 2], "big": 1e12})")
+                                  .object();
+        QCOMPARE(n(o, "n"), 4);
+        QCOMPARE(n(o, "neg"), -2);
+        QCOMPARE(n(o, "t"), 0);
+        QCOMPARE(n(o, "missing"), 0);
+        QCOMPARE(n(o, "big"), std::numeric_limits<int>::max());
+        QCOMPARE(mapa(o, "m").value("k").toInt(), 1);
+        QVERIFY(mapa(o, "n").isEmpty());
+        QCOMPARE(lista(o, "l").size(), 2);
+        QVERIFY(lista(o, "l")[1].isEmpty());
+        QVERIFY(lista(o, "m").isEmpty());
+    }
+
+    void distributionKeepsTheReplysOrderOnTies()
+    {
+        const RespostaPainel r = RespostaPainel::ler(
+            R"({"d": {"zeta": 3, "alpha": 3, "mid": 5, "none": 0, "text": "9", "beta": 3, "neg": -1}})");
+        QCOMPARE(r.chavesEmOrdem({QStringLiteral("d")}),
+                 (QStringList{"zeta", "alpha", "mid", "none", "text", "beta", "neg"}));
+        const auto es = distribuicao(r.mapa().value("d").toObject(),
+                                     QJsonArray::fromStringList(r.chavesEmOrdem({QStringLiteral("d")})), 3);
+        QCOMPARE(es, (QList<Entrada>{{"mid", 5}, {"zeta", 3}, {"alpha", 3}}));
+        QCOMPARE(distribuicao(r.mapa().value("d").toObject()).size(), 4);
+    }
+
+    void axis_data()
+    {
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("top");
+        QTest::newRow("nothing counts as 1") << 0 << 1 << 1.25;
+        QTest::newRow("3") << 3 << 1 << 3.25;
+        QTest::newRow("10") << 10 << 5 << 11.25;
+        QTest::newRow("37") << 37 << 10 << 42.5;
+        QTest::newRow("90") << 90 << 25 << 106.25;
+        QTest::newRow("2500 beyond the table") << 2500 << 1000 << 3250.0;
+    }
+    void axis()
+    {
+        QFETCH(int, largest);
+        QFETCH(int, step);
+        QFETCH(double, top);
+        QCOMPARE(passoDoEixo(std::max(1, largest)), step);
+        QCOMPARE(tetoDoEixo(largest), top);
+    }
+
+    void monthLabels()
+    {
+        QCOMPARE(intervaloDoEixoX(1), 1);
+        QCOMPARE(intervaloDoEixoX(6), 2);
+        QCOMPARE(intervaloDoEixoX(100), 12);
+        QCOMPARE(rotuloCurtoDoMes(QStringLiteral("2025-03")), QStringLiteral("2025-03"));
+        QCOMPARE(rotuloCurtoDoMes(QStringLiteral("2025-03-15")), QStringLiteral("03-15"));
+        QCOMPARE(mes(QStringLiteral("2025-03")), QStringLiteral("Mar"));
+        QCOMPARE(mes(QStringLiteral("March")), QStringLiteral("March"));
+        QCOMPARE(mes(QStringLiteral("2025-13")), QStringLiteral("2025-13"));
+    }
+
+    void donut_data()
+    {
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<quint32>>("colours");
+        QTest::addColumn<QStringList>("shares");
+        QTest::newRow("no visits: events are blue")
+            << QList<int>{0, 3, 5} << QStringList{"Events", "Room bookings"} << QList<quint32>{kAzul, kLaranja}
+            << QStringList{"38%", "63%"};
+        QTest::newRow("three equal kinds add up to 99")
+            << QList<int>{1, 1, 1} << QStringList{"Visits", "Events", "Room bookings"}
+            << QList<quint32>{kAzul, kLaranja, kVerde} << QStringList{"33%", "33%", "33%"};
+        QTest::newRow("only room bookings") << QList<int>{0, 0, 5} << QStringList{"Room bookings"} << QList<quint32>{kAzul}
+                                            << QStringList{"100%"};
+        QTest::newRow("nothing") << QList<int>{0, 0, 0} << QStringList{} << QList<quint32>{} << QStringList{};
+    }
+    void donut()
+    {
+        QFETCH(QList<int>, values);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<quint32>, colours);
+        QFETCH(QStringList, shares);
+        const auto fs = fatias({{"Visits", values[0]}, {"Events", values[1]}, {"Room bookings", values[2]}});
+        QCOMPARE(fs.size(), labels.size());
+        for (int i = 0; i < fs.size(); ++i) {
+            QCOMPARE(fs[i].rotulo, labels[i]);
+            QCOMPARE(fs[i].cor, colours[i]);
+            QCOMPARE(fs[i].parcela, shares[i]);
+        }
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<QJsonObject>("stats");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<TipoPainel>("tipo");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no reply") << QJsonObject() << false << TipoPainel::tudo << "All time · everything";
+        QTest::newRow("no periodStart") << QJsonObject{{"x", 1}} << true << TipoPainel::tudo << "All time · everything";
+        QTest::newRow("not a date") << QJsonObject{{"periodStart", "soon"}} << true << TipoPainel::evento << "Events";
+        QTest::newRow("a date") << QJsonObject{{"periodStart", "2025-07-01"}} << true << TipoPainel::engajamento
+                                << "Since Jul 1, 2025 · engagements";
+        QTest::newRow("a date and time stays that day")
+            << QJsonObject{{"periodStart", "2025-07-01T00:00:00.000Z"}} << true << TipoPainel::tudo
+            << "Since Jul 1, 2025 · everything";
+    }
+    void caption()
+    {
+        QFETCH(QJsonObject, stats);
+        QFETCH(bool, held);
+        QFETCH(TipoPainel, tipo);
+        QFETCH(QString, caption);
+        QCOMPARE(legenda(held ? &stats : nullptr, tipo), caption);
+    }
+
+    void labels()
+    {
+        QCOMPARE(rotuloPorPartes(QStringLiteral("CONFERENCE_ROOM")), QStringLiteral("Conference Room"));
+        QCOMPARE(rotuloPorPartes(QStringLiteral("NEW_LOGO")), QStringLiteral("New Logo"));
+        QCOMPARE(rotuloDeCategoria(QStringLiteral("FEATURE_REQUEST")), QStringLiteral("Feature Request"));
+        QCOMPARE(rotuloDeCategoria(QStringLiteral("PRAISE")), QStringLiteral("PRAISE"));
+        QCOMPARE(rotuloDePrioridade(QStringLiteral("BLOCKER")), QStringLiteral("BLOCKER"));
+        QCOMPARE(rotuloDeVertical(QStringLiteral("RETAIL_CPG")), QStringLiteral("Retail & CPG"));
+        QCOMPARE(rotuloDeVertical(QStringLiteral("SPACE")), QStringLiteral("SPACE"));
+        QCOMPARE(rotuloDeFormato(QStringLiteral("ORVELA_VISIT")), QStringLiteral("Orvela Visit"));
+        QCOMPARE(rotuloDeFormato(QStringLiteral("WORKSHOP")), QStringLiteral("WORKSHOP"));
+        QCOMPARE(rotuloDeExperiencia(QStringLiteral("ai_demo")), QStringLiteral("AI agent or assistant"));
+        QCOMPARE(rotuloDeDominio(QStringLiteral("pqc")), QStringLiteral("Post-quantum cryptography (PQC)"));
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<double>("average");
+        QTest::addColumn<quint32>("colour");
+        QTest::newRow("4.0 green") << 4.0 << kVerde;
+        QTest::newRow("3.0 orange") << 3.0 << kLaranja;
+        QTest::newRow("2.99 red") << 2.99 << kVermelho;
+        QTest::newRow("absent reads 0, red") << 0.0 << kVermelho;
+    }
+    void colours()
+    {
+        QFETCH(double, average);
+        QFETCH(quint32, colour);
+        QCOMPARE(corDaMedia(average), colour);
+    }
+
+    void codeColours()
+    {
+        QCOMPARE(corDaPrioridade(QStringLiteral("URGENT")), kVermelho);
+        QCOMPARE(corDaPrioridade(QStringLiteral("HIGH")), kLaranja);
+        QCOMPARE(corDaPrioridade(QStringLiteral("MEDIUM")), kAzul);
+        QCOMPARE(corDaPrioridade(QStringLiteral("LOW")), kVerde);
+        QCOMPARE(corDaPrioridade(QStringLiteral("SOMEDAY")), kVerde);
+        QCOMPARE(corDoVeredicto(QStringLiteral("CHAMPIONSHIP")), kAmarelo);
+        QCOMPARE(corDoVeredicto(QStringLiteral("MAYBE")), kCinza);
+        QCOMPARE(corDaFaixaNps(QStringLiteral("bom")), kVerde);
+        QCOMPARE(corDaFaixaNps(QStringLiteral("critico")), kVermelho);
+        QCOMPARE(corDaFaixaNps(QStringLiteral("sem-dado")), 0u);
+    }
+
+    void barShares_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<double>("proportion");
+        QTest::addColumn<double>("fill");
+        QTest::newRow("half") << 5 << 10 << -1.0 << 100.0;
+        QTest::newRow("zero still shows 3 pixels") << 0 << 10 << -1.0 << 3.0;
+        QTest::newRow("zero maximum") << 0 << 0 << -1.0 << 3.0;
+        QTest::newRow("over the maximum fills the track") << 30 << 10 << -1.0 << 200.0;
+        QTest::newRow("a given proportion wins") << 1 << 10 << 0.75 << 150.0;
+    }
+    void barShares()
+    {
+        QFETCH(int, value);
+        QFETCH(int, max);
+        QFETCH(double, proportion);
+        QFETCH(double, fill);
+        QCOMPARE(ChartKit::BarraHorizontal::larguraDoPreenchimento(ChartKit::parcelaDaBarra(value, max, proportion), 200),
+                 fill);
+    }
+
+    void tileTexts()
+    {
+        QCOMPARE(taxaDePresenca(QJsonObject{{"attendees", QJsonObject{{"fillRate", 84.5}, {"expected", 40}}}}),
+                 QStringLiteral("85% of 40 came"));
+        QVERIFY(taxaDePresenca(QJsonObject{{"attendees", QJsonObject{{"fillRate", "85"}, {"expected", 40}}}}).isEmpty());
+        QCOMPARE(diasAteDecidir(QJsonObject{{"cycle", QJsonObject{{"avgDaysToDecision", 3.25}}}}), QStringLiteral("3.3"));
+        QCOMPARE(diasAteDecidir(QJsonObject{}), QStringLiteral("—"));
+        QCOMPARE(linhaDeConversao(7, 20), QStringLiteral("7 / 20 · 35%"));
+        QCOMPARE(pontuacaoMedia(17.25), QStringLiteral("17.3 / 25"));
+        QCOMPARE(pontuacaoMedia(std::nullopt), QStringLiteral("—"));
+    }
+};
+
+QTEST_MAIN(TestDashboardRules)
+#include "tst_dashboard_rules.moc"
