@@ -47,5 +47,7 @@ RouteModule roomsModule();
 RouteModule areaJourneyModule();
 // Ratings of each area of an engagement by the people who took part.
 RouteModule areaFeedbackModule();
+// The watch companion's digest of the day.
+RouteModule watchModule();
 
 } // namespace standin::detail

@@ -18,6 +18,8 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
 #include "screens/sign_in/request_access_screen.h"
+#include "screens/watch/watch_screen.h"
+#include "services/watch/watch_build.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/shell_frame.h"
@@ -245,7 +247,7 @@ RouterConfig appRouterConfig()
         {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("id"))); }},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
         {"/tv", false, tvPlaceholder},
-        {"/watch", false, wayBack(ORV_TR_NOOP("Watch preview"))},
+        {"/watch", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return criarPaginaDoRelogio(kWatchBuild, n); }},
         {"/watch/entrar", false, wayBack(ORV_TR_NOOP("Watch sign-in"))},
         {"/kiosk", false, kioskPlaceholder},
         {"/kiosk/:room", false, kioskPlaceholder},
