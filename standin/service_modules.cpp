@@ -19,6 +19,7 @@ const QList<RouteModule> &routeModules()
         areaFeedbackModule(),
         kioskModule(),
         dashboardsModule(),
+        watchModule(),
     };
     return modules;
 }

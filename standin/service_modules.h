@@ -53,5 +53,7 @@ RouteModule kioskModule();
 std::optional<HttpResponse> servePublicUpload(ServiceState &s, const HttpRequest &r, const QStringList &seg);
 // Dashboard statistics and the fit, ticket and area metrics.
 RouteModule dashboardsModule();
+// The watch companion's digest of the day.
+RouteModule watchModule();
 
 } // namespace standin::detail

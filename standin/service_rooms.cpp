@@ -101,6 +101,33 @@ std::optional<HttpResponse> checkDetails(const QJsonObject &body, const QString 
     return std::nullopt;
 }
 
+QString hhmm(int m)
+{
+    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The free stretches of the bookable day between the booked windows, in day order,
+// so a client can offer starts and extensions without working them out itself.
+QJsonArray openSlots(const QJsonArray &booked)
+{
+    QList<std::pair<int, int>> taken;
+    for (const QJsonValue &v : booked)
+        taken.append({minutes(str(v.toObject(), "startTime")), minutes(str(v.toObject(), "endTime"))});
+    std::sort(taken.begin(), taken.end());
+    QJsonArray out;
+    int from = kDayStart;
+    for (const auto &[start, end] : std::as_const(taken)) {
+        if (start > from)
+            out.append(QJsonObject{{QStringLiteral("startTime"), hhmm(from)}, {QStringLiteral("endTime"), hhmm(std::min(start, kDayEnd))}});
+        from = std::max(from, end);
+        if (from >= kDayEnd)
+            break;
+    }
+    if (from < kDayEnd)
+        out.append(QJsonObject{{QStringLiteral("startTime"), hhmm(from)}, {QStringLiteral("endTime"), hhmm(kDayEnd)}});
+    return out;
+}
+
 HttpResponse availability(ServiceState &s, const QString &date)
 {
     if (!QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid())
@@ -122,7 +149,9 @@ HttpResponse availability(ServiceState &s, const QString &date)
     }
     QJsonArray out;
     for (auto it = kCapacity.cbegin(); it != kCapacity.cend(); ++it)
-        out.append(QJsonObject{{QStringLiteral("room"), it.key()}, {QStringLiteral("bookedSlots"), byRoom.value(it.key())}});
+        out.append(QJsonObject{{QStringLiteral("room"), it.key()},
+                               {QStringLiteral("bookedSlots"), byRoom.value(it.key())},
+                               {QStringLiteral("openSlots"), openSlots(byRoom.value(it.key()))}});
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("availability"), out}});
 }
 

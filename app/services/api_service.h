@@ -179,6 +179,15 @@ public:
     QCoro::Task<QByteArray> getFitMetricsText(int days);
     QCoro::Task<QByteArray> getTicketMetricsText(int days);
     QCoro::Task<QByteArray> getAreaMetricsText(int days);
+    // ---- Watch companion (defined in services/watch/api_service_watch.cpp)
+    // The day's digest ("mine", "office", "waiting", "queue").
+    QCoro::Task<QJsonObject> getWatchAgenda();
+    // Every room's free and booked windows on `day` ("yyyy-MM-dd").
+    QCoro::Task<QJsonObject> getWatchRooms(const QString &day);
+    // The user's latest notifications under "avisos".
+    QCoro::Task<QJsonObject> getWatchAvisos();
+    // The four counters of the day summary.
+    QCoro::Task<QJsonObject> getWatchResumo();
 
     // ---- Guest invitations and badges
     // The latest 50 invitations as records; one that does not decode fails the call

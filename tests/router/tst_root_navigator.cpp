@@ -124,7 +124,7 @@ void TestRootNavigator::rightPageShows_data()
     QTest::newRow("approvals query") << "MANAGER" << "/app/pending?roomBookingId=5"
                                      << "/app/pending?roomBookingId=5" << "Approvals"
                                      << "" << true;
-    QTest::newRow("watch") << "USER" << "/watch/entrar" << "/watch" << "Watch preview" << ""
+    QTest::newRow("watch") << "USER" << "/watch/entrar" << "/watch" << "Wear OS preview" << ""
                            << false;
 }
 

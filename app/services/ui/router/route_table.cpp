@@ -25,6 +25,8 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
 #include "screens/sign_in/request_access_screen.h"
+#include "screens/watch/watch_screen.h"
+#include "services/watch/watch_build.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/shell_frame.h"
@@ -232,17 +234,11 @@ RouterConfig appRouterConfig()
         {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("id"))); }},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
         {"/tv", false, tvScreen},
-        {"/watch", false, wayBack(ORV_TR_NOOP("Watch preview"))},
+        {"/watch", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return criarPaginaDoRelogio(kWatchBuild, n); }},
         {"/watch/entrar", false, wayBack(ORV_TR_NOOP("Watch sign-in"))},
-<<<<<<< HEAD
         {"/kiosk", false, kioskScreen},
         {"/kiosk/:room", false, kioskScreen},
-        {"/", false, placeholder(ORV_TR_NOOP("Landing"))},
-=======
-        {"/kiosk", false, kioskPlaceholder},
-        {"/kiosk/:room", false, kioskPlaceholder},
         {"/", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new LandingScreen(&n, qobject_cast<AuthProvider *>(n.session())); }},
->>>>>>> intro
         {"/login", false, signInScreen(ORV_TR_NOOP("Sign in"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new LoginScreen(a, &n); })},
         {"/intro-loop", false, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new IntroLoopScreen; }},
         {"/intro", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new IntroScreen(&n); }},

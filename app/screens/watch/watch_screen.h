@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class RootNavigator;
+class WatchApp;
+
+// The watch build's "/watch": the watch app and nothing else.
+class WatchScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WatchScreen(QWidget *parent = nullptr);
+    WatchApp *app() const { return m_app; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    WatchApp *m_app;
+};
+
+// The desktop's "/watch": the live watch app on a dark stage, at the watch's own size,
+// with a way back.
+class WatchPreviewScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WatchPreviewScreen(RootNavigator *nav, QWidget *parent = nullptr);
+    WatchApp *app() const { return m_app; }
+    // The logical size the watch app lays out for.
+    static constexpr int kTela = 328;
+
+    void voltar();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void changeEvent(QEvent *) override;
+    void showEvent(QShowEvent *) override;
+
+private:
+    void retranslate();
+
+    QPointer<RootNavigator> m_nav;
+    QLabel *m_titulo;
+    QLabel *m_subtitulo;
+    QPushButton *m_voltar;
+    QWidget *m_moldura;
+    WatchApp *m_app;
+};
+
+// The page of "/watch": the watch app itself in a watch build, the preview otherwise.
+QWidget *criarPaginaDoRelogio(bool watchBuild, RootNavigator &nav);

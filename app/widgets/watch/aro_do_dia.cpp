@@ -1,0 +1,240 @@
+#include "widgets/watch/aro_do_dia.h"
+
+#include "widgets/watch/watch_kit.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using OrvelaWatch::branco;
+using OrvelaWatch::laranja;
+
+double clamp01(double v)
+{
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+}
+
+double easeOutCubic(double t)
+{
+    const double u = 1 - t;
+    return 1 - u * u * u;
+}
+
+double easeInOutCubic(double t)
+{
+    return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+}
+
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+struct Geometria
+{
+    QPointF c;
+    double r;
+
+    QPointF em(double fracao, double radius) const
+    {
+        const double a = AroDoDia::anguloDe(fracao) * M_PI / 180.0;
+        return {c.x() + radius * std::cos(a), c.y() + radius * std::sin(a)};
+    }
+    QPointF em(double fracao) const { return em(fracao, r); }
+    QRectF caixa(double radius) const { return {c.x() - radius, c.y() - radius, 2 * radius, 2 * radius}; }
+};
+
+// An arc from place a to place b (clockwise on screen).
+void arco(QPainter &p, const Geometria &g, double radius, double a, double b)
+{
+    if (b - a <= 1e-6)
+        return;
+    const double start = -AroDoDia::anguloDe(a);
+    const double span = -270.0 * (b - a);
+    p.drawArc(g.caixa(radius), int(std::lround(start * 16)), int(std::lround(span * 16)));
+}
+
+// A strand that leaves the ring at place 0, waves `waves` times and rejoins it at `ate`.
+QPolygonF fio(const Geometria &g, double ate, int waves, double amplitude, double phase)
+{
+    QPolygonF poly;
+    const int steps = std::max(8, int(ate * 220));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        const double envelope = std::sin(M_PI * t);
+        const double off = amplitude * envelope * std::sin(2 * M_PI * waves * t * ate + phase);
+        poly << g.em(ate * t, g.r + off);
+    }
+    return poly;
+}
+
+void ponto(QPainter &p, const QPointF &at, double radius, const QColor &colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(at, radius, radius);
+}
+
+void halo(QPainter &p, const QPointF &at, double radius, const QColor &colour)
+{
+    QRadialGradient rg(at, radius);
+    rg.setColorAt(0, colour);
+    QColor edge = colour;
+    edge.setAlpha(0);
+    rg.setColorAt(1, edge);
+    p.setPen(Qt::NoPen);
+    p.setBrush(rg);
+    p.drawEllipse(at, radius, radius);
+}
+
+} // namespace
+
+void pintarAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &aro)
+{
+    const double visibilidade = clamp01(aro.visibilidade);
+    if (visibilidade <= 0.01 || area.width() < 20 || area.height() < 20)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(p.opacity() * easeOutCubic(visibilidade));
+
+    const Geometria g{area.center(), std::min(area.width(), area.height()) / 2 - 6};
+    const double o = clamp01(aro.abertura);
+    const double trilho = easeOutCubic(clamp01(o / 0.45));
+    const double avanco = easeInOutCubic(clamp01((o - 0.30) / 0.65));
+    const double agora = clamp01(aro.agora);
+    const double energia = clamp01(aro.energia);
+    const bool abrindo = o < 1.0;
+    const bool comEnergia = energia > 0;
+    // While the ring opens it flickers a little and its strands are a touch thicker.
+    const double tremor = abrindo ? 0.85 + 0.15 * std::sin(o * 47.0) : 1.0;
+    const double grossura = abrindo ? 0.5 * (1 - o) : 0.0;
+    const double respiro = comEnergia ? 0.78 + 0.22 * std::sin(2 * M_PI * energia) : 1.0;
+
+    // Track.
+    QPen pen(branco(0.07), 2, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    arco(p, g, g.r, 0, trilho);
+    if (trilho > 0 && trilho < 0.999)
+        ponto(p, g.em(trilho), 1.8, branco(0.9));
+
+    // Progress of the day.
+    const double fim = agora * avanco;
+    if (fim > 0.001) {
+        // The glow: a few wide, faint strokes stand in for a blur.
+        for (const auto &[width, alpha] : {std::pair{15.0, 0.05}, std::pair{11.0, 0.08}, std::pair{7.0, 0.22}}) {
+            p.setPen(QPen(laranja(alpha * tremor * respiro), width, Qt::SolidLine, Qt::RoundCap));
+            arco(p, g, g.r, 0, fim);
+        }
+        const double fase = 2 * M_PI * energia;
+        // Orange and white strands.
+        p.setPen(QPen(laranja(0.85 * tremor), 1.1 + grossura, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(fio(g, fim, 9, 3.2, fase));
+        p.setPen(QPen(branco(0.55 * tremor), 0.8 + grossura, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(fio(g, fim, 14, 2.4, -fase * 1.3));
+        // The third strand brightens towards now.
+        const QPolygonF terceiro = fio(g, fim, 11, 2.8, fase * 0.7 + 1.1);
+        for (int i = 1; i < terceiro.size(); ++i) {
+            const double t = double(i) / (terceiro.size() - 1);
+            p.setPen(QPen(mix(laranja(0.35 * tremor), QColor(255, 190, 160, int(240 * tremor)), t), 1.0 + grossura,
+                          Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(terceiro[i - 1], terceiro[i]);
+        }
+        if (comEnergia) {
+            // Sparks riding the third strand.
+            for (int k = 0; k < 4; ++k) {
+                double t = energia + k / 4.0;
+                t -= std::floor(t);
+                const int idx = std::clamp(int(t * (terceiro.size() - 1)), 0, int(terceiro.size()) - 1);
+                halo(p, terceiro[idx], 3.0, laranja(0.6));
+                ponto(p, terceiro[idx], 0.9, branco(0.95));
+            }
+            // Once open, a short runner travels from the start to now once per cycle.
+            if (!abrindo) {
+                const double comprimento = 0.12 * fim;
+                const double cabeca = energia * fim;
+                const double cauda = std::max(0.0, cabeca - comprimento);
+                const int passos = 12;
+                for (int i = 0; i < passos; ++i) {
+                    const double a = cauda + (cabeca - cauda) * i / passos;
+                    const double b = cauda + (cabeca - cauda) * (i + 1) / passos;
+                    p.setPen(QPen(mix(laranja(0.2), branco(0.95), double(i + 1) / passos), 2.2, Qt::SolidLine,
+                                  Qt::RoundCap));
+                    arco(p, g, g.r, a, b);
+                }
+            }
+        }
+        if (avanco > 0 && avanco < 0.999) {
+            // The growing front: a glow and small zigzag sparks.
+            const QPointF front = g.em(fim);
+            halo(p, front, 9, laranja(0.55));
+            p.setPen(QPen(laranja(0.9), 0.9, Qt::SolidLine, Qt::RoundCap));
+            for (int k = 0; k < 3; ++k) {
+                const double a = (AroDoDia::anguloDe(fim) + 90 + k * 35 + o * 400) * M_PI / 180.0;
+                const QPointF d(std::cos(a), std::sin(a));
+                const QPointF n(-d.y(), d.x());
+                QPolygonF zig;
+                zig << front + d * 3 << front + d * 5 + n * 1.5 << front + d * 7 - n * 1.5 << front + d * 9;
+                p.drawPolyline(zig);
+            }
+        }
+    }
+
+    // Marks of today's items, once the track has reached them.
+    for (const MarcaDoAro &m : aro.itens) {
+        const double f = clamp01(m.fracao);
+        if (f > trilho + 1e-9)
+            continue;
+        const QPointF at = g.em(f);
+        if (abrindo && avanco > 0 && std::abs(f - fim) < 0.03)
+            halo(p, at, 8, branco(0.6)); // flashes as the front passes
+        if (!m.passou) {
+            halo(p, at, 7, laranja(0.35));
+            ponto(p, at, 2.8, laranja());
+        } else {
+            ponto(p, at, 2.0, branco(0.25));
+        }
+    }
+
+    // The current time, once the opening is nearly done.
+    if (o >= 0.9) {
+        const QPointF dentro = g.em(agora, g.r - 5);
+        const QPointF fora = g.em(agora, g.r + 5);
+        double clarao = 0.5;
+        if (comEnergia && !abrindo && energia > 0.88)
+            clarao = 0.5 + 0.5 * (energia - 0.88) / 0.12; // the runner arrives
+        halo(p, g.em(agora), 8 + 6 * (clarao - 0.5), laranja(clarao));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(dentro, fora);
+    }
+    p.restore();
+}
+
+AroDoDiaWidget::AroDoDiaWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("watchDayRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AroDoDiaWidget::setAro(const AroDoDia &aro)
+{
+    if (aro == m_aro)
+        return;
+    m_aro = aro;
+    update();
+}
+
+void AroDoDiaWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    pintarAroDoDia(p, rect(), m_aro);
+}

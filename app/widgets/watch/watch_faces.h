@@ -1,0 +1,38 @@
+#pragma once
+
+// The content of the watch's five faces, built afresh from the app's data on every
+// rebuild. A builder keeps no state: absent data gives the loading block, and the
+// tap actions come from the watch app (an empty action leaves the parts inert).
+
+#include "services/watch/pulso.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace Faces {
+
+// Now: the date and time, the next item (or an empty state), the rooms in use.
+QWidget *agora(bool agendaFalhou, const std::optional<Pulso> &pulso, const QDateTime &relogio, int salasEmUso);
+// Today: today's remaining items, else "Nothing today." with the next four days' items.
+QList<QWidget *> hoje(const std::function<void(ItemPtr)> &aoTocarItem, const std::optional<Pulso> &pulso,
+                      const QDateTime &relogio);
+// Rooms: every room, busy until or free until, and the count of free rooms.
+QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &aoTocarSala, const QDateTime &relogio,
+                       const std::optional<QList<SalaDoPulso>> &salas);
+// Alerts: the first eight alerts and, with unread ones, "Mark all as read".
+QList<QWidget *> avisos(const std::function<void()> &marcarTodos, const std::optional<QJsonArray> &avisos,
+                        int naoLidos);
+// Your day: four counters and the menu.
+QList<QWidget *> resumo(const std::function<void()> &abrirMenu, const std::optional<QJsonObject> &resumo);
+
+// The colour of an item's dot: orange pending, blue room booking, faint white else.
+QColor corDoItem(const ItemDoPulso &item);
+
+} // namespace Faces

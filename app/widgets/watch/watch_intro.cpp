@@ -1,0 +1,220 @@
+#include "widgets/watch/watch_intro.h"
+
+#include "l10n/l10n.h"
+#include "services/watch/intro_sound.h"
+#include "widgets/common/theme.h"
+#include "widgets/watch/watch_kit.h"
+
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <random>
+
+using namespace OrvelaWatch;
+
+namespace {
+
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
+
+double easeOut(double t)
+{
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+}
+
+double easeInOut(double t)
+{
+    return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(t);
+}
+
+QSvgRenderer &logo()
+{
+    static QSvgRenderer renderer(QStringLiteral(":/assets/icons/orvela-mark-w.svg"));
+    return renderer;
+}
+
+} // namespace
+
+void pintarIntro(QPainter &p, const QSizeF &size, qreal v)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double fade = easeInOut(clamp01((v - 0.72) / 0.28));
+    p.setOpacity(1 - fade);
+    p.fillRect(QRectF(QPointF(0, 0), size), Qt::black);
+
+    // Dust rising as the film runs.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 26; ++i) {
+        const double x = uni(rng);
+        const double start = uni(rng);
+        const double sz = uni(rng);
+        double pr = start + 0.35 * v;
+        pr -= std::floor(pr);
+        p.setBrush(branco(std::clamp((1 - pr) * 0.3 * v, 0.0, 0.3)));
+        const double r = 0.5 + 1.4 * sz;
+        p.drawEllipse(QPointF(x * size.width(), (1 - pr) * size.height()), r, r);
+    }
+
+    const QPointF c(size.width() / 2, size.height() / 2);
+    // Glow behind the mark.
+    const double b = easeOut(clamp01((v - 0.15) / 0.45));
+    if (b > 0) {
+        const double radius = 60 * b + 18 + 60;
+        QRadialGradient g(c, radius);
+        QColor orange = QColor::fromRgb(0xFFF55324);
+        orange.setAlphaF(float(0.28 * b));
+        g.setColorAt(0, orange);
+        g.setColorAt(std::max(0.01, (60 * b) / radius), orange);
+        g.setColorAt(1, Qt::transparent);
+        p.setBrush(g);
+        p.drawEllipse(c, radius, radius);
+    }
+
+    // The mark.
+    const double a = curvaDeEntrada(clamp01(v / 0.55));
+    if (a > 0 && logo().isValid()) {
+        const QSizeF natural = logo().defaultSize();
+        const double h = 54 * (0.6 + 0.4 * a);
+        const double w = natural.height() > 0 ? h * natural.width() / natural.height() : h;
+        p.save();
+        p.setOpacity(p.opacity() * a);
+        logo().render(&p, QRectF(c.x() - w / 2, c.y() - h / 2, w, h));
+        p.restore();
+    }
+
+    // The wordmark, 46 px below the middle.
+    const double word = clamp01((v - 0.35) / 0.25);
+    if (word > 0) {
+        QFont f(QString::fromLatin1(kBodyFontFamily));
+        f.setPixelSize(9);
+        f.setWeight(QFont::Bold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 3.2);
+        p.setFont(f);
+        p.setPen(branco(0.7 * word));
+        p.drawText(QRectF(0, c.y() + 46 - 10, size.width(), 20), Qt::AlignCenter, QStringLiteral("ORVELA SCHEDULER"));
+    }
+    p.restore();
+}
+
+WatchIntro::WatchIntro(std::function<void()> aoTerminar, QWidget *parent)
+    : QWidget(parent), m_aoTerminar(std::move(aoTerminar))
+{
+    setObjectName(QStringLiteral("watchIntro"));
+    setAccessibleName(L10n::tr("Intro film. Tap to skip."));
+    setFocusPolicy(Qt::StrongFocus);
+    m_filme = new QVariantAnimation(this);
+    m_filme->setStartValue(0.0);
+    m_filme->setEndValue(1.0);
+    m_filme->setDuration(kDuracaoMs);
+    connect(m_filme, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setValor(v.toReal()); });
+    connect(m_filme, &QVariantAnimation::finished, this, [this] { encerrar(); });
+}
+
+WatchIntro::~WatchIntro()
+{
+    m_filme->stop();
+    pararSom();
+}
+
+void WatchIntro::showEvent(QShowEvent *)
+{
+    if (m_comecou)
+        return;
+    m_comecou = true;
+    // After the first frame is on screen.
+    QTimer::singleShot(0, this, [this] { comecar(); });
+}
+
+void WatchIntro::comecar()
+{
+    if (semMovimento()) {
+        encerrar();
+        return;
+    }
+    try {
+        if (auto s = IntroSound::instance())
+            s->play(QStringLiteral("sounds/intro-reveal.mp3"));
+    } catch (...) {
+        // Silent film then.
+    }
+    m_filme->start();
+}
+
+void WatchIntro::pararSom()
+{
+    try {
+        if (auto s = IntroSound::instance())
+            s->stop();
+    } catch (...) {
+    }
+}
+
+void WatchIntro::setValor(qreal v)
+{
+    m_v = v;
+    // Once it has faded out the faces below take the touches.
+    setAttribute(Qt::WA_TransparentForMouseEvents, v >= 1.0 - 1e-6);
+    update();
+}
+
+void WatchIntro::pular()
+{
+    if (m_encerrado)
+        return;
+    pararSom();
+    const qreal from = m_v;
+    m_filme->stop();
+    if (semMovimento()) {
+        encerrar();
+        return;
+    }
+    m_filme->setStartValue(from);
+    m_filme->setEndValue(1.0);
+    m_filme->setDuration(260);
+    m_filme->start();
+}
+
+void WatchIntro::encerrar()
+{
+    if (m_encerrado)
+        return;
+    m_encerrado = true;
+    setValor(1.0);
+    pararSom();
+    if (m_aoTerminar)
+        m_aoTerminar();
+}
+
+void WatchIntro::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    pular();
+}
+
+void WatchIntro::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) {
+        e->accept();
+        pular();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void WatchIntro::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    pintarIntro(p, size(), m_v);
+}

@@ -1,0 +1,564 @@
+#include "widgets/watch/watch_overlays.h"
+
+#include "l10n/l10n.h"
+#include "platform/haptics.h"
+#include "widgets/common/icon.h"
+#include "widgets/watch/backdrop_blur.h"
+#include "widgets/watch/watch_kit.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <qcorotimer.h>
+
+#include <cmath>
+
+using namespace OrvelaWatch;
+
+QWidget *mostradorDe(QWidget *context)
+{
+    for (QWidget *w = context; w; w = w->parentWidget())
+        if (w->property("watchDisplay").toBool())
+            return w;
+    return context ? context->window() : nullptr;
+}
+
+// ---------------------------------------------------------------- TelaDoRelogio
+
+TelaDoRelogio::TelaDoRelogio(QWidget *display) : QWidget(display)
+{
+    setGeometry(display->rect());
+    display->installEventFilter(this);
+}
+
+bool TelaDoRelogio::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TelaDoRelogio::terminar(const QVariant &result)
+{
+    if (m_terminado)
+        return;
+    m_terminado = true;
+    emit terminou(result);
+}
+
+struct FimDaTela::Estado
+{
+    bool fim = false;
+    QVariant resultado;
+    std::coroutine_handle<> esperando;
+    QMetaObject::Connection a, b;
+
+    static void acabar(const std::shared_ptr<Estado> &e, const QVariant &r)
+    {
+        if (e->fim)
+            return;
+        e->fim = true;
+        e->resultado = r;
+        QObject::disconnect(e->a);
+        QObject::disconnect(e->b);
+        if (const auto h = e->esperando)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+FimDaTela::FimDaTela(TelaDoRelogio *tela) : m_estado(std::make_shared<Estado>())
+{
+    if (!tela) {
+        m_estado->fim = true;
+        return;
+    }
+    const std::weak_ptr<Estado> weak = m_estado;
+    m_estado->a = QObject::connect(tela, &TelaDoRelogio::terminou, [weak](const QVariant &r) {
+        if (auto e = weak.lock())
+            Estado::acabar(e, r);
+    });
+    m_estado->b = QObject::connect(tela, &QObject::destroyed, [weak] {
+        if (auto e = weak.lock())
+            Estado::acabar(e, QVariant());
+    });
+}
+
+bool FimDaTela::await_ready() const noexcept
+{
+    return m_estado->fim;
+}
+
+void FimDaTela::await_suspend(std::coroutine_handle<> awaiting) noexcept
+{
+    m_estado->esperando = awaiting;
+}
+
+QVariant FimDaTela::await_resume()
+{
+    return m_estado->resultado;
+}
+
+// ---------------------------------------------------------------- avisoRapido
+
+namespace {
+
+std::chrono::milliseconds g_duracaoDoAviso{1900};
+
+class CartaoDoAviso : public QWidget
+{
+public:
+    CartaoDoAviso(QWidget *display, const QString &texto, bool ok) : QWidget(display), m_texto(texto), m_ok(ok)
+    {
+        setObjectName(QStringLiteral("watchToast"));
+        setAccessibleName(texto);
+        setProperty("ok", ok);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int w = 152;
+        const QFontMetricsF fm(corpo(11.5));
+        m_linhas = linhas(texto, w - 32);
+        const int h = 16 + 26 + 9 + int(std::ceil(m_linhas.size() * fm.height() * 1.25)) + 14;
+        resize(w, h);
+        move((display->width() - w) / 2, (display->height() - h) / 2);
+        // The card sits over the faces: take their picture now, before it shows.
+        m_fundo = fundoDesfocado(display, 12).copy(geometry());
+        if (semMovimento()) {
+            m_v = 1;
+        } else {
+            auto *anim = new QVariantAnimation(this);
+            anim->setDuration(300);
+            anim->setStartValue(0.0);
+            anim->setEndValue(1.0);
+            connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_v = curvaDeEntrada(v.toReal());
+                update();
+            });
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+        show();
+        raise();
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(m_v);
+        const qreal s = 0.88 + 0.12 * m_v;
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        p.scale(s, s);
+        p.translate(-c);
+        const QColor accent = m_ok ? verde() : laranja();
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 22, 22);
+        p.save();
+        p.setClipPath(shape);
+        p.drawImage(QPointF(0, 0), m_fundo);
+        p.restore();
+        p.fillPath(shape, cartaoDoAviso());
+        QColor border = accent;
+        border.setAlphaF(0.35f);
+        p.setPen(QPen(border, 1));
+        p.drawPath(shape);
+        // The badge: an accent circle with its glow.
+        const QPointF at(width() / 2.0, 16 + 13);
+        QRadialGradient glow(at, 13 + 14);
+        QColor g = accent;
+        g.setAlphaF(0.45f);
+        glow.setColorAt(0.45, g);
+        glow.setColorAt(1, Qt::transparent);
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(at, 27, 27);
+        p.setBrush(accent);
+        p.drawEllipse(at, 13, 13);
+        Icon::paint(p, QRectF(at.x() - 8, at.y() - 8, 16, 16),
+                    m_ok ? QStringLiteral("check") : QStringLiteral("priority_high"), 16, Qt::black);
+        p.setFont(corpo(11.5));
+        p.setPen(branco(0.95));
+        const QFontMetricsF fm(corpo(11.5));
+        qreal y = 16 + 26 + 9;
+        for (const QString &line : m_linhas) {
+            p.drawText(QRectF(16, y, width() - 32, fm.height() * 1.25), Qt::AlignCenter, line);
+            y += fm.height() * 1.25;
+        }
+    }
+
+private:
+    static QStringList linhas(const QString &text, int width)
+    {
+        QStringList out;
+        QTextLayout layout(text, corpo(11.5));
+        QTextOption o;
+        o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width);
+            out << text.mid(l.textStart(), l.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return out;
+    }
+
+    QString m_texto;
+    bool m_ok;
+    QStringList m_linhas;
+    QImage m_fundo;
+    qreal m_v = 0;
+};
+
+} // namespace
+
+std::chrono::milliseconds duracaoDoAviso()
+{
+    return g_duracaoDoAviso;
+}
+
+void setDuracaoDoAviso(std::chrono::milliseconds ms)
+{
+    g_duracaoDoAviso = ms;
+}
+
+QCoro::Task<void> avisoRapido(QWidget *context, QString texto, bool ok)
+{
+    QWidget *display = mostradorDe(context);
+    if (!display)
+        co_return;
+    QPointer<QWidget> card = new CartaoDoAviso(display, texto, ok);
+    co_await QCoro::sleepFor(g_duracaoDoAviso);
+    delete card.data();
+}
+
+// ---------------------------------------------------------------- TelaDeSelecao
+
+namespace {
+
+// The back chevron at the picker's left edge.
+class Voltar : public QAbstractButton
+{
+public:
+    explicit Voltar(QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("watchPickerBack"));
+        setAccessibleName(L10n::tr("Back"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        resize(6 + 22 + 6, 20 + 22 + 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        Icon::paint(p, QRectF(6, 20, 22, 22), QStringLiteral("chevron_left"), 22,
+                    hasFocus() ? laranja() : branco(0.35));
+    }
+};
+
+QWidget *ancestorChip(QWidget *w, QWidget *stop)
+{
+    for (; w && w != stop; w = w->parentWidget())
+        if (qobject_cast<ChipDoPulso *>(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QString> contexto,
+                             QList<OpcaoDoPulso> opcoes, std::optional<QString> vazio)
+    : TelaDoRelogio(display)
+{
+    setObjectName(QStringLiteral("watchPicker"));
+    setAccessibleName(titulo);
+    setFocusPolicy(Qt::StrongFocus);
+    // The faces stay visible behind, blurred and darkened.
+    m_fundo = fundoDesfocado(display, 14);
+
+    const int side = std::min(width(), height());
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(int(0.13 * side), int(0.16 * side), int(0.13 * side), int(0.16 * side));
+    m_janela = new JanelaDoMostrador(0.2, this);
+    outer->addWidget(m_janela);
+
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(new TituloDeFace(titulo, content));
+    if (contexto) {
+        column->addSpacing(6);
+        auto *ctx = new RotuloDoPulso(*contexto, corpo(10.5), branco(0.5), Qt::AlignHCenter, 2, content);
+        ctx->setObjectName(QStringLiteral("watchPickerContext"));
+        column->addWidget(ctx);
+    }
+    column->addSpacing(10);
+    if (!opcoes.isEmpty()) {
+        QList<QWidget *> chips;
+        for (const OpcaoDoPulso &o : opcoes) {
+            ChipDoPulso::Campos c;
+            c.rotulo = o.rotulo;
+            c.detalhe = o.detalhe;
+            c.icone = o.icone;
+            c.seta = o.seta;
+            c.marcado = o.marcado;
+            const QVariant valor = o.valor;
+            c.aoTocar = [this, valor] {
+                if (auto h = Haptics::instance())
+                    h->selectionClick();
+                escolher(valor);
+            };
+            chips << new ChipDoPulso(c);
+        }
+        auto *cascata = new EntradaEmCascata(45, content);
+        cascata->setFilhos(chips, true);
+        column->addWidget(cascata);
+    } else {
+        column->addSpacing(18);
+        auto *empty = new RotuloDoPulso(vazio.value_or(QStringLiteral("—")), corpo(12), branco(0.6), Qt::AlignHCenter,
+                                        3, content);
+        empty->setObjectName(QStringLiteral("watchPickerEmpty"));
+        column->addWidget(empty);
+        column->addSpacing(18);
+    }
+    column->addStretch(1);
+    m_janela->setWidget(content);
+
+    auto *back = new Voltar(this);
+    back->move(0, (height() - back->height()) / 2);
+    connect(back, &QAbstractButton::clicked, this, [this] { sair(); });
+
+    auto *effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(effect);
+    m_anim = new QVariantAnimation(this);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant &v) {
+        m_visivel = v.toReal();
+        effect->setOpacity(curvaDeEntrada(m_visivel));
+    });
+    if (semMovimento()) {
+        effect->setOpacity(1);
+        m_visivel = 1;
+    } else {
+        effect->setOpacity(0);
+        m_anim->setDuration(300);
+        m_anim->setStartValue(0.0);
+        m_anim->setEndValue(1.0);
+        m_anim->start();
+    }
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TelaDeSelecao::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_fundo);
+    p.fillRect(rect(), QColor(0, 0, 0, int(0.72 * 255)));
+}
+
+void TelaDeSelecao::escolher(const QVariant &valor)
+{
+    fechar(valor);
+}
+
+void TelaDeSelecao::sair()
+{
+    fechar(QVariant());
+}
+
+void TelaDeSelecao::fechar(const QVariant &result)
+{
+    if (terminado())
+        return;
+    terminar(result);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (semMovimento()) {
+        deleteLater();
+        return;
+    }
+    m_anim->stop();
+    m_anim->setDuration(180);
+    m_anim->setStartValue(m_visivel);
+    m_anim->setEndValue(0.0);
+    connect(m_anim, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    m_anim->start();
+}
+
+void TelaDeSelecao::mousePressEvent(QMouseEvent *e)
+{
+    m_pressionado = true;
+    m_arrastando = false;
+    m_inicio = m_ultimo = e->globalPosition();
+    m_ultimoMs = QDateTime::currentMSecsSinceEpoch();
+    m_velocidade = 0;
+    m_rolagemInicial = m_janela->verticalScrollBar()->value();
+    e->accept();
+}
+
+void TelaDeSelecao::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!m_pressionado)
+        return;
+    const QPointF d = e->globalPosition() - m_inicio;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 dt = std::max<qint64>(1, now - m_ultimoMs);
+    m_velocidade = (e->globalPosition().x() - m_ultimo.x()) * 1000.0 / dt;
+    m_ultimo = e->globalPosition();
+    m_ultimoMs = now;
+    if (!m_arrastando && std::hypot(d.x(), d.y()) > 8)
+        m_arrastando = true;
+    if (m_arrastando && std::abs(d.y()) > std::abs(d.x()))
+        m_janela->verticalScrollBar()->setValue(m_rolagemInicial - int(d.y()));
+}
+
+void TelaDeSelecao::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (!m_pressionado)
+        return;
+    m_pressionado = false;
+    const QPointF d = e->globalPosition() - m_inicio;
+    if (!m_arrastando) {
+        // A tap that hit no option leaves.
+        if (!ancestorChip(childAt(e->position().toPoint()), this))
+            sair();
+        return;
+    }
+    // A swipe to the right that is still moving fast leaves; slower ones, left swipes
+    // and vertical drags do not.
+    if (d.x() > 0 && std::abs(d.x()) > std::abs(d.y()) && m_velocidade > 250)
+        sair();
+}
+
+void TelaDeSelecao::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
+        e->accept();
+        sair();
+        return;
+    }
+    TelaDoRelogio::keyPressEvent(e);
+}
+
+QCoro::Task<QVariant> abrirSeletor(QWidget *context, QList<OpcaoDoPulso> opcoes, QString titulo,
+                                   std::optional<QString> contexto, std::optional<QString> vazio)
+{
+    QWidget *display = mostradorDe(context);
+    if (!display)
+        co_return QVariant();
+    auto *tela = new TelaDeSelecao(display, titulo, contexto, opcoes, vazio);
+    FimDaTela fim(tela);
+    const QVariant result = co_await fim;
+    co_return QVariant(result);
+}
+
+// ---------------------------------------------------------------- veil
+
+namespace {
+
+// The turning arc: 1.7 radians of a sweep from transparent to opaque orange.
+class ArcoGirando : public QWidget
+{
+public:
+    explicit ArcoGirando(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("watchSpinnerArc"));
+        resize(34, 34);
+        m_anim = new QVariantAnimation(this);
+        m_anim->setDuration(900);
+        m_anim->setStartValue(0.0);
+        m_anim->setEndValue(360.0);
+        m_anim->setLoopCount(-1);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angulo = v.toReal();
+            update();
+        });
+        if (!semMovimento())
+            m_anim->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        p.translate(box.center());
+        p.rotate(m_angulo);
+        p.translate(-box.center());
+        // Qt's conical gradient turns counter-clockwise; mirrored, it sweeps clockwise
+        // from transparent at angle 0 to opaque after a full turn.
+        QConicalGradient g(box.center(), 0);
+        g.setColorAt(0, laranja());
+        g.setColorAt(1, laranja(0));
+        p.setPen(QPen(QBrush(g), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box, 0, -int(1.7 * 180 / M_PI * 16));
+    }
+
+private:
+    QVariantAnimation *m_anim;
+    qreal m_angulo = 0;
+};
+
+class Girando : public TelaDoRelogio
+{
+public:
+    explicit Girando(QWidget *display) : TelaDoRelogio(display)
+    {
+        setObjectName(QStringLiteral("watchBusyVeil"));
+        setAccessibleName(L10n::tr("Loading"));
+        auto *arc = new ArcoGirando(this);
+        arc->move((width() - arc->width()) / 2, (height() - arc->height()) / 2);
+        m_arc = arc;
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, int(0.55 * 255)));
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (m_arc)
+            m_arc->move((width() - m_arc->width()) / 2, (height() - m_arc->height()) / 2);
+    }
+    // The veil takes every touch and key so nothing under it runs meanwhile.
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
+    void keyPressEvent(QKeyEvent *e) override { e->accept(); }
+
+private:
+    QWidget *m_arc = nullptr;
+};
+
+} // namespace
+
+QWidget *mostrarVeu(QWidget *context)
+{
+    QWidget *display = mostradorDe(context);
+    if (!display)
+        return nullptr;
+    auto *veu = new Girando(display);
+    veu->setFocus(Qt::OtherFocusReason);
+    return veu;
+}

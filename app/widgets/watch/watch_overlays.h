@@ -1,0 +1,142 @@
+#pragma once
+
+// What opens on top of the watch faces, always inside the watch display: the short
+// toast, the full-screen option picker and the veil with a turning arc that covers
+// the watch while a request runs.
+
+#include <QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <chrono>
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+class JanelaDoMostrador;
+class QVariantAnimation;
+
+// The watch display that holds `context` (the nearest widget marked "watchDisplay"),
+// else its window: overlays of the watch never spill over the desktop around it.
+QWidget *mostradorDe(QWidget *context);
+
+// A layer that covers the whole watch display and follows its size.
+class TelaDoRelogio : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TelaDoRelogio(QWidget *display);
+
+Q_SIGNALS:
+    // Emitted once, with the result (empty for none).
+    void terminou(const QVariant &result);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void terminar(const QVariant &result);
+    bool terminado() const { return m_terminado; }
+
+private:
+    bool m_terminado = false;
+};
+
+// Awaits a layer's end; a destroyed layer ends with an empty result. Resumes queued,
+// never inside the layer's own signal or destructor.
+class FimDaTela
+{
+public:
+    explicit FimDaTela(TelaDoRelogio *tela);
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept;
+    QVariant await_resume();
+
+    struct Estado;
+
+private:
+    std::shared_ptr<Estado> m_estado;
+};
+
+// ---- Short toast
+
+// How long a toast stays (1.9 s); tests shorten it.
+std::chrono::milliseconds duracaoDoAviso();
+void setDuracaoDoAviso(std::chrono::milliseconds ms);
+
+// Centres a toast card on the watch display, waits and removes it; completes when it
+// is gone. Green with a check mark when `ok`, orange with an exclamation mark else.
+QCoro::Task<void> avisoRapido(QWidget *context, QString texto, bool ok = true);
+
+// ---- Option picker
+
+struct OpcaoDoPulso
+{
+    QVariant valor;
+    QString rotulo;
+    std::optional<QString> detalhe;
+    std::optional<QString> icone;
+    bool marcado = false;
+    bool seta = false;
+};
+
+class TelaDeSelecao : public TelaDoRelogio
+{
+    Q_OBJECT
+public:
+    TelaDeSelecao(QWidget *display, QString titulo, std::optional<QString> contexto, QList<OpcaoDoPulso> opcoes,
+                  std::optional<QString> vazio);
+
+    // Leaves without a choice.
+    void sair();
+    void escolher(const QVariant &valor);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    void fechar(const QVariant &result);
+
+    QImage m_fundo;
+    JanelaDoMostrador *m_janela = nullptr;
+    QVariantAnimation *m_anim = nullptr;
+    qreal m_visivel = 0;
+    QPointF m_inicio;
+    QPointF m_ultimo;
+    qint64 m_ultimoMs = 0;
+    qreal m_velocidade = 0;
+    int m_rolagemInicial = 0;
+    bool m_arrastando = false;
+    bool m_pressionado = false;
+};
+
+// Opens the picker on the watch display of `context`; completes with the chosen
+// option's value, or an empty value when the user leaves it.
+QCoro::Task<QVariant> abrirSeletor(QWidget *context, QList<OpcaoDoPulso> opcoes, QString titulo,
+                                   std::optional<QString> contexto = std::nullopt,
+                                   std::optional<QString> vazio = std::nullopt);
+
+// ---- Spinner veil
+
+// Shows the veil over the watch display of `context`; deleting it removes it.
+QWidget *mostrarVeu(QWidget *context);
+
+// Runs `tarefa` under the veil. The veil is gone before the caller sees the result
+// or the failure, which passes on unchanged.
+template<typename T>
+QCoro::Task<T> comEspera(QWidget *context, QCoro::Task<T> tarefa)
+{
+    struct Remove
+    {
+        QPointer<QWidget> veu;
+        ~Remove() { delete veu.data(); }
+    } remove{mostrarVeu(context)};
+    if constexpr (std::is_void_v<T>)
+        co_await std::move(tarefa);
+    else
+        co_return co_await std::move(tarefa);
+}

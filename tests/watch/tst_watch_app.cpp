@@ -1,0 +1,359 @@
+// The watch app against the stand-in: its five loads, the tick and the ten-minute
+// reload, failures that keep the last good data, the pager and its dots, the menu's
+// pickers, marking alerts read, and the "/watch" page of both builds.
+#include "app_start.h"
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "providers/locale_provider.h"
+#include "router/fake_session.h"
+#include "screens/watch/watch_app.h"
+#include "screens/watch/watch_screen.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/watch/hora.h"
+#include "support/fake_credential_store.h"
+#include "support/fakes/fake_platform.h"
+#include "support/standin_fixture.h"
+#include "widgets/watch/aro_do_dia.h"
+#include "widgets/watch/watch_kit.h"
+#include "widgets/watch/watch_overlays.h"
+#include "widgets/watch/watch_pager.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+const QDateTime kNow(QDate::currentDate(), QTime(10, 10));
+
+} // namespace
+
+class TestWatchApp : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::shared_ptr<fakes::FakeHaptics> haptics;
+    std::shared_ptr<fakes::FakeReducedMotion> motion;
+
+    void signInAs(const QString &login)
+    {
+        const QString token = reviewtest::signIn(*service, login);
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+    }
+
+    std::unique_ptr<WatchApp> startApp(int tickMs = 600000)
+    {
+        WatchApp::Ambiente amb;
+        amb.agora = [] { return kNow; };
+        amb.tickMs = tickMs;
+        amb.intro = false;
+        auto app = std::make_unique<WatchApp>(amb);
+        app->resize(328, 328);
+        app->show();
+        return app;
+    }
+
+    // Waits until each of the five sources answered once more.
+    static bool waitLoads(WatchApp &app, QSignalSpy &spy, int from = 0)
+    {
+        return QTest::qWaitFor([&] { return spy.size() >= from + 5; }, 10000);
+    }
+
+    int requestsTo(const QString &path)
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.path() == path ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        service->setClock([] { return kNow.toUTC(); });
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        haptics = std::make_shared<fakes::FakeHaptics>();
+        motion = std::make_shared<fakes::FakeReducedMotion>();
+        motion->value = true;
+        Haptics::setInstance(haptics);
+        ReducedMotion::setInstance(motion);
+        Hora::setFormato24h(true);
+    }
+
+    void cleanup()
+    {
+        Haptics::setInstance(nullptr);
+        ReducedMotion::setInstance(nullptr);
+        Hora::setFormato24h(std::nullopt);
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        fx.reset();
+    }
+
+    void loadsAgainstTheStandin()
+    {
+        signInAs(QStringLiteral("mira.multi"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        QVERIFY(app->pulso().has_value());
+        QVERIFY(!app->agendaFalhou());
+        bool own = false;
+        for (const ItemPtr &i : app->pulso()->meus)
+            own = own || i->id == QStringLiteral("rb-watch-multi");
+        QVERIFY(own);
+        QCOMPARE(app->salas()->size(), 4);
+        // The stand-in's seed: the conference room and the agile space are taken at 10:10.
+        QCOMPARE(app->salasEmUso(), 2);
+        QVERIFY(app->naoLidos() >= 1);
+        QCOMPARE(app->resumo()->value("livres").toInt(), 2);
+        QCOMPARE(app->papelAtivo().value_or(QString()), QStringLiteral("MANAGER"));
+        QCOMPARE(app->papeis(), (QStringList{"MANAGER", "SUPPORT", "USER"}));
+        QVERIFY(app->ehGestor());
+        QCOMPARE(requestsTo("/api/rooms/availability/" + kNow.date().toString(Qt::ISODate)), 1);
+
+        // The Now face shows the next own item; the rooms face its chips.
+        QWidget *rooms = app->face(2);
+        QCOMPARE(rooms->findChildren<ChipDoPulso *>().size(), 4);
+        QWidget *now = app->face(0);
+        QVERIFY(now->findChild<QWidget *>(QStringLiteral("watchNext")));
+        QCOMPARE(now->findChild<QWidget *>(QStringLiteral("watchFooter"))->accessibleName(), QStringLiteral("2 Rooms in use"));
+        // Unread alerts colour the Alerts dot.
+        auto *dots = app->findChild<PontosDePagina *>();
+        QCOMPARE(dots->corDoPonto(3), OrvelaWatch::laranja());
+        QCOMPARE(dots->corDoPonto(1), OrvelaWatch::branco(0.25));
+    }
+
+    void failedAgendaKeepsTheLastGoodOne()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        const int items = int(app->pulso()->meus.size());
+        QVERIFY(items > 0);
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/agenda"),
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "down"}}));
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/avisos"),
+                                     standin::HttpResponse::json(200, QJsonObject{{"avisos", "not a list"}}));
+        app->recarregar();
+        QVERIFY(waitLoads(*app, loads, 5));
+        QVERIFY(app->agendaFalhou());
+        QCOMPARE(app->pulso()->meus.size(), items);
+        QVERIFY(app->avisos().has_value()); // kept, not replaced by the malformed reply
+        QVERIFY(!app->avisos()->isEmpty());
+        app->recarregar();
+        QVERIFY(waitLoads(*app, loads, 10));
+        QVERIFY(!app->agendaFalhou());
+    }
+
+    void firstFailureShowsItsOwnState()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/agenda"), standin::HttpResponse::json(503, QJsonObject{}));
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/resumo"), standin::HttpResponse::json(503, QJsonObject{}));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        QVERIFY(app->agendaFalhou());
+        QVERIFY(app->pulso()->meus.isEmpty());
+        QCOMPARE(app->face(0)->findChild<QWidget *>(QStringLiteral("watchEmpty"))->accessibleName(),
+                 QStringLiteral("Could not load this section."));
+        // The Your day face keeps waiting for a summary that never came.
+        QVERIFY(!app->resumo());
+        QVERIFY(app->face(4)->findChild<QWidget *>(QStringLiteral("watchLoading")));
+    }
+
+    void tenthTickReloads()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        const int agendaBefore = requestsTo("/api/watch/agenda");
+        for (int i = 0; i < 9; ++i)
+            app->tick();
+        QTest::qWait(100);
+        QCOMPARE(requestsTo("/api/watch/agenda"), agendaBefore);
+        // A manual reload does not shift the rhythm.
+        app->recarregar();
+        QVERIFY(waitLoads(*app, loads, 5));
+        QCOMPARE(app->ticks(), 9);
+        app->tick();
+        QCOMPARE(app->ticks(), 0);
+        QVERIFY(waitLoads(*app, loads, 10));
+        QCOMPARE(requestsTo("/api/watch/agenda"), agendaBefore + 2);
+    }
+
+    void timerTicks()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        auto app = startApp(30);
+        QTRY_VERIFY(app->ticks() >= 2);
+    }
+
+    void draggingPagesAndTapsStillReachChips()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        motion->value = false;
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        PaginasDoRelogio *pager = app->paginas();
+        // A drag to the left pages to the next face, with a click of the haptics.
+        QWidget *target = pager;
+        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(280, 200));
+        for (int x = 260; x >= 60; x -= 40)
+            QTest::mouseMove(target, QPoint(x, 202), 5);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(60, 202), 5);
+        QTRY_COMPARE(app->pagina(), 1);
+        QTRY_COMPARE(pager->posicao(), 1.0);
+        QVERIFY(haptics->calls.contains(QStringLiteral("selectionClick")));
+        QCOMPARE(app->aro()->aro().visibilidade, 0.0);
+
+        // The menu chip of the last face opens the menu on a tap.
+        app->irParaPagina(4, false);
+        auto *menu = app->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+        QTRY_VERIFY(app->findChild<TelaDeSelecao *>());
+        auto *picker = app->findChild<TelaDeSelecao *>();
+        QStringList labels;
+        for (auto *c : picker->findChildren<ChipDoPulso *>())
+            labels << c->campos().rotulo;
+        QCOMPARE(labels, (QStringList{"Rooms", "Update now", "Language", "Hour format"}));
+        // "Rooms" only moves to the Rooms face.
+        auto *rooms = picker->findChildren<ChipDoPulso *>().first();
+        QTest::mouseClick(rooms, Qt::LeftButton, {}, rooms->rect().center());
+        QTRY_COMPARE(app->pagina(), 2);
+    }
+
+    void hourFormatChoiceChangesEveryTime()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        Hora::setFormato24h(std::nullopt);
+        const int before = int(fx->server().receivedRequests().size());
+        bool done = false;
+        auto t = [&]() -> QCoro::Task<void> {
+            co_await app->escolherFormatoDeHora();
+            done = true;
+        }();
+        auto *picker = app->findChild<TelaDeSelecao *>();
+        QVERIFY(picker);
+        const auto options = picker->findChildren<ChipDoPulso *>();
+        QCOMPARE(options.size(), 3);
+        QVERIFY(options[0]->campos().marcado); // automatic is the current setting
+        picker->escolher(QStringLiteral("12"));
+        QTRY_VERIFY(done);
+        QCOMPARE(Hora::formato24h(), std::optional<bool>(false));
+        QVERIFY(app->face(0)->findChild<RotuloDoPulso *>(QStringLiteral("watchClockLine"))->text().endsWith(
+            QStringLiteral("10:10 AM")));
+        QCOMPARE(int(fx->server().receivedRequests().size()), before); // no request
+    }
+
+    void languageChoiceChangesTheApp()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        bool done = false;
+        auto t = [&]() -> QCoro::Task<void> {
+            co_await app->escolherIdioma();
+            done = true;
+        }();
+        auto *picker = app->findChild<TelaDeSelecao *>();
+        const auto options = picker->findChildren<ChipDoPulso *>();
+        QCOMPARE(options.size(), 5);
+        QVERIFY(options[0]->campos().marcado);
+        QCOMPARE(options[3]->campos().rotulo, QStringLiteral("தமிழ்"));
+        picker->escolher(QStringLiteral("pt"));
+        QTRY_VERIFY(done);
+        QCOMPARE(L10n::language(), QStringLiteral("pt"));
+        QCOMPARE(app->face(1)->findChild<TituloDeFace *>()->text(), L10n::tr("Today"));
+        QCOMPARE(WatchApp::nomeDoIdioma(QStringLiteral("pt")), QStringLiteral("Português"));
+        QCOMPARE(WatchApp::nomeDoIdioma(QStringLiteral("xx")), QStringLiteral("English"));
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+    }
+
+    void markAllReadReloadsAlerts()
+    {
+        signInAs(QStringLiteral("mira.multi"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        QVERIFY(app->naoLidos() >= 1);
+        runTask(app->marcarLidos());
+        QCOMPARE(app->naoLidos(), 0);
+        QCOMPARE(app->findChild<PontosDePagina *>()->corDoPonto(3), OrvelaWatch::branco(0.25));
+        // A failing mark still reloads.
+        fx->server().scriptNextReply("POST", QStringLiteral("/api/notifications/mark-all-read"),
+                                     standin::HttpResponse::json(500, QJsonObject{}));
+        const int before = requestsTo("/api/watch/avisos");
+        runTask(app->marcarLidos());
+        QCOMPARE(requestsTo("/api/watch/avisos"), before + 1);
+    }
+
+    void roomOfAnItem_data()
+    {
+        QTest::addColumn<QString>("sala");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("label, lower case") << "agile space" << true;
+        QTest::newRow("code is no label") << "AGILE_SPACE" << false;
+        QTest::newRow("no room") << "" << false;
+    }
+    void roomOfAnItem()
+    {
+        QFETCH(QString, sala);
+        QFETCH(bool, found);
+        signInAs(QStringLiteral("ueli.user"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QVERIFY(waitLoads(*app, loads));
+        ItemDoPulso item;
+        if (!sala.isEmpty())
+            item.sala = sala;
+        const auto room = app->salaDe(item);
+        QCOMPARE(room.has_value(), found);
+        if (room)
+            QCOMPARE(room->sala, QStringLiteral("AGILE_SPACE"));
+    }
+
+    void bothBuildsOfTheRoute()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        FakeSession session;
+        RootNavigator nav(&session);
+        std::unique_ptr<QWidget> watch(criarPaginaDoRelogio(true, nav));
+        QVERIFY(qobject_cast<WatchScreen *>(watch.get()));
+        std::unique_ptr<QWidget> preview(criarPaginaDoRelogio(false, nav));
+        auto *p = qobject_cast<WatchPreviewScreen *>(preview.get());
+        QVERIFY(p);
+        QCOMPARE(p->app()->size(), QSize(WatchPreviewScreen::kTela, WatchPreviewScreen::kTela));
+        QVERIFY(p->findChild<QPushButton *>(QStringLiteral("watchPreviewBack")));
+        watch.reset();
+        preview.reset();
+    }
+};
+
+QTEST_MAIN(TestWatchApp)
+#include "tst_watch_app.moc"

@@ -1,0 +1,529 @@
+// The watch's visual kit: the day ring painted at chosen instants, the blur behind its
+// glass, the chip, the dust, the intro film, the picker, the toast and the veil.
+#include "services/watch/intro_sound.h"
+#include "support/fakes/fake_platform.h"
+#include "support/standin_fixture.h"
+#include "widgets/watch/aro_do_dia.h"
+#include "widgets/watch/backdrop_blur.h"
+#include "widgets/watch/watch_intro.h"
+#include "widgets/watch/watch_kit.h"
+#include "widgets/watch/watch_overlays.h"
+
+#include <QPainter>
+#include <QtTest>
+#include <qcorotimer.h>
+
+#include <cmath>
+
+using testsupport::runTask;
+
+namespace {
+
+constexpr int kSide = 328;
+
+QImage paintRing(const AroDoDia &aro)
+{
+    QImage img(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    pintarAroDoDia(p, QRectF(0, 0, kSide, kSide), aro);
+    return img;
+}
+
+// The brightest pixel (by alpha) within 2 px of a ring place at `radiusOffset` from
+// the ring.
+QColor near(const QImage &img, double fracao, double radiusOffset = 0)
+{
+    const double r = kSide / 2.0 - 6 + radiusOffset;
+    const double a = AroDoDia::anguloDe(fracao) * M_PI / 180.0;
+    const QPoint c(int(std::lround(kSide / 2.0 + r * std::cos(a))), int(std::lround(kSide / 2.0 + r * std::sin(a))));
+    QColor best(0, 0, 0, 0);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QColor c2 = img.pixelColor(c + QPoint(dx, dy));
+            if (c2.alpha() > best.alpha())
+                best = c2;
+        }
+    return best;
+}
+
+bool orange(const QColor &c)
+{
+    return c.alpha() > 90 && c.red() > c.blue() + 60 && c.red() > c.green() + 30;
+}
+
+bool faint(const QColor &c)
+{
+    return c.alpha() < 40;
+}
+
+bool whiteTick(const QColor &c)
+{
+    return c.alpha() > 200 && c.red() > 200 && c.green() > 200 && c.blue() > 200;
+}
+
+class RecordingSound : public IntroSound
+{
+public:
+    QStringList calls;
+    void play(const QString &asset) override { calls << QStringLiteral("play ") + asset; }
+    void stop() override { calls << QStringLiteral("stop"); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(AroDoDia)
+
+class TestWatchKit : public QObject
+{
+    Q_OBJECT
+    std::shared_ptr<fakes::FakeReducedMotion> motion;
+    std::shared_ptr<fakes::FakeHaptics> haptics;
+
+private slots:
+    void init()
+    {
+        motion = std::make_shared<fakes::FakeReducedMotion>();
+        haptics = std::make_shared<fakes::FakeHaptics>();
+        ReducedMotion::setInstance(motion);
+        Haptics::setInstance(haptics);
+        setDuracaoDoAviso(std::chrono::milliseconds(60));
+    }
+    void cleanup()
+    {
+        ReducedMotion::setInstance(nullptr);
+        Haptics::setInstance(nullptr);
+        IntroSound::setInstance(nullptr);
+        setDuracaoDoAviso(std::chrono::milliseconds(1900));
+    }
+
+    // Each row paints the ring at one instant and probes places on it.
+    void ringAtInstants_data()
+    {
+        QTest::addColumn<AroDoDia>("aro");
+        QTest::addColumn<double>("place");
+        QTest::addColumn<QString>("expect"); // orange, faint, tick, nothing
+
+        AroDoDia open;
+        open.abertura = 1;
+        open.agora = 0.5;
+        QTest::newRow("progress up to now") << open << 0.25 << "orange";
+        QTest::newRow("only the track after now") << open << 0.8 << "faint";
+        QTest::newRow("tick at now") << open << 0.5 << "tick";
+
+        AroDoDia early = open;
+        early.agora = 0; // before 07:00
+        QTest::newRow("before seven: no progress") << early << 0.1 << "faint";
+        QTest::newRow("before seven: tick at the start") << early << 0.0 << "tick";
+
+        AroDoDia late = open;
+        late.agora = 1; // after 21:00
+        QTest::newRow("after nine: all progress") << late << 0.93 << "orange";
+
+        AroDoDia hidden = open;
+        hidden.visibilidade = 0;
+        QTest::newRow("a page away: nothing") << hidden << 0.25 << "nothing";
+
+        AroDoDia mark = open;
+        mark.agora = 0.2;
+        mark.itens = {{0.7, false}, {0.1, true}};
+        QTest::newRow("coming item is an orange dot") << mark << 0.7 << "orange";
+
+        AroDoDia opening = open;
+        opening.abertura = 0.1; // the track has grown about half way
+        opening.itens = {{0.9, false}};
+        QTest::newRow("opening: mark not yet reached") << opening << 0.9 << "nothing";
+        QTest::newRow("opening: no tick yet") << opening << 0.5 << "no tick";
+    }
+    void ringAtInstants()
+    {
+        QFETCH(AroDoDia, aro);
+        QFETCH(double, place);
+        QFETCH(QString, expect);
+        const QImage img = paintRing(aro);
+        if (expect == u"nothing") {
+            QVERIFY2(near(img, place).alpha() < 8, qPrintable(near(img, place).name(QColor::HexArgb)));
+            if (aro.visibilidade == 0) {
+                for (int y = 0; y < img.height(); y += 3)
+                    for (int x = 0; x < img.width(); x += 3)
+                        QCOMPARE(img.pixelColor(x, y).alpha(), 0);
+            }
+        } else if (expect == u"no tick") {
+            QVERIFY2(near(img, place, 4).alpha() < 8, qPrintable(near(img, place, 4).name(QColor::HexArgb)));
+        } else if (expect == u"orange") {
+            QVERIFY2(orange(near(img, place)), qPrintable(near(img, place).name(QColor::HexArgb)));
+        } else if (expect == u"faint") {
+            QVERIFY2(faint(near(img, place)) && !orange(near(img, place)),
+                     qPrintable(near(img, place).name(QColor::HexArgb)));
+        } else if (expect == u"tick") {
+            // The tick reaches 4 px outside the ring, where nothing else is drawn.
+            QVERIFY2(whiteTick(near(img, place, 4)), qPrintable(near(img, place, 4).name(QColor::HexArgb)));
+        }
+    }
+
+    void passedMarkIsDim()
+    {
+        AroDoDia aro;
+        aro.abertura = 1;
+        aro.agora = 0.05;
+        aro.itens = {{0.6, true}};
+        const QColor c = near(paintRing(aro), 0.6);
+        QVERIFY(!orange(c));
+        QVERIFY(c.alpha() > 30 && c.alpha() < 140);
+    }
+
+    void energyAddsRunnerOnlyWhileRunning()
+    {
+        AroDoDia still;
+        still.abertura = 1;
+        still.agora = 0.6;
+        AroDoDia running = still;
+        running.energia = 0.5;
+        // Without the loop the picture is the same at every moment.
+        QCOMPARE(paintRing(still), paintRing(still));
+        QVERIFY(paintRing(still) != paintRing(running));
+        // The runner's head sits half way to now and is brighter than the resting arc.
+        const QColor head = near(paintRing(running), 0.3);
+        const QColor rest = near(paintRing(still), 0.3);
+        QVERIFY(head.green() + head.blue() > rest.green() + rest.blue());
+    }
+
+    void ringRepaintsOnlyOnChange()
+    {
+        AroDoDiaWidget w;
+        AroDoDia a;
+        a.agora = 0.3;
+        w.setAro(a);
+        QCOMPARE(w.aro().agora, 0.3);
+        AroDoDia b = a;
+        QVERIFY(a == b);
+        b.itens << MarcaDoAro{0.4, false};
+        QVERIFY(!(a == b));
+    }
+
+    void blurSpreadsAndKeepsTotal()
+    {
+        QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        img.setPixelColor(20, 20, Qt::white);
+        for (int x = 19; x <= 21; ++x)
+            for (int y = 19; y <= 21; ++y)
+                img.setPixelColor(x, y, Qt::white);
+        const QImage blurred = desfocar(img, 3);
+        QCOMPARE(blurred.size(), img.size());
+        QVERIFY(blurred.pixelColor(20, 20).red() < 255);
+        QVERIFY(blurred.pixelColor(25, 20).red() > 0);
+        QVERIFY(blurred.pixelColor(15, 20).red() > 0);
+        // Symmetric.
+        QVERIFY(std::abs(blurred.pixelColor(25, 20).red() - blurred.pixelColor(15, 20).red()) <= 1);
+        long before = 0, after = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                before += img.pixelColor(x, y).red();
+                after += blurred.pixelColor(x, y).red();
+            }
+        QVERIFY(std::abs(after - before) < before / 20);
+        // A tiny sigma changes nothing.
+        QCOMPARE(desfocar(img, 0.2), img);
+    }
+
+    void chipShowsWhatItCarries_data()
+    {
+        QTest::addColumn<bool>("marcado");
+        QTest::addColumn<bool>("seta");
+        QTest::addColumn<bool>("tappable");
+        QTest::newRow("chosen wins over chevron") << true << true << true;
+        QTest::newRow("chevron") << false << true << true;
+        QTest::newRow("inert") << false << false << false;
+    }
+    void chipShowsWhatItCarries()
+    {
+        QFETCH(bool, marcado);
+        QFETCH(bool, seta);
+        QFETCH(bool, tappable);
+        int taps = 0;
+        ChipDoPulso::Campos c;
+        c.rotulo = QStringLiteral("Agile Space");
+        c.detalhe = QStringLiteral("11:00");
+        c.cor = OrvelaWatch::verde();
+        c.icone = QStringLiteral("bolt");
+        c.marcado = marcado;
+        c.seta = seta;
+        if (tappable)
+            c.aoTocar = [&taps] { ++taps; };
+        ChipDoPulso chip(c);
+        chip.resize(240, chip.sizeHint().height());
+        chip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chip));
+        QTest::mousePress(&chip, Qt::LeftButton, {}, chip.rect().center());
+        QCOMPARE(chip.pressionado(), tappable);
+        QTest::mouseRelease(&chip, Qt::LeftButton, {}, chip.rect().center());
+        QTRY_COMPARE(taps, tappable ? 1 : 0);
+        QCOMPARE(chip.focusPolicy() == Qt::NoFocus, !tappable);
+        QCOMPARE(chip.accessibleName(), QStringLiteral("Agile Space, 11:00"));
+        // The check mark is orange; the chevron is faint white; only one of them shows.
+        QImage img(chip.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        chip.render(&img);
+        bool orangeAtEnd = false;
+        for (int x = chip.width() - 30; x < chip.width() - 8; ++x)
+            for (int y = 6; y < chip.height() - 6; ++y)
+                orangeAtEnd = orangeAtEnd || orange(img.pixelColor(x, y));
+        QCOMPARE(orangeAtEnd, marcado);
+    }
+
+    void dustStaysStillAndOffUnderReducedMotion()
+    {
+        QImage a(200, 200, QImage::Format_ARGB32_Premultiplied), b = a;
+        a.fill(Qt::transparent);
+        b.fill(Qt::transparent);
+        {
+            QPainter p(&a);
+            pintarPoeira(p, a.size(), 0.3);
+        }
+        {
+            QPainter p(&b);
+            pintarPoeira(p, b.size(), 0.3);
+        }
+        QCOMPARE(a, b); // re-seeded: the same motes every paint
+
+        motion->value = true;
+        PoeiraAmbiente dust;
+        dust.resize(200, 200);
+        QImage shot(200, 200, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        dust.setFase(0.3);
+        dust.render(&shot);
+        QImage empty(200, 200, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        QCOMPARE(shot, empty);
+    }
+
+    void introUnderReducedMotionEndsAtOnceSilently()
+    {
+        motion->value = true;
+        auto sound = std::make_shared<RecordingSound>();
+        IntroSound::setInstance(sound);
+        int ended = 0;
+        WatchIntro intro([&ended] { ++ended; });
+        intro.resize(kSide, kSide);
+        intro.show();
+        QTRY_COMPARE(ended, 1);
+        QVERIFY(!sound->calls.contains(QStringLiteral("play sounds/intro-reveal.mp3")));
+        QVERIFY(intro.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void introSkipRunsTheEndOnce()
+    {
+        auto sound = std::make_shared<RecordingSound>();
+        IntroSound::setInstance(sound);
+        int ended = 0;
+        WatchIntro intro([&ended] { ++ended; });
+        intro.resize(kSide, kSide);
+        intro.show();
+        QTRY_VERIFY(intro.valor() > 0.05);
+        QCOMPARE(sound->calls.value(0), QStringLiteral("play sounds/intro-reveal.mp3"));
+        QVERIFY(!intro.testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTest::mouseClick(&intro, Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(sound->calls.value(1), QStringLiteral("stop"));
+        QCOMPARE(ended, 0);
+        // 260 ms to the end, not the rest of 2.8 s.
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 1000);
+        intro.pular();
+        QTest::qWait(50);
+        QCOMPARE(ended, 1);
+        QVERIFY(intro.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void introFadesOutAtTheEnd()
+    {
+        QImage mid(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        mid.fill(Qt::transparent);
+        {
+            QPainter p(&mid);
+            pintarIntro(p, mid.size(), 0.5);
+        }
+        QCOMPARE(mid.pixelColor(5, 5).alpha(), 255); // black over the faces
+        QImage fading(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        fading.fill(Qt::transparent);
+        {
+            QPainter p(&fading);
+            pintarIntro(p, fading.size(), 0.86);
+        }
+        QVERIFY(fading.pixelColor(5, 5).alpha() < 255 && fading.pixelColor(5, 5).alpha() > 0);
+        QImage done(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        done.fill(Qt::transparent);
+        {
+            QPainter p(&done);
+            pintarIntro(p, done.size(), 1.0);
+        }
+        QCOMPARE(done.pixelColor(5, 5).alpha(), 0);
+    }
+
+    void pickerReturnsChoiceOrNothing_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QVariant>("result");
+        QTest::newRow("tap an option") << "option" << QVariant(QStringLiteral("b"));
+        QTest::newRow("back chevron") << "back" << QVariant();
+        QTest::newRow("tap outside the options") << "outside" << QVariant();
+        QTest::newRow("escape") << "escape" << QVariant();
+        QTest::newRow("fast right swipe") << "fast right" << QVariant();
+    }
+    void pickerReturnsChoiceOrNothing()
+    {
+        motion->value = true;
+        QFETCH(QString, gesture);
+        QFETCH(QVariant, result);
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        std::optional<QVariant> got;
+        QList<OpcaoDoPulso> opcoes;
+        OpcaoDoPulso a;
+        a.valor = QVariant(QStringLiteral("a"));
+        a.rotulo = QStringLiteral("Alpha");
+        OpcaoDoPulso b;
+        b.valor = QVariant(QStringLiteral("b"));
+        b.rotulo = QStringLiteral("Beta");
+        b.detalhe = QStringLiteral("x");
+        b.marcado = true;
+        b.seta = true;
+        opcoes << a << b;
+        auto task = [&]() -> QCoro::Task<void> {
+            got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick"), QStringLiteral("context line"));
+        }();
+        auto *page = display.findChild<TelaDeSelecao *>();
+        QVERIFY(page);
+        QCOMPARE(page->geometry(), display.rect());
+        const auto chips = page->findChildren<ChipDoPulso *>();
+        QCOMPARE(chips.size(), 2);
+        QVERIFY(chips[1]->campos().marcado && chips[1]->campos().seta);
+        if (gesture == u"option") {
+            QTest::mouseClick(chips[1], Qt::LeftButton, {}, chips[1]->rect().center());
+        } else if (gesture == u"back") {
+            auto *back = page->findChild<QAbstractButton *>(QStringLiteral("watchPickerBack"));
+            QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        } else if (gesture == u"outside") {
+            QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(kSide / 2, 12));
+        } else if (gesture == u"escape") {
+            QTest::keyClick(page, Qt::Key_Escape);
+        } else {
+            QTest::mousePress(page, Qt::LeftButton, {}, QPoint(60, 20));
+            QTest::mouseMove(page, QPoint(90, 22), 10);
+            QTest::mouseMove(page, QPoint(160, 24), 10);
+            QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(160, 24), 10);
+        }
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, result);
+        if (gesture == u"option")
+            QVERIFY(haptics->calls.contains(QStringLiteral("selectionClick")));
+        QTRY_VERIFY(!display.findChild<TelaDeSelecao *>());
+    }
+
+    void leftSwipeKeepsPicker()
+    {
+        motion->value = true;
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        bool done = false;
+        auto task = [&]() -> QCoro::Task<void> {
+            co_await abrirSeletor(&display, {}, QStringLiteral("Pick"), std::nullopt, QStringLiteral("No bookings"));
+            done = true;
+        }();
+        auto *page = display.findChild<TelaDeSelecao *>();
+        auto *empty = page->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerEmpty"));
+        QVERIFY(empty);
+        QCOMPARE(empty->text(), QStringLiteral("No bookings"));
+        // Left.
+        QTest::mousePress(page, Qt::LeftButton, {}, QPoint(200, 20));
+        QTest::mouseMove(page, QPoint(150, 22), 10);
+        QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(100, 22), 10);
+        QTest::qWait(20);
+        QVERIFY2(!done, "a left swipe closed the picker");
+        page->sair();
+        QTRY_VERIFY(done);
+    }
+
+    void emptyPickerShowsDash()
+    {
+        motion->value = true;
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        auto task = abrirSeletor(&display, {}, QStringLiteral("Pick"));
+        auto *page = display.findChild<TelaDeSelecao *>();
+        QCOMPARE(page->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerEmpty"))->text(), QStringLiteral("—"));
+        page->sair();
+    }
+
+    void toastStaysThenGoes_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("success") << true;
+        QTest::newRow("failure") << false;
+    }
+    void toastStaysThenGoes()
+    {
+        QFETCH(bool, ok);
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        bool done = false;
+        auto task = [&]() -> QCoro::Task<void> {
+            co_await avisoRapido(&display, QStringLiteral("Booked"), ok);
+            done = true;
+        }();
+        QWidget *card = display.findChild<QWidget *>(QStringLiteral("watchToast"));
+        QVERIFY(card);
+        QCOMPARE(card->property("ok").toBool(), ok);
+        QCOMPARE(card->accessibleName(), QStringLiteral("Booked"));
+        QCOMPARE(card->width(), 152);
+        QVERIFY(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(done);
+        QVERIFY(!display.findChild<QWidget *>(QStringLiteral("watchToast")));
+    }
+
+    void veilGoesBeforeTheCallerSeesTheOutcome()
+    {
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        auto slow = [](bool fail) -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+            if (fail)
+                throw std::runtime_error("no");
+            co_return 7;
+        };
+        bool veilDuring = false;
+        bool veilAfter = true;
+        auto run = [&](bool fail) -> QCoro::Task<int> {
+            auto t = comEspera(&display, slow(fail));
+            veilDuring = display.findChild<QWidget *>(QStringLiteral("watchBusyVeil")) != nullptr;
+            try {
+                const int v = co_await std::move(t);
+                veilAfter = display.findChild<QWidget *>(QStringLiteral("watchBusyVeil")) != nullptr;
+                co_return int(v);
+            } catch (...) {
+                veilAfter = display.findChild<QWidget *>(QStringLiteral("watchBusyVeil")) != nullptr;
+                throw;
+            }
+        };
+        QCOMPARE(runTask(run(false)), 7);
+        QVERIFY(veilDuring);
+        QVERIFY(!veilAfter);
+        veilAfter = true;
+        QVERIFY(testsupport::failureOf(run(true)));
+        QVERIFY(!veilAfter);
+    }
+};
+
+QTEST_MAIN(TestWatchKit)
+#include "tst_watch_kit.moc"
