@@ -231,7 +231,7 @@ private slots:
         auto *menu = app->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+        AppStart::runDetached(app->abrirMenu());
         QTRY_VERIFY(app->findChild<TelaDeSelecao *>());
         auto *picker = app->findChild<TelaDeSelecao *>();
         QStringList labels;

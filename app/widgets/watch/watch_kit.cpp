@@ -479,33 +479,29 @@ void PilulaDeContagem::paintEvent(QPaintEvent *)
 
 namespace {
 
-// Keeps the viewport's content only where a top-to-bottom mask is opaque: transparent
-// at both edges, opaque between `fade` and 1 - `fade` of the height.
-class FadeEdges : public QGraphicsEffect
+// The dial behind every viewport is black, so fading the content out at both ends is
+// a black veil that thins from the edge to `fade` of the height. It is painted over
+// the content instead of masking it: nested graphics effects garble text when Qt
+// renders them into one another.
+class VeuDasBordas : public QWidget
 {
 public:
-    FadeEdges(qreal fade, QObject *parent) : QGraphicsEffect(parent), m_fade(fade) {}
+    VeuDasBordas(qreal fade, QWidget *parent) : QWidget(parent), m_fade(fade)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
 protected:
-    void draw(QPainter *painter) override
+    void paintEvent(QPaintEvent *) override
     {
-        QPoint offset;
-        QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-        if (pixmap.isNull())
-            return;
-        const qreal dpr = pixmap.devicePixelRatio();
-        const qreal h = pixmap.height() / dpr;
-        {
-            QPainter mask(&pixmap);
-            mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            QLinearGradient g(0, 0, 0, h);
-            g.setColorAt(0, Qt::transparent);
-            g.setColorAt(m_fade, Qt::black);
-            g.setColorAt(1 - m_fade, Qt::black);
-            g.setColorAt(1, Qt::transparent);
-            mask.fillRect(QRectF(0, 0, pixmap.width() / dpr, h), g);
-        }
-        painter->drawPixmap(offset, pixmap);
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, Qt::black);
+        g.setColorAt(m_fade, QColor(0, 0, 0, 0));
+        g.setColorAt(1 - m_fade, QColor(0, 0, 0, 0));
+        g.setColorAt(1, Qt::black);
+        p.fillRect(rect(), g);
     }
 
 private:
@@ -522,9 +518,22 @@ JanelaDoMostrador::JanelaDoMostrador(qreal fade, QWidget *parent) : QScrollArea(
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setAttribute(Qt::WA_TranslucentBackground);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::Window, Qt::transparent);
+    setPalette(clear);
+    setAutoFillBackground(false);
+    viewport()->setPalette(clear);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    viewport()->setGraphicsEffect(new FadeEdges(fade, viewport()));
+    viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    m_veu = new VeuDasBordas(fade, this);
+}
+
+void JanelaDoMostrador::resizeEvent(QResizeEvent *e)
+{
+    QScrollArea::resizeEvent(e);
+    m_veu->setGeometry(viewport()->geometry());
+    m_veu->raise();
 }
 
 // ---------------------------------------------------------------- EntradaEmCascata

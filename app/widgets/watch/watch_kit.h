@@ -169,6 +169,12 @@ class JanelaDoMostrador : public QScrollArea
     Q_OBJECT
 public:
     explicit JanelaDoMostrador(qreal fade = 0.2, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QWidget *m_veu = nullptr;
 };
 
 // A column whose children enter one after another, `step` ms apart: each fades in

@@ -345,23 +345,10 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
     back->move(0, (height() - back->height()) / 2);
     connect(back, &QAbstractButton::clicked, this, [this] { sair(); });
 
-    auto *effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(effect);
+    // The options enter one after another; the page itself shows at once, as a
+    // page-wide fade would render them through two nested effects.
     m_anim = new QVariantAnimation(this);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant &v) {
-        m_visivel = v.toReal();
-        effect->setOpacity(curvaDeEntrada(m_visivel));
-    });
-    if (semMovimento()) {
-        effect->setOpacity(1);
-        m_visivel = 1;
-    } else {
-        effect->setOpacity(0);
-        m_anim->setDuration(300);
-        m_anim->setStartValue(0.0);
-        m_anim->setEndValue(1.0);
-        m_anim->start();
-    }
+    m_visivel = 1;
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -390,16 +377,8 @@ void TelaDeSelecao::fechar(const QVariant &result)
         return;
     terminar(result);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (semMovimento()) {
-        deleteLater();
-        return;
-    }
-    m_anim->stop();
-    m_anim->setDuration(180);
-    m_anim->setStartValue(m_visivel);
-    m_anim->setEndValue(0.0);
-    connect(m_anim, &QVariantAnimation::finished, this, &QObject::deleteLater);
-    m_anim->start();
+    hide();
+    deleteLater();
 }
 
 void TelaDeSelecao::mousePressEvent(QMouseEvent *e)
