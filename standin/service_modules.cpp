@@ -17,6 +17,7 @@ const QList<RouteModule> &routeModules()
         roomsModule(),
         areaJourneyModule(),
         areaFeedbackModule(),
+        adminModule(),
     };
     return modules;
 }

@@ -47,5 +47,7 @@ RouteModule roomsModule();
 RouteModule areaJourneyModule();
 // Ratings of each area of an engagement by the people who took part.
 RouteModule areaFeedbackModule();
+// The audit log; the account routes of administration live with "/api/auth".
+RouteModule adminModule();
 
 } // namespace standin::detail
