@@ -21,6 +21,7 @@ struct HttpRequest
     QByteArray target;  // path and query exactly as sent, still percent-encoded
     HeaderList headers; // in the order received, names as sent
     QByteArray body;
+    QString peerAddress; // the client's address as the server saw it; empty in-process
 
     QString path() const;      // decoded path without the query
     QUrlQuery query() const;   // decoded query

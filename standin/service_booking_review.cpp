@@ -85,6 +85,8 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         next.insert(QStringLiteral("approvedAt"), now);
         next.insert(QStringLiteral("approvedById"), c.user->id);
         changed(s, b, next, true);
+        s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("BOOKING"), str(b, "id"),
+                QStringLiteral("Approved booking \"%1\"").arg(str(b, "companyName").isEmpty() ? str(b, "id") : str(b, "companyName")));
         return HttpResponse::json(200, b);
     }
     if (action == u"request-edit" || action == u"request-reschedule") {
@@ -123,6 +125,8 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         if (!reason.toString().trimmed().isEmpty())
             next.insert(QStringLiteral("cancellationReason"), reason.toString().trimmed());
         changed(s, b, next, false);
+        s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("BOOKING"), str(b, "id"),
+                QStringLiteral("Cancelled booking \"%1\"").arg(str(b, "companyName").isEmpty() ? str(b, "id") : str(b, "companyName")));
         return HttpResponse::json(200, b);
     }
     if (action == u"user-reschedule") {

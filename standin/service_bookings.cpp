@@ -191,6 +191,9 @@ HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)
     b.insert(QStringLiteral("updatedAt"), now);
     s.bookings.prepend(b);
     s.emitBookingEvent(QStringLiteral("booking_created"), b);
+    s.audit(c, QStringLiteral("CREATE"), QStringLiteral("BOOKING"), b.value(QStringLiteral("id")).toString(),
+            QStringLiteral("Requested booking \"%1\"").arg(b.value(QStringLiteral("companyName")).toString(
+                b.value(QStringLiteral("title")).toString(b.value(QStringLiteral("id")).toString()))));
     return HttpResponse::json(201, b);
 }
 

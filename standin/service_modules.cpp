@@ -20,6 +20,7 @@ const QList<RouteModule> &routeModules()
         kioskModule(),
         dashboardsModule(),
         watchModule(),
+        adminModule(),
     };
     return modules;
 }

@@ -55,5 +55,7 @@ std::optional<HttpResponse> servePublicUpload(ServiceState &s, const HttpRequest
 RouteModule dashboardsModule();
 // The watch companion's digest of the day.
 RouteModule watchModule();
+// The audit log; the account routes of administration live with "/api/auth".
+RouteModule adminModule();
 
 } // namespace standin::detail

@@ -58,6 +58,9 @@ struct Caller
     QString token;
     UserRecord *user = nullptr;
     Session *session = nullptr;
+    // Where the request came from, for the audit log.
+    QString ipAddress;
+    QString userAgent;
     QString role() const { return session->activeRole; }
     bool isReviewer() const { return role() == u"ADMIN" || role() == u"MANAGER"; }
 };
@@ -119,6 +122,18 @@ struct ServiceState
     // path, each used once: (delay in ms, failing status or 0).
     QJsonObject dashboardArchive;
     QHash<QString, QList<QPair<int, int>>> dashboardPlans;
+    // Administration: the audit log, oldest first; written by the service's own actions.
+    QList<QJsonObject> auditLog;
+    // Adds one audit record for what `actor` (acting in `activeRole`) just did.
+    void audit(const UserRecord *actor, const QString &activeRole, const QString &ipAddress,
+               const QString &userAgent, const QString &action, const QString &resource,
+               const QString &resourceId, const QString &description);
+    void audit(const Caller &caller, const QString &action, const QString &resource,
+               const QString &resourceId, const QString &description)
+    {
+        audit(caller.user, caller.role(), caller.ipAddress, caller.userAgent, action, resource, resourceId,
+              description);
+    }
 
     // {"type": type, "data": data} to one user's sockets.
     void emitEvent(const QString &userId, const QString &type, const QJsonObject &data);
@@ -165,6 +180,10 @@ std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r,
 void loadDeviceSeed(ServiceState &s, const QJsonObject &seed);
 std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg,
                                                   Caller &caller);
+
+// The account routes under "/api/auth/users" (administration); nothing for other paths.
+std::optional<HttpResponse> handleUserAdmin(ServiceState &s, const HttpRequest &r, const QStringList &seg,
+                                            Caller &caller);
 
 // The session of the request, or the 401/403 reply that refuses it. Accounts that
 // are not approved, or must change the password first, only reach `allowLimited` routes.

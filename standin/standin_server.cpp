@@ -198,6 +198,7 @@ void StandinServer::Private::process(QTcpSocket *socket)
             break;
         }
         socket->read(consumed);
+        request.peerAddress = socket->peerAddress().toString();
 
         received.append(request);
         Q_EMIT q->requestReceived(request);

@@ -263,12 +263,12 @@ std::variant<Caller, HttpResponse> authenticate(ServiceState &s, const HttpReque
         if (user->mustChangePassword)
             return errorReply(403, QStringLiteral("You must set a new password first."));
     }
-    return Caller{*token, user, &session};
+    return Caller{*token, user, &session, r.peerAddress, QString::fromUtf8(r.header("User-Agent"))};
 }
 
 namespace {
 
-HttpResponse login(ServiceState &s, const QJsonObject &body)
+HttpResponse login(ServiceState &s, const HttpRequest &r, const QJsonObject &body)
 {
     const QString loginText = body.value(QStringLiteral("email")).toString();
     const QString password = body.value(QStringLiteral("password")).toString();
@@ -296,6 +296,8 @@ HttpResponse login(ServiceState &s, const QJsonObject &body)
     const QString token = ServiceState::randomHex(32);
     const QDateTime expires = s.now().addDays(kSessionDays);
     s.sessions.insert(token, Session{user->id, user->defaultRole, expires});
+    s.audit(user, user->defaultRole, r.peerAddress, QString::fromUtf8(r.header("User-Agent")),
+            QStringLiteral("LOGIN"), QStringLiteral("SESSION"), user->id, QStringLiteral("Signed in"));
 
     HttpResponse reply = HttpResponse::json(
         200, QJsonObject{{QStringLiteral("user"), s.userJson(*user)},
@@ -419,57 +421,6 @@ HttpResponse deleteAccount(ServiceState &s, Caller &c)
     return reply;
 }
 
-std::optional<HttpResponse> userAdmin(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
-{
-    if (!c.isReviewer())
-        return errorReply(403, QStringLiteral("Forbidden"));
-    const QString method = QString::fromLatin1(r.method);
-    if (seg.size() == 3 && method == u"GET") {
-        QJsonArray list;
-        for (const auto &u : s.users)
-            list.append(s.userJson(u));
-        return HttpResponse::json(200, list);
-    }
-    if (seg.size() == 4 && seg[3] == u"pending" && method == u"GET") {
-        QJsonArray list;
-        for (const auto &u : s.users)
-            if (u.accessStatus != u"APPROVED" && u.accessStatus != u"REJECTED")
-                list.append(s.userJson(u));
-        return HttpResponse::json(200, list);
-    }
-    if (seg.size() == 5 && method == u"POST" && (seg[4] == u"approve" || seg[4] == u"reject")) {
-        UserRecord *u = s.userById(seg[3]);
-        if (!u)
-            return errorReply(404, QStringLiteral("User not found"));
-        const std::optional<QJsonObject> body = jsonBody(r);
-        if (!body)
-            return errorReply(400, QStringLiteral("Invalid JSON body"));
-        if (seg[4] == u"approve") {
-            QStringList roles;
-            for (const QJsonValue &v : body->value(QStringLiteral("roles")).toArray()) {
-                if (!isRole(v.toString()))
-                    return errorReply(400, QStringLiteral("Unknown role"));
-                roles << v.toString();
-            }
-            // Only an administrator hands out the administrator role.
-            if (roles.contains(QStringLiteral("ADMIN")) && c.role() != u"ADMIN")
-                return errorReply(403, QStringLiteral("Only an administrator can grant ADMIN"));
-            if (!roles.isEmpty()) {
-                u->roles = roles;
-                u->defaultRole = roles.first();
-            }
-            u->accessStatus = QStringLiteral("APPROVED");
-            u->accessRejectionReason.clear();
-        } else {
-            u->accessStatus = QStringLiteral("REJECTED");
-            u->accessRejectionReason = body->value(QStringLiteral("reason")).toString().trimmed();
-        }
-        u->justCreated = false;
-        return HttpResponse::json(200, ok({{QStringLiteral("user"), s.userJson(*u)}}));
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, const QStringList &seg)
@@ -482,12 +433,19 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
         return errorReply(400, QStringLiteral("Invalid JSON body"));
 
     if (route == u"login" && method == u"POST")
-        return login(s, *body);
+        return login(s, r, *body);
     if (route == u"request-access" && method == u"POST")
         return requestAccess(s, *body);
     if (route == u"logout" && method == u"POST") {
-        if (const auto token = r.cookie(QLatin1String(StandinService::kSessionCookieName)))
+        if (const auto token = r.cookie(QLatin1String(StandinService::kSessionCookieName))) {
+            const auto it = s.sessions.constFind(*token);
+            if (it != s.sessions.constEnd())
+                if (const UserRecord *user = s.userById(it->userId))
+                    s.audit(user, it->activeRole, r.peerAddress, QString::fromUtf8(r.header("User-Agent")),
+                            QStringLiteral("LOGOUT"), QStringLiteral("SESSION"), user->id,
+                            QStringLiteral("Signed out"));
             s.sessions.remove(*token);
+        }
         HttpResponse reply = HttpResponse::json(200, ok());
         clearSessionCookie(reply);
         return reply;
@@ -523,7 +481,7 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
         return updateProfile(s, c, *body);
     if (route == u"me/change-password")
         return changePassword(s, c, *body);
-    return userAdmin(s, r, seg, c);
+    return handleUserAdmin(s, r, seg, c);
 }
 
 } // namespace detail

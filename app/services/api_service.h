@@ -81,6 +81,14 @@ public:
     QCoro::Task<QJsonObject> deleteUser(const QString &id);
     QCoro::Task<QJsonObject> resetUserPassword(const QString &id, const QString &password);
 
+    // ---- Administration (defined in services/admin/api_service_admin.cpp)
+    // Creates an account with one role; the reply holds the account under "user" and
+    // its one-time password under "temporaryPassword".
+    QCoro::Task<QJsonObject> createUser(const QString &name, const QString &nickname, const QString &role);
+    // Replaces an account's roles or approval areas (administrators only).
+    QCoro::Task<QJsonObject> setUserRoles(const QString &id, const QStringList &roles);
+    QCoro::Task<QJsonObject> setUserAreas(const QString &id, const QStringList &areas);
+
     // ---- Bookings and availability
     QCoro::Task<QJsonObject> getBookings(std::optional<QString> month = std::nullopt,
                                          std::optional<QString> status = std::nullopt);

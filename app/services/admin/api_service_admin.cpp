@@ -3,6 +3,9 @@
 
 #include "services/api_service.h"
 #include "services/api_service_detail.h"
+#include "utils/url_encoding.h"
+
+#include <QJsonArray>
 
 using ApiDetail::QueryItems;
 using ApiDetail::seg;
@@ -58,4 +61,23 @@ QCoro::Task<QJsonObject> ApiService::getActivityLogs(std::optional<QString> acti
     query.append({QStringLiteral("limit"), QStringLiteral("20")});
     query.append({QStringLiteral("offset"), QString::number(offset)});
     return get(QStringLiteral("/api/audit") + UrlEncoding::query(query));
+}
+
+QCoro::Task<QJsonObject> ApiService::createUser(const QString &name, const QString &nickname, const QString &role)
+{
+    return post(QStringLiteral("/api/auth/users"), {{QStringLiteral("name"), name},
+                                                    {QStringLiteral("nickname"), nickname},
+                                                    {QStringLiteral("role"), role}});
+}
+
+QCoro::Task<QJsonObject> ApiService::setUserRoles(const QString &id, const QStringList &roles)
+{
+    return post(QStringLiteral("/api/auth/users/%1/roles").arg(seg(id)),
+                {{QStringLiteral("roles"), QJsonArray::fromStringList(roles)}});
+}
+
+QCoro::Task<QJsonObject> ApiService::setUserAreas(const QString &id, const QStringList &areas)
+{
+    return post(QStringLiteral("/api/auth/users/%1/areas").arg(seg(id)),
+                {{QStringLiteral("areas"), QJsonArray::fromStringList(areas)}});
 }

@@ -4,6 +4,8 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/dashboards/dashboard_screen.h"
+#include "screens/admin/activity_logs_screen.h"
+#include "screens/admin/users_screen.h"
 #include "screens/areas/area_queue_screen.h"
 #include "screens/intro/intro_loop_screen.h"
 #include "screens/intro/intro_screen.h"
@@ -251,8 +253,8 @@ RouterConfig appRouterConfig()
         {"/app/book/rooms", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new RoomsScreen(false); }},
         {"/app/agenda", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AgendaScreen(nav.session()); }},
         {"/app/invitations", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new InvitationsScreen; }},
-        {"/app/users", true, placeholder(ORV_TR_NOOP("Users"))},
-        {"/app/audit", true, placeholder(ORV_TR_NOOP("Activity log"))},
+        {"/app/users", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new UsersScreen(nav.session()); }},
+        {"/app/audit", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new ActivityLogsScreen; }},
         {"/app/notifications", true, drawer("notifications")},
         {"/app/pending", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new ApprovalsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
         {"/app/my-area", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},

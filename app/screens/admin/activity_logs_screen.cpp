@@ -1,0 +1,496 @@
+#include "screens/admin/activity_logs_screen.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "services/admin/admin_rules.h"
+#include "services/api_service.h"
+#include "utils/error_message.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
+#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/spinner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace AdminRules;
+
+namespace {
+
+constexpr int kWide = 768;
+
+QString ink(bool dark)
+{
+    return dark ? QStringLiteral("#F4F4F5") : QStringLiteral("#111827");
+}
+
+QString muted(bool dark)
+{
+    return dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
+}
+
+QString rgba(const QColor &c, qreal alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QLabel *plain(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QString fieldStyle(bool dark)
+{
+    return QStringLiteral("QLineEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
+                          " padding: 8px 10px; font-size: 14px; min-height: 22px; }"
+                          "QLineEdit:focus, QComboBox:focus { border: 2px solid #F05E1B; }"
+                          "QComboBox::drop-down { border: none; width: 26px; }"
+                          "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: #F05E1B; }")
+        .arg(dark ? QStringLiteral("#18181B") : QStringLiteral("#FFFFFF"), ink(dark),
+             dark ? QStringLiteral("#3F3F46") : QStringLiteral("#D1D5DB"));
+}
+
+} // namespace
+
+ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("activityLogsScreen"));
+    const bool d = dark();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("auditHeader"));
+    header->setStyleSheet(fieldStyle(d));
+    m_headerLayout = new QVBoxLayout(header);
+    m_headerLayout->setSpacing(0);
+
+    m_clear = new QPushButton(header);
+    m_clear->setObjectName(QStringLiteral("clearFiltersButton"));
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 16, QColor(0xFFF05E1B), 2.0)));
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #F05E1B; border: none; padding: 4px 6px;"
+                                          " font-size: 13px; font-weight: 600; }"
+                                          "QPushButton:hover, QPushButton:focus { text-decoration: underline; }"));
+    connect(m_clear, &QPushButton::clicked, this, &ActivityLogsScreen::_clearFilters);
+    m_headerLayout->addWidget(m_clear, 0, Qt::AlignRight);
+    m_headerLayout->addSpacing(4);
+
+    m_search = new QLineEdit(header);
+    m_search->setObjectName(QStringLiteral("auditSearch"));
+    m_search->setClearButtonEnabled(false);
+    m_search->addAction(QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(muted(d)), 2.0)), QLineEdit::LeadingPosition);
+    auto *clearSearch = m_search->addAction(QIcon(Icon::pixmap(QStringLiteral("clear"), 18, QColor(muted(d)), 2.0)),
+                                            QLineEdit::TrailingPosition);
+    clearSearch->setObjectName(QStringLiteral("auditSearchClear"));
+    clearSearch->setVisible(false);
+    connect(clearSearch, &QAction::triggered, this, [this] {
+        m_search->clear();
+        reloadLater();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this, clearSearch](const QString &text) {
+        clearSearch->setVisible(!text.isEmpty());
+        renderHeader();
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { reloadLater(); });
+    m_headerLayout->addWidget(m_search);
+    m_headerLayout->addSpacing(16);
+
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(12);
+    m_action = new QComboBox(header);
+    m_action->setObjectName(QStringLiteral("auditActionFilter"));
+    m_resource = new QComboBox(header);
+    m_resource->setObjectName(QStringLiteral("auditResourceFilter"));
+    for (QComboBox *box : {m_action, m_resource}) {
+        box->setCursor(Qt::PointingHandCursor);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        box->addItem(QString());
+        filters->addWidget(box, 1);
+    }
+    for (const auto name : json::WireNames<ActivityAction>::names)
+        m_action->addItem(QString(name), QString(name));
+    for (const auto name : json::WireNames<ActivityResource>::names)
+        m_resource->addItem(QString(name), QString(name));
+    m_action->setCurrentIndex(-1);
+    m_resource->setCurrentIndex(-1);
+    connect(m_action, &QComboBox::activated, this, [this](int index) {
+        const QString v = m_action->itemData(index).toString();
+        m_actionFilter = v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+        reloadLater();
+    });
+    connect(m_resource, &QComboBox::activated, this, [this](int index) {
+        const QString v = m_resource->itemData(index).toString();
+        m_resourceFilter = v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+        reloadLater();
+    });
+    m_headerLayout->addLayout(filters);
+
+    m_count = plain({}, QStringLiteral("color: %1; font-size: 13px; padding-top: 12px;").arg(muted(d)), header);
+    m_count->setObjectName(QStringLiteral("auditCount"));
+    m_headerLayout->addWidget(m_count);
+    col->addWidget(header);
+
+    m_body = new QStackedWidget(this);
+    col->addWidget(m_body, 1);
+
+    m_loadingPage = new QWidget;
+    auto *lcol = new QVBoxLayout(m_loadingPage);
+    auto *spinner = new Spinner(QColor(0xFFF05E1B), m_loadingPage, 32);
+    spinner->setObjectName(QStringLiteral("auditSpinner"));
+    lcol->addWidget(spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(m_loadingPage);
+
+    m_emptyPage = new QWidget;
+    auto *mcol = new QVBoxLayout(m_emptyPage);
+    mcol->addStretch();
+    mcol->addWidget(Icon::label(QStringLiteral("history"), 56, QColor(0xFF9CA3AF), m_emptyPage), 0, Qt::AlignHCenter);
+    m_emptyText = plain({}, QStringLiteral("color: #9CA3AF; font-size: 15px;"), m_emptyPage);
+    m_emptyText->setObjectName(QStringLiteral("auditEmpty"));
+    mcol->addWidget(m_emptyText, 0, Qt::AlignHCenter);
+    mcol->addStretch();
+    m_body->addWidget(m_emptyPage);
+
+    m_errorPage = new QWidget;
+    auto *ecol = new QVBoxLayout(m_errorPage);
+    ecol->addStretch();
+    ecol->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xFFEF4444), m_errorPage), 0,
+                    Qt::AlignHCenter);
+    m_errorText = plain({}, QStringLiteral("color: #EF4444; font-size: 14px;"), m_errorPage);
+    m_errorText->setObjectName(QStringLiteral("auditError"));
+    m_errorText->setAccessibleDescription(QStringLiteral("alert"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignHCenter);
+    ecol->addWidget(m_errorText);
+    m_retry = new QPushButton(m_errorPage);
+    m_retry->setObjectName(QStringLiteral("auditRetry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    connect(m_retry, &QPushButton::clicked, this, [this] { reloadLater(); });
+    ecol->addWidget(m_retry, 0, Qt::AlignHCenter);
+    ecol->addStretch();
+    m_body->addWidget(m_errorPage);
+
+    m_listPage = new QScrollArea;
+    m_listPage->setObjectName(QStringLiteral("auditList"));
+    m_listPage->setWidgetResizable(true);
+    m_listPage->setFrameShape(QFrame::NoFrame);
+    m_listPage->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_listPage->viewport()->setAutoFillBackground(false);
+    m_body->addWidget(m_listPage);
+    QScrollBar *bar = m_listPage->verticalScrollBar();
+    m_pull = new PullToRefresh(m_listPage, [bar] { return bar->value() <= bar->minimum(); }, [this] { reloadLater(); });
+
+    retranslate();
+    reloadLater();
+}
+
+bool ActivityLogsScreen::dark() const
+{
+    return Cores::temaEscuro(this);
+}
+
+void ActivityLogsScreen::reloadLater()
+{
+    AppStart::runDetached(_loadLogs(false));
+}
+
+void ActivityLogsScreen::setActionFilter(std::optional<ActivityAction> action)
+{
+    m_actionFilter = action ? std::optional<QString>(QString(json::toWire(*action))) : std::nullopt;
+    m_action->setCurrentIndex(action ? int(*action) + 1 : 0);
+    reloadLater();
+}
+
+void ActivityLogsScreen::setResourceFilter(std::optional<ActivityResource> resource)
+{
+    m_resourceFilter = resource ? std::optional<QString>(QString(json::toWire(*resource))) : std::nullopt;
+    m_resource->setCurrentIndex(resource ? int(*resource) + 1 : 0);
+    reloadLater();
+}
+
+QCoro::Task<void> ActivityLogsScreen::_loadLogs(bool append)
+{
+    QPointer<ActivityLogsScreen> self(this);
+    const int serial = ++m_loadSerial;
+    if (!append) {
+        m_loading = true;
+        m_loadingMore = false;
+        m_offset = 0;
+    } else {
+        m_loadingMore = true;
+    }
+    m_error.reset();
+    render();
+    const QString search = m_search->text().trimmed();
+    std::optional<QString> failure;
+    LogPage page;
+    try {
+        const QJsonObject reply = co_await ApiService::instance().getActivityLogs(
+            m_actionFilter, m_resourceFilter, search.isEmpty() ? std::nullopt : std::optional<QString>(search),
+            append ? m_offset : 0);
+        page = logPageOf(reply);
+    } catch (const std::exception &e) {
+        failure = mensagemDeErro(e);
+    }
+    // A later load (a new filter, a refresh) owns the page now.
+    if (!self || serial != m_loadSerial)
+        co_return;
+    if (failure) {
+        m_error = failure;
+    } else {
+        if (append) {
+            m_logs.append(page.logs);
+        } else {
+            m_logs = page.logs;
+            m_scrollToTop = true;
+        }
+        m_total = page.total;
+    }
+    m_loading = false;
+    m_loadingMore = false;
+    render();
+    Q_EMIT loaded();
+}
+
+void ActivityLogsScreen::_loadMore()
+{
+    if (!nextPageDue(int(m_logs.size()), m_total, m_loading, m_loadingMore))
+        return;
+    m_offset = int(m_logs.size());
+    AppStart::runDetached(_loadLogs(true));
+}
+
+void ActivityLogsScreen::_clearFilters()
+{
+    m_actionFilter.reset();
+    m_resourceFilter.reset();
+    m_action->setCurrentIndex(-1);
+    m_resource->setCurrentIndex(-1);
+    {
+        const QSignalBlocker quiet(m_search);
+        m_search->clear();
+    }
+    if (auto *clearSearch = m_search->findChild<QAction *>(QStringLiteral("auditSearchClear")))
+        clearSearch->setVisible(false);
+    reloadLater();
+}
+
+void ActivityLogsScreen::renderHeader()
+{
+    const int side = width() >= kWide ? 24 : 16;
+    m_headerLayout->setContentsMargins(side, side - 4, side, 8);
+    m_clear->setVisible(m_actionFilter || m_resourceFilter || !m_search->text().isEmpty());
+    const bool showCount = !m_loading && !m_logs.isEmpty();
+    m_count->setVisible(showCount);
+    if (showCount)
+        m_count->setText(countLine(int(m_logs.size()), m_total));
+}
+
+void ActivityLogsScreen::render()
+{
+    renderHeader();
+    if (m_loading && m_logs.isEmpty()) {
+        m_body->setCurrentWidget(m_loadingPage);
+        return;
+    }
+    if (m_error) {
+        m_errorText->setText(*m_error);
+        m_body->setCurrentWidget(m_errorPage);
+        return;
+    }
+    if (m_logs.isEmpty()) {
+        m_body->setCurrentWidget(m_emptyPage);
+        return;
+    }
+    const bool d = dark();
+    const int side = width() >= kWide ? 24 : 16;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("auditListBody"));
+    content->setStyleSheet(QStringLiteral("#auditListBody { background: transparent; }"));
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(side, 8, side, 8);
+    col->setSpacing(10);
+    for (const ActivityLog &log : m_logs)
+        col->addWidget(_buildLogCard(log, d));
+    m_loadMoreButton = nullptr;
+    if (m_logs.size() < m_total) {
+        auto *footer = new QWidget(content);
+        footer->setObjectName(QStringLiteral("auditFooter"));
+        auto *frow = new QHBoxLayout(footer);
+        frow->setContentsMargins(0, 6, 0, 6);
+        frow->addStretch();
+        if (m_loading || m_loadingMore) {
+            auto *spin = new Spinner(QColor(0xFFF05E1B), footer, 24);
+            spin->setObjectName(QStringLiteral("auditFooterSpinner"));
+            frow->addWidget(spin);
+        } else {
+            m_loadMoreButton = new QPushButton(L10n::tr("Load More"), footer);
+            m_loadMoreButton->setObjectName(QStringLiteral("auditLoadMore"));
+            m_loadMoreButton->setAccessibleName(m_loadMoreButton->text());
+            m_loadMoreButton->setCursor(Qt::PointingHandCursor);
+            m_loadMoreButton->setStyleSheet(
+                QStringLiteral("QPushButton { background: transparent; color: #F05E1B; border: 1px solid #F05E1B;"
+                               " border-radius: 10px; padding: 8px 20px; font-weight: 600; }"
+                               "QPushButton:hover, QPushButton:focus { background: rgba(240,94,27,0.12); }"));
+            connect(m_loadMoreButton, &QPushButton::clicked, this, &ActivityLogsScreen::_loadMore);
+            frow->addWidget(m_loadMoreButton);
+        }
+        frow->addStretch();
+        col->addWidget(footer);
+    }
+    col->addStretch();
+    // A next page keeps the reader where they were; a new first page starts at the top.
+    const int scroll = m_listPage->verticalScrollBar()->value();
+    // The old list may hold the button whose click got us here: it goes once that
+    // click is over.
+    if (QWidget *old = m_listPage->takeWidget())
+        old->deleteLater();
+    m_listPage->setWidget(content);
+    // The new list is laid out on the next pass; the reader's place is restored then.
+    QPointer<QScrollBar> bar = m_listPage->verticalScrollBar();
+    const int keep = m_scrollToTop ? 0 : scroll;
+    QTimer::singleShot(0, this, [bar, keep] {
+        if (bar)
+            bar->setValue(keep);
+    });
+    m_scrollToTop = false;
+    m_body->setCurrentWidget(m_listPage);
+}
+
+QWidget *ActivityLogsScreen::_buildLogCard(const ActivityLog &log, bool d)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("logCard"));
+    card->setStyleSheet(QStringLiteral("#logCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                       "#logCard QLabel { background: transparent; }")
+                            .arg(d ? QStringLiteral("#18181B") : QStringLiteral("#FFFFFF"),
+                                 d ? QStringLiteral("#27272A") : QStringLiteral("#E5E7EB")));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    const ActionStyle style = actionStyle(log.action());
+    const QColor colour = QColor::fromRgba(style.colour);
+    auto *chip = new QFrame(card);
+    chip->setObjectName(QStringLiteral("actionChip"));
+    chip->setStyleSheet(QStringLiteral("#actionChip { background: %1; border-radius: 8px; }").arg(rgba(colour, 0.10)));
+    auto *chipRow = new QHBoxLayout(chip);
+    chipRow->setContentsMargins(8, 3, 10, 3);
+    chipRow->setSpacing(4);
+    chipRow->addWidget(Icon::label(QString::fromLatin1(style.icon), 14, colour, chip));
+    auto *actionText = plain(QString(json::toWire(log.action())),
+                             QStringLiteral("color: %1; font-size: 11px; font-weight: 700;").arg(colour.name()), chip);
+    actionText->setObjectName(QStringLiteral("actionChipText"));
+    chipRow->addWidget(actionText);
+    top->addWidget(chip);
+    auto *resource = plain(QString(json::toWire(log.resource())),
+                           QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px;"
+                                          " font-size: 11px; font-weight: 600;")
+                               .arg(d ? QStringLiteral("#D4D4D8") : QStringLiteral("#4B5563"),
+                                    d ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6")),
+                           card);
+    resource->setObjectName(QStringLiteral("resourceChip"));
+    top->addWidget(resource);
+    top->addStretch();
+    auto *time = plain(auditTime(log.createdAt()), QStringLiteral("color: %1; font-size: 12px;").arg(muted(d)), card);
+    time->setObjectName(QStringLiteral("logTime"));
+    top->addWidget(time);
+    col->addLayout(top);
+
+    auto *description = plain(log.description(), QStringLiteral("color: %1; font-size: 14px;").arg(ink(d)), card);
+    description->setObjectName(QStringLiteral("logDescription"));
+    description->setWordWrap(true);
+    col->addWidget(description);
+
+    if (log.user()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(Icon::label(QStringLiteral("person_outline"), 16, QColor(muted(d)), card));
+        auto *name = plain(log.user()->name(), QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(ink(d)), card);
+        name->setObjectName(QStringLiteral("logUserName"));
+        row->addWidget(name);
+        const QJsonValue role = log.metadata() ? log.metadata()->value(QStringLiteral("activeRole")) : QJsonValue();
+        if (role.isString()) {
+            const RoleBadge badge = activeRoleBadge(role.toString(), d);
+            auto *b = plain(role.toString(), QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 1px 8px;"
+                                                            " font-size: 11px; font-weight: 700;")
+                                                 .arg(QColor::fromRgba(badge.text).name(), QColor::fromRgba(badge.background).name()),
+                            card);
+            b->setObjectName(QStringLiteral("logRoleBadge"));
+            row->addWidget(b);
+        } else {
+            auto *login = plain(QStringLiteral("@") + handleOf(log.user()->email()),
+                                QStringLiteral("color: %1; font-size: 13px;").arg(muted(d)), card);
+            login->setObjectName(QStringLiteral("logUserLogin"));
+            row->addWidget(login);
+        }
+        row->addStretch();
+        col->addLayout(row);
+    }
+    if (log.ipAddress()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(Icon::label(QStringLiteral("location_on"), 16, QColor(muted(d)), card));
+        auto *ip = plain(*log.ipAddress(), QStringLiteral("color: %1; font-size: 12px;").arg(muted(d)), card);
+        ip->setObjectName(QStringLiteral("logIpAddress"));
+        ip->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        row->addWidget(ip);
+        row->addStretch();
+        col->addLayout(row);
+    }
+    return card;
+}
+
+void ActivityLogsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wasWide = property("wide").toBool();
+    const bool wide = width() >= kWide;
+    setProperty("wide", wide);
+    if (wide != wasWide)
+        render();
+}
+
+void ActivityLogsScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ActivityLogsScreen::retranslate()
+{
+    setAccessibleName(L10n::tr("Activity log"));
+    m_clear->setText(L10n::tr("Clear Filters"));
+    m_clear->setAccessibleName(m_clear->text());
+    m_search->setPlaceholderText(L10n::tr("Search by description..."));
+    m_search->setAccessibleName(L10n::tr("Search by description..."));
+    m_action->setPlaceholderText(L10n::tr("Action"));
+    m_action->setItemText(0, L10n::tr("All Actions"));
+    m_action->setAccessibleName(L10n::tr("Action"));
+    m_resource->setPlaceholderText(L10n::tr("Resource"));
+    m_resource->setItemText(0, L10n::tr("All Resources"));
+    m_resource->setAccessibleName(L10n::tr("Resource"));
+    m_emptyText->setText(L10n::tr("No activity logs found"));
+    m_retry->setText(L10n::tr("Retry"));
+    m_retry->setAccessibleName(m_retry->text());
+    render();
+}
