@@ -1,0 +1,47 @@
+#include "platform/ui/file_picker.h"
+
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+namespace {
+std::shared_ptr<FilePicker> &slot()
+{
+    static std::shared_ptr<FilePicker> layer;
+    return layer;
+}
+} // namespace
+
+std::shared_ptr<FilePicker> FilePicker::instance()
+{
+    if (!slot())
+        slot() = std::make_shared<DesktopFilePicker>();
+    return slot();
+}
+
+void FilePicker::setInstance(std::shared_ptr<FilePicker> layer)
+{
+    slot() = std::move(layer);
+}
+
+QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QPointer<QWidget> parent, QString title,
+                                                                QString filterName, QStringList patterns)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title,
+                                                   QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (!patterns.isEmpty())
+        dialog->setNameFilter(filterName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await std::move(finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}

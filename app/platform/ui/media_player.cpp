@@ -1,0 +1,222 @@
+#include "platform/ui/media_player.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QCoroSignal>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <stdexcept>
+
+namespace {
+MediaPlayer::Factory &factorySlot()
+{
+    static MediaPlayer::Factory factory;
+    return factory;
+}
+
+std::shared_ptr<VideoFrameSource> &frameSlot()
+{
+    static std::shared_ptr<VideoFrameSource> layer;
+    return layer;
+}
+
+// Ends one wait on the player: the first of a frame, a failure or the time limit. The
+// end is told through a zero timer, so no meta-object of our own is needed here.
+class StillWait : public QTimer
+{
+public:
+    StillWait(QObject *parent) : QTimer(parent) { setSingleShot(true); }
+    void finish(QString error = {})
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_error = std::move(error);
+        start(0);
+    }
+    bool finished() const { return m_done; }
+    QString error() const { return m_error; }
+
+private:
+    bool m_done = false;
+    QString m_error;
+};
+} // namespace
+
+void ensureMediaBackend()
+{
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+MediaPlayer *MediaPlayer::create(QObject *parent)
+{
+    if (factorySlot())
+        return factorySlot()(parent);
+    return new QtMediaPlayer(parent);
+}
+
+void MediaPlayer::setFactory(Factory factory)
+{
+    factorySlot() = std::move(factory);
+}
+
+QtMediaPlayer::QtMediaPlayer(QObject *parent) : MediaPlayer(parent)
+{
+    ensureMediaBackend();
+    m_player = new QMediaPlayer(this);
+    // Without an output device the player runs silently instead of failing.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        m_output = new QAudioOutput(this);
+        m_player->setAudioOutput(m_output);
+    }
+    connect(m_player, &QMediaPlayer::positionChanged, this, &MediaPlayer::positionChanged);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &MediaPlayer::durationChanged);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
+        State next = s == QMediaPlayer::PlayingState ? State::playing
+                   : s == QMediaPlayer::PausedState  ? State::paused
+                                                     : State::stopped;
+        if (next == State::stopped && m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
+            next = State::completed;
+        if (next == m_state)
+            return;
+        m_state = next;
+        Q_EMIT stateChanged(next);
+    });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::EndOfMedia && m_state != State::completed) {
+            m_state = State::completed;
+            Q_EMIT stateChanged(m_state);
+        }
+    });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
+        Q_EMIT failed(text.isEmpty() ? QStringLiteral("The media cannot be played") : text);
+    });
+}
+
+QtMediaPlayer::~QtMediaPlayer()
+{
+    // Whoever listened may be half destroyed by now (the player goes with its owner).
+    blockSignals(true);
+    m_player->blockSignals(true);
+    m_player->stop();
+}
+
+void QtMediaPlayer::connectFrames()
+{
+    if (m_sink)
+        return;
+    m_sink = new QVideoSink(this);
+    m_player->setVideoSink(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &f) {
+        if (f.isValid())
+            Q_EMIT frame(f.toImage());
+    });
+}
+
+void QtMediaPlayer::setSource(const QUrl &url)
+{
+    connectFrames();
+    m_player->setSource(url);
+}
+
+void QtMediaPlayer::play()
+{
+    m_player->play();
+}
+
+void QtMediaPlayer::pause()
+{
+    m_player->pause();
+}
+
+void QtMediaPlayer::seek(qint64 ms)
+{
+    m_player->setPosition(ms);
+}
+
+void QtMediaPlayer::setMuted(bool muted)
+{
+    if (m_output)
+        m_output->setMuted(muted);
+}
+
+qint64 QtMediaPlayer::position() const
+{
+    return m_player->position();
+}
+
+qint64 QtMediaPlayer::duration() const
+{
+    return m_player->duration();
+}
+
+MediaPlayer::State QtMediaPlayer::state() const
+{
+    return m_state;
+}
+
+bool QtMediaPlayer::hasSoundOutput() const
+{
+    return m_output != nullptr;
+}
+
+std::shared_ptr<VideoFrameSource> VideoFrameSource::instance()
+{
+    if (!frameSlot())
+        frameSlot() = std::make_shared<QtVideoFrameSource>();
+    return frameSlot();
+}
+
+void VideoFrameSource::setInstance(std::shared_ptr<VideoFrameSource> layer)
+{
+    frameSlot() = std::move(layer);
+}
+
+QCoro::Task<VideoStill> QtVideoFrameSource::firstFrame(QUrl url)
+{
+    ensureMediaBackend();
+    // No sound output: the still is taken without a sound ever being made.
+    auto *player = new QMediaPlayer;
+    auto *sink = new QVideoSink(player);
+    auto *wait = new StillWait(player);
+    player->setVideoSink(sink);
+    VideoStill still;
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, wait, [&still, wait, player](const QVideoFrame &f) {
+        if (wait->finished() || !f.isValid())
+            return;
+        still.frame = f.toImage();
+        if (still.frame.isNull())
+            return;
+        player->pause();
+        wait->finish();
+    });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, wait, [wait](QMediaPlayer::Error, const QString &text) {
+        wait->finish(text.isEmpty() ? QStringLiteral("The video cannot be read") : text);
+    });
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, wait, [wait, player](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::InvalidMedia)
+            wait->finish(player->errorString().isEmpty() ? QStringLiteral("The video cannot be read")
+                                                         : player->errorString());
+        else if (s == QMediaPlayer::EndOfMedia)
+            wait->finish(QStringLiteral("The video has no picture"));
+    });
+    QTimer::singleShot(kTimeLimitMs, wait, [wait] { wait->finish(QStringLiteral("The video took too long to open")); });
+    player->setSource(url);
+    player->play();
+    if (!wait->finished())
+        co_await qCoro(static_cast<QTimer *>(wait), &QTimer::timeout);
+    const QString error = wait->error();
+    still.durationMs = player->duration();
+    player->stop();
+    player->deleteLater();
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    co_return VideoStill(still);
+}
+

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+// Picks Qt Multimedia's backend before its first use: the FFmpeg one unless the
+// environment (QT_MEDIA_BACKEND) names another. GStreamer stops a clip with sound when
+// the machine has no sound output (its audio stream is left unlinked); FFmpeg plays
+// on silently, so lengths and frames are still read.
+void ensureMediaBackend();
+
+// Plays one address: sound through the default output, video frames to whoever
+// listens to `frame`. Position and duration are in milliseconds.
+class MediaPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { stopped, playing, paused, completed };
+
+    using QObject::QObject;
+    ~MediaPlayer() override = default;
+
+    // Starts loading; `durationChanged` or `failed` follows.
+    virtual void setSource(const QUrl &url) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seek(qint64 ms) = 0;
+    // A preview plays silently beside whatever else sounds.
+    virtual void setMuted(bool muted) = 0;
+
+    virtual qint64 position() const = 0;
+    virtual qint64 duration() const = 0;
+    virtual State state() const = 0;
+    // False where the machine has no sound output: the media still loads and runs,
+    // nothing is heard.
+    virtual bool hasSoundOutput() const = 0;
+
+    // A new player owned by `parent`; tests install a factory of fakes.
+    using Factory = std::function<MediaPlayer *(QObject *parent)>;
+    static MediaPlayer *create(QObject *parent);
+    // Empty restores the Qt Multimedia player.
+    static void setFactory(Factory factory);
+
+Q_SIGNALS:
+    void positionChanged(qint64 ms);
+    void durationChanged(qint64 ms);
+    void stateChanged(MediaPlayer::State state);
+    // The frame shown now, for video sources.
+    void frame(const QImage &image);
+    // The source cannot be played; the text says why (not translated).
+    void failed(const QString &message);
+};
+
+// Qt Multimedia's player (GStreamer here).
+class QtMediaPlayer : public MediaPlayer
+{
+    Q_OBJECT
+public:
+    explicit QtMediaPlayer(QObject *parent = nullptr);
+    ~QtMediaPlayer() override;
+
+    void setSource(const QUrl &url) override;
+    void play() override;
+    void pause() override;
+    void seek(qint64 ms) override;
+    void setMuted(bool muted) override;
+    qint64 position() const override;
+    qint64 duration() const override;
+    State state() const override;
+    bool hasSoundOutput() const override;
+
+private:
+    void connectFrames();
+    class QMediaPlayer *m_player = nullptr;
+    class QAudioOutput *m_output = nullptr;
+    class QVideoSink *m_sink = nullptr;
+    State m_state = State::stopped;
+};
+
+// What a chat tile needs of a video without playing it.
+struct VideoStill
+{
+    QImage frame;       // the first frame, at the video's own size
+    qint64 durationMs = 0;
+};
+
+// Reads a video's first frame and length.
+class VideoFrameSource
+{
+public:
+    virtual ~VideoFrameSource() = default;
+    // Throws std::runtime_error when the video cannot be read.
+    virtual QCoro::Task<VideoStill> firstFrame(QUrl url) = 0;
+
+    static std::shared_ptr<VideoFrameSource> instance();
+    // Null restores the Qt Multimedia layer.
+    static void setInstance(std::shared_ptr<VideoFrameSource> layer);
+};
+
+// Loads the video silently, takes the first frame it shows, and stops.
+class QtVideoFrameSource : public VideoFrameSource
+{
+public:
+    static inline constexpr int kTimeLimitMs = 20000;
+    QCoro::Task<VideoStill> firstFrame(QUrl url) override;
+};

@@ -1,0 +1,712 @@
+#include "widgets/tickets/media_fullscreen_viewer.h"
+
+#include "l10n/l10n.h"
+#include "services/tickets/attachment_download.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "utils/error_message.h"
+#include "utils/url_encoding.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/common/spinner.h"
+#include "widgets/tickets/fullscreen_audio_player.h"
+#include "widgets/tickets/media_controls.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QDebug>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString describe(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::None: return QStringLiteral("No error");
+    case QPdfDocument::Error::Unknown: return QStringLiteral("Unknown error");
+    case QPdfDocument::Error::DataNotYetAvailable: return QStringLiteral("The document is not complete");
+    case QPdfDocument::Error::FileNotFound: return QStringLiteral("The document was not found");
+    case QPdfDocument::Error::InvalidFileFormat: return QStringLiteral("The file is not a valid PDF document");
+    case QPdfDocument::Error::IncorrectPassword: return QStringLiteral("The document is protected by a password");
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return QStringLiteral("The document's protection is not supported");
+    }
+    return QStringLiteral("Unknown error");
+}
+
+QToolButton *barButton(const QString &icon, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setText(Icon::glyph(icon));
+    b->setFont(Icon::font(24));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setFixedSize(44, 44);
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; border: none; background: transparent; border-radius: 22px; }"
+        "QToolButton:hover { background: rgba(255,255,255,30); }"
+        "QToolButton:focus { border: 2px solid #2563EB; }"));
+    return b;
+}
+} // namespace
+
+// ---- ZoomableImageView
+
+ZoomableImageView::ZoomableImageView(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::OpenHandCursor);
+}
+
+void ZoomableImageView::load(QNetworkAccessManager *net, const QUrl &url)
+{
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        m_failed = true;
+        update();
+        Q_EMIT finished();
+        return;
+    }
+    QNetworkReply *reply = net->get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError)
+            image.loadFromData(reply->readAll());
+        m_image = image;
+        m_failed = image.isNull();
+        update();
+        Q_EMIT finished();
+    });
+}
+
+double ZoomableImageView::maxZoom() const
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return kMaxZoomOfCover;
+    const double sx = double(width()) / m_image.width(), sy = double(height()) / m_image.height();
+    return kMaxZoomOfCover * std::max(sx, sy) / std::min(sx, sy);
+}
+
+void ZoomableImageView::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 1.0, maxZoom());
+    clampPan();
+    update();
+}
+
+void ZoomableImageView::panBy(QPointF delta)
+{
+    m_pan += delta;
+    clampPan();
+    update();
+}
+
+void ZoomableImageView::clampPan()
+{
+    if (m_image.isNull())
+        return;
+    const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
+    const double mx = std::max(0.0, (fitted.width() - width()) / 2);
+    const double my = std::max(0.0, (fitted.height() - height()) / 2);
+    m_pan.setX(std::clamp(m_pan.x(), -mx, mx));
+    m_pan.setY(std::clamp(m_pan.y(), -my, my));
+}
+
+QRectF ZoomableImageView::imageRect() const
+{
+    const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
+    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2) + m_pan, fitted);
+}
+
+void ZoomableImageView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!m_image.isNull()) {
+        p.drawImage(imageRect(), m_image);
+    } else if (m_failed) {
+        const QPointF c = rect().center();
+        Icon::paint(p, QRectF(c.x() - 32, c.y() - 32, 64, 64), QStringLiteral("broken_image"), 64, Qt::white);
+    }
+    if (hasFocus() && !m_image.isNull()) {
+        p.setPen(QPen(QColor(0x25, 0x63, 0xEB), 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void ZoomableImageView::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    setZoom(m_zoom * std::pow(1.2, steps));
+}
+
+void ZoomableImageView::mousePressEvent(QMouseEvent *event)
+{
+    m_last = event->position();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void ZoomableImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    panBy(event->position() - m_last);
+    m_last = event->position();
+}
+
+void ZoomableImageView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    setZoom(m_zoom > 1.0 ? 1.0 : 2.0);
+}
+
+void ZoomableImageView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: setZoom(m_zoom * 1.25); break;
+    case Qt::Key_Minus: setZoom(m_zoom / 1.25); break;
+    case Qt::Key_0: setZoom(1.0); break;
+    case Qt::Key_Left: panBy({40, 0}); break;
+    case Qt::Key_Right: panBy({-40, 0}); break;
+    case Qt::Key_Up: panBy({0, 40}); break;
+    case Qt::Key_Down: panBy({0, -40}); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+}
+
+// ---- VideoPlayerView
+
+VideoPlayerView::VideoPlayerView(MediaPlayer *player, QWidget *parent) : QWidget(parent), m_player(player)
+{
+    setObjectName(QStringLiteral("videoPlayerView"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 0, 16, 12);
+    col->addStretch();
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_play = new RoundIconButton(44, this);
+    m_play->setObjectName(QStringLiteral("videoPlayButton"));
+    m_play->setColours(QColor(255, 255, 255, 40), Qt::white);
+    m_play->setIconSize(28);
+    connect(m_play, &QAbstractButton::clicked, this, [this] {
+        if (!m_player)
+            return;
+        if (m_playing)
+            m_player->pause();
+        else
+            m_player->play();
+    });
+    m_seek = new SeekBar(this);
+    m_seek->setObjectName(QStringLiteral("videoSeekBar"));
+    connect(m_seek, &SeekBar::moved, this, [this](double v) {
+        if (m_player)
+            m_player->seek(FullscreenAudioPlayer::seekTarget(m_player->duration(), v));
+    });
+    m_time = new QLabel(this);
+    m_time->setObjectName(QStringLiteral("videoTime"));
+    m_time->setTextFormat(Qt::PlainText);
+    m_time->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_mute = new RoundIconButton(40, this);
+    m_mute->setObjectName(QStringLiteral("videoMuteButton"));
+    m_mute->setColours(Qt::transparent, Qt::white);
+    m_mute->setIconSize(24);
+    connect(m_mute, &QAbstractButton::clicked, this, [this] {
+        m_muted = !m_muted;
+        if (m_player)
+            m_player->setMuted(m_muted);
+        refresh();
+    });
+    row->addWidget(m_play);
+    row->addWidget(m_seek, 1);
+    row->addWidget(m_time);
+    row->addWidget(m_mute);
+    col->addLayout(row);
+
+    connect(player, &MediaPlayer::frame, this, [this](const QImage &frame) {
+        m_frame = frame;
+        update();
+    });
+    connect(player, &MediaPlayer::positionChanged, this, &VideoPlayerView::refresh);
+    connect(player, &MediaPlayer::durationChanged, this, &VideoPlayerView::refresh);
+    connect(player, &MediaPlayer::stateChanged, this, [this](MediaPlayer::State s) {
+        m_playing = s == MediaPlayer::State::playing;
+        refresh();
+    });
+    retranslate();
+}
+
+void VideoPlayerView::retranslate()
+{
+    setAccessibleName(L10n::tr(QStringLiteral("Video")));
+    m_seek->setAccessibleName(L10n::tr(QStringLiteral("Playback position")));
+    m_time->setAccessibleName(L10n::tr(QStringLiteral("Elapsed time")));
+    refresh();
+}
+
+void VideoPlayerView::refresh()
+{
+    const qint64 pos = m_player ? m_player->position() : 0;
+    const qint64 dur = m_player ? m_player->duration() : 0;
+    m_play->setIconName(m_playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
+    m_play->setAccessibleName(m_playing ? L10n::tr(QStringLiteral("Pause")) : L10n::tr(QStringLiteral("Play")));
+    m_play->setToolTip(m_play->accessibleName());
+    m_mute->setIconName(m_muted ? QStringLiteral("volume_off") : QStringLiteral("volume_up"));
+    m_mute->setAccessibleName(m_muted ? L10n::tr(QStringLiteral("Sound on")) : L10n::tr(QStringLiteral("Sound off")));
+    m_mute->setToolTip(m_mute->accessibleName());
+    m_seek->setValue(media::progress(pos, dur));
+    m_time->setText(media::formatDuration(pos) + QStringLiteral(" / ") + media::formatDuration(dur));
+}
+
+void VideoPlayerView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_frame.isNull())
+        return;
+    const QRectF area(0, 0, width(), height() - 64);
+    QSizeF s = QSizeF(m_frame.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    p.drawImage(QRectF(area.center() - QPointF(s.width() / 2, s.height() / 2), s), m_frame);
+}
+
+void VideoPlayerView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_K) {
+        m_play->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- MediaFullscreenViewer
+
+MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, QString mimeType, QWidget *parent)
+    : QWidget(parent), m_url(std::move(fileUrl)), m_name(std::move(fileName)), m_mime(std::move(mimeType)),
+      m_kind(media::viewerKind(m_mime, m_name))
+{
+    setObjectName(QStringLiteral("mediaFullscreenViewer"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(false);
+    m_net = new QNetworkAccessManager(this);
+
+    const auto name = [this](media::ViewerKind k) { return m_kind == k ? QStringLiteral("true") : QStringLiteral("false"); };
+    qDebug().noquote() << "[MediaViewer] URL: " + m_url;
+    qDebug().noquote() << "[MediaViewer] FileName: " + m_name;
+    qDebug().noquote() << "[MediaViewer] MimeType: " + m_mime;
+    qDebug().noquote() << "[MediaViewer] isImage: " + name(media::ViewerKind::image) + ", isVideo: "
+                              + name(media::ViewerKind::video) + ", isAudio: " + name(media::ViewerKind::audio)
+                              + ", isPdf: " + name(media::ViewerKind::pdf);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("mediaViewerTopBar"));
+    m_bar->setFixedHeight(kTopBar);
+    auto *bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(6, 6, 10, 6);
+    bar->setSpacing(8);
+    m_back = barButton(QStringLiteral("arrow_back"), QStringLiteral("mediaViewerBackButton"), m_bar);
+    connect(m_back, &QToolButton::clicked, this, &MediaFullscreenViewer::close);
+    m_title = new QLabel(m_bar);
+    m_title->setObjectName(QStringLiteral("mediaViewerTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    QFont tf = m_title->font();
+    tf.setPixelSize(17);
+    tf.setWeight(QFont::Medium);
+    m_title->setFont(tf);
+    m_title->setMinimumWidth(40);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_download = barButton(QStringLiteral("download"), QStringLiteral("mediaViewerDownloadButton"), m_bar);
+    connect(m_download, &QToolButton::clicked, this, [this] { _downloadFile(); });
+    m_barSpinner = new Spinner(Qt::white, m_bar, 22);
+    m_barSpinner->setObjectName(QStringLiteral("mediaViewerDownloading"));
+    m_barSpinner->hide();
+    bar->addWidget(m_back);
+    bar->addWidget(m_title, 1);
+    bar->addWidget(m_download);
+    bar->addWidget(m_barSpinner);
+    col->addWidget(m_bar);
+    col->addWidget(_buildContent(), 1);
+
+    retranslate();
+    if (m_kind == media::ViewerKind::video)
+        _initializeVideoPlayer();
+    else if (m_kind == media::ViewerKind::pdf)
+        loadPdf();
+}
+
+MediaFullscreenViewer::~MediaFullscreenViewer()
+{
+    if (m_videoPlayer)
+        m_videoPlayer->disconnect();
+    if (!m_closed) {
+        m_closed = true;
+        Q_EMIT closed();
+    }
+}
+
+QWidget *MediaFullscreenViewer::_buildContent()
+{
+    auto *host = new QWidget(this);
+    auto *stack = new QVBoxLayout(host);
+    stack->setContentsMargins(0, 0, 0, 0);
+    switch (m_kind) {
+    case media::ViewerKind::image: {
+        auto *layers = new QStackedLayout;
+        layers->setStackingMode(QStackedLayout::StackAll);
+        m_image = new ZoomableImageView(host);
+        m_image->setObjectName(QStringLiteral("mediaViewerImage"));
+        m_imageSpinner = new Spinner(Qt::white, host, 36);
+        auto *spinnerHost = new QWidget(host);
+        spinnerHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *sl = new QVBoxLayout(spinnerHost);
+        sl->addWidget(m_imageSpinner, 0, Qt::AlignCenter);
+        layers->addWidget(spinnerHost);
+        layers->addWidget(m_image);
+        stack->addLayout(layers);
+        connect(m_image, &ZoomableImageView::finished, spinnerHost, &QWidget::hide);
+        m_image->load(m_net, UrlEncoding::toUrl(m_url));
+        break;
+    }
+    case media::ViewerKind::video: {
+        auto *page = new QWidget(host);
+        m_videoStack = new QStackedLayout(page);
+        auto *spinnerHost = new QWidget(page);
+        auto *sl = new QVBoxLayout(spinnerHost);
+        m_videoSpinner = new Spinner(Qt::white, spinnerHost, 36);
+        m_videoSpinner->setObjectName(QStringLiteral("mediaViewerVideoLoading"));
+        sl->addWidget(m_videoSpinner, 0, Qt::AlignCenter);
+        m_videoStack->addWidget(spinnerHost);
+        stack->addWidget(page);
+        break;
+    }
+    case media::ViewerKind::audio: {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(32, 0, 32, 0);
+        m_audio = new FullscreenAudioPlayer(m_url, m_name, host);
+        m_audio->setMaximumWidth(500);
+        row->addWidget(m_audio);
+        stack->addLayout(row);
+        break;
+    }
+    case media::ViewerKind::pdf: {
+        auto *layers = new QStackedLayout;
+        layers->setStackingMode(QStackedLayout::StackAll);
+        m_pdf = new QPdfDocument(this);
+        m_pdfView = new QPdfView(host);
+        m_pdfView->setObjectName(QStringLiteral("mediaViewerPdf"));
+        m_pdfView->setDocument(m_pdf);
+        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        m_pdfView->setPageSpacing(12);
+        m_pdfView->setStyleSheet(QStringLiteral("QPdfView { background: #202020; border: none; }"));
+        m_pdfView->setFocusPolicy(Qt::StrongFocus);
+        auto *spinnerHost = new QWidget(host);
+        spinnerHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *sl = new QVBoxLayout(spinnerHost);
+        m_pdfSpinner = new Spinner(Qt::white, spinnerHost, 36);
+        sl->addWidget(m_pdfSpinner, 0, Qt::AlignCenter);
+        layers->addWidget(spinnerHost);
+        layers->addWidget(m_pdfView);
+        stack->addLayout(layers);
+        break;
+    }
+    case media::ViewerKind::other:
+        stack->addWidget(buildOtherCard());
+        break;
+    }
+    return host;
+}
+
+QWidget *MediaFullscreenViewer::buildOtherCard()
+{
+    auto *card = new QWidget(this);
+    auto *col = new QVBoxLayout(card);
+    col->setAlignment(Qt::AlignCenter);
+    col->setSpacing(12);
+    QLabel *icon = Icon::label(media::viewerFileIcon(m_mime), 80, Qt::white, card);
+    icon->setObjectName(QStringLiteral("mediaViewerFileIcon"));
+    icon->setProperty("iconName", media::viewerFileIcon(m_mime));
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    m_otherName = new QLabel(m_name, card);
+    m_otherName->setObjectName(QStringLiteral("mediaViewerFileName"));
+    m_otherName->setTextFormat(Qt::PlainText);
+    m_otherName->setWordWrap(true);
+    m_otherName->setAlignment(Qt::AlignCenter);
+    QFont nf = m_otherName->font();
+    nf.setPointSize(18);
+    m_otherName->setFont(nf);
+    m_otherName->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    col->addWidget(m_otherName);
+    m_otherType = new QLabel(m_mime, card);
+    m_otherType->setObjectName(QStringLiteral("mediaViewerMimeType"));
+    m_otherType->setTextFormat(Qt::PlainText);
+    m_otherType->setAlignment(Qt::AlignCenter);
+    QFont mf = m_otherType->font();
+    mf.setPointSize(14);
+    m_otherType->setFont(mf);
+    m_otherType->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); background: transparent;"));
+    col->addWidget(m_otherType);
+    col->addSpacing(12);
+    m_downloadFile = new QPushButton(card);
+    m_downloadFile->setObjectName(QStringLiteral("mediaViewerDownloadFileButton"));
+    m_downloadFile->setIcon(QIcon(Icon::pixmap(QStringLiteral("download"), 20, Qt::black, devicePixelRatioF())));
+    m_downloadFile->setCursor(Qt::PointingHandCursor);
+    m_downloadFile->setStyleSheet(QStringLiteral(
+        "QPushButton { background: white; color: black; border: none; border-radius: 8px; padding: 10px 20px; "
+        "font-weight: 600; }"
+        "QPushButton:disabled { background: rgba(255,255,255,140); }"
+        "QPushButton:focus { border: 2px solid #2563EB; }"));
+    connect(m_downloadFile, &QPushButton::clicked, this, [this] { _downloadFile(); });
+    col->addWidget(m_downloadFile, 0, Qt::AlignHCenter);
+    return card;
+}
+
+void MediaFullscreenViewer::_initializeVideoPlayer()
+{
+    m_videoPlayer = MediaPlayer::create(this);
+    QPointer<MediaFullscreenViewer> self(this);
+    auto ready = std::make_shared<bool>(false);
+    const auto start = [this, ready] {
+        if (*ready || !m_videoPlayer)
+            return;
+        *ready = true;
+        m_video = new VideoPlayerView(m_videoPlayer, this);
+        m_videoStack->addWidget(m_video);
+        m_videoStack->setCurrentWidget(m_video);
+        // The controls start playback at once and do not loop.
+        m_videoPlayer->play();
+        m_video->setFocus();
+    };
+    connect(m_videoPlayer, &MediaPlayer::durationChanged, this, [start](qint64 ms) {
+        if (ms > 0)
+            start();
+    });
+    connect(m_videoPlayer, &MediaPlayer::failed, this, [this, ready](const QString &message) {
+        // The spinner stays; back and download remain.
+        if (!*ready)
+            qWarning().noquote() << "[MediaViewer] Video failed:" << message;
+    });
+    const QUrl url = UrlEncoding::toUrl(m_url);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        qWarning().noquote() << "[MediaViewer] Video failed: invalid address";
+        return;
+    }
+    m_videoPlayer->setSource(url);
+}
+
+QCoro::Task<void> MediaFullscreenViewer::loadPdf()
+{
+    QPointer<MediaFullscreenViewer> self(this);
+    const QUrl url = UrlEncoding::toUrl(m_url);
+    QString failure;
+    QByteArray bytes;
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        failure = QStringLiteral("The file's address is not valid");
+    } else if (url.isLocalFile()) {
+        // A file already on this machine is read as it is.
+        QFile file(url.toLocalFile());
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        else
+            failure = file.errorString();
+    } else {
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept", "application/pdf");
+        QNetworkReply *reply = m_net->get(request);
+        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(kAttachmentDownloadLimitMs));
+        if (!self)
+            co_return;
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError)
+            failure = reply->errorString();
+        else if (status != 0 && status != 200)
+            failure = QStringLiteral("The server answered %1").arg(status);
+        else
+            bytes = reply->readAll();
+    }
+    if (failure.isEmpty()) {
+        auto *buffer = new QBuffer(m_pdf);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        m_pdf->load(buffer);
+        while (m_pdf->status() == QPdfDocument::Status::Loading) {
+            co_await qCoro(m_pdf, &QPdfDocument::statusChanged);
+            if (!self)
+                co_return;
+        }
+        if (m_pdf->status() == QPdfDocument::Status::Ready) {
+            m_pdfSpinner->hide();
+            qDebug().noquote() << QStringLiteral("[PDF] ✅ Document loaded successfully!");
+            qDebug().noquote() << QStringLiteral("[PDF] Pages: %1").arg(m_pdf->pageCount());
+            Q_EMIT pdfFinished(true);
+            co_return;
+        }
+        failure = describe(m_pdf->error());
+    }
+    m_pdfSpinner->hide();
+    qDebug().noquote() << QStringLiteral("[PDF] ❌ Load failed!");
+    qDebug().noquote() << QStringLiteral("[PDF] Error: ") + (m_pdf->error() == QPdfDocument::Error::None
+                                                                   ? QStringLiteral("Load")
+                                                                   : describe(m_pdf->error()));
+    qDebug().noquote() << QStringLiteral("[PDF] Description: ") + failure;
+    qDebug().noquote() << QStringLiteral("[PDF] URL: ") + m_url;
+    showMessage(L10n::trArgs(QStringLiteral("Failed to load PDF: %s"), {failure}), QColor(0xFFF44336), 5000);
+    Q_EMIT pdfFinished(false);
+}
+
+QCoro::Task<void> MediaFullscreenViewer::_downloadFile()
+{
+    if (m_downloading)
+        co_return;
+    QPointer<MediaFullscreenViewer> self(this);
+    m_downloading = true;
+    refreshBar();
+    bool ok = false;
+    const QString name = m_name;
+    try {
+        co_await downloadAttachment(m_url, name);
+        ok = true;
+        if (self)
+            showMessage(L10n::trArgs(QStringLiteral("Downloaded: %s"), {name}), QColor(0xFF2563EB), 2000);
+    } catch (const std::exception &e) {
+        // Every failed download is said, a refused reply included.
+        if (self)
+            showMessage(L10n::trArgs(QStringLiteral("Download failed: %s"), {mensagemDeErro(e)}), QColor(0xFFF44336),
+                        4000);
+    }
+    if (!self)
+        co_return;
+    m_downloading = false;
+    refreshBar();
+    Q_EMIT downloadFinished(ok);
+}
+
+void MediaFullscreenViewer::showMessage(const QString &text, const QColor &colour, int ms)
+{
+    m_lastMessage = text;
+    SnackBar::Options options;
+    options.background = colour;
+    options.text = Qt::white;
+    options.duration = std::chrono::milliseconds(ms);
+    SnackBar *bar = SnackBar::show(this, text, options);
+    if (bar)
+        bar->raise();
+}
+
+void MediaFullscreenViewer::refreshBar()
+{
+    m_download->setVisible(!m_downloading);
+    m_barSpinner->setVisible(m_downloading);
+    if (m_downloadFile)
+        m_downloadFile->setEnabled(!m_downloading);
+}
+
+void MediaFullscreenViewer::retranslate()
+{
+    setAccessibleName(L10n::trArgs(QStringLiteral("Attachment: %s"), {m_name}));
+    m_back->setAccessibleName(L10n::tr(QStringLiteral("Back")));
+    m_back->setToolTip(m_back->accessibleName());
+    m_download->setAccessibleName(L10n::tr(QStringLiteral("Download")));
+    m_download->setToolTip(m_download->accessibleName());
+    m_barSpinner->setAccessibleName(L10n::tr(QStringLiteral("Downloading")));
+    if (m_downloadFile) {
+        m_downloadFile->setText(L10n::tr(QStringLiteral("Download File")));
+        m_downloadFile->setAccessibleName(m_downloadFile->text());
+    }
+    if (m_image)
+        m_image->setAccessibleName(L10n::trArgs(QStringLiteral("Picture: %s"), {m_name}));
+    if (m_pdfView)
+        m_pdfView->setAccessibleName(L10n::trArgs(QStringLiteral("Document: %s"), {m_name}));
+    if (m_video)
+        m_video->retranslate();
+    const QFontMetrics fm(m_title->font());
+    m_title->setText(fm.elidedText(m_name, Qt::ElideRight, std::max(40, m_title->width())));
+    m_title->setToolTip(m_name);
+    refreshBar();
+}
+
+void MediaFullscreenViewer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void MediaFullscreenViewer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QFontMetrics fm(m_title->font());
+    m_title->setText(fm.elidedText(m_name, Qt::ElideRight, std::max(40, m_title->width())));
+}
+
+void MediaFullscreenViewer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+}
+
+void MediaFullscreenViewer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<void> MediaFullscreenViewer::show(QWidget *context, QString fileUrl, QString fileName, QString mimeType)
+{
+    RootNavigator *navigator = rootNavigatorOf(context);
+    QWidget *host = navigator ? navigator->overlayHost() : context->window();
+    QPointer<MediaFullscreenViewer> viewer = new MediaFullscreenViewer(fileUrl, fileName, mimeType, host);
+    viewer->setGeometry(host->rect());
+    if (navigator)
+        navigator->pushOverlay(viewer);
+    viewer->QWidget::show();
+    viewer->raise();
+    viewer->m_back->setFocus();
+    co_await qCoro(viewer.data(), &MediaFullscreenViewer::closed);
+}
+
+void MediaFullscreenViewer::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_videoPlayer)
+        m_videoPlayer->pause();
+    hide();
+    Q_EMIT closed();
+    QPointer<MediaFullscreenViewer> self(this);
+    QPointer<RootNavigator> navigator(rootNavigatorOf(this));
+    QTimer::singleShot(0, qApp, [self, navigator] {
+        if (!self)
+            return;
+        if (navigator)
+            navigator->popOverlay(self);
+        else
+            self->deleteLater();
+    });
+}

@@ -1,0 +1,149 @@
+#include "widgets/tickets/video_message_preview.h"
+
+#include "l10n/l10n.h"
+#include "services/tickets/media_rules.h"
+#include "utils/url_encoding.h"
+#include "widgets/common/icon.h"
+#include "widgets/tickets/media_fullscreen_viewer.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+VideoMessagePreview::VideoMessagePreview(QString videoUrl, QString fileName, double width, double height,
+                                         bool ownMessage, QWidget *parent)
+    : QAbstractButton(parent), m_url(std::move(videoUrl)), m_name(std::move(fileName)), m_size(width, height),
+      m_own(ownMessage)
+{
+    setObjectName(QStringLiteral("videoMessagePreview"));
+    setFixedSize(m_size.toSize());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractButton::clicked, this, &VideoMessagePreview::_openFullscreen);
+    retranslate();
+    _initializeVideoPreview();
+}
+
+QSize VideoMessagePreview::sizeHint() const
+{
+    return m_size.toSize();
+}
+
+QString VideoMessagePreview::durationText() const
+{
+    return media::formatDuration(m_duration);
+}
+
+QCoro::Task<void> VideoMessagePreview::_initializeVideoPreview()
+{
+    QPointer<VideoMessagePreview> self(this);
+    const QUrl url = UrlEncoding::toUrl(m_url);
+    try {
+        if (!url.isValid() || url.scheme().isEmpty())
+            throw std::runtime_error("The video's address is not valid");
+        const auto source = VideoFrameSource::instance();
+        VideoStill still = co_await source->firstFrame(url);
+        if (!self)
+            co_return;
+        m_frame = still.frame;
+        m_duration = still.durationMs;
+        m_ready = true;
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qWarning().noquote() << "[VideoPreview] failed:" << e.what();
+        m_failed = true;
+    }
+    retranslate();
+    update();
+    Q_EMIT prepared();
+}
+
+void VideoMessagePreview::_openFullscreen()
+{
+    // The viewer always plays it as a video, whatever the file really is.
+    MediaFullscreenViewer::show(this, m_url, m_name, QStringLiteral("video/mp4"));
+}
+
+void VideoMessagePreview::retranslate()
+{
+    if (m_ready)
+        setAccessibleName(L10n::trArgs(QStringLiteral("Video, %s. Open"), {durationText()}));
+    else
+        setAccessibleName(L10n::tr(QStringLiteral("Video. Open")));
+    setToolTip(m_name);
+}
+
+void VideoMessagePreview::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QAbstractButton::changeEvent(event);
+}
+
+void VideoMessagePreview::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r(rect());
+    constexpr double radius = 14;
+    // Rounded everywhere but the one square corner at the bottom.
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    const QRectF square = m_own ? QRectF(r.right() - radius, r.bottom() - radius, radius, radius)
+                                : QRectF(r.left(), r.bottom() - radius, radius, radius);
+    QPainterPath corner;
+    corner.addRect(square);
+    path = path.united(corner);
+    p.setClipPath(path);
+    p.fillRect(r, Qt::black);
+
+    const QPointF c = r.center();
+    if (!m_ready) {
+        if (m_failed) {
+            Icon::paint(p, QRectF(c.x() - 32, c.y() - 32, 64, 64), QStringLiteral("broken_image"), 64,
+                        QColor(0xFF9E9E9E));
+        } else {
+            p.setPen(QPen(QColor(255, 255, 255, 60), 3));
+            p.drawEllipse(c, 16, 16);
+            p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(QRectF(c.x() - 16, c.y() - 16, 32, 32), 90 * 16, -100 * 16);
+        }
+    } else {
+        if (!m_frame.isNull()) {
+            // Covers the tile at the video's own aspect, cropped.
+            const QSizeF s = QSizeF(m_frame.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF(c - QPointF(s.width() / 2, s.height() / 2), s), m_frame);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 153));
+        p.drawEllipse(c, 32, 32);
+        Icon::paint(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), QStringLiteral("play_arrow"), 40, Qt::white);
+
+        QFont f = font();
+        f.setPointSize(12);
+        f.setWeight(QFont::Medium);
+        const QString text = durationText();
+        const QFontMetricsF fm(f);
+        const double w = 4 + 14 + 4 + fm.horizontalAdvance(text) + 6;
+        const double h = std::max(20.0, fm.height() + 4);
+        const QRectF badge(r.right() - 8 - w, r.bottom() - 8 - h, w, h);
+        p.setBrush(QColor(0, 0, 0, 179));
+        p.drawRoundedRect(badge, 4, 4);
+        Icon::paint(p, QRectF(badge.left() + 4, badge.top(), 14, badge.height()), QStringLiteral("videocam"), 14,
+                    Qt::white);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(badge.left() + 22, badge.top(), badge.width() - 24, badge.height()), Qt::AlignVCenter,
+                   text);
+    }
+    p.setClipping(false);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0x25, 0x63, 0xEB), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+}

@@ -1,0 +1,496 @@
+// The players, the viewer, the video tile and the picker, on fakes of the media layers
+// and a small HTTP responder for downloads.
+#include "l10n/l10n.h"
+#include "support/fakes/fake_platform.h"
+#include "support/fakes/tiny_http_server.h"
+#include "tickets/media_fakes.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/tickets/attachment_picker_dialog.h"
+#include "widgets/tickets/audio_message_player.h"
+#include "widgets/tickets/fullscreen_audio_player.h"
+#include "widgets/tickets/media_controls.h"
+#include "widgets/tickets/media_fullscreen_viewer.h"
+#include "widgets/tickets/video_message_preview.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// A frame source that answers what the test set, or never answers.
+class FakeFrameSource : public VideoFrameSource
+{
+public:
+    std::optional<VideoStill> answer;
+    QString failure;
+    bool never = false;
+    QList<QUrl> asked;
+    QObject gate;
+    QCoro::Task<VideoStill> firstFrame(QUrl url) override
+    {
+        asked << url;
+        if (never)
+            co_await qCoro(&gate, &QObject::destroyed);
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
+        co_return VideoStill(*answer);
+    }
+};
+
+QStringList toastTexts(QWidget *root)
+{
+    QStringList out;
+    for (auto *t : root->findChildren<ToastCard *>())
+        out << t->message();
+    return out;
+}
+} // namespace
+
+class TestMediaWidgets : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<fakes::ManualClock> clock;
+    std::unique_ptr<fakes::FakePlayers> players;
+    std::unique_ptr<QWidget> window;
+
+    QString downloads() const { return dir->path() + QStringLiteral("/downloads"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        StandardFolders::setInstance(std::make_shared<fakes::FakeStandardFolders>(dir->path()));
+        clock = std::make_unique<fakes::ManualClock>();
+        players = std::make_unique<fakes::FakePlayers>();
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        players.reset();
+        clock.reset();
+        StandardFolders::setInstance(nullptr);
+        VideoFrameSource::setInstance(nullptr);
+        FilePicker::setInstance(nullptr);
+        ToastNotification::setScheduler({});
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    // ---- Inline audio player
+
+    void downloadButtonOnlyForAttachedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hasDownload");
+        QTest::newRow("voice recording") << "audio_1712345678901.m4a" << false;
+        QTest::newRow("song") << "song.mp3" << true;
+        QTest::newRow("audio_ elsewhere") << "my_audio_1.m4a" << true;
+    }
+
+    void downloadButtonOnlyForAttachedFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, hasDownload);
+        AudioMessagePlayer p(QStringLiteral("http://127.0.0.2:1/x"), name, 5000, true, false);
+        QCOMPARE(p.downloadButton() != nullptr, hasDownload);
+    }
+
+    void playsThroughTheLayerAndFollowsItsEvents()
+    {
+        auto *p = new AudioMessagePlayer(QStringLiteral("http://127.0.0.2:1/a.mp3"), QStringLiteral("a.mp3"), 10'000,
+                                         false, true, window.get());
+        window->show();
+        QVERIFY(!p->player());
+        QCOMPARE(p->playButton()->accessibleName(), QStringLiteral("Play"));
+        p->playButton()->click();
+        auto *fake = players->last();
+        QVERIFY(fake);
+        QCOMPARE(fake->source, QUrl(QStringLiteral("http://127.0.0.2:1/a.mp3")));
+        QCOMPARE(fake->calls, (QStringList{"setSource", "play"}));
+        // The button shows pause only once the player says it plays.
+        QVERIFY(!p->playing());
+        fake->emitState(MediaPlayer::State::playing);
+        QVERIFY(p->playing());
+        QCOMPARE(p->playButton()->iconName(), QStringLiteral("pause"));
+        fake->emitPosition(5'000);
+        QCOMPARE(p->positionText(), QStringLiteral("00:05"));
+        QCOMPARE(p->waveform()->progress(), 0.5);
+        QVERIFY(p->waveform()->barIsPlayed(20));
+        QVERIFY(!p->waveform()->barIsPlayed(21));
+        p->playButton()->click();
+        QCOMPARE(fake->calls.last(), QStringLiteral("pause"));
+        // Completion goes back to the start.
+        fake->emitState(MediaPlayer::State::completed);
+        QCOMPARE(fake->calls.last(), QStringLiteral("seek:0"));
+        QCOMPARE(p->positionText(), QStringLiteral("00:00"));
+        QVERIFY(!p->playing());
+        QVERIFY(p->waveform()->barIsPlayed(0));
+        QVERIFY(!p->waveform()->barIsPlayed(1));
+        QCOMPARE(players->made.size(), 1);
+    }
+
+    void missingOrWrongDuration()
+    {
+        AudioMessagePlayer none(QStringLiteral("http://127.0.0.2:1/a.mp3"), QStringLiteral("a.mp3"), std::nullopt,
+                                false, false);
+        none.playButton()->click();
+        players->last()->emitPosition(4'000);
+        QCOMPARE(none.durationText(), QStringLiteral("00:00"));
+        QVERIFY(none.waveform()->barIsPlayed(0));
+        QVERIFY(!none.waveform()->barIsPlayed(1));
+
+        AudioMessagePlayer wrong(QStringLiteral("http://127.0.0.2:1/b.mp3"), QStringLiteral("b.mp3"), 1'000, false,
+                                 false);
+        wrong.playButton()->click();
+        players->last()->emitPosition(3'000);
+        QCOMPARE(wrong.positionText(), QStringLiteral("00:03"));
+        QCOMPARE(wrong.durationText(), QStringLiteral("00:01"));
+        QVERIFY(wrong.waveform()->barIsPlayed(AudioMessagePlayer::kBars - 1));
+    }
+
+    void sameNameSameWaveform()
+    {
+        AudioMessagePlayer a(QStringLiteral("http://x/1"), QStringLiteral("memo.m4a"), 1, true, true);
+        AudioMessagePlayer b(QStringLiteral("http://y/2"), QStringLiteral("memo.m4a"), 9, false, false);
+        QCOMPARE(a.waveform()->heights(), b.waveform()->heights());
+    }
+
+    void waveformRepaintsOnlyOnProgress()
+    {
+        WaveformView w(7, 40, 2.0);
+        w.resize(200, 32);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        const int before = w.repaints();
+        w.setProgress(0.0);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.repaints(), before);
+        w.setProgress(0.25);
+        QTRY_VERIFY(w.repaints() > before);
+        // The bars' places follow the rule: i * ((W - N t) / (N - 1) + t) + t / 2.
+        QCOMPARE(w.barX(0, 200), 1.0);
+        QCOMPARE(w.barX(39, 200), 39 * ((200.0 - 80) / 39 + 2) + 1);
+    }
+
+    void playbackFailureIsToasted()
+    {
+        auto *p = new AudioMessagePlayer(QStringLiteral("http://127.0.0.2:1/a.mp3"), QStringLiteral("a.mp3"), 1000,
+                                         false, true, window.get());
+        window->show();
+        p->playButton()->click();
+        Q_EMIT players->last()->failed(QStringLiteral("unsupported"));
+        QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Erro ao reproduzir áudio")});
+        QVERIFY(!p->playing());
+    }
+
+    // The file keeps a safe form of the sender's name and never replaces another file;
+    // a refused download is said instead of passing in silence.
+    void audioDownloadSavesSafelyAndSaysFailures()
+    {
+        fakes::TinyHttpServer http;
+        QVERIFY(http.listen());
+        http.setReply(QStringLiteral("/song.mp3"), {200, QByteArray("ID3 song bytes"), "audio/mpeg"});
+        http.setReply(QStringLiteral("/gone.mp3"), {404, QByteArray("missing"), "text/plain"});
+        QDir().mkpath(downloads());
+        QFile existing(downloads() + QStringLiteral("/song.mp3"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("mine");
+        existing.close();
+
+        auto *p = new AudioMessagePlayer(http.url(QStringLiteral("/song.mp3")), QStringLiteral("../../song.mp3"),
+                                         1000, false, false, window.get());
+        window->show();
+        p->downloadButton()->click();
+        QVERIFY(p->downloading());
+        QTRY_VERIFY(!p->downloading());
+        QFile kept(downloads() + QStringLiteral("/song.mp3"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mine"));
+        QFile saved(downloads() + QStringLiteral("/song (1).mp3"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("ID3 song bytes"));
+        QCOMPARE(toastTexts(window.get()).last(), QStringLiteral("Downloading ../../song.mp3"));
+
+        auto *gone = new AudioMessagePlayer(http.url(QStringLiteral("/gone.mp3")), QStringLiteral("gone.mp3"), 1000,
+                                            false, false, window.get());
+        gone->downloadButton()->click();
+        QTRY_VERIFY(!gone->downloading());
+        QVERIFY(!QFile::exists(downloads() + QStringLiteral("/gone.mp3")));
+        QVERIFY(toastTexts(window.get()).last().startsWith(QLatin1String("Failed to download audio")));
+    }
+
+    // ---- Full-screen audio player
+
+    void fullscreenShowsTheCardAfterTwoSecondsWithoutDuration()
+    {
+        FullscreenAudioPlayer p(QStringLiteral("http://127.0.0.2:1/a.m4a"), QStringLiteral("a.m4a"));
+        QVERIFY(p.loading());
+        QCOMPARE(players->last()->calls, QStringList{"setSource"}); // never starts by itself
+        clock->advance(1'999);
+        QVERIFY(p.loading());
+        clock->advance(1);
+        QVERIFY(!p.loading());
+        QCOMPARE(p.durationText(), QStringLiteral("00:00"));
+        QCOMPARE(p.seekBar()->value(), 0.0);
+        QVERIFY(p.waveform()->barIsPlayed(0));
+        QVERIFY(!p.waveform()->barIsPlayed(1));
+    }
+
+    void fullscreenSeeksAndCompletes()
+    {
+        FullscreenAudioPlayer p(QStringLiteral("http://127.0.0.2:1/a.m4a"), QStringLiteral("a.m4a"));
+        auto *fake = players->last();
+        fake->emitDuration(90'000);
+        QVERIFY(!p.loading());
+        QCOMPARE(p.durationText(), QStringLiteral("01:30"));
+        p.seekBar()->setFocus();
+        QTest::keyClick(p.seekBar(), Qt::Key_End);
+        QCOMPARE(fake->calls.last(), QStringLiteral("seek:90000"));
+        // The bar does not move the position itself; the player's event does.
+        QCOMPARE(p.position(), qint64(0));
+        fake->emitPosition(45'000);
+        QCOMPARE(p.seekBar()->value(), 0.5);
+        p.playButton()->click();
+        QCOMPARE(fake->calls.last(), QStringLiteral("play"));
+        fake->emitState(MediaPlayer::State::playing);
+        QCOMPARE(p.playButton()->accessibleName(), QStringLiteral("Pause"));
+        fake->emitState(MediaPlayer::State::completed);
+        QCOMPARE(p.positionText(), QStringLiteral("00:00"));
+        QCOMPARE(p.playButton()->iconName(), QStringLiteral("play_arrow"));
+    }
+
+    void fullscreenFailedSourceShowsTheCard()
+    {
+        FullscreenAudioPlayer p(QStringLiteral("http://127.0.0.2:1/a.m4a"), QStringLiteral("a.m4a"));
+        Q_EMIT players->last()->failed(QStringLiteral("no"));
+        QVERIFY(!p.loading());
+        QCOMPARE(p.positionText(), QStringLiteral("00:00"));
+    }
+
+    // ---- Viewer
+
+    void viewerPicksItsContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<bool>("card");
+        QTest::newRow("m4a by name") << "voice.m4a" << "application/x-whatever" << true << false << false;
+        QTest::newRow("PDF in capitals") << "REPORT.PDF" << "application/x-whatever" << false << true << false;
+        QTest::newRow("svg gets the card") << "logo.svg" << "image/svg+xml" << false << false << true;
+    }
+
+    void viewerPicksItsContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QFETCH(bool, audio);
+        QFETCH(bool, pdf);
+        QFETCH(bool, card);
+        MediaFullscreenViewer v(QStringLiteral("http://127.0.0.2:1/f"), name, mime);
+        QCOMPARE(v.audioPlayer() != nullptr, audio);
+        QCOMPARE(v.pdfView() != nullptr, pdf);
+        QCOMPARE(v.downloadFileButton() != nullptr, card);
+        QVERIFY(!v.backButton()->accessibleName().isEmpty());
+        QVERIFY(!v.downloadButton()->accessibleName().isEmpty());
+    }
+
+    void viewerCardIconDependsOnTheTypeAsGiven()
+    {
+        MediaFullscreenViewer excel(QStringLiteral("http://x/f"), QStringLiteral("a.xls"),
+                                    QStringLiteral("application/vnd.ms-excel"));
+        QCOMPARE(excel.findChild<QLabel *>(QStringLiteral("mediaViewerFileIcon"))->property("iconName").toString(),
+                 QStringLiteral("table_chart"));
+        MediaFullscreenViewer capital(QStringLiteral("http://x/f"), QStringLiteral("a.xls"),
+                                      QStringLiteral("application/vnd.ms-Excel"));
+        QCOMPARE(capital.findChild<QLabel *>(QStringLiteral("mediaViewerFileIcon"))->property("iconName").toString(),
+                 QStringLiteral("insert_drive_file"));
+    }
+
+    void viewerDownloads()
+    {
+        fakes::TinyHttpServer http;
+        QVERIFY(http.listen());
+        http.setReply(QStringLiteral("/doc.zip"), {200, QByteArray("PK zip"), "application/zip"});
+        http.setReply(QStringLiteral("/denied.zip"), {403, QByteArray("no"), "text/plain"});
+        window->show();
+        auto *v = new MediaFullscreenViewer(http.url(QStringLiteral("/doc.zip")), QStringLiteral("doc.zip"),
+                                            QStringLiteral("application/zip"), window.get());
+        v->resize(window->size());
+        v->show();
+        QSignalSpy done(v, &MediaFullscreenViewer::downloadFinished);
+        v->downloadFileButton()->click();
+        QVERIFY(v->downloading());
+        QVERIFY(!v->downloadFileButton()->isEnabled());
+        QVERIFY(v->downloadButton()->isHidden());
+        QVERIFY(done.wait(5000));
+        QVERIFY(done.first().first().toBool());
+        QCOMPARE(v->lastMessage(), QStringLiteral("Downloaded: doc.zip"));
+        QVERIFY(QFile::exists(downloads() + QStringLiteral("/doc.zip")));
+        QVERIFY(v->downloadFileButton()->isEnabled());
+
+        auto *denied = new MediaFullscreenViewer(http.url(QStringLiteral("/denied.zip")),
+                                                 QStringLiteral("denied.zip"), QStringLiteral("application/zip"),
+                                                 window.get());
+        QSignalSpy refused(denied, &MediaFullscreenViewer::downloadFinished);
+        denied->downloadButton()->click();
+        QVERIFY(refused.wait(5000));
+        QVERIFY(!refused.first().first().toBool());
+        QVERIFY(denied->lastMessage().startsWith(QLatin1String("Download failed: ")));
+        QVERIFY(!QFile::exists(downloads() + QStringLiteral("/denied.zip")));
+    }
+
+    void viewerSaysWhenAPdfFails()
+    {
+        fakes::TinyHttpServer http;
+        QVERIFY(http.listen());
+        http.setReply(QStringLiteral("/bad.pdf"), {200, QByteArray("this is not a pdf"), "application/pdf"});
+        window->show();
+        auto *v = new MediaFullscreenViewer(http.url(QStringLiteral("/bad.pdf")), QStringLiteral("bad.pdf"),
+                                            QStringLiteral("application/pdf"), window.get());
+        QSignalSpy finished(v, &MediaFullscreenViewer::pdfFinished);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!finished.first().first().toBool());
+        QVERIFY(v->lastMessage().startsWith(QLatin1String("Failed to load PDF: ")));
+        QVERIFY(SnackBar::current(v));
+    }
+
+    void viewerVideoStartsAtOnceWithoutLooping()
+    {
+        MediaFullscreenViewer v(QStringLiteral("http://127.0.0.2:1/v.mp4"), QStringLiteral("v.mp4"),
+                                QStringLiteral("video/mp4"));
+        auto *fake = players->last();
+        QVERIFY(!v.videoView());
+        QCOMPARE(fake->calls, QStringList{"setSource"});
+        fake->emitDuration(4'000);
+        QVERIFY(v.videoView());
+        QCOMPARE(fake->calls, (QStringList{"setSource", "play"}));
+        fake->emitState(MediaPlayer::State::completed);
+        QCOMPARE(fake->calls.count(QStringLiteral("play")), 1);
+    }
+
+    void escapeClosesTheViewer()
+    {
+        window->show();
+        auto *v = new MediaFullscreenViewer(QStringLiteral("http://x/f"), QStringLiteral("f.bin"),
+                                            QStringLiteral("application/octet-stream"), window.get());
+        QPointer<MediaFullscreenViewer> guard(v);
+        QSignalSpy closed(v, &MediaFullscreenViewer::closed);
+        v->show();
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
+        QTRY_VERIFY(!guard);
+    }
+
+    // ---- Video tile
+
+    void videoTileStates()
+    {
+        auto source = std::make_shared<FakeFrameSource>();
+        QImage frame(320, 180, QImage::Format_RGB32);
+        frame.fill(Qt::darkCyan);
+        source->answer = VideoStill{frame, 65'000};
+        VideoFrameSource::setInstance(source);
+        VideoMessagePreview own(QStringLiteral("http://127.0.0.2:1/v.mov"), QStringLiteral("v.mov"), 200, 200, true);
+        QTRY_VERIFY(own.ready());
+        QCOMPARE(own.durationText(), QStringLiteral("01:05"));
+        QCOMPARE(own.squareCorner(), Qt::BottomRightCorner);
+        QCOMPARE(own.size(), QSize(200, 200));
+
+        source->failure = QStringLiteral("cannot decode");
+        VideoMessagePreview other(QStringLiteral("http://127.0.0.2:1/w.mp4"), QStringLiteral("w.mp4"), 200, 200,
+                                  false);
+        QTRY_VERIFY(other.failed());
+        QVERIFY(!other.ready());
+        QCOMPARE(other.squareCorner(), Qt::BottomLeftCorner);
+    }
+
+    void videoTileOpensTheViewerAsVideoInAnyState()
+    {
+        auto source = std::make_shared<FakeFrameSource>();
+        source->never = true;
+        VideoFrameSource::setInstance(source);
+        window->show();
+        auto *tile = new VideoMessagePreview(QStringLiteral("http://127.0.0.2:1/clip.webm"),
+                                             QStringLiteral("clip.webm"), 200, 200, false, window.get());
+        QVERIFY(!tile->ready() && !tile->failed());
+        tile->setFocus();
+        QTest::keyClick(tile, Qt::Key_Space);
+        auto *viewer = window->findChild<MediaFullscreenViewer *>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->kind(), media::ViewerKind::video);
+        viewer->close();
+    }
+
+    // ---- Picker
+
+    void pickerHandsOverThePathOrRefuses()
+    {
+        QDir().mkpath(dir->path() + QStringLiteral("/in"));
+        const QString big = dir->path() + QStringLiteral("/in/big.pdf");
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // Sparse: the size counts, the bytes are never read.
+        QVERIFY(f.resize(qint64(25) * 1048576));
+        f.close();
+        auto picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        QList<PickedFile> picked;
+        window->show();
+        auto *dialog = new AttachmentPickerDialog([&picked](const PickedFile &p) { picked << p; }, true, window.get());
+        dialog->show();
+
+        picker->answer = std::nullopt; // cancelled
+        qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::document))->click();
+        QCoreApplication::processEvents();
+        QVERIFY(picked.isEmpty());
+        QVERIFY(toastTexts(window.get()).isEmpty());
+
+        picker->answer = big;
+        qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::document))->click();
+        QTRY_COMPARE(toastTexts(window.get()), QStringList{QStringLiteral("File too large. Maximum size is 20MB")});
+        QVERIFY(picked.isEmpty());
+        QCOMPARE(picker->asked.last(), media::pickPatterns(media::PickKind::document));
+
+        qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::files))->click();
+        QTRY_COMPARE(picked.size(), 1);
+        QCOMPARE(picked.first().path, big);
+        QCOMPARE(picked.first().fileName, QStringLiteral("big.pdf"));
+        QCOMPARE(picked.first().size, qint64(25) * 1048576);
+
+        picker->failure = QStringLiteral("portal went away");
+        qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::image))->click();
+        QTRY_VERIFY(toastTexts(window.get()).contains(QStringLiteral("Error picking file: portal went away")));
+    }
+
+    void pickerControlsAreNamedAndTranslated()
+    {
+        L10n::setLanguage(QStringLiteral("ta"));
+        AttachmentPickerDialog dialog([](const PickedFile &) {}, false);
+        for (auto kind : {media::PickKind::image, media::PickKind::video, media::PickKind::audio,
+                          media::PickKind::document, media::PickKind::files}) {
+            QWidget *b = dialog.optionButton(kind);
+            QVERIFY(!b->objectName().isEmpty());
+            QVERIFY(!b->accessibleName().isEmpty());
+            QCOMPARE(b->focusPolicy(), Qt::StrongFocus);
+        }
+        QCOMPARE(dialog.optionButton(media::PickKind::image)->accessibleName(), QStringLiteral("படம்"));
+        QCOMPARE(dialog.cancelButton()->text(), L10n::tr(QStringLiteral("Cancel")));
+    }
+};
+
+QTEST_MAIN(TestMediaWidgets)
+#include "tst_media_widgets.moc"
