@@ -19,6 +19,7 @@
 #include "support/standin_fixture.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/bookings/reschedule_drawer.h"
 #include "widgets/common/plain_text.h"
 #include "widgets/common/toast_notification.h"
