@@ -20,6 +20,7 @@
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "screens/bookings/reschedule_drawer.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/plain_text.h"
 #include "widgets/common/toast_notification.h"
 
