@@ -3,6 +3,7 @@
 // failures and "Retry", and the records the stand-in's own actions wrote.
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "platform/ui/share.h"
 #include "screens/admin/activity_logs_screen.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"

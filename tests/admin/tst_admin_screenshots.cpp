@@ -3,6 +3,8 @@
 // languages) for a look by eye, into $ORVELA_SCREENSHOT_DIR or next to the test binary;
 // checks that every glyph they draw exists in the icon font.
 #include "app_start.h"
+#include "l10n/l10n.h"
+#include "platform/ui/share.h"
 #include "providers/theme_provider.h"
 #include "screens/admin/activity_logs_screen.h"
 #include "screens/admin/users_screen.h"

@@ -4,6 +4,8 @@
 // access request approved here that then signs in, and identifiers from replies
 // encoded as path segments.
 #include "app_start.h"
+#include "l10n/l10n.h"
+#include "platform/ui/share.h"
 #include "screens/admin/users_screen.h"
 #include "sign_in/sign_in_test_support.h"
 #include "widgets/admin/user_admin_dialogs.h"
