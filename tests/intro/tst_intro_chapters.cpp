@@ -1,7 +1,7 @@
 // The intro chapters of a signed-out user: what follows the pager, the ways out and
 // the language change.
 #include "l10n/l10n.h"
-include "platform/key_value_store.h"
+#include "platform/key_value_store.h"
 #include "platform/reduced_motion.h"
 #include "providers/locale_provider.h"
 #include "screens/intro/intro_screen.h"
