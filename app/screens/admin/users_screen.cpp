@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "utils/error_message.h"
 #include "utils/visible_user.h"
+#include "widgets/admin/admin_look.h"
 #include "widgets/admin/user_admin_dialogs.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
@@ -30,34 +31,10 @@
 #include <QVBoxLayout>
 
 using namespace AdminRules;
+using namespace AdminLook;
 using AdminUi::AdminDialog;
 
 namespace {
-
-constexpr int kWide = 768;
-
-QString ink(bool dark)
-{
-    return dark ? QStringLiteral("#F4F4F5") : QStringLiteral("#111827");
-}
-
-QString muted(bool dark)
-{
-    return dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
-}
-
-QString rgba(const QColor &c, qreal alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
-QLabel *plain(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(style);
-    return l;
-}
 
 // A one-line label that ends in "…" when its text does not fit.
 class ElidedLabel : public QLabel
