@@ -1,6 +1,7 @@
 #include "http_types.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QUrl>
 

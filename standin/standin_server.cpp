@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QQueue>
 #include <QTcpServer>

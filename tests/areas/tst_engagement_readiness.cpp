@@ -16,6 +16,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QPushButton>
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QLabel>

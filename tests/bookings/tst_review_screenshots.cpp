@@ -24,6 +24,8 @@
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QToolButton>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QtTest>

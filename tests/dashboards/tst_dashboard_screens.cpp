@@ -22,6 +22,7 @@
 #include "widgets/dashboards/painel_simples.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>

@@ -9,6 +9,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
 
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>

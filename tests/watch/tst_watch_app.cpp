@@ -20,6 +20,7 @@
 #include "widgets/watch/watch_overlays.h"
 #include "widgets/watch/watch_pager.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 

@@ -13,6 +13,8 @@
 #include <functional>
 
 class QLabel;
+class QNetworkAccessManager;
+class QVariantAnimation;
 class QVBoxLayout;
 class QStackedWidget;
 

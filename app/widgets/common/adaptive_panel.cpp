@@ -6,6 +6,7 @@
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/palette_colors.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>

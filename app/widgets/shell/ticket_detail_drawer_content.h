@@ -3,6 +3,7 @@
 #include "models/ticket.h"
 
 #include <QCoroTask>
+#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 

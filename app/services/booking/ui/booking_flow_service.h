@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
+
 class User;
 
 // One pass of the guided booking flow: it chains the step panels of an engagement or
