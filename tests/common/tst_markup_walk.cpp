@@ -398,6 +398,13 @@ private Q_SLOTS:
         fx->server().scriptNextReply("GET", path,
                                      standin::HttpResponse::json(400, QJsonObject{{"error", QStringLiteral("Refused ") + kMarkup}}));
         view->navigator()->go(route);
+        // The refusal reaches the screen when its request is over, however long that is.
+        QTRY_VERIFY_WITH_TIMEOUT([] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *l = qobject_cast<QLabel *>(w); l && l->text().contains(kRawSign))
+                    return true;
+            return false;
+        }(), 15000);
         inspect(stop);
         view->navigator()->closeAllOverlays();
         signOut();
