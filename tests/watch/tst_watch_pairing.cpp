@@ -319,6 +319,33 @@ private slots:
         QVERIFY(fx->server().receivedRequests().size() <= before + 1);
     }
 
+    void looksInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ta") << "ta";
+    }
+    void looksInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        auto screen = startScreen(1000);
+        QTRY_VERIFY(screen->codigo().has_value());
+        auto *hint = screen->findChild<QLabel *>(QStringLiteral("watchSignInHint"));
+        QCOMPARE(hint->text(), L10n::tr("Open Orvela Scheduler on your phone and enter"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInCountdown"))->text(), QStringLiteral("5:00"));
+        // Everything fits the round screen without a scroll bar.
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("watchSignInCode"))->geometry().bottom() < 328);
+        const QString dir = qEnvironmentVariable("ORVELA_SHOT_DIR");
+        if (!dir.isEmpty())
+            screen->grab().save(dir + QStringLiteral("/sign-in-code-") + language + QStringLiteral(".png"));
+        now = now.addSecs(400);
+        QTRY_VERIFY(!screen->codigo().has_value());
+        if (!dir.isEmpty())
+            screen->grab().save(dir + QStringLiteral("/sign-in-expired-") + language + QStringLiteral(".png"));
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
     // ---- the desktop's side
 
     void desktopDialogShowsRefusals_data()

@@ -66,21 +66,27 @@ WatchSignInScreen::WatchSignInScreen(AuthProvider *auth, QWidget *parent, int po
     : QWidget(parent), m_auth(auth), m_pollMs(pollMs)
 {
     setObjectName(QStringLiteral("watchSignIn"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("watchSignInScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The page is black edge to edge, the scrolled column included.
+    QPalette black = scroll->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Base, Qt::black);
+    scroll->setPalette(black);
+    scroll->viewport()->setPalette(black);
+    scroll->viewport()->setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
     m_coluna = new QWidget;
-    m_coluna->setAttribute(Qt::WA_TranslucentBackground);
+    m_coluna->setObjectName(QStringLiteral("watchSignInColumn"));
+    m_coluna->setPalette(black);
+    m_coluna->setAutoFillBackground(true);
     auto *col = new QVBoxLayout(m_coluna);
     col->setContentsMargins(26, 16, 26, 16);
     col->setSpacing(0);
@@ -95,8 +101,6 @@ WatchSignInScreen::WatchSignInScreen(AuthProvider *auth, QWidget *parent, int po
     QFont cf = m_codigoLabel->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     m_codigoLabel->setFont(cf);
-    m_codigoLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
-    m_codigoLabel->setFocusPolicy(Qt::StrongFocus);
     col->addWidget(m_codigoLabel);
     col->addSpacing(8);
     m_contagem = rotulo(m_coluna, QStringLiteral("watchSignInCountdown"), 13, QFont::DemiBold, kLaranja);
