@@ -13,6 +13,7 @@
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
+#include "screens/watch/watch_app.h"
 #include "widgets/watch/acoes_do_pulso.h"
 #include "widgets/watch/watch_kit.h"
 #include "widgets/watch/watch_overlays.h"
@@ -614,6 +615,44 @@ private slots:
                  QStringLiteral("USER"));
         // A single role offers nothing.
         QVERIFY(!concluir(acoes().trocarPapel(QStringLiteral("USER"), {QStringLiteral("USER")})));
+    }
+
+    void theAppsMenuRunsAnActionAndReloads_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ta") << "ta";
+    }
+    void theAppsMenuRunsAnActionAndReloads()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        signInAs(QStringLiteral("ueli.user"));
+        WatchApp::Ambiente amb;
+        amb.agora = [this] { return now; };
+        amb.tickMs = 600000;
+        amb.intro = false;
+        WatchApp app(amb);
+        app.resize(328, 328);
+        app.show();
+        QSignalSpy loads(&app, &WatchApp::carregou);
+        QTRY_VERIFY(loads.size() >= 5);
+        const int agendas = requestsTo("GET", QStringLiteral("/api/watch/agenda"));
+        AppStart::runDetached(app.abrirMenu());
+        QTRY_VERIFY(app.findChild<TelaDeSelecao *>());
+        auto *menu = app.findChild<TelaDeSelecao *>();
+        QCOMPARE(rotulosDe(menu).first(), L10n::tr("Room now"));
+        const QString dir = qEnvironmentVariable("ORVELA_SHOT_DIR");
+        if (!dir.isEmpty())
+            app.grab().save(dir + QStringLiteral("/menu-") + language + QStringLiteral(".png"));
+        menu->escolher(QStringLiteral("ja"));
+        // The booking succeeds, its toast shows on the watch, then everything reloads.
+        QTRY_VERIFY(app.findChild<QWidget *>(QStringLiteral("watchToast")));
+        if (!dir.isEmpty())
+            app.grab().save(dir + QStringLiteral("/toast-") + language + QStringLiteral(".png"));
+        QTRY_VERIFY(requestsTo("GET", QStringLiteral("/api/watch/agenda")) > agendas);
+        QCOMPARE(requestsTo("POST", QStringLiteral("/api/rooms")), 1);
+        L10n::setLanguage(QStringLiteral("en"));
     }
 };
 
