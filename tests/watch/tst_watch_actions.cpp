@@ -327,6 +327,10 @@ private slots:
         // Without its room, or not in progress, nothing.
         QVERIFY(AcoesDoPulso::extensoes(*item, std::nullopt, as(9, 30)).isEmpty());
         QVERIFY(AcoesDoPulso::extensoes(*item, sala, as(10, 0)).isEmpty());
+        // A booking from 21:00 cannot end a minute after its start and by 21:00 both.
+        const ItemPtr late = minhaSala("y", QStringLiteral("21:00"), QStringLiteral("22:00"));
+        QCOMPARE(rotulos(AcoesDoPulso::opcoesDoItem(*late, std::nullopt, as(21, 30))),
+                 (QStringList{"I'm here", "Reschedule", "Cancel"}));
     }
 
     void failureTexts_data()

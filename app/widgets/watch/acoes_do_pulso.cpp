@@ -106,7 +106,9 @@ QList<OpcaoDoPulso> AcoesDoPulso::opcoesDoItem(const ItemDoPulso &item, const st
     if (!ext.isEmpty())
         out << OpcaoDoPulso{QStringLiteral("esticar"), tr("Extend"),
                             QStringLiteral("+%1 min").arg(ext.first()), QStringLiteral("more_time"), false, true};
-    if (emAndamento)
+    // A booking that starts at 21:00 or later could not end a minute after its start
+    // and by 21:00 both: it is not offered the early end.
+    if (emAndamento && minutosDe(item.inicio) < kUltimoFim)
         out << OpcaoDoPulso{QStringLiteral("liberar"), tr("Free the room"), tr("Now"),
                             QStringLiteral("logout")};
     out << OpcaoDoPulso{QStringLiteral("remarcar"), tr("Reschedule"), std::nullopt, QStringLiteral("edit_calendar"),
@@ -246,9 +248,8 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
             tr("Extended"));
     }
     if (v == u"liberar") {
-        // Ends now, but at least a minute after the start and never after 21:00. A
-        // booking that starts at 21:00 or later is never offered this (it cannot be in
-        // progress inside the bookable day), so the bounds never cross.
+        // Ends now, but at least a minute after the start and never after 21:00 (the
+        // option is only offered to bookings that start before 21:00).
         const int fim = std::min(std::max(_minutoDe(agora), minutosDe(item->inicio) + 1), kUltimoFim);
         co_return co_await eu._chamar(api.watchRemarcar(id, item->dia, item->inicio, hhmmDe(fim)), naoReservado,
                                       tr("Room freed"));
