@@ -107,11 +107,9 @@ CreateTicketScreen::CreateTicketScreen(AuthProvider *auth, QWidget *parent) : QW
     setAttribute(Qt::WA_StyledBackground);
     const bool d = dark();
     setStyleSheet(d ? QStringLiteral("#createTicketScreen, #createTicketBody { background: #000000; }"
-                                     "QLabel { color: #FFFFFF; }"
-                                     "QLineEdit, QPlainTextEdit, QComboBox { background: #1E1E1E; color: #FFFFFF; }")
+                                     "QLabel { color: #FFFFFF; }")
                     : QStringLiteral("#createTicketScreen, #createTicketBody { background: #FAFAFA; }"
-                                     "QLabel { color: #111111; }"
-                                     "QLineEdit, QPlainTextEdit, QComboBox { background: #FFFFFF; color: #111111; }"));
+                                     "QLabel { color: #111111; }"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -145,8 +143,15 @@ CreateTicketScreen::CreateTicketScreen(AuthProvider *auth, QWidget *parent) : QW
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
+    auto *outer = new QWidget(scroll);
+    outer->setObjectName(QStringLiteral("createTicketBody"));
+    auto *centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(0, 0, 0, 0);
+    // The form keeps a readable width on wide windows.
+    auto *body = new QWidget(outer);
     body->setObjectName(QStringLiteral("createTicketBody"));
+    body->setMaximumWidth(760);
+    centre->addWidget(body);
     auto *form = new QVBoxLayout(body);
     form->setContentsMargins(24, 24, 24, 24);
     form->setSpacing(8);
@@ -200,7 +205,12 @@ CreateTicketScreen::CreateTicketScreen(AuthProvider *auth, QWidget *parent) : QW
     m_attachmentsLabel = fieldLabel(body);
     m_add = new QPushButton(body);
     m_add->setObjectName(QStringLiteral("createTicketAddMedia"));
-    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("attach_file"), 18, QColor(0xFF9E9E9E))));
+    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("attach_file"), 18, d ? Qt::white : Qt::black)));
+    m_add->setMinimumHeight(40);
+    m_add->setStyleSheet(d ? QStringLiteral("QPushButton { background: transparent; color: #FFFFFF; border: 1px solid #52525B; border-radius: 8px; }"
+                                            "QPushButton:disabled { color: #71717A; }")
+                           : QStringLiteral("QPushButton { background: transparent; color: #111111; border: 1px solid #D4D4D8; border-radius: 8px; }"
+                                            "QPushButton:disabled { color: #A1A1AA; }"));
     connect(m_add, &QPushButton::clicked, this, [this] { AppStart::runDetached(_pickAttachments()); });
     form->addWidget(m_attachmentsLabel);
     form->addWidget(m_add);
@@ -217,7 +227,7 @@ CreateTicketScreen::CreateTicketScreen(AuthProvider *auth, QWidget *parent) : QW
     connect(m_submit, &QPushButton::clicked, this, [this] { AppStart::runDetached(_submitTicket()); });
     form->addWidget(m_submit);
     form->addStretch();
-    scroll->setWidget(body);
+    scroll->setWidget(outer);
     root->addWidget(scroll, 1);
 
     for (int i = 0; i < int(kCategories.size()); ++i)

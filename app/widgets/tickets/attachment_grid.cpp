@@ -222,11 +222,27 @@ void AttachmentGrid::setFiles(const QList<PickedFile> &files, const QHash<int, d
             m_grid->addWidget(cell, i / 3, i % 3);
             m_cells << cell;
         }
+        squareCells();
     }
     for (int i = 0; i < m_cells.size(); ++i) {
         m_cells[i]->setProgress(progress.contains(i) ? std::optional<double>(progress.value(i)) : std::nullopt);
         m_cells[i]->setFailed(failures.value(i));
     }
+}
+
+void AttachmentGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    squareCells();
+}
+
+// Three square cells a row: each cell is as tall as its column is wide.
+void AttachmentGrid::squareCells()
+{
+    const QMargins m = m_grid->contentsMargins();
+    const int side = std::max(60, (width() - m.left() - m.right() - 2 * m_grid->spacing()) / 3);
+    for (AttachmentCell *c : std::as_const(m_cells))
+        c->setFixedHeight(side);
 }
 
 AttachmentCell *AttachmentGrid::cell(int index) const

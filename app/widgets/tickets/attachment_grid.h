@@ -66,8 +66,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void squareCells();
+
     bool m_dark;
     QGridLayout *m_grid;
     QList<AttachmentCell *> m_cells;

@@ -105,7 +105,8 @@ void TicketInbox::build()
     m_listPane->setObjectName(QStringLiteral("ticketListPane"));
     m_listPane->setAttribute(Qt::WA_StyledBackground);
     auto *list = new QVBoxLayout(m_listPane);
-    list->setContentsMargins(0, 0, 0, 0);
+    // Leaves the pane's right border uncovered by the rows.
+    list->setContentsMargins(0, 0, 1, 0);
     list->setSpacing(0);
 
     m_head = new QWidget(m_listPane);
