@@ -11,6 +11,7 @@ TicketsScreen::TicketsScreen(AuthProvider *auth, QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("ticketsScreen"));
     // The views restyle themselves when the theme changes.
     setProperty("followsTheme", true);
+    setAccessibleName(L10n::tr("Support Tickets"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     choose();
