@@ -24,6 +24,7 @@
 
 #include "../bookings/review_standin.h"
 
+#include <QComboBox>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QLabel>
@@ -65,6 +66,19 @@ QStringList idsOf(const QJsonArray &tickets)
     QStringList out;
     for (const QJsonValue &v : tickets)
         out << v.toObject().value("id").toString();
+    return out;
+}
+
+// Every visible control of `root` a user can reach has a name a screen reader reads.
+QStringList unnamedControls(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                             || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        if (control && w->isVisible() && w->focusPolicy() != Qt::NoFocus && w->accessibleName().trimmed().isEmpty())
+            out << w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
+    }
     return out;
 }
 
@@ -319,7 +333,10 @@ private Q_SLOTS:
         QVERIFY(!row->accessibleName().isEmpty());
         QVERIFY(view->findChild<QPushButton *>("newTicketButton")->isVisible());
         QVERIFY(!view->floatingNewTicketButton()->isVisible());
-        row->click();
+        QCOMPARE(unnamedControls(view), QStringList());
+        // Rows open from the keyboard.
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Return);
         QCOMPARE(view->selectedTicket()->id(), QStringLiteral("t-3"));
         QCOMPARE(chatAdminFlags, QList<bool>({false}));
         QVERIFY(view->findChild<QLabel *>("fakeChat"));
@@ -471,6 +488,7 @@ private Q_SLOTS:
         });
         form->addPickedFiles(files);
         QCOMPARE(form->addButton()->text(), QStringLiteral("Add More (3/6)"));
+        QCOMPARE(unnamedControls(form), QStringList());
         form->addPickedFiles(files + files);
         QCOMPARE(form->pickedFiles().size(), 6);
         QVERIFY(!form->addButton()->isEnabled());

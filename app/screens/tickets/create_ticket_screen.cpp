@@ -373,8 +373,7 @@ QCoro::Task<void> CreateTicketScreen::_pickAttachments()
         co_return;
     }
     QPointer<CreateTicketScreen> self(this);
-    auto picked = std::make_shared<QList<PickedFile>>();
-    co_await AttachmentPickerDialog::open(this, [picked, self](const PickedFile &file) {
+    co_await AttachmentPickerDialog::open(this, [self](const PickedFile &file) {
         if (self)
             self->addPickedFiles({file});
     }, dark());
