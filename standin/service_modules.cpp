@@ -21,6 +21,7 @@ const QList<RouteModule> &routeModules()
         dashboardsModule(),
         watchModule(),
         adminModule(),
+        ticketsModule(),
     };
     return modules;
 }

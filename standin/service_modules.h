@@ -57,5 +57,10 @@ RouteModule dashboardsModule();
 RouteModule watchModule();
 // The audit log; the account routes of administration live with "/api/auth".
 RouteModule adminModule();
+// Support tickets: the list with search, one ticket, and a new ticket with attachments.
+RouteModule ticketsModule();
+// Sends "ticket_created", "ticket_updated" or "ticket_read" with the ticket to its
+// requester, its assignee and every staff member; nothing for an unknown ticket.
+void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticketId);
 
 } // namespace standin::detail

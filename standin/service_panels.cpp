@@ -35,6 +35,7 @@ std::optional<HttpResponse> handleTicketStatus(ServiceState &s, const HttpReques
         t.insert(QStringLiteral("updatedAt"), s.nowText());
         if (status == u"CLOSED" || status == u"RESOLVED")
             t.insert(QStringLiteral("closedAt"), s.nowText());
+        emitTicketEvent(s, QStringLiteral("ticket_updated"), seg[2]);
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("id"), seg[2]},
                                                    {QStringLiteral("status"), status}});
     }

@@ -18,6 +18,7 @@
 #include <optional>
 
 class Booking;
+class Ticket;
 class DayAvailability;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -221,6 +222,15 @@ public:
     QCoro::Task<QList<Invitation>> listInvitations();
     // Switches an unused invitation off (administrators only).
     QCoro::Task<QJsonObject> revokeInvitation(const QString &token);
+
+    // ---- Support tickets (defined in services/tickets/api_service_tickets.cpp)
+    // The tickets the signed-in user may see, as records; `search` goes out as the
+    // "search" query when it holds a character. A reply that is no list, or a ticket
+    // that does not decode, fails the call with DecodeError.
+    QCoro::Task<QList<Ticket>> getTickets(const QString &search = {});
+    QCoro::Task<Ticket> getTicket(const QString &id);
+    // Opens a ticket; `body` holds the form's fields and the uploaded attachments.
+    QCoro::Task<QJsonObject> createTicket(const QJsonObject &body);
 
     // ---- Tests
     // Shortens the three limits (each exchange, attachment upload, avatar upload).

@@ -339,9 +339,9 @@ private Q_SLOTS:
         openApp();
         signInOnScreen(QStringLiteral("ueli.user"));
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
-        // Support tickets are still a placeholder page in this build.
-        nav()->go(QStringLiteral("/app/support"));
-        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support"));
+        // An address nothing lives at shows the placeholder page that says so.
+        nav()->go(QStringLiteral("/app/nothing-here"));
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/nothing-here"));
         if (ThemeProvider::instance().isDark() != dark)
             ThemeProvider::instance().toggleTheme();
         settle();

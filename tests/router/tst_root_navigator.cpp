@@ -100,7 +100,7 @@ void TestRootNavigator::rightPageShows_data()
     QTest::newRow("user home") << "USER" << "/" << "/app/book" << "Book" << "" << true;
     QTest::newRow("admin app") << "ADMIN" << "/app" << "/app/dashboard" << "Dashboard" << ""
                                << true;
-    QTest::newRow("support home") << "SUPPORT" << "/login" << "/app/support" << "Support" << ""
+    QTest::newRow("support home") << "SUPPORT" << "/login" << "/app/support" << "Support Tickets" << ""
                                   << true;
     QTest::newRow("kiosk from app") << "KIOSK" << "/app/book" << "/tv" << "Wall TV" << ""
                                     << false;
@@ -108,10 +108,10 @@ void TestRootNavigator::rightPageShows_data()
                                 << "Kiosk" << "" << false;
     QTest::newRow("kiosk unknown room") << "KIOSK" << "/kiosk/lobby" << "/kiosk/lobby" << "Kiosk"
                                         << "" << false;
-    QTest::newRow("ticket") << "SUPPORT" << "/app/support/77" << "/app/support/77" << "Ticket"
-                            << "id: 77" << true;
+    QTest::newRow("ticket") << "SUPPORT" << "/app/support/77" << "/app/support/77" << "Support ticket"
+                            << "" << true;
     QTest::newRow("ticket create beats id") << "SUPPORT" << "/app/support/create"
-                                            << "/app/support/create" << "New ticket" << "" << true;
+                                            << "/app/support/create" << "Create Support Ticket" << "" << true;
     QTest::newRow("schedule draft") << "USER" << "/app/schedule?draftId=d%261"
                                     << "/app/book/engagement?draftId=d%261"
                                     << "Engagement calendar" << "ENGAGEMENT · EDITING"

@@ -51,6 +51,11 @@ const TicketDetailDrawerContent::StatusRow &TicketDetailDrawerContent::rowOf(Tic
     return statusRows()[0];
 }
 
+TicketDetailDrawerContent::ChatBuilder TicketDetailDrawerContent::registeredChatBuilder()
+{
+    return chatBuilder();
+}
+
 void TicketDetailDrawerContent::setChatBuilder(ChatBuilder builder)
 {
     chatBuilder() = std::move(builder);

@@ -27,6 +27,9 @@ public:
                                                 std::function<void(const Ticket &)> onUpdated,
                                                 bool isAdmin)>;
     static void setChatBuilder(ChatBuilder builder);
+    // The builder set last; empty while no conversation widget is registered. The ticket
+    // page embeds the same conversation through it.
+    static ChatBuilder registeredChatBuilder();
 
     struct StatusRow
     {

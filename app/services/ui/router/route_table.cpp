@@ -27,6 +27,9 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
 #include "screens/sign_in/request_access_screen.h"
+#include "screens/tickets/create_ticket_screen.h"
+#include "screens/tickets/ticket_detail_screen.h"
+#include "screens/tickets/tickets_screen.h"
 #include "screens/watch/watch_screen.h"
 #include "screens/watch/watch_sign_in_screen.h"
 #include "services/watch/watch_build.h"
@@ -260,9 +263,9 @@ RouterConfig appRouterConfig()
         {"/app/pending", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new ApprovalsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
         {"/app/my-area", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},
         {"/app/my-bookings", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new MyBookingsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
-        {"/app/support", true, placeholder(ORV_TR_NOOP("Support"))},
-        {"/app/support/create", true, placeholder(ORV_TR_NOOP("New ticket"))},
-        {"/app/support/:id", true, placeholder(ORV_TR_NOOP("Ticket"), {"id"})},
+        {"/app/support", true, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new TicketsScreen(qobject_cast<AuthProvider *>(n.session())); }},
+        {"/app/support/create", true, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new CreateTicketScreen(qobject_cast<AuthProvider *>(n.session())); }},
+        {"/app/support/:id", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new TicketDetailScreen(m.param(QStringLiteral("id")), qobject_cast<AuthProvider *>(n.session())); }},
         {"/app/booking/:id", true, drawer("bookingDetails", "bookingId")},
         {"/app/booking/:id/badges", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new BadgesRoutePage(m.param(QStringLiteral("id")), &n); }},
     };

@@ -1,0 +1,639 @@
+#include "widgets/tickets/ticket_inbox.h"
+
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
+#include "services/api_service.h"
+#include "services/navigation_service.h"
+#include "services/router/navigator.h"
+#include "services/web_socket_service.h"
+#include "utils/error_message.h"
+#include "utils/responsive_helper.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/spinner.h"
+#include "widgets/shell/ticket_detail_drawer_content.h"
+#include "widgets/tickets/ticket_list_rows.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char *kCreatePath = "/app/support/create";
+
+QLabel *centredLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+TicketInbox::TicketInbox(Mode mode, AuthProvider *auth, QWidget *parent)
+    : QWidget(parent), m_mode(mode), m_auth(auth)
+{
+    setObjectName(mode == Mode::user ? QStringLiteral("ticketsUserView") : QStringLiteral("ticketsAdminView"));
+    m_sessionUser = viewerId();
+    build();
+    retranslate();
+    applyTheme();
+    render();
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] {
+        applyTheme();
+        render();
+    });
+    connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this,
+            &TicketInbox::handleSocketMessage);
+    if (!m_sessionUser.isEmpty())
+        AppStart::runDetached(WebSocketService::instance().connect(m_sessionUser));
+    // The time labels ("5m", "yesterday") move on while the list stays open.
+    auto *tick = new QTimer(this);
+    tick->setInterval(60'000);
+    connect(tick, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            renderRows();
+    });
+    tick->start();
+}
+
+TicketInbox::~TicketInbox() = default;
+
+QString TicketInbox::viewerId() const
+{
+    return m_auth && m_auth->currentUser() ? m_auth->currentUser()->id() : QString();
+}
+
+std::optional<UserRole> TicketInbox::viewerRole() const
+{
+    if (m_auth && m_auth->currentUser())
+        return m_auth->currentUser()->role();
+    return std::nullopt;
+}
+
+bool TicketInbox::dark() const
+{
+    return ThemeProvider::instance().isDark();
+}
+
+bool TicketInbox::isNarrow() const
+{
+    return ResponsiveHelper::isMobile(this);
+}
+
+void TicketInbox::build()
+{
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_listPane = new QWidget(this);
+    m_listPane->setObjectName(QStringLiteral("ticketListPane"));
+    m_listPane->setAttribute(Qt::WA_StyledBackground);
+    auto *list = new QVBoxLayout(m_listPane);
+    // Leaves the pane's right border uncovered by the rows.
+    list->setContentsMargins(0, 0, 1, 0);
+    list->setSpacing(0);
+
+    m_head = new QWidget(m_listPane);
+    auto *head = new QHBoxLayout(m_head);
+    head->setContentsMargins(16, 16, 16, 8);
+    m_title = new QLabel(m_head);
+    m_title->setObjectName(QStringLiteral("ticketListTitle"));
+    m_title->setWordWrap(true);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setWeight(QFont::Bold);
+    m_title->setFont(titleFont);
+    head->addWidget(m_title, 1);
+    m_newButton = new QPushButton(m_head);
+    m_newButton->setObjectName(QStringLiteral("newTicketButton"));
+    m_newButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 18, QColor(0xFF9E9E9E))));
+    m_newButton->setCursor(Qt::PointingHandCursor);
+    connect(m_newButton, &QPushButton::clicked, this, &TicketInbox::openCreate);
+    head->addWidget(m_newButton);
+    list->addWidget(m_head);
+
+    auto *searchRow = new QWidget(m_listPane);
+    auto *searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 4, 16, 8);
+    m_search = new QLineEdit(searchRow);
+    m_search->setObjectName(QStringLiteral("ticketSearchField"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(0xFF9E9E9E))),
+                        QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::returnPressed, this, &TicketInbox::startLoad);
+    searchLayout->addWidget(m_search);
+    list->addWidget(searchRow);
+
+    m_listArea = new QStackedWidget(m_listPane);
+    m_listArea->setObjectName(QStringLiteral("ticketListArea"));
+
+    m_loadingPage = new QWidget(m_listArea);
+    auto *loading = new QVBoxLayout(m_loadingPage);
+    auto *spinner = new Spinner(QColor(0xFF9E9E9E), m_loadingPage, 28);
+    spinner->setObjectName(QStringLiteral("ticketListSpinner"));
+    loading->addStretch();
+    loading->addWidget(spinner, 0, Qt::AlignCenter);
+    loading->addStretch();
+    m_listArea->addWidget(m_loadingPage);
+
+    m_errorPage = new QWidget(m_listArea);
+    auto *error = new QVBoxLayout(m_errorPage);
+    error->setContentsMargins(24, 24, 24, 24);
+    m_errorIcon = Icon::label(QStringLiteral("error_outline"), 48, QColor(244, 67, 54, 128), m_errorPage);
+    m_errorIcon->setAlignment(Qt::AlignCenter);
+    m_errorLabel = centredLabel(m_errorPage, "ticketListError");
+    m_errorLabel->setAccessibleDescription(QStringLiteral("alert"));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_retry = new QPushButton(m_errorPage);
+    m_retry->setObjectName(QStringLiteral("ticketListRetry"));
+    m_retry->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, QColor(0xFF9E9E9E))));
+    m_retry->setFlat(true);
+    connect(m_retry, &QPushButton::clicked, this, &TicketInbox::startLoad);
+    error->addStretch();
+    error->addWidget(m_errorIcon);
+    error->addWidget(m_errorLabel);
+    error->addWidget(m_retry, 0, Qt::AlignCenter);
+    error->addStretch();
+    m_retry->setVisible(m_mode == Mode::user);
+    if (m_mode == Mode::staff)
+        m_errorIcon->hide();
+    m_listArea->addWidget(m_errorPage);
+
+    m_emptyPage = new QWidget(m_listArea);
+    auto *empty = new QVBoxLayout(m_emptyPage);
+    m_emptyIcon = Icon::label(QStringLiteral("chat_bubble_outline"), 48, QColor(0xFF9E9E9E), m_emptyPage);
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    m_emptyLabel = centredLabel(m_emptyPage, "ticketListEmpty");
+    m_emptyLabel->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    empty->addStretch();
+    empty->addWidget(m_emptyIcon);
+    empty->addWidget(m_emptyLabel);
+    empty->addStretch();
+    m_listArea->addWidget(m_emptyPage);
+
+    m_scroll = new QScrollArea(m_listArea);
+    m_scroll->setObjectName(QStringLiteral("ticketListScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsHost = new QWidget(m_scroll);
+    m_rowsHost->setObjectName(QStringLiteral("ticketRows"));
+    m_rowsLayout = new QVBoxLayout(m_rowsHost);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch();
+    m_scroll->setWidget(m_rowsHost);
+    m_listArea->addWidget(m_scroll);
+    list->addWidget(m_listArea, 1);
+
+    // The requester pulls the list down to reload it; staff reload by searching.
+    if (m_mode == Mode::user)
+        new PullToRefresh(
+            m_listArea, [this] { return m_scroll->verticalScrollBar()->value() == 0; },
+            [this] { startLoad(); });
+
+    root->addWidget(m_listPane);
+
+    m_detail = new QStackedWidget(this);
+    m_detail->setObjectName(QStringLiteral("ticketDetailPane"));
+    m_emptyPanel = new QWidget(m_detail);
+    m_emptyPanel->setObjectName(QStringLiteral("ticketEmptyPanel"));
+    auto *panel = new QVBoxLayout(m_emptyPanel);
+    panel->setSpacing(12);
+    m_panelIcon = new QLabel(m_emptyPanel);
+    m_panelIcon->setAlignment(Qt::AlignCenter);
+    m_panelTitle = centredLabel(m_emptyPanel, "ticketEmptyPanelTitle");
+    QFont panelFont = m_panelTitle->font();
+    panelFont.setPixelSize(18);
+    panelFont.setWeight(QFont::DemiBold);
+    m_panelTitle->setFont(panelFont);
+    m_panelText = centredLabel(m_emptyPanel, "ticketEmptyPanelText");
+    m_panelText->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_panelNew = new QPushButton(m_emptyPanel);
+    m_panelNew->setObjectName(QStringLiteral("emptyPanelNewTicket"));
+    m_panelNew->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 18, Qt::white)));
+    m_panelNew->setCursor(Qt::PointingHandCursor);
+    connect(m_panelNew, &QPushButton::clicked, this, &TicketInbox::openCreate);
+    panel->addStretch();
+    panel->addWidget(m_panelIcon);
+    panel->addWidget(m_panelTitle);
+    panel->addWidget(m_panelText);
+    panel->addWidget(m_panelNew, 0, Qt::AlignCenter);
+    panel->addStretch();
+    m_detail->addWidget(m_emptyPanel);
+
+    m_chatHost = new QWidget(m_detail);
+    m_chatHost->setObjectName(QStringLiteral("ticketChatHost"));
+    m_chatLayout = new QVBoxLayout(m_chatHost);
+    m_chatLayout->setContentsMargins(0, 0, 0, 0);
+    m_chatLayout->setSpacing(0);
+    // The conversation widget has no back action of its own, so the narrow layout puts
+    // one above it.
+    m_backBar = new QWidget(m_chatHost);
+    m_backBar->setObjectName(QStringLiteral("ticketChatBackBar"));
+    auto *back = new QHBoxLayout(m_backBar);
+    back->setContentsMargins(8, 8, 8, 8);
+    m_back = new QPushButton(m_backBar);
+    m_back->setObjectName(QStringLiteral("ticketChatBack"));
+    m_back->setFlat(true);
+    m_back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 22, QColor(0xFF9E9E9E))));
+    connect(m_back, &QPushButton::clicked, this, &TicketInbox::clearSelection);
+    m_backTitle = new QLabel(m_backBar);
+    m_backTitle->setTextFormat(Qt::PlainText);
+    QFont backFont = m_backTitle->font();
+    backFont.setWeight(QFont::DemiBold);
+    m_backTitle->setFont(backFont);
+    back->addWidget(m_back);
+    back->addWidget(m_backTitle, 1);
+    m_chatLayout->addWidget(m_backBar);
+    m_detail->addWidget(m_chatHost);
+    root->addWidget(m_detail, 1);
+
+    m_fab = new QPushButton(this);
+    m_fab->setObjectName(QStringLiteral("floatingNewTicketButton"));
+    m_fab->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 20, Qt::white)));
+    m_fab->setCursor(Qt::PointingHandCursor);
+    m_fab->setMinimumHeight(48);
+    connect(m_fab, &QPushButton::clicked, this, &TicketInbox::openCreate);
+    m_fab->hide();
+}
+
+void TicketInbox::retranslate()
+{
+    m_title->setText(L10n::tr("Support Tickets"));
+    m_newButton->setText(L10n::tr("New Ticket"));
+    m_newButton->setAccessibleName(L10n::tr("New Ticket"));
+    m_fab->setText(L10n::tr("New Ticket"));
+    m_fab->setAccessibleName(L10n::tr("New Ticket"));
+    m_panelNew->setText(L10n::tr("New Ticket"));
+    m_panelNew->setAccessibleName(L10n::tr("New Ticket"));
+    m_search->setAccessibleName(L10n::tr("Search tickets"));
+    m_retry->setText(L10n::tr("Retry"));
+    m_retry->setAccessibleName(L10n::tr("Retry"));
+    m_back->setAccessibleName(L10n::tr("Back to the list"));
+    m_back->setToolTip(L10n::tr("Back to the list"));
+    m_rowsHost->setAccessibleName(L10n::tr("Support Tickets"));
+    render();
+}
+
+void TicketInbox::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void TicketInbox::applyTheme()
+{
+    const bool d = dark();
+    const QString text = d ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
+    const QString background = d ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF");
+    const QString border = d ? QStringLiteral("rgba(255,255,255,0.12)") : QStringLiteral("rgba(0,0,0,0.12)");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("TicketInbox, TicketsUserView, TicketsAdminView { background: %1; }"
+                                 "#ticketListPane { background: %1; border-right: 1px solid %3; }"
+                                 "#ticketListTitle, #ticketEmptyPanelTitle { color: %2; }"
+                                 "#ticketRows, #ticketListScroll, #ticketChatHost, #ticketEmptyPanel { background: %1; }")
+                      .arg(background, text, border));
+    m_panelIcon->setPixmap(Icon::pixmap(QStringLiteral("support_agent"), 64, QColor(0xFF9E9E9E)));
+    m_backTitle->setStyleSheet(QStringLiteral("color: %1;").arg(text));
+}
+
+void TicketInbox::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        startLoad();
+    } else if (m_createOpen) {
+        // Back from the create page: whatever it did, the list is read again.
+        m_createOpen = false;
+        startLoad();
+    }
+    render();
+}
+
+void TicketInbox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Rows are built again only when the width class changes (the selected row is
+    // marked on wide windows only); otherwise the panes are only laid out again.
+    const bool narrow = isNarrow();
+    if (narrow != m_wasNarrow) {
+        m_wasNarrow = narrow;
+        render();
+    } else {
+        layoutPanes();
+    }
+}
+
+void TicketInbox::startLoad()
+{
+    AppStart::runDetached(_loadTickets());
+}
+
+QCoro::Task<void> TicketInbox::_loadTickets()
+{
+    QPointer<TicketInbox> self(this);
+    const QString user = m_sessionUser;
+    m_error.reset();
+    // The requester's list shows the progress every time; the inbox only while empty.
+    m_loading = m_mode == Mode::user || m_tickets.isEmpty();
+    render();
+    try {
+        auto request = ApiService::instance().getTickets(m_search->text());
+        QList<Ticket> tickets = co_await std::move(request);
+        if (!self || viewerId() != user)
+            co_return;
+        TicketList::sortTickets(tickets);
+        m_tickets = tickets;
+        if (m_selected)
+            for (const Ticket &t : std::as_const(m_tickets))
+                if (t.id() == m_selected->id())
+                    m_selected = t;
+        m_loading = false;
+    } catch (...) {
+        if (!self || viewerId() != user)
+            co_return;
+        m_loading = false;
+        m_error = mensagemDeErro(std::current_exception());
+    }
+    render();
+    Q_EMIT loadFinished();
+}
+
+QList<TicketList::Row> TicketInbox::rows() const
+{
+    return m_mode == Mode::user ? TicketList::userRows(m_tickets)
+                                : TicketList::adminRows(m_tickets, m_archivedExpanded);
+}
+
+TicketRow *TicketInbox::rowFor(const QString &ticketId) const
+{
+    for (QWidget *w : m_rowWidgets)
+        if (auto *row = qobject_cast<TicketRow *>(w); row && row->ticketId() == ticketId)
+            return row;
+    return nullptr;
+}
+
+void TicketInbox::selectTicket(const QString &ticketId)
+{
+    for (const Ticket &t : std::as_const(m_tickets)) {
+        if (t.id() == ticketId) {
+            m_selected = t;
+            render();
+            return;
+        }
+    }
+}
+
+void TicketInbox::clearSelection()
+{
+    m_selected.reset();
+    render();
+    if (auto *row = m_rowWidgets.isEmpty() ? nullptr : m_rowWidgets.first())
+        if (isNarrow())
+            row->setFocus();
+}
+
+void TicketInbox::toggleArchived()
+{
+    m_archivedExpanded = !m_archivedExpanded;
+    render();
+    if (auto *header = m_rowsHost->findChild<QWidget *>(QStringLiteral("archivedHeader")))
+        header->setFocus();
+}
+
+void TicketInbox::_onTicketUpdated(const Ticket &ticket)
+{
+    TicketList::replaceTicket(m_tickets, ticket);
+    if (m_selected && m_selected->id() == ticket.id())
+        m_selected = ticket;
+    render();
+}
+
+void TicketInbox::handleSocketMessage(const QJsonObject &message)
+{
+    if (viewerId() != m_sessionUser || m_sessionUser.isEmpty())
+        return;
+    switch (TicketList::applyEvent(m_tickets, message)) {
+    case TicketList::EventEffect::none:
+        return;
+    case TicketList::EventEffect::reload:
+        startLoad();
+        return;
+    case TicketList::EventEffect::changed:
+        if (m_selected)
+            for (const Ticket &t : std::as_const(m_tickets))
+                if (t.id() == m_selected->id())
+                    m_selected = t;
+        render();
+        return;
+    }
+}
+
+void TicketInbox::openCreate()
+{
+    Navigator *nav = NavigationService::instance().context();
+    if (!nav)
+        return;
+    m_createOpen = true;
+    nav->push(QString::fromLatin1(kCreatePath));
+}
+
+void TicketInbox::layoutPanes()
+{
+    const bool narrow = isNarrow();
+    if (narrow) {
+        m_listPane->setVisible(!m_selected);
+        m_detail->setVisible(m_selected.has_value());
+        m_listPane->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_listPane->setMinimumWidth(0);
+    } else {
+        m_listPane->setVisible(true);
+        m_detail->setVisible(true);
+        m_listPane->setFixedWidth(std::max(220, int(width() * 0.3)));
+    }
+    const bool user = m_mode == Mode::user;
+    m_head->setVisible(!narrow && user);
+    m_backBar->setVisible(narrow || !user);
+    m_fab->setVisible(user && narrow && !m_selected && viewerRole() != UserRole::ADMIN);
+    placeFab();
+}
+
+void TicketInbox::render()
+{
+    const bool narrow = isNarrow();
+    const bool user = m_mode == Mode::user;
+    m_wasNarrow = narrow;
+    layoutPanes();
+    m_search->setPlaceholderText(narrow && user ? L10n::tr("Search conversations...") : L10n::tr("Search..."));
+
+    // The list area, by precedence.
+    if (m_loading)
+        m_listArea->setCurrentWidget(m_loadingPage);
+    else if (m_error) {
+        m_errorLabel->setText(*m_error);
+        m_listArea->setCurrentWidget(m_errorPage);
+    } else if (m_tickets.isEmpty()) {
+        m_emptyLabel->setText(user ? L10n::tr("No conversations yet") : L10n::tr("No tickets yet"));
+        m_emptyIcon->setVisible(!user || narrow);
+        m_listArea->setCurrentWidget(m_emptyPage);
+    } else {
+        m_listArea->setCurrentWidget(m_scroll);
+    }
+    renderRows();
+    renderDetail();
+    layoutPanes();
+}
+
+void TicketInbox::renderRows()
+{
+    QString focused;
+    bool headerFocused = false;
+    for (QWidget *w : std::as_const(m_rowWidgets)) {
+        if (w->hasFocus()) {
+            if (auto *row = qobject_cast<TicketRow *>(w))
+                focused = row->ticketId();
+            headerFocused = w->objectName() == u"archivedHeader";
+        }
+        // Out of the tree at once (a row may be the sender of the click that got here).
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    m_rowWidgets.clear();
+    if (m_tickets.isEmpty())
+        return;
+
+    const bool d = dark();
+    const bool narrow = isNarrow();
+    const QString viewer = viewerId();
+    const std::optional<UserRole> role = viewerRole();
+    const bool staffViewer = role == UserRole::ADMIN || role == UserRole::SUPPORT;
+    int position = 0;
+    for (const TicketList::Row &r : rows()) {
+        QWidget *w = nullptr;
+        if (r.archivedMarker) {
+            if (m_mode == Mode::user) {
+                w = new ArchivedSeparator(d, m_rowsHost);
+            } else {
+                const int archived = int(m_tickets.size()) - TicketList::activeCount(m_tickets);
+                auto *header = new ArchivedHeaderRow(archived, m_archivedExpanded, d, m_rowsHost);
+                connect(header, &QAbstractButton::clicked, this, &TicketInbox::toggleArchived);
+                w = header;
+            }
+        } else {
+            const Ticket &t = m_tickets[r.ticket];
+            TicketRow::Look look;
+            look.dark = d;
+            look.selected = !narrow && m_selected && m_selected->id() == t.id();
+            look.avatarSize = m_mode == Mode::user ? 56 : 48;
+            look.selectedAlpha = m_mode == Mode::user ? (d ? 0.05 : 0.03) : (d ? 0.10 : 0.05);
+            const User &person = (staffViewer || m_mode == Mode::staff || !t.assignedTo()) ? t.createdBy()
+                                                                                             : *t.assignedTo();
+            auto *row = new TicketRow(t, person, viewer, look, m_rowsHost);
+            const QString id = t.id();
+            connect(row, &QAbstractButton::clicked, this, [this, id] { selectTicket(id); });
+            w = row;
+        }
+        m_rowsLayout->insertWidget(position++, w);
+        m_rowWidgets << w;
+    }
+    for (QWidget *w : std::as_const(m_rowWidgets)) {
+        auto *row = qobject_cast<TicketRow *>(w);
+        if ((row && !focused.isEmpty() && row->ticketId() == focused)
+            || (headerFocused && w->objectName() == u"archivedHeader"))
+            w->setFocus();
+    }
+}
+
+QWidget *TicketInbox::buildChat(const Ticket &ticket)
+{
+    const auto builder = TicketDetailDrawerContent::registeredChatBuilder();
+    if (!builder) {
+        auto *empty = new QWidget(m_chatHost);
+        empty->setObjectName(QStringLiteral("ticketChatPlaceholder"));
+        return empty;
+    }
+    QPointer<TicketInbox> self(this);
+    QWidget *chat = builder(
+        ticket.id(),
+        [self](const Ticket &t) {
+            if (self)
+                self->_onTicketUpdated(t);
+        },
+        m_mode == Mode::staff);
+    if (chat)
+        chat->setParent(m_chatHost);
+    return chat;
+}
+
+void TicketInbox::renderDetail()
+{
+    if (!m_selected) {
+        if (m_chat) {
+            m_chat->hide();
+            m_chat->deleteLater();
+            m_chat.clear();
+            m_chatTicketId.clear();
+        }
+        const bool none = m_tickets.isEmpty();
+        const bool user = m_mode == Mode::user;
+        if (user && none) {
+            m_panelIcon->setPixmap(Icon::pixmap(QStringLiteral("support_agent"), 64, QColor(0xFF9E9E9E)));
+            m_panelTitle->setText(L10n::tr("No conversations yet"));
+            m_panelText->setText(L10n::tr("Open a ticket and the support team answers here."));
+            m_panelText->show();
+            m_panelNew->setVisible(viewerRole() != UserRole::ADMIN);
+        } else {
+            m_panelIcon->setPixmap(Icon::pixmap(QStringLiteral("chat_bubble_outline"), 64, QColor(0xFF9E9E9E)));
+            m_panelTitle->setText(user ? L10n::tr("Select a conversation to start chatting")
+                                       : L10n::tr("Select a ticket to view conversation"));
+            m_panelText->hide();
+            m_panelNew->hide();
+        }
+        m_detail->setCurrentWidget(m_emptyPanel);
+        return;
+    }
+    if (m_chatTicketId != m_selected->id() || !m_chat) {
+        if (m_chat) {
+            m_chat->hide();
+            m_chat->deleteLater();
+        }
+        m_chat = buildChat(*m_selected);
+        m_chatTicketId = m_selected->id();
+        if (m_chat)
+            m_chatLayout->addWidget(m_chat, 1);
+    }
+    // Staff get the back action on every width; the requester on narrow windows only
+    // (see layoutPanes).
+    m_backTitle->setText(m_selected->title());
+    m_detail->setCurrentWidget(m_chatHost);
+}
+
+void TicketInbox::placeFab()
+{
+    if (!m_fab->isVisible())
+        return;
+    m_fab->adjustSize();
+    const QSize s = m_fab->sizeHint().expandedTo(QSize(140, 48));
+    m_fab->setGeometry(width() - s.width() - 20, height() - s.height() - 20, s.width(), s.height());
+    m_fab->raise();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/ticket.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QWidget>
+
+// The rows of the ticket lists: one ticket (avatar with its status badge, title, time,
+// preview and unread pill), the archived separator of the requester's list and the
+// folding archived header of the staff inbox. Rows are painted; they take focus and
+// open with Space or Enter like buttons.
+
+// The status badge's icon and colour for a ticket status.
+struct TicketStatusBadge
+{
+    const char *icon;
+    QRgb colour;
+};
+TicketStatusBadge ticketStatusBadge(TicketStatus status);
+
+class TicketRow : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    struct Look
+    {
+        bool dark = true;
+        bool selected = false;
+        int avatarSize = 56;
+        qreal selectedAlpha = 0.05; // of white (dark) or black (light) behind the selected row
+    };
+    // `person` is whose avatar the row shows; `viewerId` decides what counts as unread.
+    TicketRow(const Ticket &ticket, const User &person, const QString &viewerId, Look look,
+              QWidget *parent = nullptr);
+
+    const QString &ticketId() const { return m_ticketId; }
+    QString titleText() const { return m_title; }
+    QString timeText() const { return m_time; }
+    QString previewText() const { return m_preview; }
+    int unread() const { return m_unread; }
+    QString badgeText() const;
+    bool isSelectedRow() const { return m_look.selected; }
+    QSize sizeHint() const override;
+
+    // The clock the time labels read; tests fix it.
+    static void setClockForTesting(std::function<QDateTime()> clock);
+    static QDateTime now();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_ticketId;
+    QString m_title;
+    QString m_time;
+    QString m_preview;
+    QString m_initial;
+    TicketStatus m_status;
+    int m_unread = 0;
+    Look m_look;
+    QWidget *m_avatar = nullptr;
+};
+
+// "Archived Conversations" beside an archive icon; not interactive.
+class ArchivedSeparator : public QWidget
+{
+    Q_OBJECT
+public:
+    ArchivedSeparator(bool dark, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {200, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_dark;
+};
+
+// The staff inbox's header of the archived group: icon, text, the count and an arrow
+// up while expanded, down while folded. Clicking it toggles the group.
+class ArchivedHeaderRow : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    ArchivedHeaderRow(int count, bool expanded, bool dark, QWidget *parent = nullptr);
+    int count() const { return m_count; }
+    bool expanded() const { return m_expanded; }
+    QSize sizeHint() const override { return {200, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    int m_count;
+    bool m_expanded;
+    bool m_dark;
+};

@@ -1,0 +1,600 @@
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "platform/device_info.h"
+#include "providers/auth_provider.h"
+#include "screens/tickets/create_ticket_screen.h"
+#include "screens/tickets/ticket_detail_screen.h"
+#include "screens/tickets/tickets_screen.h"
+#include "services/api_service.h"
+#include "services/navigation_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/web_socket_service.h"
+#include "standin_service.h"
+#include "standin_websockets.h"
+#include "support/fake_credential_store.h"
+#include "support/fakes/fake_platform.h"
+#include "support/standin_fixture.h"
+#include "support/test_support.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/shell/ticket_detail_drawer_content.h"
+#include "widgets/tickets/attachment_grid.h"
+#include "widgets/tickets/ticket_inbox.h"
+#include "widgets/tickets/ticket_list_rows.h"
+
+#include "../bookings/review_standin.h"
+
+#include <QComboBox>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::runTask;
+using namespace reviewtest;
+
+// The ticket screens against the stand-in: who sees which tickets, the requester's list
+// and the staff inbox, a ticket created in one client appearing live in another, the
+// create form with a failing upload, and the ticket page.
+namespace {
+
+// A multipart upload straight into the service, as a client would send it.
+QString uploadDirect(standin::StandinService &service, const QString &session, const QString &name,
+                     const QByteArray &bytes)
+{
+    standin::HttpRequest r;
+    r.method = "POST";
+    r.target = "/api/upload/attachment";
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=XYZ")));
+    r.headers.append(qMakePair(QByteArray("Cookie"), "auth_session=" + session.toUtf8()));
+    r.body = "--XYZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name.toUtf8()
+             + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--XYZ--\r\n";
+    const auto reply = service.handle(r);
+    return reply ? object(*reply).value("url").toString() : QString();
+}
+
+QStringList idsOf(const QJsonArray &tickets)
+{
+    QStringList out;
+    for (const QJsonValue &v : tickets)
+        out << v.toObject().value("id").toString();
+    return out;
+}
+
+// Every visible control of `root` a user can reach has a name a screen reader reads.
+QStringList unnamedControls(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                             || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        if (control && w->isVisible() && w->focusPolicy() != Qt::NoFocus && w->accessibleName().trimmed().isEmpty())
+            out << w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
+    }
+    return out;
+}
+
+QJsonArray array(const standin::HttpResponse &r)
+{
+    return QJsonDocument::fromJson(r.body).array();
+}
+
+} // namespace
+
+class TestTicketsScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<standin::StandinWebSockets> sockets;
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<fakes::FakeDeviceInfo> device;
+    AuthProvider *auth = nullptr;
+    RootNavigator *nav = nullptr;
+    QList<bool> chatAdminFlags;
+
+    void signInApp(const QString &login, QSize size = {1200, 800})
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        auth = new AuthProvider(window.get());
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(login, passwordOf(*service, login)));
+        nav = new RootNavigator(auth, appRouterConfig(), window.get());
+        nav->setGeometry(QRect(QPoint(0, 0), size));
+        window->show();
+        QTRY_VERIFY(NavigationService::instance().context() == nav);
+    }
+    // The visible page of that type, once the shell has settled after the sign-in.
+    template<typename T>
+    T *page()
+    {
+        T *found = nullptr;
+        const auto visible = [&] {
+            found = nullptr;
+            for (T *p : window->findChildren<T *>())
+                if (p->isVisible())
+                    found = p;
+            return found != nullptr;
+        };
+        [&] { QTRY_VERIFY(visible()); }();
+        QTest::qWait(200);
+        visible();
+        return found;
+    }
+    TicketInbox *openInbox()
+    {
+        nav->go(QStringLiteral("/app/support"));
+        auto *screen = page<TicketsScreen>();
+        TicketInbox *view = screen ? screen->view() : nullptr;
+        [&] {
+            QVERIFY(view);
+            QTRY_VERIFY(!view->isLoading() && !view->tickets().isEmpty());
+        }();
+        return view;
+    }
+    QList<standin::HttpRequest> requests(const QByteArray &method, const QString &path) const
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == method && r.path() == path)
+                out << r;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        Motion::setScale(0);
+        device = std::make_shared<fakes::FakeDeviceInfo>();
+        DeviceInfo::setInstance(device);
+    }
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        sockets = std::make_unique<standin::StandinWebSockets>(service);
+        sockets->attach(fx->server());
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+        chatAdminFlags.clear();
+        TicketDetailDrawerContent::setChatBuilder(
+            [this](const QString &id, std::function<void(const Ticket &)>, bool isAdmin) -> QWidget * {
+                chatAdminFlags << isAdmin;
+                auto *chat = new QLabel(QStringLiteral("chat ") + id);
+                chat->setObjectName(QStringLiteral("fakeChat"));
+                return chat;
+            });
+        CreateTicketScreen::setUploaderForTesting({});
+        CreateTicketScreen::setPauseScaleForTesting(1.0);
+    }
+    void cleanup()
+    {
+        TicketDetailDrawerContent::setChatBuilder({});
+        CreateTicketScreen::setUploaderForTesting({});
+        device->failure.reset();
+        nav = nullptr;
+        window.reset();
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        WebSocketService::instance().resetForTesting();
+        sockets.reset();
+        fx.reset();
+    }
+
+    void theServiceShowsEachRoleItsTickets()
+    {
+        standin::StandinService s;
+        const QString user = reviewtest::signIn(s, "ueli.user");
+        const QString support = reviewtest::signIn(s, "sofia.support");
+        const QJsonArray own = array(call(s, "GET", "/api/tickets", {}, user));
+        const QJsonArray all = array(call(s, "GET", "/api/tickets", {}, support));
+        QVERIFY(own.size() >= 5);
+        QVERIFY(all.size() > own.size());
+        for (const QJsonValue &v : own)
+            QCOMPARE(v["createdBy"]["id"].toString(), QStringLiteral("u-user"));
+        QVERIFY(idsOf(all).contains("t-2") && !idsOf(own).contains("t-2"));
+        QCOMPARE(call(s, "GET", "/api/tickets/t-2", {}, user).status, 404);
+
+        // Every status has a demo ticket.
+        QSet<QString> statuses;
+        for (const QJsonValue &v : all)
+            statuses << v["status"].toString();
+        QCOMPARE(statuses.size(), 6);
+
+        // Internal notes and the device facts stay with staff.
+        const auto notes = [&](const QString &session) {
+            return call(s, "GET", "/api/tickets/t-1", {}, session).body.contains("Probably the cache");
+        };
+        QVERIFY(!notes(user));
+        QVERIFY(notes(support));
+
+        // The search reads titles, descriptions and references, case aside.
+        QCOMPARE(idsOf(array(call(s, "GET", "/api/tickets?search=PRINTER", {}, user))), QStringList({"t-3"}));
+        QCOMPARE(idsOf(array(call(s, "GET", "/api/tickets?search=sup-0002", {}, user))), QStringList());
+        QCOMPARE(idsOf(array(call(s, "GET", "/api/tickets?search=sup-0002", {}, support))), QStringList({"t-2"}));
+        QCOMPARE(idsOf(array(call(s, "GET", "/api/tickets?search=blank%20pages", {}, user))), QStringList({"t-3"}));
+    }
+
+    void theServiceChecksANewTicket_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status");
+        QTest::newRow("sound") << "" << 201;
+        QTest::newRow("unknown field") << "status" << 400;
+        QTest::newRow("blank title") << "title" << 400;
+        QTest::newRow("bad category") << "category" << 400;
+        QTest::newRow("bad platform") << "platform" << 400;
+        QTest::newRow("seven files") << "seven" << 400;
+        QTest::newRow("foreign file") << "foreign" << 400;
+        QTest::newRow("size not whole") << "size" << 400;
+    }
+    void theServiceChecksANewTicket()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        standin::StandinService s;
+        const QString user = reviewtest::signIn(s, "ueli.user");
+        const QString url = uploadDirect(s, user, "shot.png", "PNGDATA");
+        QVERIFY(url.startsWith("/api/upload/files/"));
+        QJsonObject file{{"fileName", "shot.png"}, {"fileUrl", url}, {"fileSize", 7}, {"mimeType", "image/png"}};
+        QJsonObject body{{"title", "Printer"}, {"description", "Blank"}, {"category", "BUG"}, {"priority", "LOW"},
+                         {"platform", "LINUX"}, {"deviceInfo", QJsonObject{{"platform", "LINUX"}}},
+                         {"attachments", QJsonArray{file}}};
+        if (change == "status")
+            body["status"] = "CLOSED";
+        else if (change == "title")
+            body["title"] = "   ";
+        else if (change == "category")
+            body["category"] = "bug";
+        else if (change == "platform")
+            body["platform"] = "AMIGA";
+        else if (change == "seven")
+            body["attachments"] = QJsonArray{file, file, file, file, file, file, file};
+        else if (change == "foreign")
+            file["fileUrl"] = "https://elsewhere.example/x.png", body["attachments"] = QJsonArray{file};
+        else if (change == "size")
+            file["fileSize"] = 7.5, body["attachments"] = QJsonArray{file};
+        const auto reply = call(s, "POST", "/api/tickets", body, user);
+        QCOMPARE(reply.status, status);
+        if (status == 201) {
+            const QJsonObject created = object(reply);
+            QCOMPARE(created["status"].toString(), QStringLiteral("OPEN"));
+            QCOMPARE(created["attachments"].toArray().size(), 1);
+            QVERIFY(created["reference"].toString().startsWith("SUP-"));
+        }
+    }
+
+    void eventsReachTheRightPeople()
+    {
+        standin::StandinService s;
+        QList<QPair<QString, QString>> sent;
+        s.setEventSink([&](const QString &userId, const QJsonObject &e) { sent << qMakePair(userId, e["type"].toString()); });
+        const QString user = reviewtest::signIn(s, "ueli.user");
+        QCOMPARE(call(s, "POST", "/api/tickets",
+                      {{"title", "T"}, {"description", "D"}, {"category", "BUG"}, {"priority", "LOW"}}, user)
+                     .status,
+                 201);
+        QStringList to;
+        for (const auto &[id, type] : std::as_const(sent)) {
+            QCOMPARE(type, QStringLiteral("ticket_created"));
+            to << id;
+        }
+        to.sort();
+        QCOMPARE(to, QStringList({"u-admin", "u-multi", "u-support", "u-user"}));
+
+        sent.clear();
+        const QString support = reviewtest::signIn(s, "sofia.support");
+        QCOMPARE(call(s, "PATCH", "/api/tickets/t-4", {{"status", "IN_PROGRESS"}}, support).status, 200);
+        QVERIFY(!sent.isEmpty());
+        for (const auto &[id, type] : std::as_const(sent)) {
+            QCOMPARE(type, QStringLiteral("ticket_updated"));
+            QVERIFY(id != "u-manager");
+        }
+    }
+
+    void theRequesterSeesOwnConversations()
+    {
+        signInApp("ueli.user");
+        TicketInbox *view = openInbox();
+        QVERIFY(qobject_cast<TicketsUserView *>(view));
+        for (const Ticket &t : view->tickets())
+            QCOMPARE(t.createdBy().id(), QStringLiteral("u-user"));
+
+        // Active first, then the separator and the archived ones.
+        const auto rows = view->rows();
+        int separator = -1;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].archivedMarker)
+                separator = i;
+        QVERIFY(separator > 0);
+        for (int i = 0; i < rows.size(); ++i)
+            if (!rows[i].archivedMarker)
+                QCOMPARE(TicketList::isArchived(view->tickets()[rows[i].ticket]), i > separator);
+        QVERIFY(view->findChild<QWidget *>("archivedSeparator"));
+
+        // The support answer nobody read raises the badge; the row opens the conversation.
+        TicketRow *row = view->rowFor("t-3");
+        QVERIFY(row);
+        QCOMPARE(row->unread(), 1);
+        QVERIFY(!row->accessibleName().isEmpty());
+        QVERIFY(view->findChild<QPushButton *>("newTicketButton")->isVisible());
+        QVERIFY(!view->floatingNewTicketButton()->isVisible());
+        QCOMPARE(unnamedControls(view), QStringList());
+        // Rows open from the keyboard.
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Return);
+        QCOMPARE(view->selectedTicket()->id(), QStringLiteral("t-3"));
+        QCOMPARE(chatAdminFlags, QList<bool>({false}));
+        QVERIFY(view->findChild<QLabel *>("fakeChat"));
+        QVERIFY(view->rowFor("t-3")->isSelectedRow());
+    }
+
+    void theNarrowListGivesWayToTheChat()
+    {
+        signInApp("ueli.user", {480, 800});
+        TicketInbox *view = openInbox();
+        QVERIFY(view->isNarrow());
+        QTRY_VERIFY(view->floatingNewTicketButton()->isVisible());
+        QCOMPARE(view->searchField()->placeholderText(), QStringLiteral("Search conversations..."));
+        view->selectTicket("t-1");
+        QVERIFY(!view->floatingNewTicketButton()->isVisible());
+        auto *back = view->findChild<QPushButton *>("ticketChatBack");
+        QVERIFY(back && back->isVisible());
+        back->click();
+        QVERIFY(!view->selectedTicket());
+        QVERIFY(view->floatingNewTicketButton()->isVisible());
+    }
+
+    void theStaffInboxFoldsTheArchived()
+    {
+        signInApp("sofia.support");
+        TicketInbox *view = openInbox();
+        QVERIFY(qobject_cast<TicketsAdminView *>(view));
+        const int archived = int(view->tickets().size()) - TicketList::activeCount(view->tickets());
+        QVERIFY(archived >= 2);
+        auto *header = view->findChild<ArchivedHeaderRow *>("archivedHeader");
+        QVERIFY(header);
+        QCOMPARE(header->count(), archived);
+        QVERIFY(!header->expanded());
+        QVERIFY(!view->rowFor("t-6"));
+        header->click();
+        QVERIFY(view->archivedExpanded());
+        QVERIFY(view->rowFor("t-6"));
+        QVERIFY(view->findChild<ArchivedHeaderRow *>("archivedHeader")->expanded());
+        QVERIFY(!view->findChild<QPushButton *>("newTicketButton")->isVisible());
+
+        // A search keeps the list on screen until the reply replaces it.
+        view->searchField()->setText("printer");
+        QSignalSpy loaded(view, &TicketInbox::loadFinished);
+        QMetaObject::invokeMethod(view->searchField(), "returnPressed");
+        QVERIFY(!view->isLoading());
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(view->tickets().size(), 1);
+        QCOMPARE(requests("GET", "/api/tickets").last().target, QByteArray("/api/tickets?search=printer"));
+
+        // Staff open the conversation with the staff controls.
+        view->rowFor("t-3")->click();
+        QCOMPARE(chatAdminFlags, QList<bool>({true}));
+    }
+
+    void aFailedReloadShowsTheErrorUntilTheNextSuccess()
+    {
+        signInApp("sofia.support");
+        TicketInbox *view = openInbox();
+        fx->server().scriptNextReply("GET", "/api/tickets",
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "Storage offline"}}));
+        runTask(view->_loadTickets());
+        QVERIFY(view->errorText());
+        auto *error = view->findChild<QLabel *>("ticketListError");
+        QVERIFY(error->isVisible());
+        QVERIFY(!view->findChild<QPushButton *>("ticketListRetry")->isVisible());
+        runTask(view->_loadTickets());
+        QVERIFY(!view->errorText());
+        QVERIFY(!error->isVisible());
+    }
+
+    void aNewTicketAppearsLiveInTheStaffInbox()
+    {
+        signInApp("sofia.support");
+        TicketInbox *view = openInbox();
+        QTRY_VERIFY(sockets->openCount(standin::StandinWebSockets::Channel::Ticket) >= 1);
+        const int before = int(view->tickets().size());
+
+        // A second client, with its own session, signs in as the requester and sends a
+        // ticket with a file.
+        QNetworkAccessManager other;
+        const QUrl base(fx->baseUrl());
+        const auto send = [&](QNetworkReply *reply) {
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            [&] { QTRY_COMPARE(done.size(), 1); }();
+            reply->deleteLater();
+            return QJsonDocument::fromJson(reply->readAll()).object();
+        };
+        QNetworkRequest login(base.resolved(QUrl("/api/auth/login")));
+        login.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const QJsonObject session = send(other.post(
+            login, QJsonDocument(QJsonObject{{"email", "ueli.user"}, {"password", passwordOf(*service, "ueli.user")}}).toJson()));
+        const QByteArray cookie = "auth_session=" + session["sessionCookie"]["value"].toString().toUtf8();
+        QVERIFY(cookie.size() > 14);
+
+        auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"screen.png\"");
+        part.setBody("PNGBYTES");
+        parts->append(part);
+        QNetworkRequest upload(base.resolved(QUrl("/api/upload/attachment")));
+        upload.setRawHeader("Cookie", cookie);
+        QNetworkReply *uploading = other.post(upload, parts);
+        parts->setParent(uploading);
+        const QJsonObject file = send(uploading);
+        QVERIFY(file["url"].toString().startsWith("/api/upload/files/"));
+
+        QNetworkRequest create(base.resolved(QUrl("/api/tickets")));
+        create.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        create.setRawHeader("Cookie", cookie);
+        const QJsonObject ticket = send(other.post(create, QJsonDocument(QJsonObject{
+            {"title", "Live ticket"}, {"description", "From the other client"}, {"category", "BUG"}, {"priority", "HIGH"},
+            {"attachments", QJsonArray{QJsonObject{{"fileName", file["filename"]}, {"fileUrl", file["url"]},
+                                                   {"fileSize", file["size"]}, {"mimeType", file["type"]}}}}}).toJson()));
+        const QString id = ticket["id"].toString();
+        QVERIFY(!id.isEmpty());
+
+        QTRY_VERIFY(view->rowFor(id));
+        QCOMPARE(int(view->tickets().size()), before + 1);
+        QCOMPARE(view->tickets().first().id(), id);
+        QCOMPARE(view->tickets().first().attachments().size(), 1);
+    }
+
+    void theCreateFormSkipsAFailedUpload()
+    {
+        signInApp("ueli.user");
+        openInbox();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        QCOMPARE(form->platform(), std::optional<Platform>(Platform::LINUX));
+
+        QTemporaryDir dir;
+        QList<PickedFile> files;
+        for (const char *name : {"one.pdf", "bad.txt", "three.csv"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("content of ") + name);
+            f.close();
+            files << PickedFile{f.fileName(), QString::fromLatin1(name), f.size()};
+        }
+        CreateTicketScreen::setUploaderForTesting([](const PickedFile &file) -> QCoro::Task<QJsonObject> {
+            if (file.fileName == "bad.txt")
+                throw std::runtime_error("refused");
+            QFile f(file.path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            co_return co_await ApiService::instance().uploadAttachment(bytes, file.fileName);
+        });
+        form->addPickedFiles(files);
+        QCOMPARE(form->addButton()->text(), QStringLiteral("Add More (3/6)"));
+        QCOMPARE(unnamedControls(form), QStringList());
+        form->addPickedFiles(files + files);
+        QCOMPARE(form->pickedFiles().size(), 6);
+        QVERIFY(!form->addButton()->isEnabled());
+        for (int i = 5; i >= 3; --i)
+            form->_removeAttachment(i);
+
+        form->titleField()->setText(" Printer ");
+        form->descriptionField()->setPlainText("Blank pages");
+        QSignalSpy finished(form, &CreateTicketScreen::submitFinished);
+        QPointer<CreateTicketScreen> alive(form);
+        form->submitButton()->click();
+        QVERIFY(!form->submitButton()->isEnabled());
+        QTRY_VERIFY(form->grid()->cell(1) && form->grid()->cell(1)->failed());
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+
+        const auto posts = requests("POST", "/api/tickets");
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(posts.first().body).object();
+        QCOMPARE(body["title"].toString(), QStringLiteral(" Printer "));
+        QCOMPARE(body["platform"].toString(), QStringLiteral("LINUX"));
+        QCOMPARE(body["deviceInfo"]["computerName"].toString(), QStringLiteral("DESK-01"));
+        const QJsonArray attached = body["attachments"].toArray();
+        QCOMPARE(attached.size(), 2);
+        QCOMPARE(attached[0]["fileName"].toString(), QStringLiteral("one.pdf"));
+        QCOMPARE(attached[1]["fileName"].toString(), QStringLiteral("three.csv"));
+
+        // The page closes and the list below reads the new ticket.
+        QTRY_VERIFY(!alive || !alive->isVisible());
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+        auto *view = page<TicketsScreen>()->view();
+        QTRY_VERIFY(std::any_of(view->tickets().begin(), view->tickets().end(),
+                                [](const Ticket &t) { return t.title() == " Printer "; }));
+    }
+
+    void theCreateFormKeepsTheTextOnFailure()
+    {
+        device->failure = QStringLiteral("no facts");
+        signInApp("ueli.user");
+        nav->go("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QTRY_VERIFY(form->detectionDone());
+
+        runTask(form->_submitTicket());
+        QVERIFY(form->titleError()->isVisible());
+        QCOMPARE(form->titleError()->text(), QStringLiteral("Please enter a title"));
+        QVERIFY(form->descriptionError()->isVisible());
+        QVERIFY(requests("POST", "/api/tickets").isEmpty());
+
+        form->titleField()->setText("Title");
+        form->descriptionField()->setPlainText("Text");
+        fx->server().scriptNextReply("POST", "/api/tickets",
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "Storage offline"}}));
+        runTask(form->_submitTicket());
+        QVERIFY(!form->isSubmitting());
+        QVERIFY(form->submitButton()->isEnabled());
+        QCOMPARE(form->titleField()->text(), QStringLiteral("Title"));
+        QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support/create"));
+        const QJsonObject body = QJsonDocument::fromJson(requests("POST", "/api/tickets").last().body).object();
+        QVERIFY(!body.contains("attachments"));
+        // A machine that cannot be described still sends what the app knows, with the
+        // failure in place of the machine's facts.
+        QVERIFY(body["deviceInfo"]["error"].toString().contains("no facts"));
+        QVERIFY(!body["deviceInfo"].toObject().contains("computerName"));
+        QCOMPARE(body["platform"].toString(), QStringLiteral("LINUX"));
+    }
+
+    void theTicketPage_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("administrator") << "ana.admin" << true;
+        QTest::newRow("support") << "sofia.support" << false;
+        QTest::newRow("requester") << "ueli.user" << false;
+    }
+    void theTicketPage()
+    {
+        QFETCH(QString, login);
+        QFETCH(bool, admin);
+        signInApp(login);
+        nav->go("/app/support/t-1");
+        auto *screen = page<TicketDetailScreen>();
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(screen->referenceChip());
+        QCOMPARE(screen->referenceChip()->code(), QStringLiteral("SUP-0001"));
+        QCOMPARE(screen->chatIsAdmin(), admin);
+        QCOMPARE(chatAdminFlags, QList<bool>({admin}));
+        // Opened directly, the back arrow leads to the list.
+        screen->backButton()->click();
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+    }
+
+    void theTicketPageWithoutItsHeader()
+    {
+        TicketDetailDrawerContent::setChatBuilder({});
+        signInApp("ueli.user");
+        fx->server().scriptNextReply("GET", "/api/tickets/t-1",
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "down"}}));
+        nav->go("/app/support/t-1");
+        auto *screen = page<TicketDetailScreen>();
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->referenceChip());
+        QVERIFY(screen->chatArea());
+        QCOMPARE(screen->chatArea()->objectName(), QStringLiteral("ticketChatPlaceholder"));
+    }
+};
+
+QTEST_MAIN(TestTicketsScreens)
+#include "tst_tickets_screens.moc"
