@@ -337,6 +337,20 @@ private Q_SLOTS:
         QVERIFY(tile.accessibleName().contains(tag));
     }
 
+    void cutBarLabelsReadWholeOnHover()
+    {
+        ChartKit::BarraHorizontal shortOne(QStringLiteral("ERU"), 0.5, QStringLiteral("16"), Qt::red, false);
+        QVERIFY(!shortOne.rotuloCortado());
+        QVERIFY(shortOne.toolTip().isEmpty());
+        // A service name: cut in the bar, whole in the tooltip, its markup shown as text.
+        ChartKit::BarraHorizontal longOne(QStringLiteral("Travel & Hospitality <b>Group</b>"), 0.5, QStringLiteral("7"),
+                                          Qt::red, false);
+        QVERIFY(longOne.rotuloCortado());
+        QVERIFY(longOne.toolTip().contains(QStringLiteral("Travel &amp; Hospitality &lt;b&gt;Group&lt;/b&gt;")));
+        longOne.definir(QStringLiteral("CMT"), 0.2, QStringLiteral("9"), Qt::red);
+        QVERIFY(longOne.toolTip().isEmpty());
+    }
+
     void firstLoadFailureShowsTheFullError_data()
     {
         QTest::addColumn<int>("status");

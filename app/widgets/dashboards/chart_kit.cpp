@@ -416,6 +416,27 @@ BarraHorizontal::BarraHorizontal(const QString &rotulo, double parcela, const QS
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(20);
     setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+    atualizarDica();
+}
+
+QFont BarraHorizontal::fonteDoRotulo() const
+{
+    QFont f = font();
+    f.setPixelSize(11);
+    return f;
+}
+
+bool BarraHorizontal::rotuloCortado() const
+{
+    return QFontMetrics(fonteDoRotulo()).horizontalAdvance(m_rotulo) > kLarguraDoRotulo - 6;
+}
+
+void BarraHorizontal::atualizarDica()
+{
+    // The label column keeps its width so the bars of a card line up; a label cut to it
+    // reads whole on hover. Names come from the service: escaped, so markup stays text.
+    setToolTip(rotuloCortado() ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(m_rotulo.toHtmlEscaped())
+                               : QString());
 }
 
 void BarraHorizontal::definir(const QString &rotulo, double parcela, const QString &valorTexto, const QColor &cor)
@@ -424,6 +445,7 @@ void BarraHorizontal::definir(const QString &rotulo, double parcela, const QStri
     m_valor = valorTexto;
     m_cor = cor;
     setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+    atualizarDica();
     if (parcela != m_parcela) {
         m_parcela = parcela;
         if (m_mostrouUmaVez)
@@ -467,9 +489,8 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    constexpr int kRotulo = 104, kValor = 30, kGap = 10, kTrilho = 16;
-    QFont f = font();
-    f.setPixelSize(11);
+    constexpr int kRotulo = kLarguraDoRotulo, kValor = 30, kGap = 10, kTrilho = 16;
+    const QFont f = fonteDoRotulo();
     p.setFont(f);
     p.setPen(m_escuro ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
     const QRect rotulo(0, 0, kRotulo - 6, height());

@@ -168,6 +168,9 @@ public:
 
     QSize sizeHint() const override { return {220, 20}; }
     QSize minimumSizeHint() const override { return {150, 16}; }
+    // Whether the label is cut to its column (it then shows whole as a tooltip).
+    bool rotuloCortado() const;
+    static constexpr int kLarguraDoRotulo = 104;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -175,6 +178,8 @@ protected:
 
 private:
     void animarPara(double alvo);
+    QFont fonteDoRotulo() const;
+    void atualizarDica();
 
     QString m_rotulo;
     double m_parcela = 0;
