@@ -339,16 +339,27 @@ private Q_SLOTS:
 
     void cutBarLabelsReadWholeOnHover()
     {
+        // The label column is 104 in a narrow bar and grows with a wide one, up to 190.
+        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(220), 104);
+        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(400), 152);
+        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(1200), 190);
         ChartKit::BarraHorizontal shortOne(QStringLiteral("ERU"), 0.5, QStringLiteral("16"), Qt::red, false);
+        shortOne.resize(220, 20);
         QVERIFY(!shortOne.rotuloCortado());
-        QVERIFY(shortOne.toolTip().isEmpty());
-        // A service name: cut in the bar, whole in the tooltip, its markup shown as text.
-        ChartKit::BarraHorizontal longOne(QStringLiteral("Travel & Hospitality <b>Group</b>"), 0.5, QStringLiteral("7"),
+        QVERIFY(shortOne.dicaDoRotulo().isEmpty());
+        // A service name: cut in a narrow bar, whole in the tooltip, its markup shown as text.
+        ChartKit::BarraHorizontal longOne(QStringLiteral("Travel & <b>Hospitality</b>"), 0.5, QStringLiteral("7"),
                                           Qt::red, false);
+        longOne.resize(220, 20);
         QVERIFY(longOne.rotuloCortado());
-        QVERIFY(longOne.toolTip().contains(QStringLiteral("Travel &amp; Hospitality &lt;b&gt;Group&lt;/b&gt;")));
+        QVERIFY(longOne.dicaDoRotulo().contains(QStringLiteral("Travel &amp; &lt;b&gt;Hospitality&lt;/b&gt;")));
+        // A wide bar has room for it.
+        longOne.resize(1200, 20);
+        QVERIFY(!longOne.rotuloCortado());
+        QVERIFY(longOne.dicaDoRotulo().isEmpty());
+        longOne.resize(220, 20);
         longOne.definir(QStringLiteral("CMT"), 0.2, QStringLiteral("9"), Qt::red);
-        QVERIFY(longOne.toolTip().isEmpty());
+        QVERIFY(longOne.dicaDoRotulo().isEmpty());
     }
 
     void firstLoadFailureShowsTheFullError_data()

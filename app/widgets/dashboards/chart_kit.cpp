@@ -416,7 +416,6 @@ BarraHorizontal::BarraHorizontal(const QString &rotulo, double parcela, const QS
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(20);
     setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
-    atualizarDica();
 }
 
 QFont BarraHorizontal::fonteDoRotulo() const
@@ -426,17 +425,35 @@ QFont BarraHorizontal::fonteDoRotulo() const
     return f;
 }
 
-bool BarraHorizontal::rotuloCortado() const
+int BarraHorizontal::larguraDoRotulo(int largura)
 {
-    return QFontMetrics(fonteDoRotulo()).horizontalAdvance(m_rotulo) > kLarguraDoRotulo - 6;
+    return std::clamp(int(std::lround(largura * 0.38)), 104, 190);
 }
 
-void BarraHorizontal::atualizarDica()
+bool BarraHorizontal::rotuloCortado() const
 {
-    // The label column keeps its width so the bars of a card line up; a label cut to it
+    return QFontMetrics(fonteDoRotulo()).horizontalAdvance(m_rotulo) > larguraDoRotulo(width()) - 6;
+}
+
+QString BarraHorizontal::dicaDoRotulo() const
+{
+    // The label column keeps one width so the bars of a card line up; a label cut to it
     // reads whole on hover. Names come from the service: escaped, so markup stays text.
-    setToolTip(rotuloCortado() ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(m_rotulo.toHtmlEscaped())
-                               : QString());
+    return rotuloCortado() ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(m_rotulo.toHtmlEscaped())
+                           : QString();
+}
+
+bool BarraHorizontal::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const QString dica = dicaDoRotulo();
+        if (dica.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), dica, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void BarraHorizontal::definir(const QString &rotulo, double parcela, const QString &valorTexto, const QColor &cor)
@@ -445,7 +462,6 @@ void BarraHorizontal::definir(const QString &rotulo, double parcela, const QStri
     m_valor = valorTexto;
     m_cor = cor;
     setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
-    atualizarDica();
     if (parcela != m_parcela) {
         m_parcela = parcela;
         if (m_mostrouUmaVez)
@@ -489,7 +505,8 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    constexpr int kRotulo = kLarguraDoRotulo, kValor = 30, kGap = 10, kTrilho = 16;
+    const int kRotulo = larguraDoRotulo(width());
+    constexpr int kValor = 30, kGap = 10, kTrilho = 16;
     const QFont f = fonteDoRotulo();
     p.setFont(f);
     p.setPen(m_escuro ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
