@@ -280,6 +280,88 @@ private Q_SLOTS:
         QVERIFY(page->verticalScrollBar()->maximum() > 0);
     }
 
+    void narrowWindowsKeepTheChartsReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("donutOnTop");
+        QTest::newRow("phone-sized") << 480 << true;
+        QTest::newRow("tablet-sized") << 700 << false;
+    }
+    void narrowWindowsKeepTheChartsReadable()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, donutOnTop);
+        auto *screen = mount(new DashboardScreen, width, 900);
+        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QVERIFY(loaded.wait());
+        QTRY_VERIFY(screen->simples() && !screen->simples()->ladoALado());
+        auto *simples = screen->simples();
+        QTRY_VERIFY(simples->cartaoDoTempo()->altura() >= PainelSimples::kCorpoMinimo);
+        QCOMPARE(simples->roscaEmPe(), donutOnTop);
+        QVERIFY(simples->cartaoDaRosca()->altura() >= PainelSimples::kCorpoMinimo);
+        // The whole ring is drawn inside its widget, and every legend entry gets a line.
+        auto *donut = simples->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut"));
+        QTRY_VERIFY(2 * donut->raio() <= std::min(donut->width(), donut->height()));
+        auto *legend = simples->findChild<LegendaDaRosca *>(QStringLiteral("activityDonutLegend"));
+        QVERIFY(legend->densidade() != LegendaDaRosca::Densidade::minima);
+        // Both cards lie inside the page, which scrolls to reach the second.
+        QWidget *card = simples->cartaoDaRosca();
+        QTRY_VERIFY(card->mapTo(simples, QPoint(0, card->height())).y() <= simples->height());
+        QScrollArea *page = screen->paginaSimples();
+        QTRY_VERIFY(page->widget()->height() >= simples->alturaMinima(simples->width()));
+    }
+
+    void statTileTagsAreNeverCut_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("short beside the icon") << QStringLiteral("3 of 5") << 220 << true;
+        QTest::newRow("long under the icon") << QStringLiteral("10 waiting for a decision") << 180 << false;
+        QTest::newRow("one long word under the icon") << QStringLiteral("நிலுவையிலுள்ளவைகாத்திருக்கின்றன") << 180 << false;
+    }
+    void statTileTagsAreNeverCut()
+    {
+        QFETCH(QString, tag);
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        StatTile tile(false, QStringLiteral("42"), QStringLiteral("Days to decision"), QStringLiteral("schedule"), tag);
+        QCOMPARE(tile.etiquetaAoLado(width), beside);
+        if (beside) {
+            QCOMPARE(tile.heightForWidth(width), StatTile::kAltura);
+            return;
+        }
+        // Under the icon the tile grows by the wrapped pill, so nothing is cut.
+        QVERIFY(tile.heightForWidth(width) > StatTile::kAltura + 8 + 12);
+        QVERIFY(tile.heightForWidth(width - 60) >= tile.heightForWidth(width));
+        QVERIFY(tile.accessibleName().contains(tag));
+    }
+
+    void cutBarLabelsReadWholeOnHover()
+    {
+        // The label column is 104 in a narrow bar and grows with a wide one, up to 190.
+        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(220), 104);
+        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(400), 152);
+        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(1200), 190);
+        ChartKit::BarraHorizontal shortOne(QStringLiteral("ERU"), 0.5, QStringLiteral("16"), Qt::red, false);
+        shortOne.resize(220, 20);
+        QVERIFY(!shortOne.rotuloCortado());
+        QVERIFY(shortOne.dicaDoRotulo().isEmpty());
+        // A service name: cut in a narrow bar, whole in the tooltip, its markup shown as text.
+        ChartKit::BarraHorizontal longOne(QStringLiteral("Travel & <b>Hospitality</b>"), 0.5, QStringLiteral("7"),
+                                          Qt::red, false);
+        longOne.resize(220, 20);
+        QVERIFY(longOne.rotuloCortado());
+        QVERIFY(longOne.dicaDoRotulo().contains(QStringLiteral("Travel &amp; &lt;b&gt;Hospitality&lt;/b&gt;")));
+        // A wide bar has room for it.
+        longOne.resize(1200, 20);
+        QVERIFY(!longOne.rotuloCortado());
+        QVERIFY(longOne.dicaDoRotulo().isEmpty());
+        longOne.resize(220, 20);
+        longOne.definir(QStringLiteral("CMT"), 0.2, QStringLiteral("9"), Qt::red);
+        QVERIFY(longOne.dicaDoRotulo().isEmpty());
+    }
+
     void firstLoadFailureShowsTheFullError_data()
     {
         QTest::addColumn<int>("status");

@@ -123,6 +123,9 @@ private Q_SLOTS:
             QVERIFY(done.wait(10000));
             QTRY_VERIFY(adv->painelDeAreas() && adv->painelDeAreas()->estado() != Painel::AreaMetricsPanel::Estado::carregando);
             page = adv->rolagem()->widget();
+        } else {
+            // A narrow window scrolls the simple tab: the whole page shows what lies below.
+            page = screen->paginaSimples()->widget();
         }
         QTest::qWait(50);
         QCoreApplication::processEvents();

@@ -273,7 +273,11 @@ void DashboardScreen::ajustarAltura()
     // A fixed content height: what the window gives less the margins, never under 520;
     // shorter windows scroll instead of squeezing the charts.
     const int disponivel = m_rolagem->viewport()->height() > 0 ? m_rolagem->viewport()->height() : height();
-    const int h = std::max(520, disponivel - 40) + 40;
+    int h = std::max(520, disponivel - 40) + 40;
+    // A narrow window stacks the charts, and they keep their least height: the page grows by
+    // what the simple tab asks for beyond the height it has now.
+    if (m_simples && m_simples->width() > 0)
+        h = std::max(h, m_pagina->height() - m_simples->height() + m_simples->alturaMinima(m_simples->width()));
     m_pagina->setMinimumHeight(h);
     m_pagina->setMaximumHeight(h);
 }
@@ -312,6 +316,8 @@ void DashboardScreen::renderPrincipal()
     const bool dark = escuro();
     if (m_stats) {
         m_simples = new PainelSimples(*m_stats, dark);
+        connect(m_simples, &PainelSimples::alturaMinimaMudou, this, &DashboardScreen::ajustarAltura,
+                Qt::QueuedConnection);
         m_principal = m_simples;
     } else if (m_erro) {
         m_principal = _buildFullErrorState();

@@ -418,6 +418,44 @@ BarraHorizontal::BarraHorizontal(const QString &rotulo, double parcela, const QS
     setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
 }
 
+QFont BarraHorizontal::fonteDoRotulo() const
+{
+    QFont f = font();
+    f.setPixelSize(11);
+    return f;
+}
+
+int BarraHorizontal::larguraDoRotulo(int largura)
+{
+    return std::clamp(int(std::lround(largura * 0.38)), 104, 190);
+}
+
+bool BarraHorizontal::rotuloCortado() const
+{
+    return QFontMetrics(fonteDoRotulo()).horizontalAdvance(m_rotulo) > larguraDoRotulo(width()) - 6;
+}
+
+QString BarraHorizontal::dicaDoRotulo() const
+{
+    // The label column keeps one width so the bars of a card line up; a label cut to it
+    // reads whole on hover. Names come from the service: escaped, so markup stays text.
+    return rotuloCortado() ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(m_rotulo.toHtmlEscaped())
+                           : QString();
+}
+
+bool BarraHorizontal::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const QString dica = dicaDoRotulo();
+        if (dica.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), dica, this);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 void BarraHorizontal::definir(const QString &rotulo, double parcela, const QString &valorTexto, const QColor &cor)
 {
     m_rotulo = rotulo;
@@ -467,9 +505,9 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    constexpr int kRotulo = 104, kValor = 30, kGap = 10, kTrilho = 16;
-    QFont f = font();
-    f.setPixelSize(11);
+    const int kRotulo = larguraDoRotulo(width());
+    constexpr int kValor = 30, kGap = 10, kTrilho = 16;
+    const QFont f = fonteDoRotulo();
     p.setFont(f);
     p.setPen(m_escuro ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
     const QRect rotulo(0, 0, kRotulo - 6, height());

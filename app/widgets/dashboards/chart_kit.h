@@ -149,7 +149,8 @@ private:
     QVariantAnimation *m_animacao;
 };
 
-// One labelled horizontal bar: label (104 wide), track, 10, value (30 wide, bold).
+// One labelled horizontal bar: label (at least 104 wide, more in a wide card), track, 10,
+// value (30 wide, bold).
 // The fill grows to its share when first shown and moves when the share changes.
 class BarraHorizontal : public QWidget
 {
@@ -168,13 +169,21 @@ public:
 
     QSize sizeHint() const override { return {220, 20}; }
     QSize minimumSizeHint() const override { return {150, 16}; }
+    // Whether the label is cut to its column; it then shows whole as a tooltip, this text.
+    bool rotuloCortado() const;
+    QString dicaDoRotulo() const;
+    // The label column for a bar this wide: 104, or 38% of a wider bar up to 190. Every
+    // bar of a card has the card's width, so their tracks still line up.
+    static int larguraDoRotulo(int largura);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void animarPara(double alvo);
+    QFont fonteDoRotulo() const;
 
     QString m_rotulo;
     double m_parcela = 0;

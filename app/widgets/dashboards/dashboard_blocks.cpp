@@ -264,15 +264,56 @@ StatTile::StatTile(bool escuro, const QString &valor, const QString &rotulo, con
                                  : rotulo + QStringLiteral(": ") + valor);
 }
 
+QFont StatTile::fonteDaEtiqueta() const
+{
+    return fonte(this, 10, QFont::DemiBold);
+}
+
+namespace {
+// The tile's inner box: 14 in from the sides, 13 from the top, 14 from the bottom above the shadow.
+constexpr int kDentroX = 14, kDentroTopo = 13, kDentroBase = 14;
+constexpr int kIcone = 28, kEspacoEtiqueta = 8, kLinhaEtiqueta = 20;
+} // namespace
+
+bool StatTile::etiquetaAoLado(int largura) const
+{
+    if (!m_etiqueta)
+        return true;
+    const double maxW = largura - 2 * kDentroX - kIcone - kEspacoEtiqueta;
+    return QFontMetricsF(fonteDaEtiqueta()).horizontalAdvance(*m_etiqueta) + 16 <= maxW;
+}
+
+QRectF StatTile::pilulaAbaixo(int largura, int *linhas) const
+{
+    const int util = std::max(20, largura - 2 * kDentroX - 16);
+    const QFontMetrics fm(fonteDaEtiqueta());
+    QRect r = fm.boundingRect(QRect(0, 0, util, 1 << 16), Qt::TextWordWrap, *m_etiqueta);
+    // A word longer than the line (a long Tamil compound) breaks inside the word instead.
+    if (r.width() > util)
+        r = fm.boundingRect(QRect(0, 0, util, 1 << 16), Qt::TextWrapAnywhere, *m_etiqueta);
+    const int n = std::max(1, int(std::lround(double(r.height()) / fm.lineSpacing())));
+    if (linhas)
+        *linhas = n;
+    const double h = n == 1 ? kLinhaEtiqueta : r.height() + 8;
+    return QRectF(0, kIcone + kEspacoEtiqueta, std::min(util, r.width()) + 16, h);
+}
+
+int StatTile::heightForWidth(int largura) const
+{
+    if (etiquetaAoLado(largura))
+        return kAltura;
+    return kAltura + kEspacoEtiqueta + int(std::ceil(pilulaAbaixo(largura).height()));
+}
+
 void StatTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRectF caixa = QRectF(rect()).adjusted(0, 0, 0, -kSombra);
     pintarDecoracao(p, caixa, m_escuro);
     const Tons t = Tons::de(m_escuro);
-    const QRectF dentro = caixa.adjusted(14, 13, -14, -14);
+    const QRectF dentro = caixa.adjusted(kDentroX, kDentroTopo, -kDentroX, -kDentroBase);
     // Icon box in the accent.
-    const QRectF box(dentro.left(), dentro.top(), 28, 28);
+    const QRectF box(dentro.left(), dentro.top(), kIcone, kIcone);
     QColor fundo = m_cor;
     fundo.setAlphaF(0.12);
     p.setPen(Qt::NoPen);
@@ -280,19 +321,30 @@ void StatTile::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, 9, 9);
     Icon::paint(p, box, m_icone, 15, m_cor);
     if (m_etiqueta) {
-        const QFont f = fonte(this, 10, QFont::DemiBold);
-        const QFontMetricsF fm(f);
-        const double maxW = std::max(0.0, dentro.width() - 28 - 8);
-        const double w = std::min(maxW, fm.horizontalAdvance(*m_etiqueta) + 16);
-        const QRectF pill(dentro.right() - w, box.center().y() - 10, w, 20);
+        const QFont f = fonteDaEtiqueta();
         QColor pf = m_cor;
         pf.setAlphaF(0.10);
         p.setBrush(pf);
-        p.drawRoundedRect(pill, 10, 10);
         p.setFont(f);
-        p.setPen(m_cor);
-        p.drawText(pill.adjusted(8, 0, -8, 0), Qt::AlignCenter,
-                   QFontMetrics(f).elidedText(*m_etiqueta, Qt::ElideRight, int(pill.width() - 16)));
+        if (etiquetaAoLado(width())) {
+            const double w = QFontMetricsF(f).horizontalAdvance(*m_etiqueta) + 16;
+            const QRectF pill(dentro.right() - w, box.center().y() - kLinhaEtiqueta / 2.0, w, kLinhaEtiqueta);
+            p.drawRoundedRect(pill, 10, 10);
+            p.setPen(m_cor);
+            p.drawText(pill, Qt::AlignCenter, *m_etiqueta);
+        } else {
+            int linhas = 1;
+            const QRectF pill = pilulaAbaixo(width(), &linhas).translated(dentro.topLeft());
+            p.drawRoundedRect(pill, linhas == 1 ? 10 : 8, linhas == 1 ? 10 : 8);
+            p.setPen(m_cor);
+            const QRectF texto = pill.adjusted(8, 0, -8, 0);
+            const QFontMetrics fm(f);
+            const int quebra = fm.boundingRect(QRect(0, 0, int(texto.width()) + 1, 1 << 16), Qt::TextWordWrap,
+                                               *m_etiqueta).width() > texto.width() + 1
+                                   ? Qt::TextWrapAnywhere
+                                   : Qt::TextWordWrap;
+            p.drawText(texto.adjusted(0, 0, 1, 0), int(Qt::AlignLeft | Qt::AlignVCenter) | quebra, *m_etiqueta);
+        }
     }
     // Label at the bottom, the value above it, scaled down to the width.
     const QFont rf = fonte(this, 11.5, QFont::Medium);

@@ -124,13 +124,25 @@ public:
     QString rotulo() const { return m_rotulo; }
     std::optional<QString> etiqueta() const { return m_etiqueta; }
     QColor acento() const { return m_cor; }
-    QSize sizeHint() const override { return {180, 112}; }
-    QSize minimumSizeHint() const override { return {110, 112}; }
+    QSize sizeHint() const override { return {180, heightForWidth(180)}; }
+    QSize minimumSizeHint() const override { return {110, kAltura}; }
+    // Taller than the usual 112 when the tag pill has to leave the icon's row.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int largura) const override;
+    // Whether the tag pill fits whole beside the icon at a width; else it sits on lines of
+    // its own under the icon, wrapped, never cut.
+    bool etiquetaAoLado(int largura) const;
+
+    static constexpr int kAltura = 112;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont fonteDaEtiqueta() const;
+    // The pill under the icon for a tile this wide, at the origin of its inner box.
+    QRectF pilulaAbaixo(int largura, int *linhas = nullptr) const;
+
     bool m_escuro;
     QString m_valor, m_rotulo, m_icone;
     std::optional<QString> m_etiqueta;

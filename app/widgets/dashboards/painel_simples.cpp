@@ -7,6 +7,7 @@
 #include "widgets/dashboards/dashboard_blocks.h"
 
 #include <QEvent>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -140,7 +141,7 @@ QWidget *PainelSimples::corpoDaRosca()
     if (fs.isEmpty())
         return chartEmpty(L10n::tr(QStringLiteral("Nothing in this range.")), m_escuro);
     auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto *rosca = new ChartKit::Rosca(w);
@@ -170,14 +171,58 @@ void PainelSimples::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     construirFaixa();
     disporGraficos();
+    const int minimo = alturaMinima(width());
+    if (minimo != m_alturaMinima) {
+        m_alturaMinima = minimo;
+        Q_EMIT alturaMinimaMudou();
+    }
+}
+
+namespace {
+int entradasDaRosca(const QWidget *corpo)
+{
+    return corpo && corpo->property("entradas").isValid() ? corpo->property("entradas").toInt() : 0;
+}
+} // namespace
+
+bool PainelSimples::roscaEmPePara(int largura) const
+{
+    // Beside its legend the donut needs about 200 and the legend's texts about 180.
+    return largura < 900 && largura - 32 < 420;
+}
+
+int PainelSimples::minimoDaRosca(int largura) const
+{
+    const int entradas = entradasDaRosca(m_rosca->corpo());
+    if (entradas > 0 && roscaEmPePara(largura))
+        return kRoscaEmPe + 8 + entradas * kEntradaEmPe;
+    return kCorpoMinimo;
+}
+
+int PainelSimples::minimoDaArea(int largura) const
+{
+    const int tempo = ChartCard::kMoldura + kCorpoMinimo;
+    const int rosca = ChartCard::kMoldura + minimoDaRosca(largura);
+    return largura >= 900 ? std::max(tempo, rosca) : tempo + 16 + rosca;
+}
+
+int PainelSimples::alturaMinima(int largura) const
+{
+    int faixa = 0;
+    if (m_faixa)
+        faixa = std::max(m_faixa->minimumHeight(), m_faixa->heightForWidth(std::max(1, largura)));
+    return faixa + m_coluna->spacing() + minimoDaArea(largura);
 }
 
 void PainelSimples::disporGraficos()
 {
     const int W = width();
-    const QRect area = m_area->geometry();
-    const int H = area.height();
+    // The charts keep their least height: the area grows past what the tab was given
+    // (its page scrolls) rather than squeezing them to a few pixels.
+    m_area->setMinimumHeight(minimoDaArea(W));
+    const int H = std::max(m_area->height(), minimoDaArea(W));
     m_lado = W >= 900;
+    m_roscaEmPe = roscaEmPePara(W);
     auto altura = [](int slot) { return std::clamp(slot - ChartCard::kMoldura, 0, 900); };
     if (m_lado) {
         const int livre = std::max(0, W - 16);
@@ -188,20 +233,45 @@ void PainelSimples::disporGraficos()
         m_rosca->setAltura(altura(H));
     } else {
         const int livre = std::max(0, H - 16);
-        const int ht = int(std::lround(livre * 3.0 / 5.0));
+        const int minTempo = ChartCard::kMoldura + kCorpoMinimo;
+        const int minRosca = ChartCard::kMoldura + minimoDaRosca(W);
+        int ht = std::max(minTempo, int(std::lround(livre * 3.0 / 5.0)));
+        if (livre - ht < minRosca)
+            ht = std::max(minTempo, livre - minRosca);
         m_tempo->setGeometry(0, 0, W, ht);
         m_rosca->setGeometry(0, ht + 16, W, livre - ht);
         m_tempo->setAltura(altura(ht));
         m_rosca->setAltura(altura(livre - ht));
     }
-    // The donut and its legend split the body by how much room each entry gets.
-    if (QWidget *corpo = m_rosca->corpo(); corpo && corpo->property("entradas").isValid()) {
-        const int entradas = corpo->property("entradas").toInt();
-        const double porEntrada = double(m_rosca->altura()) / std::max(1, entradas);
-        auto *row = static_cast<QHBoxLayout *>(corpo->layout());
-        row->setStretch(0, porEntrada >= 44 ? 4 : 3);
-        row->setStretch(1, porEntrada >= 44 ? 3 : 4);
+    QWidget *corpo = m_rosca->corpo();
+    const int entradas = entradasDaRosca(corpo);
+    if (entradas <= 0)
+        return;
+    auto *row = static_cast<QBoxLayout *>(corpo->layout());
+    QWidget *legenda = row->itemAt(1) ? row->itemAt(1)->widget() : nullptr;
+    if (m_roscaEmPe) {
+        // A narrow card: the donut on top, the legend under it with a line per entry.
+        row->setDirection(QBoxLayout::TopToBottom);
+        row->setStretch(0, 1);
+        row->setStretch(1, 0);
+        if (auto *l = qobject_cast<LegendaDaRosca *>(legenda)) {
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            l->setFixedHeight(entradas * kEntradaEmPe);
+            l->setCentrada(true);
+        }
+        return;
     }
+    row->setDirection(QBoxLayout::LeftToRight);
+    if (auto *l = qobject_cast<LegendaDaRosca *>(legenda)) {
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        l->setMinimumHeight(0);
+        l->setMaximumHeight(QWIDGETSIZE_MAX);
+        l->setCentrada(false);
+    }
+    // The donut and its legend split the body by how much room each entry gets.
+    const double porEntrada = double(m_rosca->altura()) / std::max(1, entradas);
+    row->setStretch(0, porEntrada >= 44 ? 4 : 3);
+    row->setStretch(1, porEntrada >= 44 ? 3 : 4);
 }
 
 bool PainelSimples::eventFilter(QObject *o, QEvent *e)
@@ -226,6 +296,14 @@ LegendaDaRosca::LegendaDaRosca(QList<Item> itens, bool escuro, QWidget *parent)
 LegendaDaRosca::Densidade LegendaDaRosca::densidadePara(double a)
 {
     return a >= 44 ? Densidade::folgada : a >= 26 ? Densidade::justa : Densidade::minima;
+}
+
+void LegendaDaRosca::setCentrada(bool centrada)
+{
+    if (centrada == m_centrada)
+        return;
+    m_centrada = centrada;
+    update();
 }
 
 LegendaDaRosca::Densidade LegendaDaRosca::densidade() const
@@ -272,7 +350,17 @@ void LegendaDaRosca::paintEvent(QPaintEvent *)
     const double escala = total > height() && total > 0 ? double(height()) / total : 1.0;
     p.translate(0, (height() - total * escala) / 2.0);
     p.scale(escala, escala);
-    const int w = int(width() / escala);
+    int w = int(width() / escala);
+    if (m_centrada && d != Densidade::folgada) {
+        int maior = 0;
+        for (const Item &i : m_itens)
+            maior = std::max(maior, dot + gapDot + fp.horizontalAdvance(i.parcela)
+                                        + (d == Densidade::justa ? 6 + fr.horizontalAdvance(i.rotulo) : 0) + 2);
+        if (maior < w) {
+            p.translate((w - maior) / 2, 0);
+            w = maior;
+        }
+    }
     int y = 0;
     for (const Item &i : m_itens) {
         int top = y + acima;

@@ -25,6 +25,21 @@ public:
     ResponsiveCardGrid *faixa() const { return m_faixa; }
     // Whether the two chart cards stand side by side (else stacked).
     bool ladoALado() const { return m_lado; }
+    // Whether the donut stands above its legend (a narrow card) rather than beside it.
+    bool roscaEmPe() const { return m_roscaEmPe; }
+    // The least height the tab needs at a width so that neither chart is squeezed: a
+    // shorter window scrolls instead.
+    int alturaMinima(int largura) const;
+
+    // The least height of a chart's body.
+    static constexpr int kCorpoMinimo = 180;
+    // The donut's own height when it stands above its legend, and each legend entry's.
+    static constexpr int kRoscaEmPe = 170;
+    static constexpr int kEntradaEmPe = 30;
+
+Q_SIGNALS:
+    // alturaMinima() for the current width changed.
+    void alturaMinimaMudou();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -33,6 +48,9 @@ protected:
 private:
     void construirFaixa();
     void disporGraficos();
+    bool roscaEmPePara(int largura) const;
+    int minimoDaRosca(int largura) const;
+    int minimoDaArea(int largura) const;
     QWidget *corpoDoTempo();
     QWidget *corpoDaRosca();
 
@@ -40,6 +58,8 @@ private:
     bool m_escuro;
     int m_porLinha = 0;
     bool m_lado = true;
+    bool m_roscaEmPe = false;
+    int m_alturaMinima = -1;
     QVBoxLayout *m_coluna;
     ResponsiveCardGrid *m_faixa = nullptr;
     QWidget *m_area;
@@ -66,6 +86,8 @@ public:
     LegendaDaRosca(QList<Item> itens, bool escuro, QWidget *parent = nullptr);
     static Densidade densidadePara(double alturaPorItem);
     Densidade densidade() const;
+    // Under the donut the entries stand as a block in the middle, not at the left edge.
+    void setCentrada(bool centrada);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -73,6 +95,7 @@ protected:
 private:
     QList<Item> m_itens;
     bool m_escuro;
+    bool m_centrada = false;
 };
 
 } // namespace Painel
