@@ -18,7 +18,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace BookingDetails;
 using testsupport::runTask;
@@ -207,6 +212,63 @@ private Q_SLOTS:
         QVERIFY(!labels.contains(QStringLiteral("Date")));
         QCOMPARE(m->findChild<QPushButton *>(QStringLiteral("closeButton"))->accessibleName(), QStringLiteral("Fechar"));
         delete m;
+    }
+
+    // Date-only values are calendar days wherever the user is: the event days, the
+    // date and the struck-through previous date read the same east and west of UTC.
+    void daysAreCalendarDays_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("Paris") << QByteArray("Europe/Paris");
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+    }
+    void daysAreCalendarDays()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([before] {
+            qputenv("TZ", before);
+            tzset();
+        });
+        QJsonObject wire = reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/b-review", {}, reviewtest::signIn(*service, "ueli.user")));
+        wire.insert("date", "2099-03-30");
+        wire.insert("eventDates", QJsonArray{"2099-03-30", "2099-03-31", "2099-04-02"});
+        wire.insert("previousDate", "2099-03-20T00:00:00.000Z");
+        fx->server().scriptNextReply("GET", "/api/bookings/b-review", standin::HttpResponse::json(200, wire));
+        auto *s = loaded("b-review", "ueli.user", "USER", "u-user");
+        QMap<QString, QString> rows;
+        for (auto *row : s->findChildren<QWidget *>(QStringLiteral("infoRow")))
+            rows.insert(row->property("label").toString(), row->property("value").toString());
+        QCOMPARE(rows.value("All days"), QStringLiteral("Mar 30 · Mar 31 · Apr 2"));
+        QCOMPARE(rows.value("Date"), QStringLiteral("Monday, March 30, 2099"));
+        QCOMPARE(rows.value("Previous Date"), QStringLiteral("Mar 20, 2099"));
+    }
+
+    // Close and share stay in reach however far the details are scrolled.
+    void headerStaysWhileScrolling()
+    {
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=")
+                                                        + reviewtest::signIn(*service, "ueli.user")));
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(520, 360);
+        auto *s = new BookingDetailsScreen("b-review", [] { return Viewer{"USER", "u-user"}; }, &area, [this] { ++closes; });
+        area.setWidget(s);
+        area.show();
+        QTRY_VERIFY(s->booking().has_value());
+        QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+        QWidget *header = s->header();
+        QVERIFY(header);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(header->isVisible());
+        QCOMPARE(header->mapTo(&area, QPoint(0, 0)), area.viewport()->geometry().topLeft());
+        header->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(closes, 1);
     }
 
     void approveShowsRingThenCloses()

@@ -45,6 +45,9 @@ private:
     QList<QJsonObject> _roomBookings;
     BookingReview::ApprovalLists _lists;
     bool _loading = true;
+    // Whether a load ever succeeded: until then a failure has no lists to keep and
+    // shows the error view instead of an empty queue under a banner.
+    bool _loadedOnce = false;
     std::optional<QString> _error;
 
     QWidget *_banner = nullptr;
@@ -53,4 +56,7 @@ private:
     QLabel *_emptyTitle = nullptr;
     QLabel *_emptyText = nullptr;
     class QPushButton *_refresh = nullptr;
+    QLabel *_errorTitle = nullptr;
+    QLabel *_errorText = nullptr;
+    class QPushButton *_retry = nullptr;
 };

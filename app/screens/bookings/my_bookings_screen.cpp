@@ -151,7 +151,7 @@ QCoro::Task<void> MyBookingsScreen::runLoad()
         _retryCount = 0;
     } else {
         const QString text = failureText(failure);
-        if (isDroppedConnection(text) && _retryCount < kMaxRetries) {
+        if (isDroppedConnection(failure) && _retryCount < kMaxRetries) {
             ++_retryCount;
             _loadRunning = false;
             ToastNotification::schedule(std::chrono::milliseconds(kRetryStepMs * _retryCount), this, [self] {

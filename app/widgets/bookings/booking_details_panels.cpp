@@ -2,6 +2,7 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "services/bookings/attachment_rules.h"
 #include "services/booking/engagement_options.h"
 #include "services/booking/fit_rules.h"
 #include "utils/absolute_url.h"
@@ -477,9 +478,11 @@ AttachmentTile::AttachmentTile(const QString &address, bool dark, QNetworkAccess
 
 void AttachmentTile::fetch(QNetworkAccessManager *net)
 {
-    const QUrl url = UrlEncoding::toUrl(getAbsoluteUrl(_address));
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
+    // Only from the service itself, and only up to the cap: the requester wrote the list.
+    const auto address = Attachments::serviceAddress(_address);
+    if (!address)
         return;
+    const QUrl url = *address;
     _state = State::loading;
     _spin = new QVariantAnimation(this);
     _spin->setStartValue(0.0);
@@ -491,8 +494,14 @@ void AttachmentTile::fetch(QNetworkAccessManager *net)
         update();
     });
     _spin->start();
-    QNetworkReply *reply = net->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = net->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 got, qint64 total) {
+        if (got > Attachments::kMaxPictureBytes || total > Attachments::kMaxPictureBytes) {
+            reply->abort();
+            return;
+        }
         _received = got;
         _total = total;
         update();
@@ -500,7 +509,7 @@ void AttachmentTile::fetch(QNetworkAccessManager *net)
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         QImage image;
-        if (reply->error() == QNetworkReply::NoError)
+        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= Attachments::kMaxPictureBytes)
             image.loadFromData(reply->readAll());
         _spin->stop();
         _picture = image;
@@ -670,7 +679,7 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
                      12, QFont::Normal, grey(dark));
     sub->setObjectName(QStringLiteral("badgeSubtitle"));
     titles->addWidget(sub);
-    auto *openButton = new QPushButton(many ? QStringLiteral("Open all badges") : L10n::tr(QStringLiteral("Open badge")), this);
+    auto *openButton = new QPushButton(many ? L10n::tr(QStringLiteral("Open all badges")) : L10n::tr(QStringLiteral("Open badge")), this);
     openButton->setObjectName(QStringLiteral("openBadges"));
     openButton->setAccessibleName(openButton->text());
     openButton->setFlat(true);
