@@ -15,7 +15,9 @@
 #include "widgets/common/reason_dialog.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -196,6 +198,41 @@ private Q_SLOTS:
         QTRY_VERIFY(r->findChild<BookingPanels::BadgeCarousel *>());
         QCOMPARE(r->findChild<QPushButton *>("openBadges")->text(), QStringLiteral("Open badge"));
         QVERIFY(!r->findChild<QPushButton *>("previousBadge"));
+    }
+
+    // Two badges turn by swipe and by the arrow keys, as the carousel's line says.
+    void carouselTurnsBySwipeAndKeys()
+    {
+        auto *m = loaded("b-approved", "marco.manager", "MANAGER", "u-manager");
+        BookingPanels::BadgeCarousel *carousel = nullptr;
+        QTRY_VERIFY((carousel = m->findChild<BookingPanels::BadgeCarousel *>()));
+        QCOMPARE(carousel->page(), 0);
+        QCOMPARE(carousel->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(carousel, Qt::Key_Right);
+        QCOMPARE(carousel->page(), 1);
+        QTest::keyClick(carousel, Qt::Key_Right);
+        QCOMPARE(carousel->page(), 1);
+        QTest::keyClick(carousel, Qt::Key_Home);
+        QCOMPARE(carousel->page(), 0);
+
+        auto drag = [carousel](int dx, int dy) {
+            const QPointF from(carousel->width() / 2.0, carousel->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, from, carousel->mapToGlobal(from), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(carousel, &press);
+            const QPointF to = from + QPointF(dx, dy);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, carousel->mapToGlobal(to), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(carousel, &release);
+        };
+        drag(-20, 0);   // too short
+        QCOMPARE(carousel->page(), 0);
+        drag(-120, 10);
+        QCOMPARE(carousel->page(), 1);
+        drag(30, 200);  // mostly vertical: the page scrolls instead
+        QCOMPARE(carousel->page(), 1);
+        drag(120, 0);
+        QCOMPARE(carousel->page(), 0);
     }
 
     // The details speak the user's language: section titles, row labels and the

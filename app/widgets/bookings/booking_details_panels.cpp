@@ -9,13 +9,16 @@
 #include "utils/file_utils.h"
 #include "utils/url_encoding.h"
 #include "widgets/badges/access_badge.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -667,6 +670,11 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
     setObjectName(QStringLiteral("badgeCarousel"));
     setStyleSheet(QStringLiteral("#badgeCarousel{border:1px solid %1;border-radius:12px;}").arg(border(dark).name()));
     const bool many = badges.size() > 1;
+    setAccessibleName(L10n::tr(QStringLiteral("Access Badges")));
+    if (many) {
+        // The arrow keys turn the pages once the carousel has focus.
+        setFocusPolicy(Qt::StrongFocus);
+    }
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 14, 16, 14);
     auto *head = new QHBoxLayout;
@@ -744,9 +752,63 @@ void BadgeCarousel::setPage(int page)
     page = std::clamp(page, 0, count() - 1);
     if (page == _page)
         return;
+    const int direction = page > _page ? 1 : -1;
     _page = page;
     sync();
+    slideIn(direction);
     Q_EMIT pageChanged(page);
+}
+
+void BadgeCarousel::slideIn(int direction)
+{
+    // The new badge slides in from the side it comes from (none under reduced motion).
+    QPointer<QWidget> page = _pages->currentWidget();
+    if (!page)
+        return;
+    const int width = _pages->width();
+    Motion::run(page, kSlideMs, double(direction * width), 0.0, Motion::easeOutCubic(), [page](double x) {
+        if (page)
+            page->move(int(x), page->y());
+    });
+}
+
+void BadgeCarousel::keyPressEvent(QKeyEvent *event)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (event->key()) {
+    case Qt::Key_Left: setPage(_page + (rtl ? 1 : -1)); break;
+    case Qt::Key_Right: setPage(_page + (rtl ? -1 : 1)); break;
+    case Qt::Key_Home: setPage(0); break;
+    case Qt::Key_End: setPage(count() - 1); break;
+    default: QFrame::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void BadgeCarousel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && count() > 1) {
+        _dragStart = event->position();
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void BadgeCarousel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_dragStart || event->button() != Qt::LeftButton) {
+        QFrame::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF moved = event->position() - *_dragStart;
+    _dragStart.reset();
+    // A mostly horizontal drag: leftwards shows the next badge, as a swipe does.
+    if (std::abs(moved.x()) >= kSwipeDistance && std::abs(moved.x()) > std::abs(moved.y())) {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        setPage(_page + ((moved.x() < 0) != rtl ? 1 : -1));
+    }
+    event->accept();
 }
 
 void BadgeCarousel::sync()
