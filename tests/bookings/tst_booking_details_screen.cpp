@@ -3,7 +3,9 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
+#include "platform/ui/share.h"
 #include "screens/bookings/booking_details_screen.h"
+#include "screens/bookings/reschedule_drawer.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -233,6 +236,59 @@ private Q_SLOTS:
         QCOMPARE(carousel->page(), 1);
         drag(120, 0);
         QCOMPARE(carousel->page(), 0);
+    }
+
+    // The wiring of the details against the stand-in: a cancelled booking's notice
+    // (its text plain), share with the booking's link, pull-to-refresh that loads the
+    // booking again, and the reschedule drawer for a new date that was asked for.
+    void detailsWiring()
+    {
+        struct RecordingShare : Share
+        {
+            QStringList texts;
+            QCoro::Task<QString> sharePdf(QByteArray, QString) override { co_return QString(); }
+            void shareText(const QString &text, const QString &) override { texts << text; }
+            void copyText(const QString &) override {}
+        };
+        auto share = std::make_shared<RecordingShare>();
+        Share::setInstance(share);
+        const auto restore = qScopeGuard([] { Share::setInstance(nullptr); });
+
+        auto *c = loaded("b-cancelled", "ana.admin", "ADMIN", "u-admin");
+        auto *redNotice = c->findChild<QWidget *>(QStringLiteral("redNotice"));
+        QVERIFY(redNotice);
+        auto *reason = redNotice->findChild<QLabel *>(QStringLiteral("noticeText"));
+        QVERIFY(reason && !reason->text().isEmpty());
+        QCOMPARE(reason->textFormat(), Qt::PlainText);
+        c->findChild<QPushButton *>(QStringLiteral("shareButton"))->click();
+        QCOMPARE(share->texts.size(), 1);
+        QVERIFY(share->texts[0].contains(QStringLiteral("/#/app/booking/b-cancelled")));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Booking shared successfully")));
+        delete c;
+
+        // Pull-to-refresh: the wheel turned up at the top loads the booking again.
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=")
+                                                        + reviewtest::signIn(*service, "ueli.user")));
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(520, 600);
+        auto *s = new BookingDetailsScreen("b-need-reschedule", [] { return Viewer{"USER", "u-user"}; }, &area, [] {});
+        area.setWidget(s);
+        area.show();
+        QTRY_VERIFY(s->booking().has_value());
+        const int loads = int(sent("GET", "/api/bookings/b-need-reschedule").size());
+        for (int i = 0; i < 6; ++i) {
+            QWheelEvent wheel(QPointF(100, 100), area.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area.viewport(), &wheel);
+        }
+        QTRY_COMPARE(int(sent("GET", "/api/bookings/b-need-reschedule").size()), loads + 1);
+
+        // The creator asked for a new date picks it in the reschedule drawer.
+        auto *u = loaded("b-need-reschedule", "ueli.user", "USER", "u-user");
+        QCOMPARE(u->actionRowTexts().value(0), QList<QString>{QStringLiteral("Pick a new date")});
+        u->actionButton(Acao::pickNewDate)->click();
+        QTRY_VERIFY(nav->findChild<RescheduleDrawer *>());
     }
 
     // The details speak the user's language: section titles, row labels and the
