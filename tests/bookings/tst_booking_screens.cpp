@@ -394,9 +394,14 @@ private Q_SLOTS:
         QVERIFY(!page->bookingId());
         QTRY_COMPARE(requests("/api/bookings"), loads + reloads);
 
-        // A theme or language change rebuilds pages from their address: no drawer.
-        nav->rebuildForTheme();
+        // A language change keeps the list page (its lists are loaded); a theme change
+        // builds it again from its address. Neither opens the closed drawer.
+        L10n::setLanguage(QStringLiteral("pt"));
         nav->refresh();
+        L10n::setLanguage(QStringLiteral("en"));
+        nav->refresh();
+        QCOMPARE(nav->currentPage(), page.data());
+        nav->rebuildForTheme();
         QTest::qWait(100);
         QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
         QVERIFY(!DrawerService::instance().openType());

@@ -100,7 +100,7 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
     e->addWidget(_retry, 0, Qt::AlignCenter);
     e->addStretch(1);
     connect(_retry, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
-    retranslate();
+    retranslateTexts();
 
     // Stacked, each section takes half of the height and scrolls on its own.
     setStackedScrolling(true);
@@ -110,6 +110,13 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
 }
 
 void ApprovalsScreen::retranslate()
+{
+    retranslateTexts();
+    // Dates and reasons on the cards are written in the language of their day.
+    render();
+}
+
+void ApprovalsScreen::retranslateTexts()
 {
     setAccessibleName(L10n::tr(QStringLiteral("Approvals")));
     _bannerRetry->setToolTip(L10n::tr(QStringLiteral("Retry")));
@@ -126,7 +133,7 @@ void ApprovalsScreen::retranslate()
 void ApprovalsScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && _refresh)
-        retranslate();
+        retranslateTexts();
     BookingListScreen::changeEvent(event);
 }
 

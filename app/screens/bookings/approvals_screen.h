@@ -29,6 +29,8 @@ public:
     const BookingReview::ApprovalLists &lists() const { return _lists; }
     QWidget *errorBanner() const { return _banner; }
 
+    void retranslate() override;
+
 Q_SIGNALS:
     void loadFinished();
 
@@ -39,7 +41,7 @@ protected:
 private:
     QCoro::Task<void> runLoad();
     void render();
-    void retranslate();
+    void retranslateTexts();
 
     QList<Booking> _bookings;
     QList<QJsonObject> _roomBookings;

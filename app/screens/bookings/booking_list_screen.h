@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/ui/router/retranslatable_page.h"
 #include "services/ui/router/route_values_page.h"
 
 #include <QJsonObject>
@@ -18,8 +19,9 @@ class QStackedLayout;
 // logical pixels of window width and stacked below, the progress, error and empty
 // views, the five realtime listeners and the drawer the route's query asks for. A new
 // query of its own route (the drawer's address written and removed) reaches the same
-// screen, so the lists, their scroll positions and the tapped card stay.
-class BookingListScreen : public QWidget, public RouteValuesPage
+// screen, so the lists, their scroll positions and the tapped card stay; a new language
+// is put in place too (the loaded lists stay, the cards are drawn again).
+class BookingListScreen : public QWidget, public RouteValuesPage, public RetranslatablePage
 {
     Q_OBJECT
 public:
