@@ -1,5 +1,6 @@
 #include "widgets/common/input_guard.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
