@@ -51,6 +51,40 @@ std::optional<HttpResponse> checkMessage(const QJsonObject &body)
 
 // ---- bookings
 
+// A moved booking keeps its length: the end time moves with the start, and the last
+// day and every event day move by the same number of calendar days as the first.
+void moveTheRest(QJsonObject &next, const QJsonObject &old, const QDate &day, const QString &start)
+{
+    const QTime oldStart = QTime::fromString(str(old, "startTime"), QStringLiteral("HH:mm"));
+    const QTime oldEnd = QTime::fromString(str(old, "endTime"), QStringLiteral("HH:mm"));
+    if (oldStart.isValid() && oldEnd.isValid()) {
+        int minutes = oldStart.secsTo(oldEnd) / 60;
+        if (minutes <= 0)
+            minutes += 24 * 60;
+        const QTime end = QTime::fromString(start, QStringLiteral("HH:mm")).addSecs(minutes * 60);
+        next.insert(QStringLiteral("endTime"), end.toString(QStringLiteral("HH:mm")));
+    }
+    const QDate oldDay = QDate::fromString(str(old, "date").left(10), Qt::ISODate);
+    if (!oldDay.isValid())
+        return;
+    const qint64 shift = oldDay.daysTo(day);
+    // The same text shape as before ("yyyy-MM-dd" or a midnight in UTC), one day moved.
+    auto moved = [shift](const QString &text) -> QJsonValue {
+        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        if (!d.isValid())
+            return text;
+        return d.addDays(shift).toString(Qt::ISODate) + text.mid(10);
+    };
+    if (old.value(QStringLiteral("endDate")).isString())
+        next.insert(QStringLiteral("endDate"), moved(str(old, "endDate")));
+    if (old.value(QStringLiteral("eventDates")).isArray()) {
+        QJsonArray days;
+        for (const QJsonValue &v : old.value(QStringLiteral("eventDates")).toArray())
+            days.append(v.isString() ? moved(v.toString()) : v);
+        next.insert(QStringLiteral("eventDates"), days);
+    }
+}
+
 bool ownsBooking(const Caller &c, const QJsonObject &b)
 {
     return str(b, "createdById") == c.user->id;
@@ -79,6 +113,9 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
     if (action == u"approve") {
         if (!c.isReviewer())
             return errorReply(403, QStringLiteral("Only a manager or administrator can approve a booking"));
+        // Nobody decides on their own request, whatever their role.
+        if (ownsBooking(c, b))
+            return errorReply(403, QStringLiteral("You cannot review your own booking"));
         if (!open)
             return errorReply(409, QStringLiteral("Only a booking under review can be approved"));
         next.insert(QStringLiteral("status"), QStringLiteral("APPROVED"));
@@ -152,6 +189,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         next.insert(QStringLiteral("previousStartTime"), b.value(QStringLiteral("startTime")));
         next.insert(QStringLiteral("date"), day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000Z"));
         next.insert(QStringLiteral("startTime"), start);
+        moveTheRest(next, b, day, start);
         next.insert(QStringLiteral("duration"), duration);
         next.insert(QStringLiteral("status"), QStringLiteral("UNDER_REVIEW"));
         next.insert(QStringLiteral("reviewReason"), QStringLiteral("RESCHEDULED"));
@@ -233,6 +271,8 @@ HttpResponse roomAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonO
     if (action == u"approve") {
         if (!c.isReviewer())
             return errorReply(403, QStringLiteral("Only a manager or administrator can approve a room booking"));
+        if (owner)
+            return errorReply(403, QStringLiteral("You cannot review your own booking"));
         if (status != u"PENDING")
             return errorReply(409, QStringLiteral("Only a pending room booking can be approved"));
         next.insert(QStringLiteral("status"), QStringLiteral("APPROVED"));
@@ -302,11 +342,28 @@ std::optional<HttpResponse> handleRoomRoutes(ServiceState &s, const HttpRequest 
 
 // ---- the booking's calendar file
 
+// A TEXT value: backslash, semicolon and comma escaped, every line break (CR LF, LF or
+// a lone CR) written as "\n", and every other control character dropped, so no value
+// can end its line or start a property of its own.
 QString icsText(const QString &raw)
 {
-    QString t = raw;
-    t.replace(u'\\', QStringLiteral("\\\\")).replace(u';', QStringLiteral("\\;")).replace(u',', QStringLiteral("\\,"));
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\n', QStringLiteral("\\n"));
+    QString t;
+    t.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c == u'\\' || c == u';' || c == u',') {
+            t += u'\\';
+            t += c;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n')
+                ++i;
+            t += QStringLiteral("\\n");
+        } else if (c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F
+                                   && !(c.unicode() >= 0x80 && c.unicode() < 0xA0)
+                                   && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)) {
+            t += c;
+        }
+    }
     return t;
 }
 
@@ -327,9 +384,41 @@ QByteArray fold(const QString &line)
     return out + utf8.mid(taken) + "\r\n";
 }
 
+// The calendar days of a booking: its event days when it lists them, else every day
+// from its date to its end date.
+QList<QDate> eventDays(const QJsonObject &b)
+{
+    QList<QDate> days;
+    for (const QJsonValue &v : b.value(QStringLiteral("eventDates")).toArray()) {
+        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        if (d.isValid() && !days.contains(d))
+            days << d;
+    }
+    std::sort(days.begin(), days.end());
+    if (!days.isEmpty())
+        return days;
+    const QDate first = QDate::fromString(str(b, "date").left(10), Qt::ISODate);
+    const QDate last = QDate::fromString(str(b, "endDate").left(10), Qt::ISODate);
+    if (!first.isValid())
+        return days;
+    days << first;
+    // A run of more than a year is not a booking; it is cut rather than written out.
+    for (QDate d = first.addDays(1); last.isValid() && d <= last && days.size() < 366; d = d.addDays(1))
+        days << d;
+    return days;
+}
+
+// Whole-day engagements block their days entirely, as the calendar screens show them.
+bool wholeDays(const QJsonObject &b)
+{
+    const QString type = str(b, "engagementType");
+    return str(b, "kind") == u"EVENT" || type == u"INNOVATION_EXCHANGE" || type == u"HACKATHON";
+}
+
 HttpResponse icsFor(ServiceState &s, const QJsonObject &b)
 {
-    const QDate day = QDate::fromString(str(b, "date").left(10), Qt::ISODate);
+    const QList<QDate> days = eventDays(b);
+    const QDate day = days.value(0);
     QTime start = QTime::fromString(str(b, "startTime"), QStringLiteral("HH:mm"));
     if (!start.isValid())
         start = QTime(9, 0);
@@ -337,6 +426,9 @@ HttpResponse icsFor(ServiceState &s, const QJsonObject &b)
     if (!end.isValid() || end <= start) {
         const int hours = std::max(1, int(kDurations.indexOf(str(b, "duration"))) + 1);
         end = start.addSecs(hours * 3600);
+        // A slot that runs past midnight ends at the day's last minute.
+        if (end <= start)
+            end = QTime(23, 59);
     }
     const QString name = !str(b, "eventName").isEmpty() ? str(b, "eventName") : str(b, "companyName");
     const QString summary = QStringLiteral("Orvela — ") + (name.isEmpty() ? QStringLiteral("Booking") : name);
@@ -350,16 +442,42 @@ HttpResponse icsFor(ServiceState &s, const QJsonObject &b)
         QStringLiteral("DTSTART:19700101T000000"), QStringLiteral("TZOFFSETFROM:-0300"),
         QStringLiteral("TZOFFSETTO:-0300"), QStringLiteral("TZNAME:-03"), QStringLiteral("END:STANDARD"),
         QStringLiteral("END:VTIMEZONE"), QStringLiteral("BEGIN:VEVENT"),
-        QStringLiteral("UID:") + str(b, "id") + QStringLiteral("@orvela"),
+        QStringLiteral("UID:") + icsText(str(b, "id")) + QStringLiteral("@orvela"),
         QStringLiteral("DTSTAMP:") + s.now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")),
-        QStringLiteral("DTSTART;TZID=Orvela/Venue:") + QDateTime(day, start).toString(fmt),
-        QStringLiteral("DTEND;TZID=Orvela/Venue:") + QDateTime(day, end).toString(fmt),
         QStringLiteral("SUMMARY:") + icsText(summary),
         QStringLiteral("LOCATION:Orvela"),
         QStringLiteral("STATUS:CONFIRMED"),
         QStringLiteral("END:VEVENT"), QStringLiteral("END:VCALENDAR")};
     if (!str(b, "additionalNotes").isEmpty())
         lines.insert(lines.size() - 3, QStringLiteral("DESCRIPTION:") + icsText(str(b, "additionalNotes")));
+    // When: whole days as dates (one run when they follow each other), a timed slot in
+    // the venue's zone; the other days of a multi-day event repeat the first.
+    const qsizetype at = lines.indexOf(QStringLiteral("SUMMARY:") + icsText(summary));
+    QStringList when;
+    const QString dateFmt = QStringLiteral("yyyyMMdd");
+    const bool consecutive = !days.isEmpty() && days.first().daysTo(days.last()) == days.size() - 1;
+    if (wholeDays(b)) {
+        const QDate last = consecutive ? days.last() : day;
+        when << QStringLiteral("DTSTART;VALUE=DATE:") + day.toString(dateFmt)
+             << QStringLiteral("DTEND;VALUE=DATE:") + last.addDays(1).toString(dateFmt);
+        if (!consecutive) {
+            QStringList more;
+            for (qsizetype i = 1; i < days.size(); ++i)
+                more << days[i].toString(dateFmt);
+            when << QStringLiteral("RDATE;VALUE=DATE:") + more.join(u',');
+        }
+    } else {
+        when << QStringLiteral("DTSTART;TZID=Orvela/Venue:") + QDateTime(day, start).toString(fmt)
+             << QStringLiteral("DTEND;TZID=Orvela/Venue:") + QDateTime(day, end).toString(fmt);
+        if (days.size() > 1) {
+            QStringList more;
+            for (qsizetype i = 1; i < days.size(); ++i)
+                more << QDateTime(days[i], start).toString(fmt);
+            when << QStringLiteral("RDATE;TZID=Orvela/Venue:") + more.join(u',');
+        }
+    }
+    for (qsizetype i = 0; i < when.size(); ++i)
+        lines.insert(at + i, when[i]);
     QByteArray body;
     for (const QString &l : std::as_const(lines))
         body += fold(l);

@@ -588,6 +588,21 @@ bool isUtf8Json(const QByteArray &contentType)
 
 } // namespace
 
+QCoro::Task<QByteArray> ApiService::getBytes(QString path)
+{
+    co_await initialize();
+    const ReplyHolder reply(m_client->get(jsonRequest(path)));
+    co_await finishExchange(reply.get(), m_requestTimeout, false);
+    co_await takeCookies(reply.get());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QByteArray body = reply->readAll();
+    if (status >= 200 && status <= 299)
+        co_return body;
+    // Error statuses raise here, as the verbs raise them.
+    handleResponse(status, reply->rawHeader("Content-Type"), body);
+    throw ApiException(L10n::tr("Server returned an invalid response."));
+}
+
 QCoro::Task<QByteArray> ApiService::getText(QString path)
 {
     co_await initialize();

@@ -113,6 +113,9 @@ public:
                                                    const QString &startTime,
                                                    const QString &duration);
     QCoro::Task<QJsonObject> excluirAgendamentoDefinitivo(const QString &id);
+    // The approved booking's calendar file as the service wrote it, fetched with the
+    // session (a browser handed the address would have none).
+    QCoro::Task<QByteArray> getBookingCalendarFile(const QString &id);
 
     // ---- Availability calendar: records straight from the reply text, so no screen
     // walks the JSON of a booking list.
@@ -260,6 +263,9 @@ private:
     // A GET whose successful reply comes back as its UTF-8 text, for decoders that read
     // the text directly; failures are raised as by the verbs.
     QCoro::Task<QByteArray> getText(QString path);
+    // A GET whose successful reply comes back as its bytes, whatever their type (files
+    // the service writes); failures are raised as by the verbs.
+    QCoro::Task<QByteArray> getBytes(QString path);
 
     QNetworkAccessManager *m_client = nullptr;
     std::optional<QString> m_cookie;

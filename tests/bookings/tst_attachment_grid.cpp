@@ -1,10 +1,13 @@
 // The attachment grid of the booking details: pictures fetched into their tiles,
 // square tiles, and the file icon for anything that is not a picture or cannot be fetched.
+#include "config/api_config.h"
+#include "services/bookings/attachment_rules.h"
 #include "support/standin_fixture.h"
 #include "widgets/bookings/booking_details_panels.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QTcpServer>
 #include <QtTest>
 
 using BookingPanels::AttachmentTile;
@@ -63,6 +66,64 @@ private Q_SLOTS:
         QTest::keyClick(tiles[2], Qt::Key_Space);
         tiles[0]->click();
         QCOMPARE(opened, (QStringList{files[2], files[0]}));
+    }
+
+    // Addresses a requester wrote are used only when they are the service's own.
+    void serviceAddressOnly_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("relative") << "https://svc.example" << "/files/a.png" << "https://svc.example/files/a.png";
+        QTest::newRow("same origin") << "https://svc.example" << "https://svc.example/files/a.png" << "https://svc.example/files/a.png";
+        QTest::newRow("another host") << "https://svc.example" << "https://elsewhere.example/a.png" << "";
+        QTest::newRow("look-alike host") << "https://svc.example" << "https://svc.example.evil.test/a.png" << "";
+        QTest::newRow("another port") << "https://svc.example" << "https://svc.example:8443/a.png" << "";
+        QTest::newRow("downgraded to http") << "https://svc.example" << "http://svc.example/a.png" << "";
+        QTest::newRow("credentials in the address") << "https://svc.example" << "https://me@svc.example/a.png" << "";
+        QTest::newRow("another scheme") << "https://svc.example" << "file:///etc/passwd" << "";
+        QTest::newRow("plain http away from the machine") << "http://svc.example" << "/files/a.png" << "";
+        QTest::newRow("plain http on loopback") << "http://127.0.0.2:8080" << "/files/a.png" << "http://127.0.0.2:8080/files/a.png";
+        QTest::newRow("another loopback address") << "http://127.0.0.2:8080" << "http://127.0.0.3:8080/a.png" << "";
+    }
+    void serviceAddressOnly()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, address);
+        QFETCH(QString, used);
+        const QString before = ApiConfig::baseUrl();
+        ApiConfig::overrideBaseUrl(base);
+        const auto url = Attachments::serviceAddress(address);
+        ApiConfig::overrideBaseUrl(before);
+        QCOMPARE(url ? url->toString() : QString(), used);
+    }
+
+    // A tile never contacts a host the requester chose, and a picture over the size cap
+    // is not read: the tile keeps the file's icon.
+    void previewsOnlyFromTheServiceAndCapped()
+    {
+        testsupport::StandinFixture fx;
+        QVERIFY(fx.isListening());
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        standin::HttpResponse huge;
+        huge.status = 200;
+        huge.body = png() + QByteArray(int(Attachments::kMaxPictureBytes), '\0');
+        huge.headers = {{"Content-Type", "image/png"}};
+        fx.server().scriptNextReply("GET", "/files/huge.png", huge);
+
+        const QStringList files{QStringLiteral("http://127.0.0.3:%1/files/a.png").arg(elsewhere.serverPort()),
+                                QStringLiteral("/files/huge.png")};
+        std::unique_ptr<QWidget> grid(BookingPanels::attachmentGrid(files, false, [](const QString &) {}));
+        grid->resize(360, 200);
+        grid->show();
+        const auto tiles = grid->findChildren<AttachmentTile *>();
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles[0]->state(), AttachmentTile::State::icon);
+        QTRY_VERIFY(!fx.server().receivedRequests().isEmpty());
+        QTRY_COMPARE(tiles[1]->state(), AttachmentTile::State::icon);
+        QTest::qWait(50);
+        QVERIFY(!elsewhere.hasPendingConnections());
     }
 };
 

@@ -114,6 +114,28 @@ private Q_SLOTS:
         QCOMPARE(s.circleColour(1), kGrey);
     }
 
+    // Lists and the details build their cards again on every change; the new stepper
+    // of a booking still blends from what its last stepper showed, never from another
+    // booking's status.
+    void rebuiltCardStillBlends()
+    {
+        QJsonObject wire{{"id", "blend-1"}, {"date", "2099-03-07T00:00:00.000Z"}, {"startTime", "09:00"},
+                         {"status", "UNDER_REVIEW"}, {"companyName", "Acme"},
+                         {"createdAt", "2025-01-01T10:00:00.000Z"}, {"updatedAt", "2025-01-01T10:00:00.000Z"}};
+        std::unique_ptr<BookingCard> first(new BookingCard(Booking::fromJson(wire), {}));
+        QVERIFY(!first->stepper()->isTransitioning());
+        wire.insert("status", "APPROVED");
+        std::unique_ptr<BookingCard> again(new BookingCard(Booking::fromJson(wire), {}));
+        again->stepper()->setTransitionProgressForTesting(0.0);
+        QCOMPARE(again->stepper()->circleColour(1), QColor(0xF0, 0x5E, 0x1B));
+        again->stepper()->setTransitionProgressForTesting(1.0);
+        QCOMPARE(again->stepper()->circleColour(2), QColor(0x10, 0xB9, 0x81));
+        wire.insert("id", "blend-2");
+        std::unique_ptr<BookingCard> other(new BookingCard(Booking::fromJson(wire), {}));
+        other->stepper()->setTransitionProgressForTesting(0.0);
+        QCOMPARE(other->stepper()->circleColour(2), QColor(0x10, 0xB9, 0x81));
+    }
+
     // An idle list of pending bookings must not repaint for ever: the halo runs only
     // while it can be seen, and never under reduced motion.
     void pulseRunsOnlyWhileSeen()

@@ -72,8 +72,11 @@ private Q_SLOTS:
         QTest::newRow("manager need edit") << "MANAGER" << false << "NEED_EDIT" << "Cancel(down)";
         QTest::newRow("manager need reschedule") << "MANAGER" << false << "NEED_RESCHEDULE" << "Cancel(down)";
         QTest::newRow("manager's own need edit") << "MANAGER" << true << "NEED_EDIT" << "Edit information; Cancel";
+        // Nobody approves their own request.
         QTest::newRow("manager's own open") << "MANAGER" << true << "CREATED"
-                                            << "Edit | Reschedule; Ask to fix info | Ask for new date; Cancel(down) | Approve";
+                                            << "Edit | Reschedule; Ask to fix info | Ask for new date; Cancel(down)";
+        QTest::newRow("admin's own under review") << "ADMIN" << true << "UNDER_REVIEW"
+                                                  << "Edit | Reschedule; Ask to fix info | Ask for new date; Cancel(down); Delete permanently";
         QTest::newRow("manager cancelled") << "MANAGER" << false << "CANCELLED" << "";
         QTest::newRow("admin cancelled") << "ADMIN" << false << "CANCELLED" << "Delete permanently";
         QTest::newRow("admin open") << "ADMIN" << false << "UNDER_REVIEW"

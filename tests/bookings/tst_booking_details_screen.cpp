@@ -3,7 +3,9 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
+#include "platform/ui/share.h"
 #include "screens/bookings/booking_details_screen.h"
+#include "screens/bookings/reschedule_drawer.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -15,10 +17,18 @@
 #include "widgets/common/reason_dialog.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace BookingDetails;
 using testsupport::runTask;
@@ -193,6 +203,94 @@ private Q_SLOTS:
         QVERIFY(!r->findChild<QPushButton *>("previousBadge"));
     }
 
+    // Two badges turn by swipe and by the arrow keys, as the carousel's line says.
+    void carouselTurnsBySwipeAndKeys()
+    {
+        auto *m = loaded("b-approved", "marco.manager", "MANAGER", "u-manager");
+        BookingPanels::BadgeCarousel *carousel = nullptr;
+        QTRY_VERIFY((carousel = m->findChild<BookingPanels::BadgeCarousel *>()));
+        QCOMPARE(carousel->page(), 0);
+        QCOMPARE(carousel->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(carousel, Qt::Key_Right);
+        QCOMPARE(carousel->page(), 1);
+        QTest::keyClick(carousel, Qt::Key_Right);
+        QCOMPARE(carousel->page(), 1);
+        QTest::keyClick(carousel, Qt::Key_Home);
+        QCOMPARE(carousel->page(), 0);
+
+        auto drag = [carousel](int dx, int dy) {
+            const QPointF from(carousel->width() / 2.0, carousel->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, from, carousel->mapToGlobal(from), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(carousel, &press);
+            const QPointF to = from + QPointF(dx, dy);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, carousel->mapToGlobal(to), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(carousel, &release);
+        };
+        drag(-20, 0);   // too short
+        QCOMPARE(carousel->page(), 0);
+        drag(-120, 10);
+        QCOMPARE(carousel->page(), 1);
+        drag(30, 200);  // mostly vertical: the page scrolls instead
+        QCOMPARE(carousel->page(), 1);
+        drag(120, 0);
+        QCOMPARE(carousel->page(), 0);
+    }
+
+    // The wiring of the details against the stand-in: a cancelled booking's notice
+    // (its text plain), share with the booking's link, pull-to-refresh that loads the
+    // booking again, and the reschedule drawer for a new date that was asked for.
+    void detailsWiring()
+    {
+        struct RecordingShare : Share
+        {
+            QStringList texts;
+            QCoro::Task<QString> sharePdf(QByteArray, QString) override { co_return QString(); }
+            void shareText(const QString &text, const QString &) override { texts << text; }
+            void copyText(const QString &) override {}
+        };
+        auto share = std::make_shared<RecordingShare>();
+        Share::setInstance(share);
+        const auto restore = qScopeGuard([] { Share::setInstance(nullptr); });
+
+        auto *c = loaded("b-cancelled", "ana.admin", "ADMIN", "u-admin");
+        auto *redNotice = c->findChild<QWidget *>(QStringLiteral("redNotice"));
+        QVERIFY(redNotice);
+        auto *reason = redNotice->findChild<QLabel *>(QStringLiteral("noticeText"));
+        QVERIFY(reason && !reason->text().isEmpty());
+        QCOMPARE(reason->textFormat(), Qt::PlainText);
+        c->findChild<QPushButton *>(QStringLiteral("shareButton"))->click();
+        QCOMPARE(share->texts.size(), 1);
+        QVERIFY(share->texts[0].contains(QStringLiteral("/#/app/booking/b-cancelled")));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Booking shared successfully")));
+        delete c;
+
+        // Pull-to-refresh: the wheel turned up at the top loads the booking again.
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=")
+                                                        + reviewtest::signIn(*service, "ueli.user")));
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(520, 600);
+        auto *s = new BookingDetailsScreen("b-need-reschedule", [] { return Viewer{"USER", "u-user"}; }, &area, [] {});
+        area.setWidget(s);
+        area.show();
+        QTRY_VERIFY(s->booking().has_value());
+        const int loads = int(sent("GET", "/api/bookings/b-need-reschedule").size());
+        for (int i = 0; i < 6; ++i) {
+            QWheelEvent wheel(QPointF(100, 100), area.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area.viewport(), &wheel);
+        }
+        QTRY_COMPARE(int(sent("GET", "/api/bookings/b-need-reschedule").size()), loads + 1);
+
+        // The creator asked for a new date picks it in the reschedule drawer.
+        auto *u = loaded("b-need-reschedule", "ueli.user", "USER", "u-user");
+        QCOMPARE(u->actionRowTexts().value(0), QList<QString>{QStringLiteral("Pick a new date")});
+        u->actionButton(Acao::pickNewDate)->click();
+        QTRY_VERIFY(nav->findChild<RescheduleDrawer *>());
+    }
+
     // The details speak the user's language: section titles, row labels and the
     // action buttons all come from the translation table.
     void drawnInTheUsersLanguage()
@@ -207,6 +305,63 @@ private Q_SLOTS:
         QVERIFY(!labels.contains(QStringLiteral("Date")));
         QCOMPARE(m->findChild<QPushButton *>(QStringLiteral("closeButton"))->accessibleName(), QStringLiteral("Fechar"));
         delete m;
+    }
+
+    // Date-only values are calendar days wherever the user is: the event days, the
+    // date and the struck-through previous date read the same east and west of UTC.
+    void daysAreCalendarDays_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("Paris") << QByteArray("Europe/Paris");
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+    }
+    void daysAreCalendarDays()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([before] {
+            qputenv("TZ", before);
+            tzset();
+        });
+        QJsonObject wire = reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/b-review", {}, reviewtest::signIn(*service, "ueli.user")));
+        wire.insert("date", "2099-03-30");
+        wire.insert("eventDates", QJsonArray{"2099-03-30", "2099-03-31", "2099-04-02"});
+        wire.insert("previousDate", "2099-03-20T00:00:00.000Z");
+        fx->server().scriptNextReply("GET", "/api/bookings/b-review", standin::HttpResponse::json(200, wire));
+        auto *s = loaded("b-review", "ueli.user", "USER", "u-user");
+        QMap<QString, QString> rows;
+        for (auto *row : s->findChildren<QWidget *>(QStringLiteral("infoRow")))
+            rows.insert(row->property("label").toString(), row->property("value").toString());
+        QCOMPARE(rows.value("All days"), QStringLiteral("Mar 30 · Mar 31 · Apr 2"));
+        QCOMPARE(rows.value("Date"), QStringLiteral("Monday, March 30, 2099"));
+        QCOMPARE(rows.value("Previous Date"), QStringLiteral("Mar 20, 2099"));
+    }
+
+    // Close and share stay in reach however far the details are scrolled.
+    void headerStaysWhileScrolling()
+    {
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=")
+                                                        + reviewtest::signIn(*service, "ueli.user")));
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(520, 360);
+        auto *s = new BookingDetailsScreen("b-review", [] { return Viewer{"USER", "u-user"}; }, &area, [this] { ++closes; });
+        area.setWidget(s);
+        area.show();
+        QTRY_VERIFY(s->booking().has_value());
+        QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+        QWidget *header = s->header();
+        QVERIFY(header);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(header->isVisible());
+        QCOMPARE(header->mapTo(&area, QPoint(0, 0)), area.viewport()->geometry().topLeft());
+        header->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(closes, 1);
     }
 
     void approveShowsRingThenCloses()

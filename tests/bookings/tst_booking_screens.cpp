@@ -5,6 +5,8 @@
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
 #include "screens/bookings/approvals_screen.h"
+#include "screens/bookings/booking_details_screen.h"
+#include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/my_bookings_screen.h"
 #include "services/api_service.h"
 #include "services/bookings/booking_review_rules.h"
@@ -23,6 +25,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -136,11 +140,12 @@ private Q_SLOTS:
         signInAs("mira.multi", "MANAGER");
         auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt));
         QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        // Rooms in the service's order (the watch demo's approved room booking among them).
         QCOMPARE(cardNames(screen->newRequestsSection()),
-                 (QStringList{"roomBookingCard_rb-need-edit", "bookingCard_b-need-edit"}));
+                 (QStringList{"roomBookingCard_rb-need-edit", "roomBookingCard_rb-watch-multi", "bookingCard_b-need-edit"}));
         QCOMPARE(cardNames(screen->historySection()),
                  (QStringList{"roomBookingCard_rb-cancelled", "bookingCard_b-approved", "bookingCard_b-cancelled"}));
-        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("2"));
+        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("3"));
         QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("3"));
 
         signInAs("ueli.user", "USER");
@@ -168,27 +173,40 @@ private Q_SLOTS:
         QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("1"));
     }
 
+    // Retried by the failure's type: the app's own time-outs and dropped connections are
+    // tried again, a service's refusal is shown at once whatever words it carries.
     void myBookingsFailures_data()
     {
         QTest::addColumn<QList<standin::HttpResponse>>("replies");
         QTest::addColumn<QList<int>>("waits");
         QTest::addColumn<QString>("view");
-        const auto dropped = failure("SocketException: connection reset by peer");
-        QTest::newRow("dropped three times, then shown")
-            << QList<standin::HttpResponse>{dropped, dropped, dropped, dropped} << QList<int>{500, 1000, 1500} << "error";
+        QTest::addColumn<QString>("text");
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{}}});
+        slow.delayMs = 3000;
+        standin::HttpResponse dropped;
+        dropped.dropConnection = true;
+        QTest::newRow("timed out three times, then shown")
+            << QList<standin::HttpResponse>{slow, slow, slow, slow} << QList<int>{500, 1000, 1500} << "error"
+            << "The server took too long to answer. Try again.";
+        // Qt sends a GET again once by itself when the connection closes without a reply,
+        // so one failed exchange takes two drops.
         QTest::newRow("dropped once, then fine")
-            << QList<standin::HttpResponse>{failure("Connection closed before full header")} << QList<int>{500} << "lists";
-        QTest::newRow("marker in another case is not retried")
-            << QList<standin::HttpResponse>{failure("socketexception: reset")} << QList<int>{} << "error";
+            << QList<standin::HttpResponse>{dropped, dropped} << QList<int>{500} << "lists" << "";
+        QTest::newRow("refusal naming a socket is not retried")
+            << QList<standin::HttpResponse>{failure("SocketException: connection reset by peer")} << QList<int>{}
+            << "error" << "SocketException: connection reset by peer";
         QTest::newRow("reply without bookings")
             << QList<standin::HttpResponse>{standin::HttpResponse::json(200, QJsonObject{{"items", QJsonArray{}}})}
-            << QList<int>{} << "error";
+            << QList<int>{} << "error" << "";
     }
     void myBookingsFailures()
     {
         QFETCH(QList<standin::HttpResponse>, replies);
         QFETCH(QList<int>, waits);
         QFETCH(QString, view);
+        QFETCH(QString, text);
+        using namespace std::chrono_literals;
+        ApiService::instance().setTimeoutsForTesting(300ms, 300ms, 300ms);
         signInAs("ueli.user", "USER");
         for (const auto &r : replies)
             fx->server().scriptNextReply("GET", "/api/bookings", r);
@@ -207,6 +225,10 @@ private Q_SLOTS:
         QCOMPARE(screen->retryCount(), 0);
         QVERIFY(timers.isEmpty());
         if (view == u"error") {
+            auto *label = screen->findChild<QLabel *>("errorText");
+            if (!text.isEmpty())
+                QCOMPARE(label->text(), text);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
             auto *retry = screen->findChild<QPushButton *>("retryButton");
             retry->click();
             QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
@@ -305,6 +327,118 @@ private Q_SLOTS:
         auto *screen = show(new ApprovalsScreen(std::nullopt, std::nullopt));
         QTRY_COMPARE(screen->shownView(), QStringLiteral("empty"));
         QVERIFY(screen->findChild<QPushButton *>("refreshButton"));
+    }
+
+    // A first load that fails has no lists to keep: the error view with the failure's
+    // text and a retry, never an empty "All caught up!" under a banner.
+    void approvalsFirstLoadFails()
+    {
+        signInAs("marco.manager", "MANAGER");
+        fx->server().scriptNextReply("GET", "/api/bookings", failure("The review service is resting"));
+        auto *screen = show(new ApprovalsScreen(std::nullopt, std::nullopt));
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("error"));
+        QCOMPARE(screen->findChild<QLabel *>("errorText")->text(), QStringLiteral("The review service is resting"));
+        QVERIFY(!screen->errorBanner()->isVisibleTo(screen));
+        screen->findChild<QPushButton *>("retryButton")->click();
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        QVERIFY(!screen->newRequestsSection()->cards().isEmpty());
+    }
+
+    // A card's drawer writes its address over the list, and the same list page takes
+    // it: nothing is rebuilt or loaded again, the tapped card survives to reload the
+    // queue when the drawer closes, and nothing brings the closed drawer back.
+    void drawerKeepsTheListUnderIt_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("my bookings") << "ueli.user" << "USER" << "/app/my-bookings" << 0;
+        QTest::newRow("approvals") << "marco.manager" << "MANAGER" << "/app/pending" << 1;
+    }
+    void drawerKeepsTheListUnderIt()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, role);
+        QFETCH(QString, path);
+        QFETCH(int, reloads);
+        signInAs(login, role);
+        nav->go(path);
+        QPointer<BookingListScreen> page = qobject_cast<BookingListScreen *>(nav->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->shownView(), QStringLiteral("lists"));
+        BookingCard *card = nullptr;
+        for (BookingSection *section : {page->newRequestsSection(), page->historySection()})
+            for (QWidget *w : section->cards())
+                if (!card)
+                    card = qobject_cast<BookingCard *>(w);
+        QVERIFY(card);
+        QPointer<BookingCard> tapped(card);
+        const QString id = card->booking().id();
+        const int loads = requests("/api/bookings");
+
+        card->click();
+        QTRY_COMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);
+        QCOMPARE(nav->currentLocation(), path + QStringLiteral("?bookingId=") + id);
+        QCOMPARE(nav->currentPage(), page.data());
+        QVERIFY(tapped);
+        QCOMPARE(page->bookingId(), std::optional(id));
+        QCOMPARE(page->shownView(), QStringLiteral("lists"));
+        QTest::qWait(50);
+        QCOMPARE(requests("/api/bookings"), loads);
+        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);
+
+        nav->pop();
+        QTRY_COMPARE(nav->currentLocation(), path);
+        QCOMPARE(nav->currentPage(), page.data());
+        QVERIFY(!page->bookingId());
+        QTRY_COMPARE(requests("/api/bookings"), loads + reloads);
+
+        // A language change keeps the list page (its lists are loaded); a theme change
+        // builds it again from its address. Neither opens the closed drawer.
+        L10n::setLanguage(QStringLiteral("pt"));
+        nav->refresh();
+        L10n::setLanguage(QStringLiteral("en"));
+        nav->refresh();
+        QCOMPARE(nav->currentPage(), page.data());
+        nav->rebuildForTheme();
+        QTest::qWait(100);
+        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
+        QVERIFY(!DrawerService::instance().openType());
+        QCOMPARE(nav->currentLocation(), path);
+    }
+
+    // "Open all badges" leaves the drawer for the badges page: the drawer closes first,
+    // the list under it drops the drawer's address, and going back or rebuilding the
+    // pages never opens the closed drawer again or starts anything else.
+    void badgesPageReplacesTheDrawer()
+    {
+        signInAs("marco.manager", "MANAGER");
+        DrawerService::setContentBuilder(
+            DrawerType::bookingDetails, [](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
+                return new BookingDetailsScreen(id, [] { return BookingDetails::Viewer{"MANAGER", "u-manager"}; }, scroll,
+                                                std::move(close));
+            });
+        const auto forget = qScopeGuard([] { DrawerService::setContentBuilder(DrawerType::bookingDetails, {}); });
+        nav->go("/app/pending?bookingId=b-approved");
+        QPushButton *open = nullptr;
+        QTRY_VERIFY((open = nav->findChild<QPushButton *>("openBadges")));
+        QPointer<QWidget> list = nav->currentPage();
+        open->click();
+        QTRY_COMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/booking/b-approved/badges"));
+        QTest::qWait(100);
+        QCOMPARE(nav->currentLocation(), QStringLiteral("/app/booking/b-approved/badges"));
+        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
+
+        nav->pop();
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/pending"));
+        QCOMPARE(nav->currentPage(), list.data());
+        nav->rebuildForTheme();
+        nav->refresh();
+        QTest::qWait(100);
+        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
+        QCOMPARE(nav->currentLocation(), QStringLiteral("/app/pending"));
     }
 
     // The room booking named by the address wins over the booking.

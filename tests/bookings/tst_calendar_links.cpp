@@ -2,7 +2,10 @@
 // it, and the add-to-calendar sheet's choices.
 #include "bookings/review_standin.h"
 #include "platform/ui/file_opener.h"
+#include "services/api_service.h"
 #include "services/bookings/calendar_links.h"
+#include "services/token_storage.h"
+#include "support/standin_fixture.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/fake_credential_store.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
@@ -13,6 +16,7 @@
 
 #include <libical/ical.h>
 
+#include <QFile>
 #include <QPushButton>
 #include <QUrlQuery>
 #include <QtTest>
@@ -39,8 +43,17 @@ class RecordingOpener : public FileOpener
 {
 public:
     QStringList urls;
+    QStringList files;
+    QList<QByteArray> contents;
     bool accept = true;
-    OpenResult openFile(const QString &) override { return {}; }
+    OpenResult openFile(const QString &path) override
+    {
+        files << path;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            contents << f.readAll();
+        return {accept, {}};
+    }
     OpenResult openUrl(const QString &url) override
     {
         urls << url;
@@ -178,16 +191,16 @@ private Q_SLOTS:
     {
         standin::StandinService service;
         const QString manager = reviewtest::signIn(service, QStringLiteral("marco.manager"));
-        // Move the seeded approved booking to a known day and time first.
-        const auto moved = reviewtest::call(service, "POST", "/api/bookings/b-approved/user-reschedule",
+        // Move a seeded timed visit (09:00-12:00) to a known day and time first.
+        const auto moved = reviewtest::call(service, "POST", "/api/bookings/b-created/user-reschedule",
                                             {{"date", QDate::currentDate().addDays(30).toString(Qt::ISODate)},
                                              {"startTime", "09:30"}, {"duration", "TWO_HOURS"}},
                                             manager);
         QCOMPARE(moved.status, 200);
-        QCOMPARE(reviewtest::call(service, "POST", "/api/bookings/b-approved/approve", {}, manager).status, 200);
-        const auto booking = reviewtest::object(reviewtest::call(service, "GET", "/api/bookings/b-approved", {}, manager));
+        QCOMPARE(reviewtest::call(service, "POST", "/api/bookings/b-created/approve", {}, manager).status, 200);
+        const auto booking = reviewtest::object(reviewtest::call(service, "GET", "/api/bookings/b-created", {}, manager));
 
-        const auto reply = reviewtest::call(service, "GET", "/api/calendar/booking/b-approved.ics", {}, manager);
+        const auto reply = reviewtest::call(service, "GET", "/api/calendar/booking/b-created.ics", {}, manager);
         QCOMPARE(reply.status, 200);
         icalcomponent *calendar = icalparser_parse_string(reply.body.constData());
         QVERIFY(calendar);
@@ -206,11 +219,94 @@ private Q_SLOTS:
         const icaltimetype endUtc = icaltime_convert_to_zone(end, icaltimezone_get_utc_timezone());
         QCOMPARE(startUtc.hour, 12);
         QCOMPARE(startUtc.minute, 30);
-        QCOMPARE(endUtc.hour, 14);
+        // The visit keeps its three hours when moved.
+        QCOMPARE(endUtc.hour, 15);
         QCOMPARE(startUtc.day, day.day());
         QCOMPARE(QString::fromUtf8(icalcomponent_get_summary(event)),
                  QStringLiteral("Orvela — ") + booking.value("companyName").toString());
         QCOMPARE(QString::fromUtf8(icalcomponent_get_location(event)), QStringLiteral("Orvela"));
+        icalcomponent_free(calendar);
+    }
+
+    // What libical reads back is exactly what the booking holds: a title with every
+    // character that means something in the format (and control characters, which are
+    // dropped), whole days as dates, and the other days of a multi-day event.
+    void icsWritesWhatItMeans_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<bool>("allDay");
+        QTest::addColumn<QString>("lastDay");   // exclusive end of an all-day run
+        QTest::addColumn<int>("repeats");
+        QTest::newRow("timed visit") << "ORVELA_VISIT" << QStringList{} << false << "" << 0;
+        QTest::newRow("timed over three days") << "ORVELA_VISIT" << QStringList{"2099-03-30", "2099-03-31", "2099-04-02"}
+                                               << false << "" << 2;
+        QTest::newRow("hackathon is all day") << "HACKATHON" << QStringList{} << true << "first+1" << 0;
+        QTest::newRow("three days in a row") << "INNOVATION_EXCHANGE" << QStringList{"2099-03-30", "2099-03-31", "2099-04-01"}
+                                             << true << "2099-04-02" << 0;
+        QTest::newRow("days with a gap") << "HACKATHON" << QStringList{"2099-03-30", "2099-04-02"} << true
+                                         << "2099-03-31" << 1;
+    }
+    void icsWritesWhatItMeans()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, days);
+        QFETCH(bool, allDay);
+        QFETCH(QString, lastDay);
+        QFETCH(int, repeats);
+        const QString title = QStringLiteral("A, B; C\\D\nnew\r\nline\rlone CR\x01\x7F end — ")
+                              + QString(60, u'é');
+        QJsonObject seed = standin::StandinService::demoSeed();
+        QJsonArray bookings = seed.value("bookings").toArray();
+        for (qsizetype i = 0; i < bookings.size(); ++i) {
+            QJsonObject o = bookings[i].toObject();
+            if (o["id"] == "b-approved") {
+                o.insert("eventName", title);
+                o.insert("engagementType", type);
+                o.insert("startTime", "09:00");
+                o.insert("endTime", "11:00");
+                o.insert("eventDates", QJsonArray::fromStringList(days));
+                bookings[i] = o;
+            }
+        }
+        seed.insert("bookings", bookings);
+        standin::StandinService service(seed);
+        const QString admin = reviewtest::signIn(service, QStringLiteral("ana.admin"));
+        const auto reply = reviewtest::call(service, "GET", "/api/calendar/booking/b-approved.ics", {}, admin);
+        QCOMPARE(reply.status, 200);
+        // Every line ends in CR LF, none is longer than 75 octets, no bare CR or LF.
+        const QList<QByteArray> lines = reply.body.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            QVERIFY2(lines[i].endsWith('\r'), lines[i].constData());
+            QVERIFY2(lines[i].size() - 1 <= 75, lines[i].constData());
+            QVERIFY(!lines[i].chopped(1).contains('\r'));
+        }
+        icalcomponent *calendar = icalparser_parse_string(reply.body.constData());
+        QVERIFY(calendar);
+        icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+        QVERIFY(event);
+        QCOMPARE(QString::fromUtf8(icalcomponent_get_summary(event)),
+                 QStringLiteral("Orvela — A, B; C\\D\nnew\nline\nlone CR end — ") + QString(60, u'é'));
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        const icaltimetype end = icalcomponent_get_dtend(event);
+        QCOMPARE(bool(start.is_date), allDay);
+        QCOMPARE(bool(end.is_date), allDay);
+        const QDate first(start.year, start.month, start.day);
+        if (!days.isEmpty())
+            QCOMPARE(first, QDate::fromString(days.first(), Qt::ISODate));
+        if (allDay) {
+            const QDate until(end.year, end.month, end.day);
+            QCOMPARE(until, lastDay == u"first+1" ? first.addDays(1) : QDate::fromString(lastDay, Qt::ISODate));
+        } else {
+            QCOMPARE(start.hour, 9);
+            QCOMPARE(end.hour, 11);
+        }
+        int rdates = 0;
+        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY))
+            ++rdates;
+        // libical keeps a list value as one property per date.
+        QCOMPARE(rdates, repeats);
         icalcomponent_free(calendar);
     }
 
@@ -245,8 +341,6 @@ private Q_SLOTS:
         QTest::newRow("google") << 1 << true << "https://calendar.google.com/calendar/render?" << "";
         QTest::newRow("outlook refused") << 2 << false << "https://outlook.office.com/calendar/0/deeplink/compose?"
                                          << "Could not open the calendar.";
-        QTest::newRow("ics refused") << 3 << false << "http://127.0.0.2:1/api/calendar/booking/b%2F1.ics"
-                                     << "Could not open the calendar file.";
     }
     void sheetOptions()
     {
@@ -287,6 +381,77 @@ private Q_SLOTS:
         QCOMPARE(toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
         FileOpener::setInstance(nullptr);
         qunsetenv("ORVELA_API_BASE_URL");
+    }
+
+    // The ICS option fetches the file with the app's session (a browser handed the
+    // address would have none) and gives the system the file; a refusal is shown.
+    void sheetIcsUsesTheSession_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("opened") << "mira.multi" << "b-approved" << true << "";
+        QTest::newRow("system refuses the file") << "mira.multi" << "b-approved" << false
+                                                 << "Could not open the calendar file.";
+        QTest::newRow("not approved") << "ana.admin" << "b-review" << true
+                                      << "Only an approved booking can be added to a calendar";
+    }
+    void sheetIcsUsesTheSession()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, id);
+        QFETCH(bool, accept);
+        QFETCH(QString, toast);
+        QStandardPaths::setTestModeEnabled(true);
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        testsupport::StandinFixture fx;
+        auto service = std::make_shared<standin::StandinService>();
+        fx.server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        testsupport::runTask(ApiService::instance().setSessionCookie(
+            QStringLiteral("auth_session=") + reviewtest::signIn(*service, login)));
+        auto opener = std::make_shared<RecordingOpener>();
+        opener->accept = accept;
+        FileOpener::setInstance(opener);
+        FakeSession session;
+        session.signIn(QStringLiteral("USER"));
+        RootNavigator nav(&session);
+        nav.resize(1280, 820);
+        nav.show();
+        nav.go(QStringLiteral("/app/book"));
+
+        bool done = false;
+        auto run = [](QWidget *ctx, QString booking, bool *flag) -> QCoro::Task<void> {
+            auto sheet = mostrarAdicionarAoCalendario(ctx, booking, timed(QString::fromLatin1("09:30")));
+            co_await std::move(sheet);
+            *flag = true;
+        };
+        auto task = run(nav.currentPage(), id, &done);
+        detail::Folha *folha = nullptr;
+        QTRY_VERIFY((folha = nav.findChild<detail::Folha *>()));
+        folha->optionButton(detail::Folha::Ics)->click();
+        QTRY_VERIFY(done);
+        QVERIFY(opener->urls.isEmpty());
+        const auto sent = fx.server().receivedRequests();
+        QVERIFY(std::any_of(sent.begin(), sent.end(), [&](const standin::HttpRequest &r) {
+            return r.path() == QStringLiteral("/api/calendar/booking/") + id + QStringLiteral(".ics")
+                && r.cookie(QStringLiteral("auth_session")).has_value();
+        }));
+        if (toast.isEmpty() || accept == false) {
+            QCOMPARE(opener->files.size(), 1);
+            QVERIFY(opener->files[0].endsWith(QStringLiteral(".ics")));
+            QVERIFY(opener->contents[0].startsWith("BEGIN:VCALENDAR\r\n"));
+        } else {
+            QVERIFY(opener->files.isEmpty());
+        }
+        QStringList toasts;
+        for (auto *card : nav.findChildren<ToastCard *>())
+            toasts << card->message();
+        QCOMPARE(toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+        FileOpener::setInstance(nullptr);
+        for (const QString &f : std::as_const(opener->files))
+            QFile::remove(f);
     }
 };
 

@@ -6,10 +6,12 @@
 #include "providers/theme_provider.h"
 #include "router/fake_session.h"
 #include "screens/bookings/approvals_screen.h"
+#include "screens/bookings/booking_details_screen.h"
 #include "screens/bookings/image_viewer_screen.h"
 #include "screens/bookings/my_bookings_screen.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "services/api_service.h"
+#include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
@@ -28,6 +30,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -122,6 +126,23 @@ private Q_SLOTS:
         QVERIFY(queue);
         QTRY_VERIFY(queue->shownView() != u"loading");
         save(&nav, QStringLiteral("bookings_approvals_%1.png").arg(tag));
+
+        // The details drawer over the list, scrolled down: its header stays on top.
+        DrawerService::setContentBuilder(
+            DrawerType::bookingDetails, [](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
+                return new BookingDetailsScreen(id, [] { return BookingDetails::Viewer{"ADMIN", "u-admin"}; }, scroll,
+                                                std::move(close));
+            });
+        nav.go(QStringLiteral("/app/pending?bookingId=b-approved"));
+        BookingDetailsScreen *details = nullptr;
+        QTRY_VERIFY((details = nav.findChild<BookingDetailsScreen *>()) && details->booking().has_value());
+        QTest::qWait(300);
+        if (auto *area = qobject_cast<QScrollArea *>(details->parentWidget() ? details->parentWidget()->parentWidget() : nullptr))
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+        save(&nav, QStringLiteral("bookings_details_drawer_%1.png").arg(tag));
+        nav.pop();
+        QTRY_VERIFY(!nav.findChild<BookingDetailsScreen *>());
+        DrawerService::setContentBuilder(DrawerType::bookingDetails, {});
 
         auto dialog = ReasonDialog::show(&nav, L10n::tr("Cancel"), QStringLiteral("Cancel this booking. This can be used for approved bookings that need to be cancelled."),
                                          QStringLiteral("Cancellation Reason *"), QStringLiteral("Explain why this booking is cancelled..."),

@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTest::newRow("user asks for all rooms") << "ueli.user" << QByteArray("/api/rooms")
                                                  << QStringList{"rb-approved", "rb-need-reschedule", "rb-pending", "rb-rejected", "rb-today-1", "rb-today-2", "rb-today-3", "rb-today-4", "rb-today-5"};
         QTest::newRow("manager's own rooms") << "mira.multi" << QByteArray("/api/rooms?mine=true")
-                                             << QStringList{"rb-cancelled", "rb-need-edit"};
+                                             << QStringList{"rb-cancelled", "rb-need-edit", "rb-watch-multi"};
     }
     void lists()
     {
@@ -176,10 +176,93 @@ private Q_SLOTS:
         QCOMPARE(ids(listOf(call(service, "GET", path, {}, signIn(service, login)))), expected);
     }
 
+    // Every room booking of the demo data, whichever feature's seed brought it.
     void reviewerSeesEveryRoomBooking()
     {
         standin::StandinService service;
-        QCOMPARE(listOf(call(service, "GET", "/api/rooms", {}, signIn(service, "marco.manager"))).size(), 12);
+        QStringList seeded;
+        for (const QJsonValue &rb : standin::StandinService::demoSeed().value("roomBookings").toArray())
+            seeded << rb["id"].toString();
+        seeded.sort();
+        QVERIFY(seeded.size() >= 12);
+        QCOMPARE(ids(listOf(call(service, "GET", "/api/rooms", {}, signIn(service, "marco.manager")))), seeded);
+    }
+
+    // Nobody decides on their own request: neither route lets a reviewer approve what
+    // they booked themselves, while another reviewer may.
+    void nobodyApprovesTheirOwn_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("booking") << QByteArray("/api/bookings/b-review/approve") << QByteArray("/api/bookings/b-review") << "UNDER_REVIEW";
+        QTest::newRow("room booking") << QByteArray("/api/rooms/rb-pending/approve") << QByteArray("/api/rooms/rb-pending") << "PENDING";
+    }
+    void nobodyApprovesTheirOwn()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, read);
+        QFETCH(QString, before);
+        // The manager made both requests.
+        QJsonObject seed = standin::StandinService::demoSeed();
+        for (const char *list : {"bookings", "roomBookings"}) {
+            QJsonArray items = seed.value(QLatin1String(list)).toArray();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                QJsonObject o = items[i].toObject();
+                if (o["id"] == "b-review")
+                    o.insert("createdById", "u-manager");
+                if (o["id"] == "rb-pending")
+                    o.insert("bookedById", "u-manager");
+                items[i] = o;
+            }
+            seed.insert(QLatin1String(list), items);
+        }
+        standin::StandinService service(seed);
+        const QString manager = signIn(service, "marco.manager");
+        const auto refused = call(service, "POST", path, {}, manager);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(object(refused).value("error").toString(), QStringLiteral("You cannot review your own booking"));
+        const QString admin = signIn(service, "ana.admin");
+        QCOMPARE(object(call(service, "GET", read, {}, admin)).value("status").toString(before), before);
+        QCOMPARE(call(service, "POST", path, {}, admin).status, 200);
+    }
+
+    // A moved booking keeps its length and its shape: the end moves with the start, the
+    // last day and the event days by the same number of calendar days.
+    void rescheduleKeepsTheLength()
+    {
+        QJsonObject seed = standin::StandinService::demoSeed();
+        QJsonArray bookings = seed.value("bookings").toArray();
+        for (qsizetype i = 0; i < bookings.size(); ++i) {
+            QJsonObject o = bookings[i].toObject();
+            if (o["id"] == "b-created") {
+                o.insert("startTime", "09:00");
+                o.insert("endTime", "12:00");
+                o.insert("eventDates", QJsonArray{"2099-03-30", "2099-03-31", "2099-04-02"});
+                o.insert("endDate", "2099-04-02");
+                bookings[i] = o;
+            }
+        }
+        seed.insert("bookings", bookings);
+        standin::StandinService service(seed);
+        const QString user = signIn(service, "ueli.user");
+        const QJsonObject before = object(call(service, "GET", "/api/bookings/b-created", {}, user));
+        const QDate from = QDate::fromString(before.value("date").toString().left(10), Qt::ISODate);
+        const QDate to(2099, 5, 4);
+        const qint64 shift = from.daysTo(to);
+        const auto moved = call(service, "POST", "/api/bookings/b-created/user-reschedule",
+                                {{"date", "2099-05-04"}, {"startTime", "14:00"}, {"duration", "THREE_HOURS"}}, user);
+        QCOMPARE(moved.status, 200);
+        const QJsonObject after = object(moved);
+        QCOMPARE(after.value("startTime").toString(), QStringLiteral("14:00"));
+        QCOMPARE(after.value("endTime").toString(), QStringLiteral("17:00"));
+        QCOMPARE(after.value("endDate").toString(), QDate(2099, 4, 2).addDays(shift).toString(Qt::ISODate));
+        QStringList days;
+        for (const QJsonValue &d : after.value("eventDates").toArray())
+            days << d.toString();
+        QCOMPARE(days, (QStringList{QDate(2099, 3, 30).addDays(shift).toString(Qt::ISODate),
+                                    QDate(2099, 3, 31).addDays(shift).toString(Qt::ISODate),
+                                    QDate(2099, 4, 2).addDays(shift).toString(Qt::ISODate)}));
     }
 };
 

@@ -73,7 +73,34 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
     m->addWidget(_refresh, 0, Qt::AlignCenter);
     m->addStretch(1);
     connect(_refresh, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
-    retranslate();
+
+    // A first load that failed has nothing to keep: the failure fills the screen.
+    auto *e = new QVBoxLayout(errorPage());
+    e->addStretch(1);
+    auto *errorIcon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), errorPage());
+    errorIcon->setAlignment(Qt::AlignCenter);
+    e->addWidget(errorIcon);
+    _errorTitle = new QLabel(errorPage());
+    _errorTitle->setObjectName(QStringLiteral("errorTitle"));
+    _errorTitle->setAlignment(Qt::AlignCenter);
+    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    e->addWidget(_errorTitle);
+    _errorText = new QLabel(errorPage());
+    _errorText->setObjectName(QStringLiteral("errorText"));
+    _errorText->setTextFormat(Qt::PlainText);
+    _errorText->setAlignment(Qt::AlignCenter);
+    _errorText->setWordWrap(true);
+    _errorText->setAccessibleDescription(QStringLiteral("alert"));
+    _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    e->addWidget(_errorText);
+    _retry = new QPushButton(errorPage());
+    _retry->setObjectName(QStringLiteral("retryButton"));
+    _retry->setCursor(Qt::PointingHandCursor);
+    e->addSpacing(8);
+    e->addWidget(_retry, 0, Qt::AlignCenter);
+    e->addStretch(1);
+    connect(_retry, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
+    retranslateTexts();
 
     // Stacked, each section takes half of the height and scrolls on its own.
     setStackedScrolling(true);
@@ -84,6 +111,13 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
 
 void ApprovalsScreen::retranslate()
 {
+    retranslateTexts();
+    // Dates and reasons on the cards are written in the language of their day.
+    render();
+}
+
+void ApprovalsScreen::retranslateTexts()
+{
     setAccessibleName(L10n::tr(QStringLiteral("Approvals")));
     _bannerRetry->setToolTip(L10n::tr(QStringLiteral("Retry")));
     _bannerRetry->setAccessibleName(_bannerRetry->toolTip());
@@ -91,12 +125,15 @@ void ApprovalsScreen::retranslate()
     _emptyText->setText(L10n::tr(QStringLiteral("Booking requests will appear here")));
     _refresh->setText(L10n::tr(QStringLiteral("Refresh")));
     _refresh->setAccessibleName(_refresh->text());
+    _errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
+    _retry->setText(L10n::tr(QStringLiteral("Retry")));
+    _retry->setAccessibleName(_retry->text());
 }
 
 void ApprovalsScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && _refresh)
-        retranslate();
+        retranslateTexts();
     BookingListScreen::changeEvent(event);
 }
 
@@ -142,6 +179,7 @@ QCoro::Task<void> ApprovalsScreen::runLoad()
         _bookings = bookings;
         _roomBookings = rooms;
         _lists = categorizeForReview(_bookings, _roomBookings);
+        _loadedOnce = true;
         _error.reset();
     } else {
         _error = failureText(failure);
@@ -155,6 +193,12 @@ void ApprovalsScreen::render()
 {
     if (_loading) {
         showView(View::Loading);
+        return;
+    }
+    if (_error && !_loadedOnce) {
+        _banner->hide();
+        _errorText->setText(*_error);
+        showView(View::Error);
         return;
     }
     _banner->setVisible(_error.has_value());

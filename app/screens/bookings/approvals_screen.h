@@ -29,6 +29,8 @@ public:
     const BookingReview::ApprovalLists &lists() const { return _lists; }
     QWidget *errorBanner() const { return _banner; }
 
+    void retranslate() override;
+
 Q_SIGNALS:
     void loadFinished();
 
@@ -39,12 +41,15 @@ protected:
 private:
     QCoro::Task<void> runLoad();
     void render();
-    void retranslate();
+    void retranslateTexts();
 
     QList<Booking> _bookings;
     QList<QJsonObject> _roomBookings;
     BookingReview::ApprovalLists _lists;
     bool _loading = true;
+    // Whether a load ever succeeded: until then a failure has no lists to keep and
+    // shows the error view instead of an empty queue under a banner.
+    bool _loadedOnce = false;
     std::optional<QString> _error;
 
     QWidget *_banner = nullptr;
@@ -53,4 +58,7 @@ private:
     QLabel *_emptyTitle = nullptr;
     QLabel *_emptyText = nullptr;
     class QPushButton *_refresh = nullptr;
+    QLabel *_errorTitle = nullptr;
+    QLabel *_errorText = nullptr;
+    class QPushButton *_retry = nullptr;
 };

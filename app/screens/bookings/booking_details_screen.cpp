@@ -14,6 +14,7 @@
 #include "services/booking/engagement_options.h"
 #include "services/booking/occupancy.h"
 #include "services/booking/ui/booking_flow_service.h"
+#include "services/bookings/attachment_rules.h"
 #include "services/realtime_service.h"
 #include "services/router/location.h"
 #include "services/shell/ui/drawer_service.h"
@@ -134,7 +135,7 @@ QString formatted(const QDateTime &dt, const char *pattern)
 
 QString dayText(const QDateTime &dt, const char *pattern)
 {
-    return DateFormat::format(dt.toUTC().date(), QString::fromLatin1(pattern));
+    return DateFormat::format(calendarDay(dt), QString::fromLatin1(pattern));
 }
 
 } // namespace
@@ -154,6 +155,7 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
     rt.addBookingApprovedListener(this, [this](const QJsonObject &o) { _onRealtimeBookingChanged(o); }, tag);
     rt.addBookingDeletedListener(this, [this](const QString &id) { _onRealtimeBookingDeleted(id); }, tag);
     if (_scroll) {
+        _scroll->installEventFilter(this);
         QPointer<QScrollArea> area = _scroll;
         _pull = new PullToRefresh(
             _scroll->viewport(), [area] { return area && area->verticalScrollBar()->value() == 0; },
@@ -171,6 +173,7 @@ BookingDetailsScreen::~BookingDetailsScreen()
     rt.removeBookingApprovedListener(this, tag);
     rt.removeBookingDeletedListener(this, tag);
     delete _pull.data();
+    delete _header.data();
 }
 
 Viewer BookingDetailsScreen::viewer() const
@@ -259,11 +262,27 @@ QList<QList<QString>> BookingDetailsScreen::actionRowTexts() const
     return out;
 }
 
+void BookingDetailsScreen::placeHeader()
+{
+    if (!_scroll || !_header)
+        return;
+    const QRect port = _scroll->viewport()->geometry();
+    _header->setGeometry(port.x(), port.y(), port.width(), _header->sizeHint().height());
+}
+
+bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _scroll && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeHeader();
+    return QWidget::eventFilter(watched, event);
+}
+
 void BookingDetailsScreen::rebuild()
 {
     // The body is rebuilt whole: a booking is a few dozen widgets and every change can
     // move sections in or out.
     _buttons.clear();
+    delete _header.data();
     if (_body) {
         _body->hide();
         _body->deleteLater();
@@ -314,7 +333,20 @@ void BookingDetailsScreen::rebuild()
     }
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader());
+    QWidget *header = buildHeader();
+    if (_scroll) {
+        // Close and share stay in reach: the header sits over the top of the drawer's
+        // scroll area, and the content starts below it and scrolls under it.
+        header->setParent(_scroll);
+        header->setAttribute(Qt::WA_StyledBackground);
+        _header = header;
+        column->addSpacing(header->sizeHint().height());
+        placeHeader();
+        header->show();
+        header->raise();
+    } else {
+        column->addWidget(header);
+    }
     auto *view = new QWidget(_body);
     auto *inner = new QVBoxLayout(view);
     inner->setContentsMargins(16, 16, 16, 16);
@@ -328,8 +360,9 @@ QWidget *BookingDetailsScreen::buildHeader()
 {
     auto *header = new QFrame(_body);
     header->setObjectName(QStringLiteral("detailsHeader"));
-    header->setStyleSheet(QStringLiteral("#detailsHeader{border-bottom:1px solid %1;}")
-                              .arg(dark() ? QStringLiteral("#3f3f46") : QStringLiteral("#e4e4e7")));
+    header->setStyleSheet(QStringLiteral("#detailsHeader{background:%2;border-bottom:1px solid %1;}")
+                              .arg(dark() ? QStringLiteral("#3f3f46") : QStringLiteral("#e4e4e7"),
+                                   dark() ? QStringLiteral("#1C1C1E") : QStringLiteral("#FFFFFF")));
     auto *h = new QHBoxLayout(header);
     h->setContentsMargins(8, 8, 8, 8);
     const QString ink = dark() ? QStringLiteral("#FAFAFA") : QStringLiteral("#18181B");
@@ -368,7 +401,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     const Viewer me = viewer();
     auto *stepCard = new Section(QString(), isDark, _body);
     stepCard->setObjectName(QStringLiteral("stepperCard"));
-    stepCard->add(new BookingStatusStepper(b.status(), isDark, stepCard));
+    stepCard->add(BookingStatusStepper::continuing(b.id(), b.status(), isDark, stepCard));
     column->addWidget(stepCard);
 
     if (b.status() == BookingStatus::CANCELLED && b.cancellationReason()) {
@@ -585,9 +618,17 @@ void BookingDetailsScreen::_openAttachment(const QString &address)
         ImageViewerScreen::show(this, images, std::max<int>(0, int(images.indexOf(address))));
         return;
     }
+    // Resolved like the previews, and only from the service itself: the requester wrote
+    // the list, so a reviewer's app never fetches from a host the requester chose.
+    const auto url = Attachments::serviceAddress(address);
+    if (!url) {
+        ToastNotification::show(this, L10n::tr(QStringLiteral("This file is not stored on the service, so it was not opened.")),
+                                ToastType::error);
+        return;
+    }
     // Only documents and pictures of the allowed kinds go to a default application; the
     // opener offers anything else for saving.
-    DocumentOpener::openDocument(this, address);
+    DocumentOpener::openDocument(this, url->toString(QUrl::FullyEncoded));
 }
 
 QWidget *BookingDetailsScreen::buildBadges(const Booking &b)
@@ -600,8 +641,17 @@ QWidget *BookingDetailsScreen::buildBadges(const Booking &b)
     auto *carousel = new BadgeCarousel(badges, dark(), _badgePage, _body);
     connect(carousel, &BadgeCarousel::pageChanged, this, [this](int page) { _badgePage = page; });
     connect(carousel, &BadgeCarousel::openAll, this, [this, id] {
-        if (auto *nav = rootNavigatorOf(this))
-            nav->push(QStringLiteral("/app/booking/") + encodeUrlValue(id) + QStringLiteral("/badges"));
+        QPointer<RootNavigator> nav(rootNavigatorOf(this));
+        // The badges page replaces the drawer: it closes first, and the page under it
+        // drops the drawer's address, so nothing opens the closed drawer again later.
+        if (_close)
+            _close();
+        if (!nav)
+            return;
+        const Location here = Location::parse(nav->currentLocation());
+        if (here.queryValue(QStringLiteral("bookingId")) || here.queryValue(QStringLiteral("roomBookingId")))
+            nav->replace(here.path);
+        nav->push(QStringLiteral("/app/booking/") + encodeUrlValue(id) + QStringLiteral("/badges"));
     });
     return carousel;
 }
@@ -845,9 +895,9 @@ void BookingDetailsScreen::_addToCalendar()
     d.title = !event.isEmpty() ? event : b.organizationName().value_or(QStringLiteral("Orvela"));
     d.description = b.objectiveInterest();
     d.location = QStringLiteral("Orvela");
-    d.date = b.date().toUTC().date();
+    d.date = calendarDay(b.date());
     if (b.endDate())
-        d.endDate = b.endDate()->toUTC().date();
+        d.endDate = calendarDay(*b.endDate());
     d.start = b.startTime();
     d.minutes = minutosDoAgendamento(b);
     d.allDay = ocupaODiaInteiro(b);

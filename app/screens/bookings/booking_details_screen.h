@@ -59,8 +59,12 @@ public:
     void _shareBooking();
     void _openAttachment(const QString &address);
 
+    // The header with close and share (pinned over the scroll area when there is one).
+    QWidget *header() const { return _header ? _header.data() : findChild<QWidget *>(QStringLiteral("detailsHeader")); }
+
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<void> requestChange(bool reschedule);
@@ -72,6 +76,7 @@ private:
     void press(const BookingDetails::Botao &botao);
     void setBusy(bool busy, const QString &label);
     void rebuild();
+    void placeHeader();
     void buildView(QVBoxLayout *column, const Booking &b);
     QWidget *buildHeader();
     QWidget *buildActionArea(const Booking &b);
@@ -93,4 +98,5 @@ private:
     QWidget *_body = nullptr;
     QList<QPair<BookingDetails::Acao, QPushButton *>> _buttons;
     QPointer<PullToRefresh> _pull;   // may go first, with the scroll area it watches
+    QPointer<QWidget> _header;       // lives on the scroll area, not in the body
 };

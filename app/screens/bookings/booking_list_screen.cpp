@@ -4,6 +4,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "services/realtime_service.h"
+#include "services/router/route_match.h"
 #include "services/shell/ui/drawer_service.h"
 #include "widgets/bookings/booking_section.h"
 #include "widgets/common/overlay_dialogs.h"
@@ -91,6 +92,12 @@ void BookingListScreen::setRouteIds(std::optional<QString> bookingId, std::optio
     _roomBookingId = std::move(roomBookingId);
     if (changed)
         QTimer::singleShot(0, this, &BookingListScreen::openRouteDrawer);
+}
+
+bool BookingListScreen::takeRouteValues(const RouteMatch &match)
+{
+    setRouteIds(match.query(QStringLiteral("bookingId")), match.query(QStringLiteral("roomBookingId")));
+    return true;
 }
 
 void BookingListScreen::openRouteDrawer()

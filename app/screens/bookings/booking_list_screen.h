@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/ui/router/retranslatable_page.h"
+#include "services/ui/router/route_values_page.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -14,8 +17,11 @@ class QStackedLayout;
 
 // What my bookings and approvals share: the two sections side by side from 1024
 // logical pixels of window width and stacked below, the progress, error and empty
-// views, the five realtime listeners and the drawer the route's query asks for.
-class BookingListScreen : public QWidget
+// views, the five realtime listeners and the drawer the route's query asks for. A new
+// query of its own route (the drawer's address written and removed) reaches the same
+// screen, so the lists, their scroll positions and the tapped card stay; a new language
+// is put in place too (the loaded lists stay, the cards are drawn again).
+class BookingListScreen : public QWidget, public RouteValuesPage, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -27,6 +33,7 @@ public:
     std::optional<QString> roomBookingId() const { return _roomBookingId; }
     // The router gives the screen new query values; a changed id opens its drawer again.
     void setRouteIds(std::optional<QString> bookingId, std::optional<QString> roomBookingId);
+    bool takeRouteValues(const RouteMatch &match) override;
 
     BookingSection *newRequestsSection() const { return _newSection; }
     BookingSection *historySection() const { return _historySection; }

@@ -1,6 +1,7 @@
 #include "screens/bookings/image_viewer_screen.h"
 
 #include "l10n/l10n.h"
+#include "services/bookings/attachment_rules.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/absolute_url.h"
@@ -71,14 +72,20 @@ ImageViewerScreen::~ImageViewerScreen()
 
 void ImageViewerScreen::load(int i)
 {
-    const QString address = getAbsoluteUrl(_addresses[i]);
-    const QUrl url = UrlEncoding::toUrl(address);
-    if (!url.isValid() || url.scheme().isEmpty()) {
+    // Only from the service itself, and only up to the cap: the requester wrote the list.
+    const auto address = Attachments::serviceAddress(_addresses[i]);
+    if (!address) {
         _pages[i].failed = true;
         return;
     }
-    QNetworkReply *reply = _net->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, i](qint64 got, qint64 total) {
+    QNetworkRequest request(*address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = _net->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, i, reply](qint64 got, qint64 total) {
+        if (got > Attachments::kMaxPictureBytes || total > Attachments::kMaxPictureBytes) {
+            reply->abort();
+            return;
+        }
         _pages[i].received = got;
         _pages[i].total = total;
         if (i == _index)
@@ -87,7 +94,7 @@ void ImageViewerScreen::load(int i)
     connect(reply, &QNetworkReply::finished, this, [this, i, reply] {
         reply->deleteLater();
         QImage image;
-        if (reply->error() == QNetworkReply::NoError)
+        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= Attachments::kMaxPictureBytes)
             image.loadFromData(reply->readAll());
         _pages[i].loaded = !image.isNull();
         _pages[i].failed = image.isNull();

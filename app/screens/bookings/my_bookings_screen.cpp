@@ -77,10 +77,17 @@ void MyBookingsScreen::buildPages()
     _emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
     m->addWidget(_emptyText);
     m->addStretch(1);
-    retranslate();
+    retranslateTexts();
 }
 
 void MyBookingsScreen::retranslate()
+{
+    retranslateTexts();
+    // Dates and reasons on the cards are written in the language of their day.
+    render();
+}
+
+void MyBookingsScreen::retranslateTexts()
 {
     setAccessibleName(L10n::tr(QStringLiteral("My bookings")));
     _errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
@@ -93,7 +100,7 @@ void MyBookingsScreen::retranslate()
 void MyBookingsScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && _errorTitle)
-        retranslate();
+        retranslateTexts();
     BookingListScreen::changeEvent(event);
 }
 
@@ -151,7 +158,7 @@ QCoro::Task<void> MyBookingsScreen::runLoad()
         _retryCount = 0;
     } else {
         const QString text = failureText(failure);
-        if (isDroppedConnection(text) && _retryCount < kMaxRetries) {
+        if (isDroppedConnection(failure) && _retryCount < kMaxRetries) {
             ++_retryCount;
             _loadRunning = false;
             ToastNotification::schedule(std::chrono::milliseconds(kRetryStepMs * _retryCount), this, [self] {

@@ -33,6 +33,8 @@ public:
     const QList<Booking> &history() const { return _history; }
     const QList<QJsonObject> &roomBookings() const { return _roomBookings; }
 
+    void retranslate() override;
+
 Q_SIGNALS:
     // Every load that ends (with or without a retry scheduled).
     void loadFinished();
@@ -45,7 +47,7 @@ private:
     QCoro::Task<void> runLoad();
     void render();
     void buildPages();
-    void retranslate();
+    void retranslateTexts();
 
     QList<Booking> _newRequests;
     QList<Booking> _history;

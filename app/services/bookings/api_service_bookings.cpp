@@ -112,3 +112,8 @@ QCoro::Task<QJsonObject> ApiService::excluirAgendamentoDefinitivo(const QString 
 {
     return deleteResource(QStringLiteral("/api/bookings/%1/permanente").arg(seg(id)));
 }
+
+QCoro::Task<QByteArray> ApiService::getBookingCalendarFile(const QString &id)
+{
+    return getBytes(QStringLiteral("/api/calendar/booking/") + seg(id) + QStringLiteral(".ics"));
+}

@@ -79,8 +79,12 @@ QList<QList<Botao>> linhasDeAcoes(const Viewer &viewer, bool creator, BookingSta
     }
     if (status == S::APPROVED)
         secondary << kAddToCalendar;
-    if (manager && in(status, {S::CREATED, S::UNDER_REVIEW}))
-        secondary << kEdit << kReschedule << kAskToFix << kAskNewDate << kCancelReview << kApprove;
+    if (manager && in(status, {S::CREATED, S::UNDER_REVIEW})) {
+        secondary << kEdit << kReschedule << kAskToFix << kAskNewDate << kCancelReview;
+        // Nobody approves their own request; the service refuses it too.
+        if (!creator)
+            secondary << kApprove;
+    }
     if (manager && status == S::APPROVED) {
         secondary << kEdit << kReschedule << kAskToFix << kAskNewDate;
         danger << kCancelReview;
@@ -223,6 +227,16 @@ QString nomeDeExibicao(const Booking &b)
     return b.companyName();
 }
 
+QDate calendarDay(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    // A text without a zone is read as a floating local time: its written date is the day.
+    if (value.timeSpec() == Qt::LocalTime)
+        return value.date();
+    return value.toUTC().date();
+}
+
 QString idCurto(const QString &id)
 {
     return id.size() > 8 ? id.left(8) : id;
@@ -230,7 +244,7 @@ QString idCurto(const QString &id)
 
 Compartilhamento textoDeCompartilhamento(const Booking &b, const QString &publicWebUrl)
 {
-    const QString day = DateFormat::format(b.date().toUTC().date(), QStringLiteral("EEEE, MMMM d, yyyy"));
+    const QString day = DateFormat::format(calendarDay(b.date()), QStringLiteral("EEEE, MMMM d, yyyy"));
     const auto hm = minutosDoDia(b.startTime());
     const QString hour = QStringLiteral("%1:%2")
                              .arg(hm ? (*hm / 60) % 24 : 0, 2, 10, QLatin1Char('0'))

@@ -86,6 +86,10 @@ inline constexpr quint32 kPaletaDeParticipantes[5] = {0xFF10B981, 0xFF3B82F6, 0x
                                                        0xFFE11D48};
 // The name the readiness card is given.
 QString nomeDeExibicao(const Booking &booking);
+// The calendar day a booking's date stands for. A date-only text ("2025-03-07", read as
+// a floating midnight) is that day wherever the user is; a moment with a zone is the
+// service's UTC day. Never moved through the user's own offset.
+QDate calendarDay(const QDateTime &value);
 // First 8 characters of a long identifier.
 QString idCurto(const QString &id);
 

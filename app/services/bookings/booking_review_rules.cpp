@@ -3,6 +3,7 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "models/decode_error.h"
+#include "services/api_exceptions.h"
 
 #include <QJsonArray>
 
@@ -187,12 +188,19 @@ ApprovalLists categorizeForReview(const QList<Booking> &bookings, const QList<QJ
     return out;
 }
 
-bool isDroppedConnection(const QString &text)
+bool isDroppedConnection(const std::exception_ptr &failure)
 {
-    for (const char *marker : {"connection abort", "Connection closed", "SocketException", "TimeoutException"})
-        if (text.contains(QLatin1String(marker), Qt::CaseSensitive))
-            return true;
-    return false;
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConnectionFailedException &) {
+        return true;
+    } catch (const RequestTimeoutException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 QList<Booking> bookingsFromReply(const QJsonObject &reply, bool required)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include "models/booking.h"
 
 #include <QtGlobal>
@@ -90,8 +92,10 @@ struct ApprovalLists
 };
 ApprovalLists categorizeForReview(const QList<Booking> &bookings, const QList<QJsonObject> &roomBookings);
 
-// A failure text that names a dropped connection, by the service's exact words.
-bool isDroppedConnection(const QString &failureText);
+// A failure of the exchange itself that is worth trying again: the connection broke or
+// could not be made, or the exchange ran out of time. Told by the failure's type, never
+// by its words (a service's refusal that mentions a socket is still a refusal).
+bool isDroppedConnection(const std::exception_ptr &failure);
 
 // Reply readers: the "bookings" list decoded as bookings (DecodeError when it is
 // missing and `required`), or as room booking maps (missing: none).

@@ -2,12 +2,16 @@
 
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "platform/standard_folders.h"
 #include "platform/ui/file_opener.h"
 #include "providers/theme_provider.h"
+#include "services/api_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "utils/download_file.h"
+#include "utils/error_message.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QHBoxLayout>
@@ -91,13 +95,22 @@ QPushButton *Folha::optionButton(Option option) const
 
 } // namespace detail
 
-bool abrirIcsDoBooking(const QString &bookingId)
+QCoro::Task<std::optional<QString>> abrirIcsDoBooking(QPointer<QWidget> caller, QString bookingId)
 {
     try {
-        return FileOpener::instance()->openUrl(CalendarLinks::icsAddress(ApiConfig::baseUrl(), bookingId)).ok;
+        auto call = ApiService::instance().getBookingCalendarFile(bookingId);
+        const QByteArray file = co_await std::move(call);
+        // The user left the booking meanwhile (or signed out): nothing opens.
+        if (!caller)
+            co_return std::nullopt;
+        const QString path = writeNewFile(StandardFolders::instance()->temporary(),
+                                          QStringLiteral("orvela-") + bookingId + QStringLiteral(".ics"), file);
+        if (!FileOpener::instance()->openFile(path).ok)
+            co_return L10n::tr(QStringLiteral("Could not open the calendar file."));
     } catch (...) {
-        return false;
+        co_return mensagemDeErro(std::current_exception(), ServiceMessage::asItStands);
     }
+    co_return std::nullopt;
 }
 
 namespace {
@@ -142,10 +155,13 @@ QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString booking
             ToastNotification::show(where, L10n::tr(QStringLiteral("Could not open the calendar.")), ToastType::error);
         break;
     }
-    case detail::Folha::Ics:
-        if (!abrirIcsDoBooking(bookingId) && where)
-            ToastNotification::show(where, L10n::tr(QStringLiteral("Could not open the calendar file.")),
-                                    ToastType::error);
+    case detail::Folha::Ics: {
+        auto fetched = abrirIcsDoBooking(caller, bookingId);
+        const std::optional<QString> failure = co_await std::move(fetched);
+        QWidget *still = caller ? caller.data() : static_cast<QWidget *>(navigator.data());
+        if (failure && still)
+            ToastNotification::show(still, *failure, ToastType::error);
         break;
+    }
     }
 }

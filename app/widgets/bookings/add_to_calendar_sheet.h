@@ -3,7 +3,10 @@
 #include "services/bookings/calendar_links.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QPushButton;
 
@@ -13,8 +16,10 @@ class QPushButton;
 // over `context`'s window, which outlives the sheet.
 QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString bookingId, DadosDoCompromisso dados);
 
-// Hands the booking's ICS address to the system; false when it refused or failed.
-bool abrirIcsDoBooking(const QString &bookingId);
+// Fetches the booking's ICS file with the session, writes it to the temporary folder and
+// hands it to the system, while `caller` is still shown. Gives the user's text of a
+// failure (the service's refusal, the transport, the system refusing the file).
+QCoro::Task<std::optional<QString>> abrirIcsDoBooking(QPointer<QWidget> caller, QString bookingId);
 
 namespace detail {
 

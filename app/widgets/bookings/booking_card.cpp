@@ -20,7 +20,7 @@ BookingCard::BookingCard(const Booking &booking, std::function<void()> onTap, QW
     }
     buildRow(QStringLiteral("info_outline"), booking.companyName(), badge, colour,
              BookingReview::bookingCardWhen(booking));
-    auto *stepper = new BookingStatusStepper(booking.status(), dark(), this);
+    auto *stepper = BookingStatusStepper::continuing(booking.id(), booking.status(), dark(), this);
     // Named by the booking, so a card never animates from another booking's status.
     stepper->setObjectName(QStringLiteral("stepper_") + booking.id());
     setStepRow(stepper);

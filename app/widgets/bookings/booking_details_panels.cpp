@@ -2,19 +2,23 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "services/bookings/attachment_rules.h"
 #include "services/booking/engagement_options.h"
 #include "services/booking/fit_rules.h"
 #include "utils/absolute_url.h"
 #include "utils/file_utils.h"
 #include "utils/url_encoding.h"
 #include "widgets/badges/access_badge.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -477,9 +481,11 @@ AttachmentTile::AttachmentTile(const QString &address, bool dark, QNetworkAccess
 
 void AttachmentTile::fetch(QNetworkAccessManager *net)
 {
-    const QUrl url = UrlEncoding::toUrl(getAbsoluteUrl(_address));
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
+    // Only from the service itself, and only up to the cap: the requester wrote the list.
+    const auto address = Attachments::serviceAddress(_address);
+    if (!address)
         return;
+    const QUrl url = *address;
     _state = State::loading;
     _spin = new QVariantAnimation(this);
     _spin->setStartValue(0.0);
@@ -491,8 +497,14 @@ void AttachmentTile::fetch(QNetworkAccessManager *net)
         update();
     });
     _spin->start();
-    QNetworkReply *reply = net->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = net->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 got, qint64 total) {
+        if (got > Attachments::kMaxPictureBytes || total > Attachments::kMaxPictureBytes) {
+            reply->abort();
+            return;
+        }
         _received = got;
         _total = total;
         update();
@@ -500,7 +512,7 @@ void AttachmentTile::fetch(QNetworkAccessManager *net)
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         QImage image;
-        if (reply->error() == QNetworkReply::NoError)
+        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= Attachments::kMaxPictureBytes)
             image.loadFromData(reply->readAll());
         _spin->stop();
         _picture = image;
@@ -658,6 +670,11 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
     setObjectName(QStringLiteral("badgeCarousel"));
     setStyleSheet(QStringLiteral("#badgeCarousel{border:1px solid %1;border-radius:12px;}").arg(border(dark).name()));
     const bool many = badges.size() > 1;
+    setAccessibleName(L10n::tr(QStringLiteral("Access Badges")));
+    if (many) {
+        // The arrow keys turn the pages once the carousel has focus.
+        setFocusPolicy(Qt::StrongFocus);
+    }
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 14, 16, 14);
     auto *head = new QHBoxLayout;
@@ -670,7 +687,7 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
                      12, QFont::Normal, grey(dark));
     sub->setObjectName(QStringLiteral("badgeSubtitle"));
     titles->addWidget(sub);
-    auto *openButton = new QPushButton(many ? QStringLiteral("Open all badges") : L10n::tr(QStringLiteral("Open badge")), this);
+    auto *openButton = new QPushButton(many ? L10n::tr(QStringLiteral("Open all badges")) : L10n::tr(QStringLiteral("Open badge")), this);
     openButton->setObjectName(QStringLiteral("openBadges"));
     openButton->setAccessibleName(openButton->text());
     openButton->setFlat(true);
@@ -735,9 +752,63 @@ void BadgeCarousel::setPage(int page)
     page = std::clamp(page, 0, count() - 1);
     if (page == _page)
         return;
+    const int direction = page > _page ? 1 : -1;
     _page = page;
     sync();
+    slideIn(direction);
     Q_EMIT pageChanged(page);
+}
+
+void BadgeCarousel::slideIn(int direction)
+{
+    // The new badge slides in from the side it comes from (none under reduced motion).
+    QPointer<QWidget> page = _pages->currentWidget();
+    if (!page)
+        return;
+    const int width = _pages->width();
+    Motion::run(page, kSlideMs, double(direction * width), 0.0, Motion::easeOutCubic(), [page](double x) {
+        if (page)
+            page->move(int(x), page->y());
+    });
+}
+
+void BadgeCarousel::keyPressEvent(QKeyEvent *event)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (event->key()) {
+    case Qt::Key_Left: setPage(_page + (rtl ? 1 : -1)); break;
+    case Qt::Key_Right: setPage(_page + (rtl ? -1 : 1)); break;
+    case Qt::Key_Home: setPage(0); break;
+    case Qt::Key_End: setPage(count() - 1); break;
+    default: QFrame::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void BadgeCarousel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && count() > 1) {
+        _dragStart = event->position();
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void BadgeCarousel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_dragStart || event->button() != Qt::LeftButton) {
+        QFrame::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF moved = event->position() - *_dragStart;
+    _dragStart.reset();
+    // A mostly horizontal drag: leftwards shows the next badge, as a swipe does.
+    if (std::abs(moved.x()) >= kSwipeDistance && std::abs(moved.x()) > std::abs(moved.y())) {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        setPage(_page + ((moved.x() < 0) != rtl ? 1 : -1));
+    }
+    event->accept();
 }
 
 void BadgeCarousel::sync()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "models/booking.h"
 #include "services/badges/badge_rules.h"
 #include "services/bookings/booking_details_rules.h"
@@ -139,6 +141,9 @@ public:
     int page() const { return _page; }
     int count() const { return int(_badges.size()); }
     void setPage(int page);
+    // A horizontal drag longer than this turns the page.
+    static inline constexpr int kSwipeDistance = 40;
+    static inline constexpr int kSlideMs = 250;
 
 Q_SIGNALS:
     void pageChanged(int page);
@@ -146,12 +151,17 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void sync();
+    void slideIn(int direction);
 
     QList<BadgeInfo> _badges;
     int _page = 0;
+    std::optional<QPointF> _dragStart;
     QStackedWidget *_pages = nullptr;
     QPushButton *_prev = nullptr;
     QPushButton *_next = nullptr;

@@ -4,6 +4,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -213,6 +214,18 @@ BookingStatusStepper::BookingStatusStepper(BookingStatus status, bool dark, QWid
     : StepRow(BookingReview::bookingSteps(status), dark, parent), _status(status)
 {
     setObjectName(QStringLiteral("bookingStatusStepper"));
+}
+
+BookingStatusStepper *BookingStatusStepper::continuing(const QString &bookingId, BookingStatus status, bool dark,
+                                                      QWidget *parent)
+{
+    // Keyed by the booking, so a stepper never blends from another booking's status.
+    static QHash<QString, BookingStatus> shownLast;
+    const auto before = shownLast.constFind(bookingId);
+    auto *stepper = new BookingStatusStepper(before != shownLast.constEnd() ? *before : status, dark, parent);
+    shownLast.insert(bookingId, status);
+    stepper->setStatus(status);
+    return stepper;
 }
 
 void BookingStatusStepper::setStatus(BookingStatus status)

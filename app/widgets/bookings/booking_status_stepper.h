@@ -71,6 +71,11 @@ class BookingStatusStepper : public StepRow
     Q_OBJECT
 public:
     BookingStatusStepper(BookingStatus status, bool dark, QWidget *parent = nullptr);
+    // A stepper for one booking that continues from the status this booking's stepper
+    // showed last (in a list card or the details), so a list or a drawer that builds its
+    // rows again still shows the change blend instead of jumping to the new status.
+    static BookingStatusStepper *continuing(const QString &bookingId, BookingStatus status, bool dark,
+                                            QWidget *parent = nullptr);
     void setStatus(BookingStatus status);
     BookingStatus status() const { return _status; }
 

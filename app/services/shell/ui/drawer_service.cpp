@@ -462,11 +462,13 @@ QCoro::Task<QVariant> DrawerService::openDrawer(QWidget *context, DrawerType typ
     _tipoAberto.reset();
     _paramsAbertos.clear();
 
-    // Writing the address rebuilds the page that asked, so the asking page counts as
-    // still there while the location is the one the drawer wrote; a user who went
-    // elsewhere meanwhile stays there.
-    const bool stillThere =
-        ctx || (navigator && address && navigator->currentLocation() == Location::parse(*address).toString());
+    // The page under the drawer is still there while the location is the one the drawer
+    // wrote (a list page takes the address in place; another may have been rebuilt by
+    // it); a user who went elsewhere meanwhile, also to a page pushed over the asking
+    // one, stays there.
+    const bool stillThere = address
+        ? navigator && navigator->currentLocation() == Location::parse(*address).toString()
+        : bool(ctx);
     if (updateUrl && navigator && stillThere)
         navigateToBaseRoute(navigator, type);
     co_return result;

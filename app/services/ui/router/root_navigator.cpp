@@ -2,6 +2,7 @@
 
 #include "widgets/common/overlay_dialogs.h"
 #include "services/ui/router/retranslatable_page.h"
+#include "services/ui/router/route_values_page.h"
 
 #include "services/navigation_service.h"
 #include "services/ui/router/focus_discipline.h"
@@ -156,6 +157,20 @@ KeyedShell *RootNavigator::topShellForCurrentKey() const
     return nullptr;
 }
 
+bool RootNavigator::retargetTop(KeyedShell *shell, const Target &target) const
+{
+    if (!shell || target.tooManyRedirects || !target.route || !target.match)
+        return false;
+    ShellPageArea *area = shell->pageArea();
+    auto *page = dynamic_cast<RouteValuesPage *>(area->topPage());
+    if (!page || matchOnly(area->topLocation()).route != target.route)
+        return false;
+    if (!page->takeRouteValues(*target.match))
+        return false;
+    area->retargetTop(target.location);
+    return true;
+}
+
 void RootNavigator::adopt(QWidget *widget)
 {
     widget->setProperty("routedPage", true);
@@ -212,7 +227,9 @@ void RootNavigator::go(const QString &location)
             _entries = {_entries.last()};
             changedRoot(RootChange::Replace);
         }
-        shell->pageArea()->setPage(target.location, buildPage(target));
+        // The same list page under a drawer's address stays the page it was.
+        if (shell->pageArea()->pages().size() != 1 || !retargetTop(shell, target))
+            shell->pageArea()->setPage(target.location, buildPage(target));
     } else {
         const QList<Entry> old = std::exchange(_entries, {});
         for (const Entry &e : old)
@@ -260,7 +277,8 @@ void RootNavigator::replace(const QString &location)
     const QString before = currentLocation();
     const Target target = resolve(location);
     if (KeyedShell *shell = target.inShell() ? topShellForCurrentKey() : nullptr) {
-        shell->pageArea()->replaceTop(target.location, buildPage(target));
+        if (!retargetTop(shell, target))
+            shell->pageArea()->replaceTop(target.location, buildPage(target));
     } else {
         if (!_entries.isEmpty())
             retire(_entries.takeLast().widget);

@@ -98,6 +98,9 @@ private:
     KeyedShell *buildShell();
     Entry buildEntry(const Target &target);
     KeyedShell *topShellForCurrentKey() const;
+    // Hands the target's query values to the shell's top page when it shows the same
+    // route and takes them in place; false when a page must be built.
+    bool retargetTop(KeyedShell *shell, const Target &target) const;
     void adopt(QWidget *widget);
     void retire(QWidget *widget);
     void stackTop();

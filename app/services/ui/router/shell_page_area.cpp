@@ -197,6 +197,15 @@ bool ShellPageArea::popPage()
     return true;
 }
 
+void ShellPageArea::retargetTop(const Location &location)
+{
+    if (_pages.isEmpty())
+        return;
+    _pages.last().location = location;
+    if (QWidget *page = _pages.last().widget)
+        page->setProperty("routeLocation", location.toString());
+}
+
 void ShellPageArea::rebuildPage(int index, QWidget *page)
 {
     if (index < 0 || index >= _pages.size())

@@ -33,6 +33,8 @@ public:
     bool popPage();
     // Swaps the top page (cross-fade).
     void replaceTop(const Location &location, QWidget *page);
+    // The top page stays and now stands for `location` (same route, new query values).
+    void retargetTop(const Location &location);
     // Swaps a page in place, without a transition (used for rebuilds).
     void rebuildPage(int index, QWidget *page);
 
