@@ -1,5 +1,6 @@
 // The badges screen of a booking: title, carousel and page line, the four actions with
 // the platform's print and share layers faked, and the access badge's own actions.
+#include "app_start.h"
 #include "badges/badge_fakes.h"
 #include "config/guest_pages_config.h"
 #include "l10n/l10n.h"
@@ -7,10 +8,13 @@
 #include "support/standin_fixture.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/common/theme.h"
+#include "utils/error_message.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -30,6 +34,12 @@ Booking bookingWith(const QJsonArray &attendees, bool withOrganisation = true)
 
 const QJsonObject kAnn{{"id", "a-1"}, {"shortCode", "AN1"}, {"name", "Ann Marie One"}, {"email", "a@x.example"}};
 const QJsonObject kBen{{"id", "a-2"}, {"name", "Ben Two"}, {"email", "b@x.example"}, {"role", "Guest"}};
+
+// The toast text of a local failure: the one error function's words for it.
+QString failureText(const char *prefix, const char *what)
+{
+    return L10n::trArgs(prefix, {mensagemDeErro(std::runtime_error(what), ServiceMessage::asItStands)});
+}
 
 QStringList toastsOn(QWidget *w)
 {
@@ -164,8 +174,8 @@ private Q_SLOTS:
         run(screen->printCurrent());
         run(screen->downloadCurrent());
         const QStringList toasts = toastsOn(screen);
-        QCOMPARE(toasts.count(QStringLiteral("Could not print badges: printer on fire")), 2);
-        QCOMPARE(toasts.count(QStringLiteral("Could not export badges: disk full")), 2);
+        QCOMPARE(toasts.count(failureText("Could not print badges: %s", "printer on fire")), 2);
+        QCOMPARE(toasts.count(failureText("Could not export badges: %s", "disk full")), 2);
         QVERIFY(!screen->isBusy());
     }
 
@@ -200,8 +210,72 @@ private Q_SLOTS:
 
         share->fail = true;
         QTest::mouseClick(badge->findChild<QPushButton *>("badgeCopyButton"), Qt::LeftButton);
-        QVERIFY(toastsOn(badge).contains(QStringLiteral("Error copying link: clipboard busy")));
+        QVERIFY(toastsOn(badge).contains(failureText("Error copying link: %s", "clipboard busy")));
         qunsetenv("ORVELA_PUBLIC_WEB_URL");
+    }
+
+    // The system print dialog: cancelling it, or the dialog going without an answer,
+    // leaves the screen ready again; the screen going (sign-out) closes its dialog, so
+    // nobody prints the previous user's badges.
+    void printDialogEndsEveryWay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("dialog destroyed") << "destroy";
+        QTest::newRow("screen closed") << "screen";
+    }
+    void printDialogEndsEveryWay()
+    {
+        QFETCH(QString, how);
+        DocumentPrinter::setInstance(nullptr); // the system layer
+        QPointer<BadgesScreen> screen = open(bookingWith({kAnn, kBen}));
+        bool done = false;
+        AppStart::runDetached([](QPointer<BadgesScreen> s, bool *flag) -> QCoro::Task<void> {
+            auto printing = s->printCurrent();
+            co_await std::move(printing);
+            *flag = true;
+        }(screen, &done));
+        QPointer<QPrintDialog> dialog;
+        QTRY_VERIFY((dialog = window->findChild<QPrintDialog *>(QStringLiteral("documentPrintDialog"))));
+        QVERIFY(screen->isBusy());
+        if (how == u"cancel")
+            dialog->reject();
+        else if (how == u"destroy")
+            delete dialog.data();
+        else
+            delete screen.data();
+        QTRY_VERIFY(done);
+        QTRY_VERIFY(!dialog);
+        if (screen) {
+            QVERIFY(!screen->isBusy());
+            QVERIFY(screen->findChild<QPushButton *>("badgesPrint")->isEnabled());
+            QVERIFY(!screen->findChild<QWidget *>("badgesProgress")->isVisible());
+        }
+    }
+
+    // A tap on the badge opens the full-screen view once; taps on the badge inside it do
+    // nothing, and a tap on its background closes it.
+    void fullScreenBadgeTaps()
+    {
+        BadgesScreen *screen = open(bookingWith({kAnn}));
+        AccessBadge *badge = screen->badges().first();
+        QTest::qWait(0);
+        QTest::mouseClick(badge, Qt::LeftButton, {}, badge->rect().center());
+        const auto views = [this] { return window->findChildren<ModalOverlay *>(QStringLiteral("badgeFullScreen")); };
+        QTRY_COMPARE(views().size(), 1);
+        QPointer<ModalOverlay> view = views().first();
+        view->resize(window->size());
+        auto *copy = view->findChild<AccessBadge *>(QStringLiteral("badgeFullScreenCard"));
+        QVERIFY(copy);
+        QVERIFY(!copy->opensFullScreen());
+        QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
+        QTest::qWait(10);
+        QCOMPARE(views().size(), 1);
+        QVERIFY(!view->isClosing());
+        // The background: the layer's own corner, beside the badge.
+        QWidget *backdrop = view->card();
+        QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(4, backdrop->height() / 2));
+        QTRY_VERIFY(!view || view->isClosing());
     }
 };
 

@@ -18,6 +18,7 @@
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/reason_dialog.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/toast_notification.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -86,6 +88,21 @@ class TestRoomsScreens : public QObject
         for (const auto &r : fx->server().receivedRequests())
             n += r.path().startsWith(QStringLiteral("/api/rooms/availability/"));
         return n;
+    }
+
+    // A drag down from the top of `w`, past the pull threshold, and let go.
+    static void pullDown(QWidget *w)
+    {
+        const QPoint start(w->width() / 2, 120);
+        auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QWidget *target = w->childAt(at) ? w->childAt(at) : w;
+            QMouseEvent mapped(type, target->mapFrom(w, at), w->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &mapped);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int dy = 10; dy <= 2 * PullToRefresh::kThreshold + 40; dy += 10)
+            send(QEvent::MouseMove, start + QPoint(0, dy), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPoint(0, 2 * PullToRefresh::kThreshold + 40), Qt::NoButton);
     }
 
     template<typename T>
@@ -313,6 +330,97 @@ private Q_SLOTS:
         QCOMPARE(done.constFirst().constFirst().toBool(), false);
         QVERIFY(!details->isBusy());
         QVERIFY(SnackBar::current(details)->message().startsWith(QStringLiteral("Error: ")));
+    }
+
+    void detailsRenderAgainLeavesNothingBehind()
+    {
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("marco.manager"), reviewtest::passwordOf(*service, QStringLiteral("marco.manager"))));
+        session->signIn(QStringLiteral("MANAGER"));
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [] {}));
+        QTRY_VERIFY(!details->isLoading());
+        const QString approve = QStringLiteral("action_%1").arg(int(Rooms::Action::Approve));
+        const auto count = [details](const QString &name) { return int(details->findChildren<QWidget *>(name).size()); };
+        QCOMPARE(count(approve), 1);
+        const int sections = count(QStringLiteral("detailSection"));
+        QVERIFY(sections >= 3);
+
+        // A language change renders again: one set of sections and one step row.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(details, &change);
+        QCOMPARE(count(QStringLiteral("detailSection")), sections);
+        QCOMPARE(count(QStringLiteral("detailsSteps")), 1);
+        QCOMPARE(count(approve), 1);
+
+        // The person who booked it takes the seat: the manager's buttons are gone, not
+        // merely covered, so nothing can send an approval any more.
+        runTask(auth->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
+        QTRY_COMPARE(count(approve), 0);
+        QCOMPARE(count(QStringLiteral("detailSection")), sections);
+        QCOMPARE(int(details->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^action_"))).size()),
+                 int(details->actions().size()));
+    }
+
+    void managerCancelNeedsAReason()
+    {
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00", true);
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("marco.manager"), reviewtest::passwordOf(*service, QStringLiteral("marco.manager"))));
+        session->signIn(QStringLiteral("MANAGER"));
+        bool closed = false;
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [&] { closed = true; }));
+        QTRY_VERIFY(!details->isLoading());
+        QVERIFY(details->actionButton(Rooms::Action::Cancel));
+        details->actionButton(Rooms::Action::Cancel)->click();
+        QTRY_VERIFY(shown<ReasonDialog>());
+        auto *dialog = shown<ReasonDialog>();
+        // Without a reason nothing is sent.
+        QVERIFY(!dialog->confirmButton()->isEnabled() || (dialog->confirmButton()->click(), shown<ReasonDialog>() == dialog));
+        QVERIFY(!closed);
+        dialog->field()->setPlainText(QStringLiteral("The room is needed for an audit"));
+        QTRY_VERIFY(dialog->confirmButton()->isEnabled());
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(closed);
+        const auto now = reviewtest::object(reviewtest::call(*service, "GET", "/api/rooms/" + rb["id"].toString().toUtf8(), {},
+                                                             reviewtest::signIn(*service, "marco.manager")));
+        QCOMPARE(now["status"].toString(), QStringLiteral("CANCELLED"));
+        QCOMPARE(now["cancellationReason"].toString(), QStringLiteral("The room is needed for an audit"));
+    }
+
+    // The error views of the rooms and the agenda say "pull down to refresh": a pull
+    // does, and F5 does too.
+    void errorViewsReloadByPullAndF5()
+    {
+        signInAs("marco.manager", "MANAGER");
+        fx->server().scriptNextReply("GET", "/api/rooms/availability/" + day,
+                                     standin::HttpResponse::json(500, QJsonObject{{"message", "down"}}));
+        auto *rooms = show(new RoomsScreen(false));
+        QTRY_VERIFY(!rooms->isLoading());
+        QVERIFY(rooms->error());
+        QVERIFY(rooms->findChild<QLabel *>("roomsErrorText")->isVisible());
+        QVERIFY(rooms->pullToRefresh());
+        pullDown(rooms);
+        QTRY_VERIFY(!rooms->isLoading() && !rooms->error());
+        const int before = availabilityRequests();
+        rooms->setFocus();
+        QTest::keyClick(rooms, Qt::Key_F5);
+        QTRY_COMPARE(availabilityRequests(), before + 1);
+        QTRY_VERIFY(!rooms->isLoading());
+        delete rooms;
+
+        auto *agenda = show(new AgendaScreen(session.get()));
+        QTRY_VERIFY(!agenda->isLoading());
+        fx->server().clearReceivedRequests();
+        agenda->setFocus();
+        QTest::keyClick(agenda, Qt::Key_F5);
+        QTRY_VERIFY(!fx->server().receivedRequests().isEmpty());
+        QTRY_VERIFY(!agenda->isLoading());
+        fx->server().clearReceivedRequests();
+        pullDown(agenda);
+        QTRY_VERIFY(!fx->server().receivedRequests().isEmpty());
     }
 
     void agendaFollowsTheChannel()

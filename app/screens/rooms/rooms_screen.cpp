@@ -11,6 +11,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/rooms/room_booking_form.h"
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/rooms/rooms_ui.h"
@@ -27,6 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUrl>
@@ -175,6 +178,14 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
     scroll->setWidget(_gridPage);
     _stack->addWidget(scroll);
 
+    // The error view asks for a pull, the cards allow one: both reload with the spinner.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    _pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); },
+                              [this] { loadAvailability(true); });
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { loadAvailability(true); });
+
     _timer = new QTimer(this);
     _timer->setInterval(kRefreshMs);
     connect(_timer, &QTimer::timeout, this, &RoomsScreen::refreshTick);
@@ -265,6 +276,9 @@ QCoro::Task<void> RoomsScreen::runLoad()
             for (const QJsonValue &s : entry.toObject().value(QStringLiteral("bookedSlots")).toArray()) {
                 if (!s.isObject())
                     throw std::runtime_error("slot is not a map");
+                // Times outside one day would be looped over by the card figures.
+                if (!Rooms::validSlot(s.toObject()))
+                    throw std::runtime_error("slot times are not inside one day");
                 daySlots << s.toObject();
             }
             bySlots.insert(room.toString(), daySlots);

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace BadgePaint;
 using Cores::cor;
 
@@ -58,8 +60,28 @@ QPushButton *actionButton(const QString &objectName, const QString &icon, bool f
     return b;
 }
 
+// The layer of the full-screen view under its controls: it fills the window, so a tap
+// on it is a tap on the background, which closes the view.
+class FullScreenBackdrop : public QWidget
+{
+public:
+    explicit FullScreenBackdrop(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
 // The full-screen view: the badge as large as the window allows over a dark barrier,
-// a close button, and share and print at the bottom.
+// a close button, and share and print at the bottom. Taps on the badge do nothing; a
+// tap on the background closes the view.
 class BadgeFullScreen : public ModalOverlay
 {
 public:
@@ -69,7 +91,7 @@ public:
     {
         setObjectName(QStringLiteral("badgeFullScreen"));
         setAccessibleName(L10n::tr("Access badge"));
-        auto *card = new QWidget;
+        auto *card = new FullScreenBackdrop([this] { closeWith(); });
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(20, 12, 20, 12);
         auto *top = new QHBoxLayout;
@@ -86,6 +108,7 @@ public:
         column->addLayout(top);
         m_copy = new AccessBadge(source->badge(), source->isDark(), false, card);
         m_copy->setObjectName(QStringLiteral("badgeFullScreenCard"));
+        m_copy->setOpensFullScreen(false);
         column->addWidget(m_copy, 1);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
@@ -326,9 +349,30 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
     p.restore();
 }
 
+void AccessBadge::setOpensFullScreen(bool opens)
+{
+    m_opensFullScreen = opens;
+    setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void AccessBadge::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the card belongs to the card; one beside it goes to what lies behind
+    // (the full-screen view's background closes the view).
+    if (cardRect().contains(event->position()))
+        event->accept();
+    else
+        event->ignore();
+}
+
 void AccessBadge::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && cardRect().contains(event->position())) {
+    if (!cardRect().contains(event->position())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->button() == Qt::LeftButton && m_opensFullScreen) {
         Q_EMIT tapped();
         abrirEmTelaCheia(this);
     }

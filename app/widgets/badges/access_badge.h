@@ -33,6 +33,9 @@ public:
     static void paintCard(QPainter &painter, const BadgeInfo &badge, bool dark);
 
     void abrirEmTelaCheia(QWidget *context);
+    // Whether a tap on the card opens the full-screen view (not for the copy inside it).
+    void setOpensFullScreen(bool opens);
+    bool opensFullScreen() const { return m_opensFullScreen; }
     QCoro::Task<void> handleShare();
     void handleCopyLink();
     // Prints this badge through the platform's print dialog; failures show a toast.
@@ -52,6 +55,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -63,6 +67,7 @@ private:
     BadgeInfo m_badge;
     bool m_dark;
     bool m_showActions;
+    bool m_opensFullScreen = true;
     QWidget *m_actions = nullptr;
     QPushButton *m_share = nullptr;
     QPushButton *m_copy = nullptr;
