@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -205,8 +206,22 @@ private Q_SLOTS:
         QTest::mouseClick(badge->findChild<QPushButton *>("badgeShareButton"), Qt::LeftButton);
         QCOMPARE(share->texts, QStringList{QStringLiteral("Orvela Access Ticket\nAnn Marie One - Harbour Group\n"
                                                           "https://guests.example/b/AN1")});
-        run(badge->handlePrint());
-        QCOMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
+        // Print goes through the preview of both sides: its close prints nothing,
+        // "Print now" prints the badge.
+        const auto preview = [this] { return window->findChild<QWidget *>(QStringLiteral("badgePrintPreview")); };
+        AppStart::runDetached(badge->handlePrint());
+        QTRY_VERIFY(preview());
+        QVERIFY(preview()->findChild<AccessBadge *>(QStringLiteral("badgePreviewFront")));
+        QVERIFY(preview()->findChild<QWidget *>(QStringLiteral("badgeBackSide")));
+        preview()->findChild<QToolButton *>(QStringLiteral("badgePreviewClose"))->click();
+        QTRY_VERIFY(!preview() || !preview()->isVisible());
+        QTest::qWait(50);
+        QVERIFY(printer->jobs.isEmpty());
+        QTRY_VERIFY(!preview());
+        AppStart::runDetached(badge->handlePrint());
+        QTRY_VERIFY(preview());
+        preview()->findChild<QPushButton *>(QStringLiteral("badgePrintNow"))->click();
+        QTRY_COMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
 
         share->fail = true;
         QTest::mouseClick(badge->findChild<QPushButton *>("badgeCopyButton"), Qt::LeftButton);

@@ -31,6 +31,8 @@ public:
 
     // The card's own drawing at 1:1 in a 400 x 462 box at the painter's origin.
     static void paintCard(QPainter &painter, const BadgeInfo &badge, bool dark);
+    // The back side (brand, office and the visitor instructions) in the same box.
+    static void paintBackCard(QPainter &painter, bool dark);
 
     void abrirEmTelaCheia(QWidget *context);
     // Whether a tap on the card opens the full-screen view (not for the copy inside it).
@@ -38,7 +40,8 @@ public:
     bool opensFullScreen() const { return m_opensFullScreen; }
     QCoro::Task<void> handleShare();
     void handleCopyLink();
-    // Prints this badge through the platform's print dialog; failures show a toast.
+    // Opens the print preview (both sides); its "Print now" prints this badge through
+    // the platform's print dialog. Failures show a toast.
     QCoro::Task<void> handlePrint();
 
     // The one-page document and its print job.
