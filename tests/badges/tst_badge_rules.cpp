@@ -4,6 +4,7 @@
 #include "models/booking.h"
 #include "services/badges/badge_rules.h"
 #include "services/badges/event_invite_rules.h"
+#include "services/badges/guest_links.h"
 #include "services/badges/qr_code.h"
 
 #include <QJsonArray>
@@ -196,6 +197,32 @@ private Q_SLOTS:
         QCOMPARE(BadgeRules::batchFileName(acdc), QStringLiteral("badges-AC-DC Holdings-2026-03-10.pdf"));
         QCOMPARE(BadgeRules::currentBadgeFileName(QStringLiteral("Ana/Bea Cruz")), QStringLiteral("badge-Ana-Bea-Cruz.pdf"));
         QCOMPARE(BadgeRules::guestBadgeFileName(QStringLiteral("Ana\\Bea")), QStringLiteral("orvela-badge-ana-bea.pdf"));
+    }
+
+    // Guest links the app is started with: only the three public pages, one segment.
+    void guestLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("route"); // empty: not a guest link
+        QTest::newRow("web badge link") << "https://guests.example/b/K7Q2" << "/b/K7Q2";
+        QTest::newRow("event link") << "https://guests.example/e/day-1" << "/e/day-1";
+        QTest::newRow("attendee page") << "/attendee/a-1" << "/attendee/a-1";
+        QTest::newRow("app scheme") << "orvela://b/K7Q2" << "/b/K7Q2";
+        QTest::newRow("code encoded") << "https://g.example/b/a%20b%3F" << "/b/a%20b%3F";
+        QTest::newRow("trailing slash") << "https://g.example/b/K7Q2/" << "/b/K7Q2";
+        QTest::newRow("other page") << "https://g.example/app/users" << "";
+        QTest::newRow("more segments") << "https://g.example/b/K7Q2/x" << "";
+        QTest::newRow("no code") << "https://g.example/b/" << "";
+        QTest::newRow("other scheme") << "file:///b/K7Q2" << "";
+        QTest::newRow("option") << "--verbose" << "";
+    }
+    void guestLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, route);
+        QCOMPARE(GuestLinks::routeFor(link).value_or(QString()), route);
+        QCOMPARE(GuestLinks::routeFromArguments({QStringLiteral("orvela"), QStringLiteral("-x"), link}).value_or(QString()),
+                 route);
     }
 
     void firstWord_data()

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -74,7 +75,11 @@ class TestBadgesScreen : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { AppTheme::installFonts(); }
+    void initTestCase()
+    {
+        AppTheme::installFonts();
+        Motion::setScale(0); // animations end at once unless a test times them
+    }
     void init()
     {
         L10n::setLanguage(QStringLiteral("en"));
@@ -126,6 +131,21 @@ private Q_SLOTS:
         QCOMPARE(share->fileNames, QStringList{QStringLiteral("badge-Ben-Two.pdf")});
         QTest::keyClick(screen, Qt::Key_Right); // past the last page stays on it
         QCOMPARE(screen->currentIndex(), 1);
+    }
+
+    // Pages slide to the new one (220 ms) and the dots follow (200 ms).
+    void carouselSlides()
+    {
+        Motion::setScale(1);
+        BadgesScreen *screen = open(bookingWith({kAnn, kBen}));
+        QTest::keyClick(screen, Qt::Key_Right);
+        QCOMPARE(screen->currentIndex(), 1);
+        QVERIFY(screen->slidePosition() < 1.0);
+        QVERIFY(screen->dotPosition() < 1.0);
+        QTRY_COMPARE(screen->slidePosition(), 1.0);
+        QTRY_COMPARE(screen->dotPosition(), 1.0);
+        QVERIFY(screen->badges()[1]->width() > screen->badges()[0]->width());
+        Motion::setScale(0);
     }
 
     void allBadgesUseTheOrganisation_data()
@@ -287,6 +307,24 @@ private Q_SLOTS:
         QTest::qWait(10);
         QCOMPARE(views().size(), 1);
         QVERIFY(!view->isClosing());
+        // The copy zooms up to four times and pans no further than its edges.
+        for (int i = 0; i < 40; ++i) {
+            QWheelEvent wheel(copy->rect().center(), copy->mapToGlobal(copy->rect().center()), {}, QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(copy, &wheel);
+        }
+        QCOMPARE(copy->zoom(), AccessBadge::kMaxZoom);
+        QTest::mousePress(copy, Qt::LeftButton, {}, copy->rect().center());
+        QMouseEvent drag(QEvent::MouseMove, QPointF(copy->rect().center()) + QPointF(5000, 5000), copy->mapToGlobal(QPointF(copy->rect().center())),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(copy, &drag);
+        QTest::mouseRelease(copy, Qt::LeftButton, {}, copy->rect().center());
+        QVERIFY(copy->pan().x() > 0 && copy->pan().x() < 5000);
+        QVERIFY(copy->pan().y() > 0 && copy->pan().y() < 5000);
+        QCOMPARE(views().size(), 1);
+        QTest::mouseDClick(copy, Qt::LeftButton, {}, copy->rect().center());
+        QCOMPARE(copy->zoom(), 1.0);
+        QCOMPARE(copy->pan(), QPointF());
         // The background: the layer's own corner, beside the badge.
         QWidget *backdrop = view->card();
         QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(4, backdrop->height() / 2));

@@ -151,7 +151,10 @@ private Q_SLOTS:
         auto *accept = gate->findChild<QPushButton *>("imageRightsAccept");
         QTest::mouseClick(accept, Qt::LeftButton);
         QVERIFY(!accept->isEnabled()); // saving: a second click cannot send again
+        QCOMPARE(accept->text(), QStringLiteral("Saving…"));
+        QVERIFY(gate->findChild<QWidget *>("imageRightsSpinner")->isVisibleTo(gate));
         QTRY_VERIFY(!gate->isSaving());
+        QVERIFY(!gate->findChild<QWidget *>("imageRightsSpinner")->isVisibleTo(gate));
         QCOMPARE(screen->view(), View::gate);
         QCOMPARE(gate->errorMessage(), QStringLiteral("Could not save it. Check your connection and try again."));
         QVERIFY(accept->isEnabled());

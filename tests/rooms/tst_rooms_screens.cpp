@@ -26,6 +26,7 @@
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/rooms/rooms_ui.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -261,6 +262,28 @@ private Q_SLOTS:
         const auto slot = screen->slotsForRoom(RoomType::BRIEFING_ROOM).constFirst();
         QCOMPARE(slot["startTime"].toString(), QStringLiteral("19:30"));
         QCOMPARE(slot["purpose"].toString(), QStringLiteral("Partner sync"));
+    }
+
+    void quickFillOnlyForTheDeveloper()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->quickFill()); // no developer account is configured
+        screen->showBookingForm(RoomType::AGILE_SPACE);
+        QTRY_VERIFY(shown<RoomBookingForm>());
+        auto *form = shown<RoomBookingForm>();
+        QVERIFY(!form->quickFillButton()->isVisibleTo(form));
+        form->fillMockData();
+        QVERIFY(form->purposeField()->toPlainText().isEmpty());
+        const int start = form->startMinute();
+        form->setQuickFill(true);
+        QVERIFY(form->quickFillButton()->isVisibleTo(form));
+        form->quickFillButton()->click();
+        QCOMPARE(form->purposeField()->toPlainText(), QStringLiteral("Team sync to plan the next visit"));
+        QCOMPARE(form->attendeesField()->text(), QStringLiteral("4"));
+        QCOMPARE(form->verticalField()->currentData().toString(), Rooms::verticalCodes().value(0));
+        QCOMPARE(form->startMinute(), start);
     }
 
     void detailsActionsByRole_data()

@@ -3,9 +3,13 @@
 #include "app_start.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
 #include "services/rooms/room_rules.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "utils/quick_fill.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -423,6 +427,14 @@ void RoomsScreen::showRoomDetail(RoomType room)
     }(this, std::move(builder), std::move(o)));
 }
 
+bool RoomsScreen::quickFill() const
+{
+    RootNavigator *nav = rootNavigatorOf(const_cast<RoomsScreen *>(this));
+    auto *auth = nav ? qobject_cast<AuthProvider *>(nav->session()) : nullptr;
+    const auto user = auth ? auth->currentUser() : std::nullopt;
+    return quickFillEnabled(user ? std::optional<QString>(user->email()) : std::nullopt);
+}
+
 void RoomsScreen::showBookingForm(RoomType room)
 {
     const QDate day = _selectedDay;
@@ -437,12 +449,13 @@ void RoomsScreen::showBookingForm(RoomType room)
             const bool ok = co_await std::move(sent);
             co_return ok;
         };
-        if (flow)
-            return new RoomBookingForm(room, day, dk, submit, [self, room] {
-                if (self)
-                    self->showRoomDetail(room);
-            }, L10n::trArgs("Step %s of %s", {3, 3}));
-        return new RoomBookingForm(room, day, dk, submit);
+        RoomBookingForm *form = flow ? new RoomBookingForm(room, day, dk, submit, [self, room] {
+                                                 if (self)
+                                                     self->showRoomDetail(room);
+                                             }, L10n::trArgs("Step %s of %s", {3, 3}))
+                                           : new RoomBookingForm(room, day, dk, submit);
+        form->setQuickFill(self && self->quickFill());
+        return form;
     };
     AdaptivePanelOptions o;
     o.backgroundColor = Qt::transparent;

@@ -56,6 +56,8 @@ public:
     // Opens the room's day panel and the booking form as the cards and the panel do.
     void showRoomDetail(RoomType room);
     void showBookingForm(RoomType room);
+    // Whether the signed-in user is the developer account (the form's sample-data button).
+    bool quickFill() const;
     // Sends a booking; true when the service took it.
     QCoro::Task<bool> submitBooking(QJsonObject booking);
 

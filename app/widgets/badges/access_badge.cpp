@@ -18,6 +18,11 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
+#include <QKeyEvent>
+#include <QGestureEvent>
+#include <QPinchGesture>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -30,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 using namespace BadgePaint;
@@ -116,6 +122,7 @@ public:
         m_copy = new AccessBadge(source->badge(), source->isDark(), false, card);
         m_copy->setObjectName(QStringLiteral("badgeFullScreenCard"));
         m_copy->setOpensFullScreen(false);
+        m_copy->setZoomable(true);
         column->addWidget(m_copy, 1);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
@@ -360,8 +367,53 @@ QRectF AccessBadge::cardRect() const
 
 void AccessBadge::resizeEvent(QResizeEvent *)
 {
+    clampPan();
     if (m_actions)
         m_actions->setGeometry(0, height() - kActionsHeight, width(), kActionsHeight);
+}
+
+QRectF AccessBadge::shownCardRect() const
+{
+    const QRectF r = cardRect();
+    const QPointF centre = r.center() + m_pan;
+    const QSizeF size = r.size() * m_zoom;
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void AccessBadge::setZoomable(bool zoomable)
+{
+    m_zoomable = zoomable;
+    setFocusPolicy(zoomable ? Qt::StrongFocus : Qt::NoFocus);
+    if (zoomable)
+        grabGesture(Qt::PinchGesture);
+    setZoom(1.0);
+}
+
+void AccessBadge::setZoom(double zoom, const QPointF &anchor)
+{
+    const double next = std::clamp(zoom, 1.0, kMaxZoom);
+    if (anchor.x() >= 0 && m_zoom > 0) {
+        // The point under the anchor stays under it.
+        const QPointF centre = cardRect().center() + m_pan;
+        m_pan += (anchor - centre) * (1 - next / m_zoom);
+    }
+    m_zoom = next;
+    clampPan();
+    update();
+}
+
+void AccessBadge::clampPan()
+{
+    if (m_zoom <= 1.0) {
+        m_pan = {};
+        return;
+    }
+    // The card may move until its edge meets the widget's edge, no further.
+    const QSizeF shown = cardRect().size() * m_zoom;
+    const double maxX = std::max(0.0, (shown.width() - width()) / 2 + std::abs(cardRect().center().x() - width() / 2.0));
+    const double maxY = std::max(0.0, (shown.height() - height()) / 2 + std::abs(cardRect().center().y() - height() / 2.0));
+    m_pan.setX(std::clamp(m_pan.x(), -maxX, maxX));
+    m_pan.setY(std::clamp(m_pan.y(), -maxY, maxY));
 }
 
 void AccessBadge::paintEvent(QPaintEvent *)
@@ -369,7 +421,7 @@ void AccessBadge::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r = cardRect();
+    const QRectF r = shownCardRect();
     p.translate(r.topLeft());
     p.scale(r.width() / kCardWidth, r.height() / kCardHeight);
     paintCard(p, m_badge, m_dark);
@@ -501,15 +553,87 @@ void AccessBadge::mousePressEvent(QMouseEvent *event)
 {
     // A press on the card belongs to the card; one beside it goes to what lies behind
     // (the full-screen view's background closes the view).
-    if (cardRect().contains(event->position()))
+    if (shownCardRect().contains(event->position())) {
         event->accept();
-    else
+        if (m_zoomable && event->button() == Qt::LeftButton)
+            m_dragFrom = event->position();
+    } else {
         event->ignore();
+    }
+}
+
+void AccessBadge::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragFrom || m_zoom <= 1.0) {
+        event->ignore();
+        return;
+    }
+    m_pan += event->position() - *m_dragFrom;
+    m_dragFrom = event->position();
+    clampPan();
+    update();
+}
+
+void AccessBadge::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_zoomable && shownCardRect().contains(event->position())) {
+        setZoom(m_zoom > 1.0 ? 1.0 : 2.0, event->position());
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void AccessBadge::wheelEvent(QWheelEvent *event)
+{
+    if (!m_zoomable) {
+        event->ignore();
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        setZoom(m_zoom * std::pow(1.0015, delta), event->position());
+    event->accept();
+}
+
+void AccessBadge::keyPressEvent(QKeyEvent *event)
+{
+    if (m_zoomable && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)) {
+        setZoom(m_zoom * 1.25);
+    } else if (m_zoomable && event->key() == Qt::Key_Minus) {
+        setZoom(m_zoom / 1.25);
+    } else if (m_zoomable && event->key() == Qt::Key_0) {
+        setZoom(1.0);
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool AccessBadge::event(QEvent *event)
+{
+    if (m_zoomable && event->type() == QEvent::Gesture) {
+        if (auto *pinch = static_cast<QPinchGesture *>(static_cast<QGestureEvent *>(event)->gesture(Qt::PinchGesture))) {
+            setZoom(m_zoom * pinch->scaleFactor(), mapFromGlobal(pinch->centerPoint()));
+            event->accept();
+            return true;
+        }
+    }
+    if (m_zoomable && event->type() == QEvent::NativeGesture) {
+        auto *native = static_cast<QNativeGestureEvent *>(event);
+        if (native->gestureType() == Qt::ZoomNativeGesture) {
+            setZoom(m_zoom * (1 + native->value()), native->position());
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void AccessBadge::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!cardRect().contains(event->position())) {
+    m_dragFrom.reset();
+    if (!shownCardRect().contains(event->position())) {
         event->ignore();
         return;
     }
