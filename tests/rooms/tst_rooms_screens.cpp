@@ -5,12 +5,14 @@
 #include "app_start.h"
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
+#include "models/booking.h"
 #include "providers/auth_provider.h"
 #include "router/fake_session.h"
 #include "screens/rooms/agenda_screen.h"
 #include "screens/rooms/room_booking_details_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "services/api_service.h"
+#include "services/navigation_service.h"
 #include "services/rooms/room_rules.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -48,6 +50,19 @@ QDateTime fixedNow()
         d = d.addDays(1);
     return QDateTime(d, QTime(10, 10));
 }
+
+// Records where the app was sent.
+class RecordingNavigator : public QObject, public Navigator
+{
+public:
+    QStringList went;
+    void go(const QString &location) override { went << location; }
+    void push(const QString &location) override { went << location; }
+    void pop() override {}
+    void replace(const QString &location) override { went << location; }
+    QString currentLocation() const override { return went.value(went.size() - 1); }
+    void refresh() override {}
+};
 
 } // namespace
 
@@ -444,6 +459,33 @@ private Q_SLOTS:
         fx->server().clearReceivedRequests();
         pullDown(agenda);
         QTRY_VERIFY(!fx->server().receivedRequests().isEmpty());
+    }
+
+    // A tap on an agenda card opens the booking where the viewer works on it: a
+    // requester in their bookings, a reviewer in the approvals queue.
+    void agendaTapRoutes_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("requester") << "USER" << "/app/my-bookings?bookingId=b%2F1";
+        QTest::newRow("manager") << "MANAGER" << "/app/pending?bookingId=b%2F1";
+        QTest::newRow("admin") << "ADMIN" << "/app/pending?bookingId=b%2F1";
+    }
+    void agendaTapRoutes()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, route);
+        RecordingNavigator recorder;
+        NavigationService::instance().attach(&recorder, &recorder);
+        session->signIn(role);
+        auto *agenda = show(new AgendaScreen(session.get()));
+        const Booking b = Booking::fromJson(QJsonObject{
+            {"id", "b/1"}, {"date", "2026-03-10T00:00:00.000Z"}, {"startTime", "09:00"}, {"status", "APPROVED"},
+            {"companyName", "Live Co"}, {"duration", "TWO_HOURS"}, {"createdAt", "2025-01-01T10:00:00.000Z"},
+            {"updatedAt", "2025-01-01T10:00:00.000Z"}});
+        agenda->onBookingTap(b);
+        QCOMPARE(recorder.went, QStringList{route});
+        delete agenda;
     }
 
     void agendaFollowsTheChannel()
