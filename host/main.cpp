@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     SingleInstanceGuard guard;
     if (!guard.tryAcquire()) {
         // Another copy runs: it brings its window forward, this start ends.
-        // The arguments of this start are dropped, as nothing reads them.
+        // The arguments of this start are dropped: a guest link opens on a first start only.
         guard.handOver();
         return 0;
     }

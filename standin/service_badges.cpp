@@ -4,7 +4,9 @@
 #include "service_modules.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace standin::detail {
 
@@ -241,6 +243,23 @@ void loadSeed(ServiceState &s, const QJsonObject &seed)
 }
 
 } // namespace
+
+QString newAttendeeShortCode(const ServiceState &s)
+{
+    // No 0/O, 1/I/L or U: guests type the code from paper.
+    static const QString kAlphabet = QStringLiteral("23456789ABCDEFGHJKMNPQRSTVWXYZ");
+    QSet<QString> taken;
+    for (const QJsonObject &b : s.bookings)
+        for (const QJsonValue &a : b.value(QStringLiteral("attendees")).toArray())
+            taken.insert(a.toObject().value(QStringLiteral("shortCode")).toString().toUpper());
+    for (;;) {
+        QString code;
+        for (int i = 0; i < 10; ++i)
+            code += kAlphabet[int(QRandomGenerator::system()->bounded(quint32(kAlphabet.size())))];
+        if (!taken.contains(code))
+            return code;
+    }
+}
 
 RouteModule badgesModule()
 {

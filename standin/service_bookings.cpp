@@ -1,4 +1,5 @@
 #include "booking_requests.h"
+#include "service_modules.h"
 #include "service_state.h"
 
 #include <QJsonArray>
@@ -82,8 +83,10 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
                 if (att.value(QStringLiteral("name")).toString().trimmed().isEmpty()
                     || att.value(QStringLiteral("email")).toString().trimmed().isEmpty())
                     return QStringLiteral("Every attendee needs a name and an e-mail");
+                if (att.value(QStringLiteral("name")).toString().size() > kAttendeeNameMax)
+                    return QStringLiteral("An attendee's name holds at most %1 characters").arg(kAttendeeNameMax);
                 QJsonObject clean{{QStringLiteral("id"), s.nextId(QStringLiteral("a-"))},
-                                  {QStringLiteral("shortCode"), ServiceState::randomHex(2).toUpper()},
+                                  {QStringLiteral("shortCode"), newAttendeeShortCode(s)},
                                   {QStringLiteral("name"), att.value(QStringLiteral("name")).toString()},
                                   {QStringLiteral("email"), att.value(QStringLiteral("email")).toString()}};
                 for (const char *opt : {"role", "position"})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <variant>
+
 // Route groups of the stand-in, one per feature of the service. A feature adds its
 // own file (service_<feature>.cpp) with a module, and one line to the table in
 // service_modules.cpp; the dispatcher and the seed loader find it there.
@@ -34,6 +36,11 @@ const QList<RouteModule> &routeModules();
 const RouteModule &calendarModule();
 // Guest invitations, the public guest pages and image-rights consent.
 RouteModule badgesModule();
+// A guest's short code for a new attendee: unique among every attendee the service
+// holds and long enough (ten letters of a 32-letter alphabet) not to be guessed.
+QString newAttendeeShortCode(const ServiceState &s);
+// The longest attendee name the service keeps (a badge prints it; the QR carries it).
+inline constexpr int kAttendeeNameMax = 120;
 const RouteModule &areasModule();
 RouteModule bookingReviewModule();
 const RouteModule &fitModule();
@@ -43,6 +50,13 @@ const RouteModule &stepsModule();
 RouteModule budgetModule();
 // Room availability, new room bookings and the owner's changes.
 RouteModule roomsModule();
+// A room booking the service makes itself (a published agenda block): approved at once,
+// refused (an error text) when the room is taken then or the times do not fit the day.
+// The rooms' availability shows it and new bookings of that time are refused.
+std::variant<QJsonObject, QString> placeRoomBooking(ServiceState &s, const QString &room, const QString &date,
+                                                    const QString &startTime, const QString &endTime,
+                                                    const QString &purpose, const QString &source,
+                                                    const UserRecord *by);
 // Per-area sign-off progress of one booking.
 RouteModule areaJourneyModule();
 // Ratings of each area of an engagement by the people who took part.

@@ -5,6 +5,7 @@
 #include "service_modules.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace standin::detail {
 
@@ -38,7 +39,9 @@ int minutes(const QString &hhmm)
 
 void emitRoom(ServiceState &s, const QString &type, const QJsonObject &rb)
 {
-    QStringList to{ownerOf(rb)};
+    QStringList to;
+    if (!ownerOf(rb).isEmpty())
+        to << ownerOf(rb);
     for (const UserRecord &u : std::as_const(s.users))
         if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
             to << u.id;
@@ -214,8 +217,16 @@ HttpResponse availability(ServiceState &s, const QString &date)
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("availability"), out}});
 }
 
+// Kiosk devices and support staff take no bookings of any kind, rooms included.
+bool mayBook(const Caller &c)
+{
+    return c.role() != u"KIOSK" && c.role() != u"SUPPORT";
+}
+
 HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
 {
+    if (!mayBook(c))
+        return errorReply(403, QStringLiteral("This account cannot book rooms"));
     const QString room = str(body, "room");
     if (!kCapacity.contains(room))
         return errorReply(400, QStringLiteral("Unknown room"));
@@ -323,6 +334,41 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
 }
 
 } // namespace
+
+std::variant<QJsonObject, QString> placeRoomBooking(ServiceState &s, const QString &room, const QString &date,
+                                                    const QString &startTime, const QString &endTime,
+                                                    const QString &purpose, const QString &source,
+                                                    const UserRecord *by)
+{
+    if (!kCapacity.contains(room))
+        return QStringLiteral("Unknown room");
+    const QJsonObject when{{QStringLiteral("room"), room},
+                           {QStringLiteral("date"), date.left(10)},
+                           {QStringLiteral("startTime"), startTime},
+                           {QStringLiteral("endTime"), endTime}};
+    if (auto bad = checkWhen(s, when, {}))
+        return QJsonDocument::fromJson(bad->body).object().value(QStringLiteral("error")).toString(
+            QStringLiteral("The room cannot be booked then"));
+    QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
+                   {QStringLiteral("room"), room},
+                   {QStringLiteral("date"), date.left(10)},
+                   {QStringLiteral("startTime"), startTime},
+                   {QStringLiteral("endTime"), endTime},
+                   {QStringLiteral("purpose"), purpose.trimmed().left(kPurposeMax)},
+                   {QStringLiteral("attendees"), 1},
+                   {QStringLiteral("capacity"), kCapacity.value(room)},
+                   {QStringLiteral("status"), QStringLiteral("APPROVED")},
+                   {QStringLiteral("source"), source},
+                   {QStringLiteral("createdAt"), s.nowText()},
+                   {QStringLiteral("updatedAt"), s.nowText()}};
+    if (by) {
+        rb.insert(QStringLiteral("bookedById"), by->id);
+        rb.insert(QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), by->id}, {QStringLiteral("name"), by->name}});
+    }
+    s.roomBookings << rb;
+    emitRoom(s, QStringLiteral("room_booking_created"), rb);
+    return rb;
+}
 
 RouteModule roomsModule()
 {

@@ -13,6 +13,8 @@ class TapeObject;
 class Attendee
 {
 public:
+    // The longest name the service keeps: a badge prints it and its QR code carries it.
+    static constexpr int kNameMax = 120;
     static Attendee fromJson(const QJsonObject &json);
     static Attendee fromJson(const json::TapeObject &json);
     // What a booking request sends: the service assigns "id" and "shortCode" itself.

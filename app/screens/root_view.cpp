@@ -5,6 +5,7 @@
 #include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "screens/rooms/room_booking_details_screen.h"
+#include "services/badges/guest_links.h"
 #include "widgets/notifications/notifications_drawer.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/profile/profile_drawer.h"
@@ -38,6 +39,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QCoreApplication>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -142,6 +144,10 @@ void RootView::showRoutedApp()
         stack->removeWidget(_waiting);
         _waiting->deleteLater();
     }
+    // A guest link the app was started with opens its public page (badge, attendee
+    // page or event invitation), signed in or not.
+    if (const auto route = GuestLinks::routeFromArguments(QCoreApplication::arguments()))
+        _router->go(*route);
 
     // The shortcut layer sits above every routed page and follows the active role:
     // Ctrl+K opens the palette, "?" the list of shortcuts, the rest navigate.

@@ -139,6 +139,10 @@ QList<Comando> todosOsComandos()
          kw({"chamado", "ticket", "ajuda", "help"})},
         {QStringLiteral(ORV_TR_NOOP("My watch")), QStringLiteral("/watch"),
          QStringLiteral("watch"), std::nullopt, {}, kw({"wear", "pulso", "watch"})},
+        // Guest-booking invitations: reviewers hand them out, so only they see the entry.
+        {QStringLiteral(ORV_TR_NOOP("Invitations")), QStringLiteral("/app/invitations"),
+         QStringLiteral("mail_outline"), std::nullopt, kGestao,
+         kw({"convite", "invite", "convidado", "guest", "token"})},
     };
 }
 

@@ -42,7 +42,7 @@ struct Comando
     QString rotuloTraduzido() const;
 };
 
-// The ten commands, always in the same order, as a new list.
+// The commands, always in the same order, as a new list.
 QList<Comando> todosOsComandos();
 
 // `todosOsComandos` kept for `papel`, in table order.

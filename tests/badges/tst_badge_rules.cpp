@@ -4,6 +4,8 @@
 #include "models/booking.h"
 #include "services/badges/badge_rules.h"
 #include "services/badges/event_invite_rules.h"
+#include "services/badges/guest_links.h"
+#include "services/badges/qr_code.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,6 +72,51 @@ private Q_SLOTS:
         QCOMPARE(BadgeRules::publicUrl("https://w.example", b), QStringLiteral("https://w.example/attendee/b-created"));
         b.shortCode = QStringLiteral("K7/Q2?");
         QCOMPARE(BadgeRules::publicUrl("https://w.example", b), QStringLiteral("https://w.example/b/K7%2FQ2%3F"));
+    }
+
+    // However long the service's texts are, the payload fits one QR symbol (2,953 bytes at
+    // level L) and still reads as JSON; a long name is shortened with an ellipsis.
+    void payloadAlwaysEncodes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("everyField");
+        QTest::newRow("short name kept") << QStringLiteral("Lena Ford") << false;
+        QTest::newRow("3,000 letters") << QString(3000, u'a') << false;
+        QTest::newRow("1,000 CJK characters") << QString(1000, QChar(0x4E2D)) << false;
+        QTest::newRow("emoji (two units each)") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(900) << false;
+        QTest::newRow("control characters (six bytes each)") << QString(2000, QChar(0x01)) << false;
+        QTest::newRow("every member at its limit") << QString(2000, QChar(0x4E2D)) << true;
+    }
+    void payloadAlwaysEncodes()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, everyField);
+        BadgeInfo b = lena();
+        b.name = name;
+        if (everyField) {
+            b.position = name;
+            b.company = name;
+            b.attendeeId = name;
+            b.startTime = name;
+        }
+        const QByteArray data = BadgeRules::badgeData(b);
+        QVERIFY2(data.size() <= 2953, QByteArray::number(data.size()).constData());
+        QrCode code;
+        try {
+            code = QrCode::encode(data);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(code.size() > 0);
+        const QJsonObject back = QJsonDocument::fromJson(data).object();
+        const QString shown = back.value("name").toString();
+        if (name.size() < 50) {
+            QCOMPARE(shown, name);
+        } else {
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(shown.chopped(1)));
+            QVERIFY(shown.size() > 60); // shortened, not emptied
+        }
     }
 
     void timesFromStartAndLength_data()
@@ -141,6 +188,41 @@ private Q_SLOTS:
         const Booking evil = bookingOf({{"organizationName", "a/../../b"}});
         QVERIFY(!BadgeRules::batchFileName(evil).contains(u'/'));
         QVERIFY(!BadgeRules::guestBadgeFileName(QStringLiteral("..\\x")).contains(u'\\'));
+    }
+
+    // A slash inside a name is part of the name: it is replaced, not read as a folder.
+    void slashInANameIsReplaced()
+    {
+        const Booking acdc = bookingOf({{"organizationName", "AC/DC Holdings"}});
+        QCOMPARE(BadgeRules::batchFileName(acdc), QStringLiteral("badges-AC-DC Holdings-2026-03-10.pdf"));
+        QCOMPARE(BadgeRules::currentBadgeFileName(QStringLiteral("Ana/Bea Cruz")), QStringLiteral("badge-Ana-Bea-Cruz.pdf"));
+        QCOMPARE(BadgeRules::guestBadgeFileName(QStringLiteral("Ana\\Bea")), QStringLiteral("orvela-badge-ana-bea.pdf"));
+    }
+
+    // Guest links the app is started with: only the three public pages, one segment.
+    void guestLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("route"); // empty: not a guest link
+        QTest::newRow("web badge link") << "https://guests.example/b/K7Q2" << "/b/K7Q2";
+        QTest::newRow("event link") << "https://guests.example/e/day-1" << "/e/day-1";
+        QTest::newRow("attendee page") << "/attendee/a-1" << "/attendee/a-1";
+        QTest::newRow("app scheme") << "orvela://b/K7Q2" << "/b/K7Q2";
+        QTest::newRow("code encoded") << "https://g.example/b/a%20b%3F" << "/b/a%20b%3F";
+        QTest::newRow("trailing slash") << "https://g.example/b/K7Q2/" << "/b/K7Q2";
+        QTest::newRow("other page") << "https://g.example/app/users" << "";
+        QTest::newRow("more segments") << "https://g.example/b/K7Q2/x" << "";
+        QTest::newRow("no code") << "https://g.example/b/" << "";
+        QTest::newRow("other scheme") << "file:///b/K7Q2" << "";
+        QTest::newRow("option") << "--verbose" << "";
+    }
+    void guestLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, route);
+        QCOMPARE(GuestLinks::routeFor(link).value_or(QString()), route);
+        QCOMPARE(GuestLinks::routeFromArguments({QStringLiteral("orvela"), QStringLiteral("-x"), link}).value_or(QString()),
+                 route);
     }
 
     void firstWord_data()

@@ -1,5 +1,6 @@
 // The badges screen of a booking: title, carousel and page line, the four actions with
 // the platform's print and share layers faked, and the access badge's own actions.
+#include "app_start.h"
 #include "badges/badge_fakes.h"
 #include "config/guest_pages_config.h"
 #include "l10n/l10n.h"
@@ -7,12 +8,17 @@
 #include "support/standin_fixture.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/common/theme.h"
+#include "utils/error_message.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -30,6 +36,12 @@ Booking bookingWith(const QJsonArray &attendees, bool withOrganisation = true)
 
 const QJsonObject kAnn{{"id", "a-1"}, {"shortCode", "AN1"}, {"name", "Ann Marie One"}, {"email", "a@x.example"}};
 const QJsonObject kBen{{"id", "a-2"}, {"name", "Ben Two"}, {"email", "b@x.example"}, {"role", "Guest"}};
+
+// The toast text of a local failure: the one error function's words for it.
+QString failureText(const char *prefix, const char *what)
+{
+    return L10n::trArgs(prefix, {mensagemDeErro(std::runtime_error(what), ServiceMessage::asItStands)});
+}
 
 QStringList toastsOn(QWidget *w)
 {
@@ -63,7 +75,11 @@ class TestBadgesScreen : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { AppTheme::installFonts(); }
+    void initTestCase()
+    {
+        AppTheme::installFonts();
+        Motion::setScale(0); // animations end at once unless a test times them
+    }
     void init()
     {
         L10n::setLanguage(QStringLiteral("en"));
@@ -117,6 +133,21 @@ private Q_SLOTS:
         QCOMPARE(screen->currentIndex(), 1);
     }
 
+    // Pages slide to the new one (220 ms) and the dots follow (200 ms).
+    void carouselSlides()
+    {
+        Motion::setScale(1);
+        BadgesScreen *screen = open(bookingWith({kAnn, kBen}));
+        QTest::keyClick(screen, Qt::Key_Right);
+        QCOMPARE(screen->currentIndex(), 1);
+        QVERIFY(screen->slidePosition() < 1.0);
+        QVERIFY(screen->dotPosition() < 1.0);
+        QTRY_COMPARE(screen->slidePosition(), 1.0);
+        QTRY_COMPARE(screen->dotPosition(), 1.0);
+        QVERIFY(screen->badges()[1]->width() > screen->badges()[0]->width());
+        Motion::setScale(0);
+    }
+
     void allBadgesUseTheOrganisation_data()
     {
         QTest::addColumn<bool>("withOrganisation");
@@ -164,8 +195,8 @@ private Q_SLOTS:
         run(screen->printCurrent());
         run(screen->downloadCurrent());
         const QStringList toasts = toastsOn(screen);
-        QCOMPARE(toasts.count(QStringLiteral("Could not print badges: printer on fire")), 2);
-        QCOMPARE(toasts.count(QStringLiteral("Could not export badges: disk full")), 2);
+        QCOMPARE(toasts.count(failureText("Could not print badges: %s", "printer on fire")), 2);
+        QCOMPARE(toasts.count(failureText("Could not export badges: %s", "disk full")), 2);
         QVERIFY(!screen->isBusy());
     }
 
@@ -195,13 +226,109 @@ private Q_SLOTS:
         QTest::mouseClick(badge->findChild<QPushButton *>("badgeShareButton"), Qt::LeftButton);
         QCOMPARE(share->texts, QStringList{QStringLiteral("Orvela Access Ticket\nAnn Marie One - Harbour Group\n"
                                                           "https://guests.example/b/AN1")});
-        run(badge->handlePrint());
-        QCOMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
+        // Print goes through the preview of both sides: its close prints nothing,
+        // "Print now" prints the badge.
+        const auto preview = [this] { return window->findChild<QWidget *>(QStringLiteral("badgePrintPreview")); };
+        AppStart::runDetached(badge->handlePrint());
+        QTRY_VERIFY(preview());
+        QVERIFY(preview()->findChild<AccessBadge *>(QStringLiteral("badgePreviewFront")));
+        QVERIFY(preview()->findChild<QWidget *>(QStringLiteral("badgeBackSide")));
+        preview()->findChild<QToolButton *>(QStringLiteral("badgePreviewClose"))->click();
+        QTRY_VERIFY(!preview() || !preview()->isVisible());
+        QTest::qWait(50);
+        QVERIFY(printer->jobs.isEmpty());
+        QTRY_VERIFY(!preview());
+        AppStart::runDetached(badge->handlePrint());
+        QTRY_VERIFY(preview());
+        preview()->findChild<QPushButton *>(QStringLiteral("badgePrintNow"))->click();
+        QTRY_COMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
 
         share->fail = true;
         QTest::mouseClick(badge->findChild<QPushButton *>("badgeCopyButton"), Qt::LeftButton);
-        QVERIFY(toastsOn(badge).contains(QStringLiteral("Error copying link: clipboard busy")));
+        QVERIFY(toastsOn(badge).contains(failureText("Error copying link: %s", "clipboard busy")));
         qunsetenv("ORVELA_PUBLIC_WEB_URL");
+    }
+
+    // The system print dialog: cancelling it, or the dialog going without an answer,
+    // leaves the screen ready again; the screen going (sign-out) closes its dialog, so
+    // nobody prints the previous user's badges.
+    void printDialogEndsEveryWay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("dialog destroyed") << "destroy";
+        QTest::newRow("screen closed") << "screen";
+    }
+    void printDialogEndsEveryWay()
+    {
+        QFETCH(QString, how);
+        DocumentPrinter::setInstance(nullptr); // the system layer
+        QPointer<BadgesScreen> screen = open(bookingWith({kAnn, kBen}));
+        bool done = false;
+        AppStart::runDetached([](QPointer<BadgesScreen> s, bool *flag) -> QCoro::Task<void> {
+            auto printing = s->printCurrent();
+            co_await std::move(printing);
+            *flag = true;
+        }(screen, &done));
+        QPointer<QPrintDialog> dialog;
+        QTRY_VERIFY((dialog = window->findChild<QPrintDialog *>(QStringLiteral("documentPrintDialog"))));
+        QVERIFY(screen->isBusy());
+        if (how == u"cancel")
+            dialog->reject();
+        else if (how == u"destroy")
+            delete dialog.data();
+        else
+            delete screen.data();
+        QTRY_VERIFY(done);
+        QTRY_VERIFY(!dialog);
+        if (screen) {
+            QVERIFY(!screen->isBusy());
+            QVERIFY(screen->findChild<QPushButton *>("badgesPrint")->isEnabled());
+            QVERIFY(!screen->findChild<QWidget *>("badgesProgress")->isVisible());
+        }
+    }
+
+    // A tap on the badge opens the full-screen view once; taps on the badge inside it do
+    // nothing, and a tap on its background closes it.
+    void fullScreenBadgeTaps()
+    {
+        BadgesScreen *screen = open(bookingWith({kAnn}));
+        AccessBadge *badge = screen->badges().first();
+        QTest::qWait(0);
+        QTest::mouseClick(badge, Qt::LeftButton, {}, badge->rect().center());
+        const auto views = [this] { return window->findChildren<ModalOverlay *>(QStringLiteral("badgeFullScreen")); };
+        QTRY_COMPARE(views().size(), 1);
+        QPointer<ModalOverlay> view = views().first();
+        view->resize(window->size());
+        auto *copy = view->findChild<AccessBadge *>(QStringLiteral("badgeFullScreenCard"));
+        QVERIFY(copy);
+        QVERIFY(!copy->opensFullScreen());
+        QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
+        QTest::qWait(10);
+        QCOMPARE(views().size(), 1);
+        QVERIFY(!view->isClosing());
+        // The copy zooms up to four times and pans no further than its edges.
+        for (int i = 0; i < 40; ++i) {
+            QWheelEvent wheel(copy->rect().center(), copy->mapToGlobal(copy->rect().center()), {}, QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(copy, &wheel);
+        }
+        QCOMPARE(copy->zoom(), AccessBadge::kMaxZoom);
+        QTest::mousePress(copy, Qt::LeftButton, {}, copy->rect().center());
+        QMouseEvent drag(QEvent::MouseMove, QPointF(copy->rect().center()) + QPointF(5000, 5000), copy->mapToGlobal(QPointF(copy->rect().center())),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(copy, &drag);
+        QTest::mouseRelease(copy, Qt::LeftButton, {}, copy->rect().center());
+        QVERIFY(copy->pan().x() > 0 && copy->pan().x() < 5000);
+        QVERIFY(copy->pan().y() > 0 && copy->pan().y() < 5000);
+        QCOMPARE(views().size(), 1);
+        QTest::mouseDClick(copy, Qt::LeftButton, {}, copy->rect().center());
+        QCOMPARE(copy->zoom(), 1.0);
+        QCOMPARE(copy->pan(), QPointF());
+        // The background: the layer's own corner, beside the badge.
+        QWidget *backdrop = view->card();
+        QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(4, backdrop->height() / 2));
+        QTRY_VERIFY(!view || view->isClosing());
     }
 };
 

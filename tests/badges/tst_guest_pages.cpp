@@ -5,12 +5,14 @@
 #include "badges/badge_fakes.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "utils/error_message.h"
 #include "platform/reduced_motion.h"
 #include "screens/badges/event_invite_screen.h"
 #include "screens/badges/image_rights_gate.h"
 #include "screens/badges/invite_screen.h"
 #include "services/api_service.h"
 #include "services/badges/guest_requests.h"
+#include "service_modules.h"
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
@@ -21,6 +23,8 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -147,7 +151,10 @@ private Q_SLOTS:
         auto *accept = gate->findChild<QPushButton *>("imageRightsAccept");
         QTest::mouseClick(accept, Qt::LeftButton);
         QVERIFY(!accept->isEnabled()); // saving: a second click cannot send again
+        QCOMPARE(accept->text(), QStringLiteral("Saving…"));
+        QVERIFY(gate->findChild<QWidget *>("imageRightsSpinner")->isVisibleTo(gate));
         QTRY_VERIFY(!gate->isSaving());
+        QVERIFY(!gate->findChild<QWidget *>("imageRightsSpinner")->isVisibleTo(gate));
         QCOMPARE(screen->view(), View::gate);
         QCOMPARE(gate->errorMessage(), QStringLiteral("Could not save it. Check your connection and try again."));
         QVERIFY(accept->isEnabled());
@@ -214,8 +221,12 @@ private Q_SLOTS:
         runTask(screen->printBadge());
         runTask(screen->downloadPdf());
         const QStringList toasts = toastsOn(screen);
-        QVERIFY2(toasts.contains(QStringLiteral("Could not print badges: printer on fire")), qPrintable(toasts.join('|')));
-        QVERIFY(toasts.contains(QStringLiteral("Could not export badges: disk full")));
+        // The toasts carry the one error function's words for each failure.
+        const auto failure = [](const char *prefix, const char *what) {
+            return L10n::trArgs(prefix, {mensagemDeErro(std::runtime_error(what), ServiceMessage::asItStands)});
+        };
+        QVERIFY2(toasts.contains(failure("Could not print badges: %s", "printer on fire")), qPrintable(toasts.join('|')));
+        QVERIFY(toasts.contains(failure("Could not export badges: %s", "disk full")));
         QVERIFY(!screen->isBusy());
         QVERIFY(screen->findChild<QPushButton *>("invitePrintButton")->isEnabled());
     }
@@ -238,6 +249,25 @@ private Q_SLOTS:
                 QVERIFY(r.header("Cookie").isEmpty());
     }
 
+    // A guest's link holds their short code: codes never repeat, and are too long and
+    // too random to reach another guest's badge by trying.
+    void shortCodesAreUniqueAndLong()
+    {
+        standin::detail::ServiceState s;
+        QJsonArray attendees{QJsonObject{{"id", "a-0"}, {"shortCode", "abcdefghjk"}}};
+        s.bookings << QJsonObject{{"id", "b-1"}, {"attendees", attendees}};
+        QSet<QString> seen{QStringLiteral("ABCDEFGHJK")};
+        const QRegularExpression shape(QStringLiteral("^[23456789ABCDEFGHJKMNPQRSTVWXYZ]{10}$"));
+        for (int i = 0; i < 500; ++i) {
+            const QString code = standin::detail::newAttendeeShortCode(s);
+            QVERIFY2(shape.match(code).hasMatch(), qPrintable(code));
+            QVERIFY2(!seen.contains(code), qPrintable(code));
+            seen.insert(code);
+            attendees.append(QJsonObject{{"id", QStringLiteral("a-%1").arg(i + 1)}, {"shortCode", code}});
+            s.bookings[0].insert("attendees", attendees);
+        }
+    }
+
     void eventFailures_data()
     {
         QTest::addColumn<int>("status");
@@ -246,7 +276,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("view");
         QTest::newRow("message names it") << 400 << QByteArray("{\"error\":\"Event not found\"}") << false
                                           << int(EventInviteScreen::View::notFound);
-        QTest::newRow("404 empty body") << 404 << QByteArray() << false << int(EventInviteScreen::View::notFound);
+        QTest::newRow("404 naming it") << 404 << QByteArray("{\"message\":\"Event not found\"}") << false
+                                       << int(EventInviteScreen::View::notFound);
+        // A bare 404 says nothing about the event: the page could not load it.
+        QTest::newRow("404 empty body") << 404 << QByteArray() << false << int(EventInviteScreen::View::failed);
         QTest::newRow("server error") << 500 << QByteArray("{\"error\":\"boom\"}") << false
                                       << int(EventInviteScreen::View::failed);
         QTest::newRow("unreadable body") << 200 << QByteArray("<html>") << false << int(EventInviteScreen::View::failed);

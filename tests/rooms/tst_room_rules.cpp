@@ -94,6 +94,9 @@ private slots:
         QTest::newRow("no minutes") << "14" << 14 << 0;
         QTest::newRow("letters") << "ab:cd" << 0 << 0;
         QTest::newRow("empty") << "" << 0 << 0;
+        QTest::newRow("hours past the day held at 24") << "99999:00" << 24 << 0;
+        QTest::newRow("minutes held at 59") << "10:75" << 10 << 59;
+        QTest::newRow("negative held at 0") << "-5:-3" << 0 << 0;
     }
     void times()
     {
@@ -123,6 +126,8 @@ private slots:
         QTest::newRow("whole day") << "08:00-20:00/A" << 0 << 100 << 1 << 0 << "%sh free" << Rooms::kRed;
         QTest::newRow("pending blocks nothing") << "08:00-20:00/P" << 12 << 0 << 0 << 1 << "Available" << Rooms::kGreen;
         QTest::newRow("beyond the day: no cap") << "06:00-21:00/A" << -3 << 125 << 1 << 0 << "%sh free" << Rooms::kRed;
+        // An end far past the day is held at 24:00: figures at once, no endless loop.
+        QTest::newRow("end of 99999:00") << "08:00-99999:00/A" << -4 << 133 << 1 << 0 << "%sh free" << Rooms::kRed;
     }
     void cardFigures()
     {
@@ -141,6 +146,49 @@ private slots:
         QCOMPARE(Rooms::countStatus(s, QStringLiteral("PENDING")), pending);
         QCOMPARE(Rooms::freeBadge(freeHours).text, badge);
         QCOMPARE(Rooms::freeBadge(freeHours).colour, badgeColour);
+    }
+
+    void slotsFromTheService_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "09:00" << "10:30" << true;
+        QTest::newRow("one-digit hour") << "9:00" << "10:00" << true;
+        QTest::newRow("ends at midnight") << "23:00" << "24:00" << true;
+        QTest::newRow("end past the day") << "08:00" << "99999:00" << false;
+        QTest::newRow("24:30") << "23:00" << "24:30" << false;
+        QTest::newRow("minute 60") << "09:60" << "10:00" << false;
+        QTest::newRow("end before start") << "11:00" << "10:00" << false;
+        QTest::newRow("missing end") << "09:00" << "" << false;
+        QTest::newRow("seconds") << "09:00:00" << "10:00" << false;
+    }
+    void slotsFromTheService()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(bool, valid);
+        QCOMPARE(Rooms::validSlot(QJsonObject{{"startTime", start}, {"endTime", end}, {"status", "APPROVED"}}), valid);
+    }
+
+    void countsFromTheService_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("shown"); // -1: no count
+        QTest::newRow("whole") << QJsonValue(12) << 12;
+        QTest::newRow("zero") << QJsonValue(0) << 0;
+        QTest::newRow("1e300") << QJsonValue(1e300) << -1;
+        QTest::newRow("negative") << QJsonValue(-3) << -1;
+        QTest::newRow("fraction") << QJsonValue(2.5) << -1;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("7")) << -1;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << -1;
+        QTest::newRow("above the limit") << QJsonValue(Rooms::kMaxCount + 1) << -1;
+    }
+    void countsFromTheService()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(int, shown);
+        QCOMPARE(Rooms::count(value).value_or(-1), shown);
     }
 
     void usageColourBands()

@@ -5,12 +5,14 @@
 #include "app_start.h"
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
+#include "models/booking.h"
 #include "providers/auth_provider.h"
 #include "router/fake_session.h"
 #include "screens/rooms/agenda_screen.h"
 #include "screens/rooms/room_booking_details_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "services/api_service.h"
+#include "services/navigation_service.h"
 #include "services/rooms/room_rules.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -18,6 +20,7 @@
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/reason_dialog.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/toast_notification.h"
@@ -25,10 +28,12 @@
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/rooms/rooms_ui.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -45,6 +50,19 @@ QDateTime fixedNow()
         d = d.addDays(1);
     return QDateTime(d, QTime(10, 10));
 }
+
+// Records where the app was sent.
+class RecordingNavigator : public QObject, public Navigator
+{
+public:
+    QStringList went;
+    void go(const QString &location) override { went << location; }
+    void push(const QString &location) override { went << location; }
+    void pop() override {}
+    void replace(const QString &location) override { went << location; }
+    QString currentLocation() const override { return went.value(went.size() - 1); }
+    void refresh() override {}
+};
 
 } // namespace
 
@@ -86,6 +104,21 @@ class TestRoomsScreens : public QObject
         for (const auto &r : fx->server().receivedRequests())
             n += r.path().startsWith(QStringLiteral("/api/rooms/availability/"));
         return n;
+    }
+
+    // A drag down from the top of `w`, past the pull threshold, and let go.
+    static void pullDown(QWidget *w)
+    {
+        const QPoint start(w->width() / 2, 120);
+        auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QWidget *target = w->childAt(at) ? w->childAt(at) : w;
+            QMouseEvent mapped(type, target->mapFrom(w, at), w->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &mapped);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int dy = 10; dy <= 2 * PullToRefresh::kThreshold + 40; dy += 10)
+            send(QEvent::MouseMove, start + QPoint(0, dy), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPoint(0, 2 * PullToRefresh::kThreshold + 40), Qt::NoButton);
     }
 
     template<typename T>
@@ -246,6 +279,28 @@ private Q_SLOTS:
         QCOMPARE(slot["purpose"].toString(), QStringLiteral("Partner sync"));
     }
 
+    void quickFillOnlyForTheDeveloper()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->quickFill()); // no developer account is configured
+        screen->showBookingForm(RoomType::AGILE_SPACE);
+        QTRY_VERIFY(shown<RoomBookingForm>());
+        auto *form = shown<RoomBookingForm>();
+        QVERIFY(!form->quickFillButton()->isVisibleTo(form));
+        form->fillMockData();
+        QVERIFY(form->purposeField()->toPlainText().isEmpty());
+        const int start = form->startMinute();
+        form->setQuickFill(true);
+        QVERIFY(form->quickFillButton()->isVisibleTo(form));
+        form->quickFillButton()->click();
+        QCOMPARE(form->purposeField()->toPlainText(), QStringLiteral("Team sync to plan the next visit"));
+        QCOMPARE(form->attendeesField()->text(), QStringLiteral("4"));
+        QCOMPARE(form->verticalField()->currentData().toString(), Rooms::verticalCodes().value(0));
+        QCOMPARE(form->startMinute(), start);
+    }
+
     void detailsActionsByRole_data()
     {
         QTest::addColumn<QString>("login");
@@ -313,6 +368,124 @@ private Q_SLOTS:
         QCOMPARE(done.constFirst().constFirst().toBool(), false);
         QVERIFY(!details->isBusy());
         QVERIFY(SnackBar::current(details)->message().startsWith(QStringLiteral("Error: ")));
+    }
+
+    void detailsRenderAgainLeavesNothingBehind()
+    {
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("marco.manager"), reviewtest::passwordOf(*service, QStringLiteral("marco.manager"))));
+        session->signIn(QStringLiteral("MANAGER"));
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [] {}));
+        QTRY_VERIFY(!details->isLoading());
+        const QString approve = QStringLiteral("action_%1").arg(int(Rooms::Action::Approve));
+        const auto count = [details](const QString &name) { return int(details->findChildren<QWidget *>(name).size()); };
+        QCOMPARE(count(approve), 1);
+        const int sections = count(QStringLiteral("detailSection"));
+        QVERIFY(sections >= 3);
+
+        // A language change renders again: one set of sections and one step row.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(details, &change);
+        QCOMPARE(count(QStringLiteral("detailSection")), sections);
+        QCOMPARE(count(QStringLiteral("detailsSteps")), 1);
+        QCOMPARE(count(approve), 1);
+
+        // The person who booked it takes the seat: the manager's buttons are gone, not
+        // merely covered, so nothing can send an approval any more.
+        runTask(auth->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
+        QTRY_COMPARE(count(approve), 0);
+        QCOMPARE(count(QStringLiteral("detailSection")), sections);
+        QCOMPARE(int(details->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^action_"))).size()),
+                 int(details->actions().size()));
+    }
+
+    void managerCancelNeedsAReason()
+    {
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00", true);
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("marco.manager"), reviewtest::passwordOf(*service, QStringLiteral("marco.manager"))));
+        session->signIn(QStringLiteral("MANAGER"));
+        bool closed = false;
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [&] { closed = true; }));
+        QTRY_VERIFY(!details->isLoading());
+        QVERIFY(details->actionButton(Rooms::Action::Cancel));
+        details->actionButton(Rooms::Action::Cancel)->click();
+        QTRY_VERIFY(shown<ReasonDialog>());
+        auto *dialog = shown<ReasonDialog>();
+        // Without a reason nothing is sent.
+        QVERIFY(!dialog->confirmButton()->isEnabled() || (dialog->confirmButton()->click(), shown<ReasonDialog>() == dialog));
+        QVERIFY(!closed);
+        dialog->field()->setPlainText(QStringLiteral("The room is needed for an audit"));
+        QTRY_VERIFY(dialog->confirmButton()->isEnabled());
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(closed);
+        const auto now = reviewtest::object(reviewtest::call(*service, "GET", "/api/rooms/" + rb["id"].toString().toUtf8(), {},
+                                                             reviewtest::signIn(*service, "marco.manager")));
+        QCOMPARE(now["status"].toString(), QStringLiteral("CANCELLED"));
+        QCOMPARE(now["cancellationReason"].toString(), QStringLiteral("The room is needed for an audit"));
+    }
+
+    // The error views of the rooms and the agenda say "pull down to refresh": a pull
+    // does, and F5 does too.
+    void errorViewsReloadByPullAndF5()
+    {
+        signInAs("marco.manager", "MANAGER");
+        fx->server().scriptNextReply("GET", "/api/rooms/availability/" + day,
+                                     standin::HttpResponse::json(500, QJsonObject{{"message", "down"}}));
+        auto *rooms = show(new RoomsScreen(false));
+        QTRY_VERIFY(!rooms->isLoading());
+        QVERIFY(rooms->error());
+        QVERIFY(rooms->findChild<QLabel *>("roomsErrorText")->isVisible());
+        QVERIFY(rooms->pullToRefresh());
+        pullDown(rooms);
+        QTRY_VERIFY(!rooms->isLoading() && !rooms->error());
+        const int before = availabilityRequests();
+        rooms->setFocus();
+        QTest::keyClick(rooms, Qt::Key_F5);
+        QTRY_COMPARE(availabilityRequests(), before + 1);
+        QTRY_VERIFY(!rooms->isLoading());
+        delete rooms;
+
+        auto *agenda = show(new AgendaScreen(session.get()));
+        QTRY_VERIFY(!agenda->isLoading());
+        fx->server().clearReceivedRequests();
+        agenda->setFocus();
+        QTest::keyClick(agenda, Qt::Key_F5);
+        QTRY_VERIFY(!fx->server().receivedRequests().isEmpty());
+        QTRY_VERIFY(!agenda->isLoading());
+        fx->server().clearReceivedRequests();
+        pullDown(agenda);
+        QTRY_VERIFY(!fx->server().receivedRequests().isEmpty());
+    }
+
+    // A tap on an agenda card opens the booking where the viewer works on it: a
+    // requester in their bookings, a reviewer in the approvals queue.
+    void agendaTapRoutes_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("requester") << "USER" << "/app/my-bookings?bookingId=b%2F1";
+        QTest::newRow("manager") << "MANAGER" << "/app/pending?bookingId=b%2F1";
+        QTest::newRow("admin") << "ADMIN" << "/app/pending?bookingId=b%2F1";
+    }
+    void agendaTapRoutes()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, route);
+        RecordingNavigator recorder;
+        NavigationService::instance().attach(&recorder, &recorder);
+        session->signIn(role);
+        auto *agenda = show(new AgendaScreen(session.get()));
+        const Booking b = Booking::fromJson(QJsonObject{
+            {"id", "b/1"}, {"date", "2026-03-10T00:00:00.000Z"}, {"startTime", "09:00"}, {"status", "APPROVED"},
+            {"companyName", "Live Co"}, {"duration", "TWO_HOURS"}, {"createdAt", "2025-01-01T10:00:00.000Z"},
+            {"updatedAt", "2025-01-01T10:00:00.000Z"}});
+        agenda->onBookingTap(b);
+        QCOMPARE(recorder.went, QStringList{route});
+        delete agenda;
     }
 
     void agendaFollowsTheChannel()

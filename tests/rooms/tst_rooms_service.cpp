@@ -2,6 +2,7 @@
 // overlaps and capacity on booking; who may approve, edit, move and cancel; the day's
 // availability; and the live events every change sends.
 #include "bookings/review_standin.h"
+#include "service_modules.h"
 
 #include <QtTest>
 
@@ -73,6 +74,70 @@ private slots:
         } else {
             QVERIFY(!object(r)["error"].toString().isEmpty() || !object(r)["message"].toString().isEmpty());
         }
+    }
+
+    // Kiosk devices and support staff take no bookings, rooms included.
+    void onlyBookingRolesBookRooms_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("status");
+        QTest::newRow("user") << "ueli.user" << 201;
+        QTest::newRow("manager") << "marco.manager" << 201;
+        QTest::newRow("support") << "sofia.support" << 403;
+        QTest::newRow("kiosk") << "kiosk.lobby" << 403;
+    }
+    void onlyBookingRolesBookRooms()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, status);
+        standin::StandinService service;
+        const QString token = signIn(service, login);
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(aheadWeekday(), "09:00", "10:00"), token).status, status);
+    }
+
+    // Bookings the service made itself (a published agenda's blocks) sit in the same
+    // store: the day shows them and nobody can book the room over them.
+    void agendaBookingsBlockTheRoom()
+    {
+        const QString day = aheadWeekday();
+        QJsonObject seed = standin::StandinService::demoSeed();
+        QJsonArray rooms = seed.value("roomBookings").toArray();
+        rooms.append(QJsonObject{{"id", "rb-agenda-1"}, {"room", "BRIEFING_ROOM"}, {"date", day + "T00:00:00.000Z"},
+                                 {"startTime", "09:30"}, {"endTime", "11:00"}, {"purpose", "Problem framing"},
+                                 {"status", "APPROVED"}, {"source", "agenda"}});
+        seed.insert("roomBookings", rooms);
+        standin::StandinService service(seed);
+        const QString user = signIn(service, "ueli.user");
+        const auto a = object(call(service, "GET", "/api/rooms/availability/" + day.toUtf8(), {}, user));
+        QJsonArray briefing;
+        for (const QJsonValue &entry : a["availability"].toArray())
+            if (entry["room"].toString() == u"BRIEFING_ROOM")
+                briefing = entry["bookedSlots"].toArray();
+        QCOMPARE(briefing.size(), 1);
+        QCOMPARE(briefing[0].toObject()["status"].toString(), QStringLiteral("APPROVED"));
+        QCOMPARE(briefing[0].toObject()["startTime"].toString(), QStringLiteral("09:30"));
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "10:00", "10:30"), user).status, 409);
+        QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "11:00", "11:30"), user).status, 201);
+    }
+
+    // The call a publisher makes: approved at once, refused over a taken time.
+    void placedBookingsAreApprovedAndExclusive()
+    {
+        standin::detail::ServiceState s;
+        const QString day = aheadWeekday();
+        const auto first = standin::detail::placeRoomBooking(s, "AGILE_SPACE", day, "13:00", "14:00", "Tour", "agenda", nullptr);
+        QVERIFY(std::holds_alternative<QJsonObject>(first));
+        QCOMPARE(std::get<QJsonObject>(first)["status"].toString(), QStringLiteral("APPROVED"));
+        QCOMPARE(s.roomBookings.size(), 1);
+        const auto clash = standin::detail::placeRoomBooking(s, "AGILE_SPACE", day, "13:30", "15:00", "Tour", "agenda", nullptr);
+        QVERIFY(std::holds_alternative<QString>(clash));
+        QCOMPARE(std::get<QString>(clash), QStringLiteral("The room is already booked at that time"));
+        QVERIFY(std::holds_alternative<QString>(
+            standin::detail::placeRoomBooking(s, "AGILE_SPACE", day, "19:30", "21:00", "Late", "agenda", nullptr)));
+        QVERIFY(std::holds_alternative<QString>(
+            standin::detail::placeRoomBooking(s, "BALLROOM", day, "09:00", "10:00", "x", "agenda", nullptr)));
+        QCOMPARE(s.roomBookings.size(), 1);
     }
 
     void overlapsAndAvailability()

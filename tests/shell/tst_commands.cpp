@@ -42,7 +42,7 @@ void TestCommands::tableOrderAndVisibility_data()
     QTest::addColumn<QString>("papel");
     QTest::addColumn<QStringList>("expected");
     const QStringList all = {"Book", "My Bookings", "Notifications", "My Area", "Pending",
-                             "Dashboard", "Agenda", "Users", "Support", "My watch"};
+                             "Dashboard", "Agenda", "Users", "Support", "My watch", "Invitations"};
     const QStringList few = {"Book", "My Bookings", "Notifications", "My Area", "Support",
                              "My watch"};
     QTest::newRow("ADMIN") << "ADMIN" << all;

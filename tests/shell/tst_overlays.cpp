@@ -525,10 +525,10 @@ void TestOverlays::paletteKeys()
     QApplication::setActiveWindow(win);
     auto *p = new CommandPalette(OverlayHost::of(win), comandosVisiveisPara(QStringLiteral("ADMIN")));
     QLineEdit *campo = p->campo();
-    QCOMPARE(p->visiveis().size(), 10);
+    QCOMPARE(p->visiveis().size(), 11);
     QCOMPARE(p->selecionado(), 0);
     QTest::keyClick(campo, Qt::Key_Up);
-    QCOMPARE(p->selecionado(), 9);
+    QCOMPARE(p->selecionado(), int(p->visiveis().size()) - 1); // wraps to the last row
     QTest::keyClick(campo, Qt::Key_Down);
     QCOMPARE(p->selecionado(), 0);
     QTest::keyClick(campo, Qt::Key_Down);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using Cores::cor;
 
@@ -50,15 +51,23 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = Cores::temaEscuro(this);
+        // Width and colour follow the dots' own position, which slides over 200 ms.
+        const double at = m_screen->dotPosition();
+        const auto weight = [at](int i) { return std::max(0.0, 1.0 - std::abs(i - at)); };
         qreal total = 0;
         for (int i = 0; i < m_count; ++i)
-            total += (i == m_screen->currentIndex() ? 18 : 6) + 6;
+            total += 6 + 12 * weight(i) + 6;
         qreal x = (width() - total) / 2 + 3;
+        const QColor idle = dark ? cor(0xFFFFFFFF, 0.24) : cor(0xFF000000, 0.26);
+        const QColor current(0xFF10B981);
         for (int i = 0; i < m_count; ++i) {
-            const bool current = i == m_screen->currentIndex();
-            const qreal w = current ? 18 : 6;
+            const double k = weight(i);
+            const qreal w = 6 + 12 * k;
+            QColor c;
+            c.setRgbF(idle.redF() + (current.redF() - idle.redF()) * k, idle.greenF() + (current.greenF() - idle.greenF()) * k,
+                      idle.blueF() + (current.blueF() - idle.blueF()) * k, idle.alphaF() + (current.alphaF() - idle.alphaF()) * k);
             p.setPen(Qt::NoPen);
-            p.setBrush(current ? QColor(0xFF10B981) : (dark ? cor(0xFFFFFFFF, 0.24) : cor(0xFF000000, 0.26)));
+            p.setBrush(c);
             p.drawRoundedRect(QRectF(x, 4, w, 6), 3, 3);
             x += w + 6;
         }
@@ -255,8 +264,11 @@ void BadgesScreen::layoutPages(double offsetPx)
     const double pageWidth = area.width() * kPageFactor;
     const double left = (area.width() - pageWidth) / 2;
     for (int i = 0; i < m_badges.size(); ++i) {
-        const double scale = i == m_index && offsetPx == 0 ? 1.0 : kSideScale;
-        const QRectF page(left + (i - m_index) * pageWidth + offsetPx, area.top() + 16, pageWidth, area.height() - 32);
+        // Pages sit at their distance from the sliding position; the one on it is full
+        // size, its neighbours shrink towards 0.93 as they move away.
+        const double distance = std::min(1.0, std::abs(i - m_slideAt));
+        const double scale = offsetPx == 0 ? 1.0 - (1.0 - kSideScale) * distance : kSideScale;
+        const QRectF page(left + (i - m_slideAt) * pageWidth + offsetPx, area.top() + 16, pageWidth, area.height() - 32);
         const QRectF inner = page.adjusted(8, 0, -8, 0);
         const QSizeF size(inner.width() * scale, inner.height() * scale);
         m_badges[i]->setGeometry(QRectF(inner.center() - QPointF(size.width() / 2, size.height() / 2), size).toRect());
@@ -272,6 +284,25 @@ void BadgesScreen::swipeTo(int index)
     index = std::clamp(index, 0, int(m_badges.size()) - 1);
     const bool changed = index != m_index;
     m_index = index;
+    // The pages slide to the new one over 220 ms, the dots over 200 ms.
+    if (m_slide)
+        m_slide->stop();
+    QPointer<BadgesScreen> self(this);
+    m_slide = Motion::run(this, 220, m_slideAt, index, QEasingCurve(QEasingCurve::OutCubic), [self](double v) {
+        if (!self)
+            return;
+        self->m_slideAt = v;
+        self->layoutPages();
+    });
+    if (m_dotSlide)
+        m_dotSlide->stop();
+    m_dotSlide = Motion::run(this, 200, m_dotPosition, index, QEasingCurve(QEasingCurve::InOutQuad), [self](double v) {
+        if (!self)
+            return;
+        self->m_dotPosition = v;
+        if (self->m_dots)
+            self->m_dots->update();
+    });
     layoutPages();
     retranslate();
     if (changed)
@@ -304,10 +335,13 @@ void BadgesScreen::mouseReleaseEvent(QMouseEvent *)
         ++target;
     else if (m_dragOffset > threshold)
         --target;
+    // The slide starts where the drag left the pages.
+    const double pageWidth = carouselRect().width() * kPageFactor;
+    if (pageWidth > 0)
+        m_slideAt = m_index - m_dragOffset / pageWidth;
     m_dragStart = -1;
     m_dragOffset = 0;
     swipeTo(target);
-    layoutPages();
 }
 
 bool BadgesScreen::eventFilter(QObject *watched, QEvent *event)

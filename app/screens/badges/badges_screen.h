@@ -13,6 +13,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class QVariantAnimation;
 
 // The badges of every attendee of one booking, one per page of a carousel whose
 // neighbours peek in, with printing and saving of the current badge or of all of them.
@@ -25,6 +26,9 @@ public:
     explicit BadgesScreen(Booking booking, QWidget *parent = nullptr);
 
     int currentIndex() const { return m_index; }
+    // Where the pages and the dots stand while they slide to the current page.
+    double slidePosition() const { return m_slideAt; }
+    double dotPosition() const { return m_dotPosition; }
     // What a swipe does: makes page `index` current (clamped).
     void swipeTo(int index);
     bool isBusy() const { return m_busy; }
@@ -61,6 +65,10 @@ private:
     QList<Attendee> m_attendees;
     QList<AccessBadge *> m_badges;
     int m_index = 0;
+    double m_slideAt = 0;
+    double m_dotPosition = 0;
+    QPointer<QVariantAnimation> m_slide;
+    QPointer<QVariantAnimation> m_dotSlide;
     bool m_busy = false;
     double m_dragStart = -1;
     double m_dragOffset = 0;

@@ -3,12 +3,14 @@
 #include "l10n/l10n.h"
 #include "services/badges/badge_rules.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/spinner.h"
 #include "widgets/common/theme.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -216,7 +218,19 @@ void ImageRightsGate::refresh()
     m_accept->setEnabled(!m_saving);
     m_decline->setEnabled(!m_saving);
     m_accept->setText(m_saving ? L10n::tr("Saving…") : L10n::tr("I agree, show my badge"));
-    m_accept->setIcon(m_saving ? QIcon() : QIcon(Icon::pixmap(QStringLiteral("check"), 20, Qt::white, 2.0)));
-    m_accept->setIconSize({20, 20});
+    // While saving, a white spinner stands where the check icon was.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    m_accept->setIcon(m_saving ? QIcon(blank) : QIcon(Icon::pixmap(QStringLiteral("check"), 20, Qt::white, 2.0)));
+    m_accept->setIconSize(m_saving ? QSize(16, 16) : QSize(20, 20));
     m_accept->setAccessibleName(m_accept->text());
+    if (!m_acceptSpinner) {
+        m_acceptSpinner = new Spinner(Qt::white, m_accept, 16);
+        m_acceptSpinner->setObjectName(QStringLiteral("imageRightsSpinner"));
+        m_acceptSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const int textWidth = m_accept->fontMetrics().horizontalAdvance(m_accept->text());
+    const int x = (m_accept->width() - (16 + 4 + textWidth)) / 2;
+    m_acceptSpinner->move(std::max(0, x), (m_accept->height() - 16) / 2);
+    m_acceptSpinner->setVisible(m_saving);
 }

@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QFrame;
+class Spinner;
 
 // The guest's consent to the use of their image, asked before the badge is shown.
 // "I agree" runs `onAccept`; a failure keeps the gate with an error box, so the guest
@@ -46,6 +47,7 @@ private:
     QFrame *m_errorBox = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_accept = nullptr;
+    Spinner *m_acceptSpinner = nullptr;
     QPushButton *m_decline = nullptr;
     QLabel *m_whyTitle = nullptr;
     QLabel *m_whyText = nullptr;

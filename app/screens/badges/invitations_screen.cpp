@@ -1,6 +1,8 @@
 #include "screens/badges/invitations_screen.h"
 #include "widgets/common/spinner.h"
 
+#include "app_start.h"
+
 #include "config/api_config.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
@@ -12,6 +14,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 
@@ -22,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -198,6 +203,18 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     m_body->addWidget(m_listPage);
 
     connect(m_retry, &QPushButton::clicked, this, [this] { loadInvitations(); });
+    // Pull the list (or its empty and error views) down, or press F5, to load it again.
+    QScrollBar *bar = m_listPage->verticalScrollBar();
+    m_pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); }, [this] {
+        if (!m_loading)
+            AppStart::runDetached(loadInvitations());
+    });
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] {
+        if (!m_loading)
+            AppStart::runDetached(loadInvitations());
+    });
     connect(m_new, &QPushButton::clicked, this, [this] { showCreateDialog(); });
     retranslate();
     loadInvitations();

@@ -15,6 +15,7 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class PullToRefresh;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -43,6 +44,8 @@ public:
     const QList<Invitation> &invitations() const { return m_invitations; }
 
     QCoro::Task<void> loadInvitations();
+    // Pull-to-refresh over the screen; F5 does the same.
+    PullToRefresh *pullToRefresh() const { return m_pull; }
     QCoro::Task<void> createInvitation(std::optional<QString> email);
     void copyInvitationLink(const Invitation &invitation);
     QCoro::Task<void> revokeInvitation(Invitation invitation);
@@ -78,4 +81,5 @@ private:
     QWidget *m_emptyPage = nullptr;
     QLabel *m_emptyLabel = nullptr;
     QScrollArea *m_listPage = nullptr;
+    PullToRefresh *m_pull = nullptr;
 };

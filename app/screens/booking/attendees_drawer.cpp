@@ -1,6 +1,7 @@
 #include "screens/booking/attendees_drawer.h"
 
 #include "l10n/l10n.h"
+#include "models/attendee.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/icon.h"
@@ -158,6 +159,7 @@ void AttendeesDrawer::appendRow(const Participante &p)
     cl->addLayout(head);
     r.name = new QLineEdit(p.name);
     r.name->setObjectName(QStringLiteral("attendeeName"));
+    r.name->setMaxLength(Attendee::kNameMax);
     capitalizeWords(r.name);
     r.nameField = new StepField(L10n::tr("Full name*"), r.name, card);
     cl->addWidget(r.nameField);

@@ -11,6 +11,7 @@
 #include "services/router/session_source.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/rooms/rooms_ui.h"
 
 #include <QEvent>
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -183,6 +186,11 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
     _listLayout->setContentsMargins(16, 16, 16, 16);
     _listLayout->setSpacing(0);
     scroll->setWidget(_list);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    _pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); }, [this] { loadMonth(_month); });
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { loadMonth(_month); });
     _stack->addWidget(scroll);
 
     auto &rt = RealtimeService::instance();

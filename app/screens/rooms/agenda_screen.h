@@ -18,6 +18,8 @@ class SessionSource;
 // The approved bookings of one month as a timeline of day cards, kept current by the
 // bookings channel. A tap leads to the booking in the user's own list, or, for staff,
 // in the approvals list.
+class PullToRefresh;
+
 class AgendaScreen : public QWidget
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     std::optional<QString> error() const { return _error; }
     // The days of the timeline, in the order shown.
     QList<QDate> shownDays() const;
+    // Pull-to-refresh over the screen (timeline and error view); F5 does the same.
+    PullToRefresh *pullToRefresh() const { return _pull; }
 
     void handleRealtimeBookingUpdate(const QJsonObject &booking);
     void handleRealtimeBookingDelete(const QString &id);
@@ -73,4 +77,5 @@ private:
     QLabel *_emptyText = nullptr;
     QWidget *_list = nullptr;
     QVBoxLayout *_listLayout = nullptr;
+    PullToRefresh *_pull = nullptr;
 };

@@ -100,7 +100,7 @@ RoomBookingDetailsScreen::RoomBookingDetailsScreen(QString roomBookingId, AuthPr
     setAccessibleName(L10n::tr("Room booking"));
     _content = new QVBoxLayout(this);
     _content->setContentsMargins(0, 0, 0, 16);
-    _content->setSpacing(12);
+    _content->setSpacing(0);
     if (_auth)
         connect(_auth, &AuthProvider::changed, this, &RoomBookingDetailsScreen::render);
     loadRoomBooking();
@@ -208,11 +208,19 @@ QWidget *RoomBookingDetailsScreen::section(const QString &title, const QList<std
 
 void RoomBookingDetailsScreen::render()
 {
-    while (QLayoutItem *item = _content->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
+    // Everything of the last render lives on one page widget, which goes as a whole:
+    // no old section, button or animated step row stays behind, shown or clickable.
+    if (_page) {
+        _page->hide();
+        _page->setParent(nullptr);
+        _page->deleteLater();
     }
+    _page = new QWidget(this);
+    _page->setObjectName(QStringLiteral("detailsPage"));
+    auto *page = new QVBoxLayout(_page);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(12);
+    _content->addWidget(_page, 1);
     _actionButtons.clear();
     _actions.clear();
     _steps = nullptr;
@@ -223,20 +231,20 @@ void RoomBookingDetailsScreen::render()
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumHeight(200);
         l->setStyleSheet(QStringLiteral("font-size: 28px; color: #9CA3AF;"));
-        _content->addWidget(l);
+        page->addWidget(l);
         return;
     }
     if (_error || !_roomBooking) {
-        _content->addSpacing(60);
-        _content->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xF4, 0x43, 0x36), this), 0, Qt::AlignHCenter);
+        page->addSpacing(60);
+        page->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xF4, 0x43, 0x36), this), 0, Qt::AlignHCenter);
         auto *l = new QLabel(_error ? *_error : L10n::tr("Room booking not found"), this);
         l->setObjectName(QStringLiteral("detailsError"));
         l->setAccessibleDescription(QStringLiteral("alert"));
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
         l->setStyleSheet(QStringLiteral("color: #F44336;"));
-        _content->addWidget(l);
-        _content->addStretch(1);
+        page->addWidget(l);
+        page->addStretch(1);
         return;
     }
     const QJsonObject &rb = *_roomBooking;
@@ -263,7 +271,7 @@ void RoomBookingDetailsScreen::render()
     share->setObjectName(QStringLiteral("detailsShare"));
     connect(share, &QPushButton::clicked, this, &RoomBookingDetailsScreen::shareBooking);
     hl->addWidget(share);
-    _content->addWidget(header);
+    page->addWidget(header);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 0, 16, 0);
@@ -282,8 +290,8 @@ void RoomBookingDetailsScreen::render()
     body->addWidget(_steps);
 
     QList<std::tuple<QString, QString, QString>> roomRows{{QStringLiteral("meeting_room"), L10n::tr("Room"), Rooms::roomText(rb)}};
-    if (rb.contains(QStringLiteral("capacity")))
-        roomRows.append({QStringLiteral("groups"), L10n::tr("Capacity"), QString::number(rb.value(QStringLiteral("capacity")).toInt())});
+    if (const auto capacity = Rooms::count(rb.value(QStringLiteral("capacity"))))
+        roomRows.append({QStringLiteral("groups"), L10n::tr("Capacity"), QString::number(*capacity)});
     body->addWidget(section(L10n::tr("Room Information"), roomRows));
 
     if (rb.value(QStringLiteral("reviewReason")).isString()) {
@@ -336,7 +344,9 @@ void RoomBookingDetailsScreen::render()
     QList<std::tuple<QString, QString, QString>> details;
     if (!str(rb, "purpose").isEmpty())
         details.append({QStringLiteral("subject"), L10n::tr("Purpose"), str(rb, "purpose")});
-    details.append({QStringLiteral("people"), L10n::tr("Attendees"), QString::number(rb.value(QStringLiteral("attendees")).toInt())});
+    // A count out of range is no count of people: it is left out, not wrapped round.
+    if (const auto attendees = Rooms::count(rb.value(QStringLiteral("attendees"))))
+        details.append({QStringLiteral("people"), L10n::tr("Attendees"), QString::number(*attendees)});
     if (!str(rb, "vertical").isEmpty())
         details.append({QStringLiteral("business"), L10n::tr("Vertical"), str(rb, "vertical")});
     body->addWidget(section(L10n::tr("Details"), details));
@@ -398,7 +408,7 @@ void RoomBookingDetailsScreen::render()
         body->addLayout(grid);
     }
     body->addStretch(1);
-    _content->addLayout(body, 1);
+    page->addLayout(body, 1);
     setBusy(_busy);
 }
 
@@ -532,7 +542,8 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleEdit()
     QPointer<RoomBookingDetailsScreen> self(this);
     const QString purpose = str(*_roomBooking, "purpose");
     const QJsonValue att = _roomBooking->value(QStringLiteral("attendees"));
-    const QString attendees = att.isDouble() ? QString::number(att.toInt()) : QStringLiteral("1");
+    const auto known = Rooms::count(att);
+    const QString attendees = known && *known > 0 ? QString::number(*known) : QStringLiteral("1");
     auto asked = openPanel(this, [purpose, attendees]() -> QWidget * {
         return new RoomMessageDialog(L10n::tr("Edit Room Booking"), {},
                                      {{L10n::tr("Purpose"), {}, purpose, 2, false},

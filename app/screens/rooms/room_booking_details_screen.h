@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -72,6 +73,7 @@ private:
     QList<Rooms::Action> _actions;
     QList<QPushButton *> _actionButtons;
     QVBoxLayout *_content = nullptr;
+    QPointer<QWidget> _page;
     StepRow *_steps = nullptr;
 };
 

@@ -3,14 +3,19 @@
 #include "app_start.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
 #include "services/rooms/room_rules.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "utils/quick_fill.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/rooms/room_booking_form.h"
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/rooms/rooms_ui.h"
@@ -27,6 +32,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUrl>
@@ -175,6 +182,14 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
     scroll->setWidget(_gridPage);
     _stack->addWidget(scroll);
 
+    // The error view asks for a pull, the cards allow one: both reload with the spinner.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    _pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); },
+                              [this] { loadAvailability(true); });
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { loadAvailability(true); });
+
     _timer = new QTimer(this);
     _timer->setInterval(kRefreshMs);
     connect(_timer, &QTimer::timeout, this, &RoomsScreen::refreshTick);
@@ -265,6 +280,9 @@ QCoro::Task<void> RoomsScreen::runLoad()
             for (const QJsonValue &s : entry.toObject().value(QStringLiteral("bookedSlots")).toArray()) {
                 if (!s.isObject())
                     throw std::runtime_error("slot is not a map");
+                // Times outside one day would be looped over by the card figures.
+                if (!Rooms::validSlot(s.toObject()))
+                    throw std::runtime_error("slot times are not inside one day");
                 daySlots << s.toObject();
             }
             bySlots.insert(room.toString(), daySlots);
@@ -409,6 +427,14 @@ void RoomsScreen::showRoomDetail(RoomType room)
     }(this, std::move(builder), std::move(o)));
 }
 
+bool RoomsScreen::quickFill() const
+{
+    RootNavigator *nav = rootNavigatorOf(const_cast<RoomsScreen *>(this));
+    auto *auth = nav ? qobject_cast<AuthProvider *>(nav->session()) : nullptr;
+    const auto user = auth ? auth->currentUser() : std::nullopt;
+    return quickFillEnabled(user ? std::optional<QString>(user->email()) : std::nullopt);
+}
+
 void RoomsScreen::showBookingForm(RoomType room)
 {
     const QDate day = _selectedDay;
@@ -423,12 +449,13 @@ void RoomsScreen::showBookingForm(RoomType room)
             const bool ok = co_await std::move(sent);
             co_return ok;
         };
-        if (flow)
-            return new RoomBookingForm(room, day, dk, submit, [self, room] {
-                if (self)
-                    self->showRoomDetail(room);
-            }, L10n::trArgs("Step %s of %s", {3, 3}));
-        return new RoomBookingForm(room, day, dk, submit);
+        RoomBookingForm *form = flow ? new RoomBookingForm(room, day, dk, submit, [self, room] {
+                                                 if (self)
+                                                     self->showRoomDetail(room);
+                                             }, L10n::trArgs("Step %s of %s", {3, 3}))
+                                           : new RoomBookingForm(room, day, dk, submit);
+        form->setQuickFill(self && self->quickFill());
+        return form;
     };
     AdaptivePanelOptions o;
     o.backgroundColor = Qt::transparent;

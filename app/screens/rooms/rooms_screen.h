@@ -23,6 +23,8 @@ class RoomCard;
 // room tells how the day looks, and a card opens the room's day panel and from there
 // the booking form. Inside the booking entry panel (`inFlowPanel`) the panels it opens
 // become the flow's second and third steps.
+class PullToRefresh;
+
 class RoomsScreen : public QWidget
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
     // One tick of the periodic refresh: a quiet reload while today is shown.
     void refreshTick();
     QTimer *refreshTimer() const { return _timer; }
+    // Pull-to-refresh over the screen (cards and error view); F5 does the same.
+    PullToRefresh *pullToRefresh() const { return _pull; }
 
     QDate selectedDay() const { return _selectedDay; }
     int weekOffset() const { return _weekOffset; }
@@ -52,6 +56,8 @@ public:
     // Opens the room's day panel and the booking form as the cards and the panel do.
     void showRoomDetail(RoomType room);
     void showBookingForm(RoomType room);
+    // Whether the signed-in user is the developer account (the form's sample-data button).
+    bool quickFill() const;
     // Sends a booking; true when the service took it.
     QCoro::Task<bool> submitBooking(QJsonObject booking);
 
@@ -78,6 +84,7 @@ private:
     std::optional<QString> _error;
     QHash<QString, QList<QJsonObject>> _bookedSlots;
     QTimer *_timer = nullptr;
+    PullToRefresh *_pull = nullptr;
     int _loadSerial = 0;
 
     QLabel *_monthLabel = nullptr;

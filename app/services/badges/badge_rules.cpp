@@ -51,25 +51,62 @@ QString hyphenated(QString name)
     return name.replace(u' ', u'-');
 }
 
+// A slash in a name is part of the name ("AC/DC Holdings"), never a folder: it becomes
+// a hyphen before the safe-name helper, which would otherwise keep only what follows it.
+QString withoutSeparators(QString name)
+{
+    return name.replace(u'/', u'-').replace(u'\\', u'-');
+}
+
+QByteArray escaped(const QString &value)
+{
+    QByteArray out;
+    appendString(out, value);
+    return out;
+}
+
+// One text member of the payload, shortened to kPayloadFieldBytes the way the card
+// shortens a long name: whole characters, then an ellipsis.
+void appendCapped(QByteArray &out, const QString &value)
+{
+    QByteArray field = escaped(value);
+    if (field.size() > kPayloadFieldBytes) {
+        const QList<uint> points = value.toUcs4();
+        qsizetype lo = 0, hi = points.size();
+        // The longest prefix that still fits with its ellipsis (bisection: escaping
+        // makes the byte count of a prefix grow unevenly).
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            const QString cut = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), mid) + u'\u2026';
+            if (escaped(cut).size() <= kPayloadFieldBytes)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        field = escaped(QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), lo) + u'\u2026');
+    }
+    out += field;
+}
+
 } // namespace
 
 QByteArray badgeData(const BadgeInfo &b)
 {
     QByteArray out = "{\"id\":";
-    appendString(out, b.attendeeId.value_or(b.bookingId));
+    appendCapped(out, b.attendeeId.value_or(b.bookingId));
     out += ",\"name\":";
-    appendString(out, b.name);
+    appendCapped(out, b.name);
     out += ",\"position\":";
     if (b.position)
-        appendString(out, *b.position);
+        appendCapped(out, *b.position);
     else
         out += "null";
     out += ",\"company\":";
-    appendString(out, b.company);
+    appendCapped(out, b.company);
     out += ",\"date\":";
     appendString(out, MachineDate::date().format(b.date));
     out += ",\"time\":";
-    appendString(out, b.startTime);
+    appendCapped(out, b.startTime);
     out += '}';
     return out;
 }
@@ -145,12 +182,12 @@ BadgeInfo forAttendee(const Attendee &attendee, const Booking &booking)
 
 QString currentBadgeFileName(const QString &attendeeName)
 {
-    return safeFileName(QStringLiteral("badge-") + hyphenated(attendeeName) + QStringLiteral(".pdf"));
+    return safeFileName(QStringLiteral("badge-") + hyphenated(withoutSeparators(attendeeName)) + QStringLiteral(".pdf"));
 }
 
 QString batchFileName(const Booking &booking)
 {
-    return safeFileName(QStringLiteral("badges-") + companyOf(booking) + u'-'
+    return safeFileName(QStringLiteral("badges-") + withoutSeparators(companyOf(booking)) + u'-'
                         + MachineDate::date().format(booking.date().date()) + QStringLiteral(".pdf"));
 }
 
@@ -162,7 +199,7 @@ QString batchJobName(const Booking &booking)
 QString guestBadgeFileName(const std::optional<QString> &guestName)
 {
     return safeFileName(QStringLiteral("orvela-badge-")
-                        + hyphenated(guestName.value_or(QStringLiteral("badge"))).toLower()
+                        + hyphenated(withoutSeparators(guestName.value_or(QStringLiteral("badge")))).toLower()
                         + QStringLiteral(".pdf"));
 }
 

@@ -29,6 +29,9 @@ namespace BadgeRules {
 
 // The QR payload: {"id","name","position","company","date","time"} in that order,
 // compact, non-ASCII characters written as they are. A missing position is null.
+// Each text member is cut to kPayloadFieldBytes (with an ellipsis), so the whole payload
+// always fits one QR symbol at level L (2,953 bytes) whatever the service sent.
+inline constexpr int kPayloadFieldBytes = 400;
 QByteArray badgeData(const BadgeInfo &badge);
 
 // Length of the visit in hours for a VisitDuration name; an unknown or missing name is

@@ -122,7 +122,15 @@ QCoro::Task<EventReply> loadEvent(QString code)
         const Reply reply = co_await std::move(request);
         if (reply.status == 200)
             co_return EventReply{EventOutcome::shown, objectOf(reply)};
-        if (reply.status == 404 || EventInviteRules::isNotFound(messageOf(reply)))
+        // Only the service's own words say the event is gone: a bare 404 (an empty
+        // body, say from a proxy) tells nothing about the event, so it counts as a
+        // failure to load.
+        const QJsonObject o = QJsonDocument::fromJson(reply.body).object();
+        QString said;
+        for (const char *key : {"error", "message"})
+            if (said.isEmpty() && o.value(QLatin1String(key)).isString())
+                said = o.value(QLatin1String(key)).toString();
+        if (EventInviteRules::isNotFound(said))
             co_return EventReply{EventOutcome::notFound, {}};
     } catch (...) {
         // Transport failures and unreadable replies: the page cannot tell whether the

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -69,8 +70,33 @@ QString roomCode(RoomType room)
     return json::WireNames<RoomType>::names[static_cast<std::size_t>(room)].toString();
 }
 
-int parseHour(const QString &time) { return partOf(time, 0); }
-int parseMinutes(const QString &time) { return partOf(time, 1); }
+// The service's times are clamped into one day (00:00 to 24:00) before anything loops
+// over them: an end of "99999:00" must not make the card count minutes for seconds.
+int parseHour(const QString &time) { return std::clamp(partOf(time, 0), 0, 24); }
+int parseMinutes(const QString &time) { return std::clamp(partOf(time, 1), 0, 59); }
+
+int minuteOfDay(const QString &time)
+{
+    return std::min(parseHour(time) * 60 + parseMinutes(time), 24 * 60);
+}
+
+bool validSlot(const QJsonObject &slot)
+{
+    static const QRegularExpression kTime(QStringLiteral("^(?:(?:[01]?\\d|2[0-3]):[0-5]\\d|24:00)$"));
+    const QString start = text(slot, "startTime");
+    const QString end = text(slot, "endTime");
+    return kTime.match(start).hasMatch() && kTime.match(end).hasMatch() && minuteOfDay(start) < minuteOfDay(end);
+}
+
+std::optional<int> count(const QJsonValue &value, int maximum)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < 0 || d > maximum)
+        return std::nullopt;
+    return int(d);
+}
 
 QString fromMinutes(int minute)
 {

@@ -5,23 +5,38 @@
 #include "l10n/l10n.h"
 #include "platform/ui/document_printer.h"
 #include "platform/ui/share.h"
+#include "providers/theme_provider.h"
 #include "services/badges/ui/badge_document.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/theme.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
+#include <QKeyEvent>
+#include <QGestureEvent>
+#include <QPinchGesture>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QToolButton>
+
+#include <cmath>
+#include <functional>
 
 using namespace BadgePaint;
 using Cores::cor;
@@ -58,8 +73,28 @@ QPushButton *actionButton(const QString &objectName, const QString &icon, bool f
     return b;
 }
 
+// The layer of the full-screen view under its controls: it fills the window, so a tap
+// on it is a tap on the background, which closes the view.
+class FullScreenBackdrop : public QWidget
+{
+public:
+    explicit FullScreenBackdrop(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
 // The full-screen view: the badge as large as the window allows over a dark barrier,
-// a close button, and share and print at the bottom.
+// a close button, and share and print at the bottom. Taps on the badge do nothing; a
+// tap on the background closes the view.
 class BadgeFullScreen : public ModalOverlay
 {
 public:
@@ -69,7 +104,7 @@ public:
     {
         setObjectName(QStringLiteral("badgeFullScreen"));
         setAccessibleName(L10n::tr("Access badge"));
-        auto *card = new QWidget;
+        auto *card = new FullScreenBackdrop([this] { closeWith(); });
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(20, 12, 20, 12);
         auto *top = new QHBoxLayout;
@@ -86,6 +121,8 @@ public:
         column->addLayout(top);
         m_copy = new AccessBadge(source->badge(), source->isDark(), false, card);
         m_copy->setObjectName(QStringLiteral("badgeFullScreenCard"));
+        m_copy->setOpensFullScreen(false);
+        m_copy->setZoomable(true);
         column->addWidget(m_copy, 1);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
@@ -129,6 +166,141 @@ protected:
 private:
     QPointer<AccessBadge> m_source;
     AccessBadge *m_copy = nullptr;
+};
+
+// The badge's back side on screen, drawn at 1:1 in a 400 x 462 box and scaled to the
+// widget like the front.
+class BadgeBackView : public QWidget
+{
+public:
+    BadgeBackView(bool dark, QWidget *parent) : QWidget(parent), m_dark(dark)
+    {
+        setObjectName(QStringLiteral("badgeBackSide"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAccessibleName(L10n::tr("BACK"));
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        return int(std::ceil(AccessBadge::kCardHeight * std::clamp(double(w) / AccessBadge::kCardWidth, 0.0, 1.0)));
+    }
+    QSize sizeHint() const override { return {AccessBadge::kCardWidth, AccessBadge::kCardHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const double scale = std::max(0.05, std::min({1.0, double(width()) / AccessBadge::kCardWidth,
+                                                      double(height()) / AccessBadge::kCardHeight}));
+        p.translate((width() - AccessBadge::kCardWidth * scale) / 2, 0);
+        p.scale(scale, scale);
+        AccessBadge::paintBackCard(p, m_dark);
+    }
+
+private:
+    bool m_dark;
+};
+
+// Both sides of the badge before printing; "Print now" closes it with true.
+class BadgePrintPreview : public QWidget
+{
+public:
+    BadgePrintPreview(const BadgeInfo &badge, bool dark)
+    {
+        setObjectName(QStringLiteral("badgePrintPreview"));
+        setAccessibleName(L10n::tr("Print Preview"));
+        setAttribute(Qt::WA_StyledBackground);
+        const QString ink = dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
+        setStyleSheet(QStringLiteral("#badgePrintPreview{background:transparent;}"
+                                     "#badgePreviewHeader{background:%1;border-top-left-radius:16px;border-top-right-radius:16px;}"
+                                     "#badgePreviewBody{background:%2;border-bottom-left-radius:16px;border-bottom-right-radius:16px;}"
+                                     "QLabel{color:%3;background:transparent;}")
+                          .arg(dark ? QStringLiteral("#18181B") : QStringLiteral("#FFFFFF"),
+                               dark ? QStringLiteral("#09090B") : QStringLiteral("#F9FAFB"), ink));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+
+        auto *header = new QWidget(this);
+        header->setObjectName(QStringLiteral("badgePreviewHeader"));
+        header->setAttribute(Qt::WA_StyledBackground);
+        auto *hl = new QHBoxLayout(header);
+        hl->setContentsMargins(20, 16, 12, 16);
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(2);
+        auto *title = new QLabel(L10n::tr("Print Preview"), header);
+        title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+        auto *subtitle = new QLabel(L10n::tr("Review both sides before printing"), header);
+        subtitle->setStyleSheet(QStringLiteral("font-size:12px;"));
+        titles->addWidget(title);
+        titles->addWidget(subtitle);
+        hl->addLayout(titles, 1);
+        auto *close = new QToolButton(header);
+        close->setObjectName(QStringLiteral("badgePreviewClose"));
+        close->setToolTip(L10n::tr("Close"));
+        close->setAccessibleName(L10n::tr("Close"));
+        close->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 22, QColor(ink), 2.0)));
+        close->setIconSize({22, 22});
+        close->setAutoRaise(true);
+        hl->addWidget(close, 0, Qt::AlignTop);
+        column->addWidget(header);
+
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("badgePreviewBody"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setMaximumHeight(600);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *body = new QWidget;
+        body->setStyleSheet(QStringLiteral("background:transparent;"));
+        auto *bl = new QVBoxLayout(body);
+        bl->setContentsMargins(20, 20, 20, 20);
+        bl->setSpacing(0);
+        const auto caption = [body](const QString &text) {
+            auto *l = new QLabel(text, body);
+            QFont f = l->font();
+            f.setPixelSize(12);
+            f.setBold(true);
+            f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+            l->setFont(f);
+            return l;
+        };
+        bl->addWidget(caption(L10n::tr("FRONT")));
+        bl->addSpacing(12);
+        auto *front = new AccessBadge(badge, dark, false, body);
+        front->setObjectName(QStringLiteral("badgePreviewFront"));
+        front->setOpensFullScreen(false);
+        bl->addWidget(front);
+        bl->addSpacing(32);
+        auto *rule = new QFrame(body);
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(QStringLiteral("background:%1;").arg(dark ? QStringLiteral("rgba(255,255,255,31)")
+                                                                       : QStringLiteral("rgba(0,0,0,26)")));
+        bl->addWidget(rule);
+        bl->addSpacing(32);
+        bl->addWidget(caption(L10n::tr("BACK")));
+        bl->addSpacing(12);
+        bl->addWidget(new BadgeBackView(dark, body));
+        bl->addSpacing(24);
+        auto *printNow = new QPushButton(L10n::tr("Print now"), body);
+        printNow->setObjectName(QStringLiteral("badgePrintNow"));
+        printNow->setAccessibleName(printNow->text());
+        printNow->setCursor(Qt::PointingHandCursor);
+        printNow->setIcon(QIcon(Icon::pixmap(QStringLiteral("print"), 18, dark ? Qt::black : Qt::white, 2.0)));
+        printNow->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
+                                               "padding:16px;font-size:14px;font-weight:600;}")
+                                    .arg(ink, dark ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF")));
+        bl->addWidget(printNow);
+        scroll->setWidget(body);
+        column->addWidget(scroll, 1);
+
+        QObject::connect(close, &QToolButton::clicked, this, [this] { AdaptivePanel::close(this); });
+        QObject::connect(printNow, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, true); });
+    }
 };
 
 } // namespace
@@ -195,8 +367,53 @@ QRectF AccessBadge::cardRect() const
 
 void AccessBadge::resizeEvent(QResizeEvent *)
 {
+    clampPan();
     if (m_actions)
         m_actions->setGeometry(0, height() - kActionsHeight, width(), kActionsHeight);
+}
+
+QRectF AccessBadge::shownCardRect() const
+{
+    const QRectF r = cardRect();
+    const QPointF centre = r.center() + m_pan;
+    const QSizeF size = r.size() * m_zoom;
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void AccessBadge::setZoomable(bool zoomable)
+{
+    m_zoomable = zoomable;
+    setFocusPolicy(zoomable ? Qt::StrongFocus : Qt::NoFocus);
+    if (zoomable)
+        grabGesture(Qt::PinchGesture);
+    setZoom(1.0);
+}
+
+void AccessBadge::setZoom(double zoom, const QPointF &anchor)
+{
+    const double next = std::clamp(zoom, 1.0, kMaxZoom);
+    if (anchor.x() >= 0 && m_zoom > 0) {
+        // The point under the anchor stays under it.
+        const QPointF centre = cardRect().center() + m_pan;
+        m_pan += (anchor - centre) * (1 - next / m_zoom);
+    }
+    m_zoom = next;
+    clampPan();
+    update();
+}
+
+void AccessBadge::clampPan()
+{
+    if (m_zoom <= 1.0) {
+        m_pan = {};
+        return;
+    }
+    // The card may move until its edge meets the widget's edge, no further.
+    const QSizeF shown = cardRect().size() * m_zoom;
+    const double maxX = std::max(0.0, (shown.width() - width()) / 2 + std::abs(cardRect().center().x() - width() / 2.0));
+    const double maxY = std::max(0.0, (shown.height() - height()) / 2 + std::abs(cardRect().center().y() - height() / 2.0));
+    m_pan.setX(std::clamp(m_pan.x(), -maxX, maxX));
+    m_pan.setY(std::clamp(m_pan.y(), -maxY, maxY));
 }
 
 void AccessBadge::paintEvent(QPaintEvent *)
@@ -204,7 +421,7 @@ void AccessBadge::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r = cardRect();
+    const QRectF r = shownCardRect();
     p.translate(r.topLeft());
     p.scale(r.width() / kCardWidth, r.height() / kCardHeight);
     paintCard(p, m_badge, m_dark);
@@ -326,9 +543,102 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
     p.restore();
 }
 
+void AccessBadge::setOpensFullScreen(bool opens)
+{
+    m_opensFullScreen = opens;
+    setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void AccessBadge::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the card belongs to the card; one beside it goes to what lies behind
+    // (the full-screen view's background closes the view).
+    if (shownCardRect().contains(event->position())) {
+        event->accept();
+        if (m_zoomable && event->button() == Qt::LeftButton)
+            m_dragFrom = event->position();
+    } else {
+        event->ignore();
+    }
+}
+
+void AccessBadge::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragFrom || m_zoom <= 1.0) {
+        event->ignore();
+        return;
+    }
+    m_pan += event->position() - *m_dragFrom;
+    m_dragFrom = event->position();
+    clampPan();
+    update();
+}
+
+void AccessBadge::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_zoomable && shownCardRect().contains(event->position())) {
+        setZoom(m_zoom > 1.0 ? 1.0 : 2.0, event->position());
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void AccessBadge::wheelEvent(QWheelEvent *event)
+{
+    if (!m_zoomable) {
+        event->ignore();
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        setZoom(m_zoom * std::pow(1.0015, delta), event->position());
+    event->accept();
+}
+
+void AccessBadge::keyPressEvent(QKeyEvent *event)
+{
+    if (m_zoomable && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)) {
+        setZoom(m_zoom * 1.25);
+    } else if (m_zoomable && event->key() == Qt::Key_Minus) {
+        setZoom(m_zoom / 1.25);
+    } else if (m_zoomable && event->key() == Qt::Key_0) {
+        setZoom(1.0);
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool AccessBadge::event(QEvent *event)
+{
+    if (m_zoomable && event->type() == QEvent::Gesture) {
+        if (auto *pinch = static_cast<QPinchGesture *>(static_cast<QGestureEvent *>(event)->gesture(Qt::PinchGesture))) {
+            setZoom(m_zoom * pinch->scaleFactor(), mapFromGlobal(pinch->centerPoint()));
+            event->accept();
+            return true;
+        }
+    }
+    if (m_zoomable && event->type() == QEvent::NativeGesture) {
+        auto *native = static_cast<QNativeGestureEvent *>(event);
+        if (native->gestureType() == Qt::ZoomNativeGesture) {
+            setZoom(m_zoom * (1 + native->value()), native->position());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void AccessBadge::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && cardRect().contains(event->position())) {
+    m_dragFrom.reset();
+    if (!shownCardRect().contains(event->position())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->button() == Qt::LeftButton && m_opensFullScreen) {
         Q_EMIT tapped();
         abrirEmTelaCheia(this);
     }
@@ -374,6 +684,17 @@ void AccessBadge::handleCopyLink()
 QCoro::Task<void> AccessBadge::handlePrint()
 {
     QPointer<AccessBadge> self(this);
+    // Both sides first, in the app's theme; "Print now" prints the badge as it is.
+    const bool themeDark = ThemeProvider::instance().isDark();
+    const BadgeInfo badge = m_badge;
+    AdaptivePanelOptions options;
+    options.backgroundColor = Qt::transparent;
+    options.desktopMaxWidth = 800;
+    auto asked = showAdaptivePanel(this, [badge, themeDark]() -> QWidget * { return new BadgePrintPreview(badge, themeDark); },
+                                   std::move(options));
+    const QVariant answer = co_await std::move(asked);
+    if (!self || !answer.toBool())
+        co_return;
     try {
         auto task = generateAndPrintPDF(this);
         co_await std::move(task);
@@ -400,6 +721,69 @@ QCoro::Task<bool> AccessBadge::generateAndPrintPDF(QWidget *context) const
     auto task = printer->print(context, QString::fromLatin1(BadgeRules::kSingleJobName), paint);
     const bool printed = co_await std::move(task);
     co_return printed;
+}
+
+void AccessBadge::paintBackCard(QPainter &p, bool dark)
+{
+    const QColor caption = dark ? QColor(0xFF6B7280) : QColor(0xFF9CA3AF);
+    const QColor secondary = dark ? QColor(0xFF9CA3AF) : QColor(0xFF6B7280);
+    const QRectF card(0, 0, kCardWidth, kCardHeight);
+    p.save();
+    Sombra::pintar(p, card, 16, cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.10), 2, 20);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 16, 16);
+    QLinearGradient gradient(card.topLeft(), card.bottomRight());
+    gradient.setColorAt(0, dark ? QColor(0xFF09090B) : Qt::white);
+    gradient.setColorAt(0.5, dark ? Qt::black : QColor(0xFFF9FAFB));
+    gradient.setColorAt(1, dark ? QColor(0xFF09090B) : Qt::white);
+    p.fillPath(shape, gradient);
+
+    const QStringList steps = {L10n::tr("Present this badge at reception"), L10n::tr("Valid for the date and time shown"),
+                               L10n::tr("Keep badge visible at all times"), L10n::tr("Return badge upon departure")};
+    const QFont office = BadgePaint::font(14, QFont::DemiBold, 0, QString::fromLatin1("BasisGrotesquePro"));
+    const QFont title = BadgePaint::font(11, QFont::Bold, 2, QString::fromLatin1("BasisGrotesquePro"));
+    const QFont stepFont = BadgePaint::font(13, QFont::Normal, 0, QString::fromLatin1("BasisGrotesquePro"));
+    const QFont numeral = BadgePaint::font(12, QFont::Bold, 0, QString::fromLatin1("BasisGrotesquePro"));
+    const qreal panelLeft = 32, panelWidth = kCardWidth - 64, textLeft = 20 + 24 + 12;
+    const qreal textWidth = panelWidth - textLeft - 20;
+    QList<qreal> rows;
+    qreal panelHeight = 20 + lineHeight(title) + 16 + 20;
+    for (const QString &s : steps) {
+        rows << std::max<qreal>(24, 3 + drawWrapped(nullptr, {0, 0}, textWidth, s, stepFont, Qt::black, 3, 1.2));
+        panelHeight += rows.last();
+    }
+    panelHeight += 12 * (steps.size() - 1);
+    const qreal content = 40 + 8 + lineHeight(office) + 32 + panelHeight;
+    qreal y = (kCardHeight - content) / 2;
+    paintMark(p, QRectF(kCardWidth / 2 - 75, y, 150, 40), dark, true);
+    y += 40 + 8;
+    p.setFont(office);
+    p.setPen(secondary);
+    p.drawText(QRectF(0, y, kCardWidth, lineHeight(office)), Qt::AlignCenter, L10n::tr("São Paulo Office"));
+    y += lineHeight(office) + 32;
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(panelLeft, y, panelWidth, panelHeight), 12, 12);
+    p.fillPath(panel, cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.05));
+    y += 20;
+    p.setFont(title);
+    p.setPen(caption);
+    p.drawText(QRectF(panelLeft, y, panelWidth, lineHeight(title)), Qt::AlignCenter, L10n::tr("VISITOR INSTRUCTIONS"));
+    y += lineHeight(title) + 16;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QRectF disc(panelLeft + 20, y, 24, 24);
+        p.setPen(Qt::NoPen);
+        p.setBrush(dark ? Qt::white : Qt::black);
+        p.drawEllipse(disc);
+        p.setFont(numeral);
+        p.setPen(dark ? Qt::black : Qt::white);
+        p.drawText(disc, Qt::AlignCenter, QString::number(i + 1));
+        drawWrapped(&p, {panelLeft + textLeft, y + 3}, textWidth, steps[i], stepFont, secondary, 3, 1.2);
+        y += rows[i] + 12;
+    }
+    p.setPen(QPen(dark ? Qt::white : Qt::black, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    p.restore();
 }
 
 void AccessBadge::changeEvent(QEvent *event)

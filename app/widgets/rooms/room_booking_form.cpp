@@ -65,8 +65,13 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    // The developer's sample-data button, shown only for the developer account.
+    _quickFill = iconButton(QStringLiteral("flash_on"), L10n::tr("Fill with mock data"), QColor(0xFF, 0x98, 0x00), this);
+    _quickFill->setObjectName(QStringLiteral("roomFormQuickFill"));
+    _quickFill->setVisible(false);
+    connect(_quickFill, &QPushButton::clicked, this, &RoomBookingForm::fillMockData);
     col->addWidget(new FlowHeader(dark, back, stepLabel, L10n::trArgs("Book %s", {RoomBooking::roomLabel(room)}),
-                                  DateFormat::format(day, QStringLiteral("EEEE, MMMM d, yyyy")), {}, this));
+                                  DateFormat::format(day, QStringLiteral("EEEE, MMMM d, yyyy")), {_quickFill}, this));
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -290,4 +295,19 @@ RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, in
         if (onDone)
             onDone(minute);
     });
+}
+
+void RoomBookingForm::setQuickFill(bool enabled)
+{
+    _quickFill->setVisible(enabled);
+}
+
+void RoomBookingForm::fillMockData()
+{
+    if (!_quickFill->isVisible())
+        return;
+    // A sample booking; the times stay as the user picked them.
+    _purpose->setPlainText(L10n::tr("Team sync to plan the next visit"));
+    _attendees->setText(QStringLiteral("4"));
+    _vertical->setCurrentIndex(_vertical->findData(Rooms::verticalCodes().value(0)));
 }

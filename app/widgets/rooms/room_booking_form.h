@@ -33,6 +33,11 @@ public:
     // Opens the time picker; false when the day has no time left to pick.
     bool pickTime(bool start);
     void submit();
+    // The developer's quick-fill: the button shows only when enabled; it fills the
+    // purpose, the attendees and the vertical with sample values.
+    void setQuickFill(bool enabled);
+    void fillMockData();
+    QPushButton *quickFillButton() const { return _quickFill; }
     bool submitting() const { return _submitting; }
 
     QPlainTextEdit *purposeField() const { return _purpose; }
@@ -46,6 +51,7 @@ private:
     QCoro::Task<void> runSubmit(QJsonObject booking);
     void refreshTimes();
 
+    QPushButton *_quickFill = nullptr;
     RoomType _room;
     QDate _day;
     bool _dark;

@@ -11,12 +11,40 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace RoomsUi;
 
 namespace {
+
+// One line of service text cut with an ellipsis at the width it gets; the whole text
+// stays in the tooltip and the accessible name.
+class ElidingLabel : public QLabel
+{
+public:
+    ElidingLabel(const QString &text, QWidget *parent) : QLabel(parent), _full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setToolTip(text);
+        setAccessibleName(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QLabel::setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, contentsRect().width()));
+        if (shown != text())
+            QLabel::setText(shown);
+    }
+
+private:
+    QString _full;
+};
 
 QString text(const QJsonObject &o, const char *key)
 {
@@ -171,7 +199,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     if (r.cells > 1) {
         const QString purpose = text(r.slot, "purpose");
         if (!purpose.isEmpty()) {
-            auto *p = new QLabel(purpose, box);
+            auto *p = new ElidingLabel(purpose, box);
             p->setObjectName(QStringLiteral("blockPurpose"));
             p->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
                                  .arg(hex(textColour(_dark))));

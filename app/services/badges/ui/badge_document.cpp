@@ -17,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QTextLayout>
 
+#include <optional>
 #include <stdexcept>
 
 namespace BadgePaint {
@@ -115,7 +116,25 @@ qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const 
 
 void paintQr(QPainter &painter, const QRectF &rect, const QByteArray &data, const QColor &ink)
 {
-    const QrCode code = QrCode::encode(data);
+    // Paint never throws: a payload the encoder refuses (the payload is capped, so only
+    // a fault of the encoder itself) draws a crossed frame where the code would be.
+    std::optional<QrCode> encoded;
+    try {
+        encoded = QrCode::encode(data);
+    } catch (const std::exception &) {
+    }
+    if (!encoded) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ink, std::max<qreal>(1, rect.width() / 40)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect);
+        painter.drawLine(rect.topLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomLeft());
+        painter.restore();
+        return;
+    }
+    const QrCode &code = *encoded;
     const qreal m = rect.width() / code.size();
     // Runs of dark modules become one rectangle each, so no hairline seams appear
     // between neighbours when the page is rasterised.
@@ -145,7 +164,7 @@ void paintMark(QPainter &painter, const QRectF &box, bool white, bool centred)
     QSvgRenderer svg(white ? QStringLiteral(":/assets/icons/orvela-mark-w.svg")
                            : QStringLiteral(":/assets/icons/orvela-mark-ink.svg"));
     if (!svg.isValid())
-        throw std::runtime_error("the brand mark could not be read");
+        return; // a built-in asset; paint never throws, so a missing mark is left out
     const QSizeF natural = svg.defaultSize();
     const qreal scale = std::min(box.width() / natural.width(), box.height() / natural.height());
     const QSizeF size = natural * scale;
@@ -255,22 +274,24 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
     qreal y = 26 + 4;
 
     // Header: the brand column on the left, the QR tile on the right.
-    const QRectF tile(left + width - 80, y, 80, 80);
+    // An 80 pt code inside an 8 pt inset: the tile is 96 pt square.
+    const QRectF tile(left + width - kPdfTile, y, kPdfTile, kPdfTile);
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 8, 8);
     p.fillPath(tilePath, Qt::white);
-    paintQr(p, tile.adjusted(8, 8, -8, -8), BadgeRules::badgeData(badge), Qt::black);
+    paintQr(p, tile.adjusted(kPdfQrInset, kPdfQrInset, -kPdfQrInset, -kPdfQrInset), BadgeRules::badgeData(badge), Qt::black);
     const QFont ticketFont = font(10, kBold, 2);
     const QFont officeFont = font(12, kBold);
     const qreal columnHeight = 22 + 4 + lineHeight(ticketFont) + lineHeight(officeFont);
-    qreal cy = y + (80 - columnHeight) / 2;
-    const qreal columnWidth = width - 80 - 8;
-    paintMark(p, QRectF(left, cy, std::min<qreal>(100, columnWidth), 22), dark, false);
+    qreal cy = y + (kPdfTile - columnHeight) / 2;
+    const qreal columnWidth = width - kPdfTile - 8;
+    // The printed document carries the ink mark on both variants.
+    paintMark(p, QRectF(left, cy, std::min<qreal>(100, columnWidth), 22), false, false);
     cy += 22 + 4;
     drawLine(p, left, cy, columnWidth, L10n::tr("ACCESS TICKET"), ticketFont, c.caption);
     cy += lineHeight(ticketFont);
     drawLine(p, left, cy, columnWidth, L10n::tr("Orvela São Paulo"), officeFont, c.secondary);
-    y += 80 + 16;
+    y += kPdfTile + 16;
 
     // Accent bar and hairline.
     QPainterPath bar;
@@ -366,7 +387,7 @@ void paintBack(QPainter &p, bool dark)
     const qreal contentHeight = 40 + 8 + lineHeight(officeFont) + 32 + panelHeight;
     qreal y = 26 + (kFaceHeight - 26 - contentHeight) / 2;
 
-    paintMark(p, QRectF(kFaceWidth / 2 - 75, y, 150, 40), dark, true);
+    paintMark(p, QRectF(kFaceWidth / 2 - 75, y, 150, 40), false, true);
     y += 40 + 8;
     drawLine(p, 0, y, kFaceWidth, L10n::tr("Orvela São Paulo"), officeFont, c.secondary, Qt::AlignHCenter);
     y += lineHeight(officeFont) + 32;

@@ -26,6 +26,9 @@ inline constexpr qreal kFaceHeight = 400;
 inline constexpr qreal kFaceLeft = 157.6378;
 inline constexpr qreal kBackTop = 20.9449;
 inline constexpr qreal kFrontTop = 420.9449;
+// The QR tile on the front: an 80 pt code inside an 8 pt inset.
+inline constexpr qreal kPdfQrInset = 8;
+inline constexpr qreal kPdfTile = 80 + 2 * kPdfQrInset;
 
 // One page per badge, in order. Throws std::runtime_error when the device cannot be
 // painted on (a printer that refused the job, say).
