@@ -57,5 +57,8 @@ RouteModule dashboardsModule();
 RouteModule watchModule();
 // The audit log; the account routes of administration live with "/api/auth".
 RouteModule adminModule();
+// A ticket's conversation: messages, read marks, typing and recording signals, the
+// status change with a closing note, and the demo GIF search.
+RouteModule ticketChatModule();
 
 } // namespace standin::detail
