@@ -40,6 +40,7 @@ TicketChatState::TicketChatState(QString ticketId, UserSource user, QObject *par
 TicketChatState::~TicketChatState()
 {
     QObject::disconnect(m_channel);
+    QObject::disconnect(m_reopen);
     // The other side's indicators must not stay on after the chat is gone.
     if (m_started) {
         sendTypingIndicator(false);
@@ -61,6 +62,12 @@ void TicketChatState::start()
         AppStart::runDetached(WebSocketService::instance().connect(*id));
         m_channel = connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this,
                             &TicketChatState::handleEvent);
+        // Events sent while the channel was down are lost: a reopened channel reloads
+        // the conversation so nothing is missing (merging by id keeps nothing twice).
+        m_reopen = connect(&WebSocketService::instance(), &WebSocketService::opened, this, [this] {
+            if (m_ticket)
+                AppStart::runDetached(loadTicketAndMessages());
+        });
     }
 }
 
@@ -116,9 +123,17 @@ QCoro::Task<void> TicketChatState::loadTicketAndMessages()
     m_hasOlder = first > 0;
     m_loadedCount = int(m_messages.size());
     m_loadingOlder = false;
+    // A sent message whose echo was missed (the channel was down) is in the reply now.
+    const qsizetype before = m_pending.size();
+    m_pending.removeIf([&](const PendingMessage &p) {
+        return !p.isUploading && !p.hasFailed
+            && std::any_of(all.begin(), all.end(), [&](const TicketMessage &m) { return ticketchat::isTwin(p, m); });
+    });
     Q_EMIT reloaded();
     if (!self)
         co_return;
+    if (m_pending.size() != before)
+        Q_EMIT pendingChanged();
     co_await markAllMessagesAsRead();
 }
 

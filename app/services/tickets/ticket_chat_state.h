@@ -150,4 +150,5 @@ private:
     QTimer *m_typingIdle;
     QTimer *m_recordingIndicator;
     QMetaObject::Connection m_channel;
+    QMetaObject::Connection m_reopen;
 };
