@@ -18,6 +18,39 @@
 
 using ticketchat::PendingMessage;
 
+namespace {
+
+// Coroutines are free functions rather than lambdas: parameters of coroutine lambdas
+// are not kept reliably by the compiler in use.
+QCoro::Task<void> postRead(QString ticketId, QString messageId)
+{
+    try {
+        auto pending = ApiService::instance().markTicketMessagesRead(ticketId, {messageId});
+        co_await std::move(pending);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> postTyping(QString ticketId, bool on)
+{
+    try {
+        auto pending = ApiService::instance().sendTicketTyping(ticketId, on);
+        co_await std::move(pending);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> postRecording(QString ticketId, bool on)
+{
+    try {
+        auto pending = ApiService::instance().sendTicketRecording(ticketId, on);
+        co_await std::move(pending);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 TicketChatState::TicketChatState(QString ticketId, UserSource user, QObject *parent)
     : QObject(parent), m_ticketId(std::move(ticketId)), m_user(std::move(user)), m_typingRepeat(new QTimer(this)),
       m_typingIdle(new QTimer(this)), m_recordingIndicator(new QTimer(this))
@@ -180,13 +213,7 @@ QCoro::Task<void> TicketChatState::markAllMessagesAsRead()
 
 void TicketChatState::markSingleMessageAsRead(const QString &id)
 {
-    AppStart::runDetached([](QString ticketId, QString messageId) -> QCoro::Task<void> {
-        try {
-            auto pending = ApiService::instance().markTicketMessagesRead(ticketId, {messageId});
-            co_await std::move(pending);
-        } catch (...) {
-        }
-    }(m_ticketId, id));
+    AppStart::runDetached(postRead(m_ticketId, id));
 }
 
 // ---- Channel
@@ -282,24 +309,12 @@ void TicketChatState::addMessageToList(const TicketMessage &message)
 
 void TicketChatState::sendTypingIndicator(bool typing)
 {
-    AppStart::runDetached([](QString id, bool on) -> QCoro::Task<void> {
-        try {
-            auto pending = ApiService::instance().sendTicketTyping(id, on);
-            co_await std::move(pending);
-        } catch (...) {
-        }
-    }(m_ticketId, typing));
+    AppStart::runDetached(postTyping(m_ticketId, typing));
 }
 
 void TicketChatState::sendRecordingIndicator(bool recording)
 {
-    AppStart::runDetached([](QString id, bool on) -> QCoro::Task<void> {
-        try {
-            auto pending = ApiService::instance().sendTicketRecording(id, on);
-            co_await std::move(pending);
-        } catch (...) {
-        }
-    }(m_ticketId, recording));
+    AppStart::runDetached(postRecording(m_ticketId, recording));
 }
 
 void TicketChatState::textChanged(const QString &text)
@@ -392,29 +407,32 @@ std::optional<QString> TicketChatState::sendMessage(const QString &input)
     m_sending = true;
     Q_EMIT pendingChanged();
     Q_EMIT stateChanged();
-    AppStart::runDetached([](QPointer<TicketChatState> self, QString id, QString text) -> QCoro::Task<void> {
-        std::optional<QString> failure;
-        try {
-            auto pending = ApiService::instance().postTicketMessage(
-                self->m_ticketId, QJsonObject{{QStringLiteral("content"), text}});
-            co_await std::move(pending);
-        } catch (...) {
-            failure = mensagemDeErro(std::current_exception());
-        }
-        if (!self)
-            co_return;
-        self->m_sending = false;
-        if (PendingMessage *p = self->pendingById(id)) {
-            p->isUploading = false;
-            p->hasFailed = failure.has_value();
-            p->error = failure.value_or(QString());
-        }
-        Q_EMIT self->pendingChanged();
-        Q_EMIT self->stateChanged();
-        if (failure)
-            Q_EMIT self->failure(L10n::trArgs(QStringLiteral("Error sending message: %s"), {*failure}));
-    }(QPointer<TicketChatState>(this), id, text));
+    AppStart::runDetached(postText(id, text));
     return id;
+}
+
+QCoro::Task<void> TicketChatState::postText(QString id, QString text)
+{
+    QPointer<TicketChatState> self(this);
+    std::optional<QString> failure;
+    try {
+        auto pending = ApiService::instance().postTicketMessage(m_ticketId, QJsonObject{{QStringLiteral("content"), text}});
+        co_await std::move(pending);
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    if (PendingMessage *p = pendingById(id)) {
+        p->isUploading = false;
+        p->hasFailed = failure.has_value();
+        p->error = failure.value_or(QString());
+    }
+    Q_EMIT pendingChanged();
+    Q_EMIT stateChanged();
+    if (failure)
+        Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending message: %s"), {*failure}));
 }
 
 QCoro::Task<void> TicketChatState::retryFailedTextMessage(QString pendingId)

@@ -122,6 +122,7 @@ private:
     ticketchat::PendingMessage *pendingById(const QString &id);
     void removePending(const QString &id);
     QCoro::Task<void> uploadVoice(QString pendingId);
+    QCoro::Task<void> postText(QString id, QString text);
     static QJsonObject attachmentFromUpload(const QJsonObject &upload);
 
     QString m_ticketId;

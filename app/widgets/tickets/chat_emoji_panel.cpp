@@ -26,7 +26,7 @@ struct Category
 {
     const char *icon;   // an emoji standing for the category
     const char *name;   // accessible name, translated
-    std::initializer_list<Emoji> emojis;
+    QList<Emoji> emojis;
 };
 
 const QList<Category> &categories()

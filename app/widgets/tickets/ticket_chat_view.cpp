@@ -48,6 +48,15 @@ using ticketchat::PendingMessage;
 
 namespace {
 
+std::function<std::optional<User>()> &userSource()
+{
+    static std::function<std::optional<User>()> source = []() -> std::optional<User> {
+        AuthProvider *auth = authDoApp();
+        return auth ? auth->currentUser() : std::nullopt;
+    };
+    return source;
+}
+
 bool reducedMotion()
 {
     const auto layer = ReducedMotion::instance();
@@ -335,10 +344,7 @@ TicketChatView::TicketChatView(QString ticketId, std::function<void(const Ticket
       m_isAdmin(isAdmin)
 {
     setObjectName(QStringLiteral("ticketChat"));
-    m_state = new TicketChatState(m_ticketId, [] () -> std::optional<User> {
-        AuthProvider *auth = authDoApp();
-        return auth ? auth->currentUser() : std::nullopt;
-    }, this);
+    m_state = new TicketChatState(m_ticketId, userSource(), this);
     m_pages = new QStackedLayout(this);
     m_loadingPage = new QWidget(this);
     {
@@ -398,6 +404,11 @@ TicketChatView::TicketChatView(QString ticketId, std::function<void(const Ticket
     });
     retranslate();
     onReloaded();
+}
+
+void TicketChatView::setUserSource(std::function<std::optional<User>()> source)
+{
+    userSource() = std::move(source);
 }
 
 TicketChatView::~TicketChatView()
@@ -926,21 +937,45 @@ QCoro::Task<void> TicketChatView::chooseStatus(TicketStatus status)
     if (!m_state->ticket() || m_state->ticket()->status() == status)
         co_return;
     if (status == TicketStatus::RESOLVED || status == TicketStatus::CLOSED) {
-        co_await confirmarEncerramento(status);
+        confirmarEncerramento(status);
         co_return;
     }
     co_await m_state->applyStatus(status, std::nullopt);
 }
 
-QCoro::Task<void> TicketChatView::confirmarEncerramento(TicketStatus status)
+namespace {
+
+// Applies the closing status from the dialog; the dialog stays busy meanwhile and closes
+// only when the change went through, so a refusal keeps what was written.
+QCoro::Task<void> applyClosing(QPointer<QWidget> box, QPointer<TicketChatState> state, TicketStatus status,
+                               QString note)
 {
-    QPointer<TicketChatView> self(this);
+    if (!state)
+        co_return;
+    auto apply = state->applyStatus(status, note.isEmpty() ? std::nullopt : std::optional<QString>(note));
+    co_await std::move(apply);
+    if (!box)
+        co_return;
+    if (state && state->ticket() && state->ticket()->status() == status) {
+        AdaptivePanel::close(box, true);
+        co_return;
+    }
+    for (QPushButton *b : box->findChildren<QPushButton *>())
+        b->setEnabled(true);
+    if (auto *field = box->findChild<QPlainTextEdit *>(QStringLiteral("ticketClosingNote")))
+        field->setReadOnly(false);
+}
+
+} // namespace
+
+void TicketChatView::confirmarEncerramento(TicketStatus status)
+{
     QPointer<TicketChatState> state(m_state);
     const QString label = ticketchat::statusLabel(status);
     const QColor colour = statusQColour(status);
     AdaptivePanelOptions options;
     options.desktopMaxWidth = 460;
-    co_await showAdaptivePanel(
+    AdaptivePanel::open(
         this,
         [state, status, label, colour]() -> QWidget * {
             auto *box = new QWidget;
@@ -1001,38 +1036,17 @@ QCoro::Task<void> TicketChatView::confirmarEncerramento(TicketStatus status)
             buttons->addWidget(confirm);
             c->addLayout(buttons);
             QObject::connect(cancel, &QPushButton::clicked, box, [box] { AdaptivePanel::close(box, false); });
-            // The dialog stays open, busy, until the service answered, so a refused
-            // change keeps what was written.
             QObject::connect(confirm, &QPushButton::clicked, box, [box, field, confirm, cancel, state, status] {
                 if (!state)
                     return;
                 confirm->setEnabled(false);
                 cancel->setEnabled(false);
                 field->setReadOnly(true);
-                const QString note = field->toPlainText().trimmed();
-                QPointer<QWidget> guard(box);
-                AppStart::runDetached([](QPointer<QWidget> guard, QPointer<TicketChatState> state, TicketStatus status,
-                                         QString note, QPushButton *confirm, QPushButton *cancel,
-                                         QPlainTextEdit *field) -> QCoro::Task<void> {
-                    if (!state)
-                        co_return;
-                    auto apply = state->applyStatus(status, note.isEmpty() ? std::nullopt : std::optional(note));
-                    co_await std::move(apply);
-                    if (!guard)
-                        co_return;
-                    if (state && state->ticket() && state->ticket()->status() == status) {
-                        AdaptivePanel::close(guard, true);
-                        co_return;
-                    }
-                    confirm->setEnabled(true);
-                    cancel->setEnabled(true);
-                    field->setReadOnly(false);
-                }(guard, state, status, note, confirm, cancel, field));
+                AppStart::runDetached(applyClosing(QPointer<QWidget>(box), state, status, field->toPlainText().trimmed()));
             });
             return box;
         },
         options);
-    Q_UNUSED(self);
 }
 
 // ---- Items

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ticket.h"
+#include "models/user.h"
 #include "services/tickets/ticket_chat_rules.h"
 
 #include <QCoroTask>
@@ -50,6 +51,10 @@ public:
                    bool isAdmin = false, QWidget *parent = nullptr);
     ~TicketChatView() override;
 
+    // Who is signed in, for every chat made afterwards (the session of the app by
+    // default; tests set their own).
+    static void setUserSource(std::function<std::optional<User>()> source);
+
     // Run by the header's back arrow on narrow windows; without it the arrow closes
     // the page the chat is on.
     void setOnBack(std::function<void()> onBack) { m_onBack = std::move(onBack); }
@@ -74,7 +79,7 @@ public:
     QCoro::Task<void> showAttachmentPicker();
     QCoro::Task<void> chooseStatus(TicketStatus status);
     // Opens the closing dialog for RESOLVED or CLOSED; its confirm applies the change.
-    QCoro::Task<void> confirmarEncerramento(TicketStatus status);
+    void confirmarEncerramento(TicketStatus status);
 
 protected:
     void showEvent(QShowEvent *event) override;
