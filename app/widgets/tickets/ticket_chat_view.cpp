@@ -287,6 +287,17 @@ void openViewer(QWidget *context, const QString &fileUrl, const QString &fileNam
     AppStart::runDetached(MediaFullscreenViewer::show(context, ticketchat::attachmentUrl(fileUrl), fileName, mimeType));
 }
 
+// A wrapped label inside a bubble sized to its text: a layout that aligns the bubble
+// would otherwise give it its one-line width and cut the text.
+void fitLabel(QLabel *label, int maxWidth)
+{
+    const int inner = std::max(40, maxWidth - 16 - label->contentsMargins().left() - label->contentsMargins().right());
+    const QRect r = label->fontMetrics().boundingRect(QRect(0, 0, inner, 100000), Qt::TextWordWrap, label->text());
+    const int w = std::min(inner, r.width() + 2);
+    label->setFixedWidth(w + label->contentsMargins().left() + label->contentsMargins().right());
+    label->setMinimumHeight(r.height() + label->contentsMargins().top() + label->contentsMargins().bottom());
+}
+
 QToolButton *iconButton(const QString &objectName, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -1080,6 +1091,7 @@ QWidget *TicketChatView::buildMessageBubble(const TicketMessage &message)
         label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
         if (hasFiles)
             label->setContentsMargins(8, 8, 8, 0);
+        fitLabel(label, maxBubbleWidth());
         inner->addWidget(label);
     }
     column->addWidget(frame, 0, own ? Qt::AlignRight : Qt::AlignLeft);
@@ -1258,6 +1270,7 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
         label->setObjectName(QStringLiteral("messageText"));
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
+        fitLabel(label, maxBubbleWidth());
         inner->addWidget(label);
     }
     if (p.hasFailed) {
@@ -1422,12 +1435,17 @@ QWidget *TicketChatView::buildOpeningCard()
 void TicketChatView::applyBubbleWidths()
 {
     const int w = maxBubbleWidth();
+    auto fit = [w](QWidget *row) {
+        if (QWidget *frame = row->findChild<QWidget *>(QStringLiteral("bubble"), Qt::FindDirectChildrenOnly)) {
+            frame->setMaximumWidth(w);
+            if (auto *label = frame->findChild<QLabel *>(QStringLiteral("messageText")))
+                fitLabel(label, w);
+        }
+    };
     for (QWidget *row : std::as_const(m_bubbles))
-        if (QWidget *frame = row->findChild<QWidget *>(QStringLiteral("bubble"), Qt::FindDirectChildrenOnly))
-            frame->setMaximumWidth(w);
+        fit(row);
     for (QWidget *row : std::as_const(m_pendingBubbles))
-        if (QWidget *frame = row->findChild<QWidget *>(QStringLiteral("bubble"), Qt::FindDirectChildrenOnly))
-            frame->setMaximumWidth(w);
+        fit(row);
 }
 
 void TicketChatView::resizeEvent(QResizeEvent *event)
