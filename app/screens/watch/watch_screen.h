@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 class RootNavigator;
+class WatchAmbience;
 class WatchApp;
+class WatchDevice;
 
 // The watch build's "/watch": the watch app and nothing else.
 class WatchScreen : public QWidget
@@ -33,6 +36,9 @@ public:
     WatchApp *app() const { return m_app; }
     // The logical size the watch app lays out for.
     static constexpr int kTela = 328;
+    // The brand orange the device and the stage are tinted with.
+    static QColor acento() { return QColor(0xF0, 0x5E, 0x1B); }
+    WatchDevice *aparelho() const { return m_aparelho; }
 
     void voltar();
 
@@ -42,15 +48,20 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
     void changeEvent(QEvent *) override;
     void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void retranslate();
 
+    // When nothing has focus, Escape goes to the window: the page listens there.
+    QPointer<QWidget> m_janela;
     QPointer<RootNavigator> m_nav;
     QLabel *m_titulo;
     QLabel *m_subtitulo;
     QPushButton *m_voltar;
-    QWidget *m_moldura;
+    WatchAmbience *m_palco;
+    WatchDevice *m_aparelho;
     WatchApp *m_app;
 };
 
