@@ -76,5 +76,8 @@ RouteModule ticketsModule();
 // Sends "ticket_created", "ticket_updated" or "ticket_read" with the ticket to its
 // requester, its assignee and every staff member; nothing for an unknown ticket.
 void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticketId);
+// A ticket's conversation: messages, read marks, typing and recording signals, the
+// status change with a closing note, and the demo GIF search.
+RouteModule ticketChatModule();
 
 } // namespace standin::detail

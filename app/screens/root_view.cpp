@@ -24,6 +24,8 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/shell/camada_de_atalhos.h"
+#include "widgets/shell/ticket_detail_drawer_content.h"
+#include "widgets/tickets/ticket_chat_view.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
 #include "widgets/intro/cinematic_intro.h"
@@ -84,6 +86,13 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
         DrawerType::roomBookingDetails,
         [auth = QPointer<AuthProvider>(auth)](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
             return new RoomBookingDetailsScreen(id, auth.data(), scroll, std::move(close));
+        });
+    // The support-ticket drawer shows the ticket chat under its own title and status.
+    TicketDetailDrawerContent::setChatBuilder(
+        [](const QString &ticketId, std::function<void(const Ticket &)> onUpdated, bool isAdmin) -> QWidget * {
+            auto *chat = new TicketChatView(ticketId, std::move(onUpdated), isAdmin);
+            chat->setHeaderShown(false);
+            return chat;
         });
     // The builder outlives this view; a provider gone by then leaves the panel to the
     // session behind the navigator.

@@ -219,6 +219,18 @@ public:
     QCoro::Task<QJsonObject> pedirCodigoDeRelogio();
     QCoro::Task<QJsonObject> perguntarPareamento(const QString &codigo, const QString &segredo);
 
+    // ---- Ticket chat (defined in services/tickets/api_service_ticket_chat.cpp)
+    // The ticket with its whole conversation.
+    QCoro::Task<QJsonObject> loadTicketChat(const QString &ticketId);
+    // A message: {"content"} and, for files, voice messages and GIFs, "attachments".
+    QCoro::Task<QJsonObject> postTicketMessage(const QString &ticketId, const QJsonObject &message);
+    QCoro::Task<QJsonObject> markTicketMessagesRead(const QString &ticketId, const QStringList &messageIds);
+    QCoro::Task<QJsonObject> sendTicketTyping(const QString &ticketId, bool isTyping);
+    QCoro::Task<QJsonObject> sendTicketRecording(const QString &ticketId, bool isRecording);
+    // Staff only; the reply is the updated ticket. A note goes only with a closing status.
+    QCoro::Task<QJsonObject> changeTicketStatus(const QString &ticketId, const QString &status,
+                                                std::optional<QString> resolutionNote);
+
     // ---- Guest invitations and badges
     // The latest 50 invitations as records; one that does not decode fails the call
     // with DecodeError.

@@ -101,6 +101,11 @@ QCoro::Task<void> TicketDetailDrawerContent::_loadTicket()
     }
     if (!self)
         co_return;
+    if (loaded && !failure && _chat) {
+        // The chat below keeps its conversation, typed text and sends in flight.
+        _onTicketUpdated(*loaded);
+        co_return;
+    }
     if (loaded)
         _ticket = loaded;
     _error = failure;
@@ -152,11 +157,27 @@ void TicketDetailDrawerContent::statusChanged(TicketStatus status)
 void TicketDetailDrawerContent::_onTicketUpdated(const Ticket &ticket)
 {
     _ticket = ticket;
-    rebuild();
+    // The chat reports every load it makes; only the header above it is redrawn, so
+    // the chat is never made again (which would load and report again, without end).
+    if (!_chat || !_header) {
+        rebuild();
+        return;
+    }
+    QWidget *fresh = buildHeader();
+    if (QLayout *column = _header->parentWidget() ? _header->parentWidget()->layout() : nullptr) {
+        delete column->replaceWidget(_header, fresh);
+        _header->hide();
+        _header->deleteLater();
+        _header = fresh;
+    } else {
+        delete fresh;
+    }
 }
 
 void TicketDetailDrawerContent::rebuild()
 {
+    _chat = nullptr;
+    _header = nullptr;
     if (_view) {
         _layout->removeWidget(_view);
         _view->hide();
@@ -187,7 +208,8 @@ void TicketDetailDrawerContent::rebuild()
         column->addWidget(text);
         column->addStretch(1);
     } else {
-        column->addWidget(buildHeader());
+        _header = buildHeader();
+        column->addWidget(_header);
         QWidget *chat = chatBuilder()
             ? chatBuilder()(_id, [self = QPointer<TicketDetailDrawerContent>(this)](const Ticket &t) {
                   if (self)
@@ -198,6 +220,7 @@ void TicketDetailDrawerContent::rebuild()
             chat = new QWidget;
         chat->setObjectName(chat->objectName().isEmpty() ? QStringLiteral("ticketChat") : chat->objectName());
         column->addWidget(chat, 1);
+        _chat = chat;
     }
     _view = view;
     _layout->addWidget(view, 1);

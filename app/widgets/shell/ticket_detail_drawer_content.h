@@ -73,4 +73,6 @@ private:
     QVBoxLayout *_layout;
     QPointer<QWidget> _view;
     QPointer<QComboBox> _selector;
+    QPointer<QWidget> _header;
+    QPointer<QWidget> _chat;
 };

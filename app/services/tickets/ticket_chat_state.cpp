@@ -1,0 +1,666 @@
+#include "services/tickets/ticket_chat_state.h"
+
+#include "app_start.h"
+#include "models/json_read.h"
+#include "services/api_service.h"
+#include "services/tickets/attachment_upload.h"
+#include "services/web_socket_service.h"
+#include "utils/error_message.h"
+#include "l10n/l10n.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTimer>
+
+#include <algorithm>
+
+using ticketchat::PendingMessage;
+
+namespace {
+
+// Coroutines are free functions rather than lambdas: parameters of coroutine lambdas
+// are not kept reliably by the compiler in use.
+QCoro::Task<void> postRead(QString ticketId, QString messageId)
+{
+    try {
+        auto pending = ApiService::instance().markTicketMessagesRead(ticketId, {messageId});
+        co_await std::move(pending);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> postTyping(QString ticketId, bool on)
+{
+    try {
+        auto pending = ApiService::instance().sendTicketTyping(ticketId, on);
+        co_await std::move(pending);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> postRecording(QString ticketId, bool on)
+{
+    try {
+        auto pending = ApiService::instance().sendTicketRecording(ticketId, on);
+        co_await std::move(pending);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TicketChatState::TicketChatState(QString ticketId, UserSource user, QObject *parent)
+    : QObject(parent), m_ticketId(std::move(ticketId)), m_user(std::move(user)), m_typingRepeat(new QTimer(this)),
+      m_typingIdle(new QTimer(this)), m_recordingIndicator(new QTimer(this))
+{
+    m_typingIdle->setSingleShot(true);
+    connect(m_typingRepeat, &QTimer::timeout, this, [this] {
+        if (!m_lastText.trimmed().isEmpty())
+            sendTypingIndicator(true);
+    });
+    connect(m_typingIdle, &QTimer::timeout, this, [this] {
+        m_typingRepeat->stop();
+        sendTypingIndicator(false);
+    });
+    connect(m_recordingIndicator, &QTimer::timeout, this, [this] {
+        if (m_recording)
+            sendRecordingIndicator(true);
+    });
+}
+
+TicketChatState::~TicketChatState()
+{
+    QObject::disconnect(m_channel);
+    QObject::disconnect(m_reopen);
+    // The other side's indicators must not stay on after the chat is gone.
+    if (m_started) {
+        sendTypingIndicator(false);
+        sendRecordingIndicator(false);
+    }
+}
+
+void TicketChatState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_typingRepeat->setInterval(m_timing.typingRepeatMs);
+    m_typingIdle->setInterval(m_timing.typingIdleMs);
+    m_recordingIndicator->setInterval(m_timing.recordingIndicatorMs);
+    AppStart::runDetached(loadTicketAndMessages());
+    if (const auto id = userId()) {
+        m_subscribed = true;
+        AppStart::runDetached(WebSocketService::instance().connect(*id));
+        m_channel = connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this,
+                            &TicketChatState::handleEvent);
+        // Events sent while the channel was down are lost: a reopened channel reloads
+        // the conversation so nothing is missing (merging by id keeps nothing twice).
+        m_reopen = connect(&WebSocketService::instance(), &WebSocketService::opened, this, [this] {
+            if (m_ticket)
+                AppStart::runDetached(loadTicketAndMessages());
+        });
+    }
+}
+
+std::optional<QString> TicketChatState::userId() const
+{
+    const auto user = m_user ? m_user() : std::nullopt;
+    if (!user || user->id().isEmpty())
+        return std::nullopt;
+    return user->id();
+}
+
+bool TicketChatState::isOwn(const TicketMessage &m) const
+{
+    const auto id = userId();
+    return id && m.author().id() == *id;
+}
+
+// ---- Loading and paging
+
+QCoro::Task<void> TicketChatState::loadTicketAndMessages()
+{
+    QPointer<TicketChatState> self(this);
+    m_loading = true;
+    m_loadError.reset();
+    Q_EMIT reloaded();
+    std::optional<Ticket> loaded;
+    std::optional<QString> failure;
+    try {
+        auto pending = ApiService::instance().loadTicketChat(m_ticketId);
+        const QJsonObject reply = co_await std::move(pending);
+        if (!self)
+            co_return;
+        loaded = Ticket::fromJson(reply);
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_loadError = failure;
+        m_loading = false;
+        Q_EMIT reloaded();
+        co_return;
+    }
+    Q_EMIT ticketUpdated(*loaded);
+    if (!self)
+        co_return;
+    const QList<TicketMessage> &all = loaded->messages();
+    const int first = ticketchat::firstKeptIndex(int(all.size()));
+    m_ticket = loaded;
+    m_messages = all.mid(first);
+    m_loading = false;
+    m_hasOlder = first > 0;
+    m_loadedCount = int(m_messages.size());
+    m_loadingOlder = false;
+    // A sent message whose echo was missed (the channel was down) is in the reply now.
+    const qsizetype before = m_pending.size();
+    m_pending.removeIf([&](const PendingMessage &p) {
+        return !p.isUploading && !p.hasFailed
+            && std::any_of(all.begin(), all.end(), [&](const TicketMessage &m) { return ticketchat::isTwin(p, m); });
+    });
+    Q_EMIT reloaded();
+    if (!self)
+        co_return;
+    if (m_pending.size() != before)
+        Q_EMIT pendingChanged();
+    co_await markAllMessagesAsRead();
+}
+
+bool TicketChatState::loadMoreMessages()
+{
+    if (!m_ticket || m_loadingOlder || !m_hasOlder)
+        return false;
+    m_loadingOlder = true;
+    const QList<TicketMessage> &all = m_ticket->messages();
+    const auto page = ticketchat::olderPage(int(all.size()), m_loadedCount);
+    if (!page) {
+        m_hasOlder = false;
+        m_loadingOlder = false;
+        Q_EMIT olderAdded(0);
+        return false;
+    }
+    const QList<TicketMessage> older = all.mid(page->start, page->end - page->start);
+    m_messages = older + m_messages;
+    m_loadedCount += int(older.size());
+    m_hasOlder = page->hasOlder;
+    m_loadingOlder = false;
+    Q_EMIT olderAdded(int(older.size()));
+    return true;
+}
+
+QCoro::Task<void> TicketChatState::markAllMessagesAsRead()
+{
+    const auto me = userId();
+    if (!me)
+        co_return;
+    QStringList ids;
+    for (const TicketMessage &m : std::as_const(m_messages))
+        if (m.author().id() != *me && !m.readAt())
+            ids << m.id();
+    if (ids.isEmpty())
+        co_return;
+    try {
+        auto pending = ApiService::instance().markTicketMessagesRead(m_ticketId, ids);
+        co_await std::move(pending);
+    } catch (...) {
+        // A lost read mark is sent again with the next load.
+    }
+}
+
+void TicketChatState::markSingleMessageAsRead(const QString &id)
+{
+    AppStart::runDetached(postRead(m_ticketId, id));
+}
+
+// ---- Channel
+
+void TicketChatState::handleEvent(const QJsonObject &event)
+{
+    const QString type = event.value(QStringLiteral("type")).toString();
+    const QJsonValue dataValue = event.value(QStringLiteral("data"));
+    const QJsonObject data = dataValue.toObject();
+    const bool ours = dataValue.isObject() && data.value(QStringLiteral("ticketId")).toString() == m_ticketId;
+    if (type == u"ticket_updated") {
+        AppStart::runDetached(loadTicketAndMessages());
+        return;
+    }
+    if (!ours)
+        return;
+    if (type == u"ticket_message") {
+        std::optional<TicketMessage> message;
+        try {
+            message = TicketMessage::fromJson(data);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "TicketChatWidget: failed to parse malformed ticket_message payload: " << e.what();
+            return;
+        }
+        addMessageToList(*message);
+        if (!isOwn(*message) && userId())
+            markSingleMessageAsRead(message->id());
+    } else if (type == u"message_read") {
+        const QString id = data.value(QStringLiteral("messageId")).toString();
+        const QJsonValue readAt = data.value(QStringLiteral("readAt"));
+        if (id.isEmpty() || !readAt.isString())
+            return;
+        const QDateTime when = QDateTime::fromString(readAt.toString(), Qt::ISODateWithMs);
+        if (!when.isValid())
+            return;
+        for (int i = 0; i < m_messages.size(); ++i) {
+            if (m_messages[i].id() != id)
+                continue;
+            QJsonObject json = m_messages[i].toJson();
+            json.insert(QStringLiteral("readAt"), readAt);
+            try {
+                m_messages[i] = TicketMessage::fromJson(json);
+            } catch (...) {
+                return;
+            }
+            Q_EMIT messageChanged(i);
+            return;
+        }
+    } else if (type == u"user_typing") {
+        const bool on = data.value(QStringLiteral("isTyping")).toBool(false);
+        if (on != m_otherTyping) {
+            m_otherTyping = on;
+            Q_EMIT stateChanged();
+        }
+    } else if (type == u"user_recording") {
+        const bool on = data.value(QStringLiteral("isRecording")).toBool(false);
+        if (on != m_otherRecording) {
+            m_otherRecording = on;
+            Q_EMIT stateChanged();
+        }
+    }
+}
+
+void TicketChatState::addMessageToList(const TicketMessage &message)
+{
+    for (const TicketMessage &m : std::as_const(m_messages))
+        if (m.id() == message.id())
+            return;
+    const qsizetype before = m_pending.size();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&](const PendingMessage &p) {
+                                       if (!ticketchat::isTwin(p, message))
+                                           return false;
+                                       // A voice recording's file is no longer needed.
+                                       if (p.kind == PendingMessage::Kind::voice && !p.filePath.isEmpty())
+                                           QFile::remove(p.filePath);
+                                       return true;
+                                   }),
+                    m_pending.end());
+    // Sorted by creation time, oldest first; equal times keep arrival order.
+    const auto pos = std::upper_bound(m_messages.begin(), m_messages.end(), message,
+                                      [](const TicketMessage &a, const TicketMessage &b) {
+                                          return a.createdAt() < b.createdAt();
+                                      });
+    const int index = int(pos - m_messages.begin());
+    m_messages.insert(index, message);
+    Q_EMIT messageInserted(index);
+    if (m_pending.size() != before)
+        Q_EMIT pendingChanged();
+}
+
+// ---- Typing and recording signals
+
+void TicketChatState::sendTypingIndicator(bool typing)
+{
+    AppStart::runDetached(postTyping(m_ticketId, typing));
+}
+
+void TicketChatState::sendRecordingIndicator(bool recording)
+{
+    AppStart::runDetached(postRecording(m_ticketId, recording));
+}
+
+void TicketChatState::textChanged(const QString &text)
+{
+    m_lastText = text;
+    const bool hasText = !text.trimmed().isEmpty();
+    const bool flip = hasText != m_hasText;
+    m_hasText = hasText;
+    m_typingIdle->stop();
+    if (hasText) {
+        if (!m_typingRepeat->isActive()) {
+            sendTypingIndicator(true);
+            m_typingRepeat->start(m_timing.typingRepeatMs);
+        }
+        m_typingIdle->start(m_timing.typingIdleMs);
+    } else {
+        m_typingRepeat->stop();
+        sendTypingIndicator(false);
+    }
+    if (flip)
+        Q_EMIT stateChanged();
+}
+
+void TicketChatState::stopTypingTimers()
+{
+    m_typingIdle->stop();
+    m_typingRepeat->stop();
+}
+
+void TicketChatState::setRecording(bool recording)
+{
+    if (recording == m_recording)
+        return;
+    m_recording = recording;
+    sendRecordingIndicator(recording);
+    if (recording)
+        m_recordingIndicator->start(m_timing.recordingIndicatorMs);
+    else
+        m_recordingIndicator->stop();
+    Q_EMIT stateChanged();
+}
+
+// ---- Sending
+
+PendingMessage TicketChatState::newPending(PendingMessage::Kind kind) const
+{
+    PendingMessage p;
+    // Unique even for two sends in the same millisecond.
+    auto *self = const_cast<TicketChatState *>(this);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    self->m_lastPendingMs = std::max(now, m_lastPendingMs + 1);
+    p.id = QStringLiteral("temp_") + QString::number(m_lastPendingMs);
+    p.kind = kind;
+    p.timestamp = QDateTime::currentDateTime();
+    if (const auto user = m_user ? m_user() : std::nullopt) {
+        p.authorId = user->id();
+        p.authorName = user->name();
+        p.authorAvatar = user->avatarUrl().value_or(QString());
+    }
+    return p;
+}
+
+PendingMessage *TicketChatState::pendingById(const QString &id)
+{
+    for (PendingMessage &p : m_pending)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+void TicketChatState::removePending(const QString &id)
+{
+    const qsizetype before = m_pending.size();
+    m_pending.removeIf([&](const PendingMessage &p) { return p.id == id; });
+    if (m_pending.size() != before)
+        Q_EMIT pendingChanged();
+}
+
+std::optional<QString> TicketChatState::sendMessage(const QString &input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty() || m_sending || isClosed())
+        return std::nullopt;
+    stopTypingTimers();
+    sendTypingIndicator(false);
+    PendingMessage p = newPending(PendingMessage::Kind::text);
+    p.content = text;
+    const QString id = p.id;
+    m_pending.append(p);
+    m_sending = true;
+    Q_EMIT pendingChanged();
+    Q_EMIT stateChanged();
+    AppStart::runDetached(postText(id, text));
+    return id;
+}
+
+QCoro::Task<void> TicketChatState::postText(QString id, QString text)
+{
+    QPointer<TicketChatState> self(this);
+    std::optional<QString> failure;
+    try {
+        auto pending = ApiService::instance().postTicketMessage(m_ticketId, QJsonObject{{QStringLiteral("content"), text}});
+        co_await std::move(pending);
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    if (PendingMessage *p = pendingById(id)) {
+        p->isUploading = false;
+        p->hasFailed = failure.has_value();
+        p->error = failure.value_or(QString());
+    }
+    Q_EMIT pendingChanged();
+    Q_EMIT stateChanged();
+    if (failure)
+        Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending message: %s"), {*failure}));
+}
+
+QCoro::Task<void> TicketChatState::retryFailedTextMessage(QString pendingId)
+{
+    PendingMessage *p = pendingById(pendingId);
+    if (!p || p->kind != PendingMessage::Kind::text || !p->hasFailed || p->content.trimmed().isEmpty())
+        co_return;
+    p->isUploading = true;
+    p->hasFailed = false;
+    const QString text = p->content;
+    Q_EMIT pendingChanged();
+    QPointer<TicketChatState> self(this);
+    std::optional<QString> failure;
+    try {
+        auto pending = ApiService::instance().postTicketMessage(m_ticketId,
+                                                                QJsonObject{{QStringLiteral("content"), text}});
+        co_await std::move(pending);
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (PendingMessage *again = pendingById(pendingId)) {
+        again->isUploading = false;
+        again->hasFailed = failure.has_value();
+        again->error = failure.value_or(QString());
+    }
+    Q_EMIT pendingChanged();
+    if (failure)
+        Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending message: %s"), {*failure}));
+}
+
+QJsonObject TicketChatState::attachmentFromUpload(const QJsonObject &upload)
+{
+    return QJsonObject{{QStringLiteral("fileName"), upload.value(QStringLiteral("filename"))},
+                       {QStringLiteral("fileUrl"), upload.value(QStringLiteral("url"))},
+                       {QStringLiteral("fileSize"), upload.value(QStringLiteral("size"))},
+                       {QStringLiteral("mimeType"), upload.value(QStringLiteral("type"))}};
+}
+
+QCoro::Task<void> TicketChatState::handleAttachment(QString path, QString fileName, qint64 size, QString content)
+{
+    PendingMessage p = newPending(PendingMessage::Kind::file);
+    p.content = content;
+    p.fileName = fileName;
+    p.filePath = path;
+    p.fileSize = size;
+    const QString id = p.id;
+    m_pending.append(p);
+    Q_EMIT pendingChanged();
+    QPointer<TicketChatState> self(this);
+    std::optional<QString> failure;
+    try {
+        auto upload = uploadAttachmentFile(path, fileName);
+        const QJsonObject reply = co_await std::move(upload);
+        if (!self)
+            co_return;
+        auto post = ApiService::instance().postTicketMessage(
+            m_ticketId, QJsonObject{{QStringLiteral("content"), content},
+                                    {QStringLiteral("attachments"), QJsonArray{attachmentFromUpload(reply)}}});
+        co_await std::move(post);
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (PendingMessage *again = pendingById(id)) {
+        again->isUploading = false;
+        again->hasFailed = failure.has_value();
+        again->error = failure.value_or(QString());
+    }
+    Q_EMIT pendingChanged();
+    if (!failure)
+        co_return;
+    Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Upload failed: %s"), {*failure}));
+    QTimer::singleShot(m_timing.failedFileRemovalMs, this, [this, id] { removePending(id); });
+}
+
+QCoro::Task<void> TicketChatState::sendVoice(QString path, QString fileName)
+{
+    PendingMessage p = newPending(PendingMessage::Kind::voice);
+    p.fileName = fileName;
+    p.filePath = path;
+    p.fileSize = QFileInfo(path).size();
+    const QString id = p.id;
+    m_pending.append(p);
+    Q_EMIT pendingChanged();
+    co_await uploadVoice(id);
+}
+
+QCoro::Task<void> TicketChatState::retryVoice(QString pendingId)
+{
+    PendingMessage *p = pendingById(pendingId);
+    if (!p || p->kind != PendingMessage::Kind::voice || !p->hasFailed || m_uploadingVoice)
+        co_return;
+    p->hasFailed = false;
+    p->isUploading = true;
+    p->error.clear();
+    Q_EMIT pendingChanged();
+    co_await uploadVoice(pendingId);
+}
+
+QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
+{
+    PendingMessage *p = pendingById(pendingId);
+    if (!p)
+        co_return;
+    const QString path = p->filePath;
+    const QString fileName = p->fileName;
+    m_uploadingVoice = true;
+    Q_EMIT stateChanged();
+    QPointer<TicketChatState> self(this);
+    std::optional<QString> failure;
+    try {
+        auto upload = uploadAttachmentFile(path, fileName);
+        const QJsonObject reply = co_await std::move(upload);
+        if (!self)
+            co_return;
+        auto post = ApiService::instance().postTicketMessage(
+            m_ticketId, QJsonObject{{QStringLiteral("content"), QString()},
+                                    {QStringLiteral("attachments"), QJsonArray{attachmentFromUpload(reply)}}});
+        co_await std::move(post);
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_uploadingVoice = false;
+    if (PendingMessage *again = pendingById(pendingId)) {
+        again->isUploading = false;
+        again->hasFailed = failure.has_value();
+        again->error = failure.value_or(QString());
+    }
+    if (!failure) {
+        // Sent: the recording is no longer needed (a failure to delete is harmless).
+        QFile::remove(path);
+        if (PendingMessage *again = pendingById(pendingId))
+            again->filePath.clear();
+    }
+    Q_EMIT pendingChanged();
+    Q_EMIT stateChanged();
+    if (failure)
+        Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Voice message not sent: %s"), {*failure}));
+}
+
+void TicketChatState::discardVoice(const QString &pendingId)
+{
+    PendingMessage *p = pendingById(pendingId);
+    if (!p || p->kind != PendingMessage::Kind::voice || !p->hasFailed)
+        return;
+    if (!p->filePath.isEmpty())
+        QFile::remove(p->filePath);
+    removePending(pendingId);
+}
+
+QCoro::Task<bool> TicketChatState::sendGif(QString url, QString content)
+{
+    if (url.isEmpty() || m_sending || isClosed())
+        co_return false;
+    m_sending = true;
+    Q_EMIT stateChanged();
+    QPointer<TicketChatState> self(this);
+    std::optional<QString> failure;
+    try {
+        const QJsonObject attachment{{QStringLiteral("fileName"), QStringLiteral("giphy.gif")},
+                                     {QStringLiteral("fileUrl"), url},
+                                     {QStringLiteral("fileSize"), 0},
+                                     {QStringLiteral("mimeType"), QStringLiteral("image/gif")}};
+        auto post = ApiService::instance().postTicketMessage(
+            m_ticketId, QJsonObject{{QStringLiteral("content"), content},
+                                    {QStringLiteral("attachments"), QJsonArray{attachment}}});
+        co_await std::move(post);
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return false;
+    m_sending = false;
+    Q_EMIT stateChanged();
+    if (failure) {
+        Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending GIF: %s"), {*failure}));
+        co_return false;
+    }
+    co_return true;
+}
+
+// ---- Status
+
+QCoro::Task<void> TicketChatState::applyStatus(TicketStatus status, std::optional<QString> recado)
+{
+    if (m_ticket && m_ticket->status() == status)
+        co_return;
+    if (recado) {
+        *recado = recado->trimmed();
+        if (recado->isEmpty())
+            recado.reset();
+    }
+    m_changingStatus = true;
+    Q_EMIT stateChanged();
+    QPointer<TicketChatState> self(this);
+    std::optional<QString> failure;
+    try {
+        auto pending = ApiService::instance().changeTicketStatus(m_ticketId, QString(json::toWire(status)), recado);
+        const QJsonObject reply = co_await std::move(pending);
+        if (!self)
+            co_return;
+        const Ticket updated = Ticket::fromJson(reply);
+        m_ticket = updated;
+        m_changingStatus = false;
+        Q_EMIT stateChanged();
+        Q_EMIT ticketUpdated(updated);
+        if (!self)
+            co_return;
+        if (recado) {
+            co_await loadTicketAndMessages();
+            if (!self)
+                co_return;
+            if (m_loadError)
+                failure = m_loadError;
+        }
+    } catch (...) {
+        failure = mensagemDeErro(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_changingStatus = false;
+        Q_EMIT stateChanged();
+        Q_EMIT statusFailed(L10n::trArgs(QStringLiteral("Error updating status: %s"), {*failure}));
+    }
+}

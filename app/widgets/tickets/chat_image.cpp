@@ -1,0 +1,139 @@
+#include "widgets/tickets/chat_image.h"
+
+#include "utils/url_encoding.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/spinner.h"
+
+#include <QCache>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QNetworkAccessManager &network()
+{
+    static QNetworkAccessManager *net = [] {
+        auto *n = new QNetworkAccessManager;
+        n->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return n;
+    }();
+    return *net;
+}
+
+// Decoded pictures by address, weighed in kilobytes (about 64 MiB in all).
+QCache<QString, QImage> &cache()
+{
+    static QCache<QString, QImage> c(64 * 1024);
+    return c;
+}
+
+constexpr int kMaxSide = 600;
+
+} // namespace
+
+ChatImage::ChatImage(QString url, QSize size, int radius, QWidget *parent)
+    : QAbstractButton(parent), m_url(std::move(url)), m_size(size), m_radius(radius)
+{
+    setFixedSize(size);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    start();
+}
+
+ChatImage::ChatImage(QImage image, QSize size, int radius, QWidget *parent)
+    : QAbstractButton(parent), m_size(size), m_radius(radius), m_image(std::move(image))
+{
+    setFixedSize(size);
+    m_failed = m_image.isNull();
+}
+
+void ChatImage::clearCache()
+{
+    cache().clear();
+}
+
+void ChatImage::setVeiled(bool veiled)
+{
+    m_veiled = veiled;
+    update();
+}
+
+void ChatImage::start()
+{
+    if (const QImage *hit = cache().object(m_url)) {
+        m_image = *hit;
+        return;
+    }
+    const QUrl url = UrlEncoding::toUrl(m_url);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+        m_failed = true;
+        return;
+    }
+    m_spinner = new Spinner(Qt::white, this, 24);
+    m_spinner->move((m_size.width() - 24) / 2, (m_size.height() - 24) / 2);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = network().get(request);
+    QPointer<ChatImage> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply] {
+        reply->deleteLater();
+        if (!self)
+            return;
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError)
+            image.loadFromData(reply->readAll());
+        if (!image.isNull() && (image.width() > kMaxSide || image.height() > kMaxSide))
+            image = image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        self->m_image = image;
+        self->m_failed = image.isNull();
+        if (!image.isNull())
+            cache().insert(self->m_url, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        if (self->m_spinner)
+            self->m_spinner->hide();
+        self->update();
+        Q_EMIT self->finishedLoading(!image.isNull());
+    });
+}
+
+void ChatImage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    QPainterPath path;
+    path.addRoundedRect(r, m_radius, m_radius);
+    if (m_square) {
+        const double s = m_radius;
+        QRectF corner;
+        switch (*m_square) {
+        case Qt::BottomRightCorner: corner = QRectF(r.right() - s, r.bottom() - s, s, s); break;
+        case Qt::BottomLeftCorner: corner = QRectF(r.left(), r.bottom() - s, s, s); break;
+        case Qt::TopRightCorner: corner = QRectF(r.right() - s, r.top(), s, s); break;
+        case Qt::TopLeftCorner: corner = QRectF(r.left(), r.top(), s, s); break;
+        }
+        QPainterPath square;
+        square.addRect(corner);
+        path = path.united(square);
+    }
+    p.setClipPath(path);
+    if (!m_image.isNull()) {
+        const QSize scaled = m_image.size().scaled(m_size, Qt::KeepAspectRatioByExpanding);
+        const QRect target((m_size.width() - scaled.width()) / 2, (m_size.height() - scaled.height()) / 2,
+                           scaled.width(), scaled.height());
+        p.drawImage(target, m_image);
+        if (m_veiled)
+            p.fillRect(r, QColor(0, 0, 0, 110));
+    } else {
+        p.fillRect(r, QColor(0, 0, 0, 140));
+        if (m_failed)
+            Icon::paint(p, r, QStringLiteral("broken_image"), 36, QColor(255, 255, 255, 200));
+    }
+    if (hasFocus()) {
+        p.setClipping(false);
+        p.setPen(QPen(palette().highlight().color(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), m_radius, m_radius);
+    }
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "models/ticket.h"
+#include "models/user.h"
+#include "services/tickets/ticket_chat_rules.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AudioRecordingButton;
+class ChatEmojiPanel;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+class Spinner;
+class TicketChatState;
+class VoiceRecording;
+
+// The chat's text field: Enter sends, Shift+Enter and the keypad's Enter break the line.
+class TicketChatInput : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TicketChatInput(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void submitted();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The conversation of one support ticket: a header with the title and status (with
+// the status menu for staff), the messages newest at the bottom, the other side's
+// typing or recording, and the input bar with emoji, GIF, attachment, send and voice.
+// The state lives in TicketChatState; this view draws it and forwards what the user does.
+class TicketChatView : public QWidget
+{
+    Q_OBJECT
+public:
+    TicketChatView(QString ticketId, std::function<void(const Ticket &)> onTicketUpdated = {},
+                   bool isAdmin = false, QWidget *parent = nullptr);
+    ~TicketChatView() override;
+
+    // Who is signed in, for every chat made afterwards (the session of the app by
+    // default; tests set their own).
+    static void setUserSource(std::function<std::optional<User>()> source);
+
+    // Run by the header's back arrow on narrow windows; without it the arrow closes
+    // the page the chat is on.
+    void setOnBack(std::function<void()> onBack) { m_onBack = std::move(onBack); }
+    // The drawer shows its own title and status over the chat.
+    void setHeaderShown(bool shown);
+
+    TicketChatState *state() const { return m_state; }
+    TicketChatInput *input() const { return m_input; }
+    QScrollArea *conversation() const { return m_scroll; }
+    QWidget *messageWidget(const QString &id) const { return m_bubbles.value(id); }
+    QWidget *pendingWidget(const QString &id) const;
+    QToolButton *statusChip() const { return m_statusChip; }
+    ChatEmojiPanel *emojiPanel() const { return m_emoji; }
+    bool contentShown() const { return m_contentShown; }
+    int maxBubbleWidth() const;
+
+    // The user's actions, also reachable from tests.
+    void sendMessage();
+    void insertEmoji(const QString &emoji);
+    void toggleEmojiPanel();
+    QCoro::Task<void> showGifPicker();
+    QCoro::Task<void> showAttachmentPicker();
+    QCoro::Task<void> chooseStatus(TicketStatus status);
+    // Opens the closing dialog for RESOLVED or CLOSED; its confirm applies the change.
+    void confirmarEncerramento(TicketStatus status);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildContent();
+    QWidget *buildHeader();
+    QWidget *buildInputBar();
+    void onReloaded();
+    void rebuildMessages();
+    void refreshTopItem();
+    void rebuildPending();
+    void refreshState();
+    void refreshHeader();
+    void refreshInputBar();
+    void insertBubble(int index);
+    void updateBubble(int index);
+    void prependOlder(int count);
+    QWidget *buildMessageBubble(const TicketMessage &message);
+    QWidget *buildAttachment(const TicketAttachment &attachment, bool own, bool hasText, const QColor &text);
+    QWidget *buildOptimisticMessage(const ticketchat::PendingMessage &pending);
+    QWidget *buildOpeningCard();
+    void scrollToNewest();
+    void onScrolled(int value);
+    void applyBubbleWidths();
+    void retranslate();
+    void startRecording();
+    void stopRecordingAndSend();
+    void cancelRecording();
+    bool dark() const;
+
+    QString m_ticketId;
+    std::function<void(const Ticket &)> m_onTicketUpdated;
+    bool m_isAdmin;
+    std::function<void()> m_onBack;
+    TicketChatState *m_state;
+    VoiceRecording *m_voice = nullptr;
+    bool m_started = false;
+    bool m_contentShown = false;
+    bool m_headerShown = true;
+    bool m_stickToNewest = true;
+
+    QStackedLayout *m_pages;
+    QWidget *m_loadingPage;
+    QWidget *m_errorPage;
+    QLabel *m_errorText;
+    QLabel *m_notFound;
+    QWidget *m_content;
+    QWidget *m_header = nullptr;
+    QToolButton *m_back = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QToolButton *m_statusChip = nullptr;
+    Spinner *m_statusSpinner = nullptr;
+    QScrollArea *m_scroll;
+    QWidget *m_list;
+    QVBoxLayout *m_topBox;
+    QVBoxLayout *m_messagesBox;
+    QVBoxLayout *m_pendingBox;
+    QWidget *m_skeleton = nullptr;
+    QLabel *m_noReplies;
+    QWidget *m_indicator;
+    Spinner *m_indicatorSpinner;
+    QLabel *m_indicatorText;
+    QToolButton *m_emojiButton;
+    QToolButton *m_gifButton;
+    TicketChatInput *m_input;
+    QToolButton *m_attachButton;
+    QToolButton *m_sendButton;
+    Spinner *m_busy;
+    AudioRecordingButton *m_record;
+    ChatEmojiPanel *m_emoji = nullptr;
+    QHash<QString, QWidget *> m_bubbles; // by message id, in m_messagesBox
+    QHash<QString, QWidget *> m_pendingBubbles;
+};

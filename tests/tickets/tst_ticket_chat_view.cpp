@@ -1,0 +1,275 @@
+// The ticket chat as the user sees it, against the stand-in: every kind of bubble,
+// the keyboard (Enter sends, Shift+Enter breaks the line), the closed state, the staff
+// status menu with its closing dialog, and pictures of it all for review.
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "tickets/media_fakes.h"
+
+#include "app_start.h"
+#include "config/api_config.h"
+#include "l10n/l10n.h"
+#include "models/user.h"
+#include "services/api_service.h"
+#include "services/realtime_service.h"
+#include "services/tickets/ticket_chat_state.h"
+#include "services/token_storage.h"
+#include "services/web_socket_service.h"
+#include "standin_service.h"
+#include "standin_websockets.h"
+#include "widgets/common/theme.h"
+#include "widgets/tickets/chat_emoji_panel.h"
+#include "widgets/tickets/ticket_chat_view.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QDir>
+#include <QVBoxLayout>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using standin::StandinWebSockets;
+
+namespace {
+
+// A still of the video attachments without decoding anything.
+class StillSource : public VideoFrameSource
+{
+public:
+    QCoro::Task<VideoStill> firstFrame(QUrl) override
+    {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor(0x1e, 0x3a, 0x8a));
+        co_return VideoStill{image, 42'000};
+    }
+};
+
+} // namespace
+using testsupport::runTask;
+
+class TestTicketChatView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> m_fixture;
+    std::shared_ptr<standin::StandinService> m_service;
+    std::unique_ptr<StandinWebSockets> m_sockets;
+    std::unique_ptr<fakes::FakePlayers> m_players;
+    QString m_login = QStringLiteral("ueli.user");
+
+    template<typename T>
+    static T *visible(const char *name)
+    {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                if (auto *t = qobject_cast<T *>(w))
+                    return t;
+        return nullptr;
+    }
+    static QString outDir()
+    {
+        const QString env = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        return env.isEmpty() ? QCoreApplication::applicationDirPath() : env;
+    }
+    void signIn(const QString &login, const QString &password)
+    {
+        const QJsonObject reply = runTask(ApiService::instance().post(
+            QStringLiteral("/api/auth/login"), QJsonObject{{"email", login}, {"password", password}}));
+        runTask(TokenStorage::instance().saveToken(reply.value("sessionCookie").toObject().value("value").toString()));
+        const QJsonObject user = reply.value("user").toObject();
+        const std::optional<User> me = User::fromJson(user);
+        TicketChatView::setUserSource([me] { return me; });
+    }
+    std::unique_ptr<QWidget> window(bool dark, int width)
+    {
+        auto w = std::make_unique<QWidget>();
+        w->setProperty("orvelaThemeDark", dark);
+        const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
+        w->setPalette(theme.palette());
+        w->setAutoFillBackground(true);
+        w->resize(width, 860);
+        new QVBoxLayout(w.get());
+        w->layout()->setContentsMargins(0, 0, 0, 0);
+        return w;
+    }
+    TicketChatView *open(QWidget *host, const QString &ticketId, bool admin = false)
+    {
+        auto *chat = new TicketChatView(ticketId, {}, admin, host);
+        host->layout()->addWidget(chat);
+        host->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(host)); }();
+        [&] { QTRY_VERIFY(chat->state()->ticket() && !chat->state()->loading() && chat->contentShown()); }();
+        return chat;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::installFonts();
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        VideoFrameSource::setInstance(std::make_shared<StillSource>());
+        m_players = std::make_unique<fakes::FakePlayers>();
+    }
+    void init()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        m_fixture = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(m_fixture->isListening());
+        m_service = std::make_shared<standin::StandinService>();
+        m_fixture->server().setHandler(m_service);
+        m_sockets = std::make_unique<StandinWebSockets>(m_service);
+        m_sockets->attach(m_fixture->server());
+        signIn("ueli.user", "User#2025xy");
+    }
+    void cleanup()
+    {
+        WebSocketService::instance().resetForTesting();
+        m_sockets.reset();
+        m_fixture.reset();
+        m_service.reset();
+    }
+
+    void showsEveryKindOfBubble()
+    {
+        auto host = window(false, 1100);
+        TicketChatView *chat = open(host.get(), "t-1");
+        QVERIFY(chat->findChild<QWidget *>("ticketOpeningCard"));
+        QVERIFY(chat->findChild<QWidget *>("attachmentImage"));
+        QVERIFY(chat->findChild<QWidget *>("attachmentFile"));
+        QVERIFY(chat->findChild<QWidget *>("attachmentAudio"));
+        QVERIFY(chat->findChild<QWidget *>("attachmentVideo"));
+        auto *file = chat->findChild<QWidget *>("attachmentFile");
+        QCOMPARE(file->findChild<QLabel *>("attachmentLabel")->text(), QStringLiteral("[document]"));
+        QCOMPARE(file->findChild<QLabel *>("attachmentSize")->text(), QStringLiteral("1.5 MB"));
+        // Markup in a message is shown as text.
+        QVERIFY(chat->findChild<QWidget *>("message_m-chat-5"));
+        for (QLabel *l : chat->findChildren<QLabel *>("messageText"))
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        // A bubble is at most 480 wide on a wide window, 75 % of a narrow one.
+        QCOMPARE(chat->maxBubbleWidth(), 480);
+        host->resize(400, 800);
+        QTRY_COMPARE(chat->maxBubbleWidth(), 300);
+        QTRY_VERIFY(chat->findChild<QToolButton *>("ticketChatBack")->isVisible());
+    }
+    void keyboardSendsAndBreaksLines()
+    {
+        auto host = window(true, 900);
+        TicketChatView *chat = open(host.get(), "t-1");
+        const int before = int(chat->state()->messages().size());
+        TicketChatInput *input = chat->input();
+        input->setFocus();
+        QTest::keyClicks(input, "first line");
+        QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(input, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClicks(input, "third");
+        QCOMPARE(input->toPlainText(), QStringLiteral("first line\n\nthird"));
+        QVERIFY(chat->findChild<QToolButton *>("ticketChatSendButton")->isVisible());
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(input->toPlainText().isEmpty());
+        QTRY_COMPARE(chat->state()->messages().size(), before + 1);
+        QTRY_VERIFY(chat->state()->pending().isEmpty());
+        QCOMPARE(chat->state()->messages().last().content(), QStringLiteral("first line\n\nthird"));
+        QTRY_VERIFY(chat->messageWidget(chat->state()->messages().last().id()));
+        // The emoji panel puts its emoji where the cursor is.
+        chat->toggleEmojiPanel();
+        QVERIFY(chat->emojiPanel()->isVisible());
+        chat->emojiPanel()->showCategory(1);
+        QTest::keyClicks(input, "ab");
+        input->moveCursor(QTextCursor::Left);
+        chat->insertEmoji(chat->emojiPanel()->shown().first());
+        QCOMPARE(input->toPlainText(), QStringLiteral("a") + chat->emojiPanel()->shown().first() + QStringLiteral("b"));
+    }
+    void closedTicketTakesNoInput()
+    {
+        signIn("mira.multi", "Multi#2025x");
+        // t-dash-12 is a closed ticket of this user.
+        auto host = window(false, 900);
+        TicketChatView *chat = open(host.get(), "t-dash-12");
+        QVERIFY(chat->state()->isClosed());
+        QVERIFY(!chat->input()->isEnabled());
+        QCOMPARE(chat->input()->placeholderText(), QStringLiteral("Ticket closed"));
+        chat->input()->setPlainText("hello");
+        QTest::keyClick(chat->input(), Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(chat->state()->pending().isEmpty());
+    }
+    void staffChangeStatusWithClosingNote()
+    {
+        signIn("sofia.support", "Support#2025x");
+        auto host = window(false, 1000);
+        TicketChatView *chat = open(host.get(), "t-1", true);
+        QSignalSpy updated(chat->state(), &TicketChatState::ticketUpdated);
+        QVERIFY(chat->statusChip()->isVisible());
+        AppStart::runDetached(chat->chooseStatus(TicketStatus::WAITING_USER));
+        QTRY_COMPARE(chat->state()->ticket()->status(), TicketStatus::WAITING_USER);
+        QVERIFY(updated.size() >= 1);
+        // Choosing the status it has sends nothing.
+        const int count = int(updated.size());
+        runTask(chat->chooseStatus(TicketStatus::WAITING_USER));
+        QCOMPARE(updated.size(), count);
+        AppStart::runDetached(chat->chooseStatus(TicketStatus::RESOLVED));
+        QTRY_VERIFY(visible<QPlainTextEdit>("ticketClosingNote"));
+        auto *note = visible<QPlainTextEdit>("ticketClosingNote");
+        note->setPlainText(QString(4100, u'x'));
+        QCOMPARE(note->toPlainText().size(), 4000);
+        note->setPlainText("  Cleared the day view cache.  ");
+        auto *confirm = visible<QPushButton>("ticketClosingConfirm");
+        QVERIFY(confirm);
+        confirm->click();
+        QTRY_COMPARE(chat->state()->ticket()->status(), TicketStatus::RESOLVED);
+        QTRY_COMPARE(chat->state()->messages().last().content(), QStringLiteral("Cleared the day view cache."));
+        QTRY_VERIFY(!chat->input()->isEnabled());
+    }
+
+    // Pictures for review: set ORVELA_SCREENSHOT_DIR to keep them.
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("lang");
+        for (bool dark : {false, true})
+            for (int width : {1100, 420})
+                for (const char *lang : {"en", "ta"})
+                    QTest::newRow(qPrintable(QStringLiteral("%1_%2_%3").arg(dark ? "dark" : "light",
+                                                                         width > 600 ? "wide" : "narrow", lang)))
+                        << dark << width << QString::fromLatin1(lang);
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QFETCH(QString, lang);
+        if (qEnvironmentVariable("ORVELA_SCREENSHOT_DIR").isEmpty())
+            QSKIP("pictures only when ORVELA_SCREENSHOT_DIR is set");
+        L10n::setLanguage(lang);
+        auto host = window(dark, width);
+        TicketChatView *chat = open(host.get(), "t-1");
+        // A failed text and a failed voice message below the stored ones.
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://127.0.0.2:1"));
+        chat->state()->sendMessage("Did that fix it?");
+        QTRY_VERIFY(!chat->state()->pending().isEmpty() && chat->state()->pending().first().hasFailed);
+        ApiConfig::overrideBaseUrl(m_fixture->baseUrl());
+        m_sockets->push(QJsonObject{{"type", "user_typing"}, {"data", QJsonObject{{"ticketId", "t-1"}, {"isTyping", true}}}},
+                        "u-user");
+        QTRY_VERIFY(chat->state()->otherTyping());
+        QTest::qWait(400);
+        chat->conversation()->verticalScrollBar()->setValue(chat->conversation()->verticalScrollBar()->maximum());
+        QDir().mkpath(outDir());
+        const QString tag = QStringLiteral("%1_%2_%3").arg(dark ? "dark" : "light", width > 600 ? "wide" : "narrow", lang);
+        QVERIFY(host->grab().save(outDir() + "/ticket_chat_" + tag + ".png"));
+        chat->conversation()->verticalScrollBar()->setValue(0);
+        QTest::qWait(100);
+        QVERIFY(host->grab().save(outDir() + "/ticket_chat_top_" + tag + ".png"));
+        L10n::setLanguage("en");
+    }
+};
+
+QTEST_MAIN(TestTicketChatView)
+#include "tst_ticket_chat_view.moc"
