@@ -14,7 +14,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -24,6 +26,12 @@ namespace {
 const QString kMira = QStringLiteral("mira.multi");   // MARKETING and TECH_DESIGN
 const QString kMarco = QStringLiteral("marco.manager"); // BUSINESS
 const QString kUeli = QStringLiteral("ueli.user");    // no area
+
+class WithMotion : public ReducedMotion
+{
+public:
+    bool enabled() const override { return false; }
+};
 
 } // namespace
 
@@ -223,6 +231,9 @@ private Q_SLOTS:
         auto again = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign);
         QTRY_VERIFY(!again->session().loading());
         QVERIFY(again->session().statusReady());
+        QVERIFY(again->readyPill()->isVisibleTo(again.get()));
+        QCOMPARE(again->readyPill()->accessibleName(), QStringLiteral("Ready"));
+        QVERIFY(again->readyPill()->findChild<QLabel *>(QStringLiteral("icon_check_circle")));
         QCOMPARE(again->fieldInput(QStringLiteral("build_owner"))->text(), QStringLiteral("Squad B"));
         QVERIFY(again->timelineText()->text().startsWith(QStringLiteral("All 1 sign-offs are in.")));
     }
@@ -243,6 +254,36 @@ private Q_SLOTS:
         QVERIFY(panel->saveButton()->isEnabled());
     }
 
+    // Closing the panel while its save is still on the way: the draft written at the
+    // close keeps what was typed after pressing the button, and the late reply neither
+    // removes it nor runs the opener's callback.
+    void closeDuringSaveKeepsTheDraft()
+    {
+        signIn(kMira);
+        const QString draftId = AreaApprovalSession::idDoRascunho(me(), QStringLiteral("b-area-1"), AreaAprovacao::marketing);
+        DraftStore::limpar(draftId);
+        int saves = 0;
+        auto shown = showAreaApprovalPanel(w->window.get(), AreaAprovacao::marketing, QStringLiteral("b-area-1"),
+                                           [&saves] { ++saves; }, QStringLiteral("Title"), me());
+        AreaApprovalPanel *panel = nullptr;
+        QTRY_VERIFY((panel = w->window->findChild<AreaApprovalPanel *>()));
+        QTRY_VERIFY(!panel->session().loading());
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{});
+        slow.delayMs = 400;
+        w->fx->server().scriptNextReply("PUT", "/api/areas/b-area-1/MARKETING", slow);
+        panel->saveButton()->click();
+        QTRY_VERIFY(panel->session().saving());
+        panel->notesInput()->setPlainText(QStringLiteral("typed after the button"));
+        AdaptivePanel::close(panel);
+        QTRY_VERIFY(shown.isReady());
+        QTRY_VERIFY(!w->window->findChild<AreaApprovalPanel *>());
+        QTest::qWait(700); // the reply arrives after the close
+        QCOMPARE(saves, 0);
+        const auto draft = DraftStore::ler(draftId);
+        QVERIFY(draft);
+        QCOMPARE(draft->value(QStringLiteral("notas")).toString(), QStringLiteral("typed after the button"));
+    }
+
     // A draft puts back what was removed as well as what was added.
     void draftRestoresRemovalsAndDiscards()
     {
@@ -255,8 +296,19 @@ private Q_SLOTS:
             QVERIFY(panel->session().checklist().marcado(QStringLiteral("budget_approved")));
             QVERIFY(!panel->restoreNotice()->isVisibleTo(panel.get()));
             panel->itemRow(QStringLiteral("budget_approved"))->click();
-            panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"))->click();
+            QPushButton *thinking = panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"));
+            QVERIFY(!thinking->findChild<QVariantAnimation *>(QStringLiteral("areaRoomChipChange")));
+            // The world asks for no motion; this chip may move.
+            ReducedMotion::setInstance(std::make_shared<WithMotion>());
+            thinking->click();
+            ReducedMotion::setInstance(std::make_shared<NoMotion>());
             QCOMPARE(panel->session().checklist().valor(QStringLiteral("rooms")), QStringLiteral("CONFERENCE_ROOM"));
+            // The chip eases into its new state rather than jumping.
+            auto *change = thinking->findChild<QVariantAnimation *>(QStringLiteral("areaRoomChipChange"));
+            QVERIFY(change);
+            QCOMPARE(change->duration(), 150);
+            QCOMPARE(change->endValue().toDouble(), 0.0);
+            QTRY_COMPARE(change->state(), QAbstractAnimation::Stopped);
         }
         QVERIFY(DraftStore::ler(draftId));
         {
