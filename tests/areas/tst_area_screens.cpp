@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "screens/areas/area_approval_panel.h"
 #include "screens/areas/area_queue_screen.h"
+#include "services/api_service.h"
 #include "services/booking/draft_store.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/areas/process_explainer.h"
@@ -129,6 +130,23 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
         QCOMPARE(screen.explainer()->aberto(), !open);
+
+        // A failed reload keeps the last queue (areas, tab) and shows the app's own text
+        // for the failure where the cards were.
+        w->fx->server().scriptNextReply("GET", "/api/areas",
+                                        standin::HttpResponse::json(403, QJsonObject{{"error", "Forbidden"}}));
+        screen.findChild<QPushButton *>(QStringLiteral("areaQueueRefresh"))->click();
+        QTRY_COMPARE(loaded.count(), 2);
+        QCOMPARE(screen.areas(), (QStringList{"MARKETING", "TECH_DESIGN"}));
+        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        auto *error = screen.findChild<QLabel *>(QStringLiteral("areaQueueError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("You don't have permission for this."));
+        QVERIFY(screen.findChildren<QFrame *>(QStringLiteral("areaQueueCard")).isEmpty());
+        // The next good reload clears it.
+        screen.findChild<QPushButton *>(QStringLiteral("areaQueueRefresh"))->click();
+        QTRY_COMPARE(loaded.count(), 3);
+        QTRY_VERIFY(!screen.findChild<QLabel *>(QStringLiteral("areaQueueError")));
     }
 
     // A failed load of the queue or of the panel shows the app's one text for the
@@ -236,6 +254,36 @@ private Q_SLOTS:
         QVERIFY(again->readyPill()->findChild<QLabel *>(QStringLiteral("icon_check_circle")));
         QCOMPARE(again->fieldInput(QStringLiteral("build_owner"))->text(), QStringLiteral("Squad B"));
         QVERIFY(again->timelineText()->text().startsWith(QStringLiteral("All 1 sign-offs are in.")));
+    }
+
+    // "Save progress" records the work and keeps the panel open; "Withdraw my
+    // sign-off" takes the signature back.
+    void plainSaveThenWithdraw()
+    {
+        signIn(kMira);
+        runTask(ApiService::instance().updateAreaApproval(QStringLiteral("b-area-1"), QStringLiteral("TECH_DESIGN"),
+                                                          QStringLiteral("READY"), {}, {}, QString()));
+        int saves = 0;
+        auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign, &saves);
+        QTRY_VERIFY(!panel->session().loading());
+        QVERIFY(panel->session().signedByMe());
+        QVERIFY(panel->withdrawButton()->isVisibleTo(panel.get()));
+        panel->notesInput()->setPlainText(QStringLiteral("  Bring the spare projector  "));
+        panel->saveButton()->click();
+        QTRY_COMPARE(saves, 1);
+        QVERIFY(toasts().contains(QStringLiteral("Saved")));
+        QVERIFY(panel->session().signedByMe());
+        QVERIFY(!panel->session().saving());
+
+        panel->withdrawButton()->click();
+        QTRY_COMPARE(saves, 2);
+        QVERIFY(toasts().contains(QStringLiteral("Your sign-off was withdrawn")));
+        QVERIFY(!panel->session().signedByMe());
+
+        auto again = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign);
+        QTRY_VERIFY(!again->session().loading());
+        QVERIFY(!again->session().statusReady());
+        QCOMPARE(again->notesInput()->toPlainText(), QStringLiteral("Bring the spare projector"));
     }
 
     void panelRefusedSaveKeepsTheWork()
