@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 using BudgetRules::dinheiro;
@@ -91,7 +92,8 @@ bool marcar(QLineEdit *edit, const QString &message)
     }
     edit->setProperty("invalid", bad);
     edit->setAccessibleDescription(message);
-    edit->setStyleSheet(bad ? QStringLiteral("QLineEdit{border:1.5px solid %1;border-radius:4px;padding:1px 2px;}")
+    // Only the border changes; the theme's padding and corners stay.
+    edit->setStyleSheet(bad ? QStringLiteral("QLineEdit{border:2px solid %1;}")
                                   .arg(AreaStyle::corDeErro(AreaStyle::escuro(edit)).name())
                             : QString());
     if (bad)
@@ -108,25 +110,46 @@ void prefixar(QLineEdit *edit, const QString &text)
     prefix->setTextFormat(Qt::PlainText);
     prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     prefix->setForegroundRole(QPalette::PlaceholderText);
-    const int left = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) + 3;
-    const int width = edit->fontMetrics().horizontalAdvance(text);
-    edit->setTextMargins(width + 1, 0, 0, 0);
-    // The prefix follows the field's height, whatever the layout gives it.
+    // The prefix stands where the text would start (inside the style's padding) and
+    // the text moves right by its width; both follow the field's size and style.
     class Follow : public QObject
     {
     public:
-        Follow(QLabel *l, int x, int w, QObject *parent) : QObject(parent), m_label(l), m_x(x), m_w(w) {}
+        Follow(QLabel *l, QObject *parent) : QObject(parent), m_label(l) {}
         bool eventFilter(QObject *o, QEvent *e) override
         {
-            if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
-                m_label->setGeometry(m_x, 0, m_w + 2, static_cast<QWidget *>(o)->height());
+            switch (e->type()) {
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::StyleChange:
+            case QEvent::FontChange:
+                place(static_cast<QLineEdit *>(o));
+                break;
+            default:
+                break;
+            }
             return false;
         }
+        void place(QLineEdit *edit)
+        {
+            QStyleOptionFrame opt;
+            opt.initFrom(edit);
+            opt.rect = edit->rect();
+            opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+            opt.midLineWidth = 0;
+            opt.state |= QStyle::State_Sunken;
+            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+            const int width = edit->fontMetrics().horizontalAdvance(m_label->text());
+            if (edit->textMargins().left() != width)
+                edit->setTextMargins(width, 0, 0, 0);
+            m_label->setFont(edit->font());
+            m_label->setGeometry(contents.left() + 2, 0, width, edit->height());
+        }
         QLabel *m_label;
-        int m_x, m_w;
     };
-    edit->installEventFilter(new Follow(prefix, left, width, edit));
-    prefix->setGeometry(left, 0, width + 2, edit->height());
+    auto *follow = new Follow(prefix, edit);
+    edit->installEventFilter(follow);
+    follow->place(edit);
 }
 
 } // namespace
