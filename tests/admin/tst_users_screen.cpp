@@ -385,7 +385,7 @@ private Q_SLOTS:
     {
         open("ana.admin");
         world->fx->server().scriptNextReply("POST", "/api/auth/users/u-pending/approve",
-                                            standin::HttpResponse::json(503, QJsonObject{{"error", "down"}}));
+                                            standin::HttpResponse::json(503, QJsonObject{{"error", "Approvals are paused for maintenance"}}));
         QPointer<AdminDialog> d = screen->_showApproveDialog(screen->pendingUsers().constFirst());
         auto *approve = qobject_cast<ApproveUserDialog *>(d.data());
         tick(approve->roles(), {"SUPPORT"});
@@ -393,7 +393,8 @@ private Q_SLOTS:
         QVERIFY(!closed(d));
         QVERIFY(approve->confirmButton()->isEnabled());
         QCOMPARE(approve->roles()->chosen(), (AdminRules::RoleSet{UserRole::USER, UserRole::SUPPORT}));
-        QCOMPARE(world->toasts(), QStringList{"error: Something went wrong on our side. Try again shortly."});
+        // The service's own short words reach the user as they stand.
+        QCOMPARE(world->toasts(), QStringList{"error: Approvals are paused for maintenance"});
         confirm(approve);
         QVERIFY(closed(d));
         QCOMPARE(world->service->userByLogin("pedro.pending").value("roles").toArray(), (QJsonArray{"USER", "SUPPORT"}));

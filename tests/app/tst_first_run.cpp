@@ -229,8 +229,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!nav()->overlayHost()->findChild<CommandPalette *>());
 
         if (byEscape) {
-            target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-            QTest::keyClick(target, Qt::Key_Escape);
+            // On a first visit the watch plays its intro, which takes one Escape as "skip";
+            // the next one leaves the page.
+            for (int i = 0; i < 2 && nav()->currentLocation() == QStringLiteral("/watch"); ++i) {
+                target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+                QTest::keyClick(target, Qt::Key_Escape);
+                settle();
+            }
         } else {
             auto *back = nav()->currentPage()->findChild<QPushButton *>(QStringLiteral("wayBackButton"));
             QVERIFY(back);

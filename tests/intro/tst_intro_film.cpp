@@ -146,11 +146,11 @@ private Q_SLOTS:
             QVERIFY(start.opacity <= 0.05 + 1e-12);
             QVERIFY(moteAt(m, 0, 1).opacity <= 0.21 + 1e-12);
         }
-        // Brightest at mid-height, none at the edges.
+        // Brightest at mid-height, a fifth of that at the top and bottom edges.
         const Mote mid{0.5, 0.5, 1, 0.5};
         const Mote edge{0.5, 0.0, 1, 0.5};
         QVERIFY(std::abs(moteAt(mid, 0, 1).opacity - 0.21) < 1e-12);
-        QCOMPARE(moteAt(edge, 0, 1).opacity, 0.0);
+        QVERIFY(std::abs(moteAt(edge, 0, 1).opacity - 0.2 * 0.21) < 1e-12);
     }
 
     // Before the attack: black, no mark; by 1 s the mark is sharp and white.

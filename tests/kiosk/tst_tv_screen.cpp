@@ -333,6 +333,8 @@ private Q_SLOTS:
         QVERIFY2(!zbar.isEmpty(), "zbarimg is missing: install zbar-tools (scripts/install-deps)");
         qputenv("ORVELA_PUBLIC_WEB_URL", "https://book.orvela.example/visit?from=lobby");
         TvFilmScene *scene = filmScene();
+        // The footer with the code rises in after the first frame.
+        QTRY_VERIFY(!scene->rise().isEmpty() && scene->rise().constLast() == 1.0);
         const QImage shot = scene->grab().toImage();
         qunsetenv("ORVELA_PUBLIC_WEB_URL");
         const QRect code = scene->qrRect();

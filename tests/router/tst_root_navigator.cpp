@@ -426,7 +426,9 @@ void TestRootNavigator::focusDropsOnRootChangesOnly()
     nav->push(QStringLiteral("/watch"));
     QCOMPARE(QApplication::focusWidget(), field); // at the end of the event, not inside it
     settle();
-    QCOMPARE(QApplication::focusWidget(), nullptr);
+    // The new root may focus a control of its own (the watch takes the keys); the field
+    // of the old one never keeps it.
+    QVERIFY(QApplication::focusWidget() != field);
 
     field->setFocus();
     nav->pop();

@@ -176,7 +176,7 @@ void TestDocumentOpener::silentServerTimesOut()
     run(m_server.url(QStringLiteral("/files/slow.pdf")));
     QVERIFY(!m_window->findChild<WaitingOverlay *>());
     QVERIFY(messageOf("errorDialog").startsWith(QStringLiteral("Failed to open document: ")));
-    QVERIFY(messageOf("errorDialog").contains(QStringLiteral("timed out")));
+    QVERIFY(messageOf("errorDialog").contains(QStringLiteral("The server took too long to answer.")));
     QVERIFY(m_opener->openedFiles.isEmpty());
 }
 

@@ -350,7 +350,7 @@ private slots:
         auto *p = qobject_cast<WatchPreviewScreen *>(preview.get());
         QVERIFY(p);
         QCOMPARE(p->app()->size(), QSize(WatchPreviewScreen::kTela, WatchPreviewScreen::kTela));
-        QVERIFY(p->findChild<QPushButton *>(QStringLiteral("watchPreviewBack")));
+        QVERIFY(p->findChild<QPushButton *>(QStringLiteral("wayBackButton")));
         watch.reset();
         preview.reset();
     }

@@ -217,10 +217,13 @@ QCoro::Task<void> ActivityLogsScreen::_loadLogs(bool append)
     const QString search = m_search->text().trimmed();
     std::optional<QString> failure;
     LogPage page;
+    // Arguments are named before the await: a temporary built by a conditional inside a
+    // co_await expression is destroyed twice by this compiler.
+    const std::optional<QString> searchArg = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
+    const int offset = append ? m_offset : 0;
     try {
         const QJsonObject reply = co_await ApiService::instance().getActivityLogs(
-            m_actionFilter, m_resourceFilter, search.isEmpty() ? std::nullopt : std::optional<QString>(search),
-            append ? m_offset : 0);
+            m_actionFilter, m_resourceFilter, searchArg, offset);
         page = logPageOf(reply);
     } catch (const std::exception &e) {
         failure = mensagemDeErro(e);

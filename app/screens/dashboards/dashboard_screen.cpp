@@ -96,6 +96,8 @@ private:
 DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
+    // Screen readers announce the page by this name when the shell shows it.
+    setAccessibleName(L10n::tr(QStringLiteral("Dashboard")));
     setProperty("followsTheme", true);
     setAutoFillBackground(true);
     m_raiz = new QVBoxLayout(this);
@@ -443,6 +445,7 @@ QWidget *DashboardScreen::_buildFullErrorState()
 
 void DashboardScreen::retranslate()
 {
+    setAccessibleName(L10n::tr(QStringLiteral("Dashboard")));
     // Rebuilt from what is held: the Simple tab has no request of its own to repeat, and
     // the Advanced tab keeps its replies and filters.
     if (m_aba == 0) {

@@ -644,11 +644,15 @@ void KioskScreen::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect h = headerRect();
     const int lead = m_compact ? 40 : 48;
+    // The title starts after whatever leads the header: the back button, or the brand
+    // mark, which is wider than it is tall.
+    qreal leadW = lead;
     if (!m_back->isVisible() && m_mark->isValid()) {
         const QSizeF s = m_mark->defaultSize();
         const qreal mh = lead;
         const qreal mw = s.height() > 0 ? mh * s.width() / s.height() : mh;
         m_mark->render(&p, QRectF(h.left(), h.top() + (h.height() - mh) / 2, mw, mh));
+        leadW = mw;
     }
     const QDateTime now = KioskClock::now();
     const QFont clockFont = KioskPaint::font(m_compact ? 26 : 40, QFont::Medium, true);
@@ -664,7 +668,7 @@ void KioskScreen::paintEvent(QPaintEvent *)
     line(p, QRectF(h.right() - clockW, cTop + clockH, clockW, dateH), date, dateFont, colour(kDimText),
          Qt::AlignRight | Qt::AlignVCenter);
 
-    const qreal x = h.left() + lead + (m_compact ? 12 : 20);
+    const qreal x = h.left() + leadW + (m_compact ? 12 : 20);
     const qreal textW = h.right() - clockW - 24 - x;
     const QFont titleFont = KioskPaint::font(m_compact ? 22 : 34, QFont::Medium, true);
     const QFont subFont = KioskPaint::font(m_compact ? 13 : 17);

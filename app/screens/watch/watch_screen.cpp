@@ -111,7 +111,7 @@ WatchPreviewScreen::WatchPreviewScreen(RootNavigator *nav, QWidget *parent) : QW
     m_subtitulo->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140); background: transparent;"));
 
     m_voltar = new QPushButton(this);
-    m_voltar->setObjectName(QStringLiteral("watchPreviewBack"));
+    m_voltar->setObjectName(QStringLiteral("wayBackButton"));
     m_voltar->setFixedSize(40, 40);
     m_voltar->setCursor(Qt::PointingHandCursor);
     m_voltar->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 20, Qt::white, devicePixelRatioF())));
@@ -148,9 +148,36 @@ void WatchPreviewScreen::changeEvent(QEvent *e)
 void WatchPreviewScreen::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    // A root change leaves nothing focused; the watch's faces take the keys.
-    if (!focusWidget())
-        m_app->setFocus(Qt::OtherFocusReason);
+    m_janela = window();
+    if (m_janela && m_janela != this)
+        m_janela->installEventFilter(this);
+    // A root change leaves nothing focused once its event is over; the watch's faces
+    // take the keys after that, not while the navigator is still changing pages.
+    QMetaObject::invokeMethod(this, [self = QPointer<WatchPreviewScreen>(this)] {
+        if (self && self->isVisible() && !self->focusWidget())
+            self->m_app->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+}
+
+void WatchPreviewScreen::hideEvent(QHideEvent *e)
+{
+    if (m_janela)
+        m_janela->removeEventFilter(this);
+    m_janela = nullptr;
+    QWidget::hideEvent(e);
+}
+
+bool WatchPreviewScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_janela && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            key->accept();
+            voltar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WatchPreviewScreen::voltar()

@@ -42,10 +42,14 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
     void changeEvent(QEvent *) override;
     void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void retranslate();
 
+    // When nothing has focus, Escape goes to the window: the page listens there.
+    QPointer<QWidget> m_janela;
     QPointer<RootNavigator> m_nav;
     QLabel *m_titulo;
     QLabel *m_subtitulo;

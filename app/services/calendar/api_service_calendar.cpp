@@ -11,8 +11,11 @@
 
 QCoro::Task<QList<Booking>> ApiService::getAvailabilityBookings(bool forReviewers)
 {
-    const QByteArray text = co_await getText(forReviewers ? QStringLiteral("/api/bookings/availability-admin")
-                                                          : QStringLiteral("/api/bookings/availability"));
+    // Named first: a temporary made by a conditional inside a co_await is destroyed twice
+    // by this compiler.
+    const QString path = forReviewers ? QStringLiteral("/api/bookings/availability-admin")
+                                      : QStringLiteral("/api/bookings/availability");
+    const QByteArray text = co_await getText(path);
     std::optional<QList<Booking>> list = Booking::listFromJsonText(text, QLatin1StringView("bookings"));
     if (!list)
         throw ApiException(L10n::tr("Server returned an invalid response."));

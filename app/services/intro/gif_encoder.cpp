@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -312,6 +313,35 @@ QuantizedFrame quantizeFrame(const uint8_t *rgba, int width, int height, int sam
         rgb[size_t(i) * 3] = rgba[size_t(i) * 4];
         rgb[size_t(i) * 3 + 1] = rgba[size_t(i) * 4 + 1];
         rgb[size_t(i) * 3 + 2] = rgba[size_t(i) * 4 + 2];
+    }
+    // A picture of at most 256 colours (a title card, a flat frame) keeps them exactly:
+    // the network would only approximate them, and dithering would then speckle flat
+    // areas with neighbouring shades.
+    {
+        std::unordered_map<uint32_t, uint8_t> exact;
+        exact.reserve(257);
+        bool few = true;
+        for (int i = 0; i < pixels && few; ++i) {
+            const uint8_t *c = rgb.data() + size_t(i) * 3;
+            const uint32_t key = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+            if (exact.find(key) == exact.end()) {
+                if (exact.size() == 256)
+                    few = false;
+                else {
+                    exact.emplace(key, uint8_t(exact.size()));
+                    out.palette.push_back({c[0], c[1], c[2]});
+                }
+            }
+        }
+        if (few) {
+            out.indices.resize(size_t(pixels));
+            for (int i = 0; i < pixels; ++i) {
+                const uint8_t *c = rgb.data() + size_t(i) * 3;
+                out.indices[size_t(i)] = exact.at(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+            }
+            return out;
+        }
+        out.palette.clear();
     }
     ColourNetwork net(rgb.data(), pixels, sampleFactor);
     net.learn();

@@ -50,12 +50,19 @@ QString greyColour()
     return dark() ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
 }
 
+// A page reply without its list: the drawer names this failure itself, since the generic
+// text would hide that the service answered but sent nothing to show.
+struct MissingNotifications : std::runtime_error
+{
+    MissingNotifications() : std::runtime_error("No notifications data received") {}
+};
+
 // The "notifications" of a page reply, decoded; one bad element fails the page.
 QList<AppNotification> decodePage(const QJsonObject &reply)
 {
     const QJsonValue list = reply.value(QStringLiteral("notifications"));
     if (list.isUndefined() || list.isNull())
-        throw std::runtime_error("No notifications data received");
+        throw MissingNotifications();
     if (!list.isArray())
         throw DecodeError(QStringLiteral("notifications"), QStringLiteral("expected a list"));
     QList<AppNotification> page;
@@ -371,6 +378,11 @@ QCoro::Task<void> NotificationsDrawer::_loadNotifications()
         _isLoading = false;
         _nextOffset = kPageSize;
         _hasMore = page.size() == kPageSize;
+    } catch (const MissingNotifications &) {
+        if (!self)
+            co_return;
+        _error = L10n::tr("No notifications data received");
+        _isLoading = false;
     } catch (...) {
         const QString text = mensagemDeErro(std::current_exception());
         if (!self)

@@ -56,6 +56,15 @@ QString styleSheet()
 
 QString failureText(const std::exception_ptr &failure)
 {
+    // At sign-in a refused 401 means wrong credentials, not an ended session, so the
+    // screens show "Unauthorized" rather than the session text every other screen uses.
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const UnauthorizedException &) {
+        return L10n::tr("Unauthorized");
+    } catch (...) {
+    }
     return mensagemDeErro(failure, ServiceMessage::asItStands);
 }
 
