@@ -284,6 +284,20 @@ private Q_SLOTS:
         dialogChild<QPushButton>("areaFormCancel")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("budgetSendDialog"));
         QVERIFY(sent("POST", "/api/budget/b-approved/submit").isEmpty());
+
+        // Once an account was sent (and the list reopened), the dialog starts with it.
+        const QString mira = reviewtest::signIn(*service, "mira.multi");
+        reviewtest::call(*service, "PATCH", "/api/budget/b-approved/bi-led/quote", {{"unitCents", 100}}, mira);
+        QCOMPARE(reviewtest::call(*service, "POST", "/api/budget/b-approved/submit", {{"tavexAccount", "BFSI-2026-014"}},
+                                  mira)
+                     .status,
+                 200);
+        reviewtest::call(*service, "POST", "/api/budget/b-approved/reopen", {}, mira);
+        auto *again = open<BudgetPanel>(QStringLiteral("b-approved"), QStringLiteral("MARKETING"));
+        QTRY_VERIFY(!again->isLoading());
+        again->findChild<QPushButton *>("budgetSend")->click();
+        QTRY_VERIFY((account = dialogChild<QLineEdit>("budgetTavexAccount")));
+        QCOMPARE(account->text(), QStringLiteral("BFSI-2026-014"));
     }
 
     // Each row carries its declaring area's own mark, the same as everywhere else an
@@ -548,6 +562,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dayField = dialogChild<QPushButton>("agendaDayField")));
         QCOMPARE(dayField->text(), AgendaRules::rotuloDia(day));
         QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), start);
+        QCOMPARE(dialogChild<QPushButton>("agendaStart")->accessibleDescription(), start);
         QCOMPARE(dialogChild<QPushButton>("agendaEnd")->text(), QStringLiteral("10:00"));
         QVERIFY(dialogChild<QPushButton>("agendaRoom_CONFERENCE_ROOM")->isChecked());
 

@@ -426,8 +426,10 @@ QCoro::Task<void> escolherDia(QPointer<QPushButton> field, std::shared_ptr<Bloco
     if (!picked)
         co_return;
     work->day = AgendaRules::paraIso(*picked);
-    if (field)
+    if (field) {
         field->setText(AgendaRules::rotuloDia(work->day));
+        field->setAccessibleDescription(field->text());
+    }
 }
 
 // A time field: the working text as it is; a picked time becomes a time text.
@@ -440,8 +442,10 @@ QCoro::Task<void> escolherHora(QPointer<QPushButton> field, std::shared_ptr<Bloc
     if (!picked)
         co_return;
     (inicio ? work->start : work->end) = AgendaRules::textoDaHora(*picked);
-    if (field)
+    if (field) {
         field->setText(inicio ? work->start : work->end);
+        field->setAccessibleDescription(field->text());
+    }
 }
 
 QPushButton *campoDeEscolha(const QString &text, const QString &label, const QString &objectName, const QString &icon,
@@ -450,6 +454,8 @@ QPushButton *campoDeEscolha(const QString &text, const QString &label, const QSt
     auto *b = new QPushButton(text);
     b->setObjectName(objectName);
     b->setAccessibleName(label);
+    // The name says which field; the value is read out with it.
+    b->setAccessibleDescription(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
     b->setIcon(QIcon(Icon::pixmap(icon, 18, t.suave, 2.0)));
