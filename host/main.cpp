@@ -4,6 +4,7 @@
 #include "app_start.h"
 #include "config/app_config.h"
 #include "screens/root_view.h"
+#include "widgets/common/input_guard.h"
 #include "widgets/common/plain_text.h"
 #include "widgets/common/unnamed_containers.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     // drop the library's own start-up hook, so the host asks for it too).
     PlainText::install();
     UnnamedContainers::install();
+    InputGuard::install();
 
     SingleInstanceGuard guard;
     if (!guard.tryAcquire()) {

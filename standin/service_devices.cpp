@@ -1,4 +1,5 @@
-// The user's devices: registered push tokens and the approval of watch pairing codes.
+// The user's devices: registered push tokens, and the seeded watch pairing codes (the
+// pairing routes themselves live with the watch, in service_watch.cpp).
 
 #include "service_state.h"
 #include "standin_service.h"
@@ -12,21 +13,6 @@ HttpResponse listTokens(ServiceState &s, const Caller &c)
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("tokens"), s.fcmTokens.value(c.user->id)}});
 }
 
-HttpResponse approvePairing(ServiceState &s, const HttpRequest &r, const Caller &c)
-{
-    const auto body = jsonBody(r);
-    if (!body)
-        return errorReply(400, QStringLiteral("The request body must be a JSON object."));
-    const QJsonValue value = body->value(QStringLiteral("codigo"));
-    if (!value.isString() || value.toString().trimmed().isEmpty())
-        return errorReply(400, QStringLiteral("A pairing code is required."));
-    const QString code = value.toString().trimmed().toUpper();
-    if (!s.pendingPairingCodes.removeOne(code))
-        return errorReply(404, QStringLiteral("This code was not found or has expired. Check the code on the watch."));
-    s.approvedPairings.insert(code, c.user->id);
-    return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-}
-
 } // namespace
 
 std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r, const QStringList &seg,
@@ -35,8 +21,6 @@ std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r,
     const QString route = seg.join(u'/');
     if (route == u"api/fcm/tokens" && r.method == "GET")
         return listTokens(s, caller);
-    if (route == u"api/watch/pairing/approve" && r.method == "POST")
-        return approvePairing(s, r, caller);
     return std::nullopt;
 }
 

@@ -57,14 +57,23 @@ HttpResponse agenda(ServiceState &s, Caller &c)
         if (listedEngagement(b))
             engagements << engagementEntry(b);
     engagements << s.kioskEngagements;
+    // Listed by day and start time, as the lobby screens show them in the reply's order.
+    const auto byDayAndStart = [](const QJsonObject &a, const QJsonObject &b) {
+        const QString ka = str(a, "date").left(10) + u' ' + str(a, "startTime");
+        const QString kb = str(b, "date").left(10) + u' ' + str(b, "startTime");
+        return ka < kb;
+    };
+    std::stable_sort(engagements.begin(), engagements.end(), byDayAndStart);
     QJsonArray outEngagements;
     for (const QJsonObject &e : std::as_const(engagements)) {
         const QDate d = QDate::fromString(str(e, "date").left(10), QStringLiteral("yyyy-MM-dd"));
         if (d.isValid() && d >= monday)
             outEngagements.append(e);
     }
+    QList<QJsonObject> roomBookings = s.roomBookings;
+    std::stable_sort(roomBookings.begin(), roomBookings.end(), byDayAndStart);
     QJsonArray outRooms;
-    for (const QJsonObject &rb : std::as_const(s.roomBookings)) {
+    for (const QJsonObject &rb : std::as_const(roomBookings)) {
         const QDate d = QDate::fromString(str(rb, "date").left(10), QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid() || d < today || !listedRoomBooking(rb))
             continue;

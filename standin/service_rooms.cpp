@@ -81,6 +81,65 @@ std::optional<HttpResponse> checkWhen(ServiceState &s, const QJsonObject &body, 
     return std::nullopt;
 }
 
+// The watch books from the current minute ("Room now" starts at once), in any whole
+// minute, and may run a booking on to 21:00; its starts still lie within 08:00-20:00.
+constexpr int kWatchLastStart = 20 * 60;
+constexpr int kWatchLastEnd = 21 * 60;
+constexpr int kWatchShortest = 10;
+
+int minuteOfDay(const QDateTime &t)
+{
+    return t.time().hour() * 60 + t.time().minute();
+}
+
+std::optional<HttpResponse> overlaps(ServiceState &s, const QString &room, const QString &date, int start, int end,
+                                     const QString &ignoreId)
+{
+    for (const QJsonObject &rb : std::as_const(s.roomBookings))
+        if (str(rb, "id") != ignoreId && str(rb, "room") == room && str(rb, "date").left(10) == date
+            && blocksTime(rb) && minutes(str(rb, "startTime")) < end && start < minutes(str(rb, "endTime")))
+            return errorReply(409, QStringLiteral("The room is already booked at that time|Room taken"));
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> checkWatchWhen(ServiceState &s, const QJsonObject &body)
+{
+    const QDate day = QDate::fromString(str(body, "date"), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return errorReply(400, QStringLiteral("The date must be written as yyyy-MM-dd"));
+    if (day.dayOfWeek() > 5)
+        return errorReply(400, QStringLiteral("Rooms can be booked Monday to Friday only|Closed that day"));
+    const int start = minutes(str(body, "startTime"));
+    const int end = minutes(str(body, "endTime"));
+    if (start < 0 || end < 0)
+        return errorReply(400, QStringLiteral("Times must be written as HH:mm"));
+    if (start < kDayStart || start > kWatchLastStart || end > kWatchLastEnd)
+        return errorReply(400, QStringLiteral("Rooms can be booked from 08:00, until 21:00 at the latest|Closed now"));
+    if (end - start < kWatchShortest)
+        return errorReply(400, QStringLiteral("A booking lasts at least 10 minutes"));
+    const QDateTime now = s.now().toLocalTime();
+    if (day < now.date() || (day == now.date() && start < minuteOfDay(now)))
+        return errorReply(400, QStringLiteral("Rooms cannot be booked in the past"));
+    return overlaps(s, str(body, "room"), str(body, "date"), start, end, {});
+}
+
+// Only the end of a booking moves: its owner frees the room early or runs on into the
+// free time after it. It may not end before now, nor after 21:00.
+std::optional<HttpResponse> checkNewEnd(ServiceState &s, const QJsonObject &rb, const QJsonObject &body)
+{
+    const int start = minutes(str(rb, "startTime"));
+    const int end = minutes(str(body, "endTime"));
+    if (end < 0)
+        return errorReply(400, QStringLiteral("Times must be written as HH:mm"));
+    if (end <= start || end > kWatchLastEnd)
+        return errorReply(400, QStringLiteral("The end must lie after the start and by 21:00"));
+    const QDateTime now = s.now().toLocalTime();
+    const QDate day = QDate::fromString(str(rb, "date").left(10), QStringLiteral("yyyy-MM-dd"));
+    if (day < now.date() || (day == now.date() && end < minuteOfDay(now)))
+        return errorReply(409, QStringLiteral("A booking cannot end in the past|Already over"));
+    return overlaps(s, str(rb, "room"), str(rb, "date").left(10), start, end, str(rb, "id"));
+}
+
 std::optional<HttpResponse> checkDetails(const QJsonObject &body, const QString &room, bool partial)
 {
     const QJsonValue purpose = body.value(QStringLiteral("purpose"));
@@ -162,7 +221,8 @@ HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
         return errorReply(400, QStringLiteral("Unknown room"));
     if (auto bad = checkDetails(body, room, false))
         return *bad;
-    if (auto bad = checkWhen(s, body, {}))
+    const bool fromWatch = str(body, "source") == u"watch";
+    if (auto bad = fromWatch ? checkWatchWhen(s, body) : checkWhen(s, body, {}))
         return *bad;
     // Only these keys are the caller's to write.
     QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
@@ -181,6 +241,8 @@ HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
                    {QStringLiteral("updatedAt"), s.nowText()}};
     if (body.value(QStringLiteral("vertical")).isString())
         rb.insert(QStringLiteral("vertical"), body.value(QStringLiteral("vertical")));
+    if (fromWatch)
+        rb.insert(QStringLiteral("source"), QStringLiteral("watch"));
     s.roomBookings << rb;
     emitRoom(s, QStringLiteral("room_booking_created"), rb);
     return HttpResponse::json(201, rb);
@@ -194,6 +256,20 @@ HttpResponse change(ServiceState &s, QJsonObject &rb, const QJsonObject &body, C
     if (status == u"CANCELLED" || status == u"REJECTED")
         return errorReply(409, QStringLiteral("This room booking is already closed"));
     QJsonObject next = rb;
+    const bool endOnly = reschedule && str(body, "date") == str(rb, "date").left(10)
+        && str(body, "startTime") == str(rb, "startTime");
+    if (endOnly) {
+        if (auto bad = checkNewEnd(s, rb, body))
+            return *bad;
+        // The room was already granted for this stretch; a shorter or longer end keeps
+        // the booking's standing.
+        next.insert(QStringLiteral("previousEndTime"), str(rb, "endTime"));
+        next.insert(QStringLiteral("endTime"), str(body, "endTime"));
+        next.insert(QStringLiteral("updatedAt"), s.nowText());
+        rb = next;
+        emitRoom(s, QStringLiteral("room_booking_updated"), rb);
+        return HttpResponse::json(200, rb);
+    }
     if (reschedule) {
         QJsonObject when = body;
         when.insert(QStringLiteral("room"), str(rb, "room"));

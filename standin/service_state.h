@@ -84,6 +84,14 @@ struct ServiceState
     // Pairing codes that watches show and wait on; an approved one records its approver.
     QStringList pendingPairingCodes;
     QHash<QString, QString> approvedPairings; // code -> user id
+    // Codes the service issued to watches itself: the SHA-256 of the secret each
+    // watch polls with (the secret itself is never kept) and when the code lapses.
+    struct WatchPairing
+    {
+        QByteArray secretHash;
+        QDateTime expiresAt;
+    };
+    QHash<QString, WatchPairing> watchPairings;
     // Booking steps: the questionnaire per engagement type ("default" for the others).
     QJsonObject questionnaires;
 

@@ -1,14 +1,20 @@
 // The watch companion's digest, built from the same bookings, room bookings, area
 // sign-offs and notifications the desktop screens read, so both show one day: the
 // caller's own items and the office's for the coming week, today's counters, the
-// latest alerts.
+// latest alerts. Also the room approval queue and check-in the watch's quick actions
+// use, and the pairing by which a signed-out watch receives a session of the account
+// that approves its code on the desktop.
 #include "area_records.h"
 #include "service_modules.h"
+#include "standin_service.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QTime>
 
 #include <algorithm>
+#include <cstring>
 
 namespace standin::detail {
 
@@ -17,6 +23,8 @@ namespace {
 // Today and the six calendar days after it.
 constexpr int kDaysAhead = 6;
 constexpr int kAlerts = 20;
+// A watch stays signed in as long as a desktop session does.
+constexpr int kWatchSessionDays = 7;
 
 QString str(const QJsonObject &o, const char *key)
 {
@@ -269,10 +277,215 @@ HttpResponse resumo(ServiceState &s, const Caller &c)
                                                {QStringLiteral("pessoas"), pessoas}});
 }
 
+// ---- approval queue and check-in
+
+QJsonObject withBooker(const ServiceState &s, QJsonObject rb)
+{
+    if (!rb.value(QStringLiteral("bookedBy")).isObject()) {
+        const QJsonObject user = s.userJsonById(str(rb, "bookedById"));
+        if (!user.isEmpty())
+            rb.insert(QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), user.value(QStringLiteral("id"))},
+                                                              {QStringLiteral("name"), user.value(QStringLiteral("name"))}});
+    }
+    return rb;
+}
+
+HttpResponse fila(ServiceState &s, const Caller &c)
+{
+    if (!c.isReviewer())
+        return errorReply(403, QStringLiteral("Only a manager or administrator can review room bookings"));
+    QJsonArray out;
+    for (const QJsonObject &rb : approvalQueue(s))
+        out.append(withBooker(s, rb));
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("fila"), out}});
+}
+
+// Check-in opens ten minutes before the start and closes at the end. The part after
+// "|" is the watch's short form of the refusal.
+constexpr int kCheckInEarly = 10;
+
+HttpResponse presenca(ServiceState &s, const HttpRequest &r, const Caller &c, const QString &id)
+{
+    if (!jsonBody(r))
+        return errorReply(400, QStringLiteral("Invalid JSON body"));
+    auto it = std::find_if(s.roomBookings.begin(), s.roomBookings.end(),
+                           [&](const QJsonObject &rb) { return str(rb, "id") == id; });
+    if (it == s.roomBookings.end() || roomOwner(*it) != c.user->id)
+        return errorReply(404, QStringLiteral("Room booking not found"));
+    if (!roomApproved(*it))
+        return errorReply(409, QStringLiteral("Only an approved room booking can be checked in|Not approved yet"));
+    const QDateTime now = localNow(s);
+    const int nowMin = now.time().hour() * 60 + now.time().minute();
+    if (str(*it, "date").left(10) != now.date().toString(Qt::ISODate) || nowMin < minutes(str(*it, "startTime")) - kCheckInEarly
+        || nowMin >= minutes(str(*it, "endTime")))
+        return errorReply(409, QStringLiteral("Check-in is open from 10 minutes before the start until the end|Not open now"));
+    if (!it->contains(QStringLiteral("checkedInAt"))) {
+        it->insert(QStringLiteral("checkedInAt"), s.nowText());
+        it->insert(QStringLiteral("updatedAt"), s.nowText());
+    }
+    return HttpResponse::json(200, *it);
+}
+
+// ---- pairing
+
+// Six symbols out of 32: capitals and digits without I, O, 0 and 1, which read alike.
+constexpr char kSymbols[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+constexpr int kCodeLength = 6;
+constexpr qint64 kPairingLifetimeMs = 5 * 60 * 1000;
+// Codes waiting at once; beyond this a flood of requests is refused, not stored.
+constexpr int kMaxOpenPairings = 2000;
+
+QByteArray secretHash(const QString &secret)
+{
+    return QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// The same work whatever the bytes, so a comparison tells nothing by its time.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+    return diff == 0;
+}
+
+bool validCode(const QString &code)
+{
+    if (code.size() != kCodeLength)
+        return false;
+    for (QChar ch : code)
+        if (ch.unicode() > 127 || !std::strchr(kSymbols, char(ch.unicode())))
+            return false;
+    return true;
+}
+
+void forgetPairing(ServiceState &s, const QString &code)
+{
+    s.watchPairings.remove(code);
+    s.pendingPairingCodes.removeAll(code);
+    s.approvedPairings.remove(code);
+}
+
+void dropLapsedPairings(ServiceState &s)
+{
+    const QDateTime now = s.now();
+    QStringList lapsed;
+    for (auto it = s.watchPairings.cbegin(); it != s.watchPairings.cend(); ++it)
+        if (it->expiresAt <= now)
+            lapsed << it.key();
+    for (const QString &code : std::as_const(lapsed))
+        forgetPairing(s, code);
+}
+
+HttpResponse issuePairing(ServiceState &s, const HttpRequest &r)
+{
+    if (!jsonBody(r))
+        return errorReply(400, QStringLiteral("The request body must be a JSON object."));
+    dropLapsedPairings(s);
+    if (s.watchPairings.size() >= kMaxOpenPairings)
+        return errorReply(429, QStringLiteral("Too many watches are waiting. Try again in a moment."));
+    QString code;
+    do {
+        code.clear();
+        for (int i = 0; i < kCodeLength; ++i)
+            code += QLatin1Char(kSymbols[QRandomGenerator::system()->bounded(int(sizeof(kSymbols) - 1))]);
+    } while (s.pendingPairingCodes.contains(code) || s.watchPairings.contains(code));
+    const QString secret = ServiceState::randomHex(32);
+    s.watchPairings.insert(code, ServiceState::WatchPairing{secretHash(secret), s.now().addMSecs(kPairingLifetimeMs)});
+    s.pendingPairingCodes << code;
+    return HttpResponse::json(201, QJsonObject{{QStringLiteral("codigo"), code},
+                                               {QStringLiteral("segredo"), secret},
+                                               {QStringLiteral("validadeMs"), double(kPairingLifetimeMs)}});
+}
+
+// The watch asks whether its code was approved. The secret travels in the body, never
+// in the address, so no access log or proxy ever records it.
+HttpResponse pairingStatus(ServiceState &s, const HttpRequest &r)
+{
+    const auto body = jsonBody(r);
+    if (!body)
+        return errorReply(400, QStringLiteral("The request body must be a JSON object."));
+    const QJsonValue codeValue = body->value(QStringLiteral("codigo"));
+    const QJsonValue secretValue = body->value(QStringLiteral("segredo"));
+    if (!codeValue.isString() || !secretValue.isString() || secretValue.toString().isEmpty())
+        return errorReply(400, QStringLiteral("A pairing code and its secret are required."));
+    const QString code = codeValue.toString().trimmed().toUpper();
+    const auto it = s.watchPairings.constFind(code);
+    // An unknown code and a wrong secret read alike.
+    if (it == s.watchPairings.cend() || !sameBytes(it->secretHash, secretHash(secretValue.toString())))
+        return errorReply(404, QStringLiteral("Unknown pairing code."));
+    if (it->expiresAt <= s.now()) {
+        forgetPairing(s, code);
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("expirado")}});
+    }
+    const QString approver = s.approvedPairings.value(code);
+    if (approver.isEmpty())
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("aguardando")}});
+    // The session is handed over once; the code is spent with it.
+    forgetPairing(s, code);
+    UserRecord *user = s.userById(approver);
+    if (!user || !user->isActive)
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("expirado")}});
+    const QString token = ServiceState::randomHex(32);
+    s.sessions.insert(token, Session{user->id, user->defaultRole, s.now().addDays(kWatchSessionDays)});
+    s.audit(user, user->defaultRole, r.peerAddress, QString::fromUtf8(r.header("User-Agent")),
+            QStringLiteral("LOGIN"), QStringLiteral("SESSION"), user->id, QStringLiteral("Signed in on a watch"));
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("aprovado")},
+                                               {QStringLiteral("cookie"),
+                                                QStringLiteral("%1=%2").arg(QLatin1String(StandinService::kSessionCookieName), token)}});
+}
+
+// A signed-in, approved account (the session check saw to that) approves a code for a
+// watch that will act as it. A kiosk's shared session never hands itself on.
+HttpResponse approvePairing(ServiceState &s, const HttpRequest &r, const Caller &c)
+{
+    const auto body = jsonBody(r);
+    if (!body)
+        return errorReply(400, QStringLiteral("The request body must be a JSON object."));
+    const QJsonValue value = body->value(QStringLiteral("codigo"));
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return errorReply(400, QStringLiteral("A pairing code is required."));
+    if (c.role() == u"KIOSK")
+        return errorReply(403, QStringLiteral("A kiosk account cannot connect a watch."));
+    const QString code = value.toString().trimmed().toUpper();
+    const auto issued = s.watchPairings.constFind(code);
+    if (issued != s.watchPairings.cend() && issued->expiresAt <= s.now()) {
+        forgetPairing(s, code);
+        return errorReply(410, QStringLiteral("This code has expired. Ask the watch for a new one."));
+    }
+    if (!s.pendingPairingCodes.removeOne(code))
+        return errorReply(404, QStringLiteral("This code was not found or has expired. Check the code on the watch."));
+    s.approvedPairings.insert(code, c.user->id);
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
+}
+
+std::optional<HttpResponse> handlePublic(ServiceState &s, const HttpRequest &r, const QStringList &seg)
+{
+    if (seg.size() == 3 && seg[2] == u"pairing") {
+        if (r.method == "POST")
+            return issuePairing(s, r);
+        // The old polling form carried the secret in the address.
+        if (r.method == "GET")
+            return errorReply(400, QStringLiteral("Ask with POST /api/watch/pairing/status and the secret in the body."));
+    }
+    if (seg.size() == 4 && seg[2] == u"pairing" && seg[3] == u"status" && r.method == "POST")
+        return pairingStatus(s, r);
+    return std::nullopt;
+}
+
 std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
+    if (seg[1] == u"rooms")
+        return seg.size() == 4 && seg[3] == u"presenca" && r.method == "POST" ? std::optional(presenca(s, r, c, seg[2]))
+                                                                               : std::nullopt;
+    if (seg.size() == 4 && seg[2] == u"pairing" && seg[3] == u"approve" && r.method == "POST")
+        return approvePairing(s, r, c);
     if (seg.size() != 3 || r.method != "GET")
         return std::nullopt;
+    if (seg[2] == u"fila")
+        return fila(s, c);
     if (seg[2] == u"agenda")
         return agenda(s, c);
     if (seg[2] == u"avisos")
@@ -287,8 +500,10 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
 RouteModule watchModule()
 {
     RouteModule m;
-    m.groups = {QStringLiteral("watch")};
+    m.groups = {QStringLiteral("watch"), QStringLiteral("rooms")};
     m.handle = &handle;
+    m.publicGroups = {QStringLiteral("watch")};
+    m.handlePublic = &handlePublic;
     return m;
 }
 

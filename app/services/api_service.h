@@ -196,6 +196,24 @@ public:
     QCoro::Task<QJsonObject> getWatchAvisos();
     // The four counters of the day summary.
     QCoro::Task<QJsonObject> getWatchResumo();
+    // The room bookings waiting for approval, under "fila" (reviewers only).
+    QCoro::Task<QJsonObject> getWatchFila();
+    // Quick actions on one room booking (ids are sent as single path segments).
+    QCoro::Task<QJsonObject> watchPresenca(const QString &roomBookingId);
+    QCoro::Task<QJsonObject> watchRemarcar(const QString &roomBookingId, const QString &date,
+                                           const QString &startTime, const QString &endTime);
+    QCoro::Task<QJsonObject> watchCancelar(const QString &roomBookingId, const QString &reason);
+    QCoro::Task<QJsonObject> watchAprovar(const QString &roomBookingId);
+    // A new room booking made on the watch ("source": "watch" is added).
+    QCoro::Task<QJsonObject> watchReservar(const QJsonObject &booking);
+    // Marks the caller's approval area of an engagement ready.
+    QCoro::Task<QJsonObject> watchAssinar(const QString &bookingId, const QString &area);
+    QCoro::Task<QJsonObject> watchTrocarPapel(const QString &role);
+    // Pairing, from the watch's side: a new code ("codigo", "segredo", "validadeMs"),
+    // then its state ("estado", and "cookie" once approved). The secret goes in the
+    // body, never in the address.
+    QCoro::Task<QJsonObject> pedirCodigoDeRelogio();
+    QCoro::Task<QJsonObject> perguntarPareamento(const QString &codigo, const QString &segredo);
 
     // ---- Guest invitations and badges
     // The latest 50 invitations as records; one that does not decode fails the call

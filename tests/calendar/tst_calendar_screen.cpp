@@ -128,6 +128,7 @@ private slots:
     void dayPickerHandsTheDayOver();
     void yearTapSwitchesToMonth();
     void headerPagesAndToday();
+    void viewsShowTheFocusedYear();
     void dragPagesWithTheMouse();
     void liveReloadWithoutSpinner();
     void routeStartsFlowOrOpensDraft();
@@ -325,6 +326,27 @@ void TestCalendarScreen::headerPagesAndToday()
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(screen.get(), &change);
     QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("calendarToday"))->text(), QStringLiteral("Hoje"));
+}
+
+// Switching views keeps the period the user moved to: the year grids show the year of
+// the month on screen, and back in months the year paged to is kept.
+void TestCalendarScreen::viewsShowTheFocusedYear()
+{
+    signIn(kUser);
+    auto config = CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true);
+    config.today = [] { return QDate(2026, 12, 10); };
+    open(config);
+    screen->next();
+    QTRY_COMPARE(screen->focusedMonth(), QDate(2027, 1, 1));
+    screen->setViewMode(CalendarScreen::ViewMode::year);
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("calendarTitle"))->text(), QStringLiteral("2027"));
+    QTRY_COMPARE(screen->currentYearView()->year(), 2027);
+    screen->next();
+    QTRY_COMPARE(screen->currentYearView()->year(), 2028);
+    screen->setViewMode(CalendarScreen::ViewMode::month);
+    QCOMPARE(screen->focusedMonth(), QDate(2028, 1, 1));
+    QTRY_COMPARE(screen->monthPage(), CalendarPages::pageOfMonth(QDate(2026, 12, 10), QDate(2028, 1, 1)));
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("calendarTitle"))->text(), QStringLiteral("January 2028"));
 }
 
 void TestCalendarScreen::dragPagesWithTheMouse()

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -372,6 +373,43 @@ private Q_SLOTS:
         signOut();
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
         QVERIFY(seenPerStop.value(QStringLiteral("/app/my-bookings")) > 0);
+    }
+
+    // A refusal whose message carries markup is shown as the words it is, on the
+    // screens that show the service's message.
+    void serviceErrorsStayPlain_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("my bookings") << QStringLiteral("/app/my-bookings") << QStringLiteral("/api/bookings");
+        QTest::newRow("approvals") << QStringLiteral("/app/pending") << QStringLiteral("/api/bookings");
+        QTest::newRow("booking details") << QStringLiteral("/app/booking/b-approved")
+                                         << QStringLiteral("/api/bookings/b-approved");
+    }
+
+    void serviceErrorsStayPlain()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, path);
+        signIn(QStringLiteral("marco.manager"));
+        view->navigator()->go(QStringLiteral("/app/book"));
+        settle();
+        const QString stop = QStringLiteral("error ") + route;
+        fx->server().scriptNextReply("GET", path,
+                                     standin::HttpResponse::json(400, QJsonObject{{"error", QStringLiteral("Refused ") + kMarkup}}));
+        view->navigator()->go(route);
+        // The refusal reaches the screen when its request is over, however long that is.
+        QTRY_VERIFY_WITH_TIMEOUT([] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *l = qobject_cast<QLabel *>(w); l && l->text().contains(kRawSign))
+                    return true;
+            return false;
+        }(), 15000);
+        inspect(stop);
+        view->navigator()->closeAllOverlays();
+        signOut();
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+        QVERIFY2(seenPerStop.value(stop) > 0, qPrintable(stop + QStringLiteral(" showed no refusal text")));
     }
 
     // Panels that open over a page: area sign-off, budget, day agenda, the booking

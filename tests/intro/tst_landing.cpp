@@ -133,8 +133,9 @@ private Q_SLOTS:
         ApiConfig::overrideBaseUrl(QStringLiteral("http://127.0.0.2:1"));
         auto page = open();
         QVERIFY(page);
-        QSignalSpy loaded(page.get(), &LandingScreen::versionLoaded);
-        QVERIFY(loaded.wait(5000));
+        // The refusal may come before a spy could be made: the page's own state says
+        // when the request is over.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 15000);
         QVERIFY(!page->versionBadge());
     }
 

@@ -238,9 +238,9 @@ private slots:
         QStringList labels;
         for (auto *c : picker->findChildren<ChipDoPulso *>())
             labels << c->campos().rotulo;
-        QCOMPARE(labels, (QStringList{"Rooms", "Update now", "Language", "Hour format"}));
+        QCOMPARE(labels, (QStringList{"Room now", "Rooms", "My bookings", "Update now", "Language", "Hour format"}));
         // "Rooms" only moves to the Rooms face.
-        auto *rooms = picker->findChildren<ChipDoPulso *>().first();
+        auto *rooms = picker->findChildren<ChipDoPulso *>().at(1);
         QTest::mouseClick(rooms, Qt::LeftButton, {}, rooms->rect().center());
         QTRY_COMPARE(app->pagina(), 2);
     }

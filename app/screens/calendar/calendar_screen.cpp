@@ -492,6 +492,12 @@ void CalendarScreen::setViewMode(ViewMode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
+    // The other view opens on the period the user moved to, not on the one it showed
+    // last: the title and the grids then agree.
+    if (mode == ViewMode::year)
+        m_yearPager->jumpTo(CalendarPages::pageOfYear(today(), m_focused.year()));
+    else
+        m_monthPager->jumpTo(CalendarPages::pageOfMonth(today(), m_focused));
     m_views->setCurrentWidget(mode == ViewMode::month ? static_cast<QWidget *>(m_monthPager) : m_yearPager);
     // The events list belongs to the month view only.
     m_events->setVisible(mode == ViewMode::month);

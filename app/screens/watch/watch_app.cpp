@@ -444,12 +444,18 @@ void WatchApp::tick()
 
 void WatchApp::reconstruir()
 {
-    const std::function<void(ItemPtr)> semAcaoDeItem;
-    const std::function<void(const SalaDoPulso &)> semAcaoDeSala;
+    const std::function<void(ItemPtr)> aoTocarItem = [self = QPointer<WatchApp>(this)](ItemPtr item) {
+        if (self && item)
+            AppStart::runDetached(self->agirERecarregar(self->acoes().acoesDoItem(item, self->salaDe(*item))));
+    };
+    const std::function<void(const SalaDoPulso &)> aoTocarSala = [self = QPointer<WatchApp>(this)](const SalaDoPulso &sala) {
+        if (self)
+            AppStart::runDetached(self->agirERecarregar(self->acoes().reservar(sala)));
+    };
     QList<QList<QWidget *>> faces;
     faces << QList<QWidget *>{Faces::agora(m_agendaFalhou, m_pulso, m_relogio, salasEmUso())};
-    faces << Faces::hoje(semAcaoDeItem, m_pulso, m_relogio);
-    faces << Faces::salas(semAcaoDeSala, m_relogio, m_salas);
+    faces << Faces::hoje(aoTocarItem, m_pulso, m_relogio);
+    faces << Faces::salas(aoTocarSala, m_relogio, m_salas);
     faces << Faces::avisos([self = QPointer<WatchApp>(this)] {
         if (self)
             AppStart::runDetached(self->marcarLidos());
@@ -519,11 +525,64 @@ void WatchApp::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------- menu
 
+AcoesDoPulso WatchApp::acoes()
+{
+    return AcoesDoPulso(this, m_amb.agora);
+}
+
+QCoro::Task<void> WatchApp::agirERecarregar(QCoro::Task<bool> acao)
+{
+    QPointer<WatchApp> self(this);
+    const bool ok = co_await std::move(acao);
+    if (ok && self)
+        self->recarregar();
+}
+
+namespace {
+
+QList<ItemPtr> assinaveis(const Pulso &pulso)
+{
+    QList<ItemPtr> out;
+    for (const ItemPtr &i : pulso.meus)
+        if (i->id && i->area)
+            out << i;
+    return out;
+}
+
+QList<ItemPtr> comAcoes(const Pulso &pulso)
+{
+    QList<ItemPtr> out;
+    for (const ItemPtr &i : pulso.meus)
+        if (i->temAcoes())
+            out << i;
+    return out;
+}
+
+} // namespace
+
 QList<OpcaoDoPulso> WatchApp::opcoesDoMenu() const
 {
+    const Pulso &pulso = m_pulso ? *m_pulso : Pulso::vazio();
+    const QList<ItemPtr> assinar = assinaveis(pulso);
+    const QList<ItemPtr> reservas = comAcoes(pulso);
     QList<OpcaoDoPulso> out;
+    if (!assinar.isEmpty())
+        out << OpcaoDoPulso{QStringLiteral("assinar"), L10n::tr("Sign"), assinar.first()->titulo, QStringLiteral("draw"),
+                            false, true};
+    if (ehGestor())
+        out << OpcaoDoPulso{QStringLiteral("aprovar"), L10n::tr("Approve"),
+                            pulso.fila >= 1 ? std::optional(QString::number(pulso.fila)) : std::nullopt,
+                            QStringLiteral("verified"), false, true};
+    out << OpcaoDoPulso{QStringLiteral("ja"), L10n::tr("Room now"), std::nullopt, QStringLiteral("bolt")};
     out << OpcaoDoPulso{QStringLiteral("salas"), L10n::tr("Rooms"), std::nullopt, QStringLiteral("meeting_room")};
+    out << OpcaoDoPulso{QStringLiteral("reservas"), L10n::tr("My bookings"),
+                        reservas.isEmpty() ? std::nullopt : std::optional(QString::number(reservas.size())),
+                        QStringLiteral("event_available"), false, true};
     out << OpcaoDoPulso{QStringLiteral("atualizar"), L10n::tr("Update now"), std::nullopt, QStringLiteral("refresh")};
+    if (papeis().size() >= 2)
+        out << OpcaoDoPulso{QStringLiteral("papel"), L10n::tr("Role"),
+                            AcoesDoPulso::_rotuloDePapel(papelAtivo().value_or(QString())), QStringLiteral("badge"),
+                            false, true};
     out << OpcaoDoPulso{QStringLiteral("idioma"), L10n::tr("Language"), nomeDoIdioma(L10n::language()),
                         QStringLiteral("translate"), false, true};
     const auto escolha = Hora::formato24h();
@@ -539,18 +598,50 @@ QCoro::Task<void> WatchApp::abrirMenu()
     const QVariant escolha = co_await abrirSeletor(this, opcoesDoMenu(), L10n::tr("Menu"));
     if (!self || !escolha.isValid())
         co_return;
+    const Pulso pulso = m_pulso ? *m_pulso : Pulso::vazio();
     const QString v = escolha.toString();
-    if (v == u"salas") {
+    if (v == u"assinar") {
+        co_await agirERecarregar(acoes().assinar(assinaveis(pulso)));
+    } else if (v == u"aprovar") {
+        co_await agirERecarregar(acoes().aprovar());
+    } else if (v == u"ja") {
+        co_await agirERecarregar(acoes().salaAgora(m_salas.value_or(QList<SalaDoPulso>()), m_amb.agora()));
+    } else if (v == u"salas") {
         irParaSalas();
+    } else if (v == u"reservas") {
+        co_await abrirMinhasReservas(comAcoes(pulso));
     } else if (v == u"atualizar") {
         if (auto h = Haptics::instance())
             h->selectionClick();
         recarregar();
+    } else if (v == u"papel") {
+        co_await agirERecarregar(acoes().trocarPapel(papelAtivo(), papeis()));
     } else if (v == u"idioma") {
         co_await escolherIdioma();
     } else if (v == u"hora") {
         co_await escolherFormatoDeHora();
     }
+}
+
+QCoro::Task<void> WatchApp::abrirMinhasReservas(QList<ItemPtr> itens)
+{
+    QPointer<WatchApp> self(this);
+    QList<OpcaoDoPulso> opcoes;
+    for (int i = 0; i < itens.size(); ++i) {
+        const ItemDoPulso &item = *itens[i];
+        QString detalhe = Hora::mostrar(item.inicio);
+        if (item.pendente)
+            detalhe += QStringLiteral(" · ") + L10n::tr("awaiting");
+        opcoes << OpcaoDoPulso{i, item.sala.value_or(item.titulo), detalhe, std::nullopt, false, true};
+    }
+    const QVariant escolha = co_await abrirSeletor(this, opcoes, L10n::tr("My bookings"), std::nullopt,
+                                                   L10n::tr("No bookings"));
+    if (!self || !escolha.isValid())
+        co_return;
+    const ItemPtr item = itens.value(escolha.toInt());
+    if (!item)
+        co_return;
+    co_await agirERecarregar(acoes().acoesDoItem(item, salaDe(*item)));
 }
 
 QCoro::Task<void> WatchApp::escolherIdioma()

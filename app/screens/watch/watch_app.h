@@ -6,6 +6,7 @@
 // screen in the desktop preview.
 
 #include "services/watch/pulso.h"
+#include "widgets/watch/acoes_do_pulso.h"
 #include "widgets/watch/watch_overlays.h"
 
 #include <QCoroTask>
@@ -82,6 +83,9 @@ public:
     void irParaSalas();
     void irParaPagina(int page, bool animar = true);
     QCoro::Task<void> abrirMenu();
+    QCoro::Task<void> abrirMinhasReservas(QList<ItemPtr> itens);
+    // A fresh set of quick actions on the watch display, on the app's clock.
+    AcoesDoPulso acoes();
     QCoro::Task<void> escolherIdioma();
     QCoro::Task<void> escolherFormatoDeHora();
     QCoro::Task<void> marcarLidos();
@@ -118,6 +122,8 @@ private:
     void copiarFormatoDoSistema();
     void posicionar();
     void iniciarEnergia();
+    // Runs one action and reloads when it succeeded.
+    QCoro::Task<void> agirERecarregar(QCoro::Task<bool> acao);
 
     Ambiente m_amb;
     int m_pagina = 0;

@@ -4,12 +4,12 @@
 #include "screens/watch/watch_app.h"
 #include "services/ui/router/root_navigator.h"
 #include "widgets/common/icon.h"
+#include "widgets/watch/watch_device.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadialGradient>
 
 WatchScreen::WatchScreen(QWidget *parent) : QWidget(parent)
 {
@@ -22,74 +22,11 @@ void WatchScreen::resizeEvent(QResizeEvent *)
     m_app->setGeometry(rect());
 }
 
-namespace {
-
-// The round screen the watch app shows through: the app is clipped to the circle and
-// a thin dark rim, painted over the edge, keeps that edge smooth.
-class TelaRedonda : public QWidget
-{
-public:
-    TelaRedonda(int diameter, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("watchPreviewScreen"));
-        setFixedSize(diameter + 24, diameter + 24);
-    }
-    void setApp(QWidget *app)
-    {
-        m_app = app;
-        app->setParent(this);
-        app->setGeometry(12, 12, width() - 24, height() - 24);
-        app->setMask(QRegion(app->rect(), QRegion::Ellipse));
-        m_borda = new Borda(this);
-        m_borda->setGeometry(rect());
-        m_borda->raise();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        QRadialGradient g(r.center() - QPointF(r.width() * 0.2, r.height() * 0.25), r.width() * 0.7);
-        g.setColorAt(0, QColor(0x3A, 0x3A, 0x40));
-        g.setColorAt(1, QColor(0x12, 0x12, 0x16));
-        p.setPen(QPen(QColor(255, 255, 255, 40), 1));
-        p.setBrush(g);
-        p.drawEllipse(r);
-    }
-
-private:
-    class Borda : public QWidget
-    {
-    public:
-        explicit Borda(QWidget *parent) : QWidget(parent)
-        {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-            setAttribute(Qt::WA_TranslucentBackground);
-        }
-
-    protected:
-        void paintEvent(QPaintEvent *) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(QColor(0x0C, 0x0C, 0x0F), 3));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(rect()).adjusted(12, 12, -12, -12));
-        }
-    };
-
-    QWidget *m_app = nullptr;
-    Borda *m_borda = nullptr;
-};
-
-} // namespace
-
 WatchPreviewScreen::WatchPreviewScreen(RootNavigator *nav, QWidget *parent) : QWidget(parent), m_nav(nav)
 {
     setObjectName(QStringLiteral("watchPreview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_palco = new WatchAmbience(acento(), this);
     m_titulo = new QLabel(this);
     m_titulo->setObjectName(QStringLiteral("watchPreviewTitle"));
     m_titulo->setTextFormat(Qt::PlainText);
@@ -106,7 +43,7 @@ WatchPreviewScreen::WatchPreviewScreen(RootNavigator *nav, QWidget *parent) : QW
     m_subtitulo->setAlignment(Qt::AlignCenter);
     m_subtitulo->setWordWrap(true);
     QFont sf = m_subtitulo->font();
-    sf.setPixelSize(13);
+    sf.setPixelSize(13); // 12.5 px rounds up: pixel sizes are whole
     m_subtitulo->setFont(sf);
     m_subtitulo->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140); background: transparent;"));
 
@@ -122,10 +59,9 @@ WatchPreviewScreen::WatchPreviewScreen(RootNavigator *nav, QWidget *parent) : QW
         "QPushButton:focus { border: 2px solid rgba(240,94,27,200); }"));
     connect(m_voltar, &QPushButton::clicked, this, [this] { voltar(); });
 
-    auto *tela = new TelaRedonda(kTela, this);
-    m_moldura = tela;
     m_app = new WatchApp;
-    tela->setApp(m_app);
+    m_aparelho = new WatchDevice(m_app, acento(), this);
+    m_aparelho->setAccessibleName(L10n::tr("Watch"));
     retranslate();
 }
 
@@ -155,7 +91,7 @@ void WatchPreviewScreen::showEvent(QShowEvent *e)
     // take the keys after that, not while the navigator is still changing pages.
     QMetaObject::invokeMethod(this, [self = QPointer<WatchPreviewScreen>(this)] {
         if (self && self->isVisible() && !self->focusWidget())
-            self->m_app->setFocus(Qt::OtherFocusReason);
+            self->m_aparelho->setFocus(Qt::OtherFocusReason);
     }, Qt::QueuedConnection);
 }
 
@@ -207,28 +143,22 @@ void WatchPreviewScreen::keyPressEvent(QKeyEvent *e)
 
 void WatchPreviewScreen::resizeEvent(QResizeEvent *)
 {
-    m_voltar->move(8, 8);
+    m_palco->setGeometry(rect());
+    m_palco->lower();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_voltar->move(rtl ? width() - 8 - m_voltar->width() : 8, 8);
     const int top = 18;
     m_titulo->setGeometry(24, top, width() - 48, 24);
     const int subH = m_subtitulo->heightForWidth(width() - 48);
     m_subtitulo->setGeometry(24, top + 24 + 4, width() - 48, std::max(18, subH));
-    const int below = m_subtitulo->geometry().bottom() + 14;
-    const int avail = height() - below - 6;
-    m_moldura->move((width() - m_moldura->width()) / 2, below + std::max(0, (avail - m_moldura->height()) / 2));
+    // The watch takes all the height below, scaled as one piece.
+    const int below = m_subtitulo->geometry().bottom() + 1 + 14;
+    m_aparelho->setGeometry(24, below, std::max(0, width() - 48), std::max(0, height() - below - 6));
 }
 
 void WatchPreviewScreen::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0x05, 0x05, 0x07));
-    // A soft stage light a little above the watch, warm with the brand's orange.
-    const QPointF c(width() / 2.0, height() * 0.45);
-    const qreal r = std::max(width(), height()) * 0.6;
-    QRadialGradient g(c, r);
-    g.setColorAt(0, QColor(0x1E, 0x16, 0x14));
-    g.setColorAt(0.5, QColor(0x0C, 0x0A, 0x0B));
-    g.setColorAt(1, QColor(0x05, 0x05, 0x07));
-    p.fillRect(rect(), g);
+    // The stage paints the whole page.
 }
 
 QWidget *criarPaginaDoRelogio(bool watchBuild, RootNavigator &nav)

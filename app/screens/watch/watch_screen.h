@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 class RootNavigator;
+class WatchAmbience;
 class WatchApp;
+class WatchDevice;
 
 // The watch build's "/watch": the watch app and nothing else.
 class WatchScreen : public QWidget
@@ -33,6 +36,9 @@ public:
     WatchApp *app() const { return m_app; }
     // The logical size the watch app lays out for.
     static constexpr int kTela = 328;
+    // The brand orange the device and the stage are tinted with.
+    static QColor acento() { return QColor(0xF0, 0x5E, 0x1B); }
+    WatchDevice *aparelho() const { return m_aparelho; }
 
     void voltar();
 
@@ -54,7 +60,8 @@ private:
     QLabel *m_titulo;
     QLabel *m_subtitulo;
     QPushButton *m_voltar;
-    QWidget *m_moldura;
+    WatchAmbience *m_palco;
+    WatchDevice *m_aparelho;
     WatchApp *m_app;
 };
 

@@ -22,3 +22,69 @@ QCoro::Task<QJsonObject> ApiService::getWatchResumo()
 {
     return get(QStringLiteral("/api/watch/resumo"));
 }
+
+QCoro::Task<QJsonObject> ApiService::getWatchFila()
+{
+    return get(QStringLiteral("/api/watch/fila"));
+}
+
+namespace {
+
+QString salaPath(const QString &id, const char *action)
+{
+    return QStringLiteral("/api/rooms/") + UrlEncoding::component(id) + u'/' + QLatin1String(action);
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> ApiService::watchPresenca(const QString &roomBookingId)
+{
+    return post(salaPath(roomBookingId, "presenca"), QJsonObject());
+}
+
+QCoro::Task<QJsonObject> ApiService::watchRemarcar(const QString &roomBookingId, const QString &date,
+                                                   const QString &startTime, const QString &endTime)
+{
+    return post(salaPath(roomBookingId, "reschedule"), QJsonObject{{QStringLiteral("date"), date},
+                                                                   {QStringLiteral("startTime"), startTime},
+                                                                   {QStringLiteral("endTime"), endTime}});
+}
+
+QCoro::Task<QJsonObject> ApiService::watchCancelar(const QString &roomBookingId, const QString &reason)
+{
+    return post(salaPath(roomBookingId, "cancel"), QJsonObject{{QStringLiteral("cancellationReason"), reason}});
+}
+
+QCoro::Task<QJsonObject> ApiService::watchAprovar(const QString &roomBookingId)
+{
+    return post(salaPath(roomBookingId, "approve"), QJsonObject());
+}
+
+QCoro::Task<QJsonObject> ApiService::watchReservar(const QJsonObject &booking)
+{
+    QJsonObject body = booking;
+    body.insert(QStringLiteral("source"), QStringLiteral("watch"));
+    return post(QStringLiteral("/api/rooms"), body);
+}
+
+QCoro::Task<QJsonObject> ApiService::watchAssinar(const QString &bookingId, const QString &area)
+{
+    return put(QStringLiteral("/api/areas/") + UrlEncoding::component(bookingId) + u'/' + UrlEncoding::component(area),
+               QJsonObject{{QStringLiteral("status"), QStringLiteral("READY")}});
+}
+
+QCoro::Task<QJsonObject> ApiService::watchTrocarPapel(const QString &role)
+{
+    return post(QStringLiteral("/api/auth/switch-role"), QJsonObject{{QStringLiteral("role"), role}});
+}
+
+QCoro::Task<QJsonObject> ApiService::pedirCodigoDeRelogio()
+{
+    return post(QStringLiteral("/api/watch/pairing"), QJsonObject());
+}
+
+QCoro::Task<QJsonObject> ApiService::perguntarPareamento(const QString &codigo, const QString &segredo)
+{
+    return post(QStringLiteral("/api/watch/pairing/status"),
+                QJsonObject{{QStringLiteral("codigo"), codigo}, {QStringLiteral("segredo"), segredo}});
+}

@@ -28,6 +28,7 @@
 #include "screens/sign_in/pending_approval_screen.h"
 #include "screens/sign_in/request_access_screen.h"
 #include "screens/watch/watch_screen.h"
+#include "screens/watch/watch_sign_in_screen.h"
 #include "services/watch/watch_build.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
@@ -167,7 +168,7 @@ private:
     QPointer<QWidget> m_window;
 };
 
-PageFactory wayBack(const char *title)
+[[maybe_unused]] PageFactory wayBack(const char *title)
 {
     return [title](const RouteMatch &, RootNavigator &nav) -> QWidget * {
         return new WayBackPage(L10n::tr(QString::fromUtf8(title)), nav);
@@ -237,7 +238,7 @@ RouterConfig appRouterConfig()
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
         {"/tv", false, tvScreen},
         {"/watch", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return criarPaginaDoRelogio(kWatchBuild, n); }},
-        {"/watch/entrar", false, wayBack(ORV_TR_NOOP("Watch sign-in"))},
+        {"/watch/entrar", false, signInScreen(ORV_TR_NOOP("Watch sign-in"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new WatchSignInScreen(a); })},
         {"/kiosk", false, kioskScreen},
         {"/kiosk/:room", false, kioskScreen},
         {"/", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new LandingScreen(&n, qobject_cast<AuthProvider *>(n.session())); }},

@@ -1,0 +1,664 @@
+// The watch's quick actions: the venue rules that feed their pickers, the text of a
+// failed request, and every action's road against the stand-in, from its pickers
+// through its one request to its toast.
+#include "app_start.h"
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "platform/reduced_motion.h"
+#include "services/api_exceptions.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/watch/hora.h"
+#include "standin_service.h"
+#include "support/fake_credential_store.h"
+#include "support/fakes/fake_platform.h"
+#include "support/standin_fixture.h"
+#include "screens/watch/watch_app.h"
+#include "widgets/watch/acoes_do_pulso.h"
+#include "widgets/watch/watch_kit.h"
+#include "widgets/watch/watch_overlays.h"
+
+#include <QtTest>
+
+using testsupport::runTask;
+using namespace PulsoTempo;
+
+namespace {
+
+// A Monday two weeks or more ahead, clear of the demo seed's room bookings; the
+// Tuesday after it is another bookable day.
+QDate diaDeTeste()
+{
+    QDate d = QDate::currentDate().addDays(14);
+    while (d.dayOfWeek() != 1)
+        d = d.addDays(1);
+    return d;
+}
+
+QDateTime as(int h, int m)
+{
+    return QDateTime(diaDeTeste(), QTime(h, m));
+}
+
+QList<JanelaDoPulso> janelas(const QStringList &spans)
+{
+    QList<JanelaDoPulso> out;
+    for (const QString &s : spans)
+        out << JanelaDoPulso{s.section(u'-', 0, 0), s.section(u'-', 1, 1)};
+    return out;
+}
+
+ItemPtr minhaSala(const QString &id, const QString &inicio, std::optional<QString> fim,
+                  const QString &sala = QStringLiteral("Thinking Space"), const QDate &dia = diaDeTeste())
+{
+    auto *i = new ItemDoPulso;
+    i->id = id;
+    i->titulo = QStringLiteral("Sync");
+    i->dia = dia.toString(Qt::ISODate);
+    i->inicio = inicio;
+    i->fim = fim;
+    i->tipo = QStringLiteral("room");
+    i->sala = sala;
+    i->meu = true;
+    return ItemPtr(i);
+}
+
+QStringList rotulos(const QList<OpcaoDoPulso> &opcoes)
+{
+    QStringList out;
+    for (const auto &o : opcoes)
+        out << o.rotulo;
+    return out;
+}
+
+} // namespace
+
+class TestWatchActions : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::shared_ptr<fakes::FakeHaptics> haptics;
+    std::shared_ptr<fakes::FakeReducedMotion> motion;
+    std::unique_ptr<QWidget> display;
+    QDateTime now;
+    QStringList toasts;
+
+    QString sessionOf(const QString &login) { return reviewtest::signIn(*service, login); }
+    void signInAs(const QString &login)
+    {
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + sessionOf(login)));
+    }
+    AcoesDoPulso acoes()
+    {
+        return AcoesDoPulso(display.get(), [this] { return now; });
+    }
+
+    // The next picker that opens on the watch display.
+    TelaDeSelecao *seletor()
+    {
+        TelaDeSelecao *found = nullptr;
+        const bool ok = QTest::qWaitFor([&] {
+            for (auto *p : display->findChildren<TelaDeSelecao *>())
+                if (!p->property("visto").toBool()) {
+                    found = p;
+                    return true;
+                }
+            return false;
+        }, 5000);
+        if (ok)
+            found->setProperty("visto", true);
+        return found;
+    }
+    static QStringList rotulosDe(TelaDeSelecao *p)
+    {
+        QStringList out;
+        for (auto *c : p->findChildren<ChipDoPulso *>())
+            out << c->campos().rotulo;
+        return out;
+    }
+    static QStringList detalhesDe(TelaDeSelecao *p)
+    {
+        QStringList out;
+        for (auto *c : p->findChildren<ChipDoPulso *>())
+            out << c->campos().detalhe.value_or(QString());
+        return out;
+    }
+    // Waits for an action, collecting the toasts it shows on the way.
+    bool concluir(QCoro::Task<bool> task)
+    {
+        std::optional<bool> result;
+        auto wrapper = [&](QCoro::Task<bool> t) -> QCoro::Task<void> { result = co_await std::move(t); };
+        AppStart::runDetached(wrapper(std::move(task)));
+        (void)QTest::qWaitFor([&] {
+            for (auto *t : display->findChildren<QWidget *>(QStringLiteral("watchToast")))
+                if (!t->property("visto").toBool()) {
+                    // Marked on the object: a later one may reuse a freed address.
+                    t->setProperty("visto", true);
+                    toasts << t->accessibleName();
+                }
+            return result.has_value();
+        }, 8000);
+        return result.value_or(false);
+    }
+    QJsonObject roomBooking(const QString &id)
+    {
+        const auto r = reviewtest::call(*service, "GET", "/api/rooms/" + id.toUtf8(), {}, sessionOf("ana.admin"));
+        return reviewtest::object(r);
+    }
+    int requestsTo(const QByteArray &method, const QString &path)
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.method == method && r.path() == path;
+        return n;
+    }
+    // A room booking of ueli.user, approved, made while the clock says 08:00.
+    QString bookedAndApproved(const QString &room, const QString &start, const QString &end)
+    {
+        const QDateTime keep = now;
+        now = as(8, 0);
+        const QJsonObject rb = reviewtest::object(reviewtest::call(
+            *service, "POST", "/api/rooms",
+            {{"room", room}, {"date", diaDeTeste().toString(Qt::ISODate)}, {"startTime", start}, {"endTime", end},
+             {"purpose", "Sync"}, {"attendees", 2}},
+            sessionOf("ueli.user")));
+        const QString id = rb["id"].toString();
+        reviewtest::call(*service, "POST", "/api/rooms/" + id.toUtf8() + "/approve", {}, sessionOf("marco.manager"));
+        now = keep;
+        return id;
+    }
+    std::optional<SalaDoPulso> salaDoDia(const QString &code)
+    {
+        const QJsonObject reply = runTask(ApiService::instance().getWatchRooms(diaDeTeste().toString(Qt::ISODate)));
+        for (const SalaDoPulso &s : SalaDoPulso::doPayload(reply))
+            if (s.sala == code)
+                return s;
+        return std::nullopt;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+        setDuracaoDoAviso(std::chrono::milliseconds(120));
+    }
+
+    void init()
+    {
+        now = as(9, 40);
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        service->setClock([this] { return now.toUTC(); });
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        haptics = std::make_shared<fakes::FakeHaptics>();
+        motion = std::make_shared<fakes::FakeReducedMotion>();
+        motion->value = true;
+        Haptics::setInstance(haptics);
+        ReducedMotion::setInstance(motion);
+        Hora::setFormato24h(true);
+        display = std::make_unique<QWidget>();
+        display->setProperty("watchDisplay", true);
+        display->resize(328, 328);
+        display->show();
+        toasts.clear();
+    }
+
+    void cleanup()
+    {
+        display.reset();
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        Haptics::setInstance(nullptr);
+        ReducedMotion::setInstance(nullptr);
+        Hora::setFormato24h(std::nullopt);
+        fx.reset();
+    }
+
+    // ---- rules
+
+    void halfHourStarts_data()
+    {
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<int>("agoraMin");
+        QTest::addColumn<QList<int>>("starts");
+        QTest::newRow("own grid") << QStringList{"08:15-10:00"} << -1 << QList<int>{495, 525, 555};
+        QTest::newRow("before opening") << QStringList{"07:00-09:00"} << -1 << QList<int>{480, 510};
+        QTest::newRow("evening") << QStringList{"19:30-21:00"} << -1 << QList<int>{1170, 1200};
+        QTest::newRow("from now") << QStringList{"08:00-10:00"} << 545 << QList<int>{570};
+        QTest::newRow("overlaps kept, sorted") << QStringList{"10:00-11:00", "09:30-10:30"} << -1
+                                               << QList<int>{570, 600, 600, 630};
+        QTest::newRow("too short") << QStringList{"12:00-12:20"} << -1 << QList<int>{};
+    }
+    void halfHourStarts()
+    {
+        QFETCH(QStringList, windows);
+        QFETCH(int, agoraMin);
+        QFETCH(QList<int>, starts);
+        QCOMPARE(AcoesDoPulso::_dasJanelas(janelas(windows), agoraMin < 0 ? std::nullopt : std::optional(agoraMin)),
+                 starts);
+    }
+
+    void longestStay_data()
+    {
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("cap");
+        QTest::newRow("last hour") << QStringList{"19:00-21:00"} << 1200 << 60;
+        QTest::newRow("outside every window") << QStringList{"08:00-09:00"} << 1140 << 120;
+        QTest::newRow("long window") << QStringList{"08:00-20:00"} << 480 << 240;
+        QTest::newRow("first match decides") << QStringList{"10:00-10:45", "10:00-12:00"} << 600 << 45;
+    }
+    void longestStay()
+    {
+        QFETCH(QStringList, windows);
+        QFETCH(int, start);
+        QFETCH(int, cap);
+        SalaDoPulso sala;
+        sala.abertas = janelas(windows);
+        QCOMPARE(AcoesDoPulso::_tetoDaJanela(sala, start), cap);
+    }
+
+    void durationLabels()
+    {
+        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(30), QStringLiteral("30 min"));
+        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(60), QStringLiteral("1 h"));
+        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(90), QStringLiteral("1 h 30"));
+        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(120), QStringLiteral("2 h"));
+        QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("SUPPORT")), QStringLiteral("User"));
+        QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("ADMIN")), QStringLiteral("Admin"));
+    }
+
+    void dayLabels()
+    {
+        const QDateTime t = as(9, 0);
+        QCOMPARE(AcoesDoPulso::_rotuloDeDia(diaMais(t, 0), t), QStringLiteral("Today"));
+        QCOMPARE(AcoesDoPulso::_rotuloDeDia(diaMais(t, 1), t), QStringLiteral("Tomorrow"));
+        const QDate d = diaDeTeste().addDays(2);
+        QCOMPARE(AcoesDoPulso::_rotuloDeDia(d.toString(Qt::ISODate), t),
+                 Hora::diaDaSemanaCurto(d) + QStringLiteral(" · ") + d.toString(QStringLiteral("dd/MM")));
+        QCOMPARE(AcoesDoPulso::_rotuloDeDia(QStringLiteral("someday"), t), QStringLiteral("someday"));
+    }
+
+    void optionsOfAnOwnBooking_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("extendDetail");
+        // The clock says 09:55.
+        QTest::newRow("in five minutes") << "10:00" << "11:00" << QStringList{} << QStringList{"I'm here", "Reschedule", "Cancel"} << "";
+        QTest::newRow("in eleven minutes") << "10:06" << "11:00" << QStringList{} << QStringList{"Reschedule", "Cancel"} << "";
+        QTest::newRow("now, no end") << "09:55" << "" << QStringList{} << QStringList{"Reschedule", "Cancel"} << "";
+        QTest::newRow("in progress, 45 free") << "09:00" << "10:00" << QStringList{"10:00-10:45"}
+                                              << QStringList{"I'm here", "Extend", "Free the room", "Reschedule", "Cancel"} << "+15 min";
+        QTest::newRow("in progress, nothing free") << "09:00" << "10:00" << QStringList{"10:30-12:00"}
+                                                   << QStringList{"I'm here", "Free the room", "Reschedule", "Cancel"} << "";
+    }
+    void optionsOfAnOwnBooking()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QString, fim);
+        QFETCH(QStringList, windows);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, extendDetail);
+        SalaDoPulso sala;
+        sala.abertas = janelas(windows);
+        const ItemPtr item = minhaSala("x", inicio, fim.isEmpty() ? std::nullopt : std::optional(fim));
+        const auto opcoes = AcoesDoPulso::opcoesDoItem(*item, sala, as(9, 55));
+        QCOMPARE(rotulos(opcoes), labels);
+        for (const auto &o : opcoes)
+            if (o.valor == QStringLiteral("esticar"))
+                QCOMPARE(o.detalhe.value_or(QString()), extendDetail);
+    }
+
+    void extensions()
+    {
+        SalaDoPulso sala;
+        const ItemPtr item = minhaSala("x", QStringLiteral("09:00"), QStringLiteral("10:00"));
+        sala.abertas = janelas({"10:00-10:45"});
+        QCOMPARE(AcoesDoPulso::extensoes(*item, sala, as(9, 30)), (QList<int>{15, 30}));
+        sala.abertas = janelas({"10:00-11:30"});
+        QCOMPARE(AcoesDoPulso::extensoes(*item, sala, as(9, 30)), (QList<int>{15, 30, 60}));
+        // Without its room, or not in progress, nothing.
+        QVERIFY(AcoesDoPulso::extensoes(*item, std::nullopt, as(9, 30)).isEmpty());
+        QVERIFY(AcoesDoPulso::extensoes(*item, sala, as(10, 0)).isEmpty());
+        // A booking from 21:00 cannot end a minute after its start and by 21:00 both.
+        const ItemPtr late = minhaSala("y", QStringLiteral("21:00"), QStringLiteral("22:00"));
+        QCOMPARE(rotulos(AcoesDoPulso::opcoesDoItem(*late, std::nullopt, as(21, 30))),
+                 (QStringList{"I'm here", "Reschedule", "Cancel"}));
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short part after the last bar") << 0 << "Refused|odd|Room taken" << "Room taken";
+        QTest::newRow("long part") << 0 << QStringLiteral("Refused|") + QString(61, u'x') << "Not booked";
+        QTest::newRow("sixty is fine") << 0 << QStringLiteral("Refused|") + QString(60, u'x') << QString(60, u'x');
+        QTest::newRow("no bar") << 0 << "The room is already booked" << "Not booked";
+        QTest::newRow("session ended") << 1 << "" << "Your session expired. Please sign in again.";
+        QTest::newRow("time-out") << 2 << "" << "The server took too long to answer. Try again.";
+    }
+    void failureTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        std::exception_ptr e;
+        if (kind == 0)
+            e = std::make_exception_ptr(ApiException(message));
+        else if (kind == 1)
+            e = std::make_exception_ptr(UnauthorizedException());
+        else
+            e = std::make_exception_ptr(RequestTimeoutException());
+        QCOMPARE(AcoesDoPulso::mensagemDaFalha(e, QStringLiteral("Not booked")), shown);
+    }
+
+    // ---- roads against the stand-in
+
+    void ownBookingRoads()
+    {
+        const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
+        signInAs(QStringLiteral("ueli.user"));
+        const auto sala = salaDoDia(QStringLiteral("THINKING_SPACE"));
+        QVERIFY(sala);
+        const ItemPtr item = minhaSala(id, QStringLiteral("09:00"), QStringLiteral("10:00"));
+
+        // I'm here.
+        auto t = acoes().acoesDoItem(item, sala);
+        TelaDeSelecao *p = seletor();
+        QCOMPARE(p->accessibleName(), QStringLiteral("Thinking Space"));
+        QCOMPARE(p->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerContext"))->text(), QStringLiteral("09:00 – 10:00"));
+        QCOMPARE(rotulosDe(p), (QStringList{"I'm here", "Extend", "Free the room", "Reschedule", "Cancel"}));
+        p->escolher(QStringLiteral("presenca"));
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("You're in"));
+        QVERIFY(roomBooking(id).contains(QStringLiteral("checkedInAt")));
+        QVERIFY(haptics->calls.contains(QStringLiteral("mediumImpact")));
+
+        // Extend by 30: the end moves, the booking keeps its approval.
+        t = acoes().acoesDoItem(item, sala);
+        seletor()->escolher(QStringLiteral("esticar"));
+        p = seletor();
+        QCOMPARE(rotulosDe(p), (QStringList{"+15 min", "+30 min", "+60 min"}));
+        QCOMPARE(detalhesDe(p).at(1), QStringLiteral("09:00 – 10:30"));
+        p->escolher(30);
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Extended"));
+        QCOMPARE(roomBooking(id)["endTime"].toString(), QStringLiteral("10:30"));
+        QCOMPARE(roomBooking(id)["status"].toString(), QStringLiteral("APPROVED"));
+
+        // Free the room at 09:40: it ends now.
+        t = acoes().acoesDoItem(minhaSala(id, QStringLiteral("09:00"), QStringLiteral("10:30")), sala);
+        seletor()->escolher(QStringLiteral("liberar"));
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Room freed"));
+        QCOMPARE(roomBooking(id)["endTime"].toString(), QStringLiteral("09:40"));
+
+        // Cancel, with the reason as the user read it.
+        t = acoes().acoesDoItem(minhaSala(id, QStringLiteral("09:00"), QStringLiteral("09:40")), sala);
+        seletor()->escolher(QStringLiteral("cancelar"));
+        p = seletor();
+        QCOMPARE(p->accessibleName(), QStringLiteral("Why?"));
+        QCOMPARE(rotulosDe(p), (QStringList{"Change of plans", "No longer needed", "Schedule conflict", "Other"}));
+        p->escolher(QStringLiteral("Schedule conflict"));
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Cancelled"));
+        QCOMPARE(roomBooking(id)["status"].toString(), QStringLiteral("CANCELLED"));
+        QCOMPARE(roomBooking(id)["cancellationReason"].toString(), QStringLiteral("Schedule conflict"));
+
+        // Leaving a picker sends nothing.
+        const int before = int(fx->server().receivedRequests().size());
+        t = acoes().acoesDoItem(item, sala);
+        seletor()->sair();
+        QVERIFY(!concluir(std::move(t)));
+        QCOMPARE(int(fx->server().receivedRequests().size()), before);
+    }
+
+    void refusalsShowTheirShortForm()
+    {
+        // Check-in opens ten minutes ahead: at 09:40 a booking at 11:00 is refused, in
+        // the service's short words, with a buzz.
+        const QString id = bookedAndApproved(QStringLiteral("BRIEFING_ROOM"), QStringLiteral("11:00"), QStringLiteral("12:00"));
+        signInAs(QStringLiteral("ueli.user"));
+        const ItemPtr item = minhaSala(id, QStringLiteral("09:45"), QStringLiteral("12:00"), QStringLiteral("Briefing Room"));
+        auto t = acoes().acoesDoItem(item, std::nullopt);
+        seletor()->escolher(QStringLiteral("presenca"));
+        QVERIFY(!concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Not open now"));
+        QVERIFY(haptics->calls.contains(QStringLiteral("heavyImpact")));
+
+        // An id from a reply is one path segment, whatever it holds.
+        t = acoes().acoesDoItem(minhaSala(QStringLiteral("a/b?c"), QStringLiteral("09:45"), QStringLiteral("12:00")),
+                                std::nullopt);
+        seletor()->escolher(QStringLiteral("presenca"));
+        QVERIFY(!concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Not booked"));
+        int encoded = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            encoded += r.method == "POST" && r.target == "/api/rooms/a%2Fb%3Fc/presenca";
+        QCOMPARE(encoded, 1);
+    }
+
+    void rescheduleToAnotherDay()
+    {
+        const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
+        signInAs(QStringLiteral("ueli.user"));
+        const auto sala = salaDoDia(QStringLiteral("THINKING_SPACE"));
+        auto t = acoes().acoesDoItem(minhaSala(id, QStringLiteral("09:00"), QStringLiteral("10:00")), sala);
+        seletor()->escolher(QStringLiteral("remarcar"));
+        TelaDeSelecao *dias = seletor();
+        QCOMPARE(dias->findChildren<ChipDoPulso *>().size(), 30);
+        QCOMPARE(rotulosDe(dias).mid(0, 2), (QStringList{"Today", "Tomorrow"}));
+        const QString amanha = diaDeTeste().addDays(1).toString(Qt::ISODate);
+        dias->escolher(amanha);
+        TelaDeSelecao *inicios = seletor();
+        QCOMPARE(rotulosDe(inicios).first(), QStringLiteral("08:00"));
+        inicios->escolher(14 * 60);
+        TelaDeSelecao *duracoes = seletor();
+        QCOMPARE(rotulosDe(duracoes), (QStringList{"30 min", "1 h", "1 h 30", "2 h"}));
+        duracoes->escolher(60);
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Moved"));
+        const QJsonObject moved = roomBooking(id);
+        QCOMPARE(moved["date"].toString().left(10), amanha);
+        QCOMPARE(moved["startTime"].toString(), QStringLiteral("14:00"));
+        QCOMPARE(moved["endTime"].toString(), QStringLiteral("15:00"));
+        QCOMPARE(requestsTo("GET", QStringLiteral("/api/rooms/availability/") + amanha), 1);
+    }
+
+    void roomNow()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        QList<SalaDoPulso> salas = SalaDoPulso::doPayload(
+            runTask(ApiService::instance().getWatchRooms(diaDeTeste().toString(Qt::ISODate))));
+        QCOMPARE(salas.size(), 4);
+        QVERIFY(concluir(acoes().salaAgora(salas, as(9, 40))));
+        const QString esperado = salas.first().rotulo + QStringLiteral(" · 09:40");
+        QCOMPARE(toasts.takeLast(), esperado);
+        bool found = false;
+        const QJsonArray mine = reviewtest::listOf(reviewtest::call(*service, "GET", "/api/rooms?mine=true", {}, sessionOf("ueli.user")));
+        for (const QJsonValue &v : mine) {
+            const QJsonObject rb = v.toObject();
+            if (rb["room"] == salas.first().sala && rb["startTime"] == "09:40") {
+                found = true;
+                QCOMPARE(rb["endTime"].toString(), QStringLiteral("10:10"));
+                QCOMPARE(rb["source"].toString(), QStringLiteral("watch"));
+                QCOMPARE(rb["purpose"].toString(), QStringLiteral("Meeting"));
+            }
+        }
+        QVERIFY(found);
+
+        // Guards before any request.
+        const int posts = requestsTo("POST", QStringLiteral("/api/rooms"));
+        QVERIFY(!concluir(acoes().salaAgora(salas, as(20, 1))));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Closed now"));
+        QList<SalaDoPulso> ocupadas = salas;
+        for (auto &s : ocupadas)
+            s.ocupadas = janelas({"08:00-21:00"});
+        QVERIFY(!concluir(acoes().salaAgora(ocupadas, as(20, 1))));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("No slot left today"));
+        QList<SalaDoPulso> logo = {salas.first()};
+        logo.first().ocupadas = janelas({"20:05-21:00"});
+        QVERIFY(!concluir(acoes().salaAgora(logo, as(20, 0))));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("No slot left today"));
+        QCOMPARE(requestsTo("POST", QStringLiteral("/api/rooms")), posts);
+    }
+
+    void bookARoomStepByStep()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        const auto sala = salaDoDia(QStringLiteral("CONFERENCE_ROOM"));
+        QVERIFY(sala);
+        auto t = acoes().reservar(*sala);
+        TelaDeSelecao *dias = seletor();
+        QCOMPARE(dias->accessibleName(), QStringLiteral("Conference Room"));
+        dias->escolher(diaDeTeste().toString(Qt::ISODate));
+        TelaDeSelecao *inicios = seletor();
+        // Today: starts from now on, the window's own grid.
+        QCOMPARE(rotulosDe(inicios).first(), QStringLiteral("10:00"));
+        inicios->escolher(11 * 60);
+        TelaDeSelecao *duracoes = seletor();
+        duracoes->escolher(90);
+        TelaDeSelecao *propositos = seletor();
+        QCOMPARE(propositos->accessibleName(), QStringLiteral("Booking purpose"));
+        QCOMPARE(rotulosDe(propositos), (QStringList{"Meeting", "Client visit", "Focus time", "Call"}));
+        propositos->escolher(QStringLiteral("Client visit"));
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Booked"));
+        const QJsonArray mine = reviewtest::listOf(reviewtest::call(*service, "GET", "/api/rooms?mine=true", {}, sessionOf("ueli.user")));
+        bool found = false;
+        for (const QJsonValue &v : mine)
+            found = found || (v["room"] == "CONFERENCE_ROOM" && v["startTime"] == "11:00" && v["endTime"] == "12:30"
+                              && v["purpose"] == "Client visit" && v["attendees"] == 1);
+        QVERIFY(found);
+    }
+
+    void approveFromTheQueue()
+    {
+        const QJsonObject rb = reviewtest::object(reviewtest::call(
+            *service, "POST", "/api/rooms",
+            {{"room", "AGILE_SPACE"}, {"date", diaDeTeste().toString(Qt::ISODate)}, {"startTime", "15:00"},
+             {"endTime", "16:00"}, {"purpose", "Review"}, {"attendees", 2}},
+            sessionOf("ueli.user")));
+        signInAs(QStringLiteral("marco.manager"));
+        auto t = acoes().aprovar();
+        TelaDeSelecao *p = seletor();
+        QCOMPARE(p->accessibleName(), QStringLiteral("Approvals"));
+        QVERIFY(rotulosDe(p).contains(QStringLiteral("Ueli User")));
+        p->escolher(rb["id"].toString());
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Approved"));
+        QCOMPARE(roomBooking(rb["id"].toString())["status"].toString(), QStringLiteral("APPROVED"));
+
+        // Someone who may not review gets an empty queue.
+        signInAs(QStringLiteral("ueli.user"));
+        QVERIFY(!concluir(acoes().aprovar()));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Nothing to approve"));
+    }
+
+    void queueElementsReadAsTheyCome()
+    {
+        signInAs(QStringLiteral("marco.manager"));
+        fx->server().scriptNextReply(
+            "GET", QStringLiteral("/api/watch/fila"),
+            standin::HttpResponse::json(200, QJsonObject{{"queue", QJsonArray{QJsonObject{{"id", 17}, {"room", "CONFERENCE_ROOM"}, {"startTime", "10:00"}},
+                                                                               QJsonObject{{"id", "x"}, {"bookedBy", QJsonObject{{"name", "Zoe"}}}},
+                                                                               3}}}));
+        auto t = acoes().aprovar();
+        TelaDeSelecao *p = seletor();
+        QCOMPARE(rotulosDe(p), (QStringList{"Conference Room", "Zoe"}));
+        QCOMPARE(p->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerContext"))->text(),
+                 QStringLiteral("3 · Pending"));
+        p->escolher(QStringLiteral("17"));
+        QVERIFY(!concluir(std::move(t)));
+        QCOMPARE(requestsTo("POST", QStringLiteral("/api/rooms/17/approve")), 1);
+    }
+
+    void signAndSwitchRole()
+    {
+        signInAs(QStringLiteral("mira.multi"));
+        auto *i = new ItemDoPulso;
+        i->id = QStringLiteral("b-area-1");
+        i->area = QStringLiteral("TECH_DESIGN");
+        i->titulo = QStringLiteral("Area review");
+        i->dia = diaDeTeste().toString(Qt::ISODate);
+        i->inicio = QStringLiteral("14:00");
+        i->meu = true;
+        auto t = acoes().assinar({ItemPtr(i)});
+        TelaDeSelecao *p = seletor();
+        QCOMPARE(p->accessibleName(), QStringLiteral("Sign"));
+        QCOMPARE(rotulosDe(p), QStringList{"Area review"});
+        p->escolher(0);
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Signed"));
+        QCOMPARE(requestsTo("PUT", QStringLiteral("/api/areas/b-area-1/TECH_DESIGN")), 1);
+        QVERIFY(!concluir(acoes().assinar({})));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("Nothing to approve"));
+
+        // The role: the active one marked; choosing it again sends nothing.
+        const QStringList papeis{"MANAGER", "SUPPORT", "USER"};
+        t = acoes().trocarPapel(QStringLiteral("MANAGER"), papeis);
+        p = seletor();
+        QCOMPARE(rotulosDe(p), (QStringList{"Manager", "User", "User"}));
+        QVERIFY(p->findChildren<ChipDoPulso *>().first()->campos().marcado);
+        p->escolher(QStringLiteral("MANAGER"));
+        QVERIFY(!concluir(std::move(t)));
+        QCOMPARE(requestsTo("POST", QStringLiteral("/api/auth/switch-role")), 0);
+        t = acoes().trocarPapel(QStringLiteral("MANAGER"), papeis);
+        seletor()->escolher(QStringLiteral("USER"));
+        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(toasts.takeLast(), QStringLiteral("User"));
+        QCOMPARE(runTask(ApiService::instance().get(QStringLiteral("/api/auth/me")))["user"].toObject()["role"].toString(),
+                 QStringLiteral("USER"));
+        // A single role offers nothing.
+        QVERIFY(!concluir(acoes().trocarPapel(QStringLiteral("USER"), {QStringLiteral("USER")})));
+    }
+
+    void theAppsMenuRunsAnActionAndReloads_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ta") << "ta";
+    }
+    void theAppsMenuRunsAnActionAndReloads()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        signInAs(QStringLiteral("ueli.user"));
+        WatchApp::Ambiente amb;
+        amb.agora = [this] { return now; };
+        amb.tickMs = 600000;
+        amb.intro = false;
+        WatchApp app(amb);
+        app.resize(328, 328);
+        app.show();
+        QSignalSpy loads(&app, &WatchApp::carregou);
+        QTRY_VERIFY(loads.size() >= 5);
+        const int agendas = requestsTo("GET", QStringLiteral("/api/watch/agenda"));
+        AppStart::runDetached(app.abrirMenu());
+        QTRY_VERIFY(app.findChild<TelaDeSelecao *>());
+        auto *menu = app.findChild<TelaDeSelecao *>();
+        QCOMPARE(rotulosDe(menu).first(), L10n::tr("Room now"));
+        const QString dir = qEnvironmentVariable("ORVELA_SHOT_DIR");
+        if (!dir.isEmpty())
+            app.grab().save(dir + QStringLiteral("/menu-") + language + QStringLiteral(".png"));
+        menu->escolher(QStringLiteral("ja"));
+        // The booking succeeds, its toast shows on the watch, then everything reloads.
+        QTRY_VERIFY(app.findChild<QWidget *>(QStringLiteral("watchToast")));
+        if (!dir.isEmpty())
+            app.grab().save(dir + QStringLiteral("/toast-") + language + QStringLiteral(".png"));
+        QTRY_VERIFY(requestsTo("GET", QStringLiteral("/api/watch/agenda")) > agendas);
+        QCOMPARE(requestsTo("POST", QStringLiteral("/api/rooms")), 1);
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+};
+
+QTEST_MAIN(TestWatchActions)
+#include "tst_watch_actions.moc"

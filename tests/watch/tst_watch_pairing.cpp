@@ -1,0 +1,387 @@
+// Watch pairing end to end: the stand-in issues codes with a secret and a lifetime,
+// refuses stale and foreign approvals, and hands over a session once; the watch's
+// sign-in page shows the code and its countdown, polls, signs in on approval, drops an
+// expired code, and offers a way on when the session cannot be restored; the desktop
+// dialog shows the service's words for a refused or expired code. The pairing secret
+// shows up in no address, label or log line.
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "platform/reduced_motion.h"
+#include "providers/auth_provider.h"
+#include "screens/watch/watch_sign_in_screen.h"
+#include "services/api_service.h"
+#include "services/notifications/unified_notification_service.h"
+#include "services/router/redirect.h"
+#include "services/token_storage.h"
+#include "standin_service.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "widgets/profile/watch_pairing_dialog.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace reviewtest;
+using testsupport::runTask;
+
+namespace {
+
+const QDateTime kStart = QDateTime(QDate(2026, 3, 10), QTime(10, 0), Qt::UTC);
+
+// Every message the program writes while a test runs.
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_messages << text;
+}
+
+CanalDeAvisos quietChannel()
+{
+    CanalDeAvisos c;
+    c.setCallbacks = [](auto, auto, auto) {};
+    c.connect = []() -> QCoro::Task<void> { co_return; };
+    c.disconnect = []() -> QCoro::Task<void> { co_return; };
+    c.isConnected = [] { return false; };
+    return c;
+}
+
+QJsonObject status(standin::StandinService &s, const QString &code, const QString &secret)
+{
+    return object(call(s, "POST", "/api/watch/pairing/status",
+                       {{QStringLiteral("codigo"), code}, {QStringLiteral("segredo"), secret}}));
+}
+
+} // namespace
+
+class TestWatchPairing : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<AuthProvider> auth;
+    QDateTime now;
+
+    std::unique_ptr<WatchSignInScreen> startScreen(int pollMs = 10)
+    {
+        auto screen = std::make_unique<WatchSignInScreen>(auth.get(), nullptr, pollMs);
+        screen->resize(328, 328);
+        screen->show();
+        return screen;
+    }
+
+    QString approve(const QString &login, const QString &code)
+    {
+        const auto r = call(*service, "POST", "/api/watch/pairing/approve", {{QStringLiteral("codigo"), code}},
+                            signIn(*service, login));
+        return QString::number(r.status) + u' ' + object(r).value(QStringLiteral("error")).toString();
+    }
+
+    // Everything the client sent and showed, as one text to search for the secret.
+    QString allTheClientLetOut(QWidget *screen) const
+    {
+        QString out;
+        for (const auto &r : fx->server().receivedRequests())
+            out += QString::fromUtf8(r.target) + u'\n';
+        for (auto *l : screen->findChildren<QLabel *>())
+            out += l->text() + l->accessibleName() + u'\n';
+        out += g_messages.join(u'\n');
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    void init()
+    {
+        now = kStart;
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        service->setClock([this] { return now; });
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        UnifiedNotificationService::instance().resetForTesting();
+        UnifiedNotificationService::instance().setCanal(quietChannel());
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        g_messages.clear();
+        qInstallMessageHandler(keepMessage);
+    }
+
+    void cleanup()
+    {
+        qInstallMessageHandler(nullptr);
+        auth.reset();
+        ApiService::sessionExpiredHandler = nullptr;
+        UnifiedNotificationService::instance().resetForTesting();
+        fx.reset();
+        TokenStorage::instance().setStore(nullptr);
+    }
+
+    // ---- the stand-in's side
+
+    void standinIssuesApprovesAndHandsOverOnce()
+    {
+        standin::StandinService &s = *service;
+        const auto issued = call(s, "POST", "/api/watch/pairing");
+        QCOMPARE(issued.status, 201);
+        const QJsonObject reply = object(issued);
+        const QString code = reply["codigo"].toString();
+        const QString secret = reply["segredo"].toString();
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{6}$")).match(code).hasMatch());
+        QVERIFY(secret.size() >= 32);
+        QCOMPARE(reply["validadeMs"].toDouble(), 300000.0);
+
+        QCOMPARE(status(s, code, secret)["estado"].toString(), QStringLiteral("aguardando"));
+        // A wrong secret and an unknown code read alike; the old address form is refused.
+        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", code}, {"segredo", "nope"}}).status, 404);
+        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", "ZZZZZZ"}, {"segredo", secret}}).status, 404);
+        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", code}}).status, 400);
+        QCOMPARE(call(s, "GET", "/api/watch/pairing?codigo=" + code.toUtf8() + "&segredo=" + secret.toUtf8()).status, 400);
+
+        // Approving needs a full session; a kiosk's shared one never hands itself on.
+        QCOMPARE(call(s, "POST", "/api/watch/pairing/approve", {{"codigo", code}}).status, 401);
+        QCOMPARE(approve(QStringLiteral("kiosk.lobby"), code).left(3), QStringLiteral("403"));
+        QCOMPARE(approve(QStringLiteral("ueli.user"), code.toLower()), QStringLiteral("200 "));
+        QCOMPARE(s.pairingApprovedBy(code), s.userByLogin(QStringLiteral("ueli.user"))["id"].toString());
+        // Approved once: a second approval finds nothing.
+        QCOMPARE(approve(QStringLiteral("marco.manager"), code).left(3), QStringLiteral("404"));
+
+        const QJsonObject approved = status(s, code, secret);
+        QCOMPARE(approved["estado"].toString(), QStringLiteral("aprovado"));
+        const QString cookie = approved["cookie"].toString();
+        QVERIFY(cookie.startsWith(QStringLiteral("auth_session=")));
+        const QJsonObject me = object(call(s, "GET", "/api/auth/me", {}, cookie.section(u'=', 1)));
+        QCOMPARE(me["user"].toObject()["email"].toString(), s.userByLogin(QStringLiteral("ueli.user"))["email"].toString());
+        // The session goes out once; the code is spent with it.
+        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", code}, {"segredo", secret}}).status, 404);
+
+        // Nothing the service keeps for its records carries the secret.
+        const auto audit = call(s, "GET", "/api/audit?limit=100&offset=0", {}, signIn(s, QStringLiteral("ana.admin")));
+        QCOMPARE(audit.status, 200);
+        QVERIFY(!audit.body.contains(secret.toUtf8()));
+        QVERIFY(audit.body.contains("Signed in on a watch"));
+    }
+
+    void standinExpiresCodes()
+    {
+        standin::StandinService &s = *service;
+        const QJsonObject a = object(call(s, "POST", "/api/watch/pairing"));
+        const QJsonObject b = object(call(s, "POST", "/api/watch/pairing"));
+        QVERIFY(a["codigo"] != b["codigo"]);
+        now = now.addSecs(299);
+        QCOMPARE(status(s, a["codigo"].toString(), a["segredo"].toString())["estado"].toString(), QStringLiteral("aguardando"));
+        now = now.addSecs(1);
+        // An expired code: the watch is told so, and the desktop is refused with its own words.
+        QCOMPARE(approve(QStringLiteral("ueli.user"), b["codigo"].toString()),
+                 QStringLiteral("410 This code has expired. Ask the watch for a new one."));
+        QCOMPARE(status(s, a["codigo"].toString(), a["segredo"].toString())["estado"].toString(), QStringLiteral("expirado"));
+        // And after that the code is gone for good, approved or not.
+        QCOMPARE(approve(QStringLiteral("ueli.user"), a["codigo"].toString()).left(3), QStringLiteral("404"));
+    }
+
+    // ---- the watch's side
+
+    void countdownText_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("five minutes") << 300 << "5:00";
+        QTest::newRow("first tick") << 298 << "4:58";
+        QTest::newRow("under ten") << 8 << "0:08";
+        QTest::newRow("spent") << -1 << "0:00";
+    }
+    void countdownText()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(WatchSignInScreen::contagem(seconds), text);
+    }
+
+    void pairsFromCodeToSignedInSession()
+    {
+        auto screen = startScreen();
+        QTRY_VERIFY(screen->codigo().has_value());
+        const QString code = *screen->codigo();
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInCode"))->text(), code);
+        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("watchSignInCountdown"))->isVisible());
+        QVERIFY(screen->perguntando());
+        // It polls while nobody approved yet, the count falling two seconds a tick.
+        QTRY_VERIFY(screen->restante() <= 296);
+        QVERIFY(!auth->isSignedIn());
+
+        QCOMPARE(approve(QStringLiteral("ueli.user"), code), QStringLiteral("200 "));
+        QTRY_VERIFY(auth->isSignedIn());
+        QCOMPARE(auth->currentUser()->email(), service->userByLogin(QStringLiteral("ueli.user"))["email"].toString());
+        QVERIFY(!screen->perguntando());
+        QVERIFY(screen->entrando());
+        // The router then leaves the page for the watch.
+        QCOMPARE(destinoNoRelogio(true, false, QStringLiteral("/watch/entrar")), std::optional<QString>(QStringLiteral("/watch")));
+
+        // The secret travelled in request bodies only: no address, label or log line has it.
+        QString secret;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.path() == u"/api/watch/pairing/status") {
+                secret = QJsonDocument::fromJson(r.body).object()["segredo"].toString();
+                break;
+            }
+        QVERIFY(!secret.isEmpty());
+        QVERIFY(!allTheClientLetOut(screen.get()).contains(secret));
+    }
+
+    void anExpiredCodeOffersANewOne()
+    {
+        auto screen = startScreen();
+        QTRY_VERIFY(screen->codigo().has_value());
+        const QString first = *screen->codigo();
+        now = now.addSecs(301);
+        // The service says "expirado": the code goes, the notice and its button come.
+        QTRY_VERIFY(!screen->codigo().has_value());
+        QVERIFY(!screen->perguntando());
+        auto *notice = screen->findChild<QLabel *>(QStringLiteral("watchSignInNotice"));
+        auto *button = screen->findChild<QPushButton *>(QStringLiteral("watchSignInButton"));
+        QCOMPARE(notice->text(), QStringLiteral("The code expired."));
+        QCOMPARE(button->text(), QStringLiteral("New code"));
+        QVERIFY(button->isVisible());
+        // The desktop, meanwhile, is told the code expired.
+        QCOMPARE(approve(QStringLiteral("ueli.user"), first).left(3), QStringLiteral("404"));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(screen->codigo().has_value());
+        QVERIFY(*screen->codigo() != first);
+        QVERIFY(screen->perguntando());
+    }
+
+    void theCountRunsOutWithoutAsking()
+    {
+        // A lifetime of 2.5 s: one tick takes it to 0 and drops the code with no request.
+        fx->server().scriptNextReply("POST", QStringLiteral("/api/watch/pairing"),
+                                     standin::HttpResponse::json(201, QJsonObject{{"codigo", "ABC234"},
+                                                                                  {"segredo", "s3cr3t-value-000"},
+                                                                                  {"validadeMs", 2500}}));
+        auto screen = startScreen(300);
+        QTRY_COMPARE(screen->codigo(), std::optional<QString>(QStringLiteral("ABC234")));
+        QCOMPARE(screen->restante(), 2);
+        QTRY_VERIFY(!screen->codigo().has_value());
+        int polls = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            polls += r.path() == u"/api/watch/pairing/status";
+        QCOMPARE(polls, 0);
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInNotice"))->text(), QStringLiteral("The code expired."));
+    }
+
+    void aFailedRequestOrRestoreOffersToTryAgain()
+    {
+        fx->server().scriptNextReply("POST", QStringLiteral("/api/watch/pairing"),
+                                     standin::HttpResponse::json(500, QJsonObject{{"error", "down"}}));
+        auto screen = startScreen();
+        QTRY_VERIFY(screen->erro().has_value());
+        QCOMPARE(*screen->erro(), QStringLiteral("Could not reach the server."));
+        auto *button = screen->findChild<QPushButton *>(QStringLiteral("watchSignInButton"));
+        QCOMPARE(button->text(), QStringLiteral("Try again"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(screen->codigo().has_value());
+
+        // Approved, but the session cannot be read back: the watch says so and offers a
+        // new code instead of sitting on a frozen count.
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/auth/me"),
+                                     standin::HttpResponse::json(503, QJsonObject{{"error", "busy"}}));
+        QCOMPARE(approve(QStringLiteral("ueli.user"), *screen->codigo()), QStringLiteral("200 "));
+        QTRY_VERIFY(screen->erro().has_value());
+        QVERIFY(!auth->isSignedIn());
+        QVERIFY(!screen->entrando());
+        QVERIFY(!screen->perguntando());
+        QVERIFY(!ApiService::instance().sessionCookie().has_value());
+        QCOMPARE(button->text(), QStringLiteral("Try again"));
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(screen->codigo().has_value());
+        QVERIFY(!screen->erro().has_value());
+    }
+
+    void goingAwayStopsThePoll()
+    {
+        auto screen = startScreen();
+        QTRY_VERIFY(screen->perguntando());
+        screen.reset();
+        const int before = int(fx->server().receivedRequests().size());
+        QTest::qWait(60);
+        QVERIFY(fx->server().receivedRequests().size() <= before + 1);
+    }
+
+    void looksInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ta") << "ta";
+    }
+    void looksInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        auto screen = startScreen(1000);
+        QTRY_VERIFY(screen->codigo().has_value());
+        auto *hint = screen->findChild<QLabel *>(QStringLiteral("watchSignInHint"));
+        QCOMPARE(hint->text(), L10n::tr("Open Orvela Scheduler on your phone and enter"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInCountdown"))->text(), QStringLiteral("5:00"));
+        // Everything fits the round screen without a scroll bar.
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("watchSignInCode"))->geometry().bottom() < 328);
+        const QString dir = qEnvironmentVariable("ORVELA_SHOT_DIR");
+        if (!dir.isEmpty())
+            screen->grab().save(dir + QStringLiteral("/sign-in-code-") + language + QStringLiteral(".png"));
+        now = now.addSecs(400);
+        QTRY_VERIFY(!screen->codigo().has_value());
+        if (!dir.isEmpty())
+            screen->grab().save(dir + QStringLiteral("/sign-in-expired-") + language + QStringLiteral(".png"));
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    // ---- the desktop's side
+
+    void desktopDialogShowsRefusals_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("expired") << "ueli.user" << 400 << "This code has expired. Ask the watch for a new one.";
+        QTest::newRow("kiosk") << "kiosk.lobby" << 0 << "A kiosk account cannot connect a watch.";
+    }
+    void desktopDialogShowsRefusals()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, ageSeconds);
+        QFETCH(QString, message);
+        const QString code = object(call(*service, "POST", "/api/watch/pairing"))["codigo"].toString();
+        now = now.addSecs(ageSeconds);
+        runTask(auth->login(login, passwordOf(*service, login)));
+        QVERIFY(auth->isSignedIn());
+        QWidget window;
+        new QVBoxLayout(&window);
+        window.resize(380, 640);
+        auto *caller = new QWidget;
+        window.layout()->addWidget(caller);
+        window.show();
+        mostrarPareamentoDeRelogio(caller);
+        auto *d = window.findChild<WatchPairingDialog *>();
+        QVERIFY(d);
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("watchCodeField")), code);
+        QTest::keyClick(d->findChild<QLineEdit *>(QStringLiteral("watchCodeField")), Qt::Key_Return);
+        QTRY_VERIFY(!d->isSending());
+        QVERIFY(!d->isConnected());
+        QCOMPARE(d->messageText(), message);
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("watchCodeField"))->text(), code);
+    }
+};
+
+QTEST_MAIN(TestWatchPairing)
+#include "tst_watch_pairing.moc"

@@ -1,0 +1,79 @@
+// Pictures of each watch face at the watch's own size, signed in as an account with
+// bookings, sign-offs and alerts, in English and Tamil. Skipped unless
+// ORVELA_SCREENSHOT_DIR names a folder.
+#include "app_start.h"
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "screens/watch/watch_app.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/watch/hora.h"
+#include "support/fake_credential_store.h"
+#include "support/fakes/fake_platform.h"
+#include "support/standin_fixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+using testsupport::runTask;
+
+class TestWatchScreenshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void faces_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ta") << QStringLiteral("ta");
+    }
+
+    void faces()
+    {
+        QFETCH(QString, language);
+        const QString folder = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("ORVELA_SCREENSHOT_DIR is not set");
+        QDir().mkpath(folder);
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(language);
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        testsupport::StandinFixture fx;
+        QVERIFY(fx.isListening());
+        auto service = std::make_shared<standin::StandinService>();
+        const QDateTime now(QDate::currentDate(), QTime(10, 10));
+        service->setClock([now] { return now.toUTC(); });
+        fx.server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        auto motion = std::make_shared<fakes::FakeReducedMotion>();
+        motion->value = true;
+        ReducedMotion::setInstance(motion);
+        Hora::setFormato24h(true);
+        const QString token = reviewtest::signIn(*service, QStringLiteral("mira.multi"));
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+
+        WatchApp::Ambiente amb;
+        amb.agora = [now] { return now; };
+        amb.tickMs = 600000;
+        amb.intro = false;
+        WatchApp app(amb);
+        app.resize(328, 328);
+        app.show();
+        QSignalSpy loads(&app, &WatchApp::carregou);
+        QVERIFY(QTest::qWaitFor([&] { return loads.size() >= 5; }, 10000));
+        for (int page = 0; page < WatchApp::kFaces; ++page) {
+            app.irParaPagina(page, false);
+            QTest::qWait(50);
+            const QString name = QStringLiteral("%1/watch-face-%2-%3.png").arg(folder).arg(page).arg(language);
+            QVERIFY(app.grab().save(name));
+        }
+        ReducedMotion::setInstance(nullptr);
+        Hora::setFormato24h(std::nullopt);
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+    }
+};
+
+QTEST_MAIN(TestWatchScreenshots)
+#include "tst_watch_screenshots.moc"
