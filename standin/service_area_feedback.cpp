@@ -182,10 +182,9 @@ std::optional<HttpResponse> handleAreaFeedback(ServiceState &s, const HttpReques
     if (seg.size() == 4 && !areaCodes().contains(seg[3]))
         return errorReply(404, QStringLiteral("Unknown area"));
     const QJsonObject *booking = bookingById(s, seg[2]);
-    if (!booking)
+    // Someone else's booking answers exactly as an unknown one.
+    if (!booking || !maySee(c, *booking))
         return errorReply(404, QStringLiteral("Booking not found"));
-    if (!maySee(c, *booking))
-        return errorReply(403, QStringLiteral("Forbidden"));
     if (seg.size() == 3)
         return feedbackOf(s, c, *booking);
     if (isEvent(*booking))

@@ -49,8 +49,9 @@ QJsonObject areaEntry(ServiceState &s, const QString &bookingId, const QString &
                      {QStringLiteral("faltam"), faltam},
                      {QStringLiteral("total"), int(holders.size())}}},
     };
+    // The first signature signed the area off; the area's record names the same person.
     if (status == u"READY" && !signers.isEmpty())
-        if (const UserRecord *u = s.userById(signers.last()))
+        if (const UserRecord *u = s.userById(signers.first()))
             entry.insert(QStringLiteral("confirmadoPor"), u->name);
     return entry;
 }
@@ -84,10 +85,9 @@ std::optional<HttpResponse> handleJourney(ServiceState &s, const HttpRequest &r,
     if (r.method != "GET")
         return errorReply(405, QStringLiteral("Method not allowed"));
     const QJsonObject *booking = bookingById(s, seg[2]);
-    if (!booking)
+    // Someone else's booking answers exactly as an unknown one.
+    if (!booking || !maySee(c, *booking))
         return errorReply(404, QStringLiteral("Booking not found"));
-    if (!maySee(c, *booking))
-        return errorReply(403, QStringLiteral("Forbidden"));
     return journey(s, *booking);
 }
 

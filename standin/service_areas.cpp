@@ -247,12 +247,14 @@ std::optional<HttpResponse> handleAreas(ServiceState &s, const HttpRequest &r, c
         return std::nullopt;
     if (seg.size() == 4 && seg[3] == u"journey")
         return std::nullopt;
+    // Someone else's booking answers exactly as an unknown one, so identifiers cannot
+    // be probed.
     QJsonObject *booking = bookingById(s, seg[2]);
+    if (booking && !maySee(c, *booking))
+        booking = nullptr;
     if (seg.size() == 3 && r.method == "GET") {
         if (!booking)
             return errorReply(404, QStringLiteral("Booking not found"));
-        if (!maySee(c, *booking))
-            return errorReply(403, QStringLiteral("Forbidden"));
         QJsonArray data;
         for (const QString &a : areaCodes())
             data.append(recordJson(s, *booking, a));

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace standin::detail {
 
@@ -35,8 +37,15 @@ QJsonObject *bookingById(ServiceState &s, const QString &id)
     return nullptr;
 }
 
-// A whole, non-negative number of cents or quantity; nothing for a fraction, a text,
-// or an amount beyond what a double holds exactly.
+// The bounds the client holds too: a unit price of at most BRL 1.000.000.000,00, a
+// quantity of at most 100.000 and a list of at most 500 items keep every amount and
+// the total far inside 64 bits.
+constexpr qint64 kMaxCents = 100'000'000'000;
+constexpr qint64 kMaxQuantity = 100'000;
+constexpr qsizetype kMaxItems = 500;
+
+// A whole number of cents or quantity; nothing for a fraction, a text, or an amount
+// beyond what a double holds exactly.
 std::optional<qint64> wholeNumber(const QJsonValue &v)
 {
     if (!v.isDouble())
@@ -45,6 +54,25 @@ std::optional<qint64> wholeNumber(const QJsonValue &v)
     if (d != std::floor(d) || std::fabs(d) > 9.0e15)
         return std::nullopt;
     return qint64(d);
+}
+
+// Cents of a price or an estimate, or the reason it is refused.
+std::variant<qint64, HttpResponse> centsIn(const QJsonValue &v, const QString &what)
+{
+    const auto cents = wholeNumber(v);
+    if (!cents || *cents < 0)
+        return errorReply(400, QStringLiteral("%1 must be a whole, non-negative number of cents").arg(what));
+    if (*cents > kMaxCents)
+        return errorReply(400, QStringLiteral("%1 may be at most BRL 1.000.000.000,00").arg(what));
+    return *cents;
+}
+
+// The booking when the caller may see it. Someone else's booking answers exactly as
+// an unknown one, so identifiers cannot be probed.
+QJsonObject *visibleBooking(ServiceState &s, const Caller &c, const QString &id)
+{
+    QJsonObject *b = bookingById(s, id);
+    return b && mayRead(c, *b) ? b : nullptr;
 }
 
 // ---- budget
@@ -95,11 +123,9 @@ std::optional<HttpResponse> handleBudget(ServiceState &s, const HttpRequest &r, 
     // seg: api, budget, {booking}[, {item}[, quote|decide]] or [, submit|reopen]
     if (seg.size() < 3)
         return std::nullopt;
-    QJsonObject *booking = bookingById(s, seg[2]);
+    QJsonObject *booking = visibleBooking(s, c, seg[2]);
     if (!booking)
         return errorReply(404, QStringLiteral("Booking not found"));
-    if (!mayRead(c, *booking))
-        return errorReply(403, QStringLiteral("You cannot see this budget"));
     QJsonObject &budget = budgetOf(s, seg[2]);
     const bool open = !budget.contains(QStringLiteral("submittedAt"));
     auto items = [&] { return budget.value(QStringLiteral("items")).toArray(); };
@@ -120,16 +146,18 @@ std::optional<HttpResponse> handleBudget(ServiceState &s, const HttpRequest &r, 
         if (description.size() < 2 || description.size() > 300)
             return errorReply(400, QStringLiteral("The description needs 2 to 300 characters"));
         const auto quantity = wholeNumber(body->value(QStringLiteral("quantity")));
-        if (!quantity || *quantity < 1)
-            return errorReply(400, QStringLiteral("The quantity must be a positive whole number"));
+        if (!quantity || *quantity < 1 || *quantity > kMaxQuantity)
+            return errorReply(400, QStringLiteral("The quantity must be a whole number from 1 to 100.000"));
+        if (items().size() >= kMaxItems)
+            return errorReply(409, QStringLiteral("The list holds at most 500 items"));
         QJsonObject item{{"id", s.nextId(QStringLiteral("bi"))}, {"status", "REQUESTED"}, {"description", description},
                          {"quantity", double(*quantity)}, {"currency", "BRL"}, {"requestedBy", area},
                          {"needsPartner", body->value(QStringLiteral("needsPartner")).toBool()}};
         if (body->contains(QStringLiteral("unitCents"))) {
-            const auto cents = wholeNumber(body->value(QStringLiteral("unitCents")));
-            if (!cents || *cents < 0)
-                return errorReply(400, QStringLiteral("The estimate must be a whole, non-negative number of cents"));
-            item.insert(QStringLiteral("unitCents"), double(*cents));
+            const auto cents = centsIn(body->value(QStringLiteral("unitCents")), QStringLiteral("The estimate"));
+            if (const auto *refused = std::get_if<HttpResponse>(&cents))
+                return *refused;
+            item.insert(QStringLiteral("unitCents"), double(std::get<qint64>(cents)));
         }
         const QString partner = body->value(QStringLiteral("partnerName")).toString().trimmed();
         if (partner.size() > 160)
@@ -189,16 +217,16 @@ std::optional<HttpResponse> handleBudget(ServiceState &s, const HttpRequest &r, 
             return errorReply(403, QStringLiteral("Only Marketing prices items"));
         if (!body)
             return errorReply(400, QStringLiteral("Invalid JSON body"));
-        const auto cents = wholeNumber(body->value(QStringLiteral("unitCents")));
-        if (!cents || *cents < 0)
-            return errorReply(400, QStringLiteral("The price must be a whole, non-negative number of cents"));
+        const auto cents = centsIn(body->value(QStringLiteral("unitCents")), QStringLiteral("The price"));
+        if (const auto *refused = std::get_if<HttpResponse>(&cents))
+            return *refused;
         const QString currency = body->value(QStringLiteral("currency")).toString(QStringLiteral("BRL"));
         if (currency.size() != 3)
             return errorReply(400, QStringLiteral("Unknown currency"));
         const QString partner = body->value(QStringLiteral("partnerName")).toString().trimmed();
         if (partner.size() > 160)
             return errorReply(400, QStringLiteral("The partner name may have at most 160 characters"));
-        item.insert(QStringLiteral("unitCents"), double(*cents));
+        item.insert(QStringLiteral("unitCents"), double(std::get<qint64>(cents)));
         item.insert(QStringLiteral("currency"), currency);
         if (partner.isEmpty())
             item.remove(QStringLiteral("partnerName"));
@@ -284,6 +312,92 @@ QJsonObject agendaReply(const QJsonArray &stored)
                                                {"conflitos", conflicts}}}};
 }
 
+// ---- the agenda's room bookings, kept with every other room booking so the rooms
+// screen shows them and refuses a clash with them
+
+int minutesOf(const QJsonValue &hhmm)
+{
+    const QTime t = QTime::fromString(hhmm.toString(), QStringLiteral("HH:mm"));
+    return t.isValid() ? t.hour() * 60 + t.minute() : -1;
+}
+
+bool holdsTime(const QJsonObject &rb)
+{
+    const QString st = rb.value(QStringLiteral("status")).toString();
+    return st != u"CANCELLED" && st != u"REJECTED";
+}
+
+bool roomTaken(const ServiceState &s, const QJsonObject &block)
+{
+    const QString room = block.value(QStringLiteral("room")).toString();
+    const QString day = block.value(QStringLiteral("date")).toString();
+    const int start = minutesOf(block.value(QStringLiteral("startTime")));
+    const int end = minutesOf(block.value(QStringLiteral("endTime")));
+    for (const QJsonObject &rb : s.roomBookings)
+        if (rb.value(QStringLiteral("room")).toString() == room
+            && rb.value(QStringLiteral("date")).toString().left(10) == day && holdsTime(rb)
+            && minutesOf(rb.value(QStringLiteral("startTime"))) < end && start < minutesOf(rb.value(QStringLiteral("endTime"))))
+            return true;
+    return false;
+}
+
+void tellRoomWatchers(ServiceState &s, const Caller &c, const QString &type, const QJsonObject &rb)
+{
+    QStringList to{c.user->id};
+    for (const UserRecord &u : std::as_const(s.users))
+        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+            to << u.id;
+    for (const QString &uid : std::as_const(to))
+        s.emitEvent(uid, type, QJsonObject{{QStringLiteral("roomBooking"), rb}});
+}
+
+// Books the block's room for the engagement; the agenda was built and published by
+// Marketing, so the booking needs no further review.
+QString bookRoom(ServiceState &s, const Caller &c, const QJsonObject &booking, const QJsonObject &block)
+{
+    static const QHash<QString, int> kCapacity = {{QStringLiteral("AGILE_SPACE"), 10},
+                                                  {QStringLiteral("BRIEFING_ROOM"), 15},
+                                                  {QStringLiteral("CONFERENCE_ROOM"), 20},
+                                                  {QStringLiteral("THINKING_SPACE"), 30}};
+    const QString room = block.value(QStringLiteral("room")).toString();
+    const int capacity = kCapacity.value(room);
+    const int attendees = std::clamp(int(booking.value(QStringLiteral("attendees")).toArray().size()), 1, capacity);
+    const QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
+                         {QStringLiteral("room"), room},
+                         {QStringLiteral("date"), block.value(QStringLiteral("date"))},
+                         {QStringLiteral("startTime"), block.value(QStringLiteral("startTime"))},
+                         {QStringLiteral("endTime"), block.value(QStringLiteral("endTime"))},
+                         {QStringLiteral("purpose"), block.value(QStringLiteral("title"))},
+                         {QStringLiteral("attendees"), attendees},
+                         {QStringLiteral("capacity"), capacity},
+                         {QStringLiteral("status"), QStringLiteral("APPROVED")},
+                         {QStringLiteral("bookedById"), c.user->id},
+                         {QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), c.user->id},
+                                                                  {QStringLiteral("name"), c.user->name}}},
+                         {QStringLiteral("engagementId"), booking.value(QStringLiteral("id"))},
+                         {QStringLiteral("agendaBlockId"), block.value(QStringLiteral("id"))},
+                         {QStringLiteral("createdAt"), s.nowText()},
+                         {QStringLiteral("updatedAt"), s.nowText()}};
+    s.roomBookings << rb;
+    tellRoomWatchers(s, c, QStringLiteral("room_booking_created"), rb);
+    return rb.value(QStringLiteral("id")).toString();
+}
+
+// The room a block had booked goes back to everyone.
+void releaseRoom(ServiceState &s, const Caller &c, const QJsonObject &block)
+{
+    const QString id = block.value(QStringLiteral("roomBookingId")).toString();
+    if (id.isEmpty())
+        return;
+    for (QJsonObject &rb : s.roomBookings) {
+        if (rb.value(QStringLiteral("id")).toString() != id || !holdsTime(rb))
+            continue;
+        rb.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
+        rb.insert(QStringLiteral("updatedAt"), s.nowText());
+        tellRoomWatchers(s, c, QStringLiteral("room_booking_updated"), rb);
+    }
+}
+
 std::optional<HttpResponse> checkBlock(const QJsonObject &body, QJsonObject &block)
 {
     const QString date = body.value(QStringLiteral("date")).toString();
@@ -308,11 +422,9 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
 {
     if (seg.size() < 3)
         return std::nullopt;
-    QJsonObject *booking = bookingById(s, seg[2]);
+    QJsonObject *booking = visibleBooking(s, c, seg[2]);
     if (!booking)
         return errorReply(404, QStringLiteral("Booking not found"));
-    if (!mayRead(c, *booking))
-        return errorReply(403, QStringLiteral("You cannot see this agenda"));
     QJsonArray &blocks = s.agendas[seg[2]];
     if (seg.size() == 3 && r.method == "GET")
         return HttpResponse::json(200, agendaReply(blocks));
@@ -333,6 +445,8 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
         const bool replace = body && body->value(QStringLiteral("replace")).toBool();
         if (!blocks.isEmpty() && !replace)
             return errorReply(409, QStringLiteral("The agenda already has blocks"));
+        for (const QJsonValue &v : std::as_const(blocks))
+            releaseRoom(s, c, v.toObject());
         const QString day = booking->value(QStringLiteral("date")).toString().left(10);
         auto add = [&](const char *st, const char *en, const char *title, const QJsonValue &room) {
             return QJsonObject{{"id", s.nextId(QStringLiteral("ab"))}, {"date", day}, {"startTime", st},
@@ -353,11 +467,18 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
         QJsonArray rejected;
         for (qsizetype i = 0; i < blocks.size(); ++i) {
             QJsonObject b = blocks[i].toObject();
-            if (b.value(QStringLiteral("room")).isString() && !b.contains(QStringLiteral("roomBookingId"))) {
-                b.insert(QStringLiteral("roomBookingId"), s.nextId(QStringLiteral("rb")));
-                ++published;
-                blocks[i] = b;
+            if (!b.value(QStringLiteral("room")).isString() || b.contains(QStringLiteral("roomBookingId")))
+                continue;
+            // A room someone else holds at that time is not taken from them.
+            if (roomTaken(s, b)) {
+                rejected.append(QJsonObject{{"id", b.value(QStringLiteral("id"))},
+                                            {"title", b.value(QStringLiteral("title"))},
+                                            {"room", b.value(QStringLiteral("room"))}});
+                continue;
             }
+            b.insert(QStringLiteral("roomBookingId"), bookRoom(s, c, *booking, b));
+            ++published;
+            blocks[i] = b;
         }
         reply = agendaReply(blocks);
         reply.insert(QStringLiteral("published"), published);
@@ -373,6 +494,7 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
     if (index < 0)
         return errorReply(404, QStringLiteral("Block not found"));
     if (r.method == "DELETE") {
+        releaseRoom(s, c, blocks[index].toObject());
         blocks.removeAt(index);
         return HttpResponse::json(200, agendaReply(blocks));
     }
@@ -380,8 +502,11 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
         if (!body)
             return errorReply(400, QStringLiteral("Invalid JSON body"));
         QJsonObject block = blocks[index].toObject();
+        const QJsonObject before = block;
         if (auto e = checkBlock(*body, block))
             return e;
+        // A changed block gives its room back; the next publish books it again.
+        releaseRoom(s, c, before);
         blocks[index] = block;
         return HttpResponse::json(200, agendaReply(blocks));
     }
@@ -396,11 +521,9 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
         return handleAgenda(s, r, seg, c);
     // The public invite link of an engagement: a path on the public site.
     if (seg.size() == 4 && seg[1] == u"bookings" && seg[3] == u"share" && r.method == "POST") {
-        QJsonObject *booking = bookingById(s, seg[2]);
+        QJsonObject *booking = visibleBooking(s, c, seg[2]);
         if (!booking)
             return errorReply(404, QStringLiteral("Booking not found"));
-        if (!mayRead(c, *booking))
-            return errorReply(403, QStringLiteral("You cannot share this booking"));
         QString &code = s.inviteCodes[seg[2]];
         if (code.isEmpty())
             code = ServiceState::randomHex(6);

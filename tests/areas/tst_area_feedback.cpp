@@ -194,7 +194,8 @@ private Q_SLOTS:
         QTest::newRow("attendee, day ahead") << "Paula.Reyes@example.com" << QByteArray("b-ahead") << 200 << false << 403;
         QTest::newRow("creator, not approved") << "olga.owner" << QByteArray("b-review") << 200 << false << 403;
         QTest::newRow("reviewer sees, may not rate") << "mia.manager" << QByteArray("b-past") << 200 << false << 403;
-        QTest::newRow("a stranger sees nothing") << "otto.other" << QByteArray("b-past") << 403 << false << 403;
+        // A stranger learns no more than for an unknown booking.
+        QTest::newRow("a stranger sees nothing") << "otto.other" << QByteArray("b-past") << 404 << false << 404;
         QTest::newRow("an event has no areas") << "olga.owner" << QByteArray("b-event") << 200 << false << 404;
         QTest::newRow("unknown booking") << "olga.owner" << QByteArray("b-nope") << 404 << false << 404;
     }

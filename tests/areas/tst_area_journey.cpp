@@ -233,7 +233,9 @@ private Q_SLOTS:
         }
         j = journeyOf("b-area-1", ueli);
         QCOMPARE(j.value("prontas").toInt(), 2);
-        QCOMPARE(entryOf(j, "TECH_DESIGN").value("confirmadoPor").toString(), QStringLiteral("Mira Multi"));
+        // The first signature signed the area off, and the area's own record names the
+        // same person.
+        QCOMPARE(entryOf(j, "TECH_DESIGN").value("confirmadoPor").toString(), QStringLiteral("Tiago Tech"));
         QCOMPARE(names(entryOf(j, "TECH_DESIGN").value("progresso").toObject().value("faltam")), QStringList{"Ana Admin"});
 
         const QJsonObject all = journeyOf("b-approved", reviewtest::signIn(*service, "ana.admin"));
@@ -248,8 +250,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("status");
         QTest::newRow("the requester reads their own") << "ueli.user" << QByteArray("GET") << QByteArray("/api/areas/b-area-1/journey") << 200;
-        QTest::newRow("a requester not someone else's") << "ueli.user" << QByteArray("GET") << QByteArray("/api/areas/b-area-2/journey") << 403;
-        QTest::newRow("support holds no area") << "sofia.support" << QByteArray("GET") << QByteArray("/api/areas/b-area-1/journey") << 403;
+        QTest::newRow("a requester not someone else's") << "ueli.user" << QByteArray("GET") << QByteArray("/api/areas/b-area-2/journey") << 404;
+        QTest::newRow("support holds no area") << "sofia.support" << QByteArray("GET") << QByteArray("/api/areas/b-area-1/journey") << 404;
         QTest::newRow("a holder reads any") << "tiago.tech" << QByteArray("GET") << QByteArray("/api/areas/b-area-2/journey") << 200;
         QTest::newRow("unknown booking") << "ana.admin" << QByteArray("GET") << QByteArray("/api/areas/b-none/journey") << 404;
         QTest::newRow("no session") << "" << QByteArray("GET") << QByteArray("/api/areas/b-area-1/journey") << 401;
@@ -355,7 +357,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("booking");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not allowed") << "sofia.support" << "b-area-1" << "You don't have permission for this.";
+        // Someone else's booking reads as an unknown one.
+        QTest::newRow("not allowed") << "sofia.support" << "b-area-1" << "We couldn't find what you were looking for.";
         QTest::newRow("no such booking") << "ana.admin" << "b-none" << "We couldn't find what you were looking for.";
     }
     void failureShowsTheMessage()
@@ -520,7 +523,15 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(card, &change);
         QCOMPARE(textOf(card, "areaJourneyTitle"), L10n::tr(QStringLiteral("Sign-off progress")));
         QVERIFY(textOf(card, "areaJourneyTitle") != QStringLiteral("Sign-off progress"));
-        QCOMPARE(badges(row(card, "BUSINESS")), QStringList{L10n::tr(QStringLiteral("Signed off"))});
+        // One area signed off, in the singular: not the queue's counter of bookings.
+        const QString signedOff = L10n::trIn(QStringLiteral("journey"), QStringLiteral("Signed off"));
+        QCOMPARE(badges(row(card, "BUSINESS")), QStringList{signedOff});
+        QVERIFY(signedOff != L10n::tr(QStringLiteral("Signed off")));
+        L10n::setLanguage(QStringLiteral("pt"));
+        QCoreApplication::sendEvent(card, &change);
+        QCOMPARE(badges(row(card, "BUSINESS")), QStringList{QStringLiteral("Assinada")});
+        L10n::setLanguage(QStringLiteral("ta"));
+        QCoreApplication::sendEvent(card, &change);
         // The service's own title is shown unchanged.
         QCOMPARE(textOf(row(card, "BUSINESS"), "areaJourneyRowTitle"), QStringLiteral("Business"));
         QCOMPARE(int(fx->server().receivedRequests().size()), requests);

@@ -9,13 +9,14 @@
 #include "services/ui/router/root_navigator.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "services/areas/agenda_rules.h"
+#include "services/areas/approval_areas.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        AgendaBuilder::setPickers({}, {});
         Share::setInstance(nullptr);
         nav.reset();
         fx.reset();
@@ -240,6 +242,80 @@ private Q_SLOTS:
         QTRY_COMPARE(itemOf(panel, "bi-swag").value("status").toString(), QStringLiteral("APPROVED"));
     }
 
+    // The price dialog opened from a row starts with the price as the app writes it and
+    // the item's partner; an amount that does not read keeps the dialog open with the
+    // field marked. The send dialog starts with the hint and the current account.
+    void priceAndSendDialogsThroughTheScreen()
+    {
+        signInAs("mira.multi");
+        auto *panel = open<BudgetPanel>(QStringLiteral("b-approved"), QStringLiteral("MARKETING"));
+        QTRY_VERIFY(!panel->isLoading());
+        itemRow(panel, "bi-robot")->findChild<QPushButton *>("budgetPrice")->click();
+        QLineEdit *price = nullptr;
+        QTRY_VERIFY((price = dialogChild<QLineEdit>("budgetUnitPrice")));
+        QCOMPARE(price->text(), QStringLiteral("10.500,00"));
+        QCOMPARE(price->findChild<QLabel *>("budgetUnitPricePrefix")->text(), QStringLiteral("BRL "));
+        QCOMPARE(dialogChild<QLineEdit>("budgetSupplier")->text(), QStringLiteral("RoboWorks"));
+        price->setText(QStringLiteral("R$ 12 e 50"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QVERIFY(dialogChild<QWidget>("budgetPriceDialog"));
+        QCOMPARE(dialogChild<QLabel>("budgetUnitPriceError")->text(), QStringLiteral("Write the amount as 1.234,56."));
+        price->clear();
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QCOMPARE(dialogChild<QLabel>("budgetUnitPriceError")->text(), QStringLiteral("Enter a valid price."));
+        price->setText(QStringLiteral("1.000.000.000,01"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QCOMPARE(dialogChild<QLabel>("budgetUnitPriceError")->text(),
+                 QStringLiteral("The amount may be at most BRL 1.000.000.000,00."));
+        QVERIFY(sent("PATCH", "/api/budget/b-approved/bi-robot/quote").isEmpty());
+        price->setText(QStringLiteral("11.000"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QTRY_VERIFY(!dialogChild<QWidget>("budgetPriceDialog"));
+        QTRY_COMPARE(texts(itemRow(panel, "bi-robot"), "budgetItemEach"), QStringList{"BRL 11.000,00 each"});
+        QCOMPARE(QJsonDocument::fromJson(sent("PATCH", "/api/budget/b-approved/bi-robot/quote").value(0).body).object(),
+                 (QJsonObject{{"unitCents", 1100000}, {"currency", "BRL"}, {"partnerName", "RoboWorks"}}));
+
+        QTRY_VERIFY(!panel->isBusy());
+        panel->findChild<QPushButton *>("budgetSend")->click();
+        QLineEdit *account = nullptr;
+        QTRY_VERIFY((account = dialogChild<QLineEdit>("budgetTavexAccount")));
+        QCOMPARE(account->text(), QString());
+        QCOMPARE(account->placeholderText(), QStringLiteral("e.g. BFSI-2026-014"));
+        dialogChild<QPushButton>("areaFormCancel")->click();
+        QTRY_VERIFY(!dialogChild<QWidget>("budgetSendDialog"));
+        QVERIFY(sent("POST", "/api/budget/b-approved/submit").isEmpty());
+
+        // Once an account was sent (and the list reopened), the dialog starts with it.
+        const QString mira = reviewtest::signIn(*service, "mira.multi");
+        reviewtest::call(*service, "PATCH", "/api/budget/b-approved/bi-led/quote", {{"unitCents", 100}}, mira);
+        QCOMPARE(reviewtest::call(*service, "POST", "/api/budget/b-approved/submit", {{"tavexAccount", "BFSI-2026-014"}},
+                                  mira)
+                     .status,
+                 200);
+        reviewtest::call(*service, "POST", "/api/budget/b-approved/reopen", {}, mira);
+        auto *again = open<BudgetPanel>(QStringLiteral("b-approved"), QStringLiteral("MARKETING"));
+        QTRY_VERIFY(!again->isLoading());
+        again->findChild<QPushButton *>("budgetSend")->click();
+        QTRY_VERIFY((account = dialogChild<QLineEdit>("budgetTavexAccount")));
+        QCOMPARE(account->text(), QStringLiteral("BFSI-2026-014"));
+    }
+
+    // Each row carries its declaring area's own mark, the same as everywhere else an
+    // area is drawn; a code that names no area draws none.
+    void rowsDrawTheAreasOwnIcons()
+    {
+        signInAs("mira.multi");
+        auto *panel = open<BudgetPanel>(QStringLiteral("b-approved"), QStringLiteral("MARKETING"));
+        QTRY_VERIFY(!panel->isLoading());
+        const QList<QPair<QString, AreaAprovacao>> rows = {{"bi-robot", AreaAprovacao::techDesign},
+                                                           {"bi-travel", AreaAprovacao::marketing},
+                                                           {"bi-swag", AreaAprovacao::business}};
+        for (const auto &[id, area] : rows) {
+            const QString icon = QStringLiteral("icon_") + QString::fromLatin1(infoDe(area).icon);
+            QVERIFY2(itemRow(panel, id)->findChild<QLabel *>(icon), qPrintable(id + u' ' + icon));
+        }
+    }
+
     // The declare dialog: a too-short description sends nothing; an unreadable
     // estimate is left out and the item still goes; the partner only when typed.
     void declareThroughTheDialog()
@@ -264,15 +340,37 @@ private Q_SLOTS:
         panel->findChild<QPushButton *>("budgetDeclare")->click();
         QTRY_VERIFY((description = dialogChild<QLineEdit>("budgetDescription")));
         description->setText(QStringLiteral("  Hologram projector "));
-        dialogChild<QLineEdit>("budgetQuantity")->setText(QStringLiteral("2"));
-        dialogChild<QLineEdit>("budgetEstimate")->setText(QStringLiteral("1.234.567"));
+        auto *quantity = dialogChild<QLineEdit>("budgetQuantity");
+        auto *estimate = dialogChild<QLineEdit>("budgetEstimate");
+        // The currency stays in front of what is typed, not a hint that goes away.
+        auto *prefix = estimate->findChild<QLabel *>("budgetEstimatePrefix");
+        QVERIFY(prefix);
+        QCOMPARE(prefix->text(), QStringLiteral("BRL "));
+        QVERIFY(estimate->placeholderText().isEmpty());
+        estimate->setText(QStringLiteral("12.5"));
+        QVERIFY(prefix->isVisible());
+        QVERIFY(estimate->textMargins().left() > 0);
+        // What does not read as the app writes amounts is refused: the dialog stays
+        // open with the fields marked, and nothing is sent.
+        quantity->setText(QStringLiteral("2 units"));
         dialogChild<QCheckBox>("budgetNeedsPartner")->setChecked(true);
         QVERIFY(dialogChild<QWidget>("budgetPartner")->isVisible());
         dialogChild<QPushButton>("areaFormConfirm")->click();
+        QVERIFY(dialogChild<QWidget>("budgetDeclareDialog"));
+        QVERIFY(quantity->property("invalid").toBool());
+        QVERIFY(estimate->property("invalid").toBool());
+        QCOMPARE(dialogChild<QLabel>("budgetEstimateError")->text(), QStringLiteral("Write the amount as 1.234,56."));
+        QCOMPARE(dialogChild<QLabel>("budgetQuantityError")->text(),
+                 QStringLiteral("Enter a whole number from 1 to 100.000."));
+        QVERIFY(sent("POST", "/api/budget/b-approved").isEmpty());
+        // "1.000" is a thousand and "1.500" fifteen hundred reais, as the app writes them.
+        quantity->setText(QStringLiteral("1.000"));
+        estimate->setText(QStringLiteral("1.500"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_COMPARE(panel->items().size(), 6);
         QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/budget/b-approved").value(0).body).object(),
-                 (QJsonObject{{"requestedBy", "TECH_DESIGN"}, {"description", "Hologram projector"}, {"quantity", 2},
-                              {"needsPartner", true}}));
+                 (QJsonObject{{"requestedBy", "TECH_DESIGN"}, {"description", "Hologram projector"}, {"quantity", 1000},
+                              {"needsPartner", true}, {"unitCents", 150000}}));
         const QJsonObject added = panel->items().last().toObject();
         QCOMPARE(added.value("currency").toString(), QStringLiteral("BRL"));
         QTRY_VERIFY(!panel->isBusy());
@@ -303,8 +401,9 @@ private Q_SLOTS:
         QCOMPARE(status("PATCH", "/api/budget/b-approved/bi-led/decide", {{"status", "APPROVED"}}, business), 409);
         QCOMPARE(status("DELETE", "/api/budget/b-approved/bi-robot", {}, business), 403);
         QCOMPARE(status("POST", "/api/agenda/b-approved", {{"date", "2099-01-01"}}, business), 403);
+        // Someone who may not see the booking learns no more than for an unknown one.
         const QString user = reviewtest::signIn(*service, "ueli.user");
-        QCOMPARE(status("GET", "/api/budget/b-approved", {}, user), 403);
+        QCOMPARE(status("GET", "/api/budget/b-approved", {}, user), 404);
     }
 
     void failedLoadShowsTheMessage()
@@ -347,6 +446,21 @@ private Q_SLOTS:
         dialogChild<QPushButton>("areaFormCancel")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("agendaReplaceDialog"));
         QCOMPARE(sent("POST", "/api/agenda/b-approved/suggest").size(), 1);
+
+        // "Replace" sends the question's answer; the new day has booked nothing yet.
+        agenda->findChild<QPushButton *>("agendaSuggest")->click();
+        QTRY_VERIFY(dialogChild<QWidget>("agendaReplaceDialog"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QTRY_COMPARE(sent("POST", "/api/agenda/b-approved/suggest").size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/agenda/b-approved/suggest").value(1).body).object(),
+                 (QJsonObject{{"replace", true}}));
+        QTRY_VERIFY(!agenda->isBusy());
+        QCOMPARE(agenda->blocks().size(), 5);
+        QVERIFY(texts(agenda, "agendaBooked").isEmpty());
+        // The rooms the first day had booked were given back, so it publishes in full.
+        agenda->findChild<QPushButton *>("agendaPublish")->click();
+        QTRY_COMPARE(texts(agenda, "agendaBooked").size(), 4);
+        QTRY_COMPARE(toasts().last(), QStringLiteral("4 room booking(s) created."));
     }
 
     // The dialog proposes the first block's day and 09:00–10:00; a title under two
@@ -358,14 +472,18 @@ private Q_SLOTS:
                          {{"date", "2025-05-20"}, {"startTime", "10:00"}, {"endTime", "11:00"}, {"title", "Kick-off"},
                           {"room", "CONFERENCE_ROOM"}},
                          reviewtest::signIn(*service, "mira.multi"));
+        QList<QTime> picked{QTime(7, 0), QTime(7, 5)};
+        AgendaBuilder::setPickers({}, [&picked](QWidget *, QTime, QString) -> QCoro::Task<std::optional<QTime>> {
+            co_return picked.isEmpty() ? std::nullopt : std::optional<QTime>(picked.takeFirst());
+        });
         auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
         QTRY_VERIFY(!agenda->isLoading());
         agenda->findChild<QPushButton *>("agendaAdd")->click();
         QLineEdit *title = nullptr;
         QTRY_VERIFY((title = dialogChild<QLineEdit>("agendaTitle")));
-        QCOMPARE(dialogChild<QDateEdit>("agendaDayField")->date(), QDate(2025, 5, 20));
-        QCOMPARE(dialogChild<QTimeEdit>("agendaStart")->time(), QTime(9, 0));
-        QCOMPARE(dialogChild<QTimeEdit>("agendaEnd")->time(), QTime(10, 0));
+        QCOMPARE(dialogChild<QPushButton>("agendaDayField")->text(), AgendaRules::rotuloDia("2025-05-20"));
+        QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), QStringLiteral("09:00"));
+        QCOMPARE(dialogChild<QPushButton>("agendaEnd")->text(), QStringLiteral("10:00"));
         QVERIFY(dialogChild<QPushButton>("agendaRoom_none")->isChecked());
         title->setText(QStringLiteral(" A "));
         dialogChild<QPushButton>("areaFormConfirm")->click();
@@ -375,8 +493,10 @@ private Q_SLOTS:
         agenda->findChild<QPushButton *>("agendaAdd")->click();
         QTRY_VERIFY((title = dialogChild<QLineEdit>("agendaTitle")));
         title->setText(QStringLiteral("AB"));
-        dialogChild<QTimeEdit>("agendaStart")->setTime(QTime(7, 0));
-        dialogChild<QTimeEdit>("agendaEnd")->setTime(QTime(7, 5));
+        dialogChild<QPushButton>("agendaStart")->click();
+        QTRY_COMPARE(dialogChild<QPushButton>("agendaStart")->text(), QStringLiteral("07:00"));
+        dialogChild<QPushButton>("agendaEnd")->click();
+        QTRY_COMPARE(dialogChild<QPushButton>("agendaEnd")->text(), QStringLiteral("07:05"));
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_VERIFY(!agenda->isBusy());
         QTRY_COMPARE(agenda->blocks().size(), 2);
@@ -396,6 +516,129 @@ private Q_SLOTS:
         QTRY_VERIFY(!agenda->isBusy());
         agenda->findChildren<QToolButton *>("agendaRemove").first()->click();
         QTRY_COMPARE(agenda->blocks().size(), 1);
+        AgendaBuilder::setPickers({}, {});
+    }
+
+    // The edit dialog shows what it sends: the day's heading in the app's own format
+    // (the text itself when it is no date) and the times as they are. A picker starts
+    // where the text points and a picked value becomes a date or time text; a cancelled
+    // picker changes nothing.
+    void editDialogShowsWhatItSends_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QDate>("pickerDay");
+        QTest::addColumn<QTime>("pickerTime");
+        QTest::newRow("a start without a colon") << "2025-05-20" << "7" << QDate(2025, 5, 20) << QTime(7, 0);
+        QTest::newRow("an hour that is no number") << "2025-05-20" << "xx:30" << QDate(2025, 5, 20) << QTime(9, 30);
+        QTest::newRow("a day that is no date") << "someday" << "09:00" << QDate::currentDate() << QTime(9, 0);
+    }
+    void editDialogShowsWhatItSends()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, start);
+        QFETCH(QDate, pickerDay);
+        QFETCH(QTime, pickerTime);
+        signInAs("mira.multi");
+        QList<QDate> dayAsked;
+        QList<QTime> timeAsked;
+        std::optional<QDate> nextDay;
+        std::optional<QTime> nextTime;
+        AgendaBuilder::setPickers(
+            [&](QWidget *, QDate initial, QDate min, QDate max) -> QCoro::Task<std::optional<QDate>> {
+                dayAsked << initial << min << max;
+                co_return nextDay;
+            },
+            [&](QWidget *, QTime initial, QString) -> QCoro::Task<std::optional<QTime>> {
+                timeAsked << initial;
+                co_return nextTime;
+            });
+        auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
+        QTRY_VERIFY(!agenda->isLoading());
+        const QJsonObject block{{"id", "ab-x"}, {"date", day}, {"startTime", start}, {"title", "Kick-off"},
+                                {"room", "CONFERENCE_ROOM"}};
+        agenda->abrirBloco(block);
+        QPushButton *dayField = nullptr;
+        QTRY_VERIFY((dayField = dialogChild<QPushButton>("agendaDayField")));
+        QCOMPARE(dayField->text(), AgendaRules::rotuloDia(day));
+        QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), start);
+        QCOMPARE(dialogChild<QPushButton>("agendaStart")->accessibleDescription(), start);
+        QCOMPARE(dialogChild<QPushButton>("agendaEnd")->text(), QStringLiteral("10:00"));
+        QVERIFY(dialogChild<QPushButton>("agendaRoom_CONFERENCE_ROOM")->isChecked());
+
+        // Cancelled pickers: the shown values stay, and they are what goes out.
+        dialogChild<QPushButton>("agendaStart")->click();
+        QTRY_COMPARE(timeAsked, QList<QTime>{pickerTime});
+        dayField->click();
+        QTRY_COMPARE(dayAsked, (QList<QDate>{pickerDay, QDate(pickerDay.year() - 1, 1, 1),
+                                             QDate(pickerDay.year() + 2, 1, 1)}));
+        QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), start);
+        QCOMPARE(dayField->text(), AgendaRules::rotuloDia(day));
+
+        // Picking the time the field pointed at turns it into a time text.
+        nextTime = pickerTime;
+        nextDay = QDate(2026, 3, 1);
+        dialogChild<QPushButton>("agendaStart")->click();
+        QTRY_COMPARE(dialogChild<QPushButton>("agendaStart")->text(), pickerTime.toString(QStringLiteral("HH:mm")));
+        dayField->click();
+        QTRY_COMPARE(dayField->text(), AgendaRules::rotuloDia("2026-03-01"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QTRY_VERIFY(!dialogChild<QWidget>("agendaBlockDialog"));
+        QTRY_COMPARE(sent("PATCH", "/api/agenda/b-approved/ab-x").size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(sent("PATCH", "/api/agenda/b-approved/ab-x").value(0).body).object(),
+                 (QJsonObject{{"date", "2026-03-01"}, {"startTime", pickerTime.toString(QStringLiteral("HH:mm"))},
+                              {"endTime", "10:00"}, {"title", "Kick-off"}, {"room", "CONFERENCE_ROOM"}}));
+        AgendaBuilder::setPickers({}, {});
+    }
+
+    // The toolkit's own time picker, opened from the dialog over it: "OK" hands the
+    // picked time back as a time text.
+    void realTimePickerGivesATimeText()
+    {
+        signInAs("mira.multi");
+        AgendaBuilder::setPickers({}, {});
+        auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
+        QTRY_VERIFY(!agenda->isLoading());
+        agenda->findChild<QPushButton *>("agendaAdd")->click();
+        QPushButton *startField = nullptr;
+        QTRY_VERIFY((startField = dialogChild<QPushButton>("agendaStart")));
+        startField->click();
+        QTimeEdit *edit = nullptr;
+        QTRY_VERIFY((edit = dialogChild<QTimeEdit>("agendaTimeEdit")));
+        QCOMPARE(edit->time(), QTime(9, 0));
+        edit->setTime(QTime(14, 5));
+        QWidget *picker = dialogChild<QWidget>("agendaTimePicker");
+        QVERIFY(picker);
+        picker->findChild<QPushButton *>("areaFormConfirm")->click();
+        QTRY_COMPARE(startField->text(), QStringLiteral("14:05"));
+        QVERIFY(dialogChild<QWidget>("agendaBlockDialog"));
+    }
+
+    // A publish where one room is already taken books the others and says so.
+    void publishAgainstATakenRoom()
+    {
+        signInAs("mira.multi");
+        QDate day = QDate::currentDate().addDays(14);
+        while (day.dayOfWeek() != 3)
+            day = day.addDays(1);
+        const QString date = day.toString(Qt::ISODate);
+        QCOMPARE(reviewtest::call(*service, "POST", "/api/rooms",
+                                  {{"room", "CONFERENCE_ROOM"}, {"date", date}, {"startTime", "10:00"},
+                                   {"endTime", "11:00"}, {"purpose", "Board call"}, {"attendees", 4}},
+                                  reviewtest::signIn(*service, "ueli.user"))
+                     .status,
+                 201);
+        const QString mira = reviewtest::signIn(*service, "mira.multi");
+        for (const auto &[title, room] : {std::pair{"Kick-off", "CONFERENCE_ROOM"}, std::pair{"Tour", "AGILE_SPACE"}})
+            reviewtest::call(*service, "POST", "/api/agenda/b-approved",
+                             {{"date", date}, {"startTime", "10:30"}, {"endTime", "11:30"}, {"title", title},
+                              {"room", room}},
+                             mira);
+        auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
+        QTRY_VERIFY(!agenda->isLoading());
+        agenda->findChild<QPushButton *>("agendaPublish")->click();
+        QTRY_COMPARE(toasts(), QStringList{"1 created, 1 could not: the room was already taken."});
+        QCOMPARE(texts(agenda, "agendaBooked").size(), 1);
     }
 
     void viewerWithoutEditRights()
@@ -421,6 +664,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QJsonValue("") << false << false;
         QTest::newRow("other host") << QJsonValue("//elsewhere.test/x") << false << true;
         QTest::newRow("absolute") << QJsonValue("https://elsewhere.test/x") << false << true;
+        QTest::newRow("service fails") << QJsonValue(QStringLiteral("!fail")) << false << true;
     }
     void shareTheInvite()
     {
@@ -428,7 +672,11 @@ private Q_SLOTS:
         QFETCH(bool, shared);
         QFETCH(bool, refused);
         signInAs("mira.multi");
-        if (!path.isUndefined() && !path.isNull())
+        const bool fails = path == QJsonValue(QStringLiteral("!fail"));
+        if (fails)
+            fx->server().scriptNextReply("POST", "/api/bookings/b-approved/share",
+                                         standin::HttpResponse::json(503, QJsonObject{{"error", "Share service down"}}));
+        else if (!path.isUndefined() && !path.isNull())
             fx->server().scriptNextReply("POST", "/api/bookings/b-approved/share",
                                          standin::HttpResponse::json(200, QJsonObject{{"path", path}}));
         auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
@@ -444,7 +692,9 @@ private Q_SLOTS:
             QVERIFY(share->shared.first().startsWith(QStringLiteral("http")));
         } else {
             QVERIFY(share->shared.isEmpty());
-            if (refused)
+            if (fails)
+                QTRY_COMPARE(toasts(), QStringList{QStringLiteral("Share service down")});
+            else if (refused)
                 QTRY_COMPARE(toasts(), QStringList{QStringLiteral("The invite link could not be shared.")});
             else
                 QVERIFY(toasts().isEmpty());

@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "screens/areas/area_approval_panel.h"
 #include "screens/areas/area_queue_screen.h"
+#include "services/api_service.h"
 #include "services/booking/draft_store.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/areas/process_explainer.h"
@@ -14,7 +15,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -24,6 +27,12 @@ namespace {
 const QString kMira = QStringLiteral("mira.multi");   // MARKETING and TECH_DESIGN
 const QString kMarco = QStringLiteral("marco.manager"); // BUSINESS
 const QString kUeli = QStringLiteral("ueli.user");    // no area
+
+class WithMotion : public ReducedMotion
+{
+public:
+    bool enabled() const override { return false; }
+};
 
 } // namespace
 
@@ -121,6 +130,23 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
         QCOMPARE(screen.explainer()->aberto(), !open);
+
+        // A failed reload keeps the last queue (areas, tab) and shows the app's own text
+        // for the failure where the cards were.
+        w->fx->server().scriptNextReply("GET", "/api/areas",
+                                        standin::HttpResponse::json(403, QJsonObject{{"error", "Forbidden"}}));
+        screen.findChild<QPushButton *>(QStringLiteral("areaQueueRefresh"))->click();
+        QTRY_COMPARE(loaded.count(), 2);
+        QCOMPARE(screen.areas(), (QStringList{"MARKETING", "TECH_DESIGN"}));
+        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        auto *error = screen.findChild<QLabel *>(QStringLiteral("areaQueueError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("You don't have permission for this."));
+        QVERIFY(screen.findChildren<QFrame *>(QStringLiteral("areaQueueCard")).isEmpty());
+        // The next good reload clears it.
+        screen.findChild<QPushButton *>(QStringLiteral("areaQueueRefresh"))->click();
+        QTRY_COMPARE(loaded.count(), 3);
+        QTRY_VERIFY(!screen.findChild<QLabel *>(QStringLiteral("areaQueueError")));
     }
 
     // A failed load of the queue or of the panel shows the app's one text for the
@@ -223,8 +249,41 @@ private Q_SLOTS:
         auto again = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign);
         QTRY_VERIFY(!again->session().loading());
         QVERIFY(again->session().statusReady());
+        QVERIFY(again->readyPill()->isVisibleTo(again.get()));
+        QCOMPARE(again->readyPill()->accessibleName(), QStringLiteral("Ready"));
+        QVERIFY(again->readyPill()->findChild<QLabel *>(QStringLiteral("icon_check_circle")));
         QCOMPARE(again->fieldInput(QStringLiteral("build_owner"))->text(), QStringLiteral("Squad B"));
         QVERIFY(again->timelineText()->text().startsWith(QStringLiteral("All 1 sign-offs are in.")));
+    }
+
+    // "Save progress" records the work and keeps the panel open; "Withdraw my
+    // sign-off" takes the signature back.
+    void plainSaveThenWithdraw()
+    {
+        signIn(kMira);
+        runTask(ApiService::instance().updateAreaApproval(QStringLiteral("b-area-1"), QStringLiteral("TECH_DESIGN"),
+                                                          QStringLiteral("READY"), {}, {}, QString()));
+        int saves = 0;
+        auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign, &saves);
+        QTRY_VERIFY(!panel->session().loading());
+        QVERIFY(panel->session().signedByMe());
+        QVERIFY(panel->withdrawButton()->isVisibleTo(panel.get()));
+        panel->notesInput()->setPlainText(QStringLiteral("  Bring the spare projector  "));
+        panel->saveButton()->click();
+        QTRY_COMPARE(saves, 1);
+        QVERIFY(toasts().contains(QStringLiteral("Saved")));
+        QVERIFY(panel->session().signedByMe());
+        QVERIFY(!panel->session().saving());
+
+        panel->withdrawButton()->click();
+        QTRY_COMPARE(saves, 2);
+        QVERIFY(toasts().contains(QStringLiteral("Your sign-off was withdrawn")));
+        QVERIFY(!panel->session().signedByMe());
+
+        auto again = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::techDesign);
+        QTRY_VERIFY(!again->session().loading());
+        QVERIFY(!again->session().statusReady());
+        QCOMPARE(again->notesInput()->toPlainText(), QStringLiteral("Bring the spare projector"));
     }
 
     void panelRefusedSaveKeepsTheWork()
@@ -243,6 +302,36 @@ private Q_SLOTS:
         QVERIFY(panel->saveButton()->isEnabled());
     }
 
+    // Closing the panel while its save is still on the way: the draft written at the
+    // close keeps what was typed after pressing the button, and the late reply neither
+    // removes it nor runs the opener's callback.
+    void closeDuringSaveKeepsTheDraft()
+    {
+        signIn(kMira);
+        const QString draftId = AreaApprovalSession::idDoRascunho(me(), QStringLiteral("b-area-1"), AreaAprovacao::marketing);
+        DraftStore::limpar(draftId);
+        int saves = 0;
+        auto shown = showAreaApprovalPanel(w->window.get(), AreaAprovacao::marketing, QStringLiteral("b-area-1"),
+                                           [&saves] { ++saves; }, QStringLiteral("Title"), me());
+        AreaApprovalPanel *panel = nullptr;
+        QTRY_VERIFY((panel = w->window->findChild<AreaApprovalPanel *>()));
+        QTRY_VERIFY(!panel->session().loading());
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{});
+        slow.delayMs = 400;
+        w->fx->server().scriptNextReply("PUT", "/api/areas/b-area-1/MARKETING", slow);
+        panel->saveButton()->click();
+        QTRY_VERIFY(panel->session().saving());
+        panel->notesInput()->setPlainText(QStringLiteral("typed after the button"));
+        AdaptivePanel::close(panel);
+        QTRY_VERIFY(shown.isReady());
+        QTRY_VERIFY(!w->window->findChild<AreaApprovalPanel *>());
+        QTest::qWait(700); // the reply arrives after the close
+        QCOMPARE(saves, 0);
+        const auto draft = DraftStore::ler(draftId);
+        QVERIFY(draft);
+        QCOMPARE(draft->value(QStringLiteral("notas")).toString(), QStringLiteral("typed after the button"));
+    }
+
     // A draft puts back what was removed as well as what was added.
     void draftRestoresRemovalsAndDiscards()
     {
@@ -255,8 +344,19 @@ private Q_SLOTS:
             QVERIFY(panel->session().checklist().marcado(QStringLiteral("budget_approved")));
             QVERIFY(!panel->restoreNotice()->isVisibleTo(panel.get()));
             panel->itemRow(QStringLiteral("budget_approved"))->click();
-            panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"))->click();
+            QPushButton *thinking = panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"));
+            QVERIFY(!thinking->findChild<QVariantAnimation *>(QStringLiteral("areaRoomChipChange")));
+            // The world asks for no motion; this chip may move.
+            ReducedMotion::setInstance(std::make_shared<WithMotion>());
+            thinking->click();
+            ReducedMotion::setInstance(std::make_shared<NoMotion>());
             QCOMPARE(panel->session().checklist().valor(QStringLiteral("rooms")), QStringLiteral("CONFERENCE_ROOM"));
+            // The chip eases into its new state rather than jumping.
+            auto *change = thinking->findChild<QVariantAnimation *>(QStringLiteral("areaRoomChipChange"));
+            QVERIFY(change);
+            QCOMPARE(change->duration(), 150);
+            QCOMPARE(change->endValue().toDouble(), 0.0);
+            QTRY_COMPARE(change->state(), QAbstractAnimation::Stopped);
         }
         QVERIFY(DraftStore::ler(draftId));
         {

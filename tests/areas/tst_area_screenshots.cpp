@@ -19,6 +19,8 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -72,7 +74,8 @@ private Q_SLOTS:
         const QFontMetrics fm(Icon::font(24));
         for (const char *n : {"business_center", "campaign", "design_services", "handshake", "edit", "sell", "check",
                               "close", "delete", "add", "send", "lock_open", "info", "warning", "meeting_room",
-                              "do_not_disturb_on", "check_circle", "auto_awesome", "event_available", "share"}) {
+                              "do_not_disturb_on", "check_circle", "auto_awesome", "event_available", "share", "insights",
+                              "celebration", "dashboard_customize", "event", "schedule"}) {
             const QString g = Icon::glyph(QString::fromLatin1(n));
             QVERIFY2(!g.isEmpty() && fm.horizontalAdvance(g) < 40, n);
         }
@@ -111,6 +114,14 @@ private Q_SLOTS:
         budget->abrirNovoItem();
         QTRY_VERIFY(nav.findChild<QWidget *>(QStringLiteral("budgetDeclareDialog")));
         save(&nav, QStringLiteral("areas_budget_declare_%1.png").arg(tag));
+        // The marked fields of amounts that do not read.
+        nav.findChild<QLineEdit *>(QStringLiteral("budgetDescription"))->setText(QStringLiteral("Drone"));
+        nav.findChild<QLineEdit *>(QStringLiteral("budgetQuantity"))->setText(QStringLiteral("2 units"));
+        nav.findChild<QLineEdit *>(QStringLiteral("budgetEstimate"))->setText(QStringLiteral("12.5"));
+        nav.findChild<QWidget *>(QStringLiteral("budgetDeclareDialog"))
+            ->findChild<QPushButton *>(QStringLiteral("areaFormConfirm"))
+            ->click();
+        save(&nav, QStringLiteral("areas_budget_declare_marked_%1.png").arg(tag));
         AdaptivePanel::close(nav.findChild<QWidget *>(QStringLiteral("budgetDeclareDialog")));
         AdaptivePanel::close(budget);
         QTRY_VERIFY(!nav.findChild<BudgetPanel *>());

@@ -3,6 +3,7 @@
 // the stored ones, and the queue and records follow each signature.
 #include "standin_service.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,8 +64,10 @@ private Q_SLOTS:
         const QJsonObject ready{{"status", "READY"}, {"checklist", checklist({{"rehearsed", true}})}};
         QTest::newRow("holder of business signs business") << "marco.manager" << QByteArray("/api/areas/b-area-2/BUSINESS") << ready << 200;
         QTest::newRow("holder of business may not sign marketing") << "marco.manager" << QByteArray("/api/areas/b-area-2/MARKETING") << ready << 403;
-        QTest::newRow("a requester holds no area") << "ueli.user" << QByteArray("/api/areas/b-area-2/BUSINESS") << ready << 403;
-        QTest::newRow("support holds no area") << "sofia.support" << QByteArray("/api/areas/b-area-2/TECH_DESIGN") << ready << 403;
+        QTest::newRow("a requester holds no area, on their own booking") << "ueli.user" << QByteArray("/api/areas/b-area-1/BUSINESS") << ready << 403;
+        // Who may not see the booking learns no more than for an unknown one.
+        QTest::newRow("a requester, someone else's booking") << "ueli.user" << QByteArray("/api/areas/b-area-2/BUSINESS") << ready << 404;
+        QTest::newRow("support holds no area") << "sofia.support" << QByteArray("/api/areas/b-area-2/TECH_DESIGN") << ready << 404;
         QTest::newRow("unknown area") << "ana.admin" << QByteArray("/api/areas/b-area-2/FINANCE") << ready << 404;
         QTest::newRow("unknown booking") << "ana.admin" << QByteArray("/api/areas/b-nope/BUSINESS") << ready << 404;
         QTest::newRow("status outside the two") << "ana.admin" << QByteArray("/api/areas/b-area-2/BUSINESS")
@@ -159,7 +162,169 @@ private Q_SLOTS:
         // A requester reads the records of their own booking, not of others'.
         const QString ueli = signIn("ueli.user");
         QCOMPARE(call("GET", "/api/areas/b-area-1", {}, ueli).status, 200);
-        QCOMPARE(call("GET", "/api/areas/b-area-2", {}, ueli).status, 403);
+        QCOMPARE(call("GET", "/api/areas/b-area-2", {}, ueli).status, 404);
+    }
+
+    // Someone else's booking answers exactly as an unknown one on every route of the
+    // areas, so a caller cannot learn which identifiers exist.
+    void othersBookingsAnswerAsUnknownOnes_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target"); // "%1" stands for the booking
+        QTest::addColumn<QJsonObject>("body");
+        QTest::newRow("area records") << QByteArray("GET") << QByteArray("/api/areas/%1") << QJsonObject();
+        QTest::newRow("area save") << QByteArray("PUT") << QByteArray("/api/areas/%1/BUSINESS")
+                                   << QJsonObject{{"status", "READY"}};
+        QTest::newRow("journey") << QByteArray("GET") << QByteArray("/api/areas/%1/journey") << QJsonObject();
+        QTest::newRow("feedback") << QByteArray("GET") << QByteArray("/api/area-feedback/%1") << QJsonObject();
+        QTest::newRow("rating") << QByteArray("PUT") << QByteArray("/api/area-feedback/%1/BUSINESS")
+                                << QJsonObject{{"rating", 4}};
+        QTest::newRow("budget") << QByteArray("GET") << QByteArray("/api/budget/%1") << QJsonObject();
+        QTest::newRow("budget item") << QByteArray("POST") << QByteArray("/api/budget/%1")
+                                     << QJsonObject{{"requestedBy", "BUSINESS"}, {"description", "Drone"}, {"quantity", 1}};
+        QTest::newRow("agenda") << QByteArray("GET") << QByteArray("/api/agenda/%1") << QJsonObject();
+        QTest::newRow("publish") << QByteArray("POST") << QByteArray("/api/agenda/%1/publish") << QJsonObject();
+        QTest::newRow("share") << QByteArray("POST") << QByteArray("/api/bookings/%1/share") << QJsonObject();
+    }
+    void othersBookingsAnswerAsUnknownOnes()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QJsonObject, body);
+        const QString ueli = signIn("ueli.user");
+        const HttpResponse others = call(method, QString::fromLatin1(target).arg("b-area-2").toUtf8(), body, ueli);
+        const HttpResponse unknown = call(method, QString::fromLatin1(target).arg("b-nope").toUtf8(), body, ueli);
+        QCOMPARE(unknown.status, 404);
+        QCOMPARE(others.status, unknown.status);
+        QCOMPARE(others.body, unknown.body);
+    }
+
+    // The area's record and the journey name the same person as the one who signed.
+    void recordAndJourneyNameTheSameSigner()
+    {
+        QCOMPARE(call("PUT", "/api/areas/b-area-2/BUSINESS", {{"status", "READY"}}, signIn("marco.manager")).status, 200);
+        QCOMPARE(call("PUT", "/api/areas/b-area-2/BUSINESS", {{"status", "READY"}}, signIn("ana.admin")).status, 200);
+        const QString ana = signIn("ana.admin");
+        const QString confirmed = record(ana, "b-area-2", "BUSINESS")["confirmedBy"].toObject()["name"].toString();
+        QVERIFY(!confirmed.isEmpty());
+        QString journeyName;
+        const HttpResponse journey = call("GET", "/api/areas/b-area-2/journey", {}, ana);
+        for (const QJsonValue &v : QJsonDocument::fromJson(journey.body).object()["porArea"].toArray())
+            if (v.toObject()["area"] == QJsonValue("BUSINESS"))
+                journeyName = v.toObject()["confirmadoPor"].toString();
+        QCOMPARE(journeyName, confirmed);
+    }
+
+    // Both sides hold the same bounds, so quantity × price and the list's total never
+    // leave 64 bits.
+    void budgetAmountsAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        const QJsonObject item{{"requestedBy", "MARKETING"}, {"description", "Drone"}, {"quantity", 1}};
+        auto with = [&](const char *key, double value) {
+            QJsonObject o = item;
+            o.insert(QLatin1String(key), value);
+            return o;
+        };
+        QTest::newRow("largest quantity") << QByteArray("POST") << QByteArray("/api/budget/b-approved")
+                                          << with("quantity", 100000) << 200;
+        QTest::newRow("quantity past the bound") << QByteArray("POST") << QByteArray("/api/budget/b-approved")
+                                                 << with("quantity", 100001) << 400;
+        QTest::newRow("largest estimate") << QByteArray("POST") << QByteArray("/api/budget/b-approved")
+                                          << with("unitCents", 100000000000.0) << 200;
+        QTest::newRow("estimate past the bound") << QByteArray("POST") << QByteArray("/api/budget/b-approved")
+                                                 << with("unitCents", 100000000001.0) << 400;
+        QTest::newRow("negative estimate") << QByteArray("POST") << QByteArray("/api/budget/b-approved")
+                                           << with("unitCents", -5) << 400;
+        QTest::newRow("price past the bound") << QByteArray("PATCH") << QByteArray("/api/budget/b-approved/bi-led/quote")
+                                              << QJsonObject{{"unitCents", 100000000001.0}} << 400;
+        QTest::newRow("negative price") << QByteArray("PATCH") << QByteArray("/api/budget/b-approved/bi-led/quote")
+                                        << QJsonObject{{"unitCents", -1}} << 400;
+    }
+    void budgetAmountsAreBounded()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        const QString mira = signIn("mira.multi");
+        const HttpResponse r = call(method, target, body, mira);
+        QCOMPARE(r.status, status);
+        if (status != 200)
+            return;
+        // The largest item still gives a total the client shows as it is.
+        const QJsonObject budget = QJsonDocument::fromJson(r.body).object();
+        QVERIFY(budget["summary"].toObject()["totalCents"].toDouble() < 9.0e15);
+    }
+
+    // Publishing books the blocks' rooms in the same store the rooms screen reads, so a
+    // later room booking there clashes with them; a room already taken is reported,
+    // not taken; a removed block gives its room back.
+    void publishBooksRealRoomsAndRefusesTakenOnes()
+    {
+        QDate day = QDate::currentDate().addDays(14);
+        while (day.dayOfWeek() != 2)
+            day = day.addDays(1);
+        const QByteArray date = day.toString(Qt::ISODate).toUtf8();
+        const QString ueli = signIn("ueli.user");
+        const QString mira = signIn("mira.multi");
+        QCOMPARE(call("POST", "/api/rooms",
+                      {{"room", "CONFERENCE_ROOM"}, {"date", QString::fromUtf8(date)}, {"startTime", "10:00"},
+                       {"endTime", "11:00"}, {"purpose", "Board call"}, {"attendees", 4}},
+                      ueli)
+                     .status,
+                 201);
+        auto block = [&](const char *title, const char *start, const char *end, const char *room) {
+            return call("POST", "/api/agenda/b-approved",
+                        {{"date", QString::fromUtf8(date)}, {"startTime", start}, {"endTime", end}, {"title", title},
+                         {"room", room}},
+                        mira);
+        };
+        QCOMPARE(block("Kick-off", "10:30", "11:30", "CONFERENCE_ROOM").status, 200);
+        QCOMPARE(block("Tour", "10:30", "11:30", "AGILE_SPACE").status, 200);
+        const HttpResponse published = call("POST", "/api/agenda/b-approved/publish", {}, mira);
+        QCOMPARE(published.status, 200);
+        const QJsonObject reply = QJsonDocument::fromJson(published.body).object();
+        QCOMPARE(reply["published"].toInt(), 1);
+        QCOMPARE(reply["rejected"].toArray().size(), 1);
+        QCOMPARE(reply["rejected"].toArray()[0].toObject()["title"].toString(), QStringLiteral("Kick-off"));
+        QJsonObject tour;
+        for (const QJsonValue &v : reply["blocks"].toArray()) {
+            if (v.toObject()["title"] == QJsonValue("Kick-off"))
+                QVERIFY(!v.toObject().contains("roomBookingId"));
+            if (v.toObject()["title"] == QJsonValue("Tour"))
+                tour = v.toObject();
+        }
+        QVERIFY(tour["roomBookingId"].isString());
+
+        // The rooms screen's day shows the booking and refuses a clash with it.
+        auto agileSlots = [&] {
+            const HttpResponse r = call("GET", "/api/rooms/availability/" + date, {}, ueli);
+            for (const QJsonValue &v : QJsonDocument::fromJson(r.body).object()["availability"].toArray())
+                if (v.toObject()["room"] == QJsonValue("AGILE_SPACE"))
+                    return v.toObject()["bookedSlots"].toArray();
+            return QJsonArray();
+        };
+        QCOMPARE(agileSlots().size(), 1);
+        QCOMPARE(agileSlots()[0].toObject()["purpose"].toString(), QStringLiteral("Tour"));
+        QCOMPARE(call("POST", "/api/rooms",
+                      {{"room", "AGILE_SPACE"}, {"date", QString::fromUtf8(date)}, {"startTime", "11:00"},
+                       {"endTime", "12:00"}, {"purpose", "Stand-up"}, {"attendees", 3}},
+                      ueli)
+                     .status,
+                 409);
+        // Publishing again books nothing twice.
+        QCOMPARE(QJsonDocument::fromJson(call("POST", "/api/agenda/b-approved/publish", {}, mira).body)
+                     .object()["published"]
+                     .toInt(),
+                 0);
+        QCOMPARE(agileSlots().size(), 1);
+
+        QCOMPARE(call("DELETE", "/api/agenda/b-approved/" + tour["id"].toString().toUtf8(), {}, mira).status, 200);
+        QVERIFY(agileSlots().isEmpty());
     }
 };
 

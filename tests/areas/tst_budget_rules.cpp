@@ -12,6 +12,7 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
@@ -52,40 +53,80 @@ private Q_SLOTS:
         QCOMPARE(BudgetRules::dinheiro(cents, QStringLiteral("BRL")), text);
     }
 
+    // Amounts are read the way the app writes them: "." between thousands, "," before
+    // the cents. What does not read that way is refused, never guessed.
     void moneyFromText_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<std::optional<qint64>>("cents");
+        QTest::addColumn<QString>("error");
         const std::optional<qint64> none;
-        QTest::newRow("brazilian with symbol") << "R$ 1.234,56" << std::optional<qint64>(123456);
-        QTest::newRow("english") << "1,234.56" << std::optional<qint64>(123456);
-        QTest::newRow("comma decimal") << "12,5" << std::optional<qint64>(1250);
-        QTest::newRow("point decimal") << "12.5" << std::optional<qint64>(1250);
-        QTest::newRow("zero") << "0" << std::optional<qint64>(0);
-        QTest::newRow("lone point is decimal") << "1.234" << std::optional<qint64>(123);
-        QTest::newRow("half cent rounds away") << "0.125" << std::optional<qint64>(13);
-        QTest::newRow("two points") << "1.234.567" << none;
-        QTest::newRow("two commas") << "1,234,567" << none;
-        QTest::newRow("negative") << "-5" << none;
-        QTest::newRow("letters") << "abc" << none;
-        QTest::newRow("empty") << "" << none;
-        QTest::newRow("beyond 64 bits") << "999999999999999999999" << none;
+        const QString badForm = QStringLiteral("Write the amount as 1.234,56.");
+        const QString tooBig = QStringLiteral("The amount may be at most BRL 1.000.000.000,00.");
+        QTest::newRow("as the app writes it, with R$") << "R$ 1.234,56" << std::optional<qint64>(123456) << "";
+        QTest::newRow("with the code the field shows") << "BRL 1.234,56" << std::optional<qint64>(123456) << "";
+        QTest::newRow("thousands point, no cents") << "1.500" << std::optional<qint64>(150000) << "";
+        QTest::newRow("plain digits") << "1500" << std::optional<qint64>(150000) << "";
+        QTest::newRow("one decimal") << "12,5" << std::optional<qint64>(1250) << "";
+        QTest::newRow("millions") << "1.234.567" << std::optional<qint64>(123456700) << "";
+        QTest::newRow("zero") << "0" << std::optional<qint64>(0) << "";
+        QTest::newRow("exactly the bound") << "1.000.000.000,00" << std::optional<qint64>(100000000000) << "";
+        QTest::newRow("point as decimal mark") << "12.5" << none << badForm;
+        QTest::newRow("english grouping") << "1,234.56" << none << badForm;
+        QTest::newRow("words between") << "R$ 12 e 50" << none << badForm;
+        QTest::newRow("three decimals") << "0,125" << none << badForm;
+        QTest::newRow("short group") << "1.23" << none << badForm;
+        QTest::newRow("negative") << "-5" << none << badForm;
+        QTest::newRow("letters") << "abc" << none << badForm;
+        QTest::newRow("empty says nothing") << "" << none << "";
+        QTest::newRow("one cent past the bound") << "1.000.000.000,01" << none << tooBig;
+        QTest::newRow("beyond 64 bits") << "999999999999999999999" << none << tooBig;
     }
     void moneyFromText()
     {
         QFETCH(QString, typed);
         QFETCH(std::optional<qint64>, cents);
+        QFETCH(QString, error);
+        const BudgetRules::LeituraDeValor read = BudgetRules::lerValor(typed);
+        QCOMPARE(read.cents, cents);
+        QCOMPARE(read.erro, error);
         QCOMPARE(BudgetRules::emCentavos(typed), cents);
     }
 
-    void quantityAndPriceField()
+    void quantity_data()
     {
-        QCOMPARE(BudgetRules::quantidade(QStringLiteral(" 3 ")), 3);
-        QCOMPARE(BudgetRules::quantidade(QStringLiteral("-2")), -2); // the service refuses it
-        QCOMPARE(BudgetRules::quantidade(QStringLiteral("2.5")), 1);
-        QCOMPARE(BudgetRules::quantidade(QString()), 1);
-        QCOMPARE(BudgetRules::precoEditavel(123456), QStringLiteral("1234.56"));
-        QCOMPARE(BudgetRules::precoEditavel(5), QStringLiteral("0.05"));
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<int>>("quantity");
+        const std::optional<int> none;
+        QTest::newRow("padded") << " 3 " << std::optional<int>(3);
+        QTest::newRow("thousands point") << "1.000" << std::optional<int>(1000);
+        QTest::newRow("the bound") << "100.000" << std::optional<int>(100000);
+        QTest::newRow("past the bound") << "100.001" << none;
+        QTest::newRow("with a word") << "2 units" << none;
+        QTest::newRow("fraction") << "2,5" << none;
+        QTest::newRow("zero") << "0" << none;
+        QTest::newRow("negative") << "-2" << none;
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("beyond 32 bits") << "99999999999" << none;
+    }
+    void quantity()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<int>, quantity);
+        QCOMPARE(BudgetRules::quantidade(typed), quantity);
+    }
+
+    void priceFieldAndItemAmount()
+    {
+        // The price field starts with the price as the app writes it, so saving it
+        // unchanged reads back the same cents.
+        QCOMPARE(BudgetRules::precoEditavel(123456), QStringLiteral("1.234,56"));
+        QCOMPARE(BudgetRules::precoEditavel(5), QStringLiteral("0,05"));
+        QCOMPARE(BudgetRules::emCentavos(BudgetRules::precoEditavel(100000000000)), std::optional<qint64>(100000000000));
+        QCOMPARE(BudgetRules::valorDoItem(3, 1050), std::optional<qint64>(3150));
+        QCOMPARE(BudgetRules::valorDoItem(-3, 1050), std::optional<qint64>(-3150));
+        QCOMPARE(BudgetRules::valorDoItem(std::numeric_limits<qint64>::max() / 2, 3), std::nullopt);
+        QCOMPARE(BudgetRules::valorDoItem(std::numeric_limits<qint64>::min(), -1), std::nullopt);
     }
 
     void itemStatus_data()

@@ -332,6 +332,34 @@ private Q_SLOTS:
         QCOMPARE(areaReads("b-created"), 0);
     }
 
+    // A switch of user or role while the details stay open: the block appears (and
+    // loads once) for a user it now concerns, follows what the new role may open, and
+    // disappears for one it does not.
+    void followsARoleSwitchWhileOpen()
+    {
+        signIn("ueli.user", account("u-user", "USER", {}));
+        auto *w = open("b-created");
+        QVERIFY(!w->exibido());
+        QCoreApplication::processEvents();
+        QCOMPARE(areaReads("b-created"), 0);
+
+        me = User::fromJson(account("u-user", "USER", {"MARKETING"}));
+        Q_EMIT session->changed();
+        QVERIFY(w->exibido());
+        QTRY_VERIFY(!w->carregando());
+        QCOMPARE(areaReads("b-created"), 1);
+        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::business)), QStringLiteral("pending"));
+
+        me = User::fromJson(account("u-user", "ADMIN", {"MARKETING"}));
+        Q_EMIT session->changed();
+        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::business)), QStringLiteral("chevron"));
+
+        me = User::fromJson(account("u-user", "USER", {}));
+        Q_EMIT session->changed();
+        QVERIFY(!w->exibido());
+        QCOMPARE(areaReads("b-created"), 1);
+    }
+
     void aUserHoldingAnAreaSeesTheBlock()
     {
         signIn("ueli.user", account("u-user", "USER", {"MARKETING"}));

@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "models/room_booking.h"
 #include "services/areas/approval_areas.h"
+#include "platform/reduced_motion.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -238,6 +239,21 @@ QLabel *textLabel(QWidget *parent, int px, const QColor &colour, bool bold = fal
     return l;
 }
 
+// A room chip between unselected (0) and selected (1): border, tint and weight follow.
+QString chipStyle(double f, const QColor &border, const QColor &text)
+{
+    const QColor green = Cores::cor(kVerde);
+    auto mix = [f](const QColor &a, const QColor &b) {
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f), float(a.greenF() + (b.greenF() - a.greenF()) * f),
+                                float(a.blueF() + (b.blueF() - a.blueF()) * f),
+                                float(a.alphaF() + (b.alphaF() - a.alphaF()) * f));
+    };
+    return QStringLiteral("QPushButton { border: %1px solid %2; background: %3; color: %4; border-radius: 16px; "
+                          "padding: 6px 12px; font-weight: %5; }")
+        .arg(1.0 + 0.5 * f, 0, 'f', 2)
+        .arg(css(mix(border, green)), css(kVerde, 0.12 * f), css(text), f >= 0.5 ? QStringLiteral("600") : QStringLiteral("500"));
+}
+
 QString pillStyle(QRgb rgb)
 {
     return QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 1px 8px; "
@@ -308,10 +324,23 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     texts->addWidget(m_areaLabel);
     texts->addWidget(m_titleLabel);
     row->addLayout(texts, 1);
-    m_readyPill = new QLabel(header);
+    // "Ready" with its check, as a signed-off area shows everywhere.
+    m_readyPill = new QFrame(header);
     m_readyPill->setObjectName(QStringLiteral("areaReadyPill"));
-    m_readyPill->setStyleSheet(pillStyle(kVerde));
-    row->addWidget(m_readyPill);
+    m_readyPill->setStyleSheet(QStringLiteral("QFrame#areaReadyPill { background: %1; border: 1px solid %2; border-radius: 9px; }")
+                                   .arg(css(kVerde, 0.12), css(kVerde, 0.45)));
+    auto *pillRow = new QHBoxLayout(m_readyPill);
+    pillRow->setContentsMargins(6, 1, 8, 1);
+    pillRow->setSpacing(4);
+    pillRow->addWidget(Icon::label(QStringLiteral("check_circle"), 13, Cores::cor(kVerde), m_readyPill));
+    m_readyText = new QLabel(m_readyPill);
+    m_readyText->setObjectName(QStringLiteral("areaReadyPillText"));
+    m_readyText->setTextFormat(Qt::PlainText);
+    m_readyText->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; border: none; font-size: 11px; "
+                                              "font-weight: 600; }")
+                                   .arg(css(kVerde)));
+    pillRow->addWidget(m_readyText);
+    row->addWidget(m_readyPill, 0, Qt::AlignVCenter);
     m_close = new QPushButton(header);
     m_close->setObjectName(QStringLiteral("areaApprovalClose"));
     m_close->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 20, t.mudo, devicePixelRatioF())));
@@ -736,10 +765,35 @@ void AreaApprovalPanel::refresh()
             chip->setEnabled(!s.saving());
             chip->setIcon(QIcon(Icon::pixmap(on ? QStringLiteral("check_circle") : chip->property("icon").toString(), 16,
                                              on ? Cores::cor(kVerde) : t.mudo, devicePixelRatioF())));
-            chip->setStyleSheet(on ? QStringLiteral("QPushButton { border: 1.5px solid %1; background: %2; color: %3; border-radius: 16px; padding: 6px 12px; font-weight: 600; }")
-                                         .arg(css(kVerde), css(kVerde, 0.12), css(t.texto))
-                                   : QStringLiteral("QPushButton { border: 1px solid %1; background: transparent; color: %2; border-radius: 16px; padding: 6px 12px; font-weight: 500; }")
-                                         .arg(css(t.borda), css(t.texto)));
+            // A chip that changes state eases into it over 150 ms; the first drawing
+            // and a reduced-motion setting show the state at once.
+            const QVariant was = chip->property("shownOn");
+            chip->setProperty("shownOn", on);
+            auto *running = chip->findChild<QVariantAnimation *>(QStringLiteral("areaRoomChipChange"));
+            if (running)
+                running->stop();
+            const QColor border = t.borda, text = t.texto;
+            auto paint = [chip, border, text](double f) {
+                chip->setStyleSheet(chipStyle(f, border, text));
+            };
+            const bool reduced = ReducedMotion::instance() && ReducedMotion::instance()->enabled();
+            if (!was.isValid() || was.toBool() == on || reduced) {
+                if (running)
+                    running->deleteLater();
+                paint(on ? 1.0 : 0.0);
+                continue;
+            }
+            if (!running) {
+                running = new QVariantAnimation(chip);
+                running->setObjectName(QStringLiteral("areaRoomChipChange"));
+                running->setDuration(150);
+                running->setEasingCurve(QEasingCurve::OutCubic);
+            }
+            running->disconnect();
+            connect(running, &QVariantAnimation::valueChanged, chip, [paint](const QVariant &v) { paint(v.toDouble()); });
+            running->setStartValue(on ? 0.0 : 1.0);
+            running->setEndValue(on ? 1.0 : 0.0);
+            running->start();
         }
     }
     if (m_notes && m_notes->toPlainText() != c.notas()) {
@@ -790,7 +844,8 @@ void AreaApprovalPanel::retranslate()
     m_areaLabel->setText(rotuloDe(m_session->area()));
     m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight, std::max(120, m_titleLabel->width())));
     m_titleLabel->setToolTip(m_title);
-    m_readyPill->setText(L10n::tr(QStringLiteral("Ready")));
+    m_readyText->setText(L10n::tr(QStringLiteral("Ready")));
+    m_readyPill->setAccessibleName(m_readyText->text());
     m_readyPill->setVisible(m_session->statusReady());
     m_close->setToolTip(L10n::tr(QStringLiteral("Close")));
     m_close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
@@ -862,4 +917,7 @@ QCoro::Task<void> showAreaApprovalPanel(QWidget *context, AreaAprovacao area, QS
     };
     auto shown = showAdaptivePanel(context, builder, options);
     co_await std::move(shown);
+    // Closed (also by sign-out): the draft is written now, and a save still in flight
+    // can no longer clear it when its reply arrives.
+    session->encerrar();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -39,6 +40,7 @@ public:
     QPushButton *withdrawButton() const { return m_withdraw; }
     QPushButton *saveButton() const { return m_save; }
     QLabel *counter() const { return m_counter; }
+    QFrame *readyPill() const { return m_readyPill; }
     QLabel *missingNote() const { return m_missing; }
     QWidget *restoreNotice() const { return m_notice; }
     QPushButton *discardButton() const { return m_discard; }
@@ -73,7 +75,8 @@ private:
     QWidget *m_header = nullptr;
     QLabel *m_areaLabel = nullptr;
     QLabel *m_titleLabel = nullptr;
-    QLabel *m_readyPill = nullptr;
+    QFrame *m_readyPill = nullptr;
+    QLabel *m_readyText = nullptr;
     QPushButton *m_close = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;

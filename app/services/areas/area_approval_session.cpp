@@ -35,6 +35,14 @@ AreaApprovalSession::AreaApprovalSession(QString bookingId, AreaAprovacao area, 
 
 AreaApprovalSession::~AreaApprovalSession()
 {
+    encerrar();
+}
+
+void AreaApprovalSession::encerrar()
+{
+    if (m_encerrada)
+        return;
+    m_encerrada = true;
     // Drafts are written only here, never while typing.
     if (!m_serverSnapshot)
         return;
@@ -98,7 +106,7 @@ QCoro::Task<void> AreaApprovalSession::carregar()
     try {
         auto task = ApiService::instance().getAreaApprovals(m_bookingId);
         const QJsonArray records = co_await std::move(task);
-        if (!self)
+        if (!self || m_encerrada)
             co_return;
         QJsonObject record;
         const QString code = AreaAprovacaoX::codigo(area());
@@ -121,7 +129,7 @@ QCoro::Task<void> AreaApprovalSession::carregar()
         }
         Q_EMIT changed();
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || m_encerrada)
             co_return;
         m_error = mensagemDeErro(e);
         m_loading = false;
@@ -141,7 +149,7 @@ QCoro::Task<void> AreaApprovalSession::descartar()
 
 QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
 {
-    if (m_saving)
+    if (m_saving || m_encerrada)
         co_return false;
     const QPointer<AreaApprovalSession> self(this);
     m_saving = true;
@@ -153,7 +161,7 @@ QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
                                                               m_checklist.camposParaEnvio(),
                                                               m_checklist.notas().trimmed());
         co_await std::move(task);
-        if (!self)
+        if (!self || m_encerrada)
             co_return false;
         m_saving = false;
         if (status)
@@ -164,7 +172,7 @@ QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
         Q_EMIT changed();
         co_return true;
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || m_encerrada)
             co_return false;
         m_saving = false;
         m_saveError = mensagemDeErro(e);

@@ -23,6 +23,13 @@ public:
     AreaApprovalSession(QString bookingId, AreaAprovacao area, QString userId, QObject *parent = nullptr);
     ~AreaApprovalSession() override;
 
+    // The panel closed: unsaved work that differs from the service's record is kept as
+    // the draft now, and a reply still on its way changes nothing any more (a late
+    // save must not take away the draft written here). Runs once; the destructor runs
+    // it for a session that was never closed.
+    void encerrar();
+    bool encerrada() const { return m_encerrada; }
+
     // "area:" + user (or "anon") + ":" + booking + ":" + area code.
     static QString idDoRascunho(const QString &userId, const QString &bookingId, AreaAprovacao area);
 
@@ -86,4 +93,5 @@ private:
     std::optional<QString> m_requester;
     std::optional<QJsonObject> m_serverSnapshot;
     QString m_saveError;
+    bool m_encerrada = false;
 };

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -24,47 +25,92 @@ QString dinheiro(qint64 cents, const QString &currency)
     return (cents < 0 ? QStringLiteral("-") : QString()) + currency + u' ' + whole + u',' + fraction;
 }
 
-std::optional<qint64> emCentavos(const QString &text)
+namespace {
+
+// Digits alone, or groups of three after a first group of one to three, joined by ".".
+bool inteiroDoApp(const QString &s, QString *digits)
 {
-    QString s;
-    for (const QChar c : text.trimmed())
-        if (c.isDigit() && c.unicode() < 128)
-            s += c;
-        else if (c == u',' || c == u'.' || c == u'-')
-            s += c;
-    if (s.isEmpty())
-        return std::nullopt;
-    if (s.contains(u',') && s.contains(u'.')) {
-        if (s.lastIndexOf(u',') > s.lastIndexOf(u'.')) {
-            s.remove(u'.');
-            s.replace(u',', u'.');
-        } else {
-            s.remove(u',');
-        }
-    } else if (s.contains(u',')) {
-        s.replace(u',', u'.');
-    }
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    if (!ok || value < 0 || !std::isfinite(value))
-        return std::nullopt;
-    const double cents = std::round(value * 100.0);
-    // Above 2^63 the conversion would be undefined: such an amount is refused.
-    if (cents >= 9.2233720368547758e18)
-        return std::nullopt;
-    return qint64(cents);
+    static const QRegularExpression kForma(QStringLiteral("^(?:[0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)$"));
+    if (!kForma.match(s).hasMatch())
+        return false;
+    *digits = QString(s).remove(u'.');
+    while (digits->size() > 1 && digits->startsWith(u'0'))
+        digits->remove(0, 1);
+    return true;
 }
 
-int quantidade(const QString &text)
+QString textoDoMaximo()
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : 1;
+    return dinheiro(kMaxCentavos);
+}
+
+} // namespace
+
+LeituraDeValor lerValor(const QString &text)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return {};
+    // The code the field shows in front may be typed again; nothing else may.
+    static const QRegularExpression kCodigo(QStringLiteral("^(?:R\\$|[A-Z]{3})\\s*"));
+    s.remove(kCodigo);
+    const QString invalida =
+        L10n::trArgs(QStringLiteral("Write the amount as %s."), {QStringLiteral("1.234,56")});
+    const qsizetype comma = s.indexOf(u',');
+    const QString whole = comma < 0 ? s : s.left(comma);
+    const QString fraction = comma < 0 ? QString() : s.mid(comma + 1);
+    QString digits;
+    if (!inteiroDoApp(whole, &digits))
+        return {std::nullopt, invalida};
+    static const QRegularExpression kDecimais(QStringLiteral("^[0-9]{1,2}$"));
+    if (comma >= 0 && !kDecimais.match(fraction).hasMatch())
+        return {std::nullopt, invalida};
+    const QString tooBig = L10n::trArgs(QStringLiteral("The amount may be at most %s."), {textoDoMaximo()});
+    // Eleven digits of whole units already pass the bound; no conversion can overflow.
+    if (digits.size() > 11)
+        return {std::nullopt, tooBig};
+    qint64 cents = digits.toLongLong() * 100;
+    if (!fraction.isEmpty())
+        cents += fraction.size() == 1 ? fraction.toLongLong() * 10 : fraction.toLongLong();
+    if (cents > kMaxCentavos)
+        return {std::nullopt, tooBig};
+    return {cents, {}};
+}
+
+std::optional<qint64> emCentavos(const QString &text)
+{
+    return lerValor(text).cents;
+}
+
+std::optional<int> quantidade(const QString &text)
+{
+    QString digits;
+    if (!inteiroDoApp(text.trimmed(), &digits) || digits.size() > 9)
+        return std::nullopt;
+    const int n = digits.toInt();
+    if (n < 1 || n > kMaxQuantidade)
+        return std::nullopt;
+    return n;
+}
+
+QString erroDeQuantidade()
+{
+    return L10n::trArgs(QStringLiteral("Enter a whole number from 1 to %s."), {QStringLiteral("100.000")});
+}
+
+std::optional<qint64> valorDoItem(qint64 quantity, qint64 unitCents)
+{
+    qint64 out = 0;
+    if (__builtin_mul_overflow(quantity, unitCents, &out))
+        return std::nullopt;
+    return out;
 }
 
 QString precoEditavel(qint64 cents)
 {
-    return QString::number(double(cents) / 100.0, 'f', 2);
+    // The money text without its code: what the field's prefix already shows.
+    const QString full = dinheiro(cents, QString());
+    return full.startsWith(u'-') ? u'-' + full.mid(2) : full.mid(1);
 }
 
 QString rotuloStatus(const QString &status, bool hasPrice)

@@ -14,14 +14,35 @@ namespace BudgetRules {
 // and two digits; a leading "-" for negative amounts.
 QString dinheiro(qint64 cents, const QString &currency = QStringLiteral("BRL"));
 
-// Cents from what a person typed ("R$ 1.234,56", "1,234.56", "12,5"); nothing for a
-// text that is no amount, is negative, or does not fit 64 bits.
+// The largest unit price and quantity a budget item may carry. Both sides hold the
+// same bounds, so quantity × price and the sum of a whole list stay far inside 64 bits.
+inline constexpr qint64 kMaxCentavos = 100'000'000'000; // BRL 1.000.000.000,00
+inline constexpr int kMaxQuantidade = 100'000;
+
+// An amount read from a field, written the way the app writes money: "." between
+// thousands, "," before at most two decimals ("1.234,56", "1500", "12,5"), with an
+// optional currency code or "R$" in front. `cents` is empty when the text is no such
+// amount, and `erro` then says why in the user's language (empty for a blank text).
+struct LeituraDeValor
+{
+    std::optional<qint64> cents;
+    QString erro;
+};
+LeituraDeValor lerValor(const QString &text);
+// The cents of `lerValor`, or nothing.
 std::optional<qint64> emCentavos(const QString &text);
 
-// A whole number with an optional sign; 1 for anything else.
-int quantidade(const QString &text);
+// A whole number from 1 to kMaxQuantidade, thousands grouped with "." or not; nothing
+// for anything else ("2 units", "2,5", "0").
+std::optional<int> quantidade(const QString &text);
+// Why a quantity was refused, translated.
+QString erroDeQuantidade();
 
-// The unit price in a price field: cents / 100 with a point and two decimals.
+// quantity × unit price, or nothing when it would not fit 64 bits.
+std::optional<qint64> valorDoItem(qint64 quantity, qint64 unitCents);
+
+// The unit price in a price field, written as the app writes money without its code:
+// "1.234,56".
 QString precoEditavel(qint64 cents);
 
 // Label and colour of an item's status; an estimate from the declaring team is not

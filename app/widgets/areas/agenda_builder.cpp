@@ -18,7 +18,8 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
+#include <QCalendarWidget>
+#include <QLocale>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -337,6 +338,142 @@ QWidget *AgendaBuilder::acoes()
     return box;
 }
 
+namespace {
+
+// The values the block dialog works on: what it shows is what "Save" sends. They live
+// outside the dialog's widgets so a rebuild of the dialog (a language change) keeps them.
+struct BlocoEmEdicao
+{
+    QString title;
+    QString day;
+    QString start;
+    QString end;
+    std::optional<QString> room;
+};
+
+// A small panel with the toolkit's calendar; the picked day, or nothing on "Cancel".
+QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, QDate min, QDate max)
+{
+    AdaptivePanelOptions o;
+    o.desktopMaxWidth = 380;
+    const QVariant result = co_await showAdaptivePanel(context, [initial, min, max]() -> QWidget * {
+        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Day")), L10n::tr(QStringLiteral("OK")),
+                                    QStringLiteral("agendaDayPicker"));
+        auto *calendar = new QCalendarWidget;
+        calendar->setObjectName(QStringLiteral("agendaDayCalendar"));
+        calendar->setAccessibleName(L10n::tr(QStringLiteral("Day")));
+        calendar->setLocale(QLocale(L10n::intlLocale()));
+        calendar->setDateRange(min, max);
+        calendar->setSelectedDate(initial);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        f.body->addWidget(calendar);
+        QWidget *root = f.root;
+        QObject::connect(f.confirmar, &QPushButton::clicked, root,
+                         [root, calendar] { AdaptivePanel::close(root, QVariant(calendar->selectedDate())); });
+        QObject::connect(calendar, &QCalendarWidget::activated, root,
+                         [root](QDate d) { AdaptivePanel::close(root, QVariant(d)); });
+        return root;
+    }, o);
+    if (!result.canConvert<QDate>() || !result.toDate().isValid())
+        co_return std::nullopt;
+    co_return result.toDate();
+}
+
+// A small panel with the toolkit's time field; the picked time, or nothing on "Cancel".
+QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial, QString title)
+{
+    AdaptivePanelOptions o;
+    o.desktopMaxWidth = 320;
+    const QVariant result = co_await showAdaptivePanel(context, [initial, title]() -> QWidget * {
+        auto f = AreaUi::formulario(title, L10n::tr(QStringLiteral("OK")), QStringLiteral("agendaTimePicker"));
+        auto *edit = new QTimeEdit(initial);
+        edit->setObjectName(QStringLiteral("agendaTimeEdit"));
+        edit->setAccessibleName(title);
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit->setMinimumHeight(40);
+        f.body->addWidget(edit);
+        QWidget *root = f.root;
+        QObject::connect(f.confirmar, &QPushButton::clicked, root,
+                         [root, edit] { AdaptivePanel::close(root, QVariant(edit->time())); });
+        return root;
+    }, o);
+    if (!result.canConvert<QTime>() || !result.toTime().isValid())
+        co_return std::nullopt;
+    co_return result.toTime();
+}
+
+AgendaBuilder::DayAsker &dayAsker()
+{
+    static AgendaBuilder::DayAsker asker = &perguntarDia;
+    return asker;
+}
+
+AgendaBuilder::TimeAsker &timeAsker()
+{
+    static AgendaBuilder::TimeAsker asker = &perguntarHora;
+    return asker;
+}
+
+// The day field: the working day's heading; a picked day becomes "yyyy-MM-dd".
+QCoro::Task<void> escolherDia(QPointer<QPushButton> field, std::shared_ptr<BlocoEmEdicao> work)
+{
+    QDate initial = QDate::fromString(work->day, Qt::ISODate);
+    if (!initial.isValid())
+        initial = QDate::currentDate();
+    const QDate min(initial.year() - 1, 1, 1), max(initial.year() + 2, 1, 1);
+    auto ask = dayAsker()(field.data(), initial, min, max);
+    const std::optional<QDate> picked = co_await std::move(ask);
+    if (!picked)
+        co_return;
+    work->day = AgendaRules::paraIso(*picked);
+    if (field) {
+        field->setText(AgendaRules::rotuloDia(work->day));
+        field->setAccessibleDescription(field->text());
+    }
+}
+
+// A time field: the working text as it is; a picked time becomes a time text.
+QCoro::Task<void> escolherHora(QPointer<QPushButton> field, std::shared_ptr<BlocoEmEdicao> work, bool inicio,
+                               QString title)
+{
+    QString &text = inicio ? work->start : work->end;
+    auto ask = timeAsker()(field.data(), AgendaRules::horaDe(text), title);
+    const std::optional<QTime> picked = co_await std::move(ask);
+    if (!picked)
+        co_return;
+    (inicio ? work->start : work->end) = AgendaRules::textoDaHora(*picked);
+    if (field) {
+        field->setText(inicio ? work->start : work->end);
+        field->setAccessibleDescription(field->text());
+    }
+}
+
+QPushButton *campoDeEscolha(const QString &text, const QString &label, const QString &objectName, const QString &icon,
+                            const AreaUi::Tons &t)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(objectName);
+    b->setAccessibleName(label);
+    // The name says which field; the value is read out with it.
+    b->setAccessibleDescription(text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(36);
+    b->setIcon(QIcon(Icon::pixmap(icon, 18, t.suave, 2.0)));
+    b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;color:%1;border:1px solid %2;border-radius:8px;"
+                                    "padding:6px 10px;background:transparent;font-size:13px;}"
+                                    "QPushButton:focus{border-color:%3;}")
+                         .arg(t.texto.name(), t.borda.name(), Cores::cor(Cores::kEsmeralda).name()));
+    return b;
+}
+
+} // namespace
+
+void AgendaBuilder::setPickers(DayAsker day, TimeAsker time)
+{
+    dayAsker() = day ? std::move(day) : DayAsker(&perguntarDia);
+    timeAsker() = time ? std::move(time) : TimeAsker(&perguntarHora);
+}
+
 void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
 {
     const QJsonObject e = existente.value_or(QJsonObject());
@@ -344,11 +481,12 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         const QJsonValue v = e.value(QLatin1String(key));
         return v.isUndefined() || v.isNull() ? fallback : textOf(v);
     };
-    const QString title = textOr("title", {});
-    const QString start = textOr("startTime", QStringLiteral("09:00"));
-    const QString end = textOr("endTime", QStringLiteral("10:00"));
-    const QString day = textOr("date", AgendaRules::diaPadrao(_blocks, QDate::currentDate()));
-    const std::optional<QString> room = AgendaRules::salaDe(e.value(QStringLiteral("room")));
+    auto work = std::make_shared<BlocoEmEdicao>();
+    work->title = textOr("title", {});
+    work->start = textOr("startTime", QStringLiteral("09:00"));
+    work->end = textOr("endTime", QStringLiteral("10:00"));
+    work->day = textOr("date", AgendaRules::diaPadrao(_blocks, QDate::currentDate()));
+    work->room = AgendaRules::salaDe(e.value(QStringLiteral("room")));
     QPointer<AgendaBuilder> self(this);
     AdaptivePanel::open(this, [=]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(existente ? QStringLiteral("Edit block") : QStringLiteral("Add block")),
@@ -356,56 +494,39 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         const AreaUi::Tons t = AreaUi::tons(nullptr);
         auto label = [&](const QString &text) { f.body->addWidget(AreaUi::rotulo(text, t.suave, 12, 600)); };
         label(L10n::tr(QStringLiteral("What happens here?")));
-        auto *titleEdit = new QLineEdit(title);
+        auto *titleEdit = new QLineEdit(work->title);
         titleEdit->setObjectName(QStringLiteral("agendaTitle"));
         titleEdit->setAccessibleName(L10n::tr(QStringLiteral("What happens here?")));
         titleEdit->setMaxLength(160);
         titleEdit->setMinimumHeight(36);
+        QObject::connect(titleEdit, &QLineEdit::textChanged, titleEdit, [work](const QString &v) { work->title = v; });
         f.body->addWidget(titleEdit);
 
+        // The fields show what "Save" sends: the day's heading (or its text when it is
+        // no date) and the times as they are. Only a picker changes them.
         label(L10n::tr(QStringLiteral("Day")));
-        QDate initial = QDate::fromString(day, Qt::ISODate);
-        const bool dayParses = initial.isValid();
-        if (!dayParses)
-            initial = QDate::currentDate();
-        auto *dayEdit = new QDateEdit(initial);
-        dayEdit->setObjectName(QStringLiteral("agendaDayField"));
-        dayEdit->setAccessibleName(L10n::tr(QStringLiteral("Day")));
-        dayEdit->setCalendarPopup(true);
-        dayEdit->setDateRange(QDate(initial.year() - 1, 1, 1), QDate(initial.year() + 2, 1, 1));
-        dayEdit->setDisplayFormat(QStringLiteral("dddd, MMM d yyyy"));
-        dayEdit->setMinimumHeight(36);
-        f.body->addWidget(dayEdit);
-        // A day that does not parse is kept as typed until the picker changes it.
-        auto *dayText = new QString(day);
-        QObject::connect(dayEdit, &QDateEdit::dateChanged, dayEdit,
-                         [dayText](QDate d) { *dayText = AgendaRules::paraIso(d); });
-        QObject::connect(dayEdit, &QObject::destroyed, [dayText] { delete dayText; });
+        auto *dayField = campoDeEscolha(AgendaRules::rotuloDia(work->day), L10n::tr(QStringLiteral("Day")),
+                                        QStringLiteral("agendaDayField"), QStringLiteral("event"), t);
+        QObject::connect(dayField, &QPushButton::clicked, dayField, [dayField, work] {
+            AppStart::runDetached(escolherDia(QPointer<QPushButton>(dayField), work));
+        });
+        f.body->addWidget(dayField);
 
         auto *times = new QHBoxLayout;
-        auto timeField = [&](const QString &name, const QString &text, const QString &objectName) {
+        auto timeField = [&](const QString &name, bool inicio, const QString &objectName) {
             auto *col = new QVBoxLayout;
             col->addWidget(AreaUi::rotulo(name, t.suave, 12, 600));
-            auto *edit = new QTimeEdit(AgendaRules::horaDe(text));
-            edit->setObjectName(objectName);
-            edit->setAccessibleName(name);
-            edit->setDisplayFormat(QStringLiteral("HH:mm"));
-            edit->setMinimumHeight(36);
-            col->addWidget(edit);
+            auto *field = campoDeEscolha(inicio ? work->start : work->end, name, objectName,
+                                         QStringLiteral("schedule"), t);
+            QObject::connect(field, &QPushButton::clicked, field, [field, work, inicio, name] {
+                AppStart::runDetached(escolherHora(QPointer<QPushButton>(field), work, inicio, name));
+            });
+            col->addWidget(field);
             times->addLayout(col);
-            return edit;
         };
-        auto *startEdit = timeField(L10n::tr(QStringLiteral("Starts")), start, QStringLiteral("agendaStart"));
-        auto *endEdit = timeField(L10n::tr(QStringLiteral("Ends")), end, QStringLiteral("agendaEnd"));
+        timeField(L10n::tr(QStringLiteral("Starts")), true, QStringLiteral("agendaStart"));
+        timeField(L10n::tr(QStringLiteral("Ends")), false, QStringLiteral("agendaEnd"));
         f.body->addLayout(times);
-        // The times go out as shown until a picker changes them.
-        auto *startText = new QString(start), *endText = new QString(end);
-        QObject::connect(startEdit, &QTimeEdit::timeChanged, startEdit,
-                         [startText](QTime v) { *startText = AgendaRules::textoDaHora(v); });
-        QObject::connect(endEdit, &QTimeEdit::timeChanged, endEdit,
-                         [endText](QTime v) { *endText = AgendaRules::textoDaHora(v); });
-        QObject::connect(startEdit, &QObject::destroyed, [startText] { delete startText; });
-        QObject::connect(endEdit, &QObject::destroyed, [endText] { delete endText; });
 
         label(L10n::tr(QStringLiteral("Room")));
         auto *chips = new QHBoxLayout;
@@ -420,7 +541,7 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
             chip->setObjectName(QStringLiteral("agendaRoom_") + (names[i].isEmpty() ? QStringLiteral("none") : names[i]));
             chip->setAccessibleName(text);
             chip->setCheckable(true);
-            chip->setChecked(names[i] == room.value_or(QString()));
+            chip->setChecked(names[i] == work->room.value_or(QString()));
             chip->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:14px;padding:5px 10px;"
                                                "background:transparent;font-size:12px;}"
                                                "QPushButton:checked{color:white;background:%3;border-color:%3;}")
@@ -428,18 +549,18 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
             group->addButton(chip, int(i));
             chips->addWidget(chip);
         }
+        QObject::connect(group, &QButtonGroup::idClicked, group, [work, names](int id) {
+            work->room = id > 0 ? std::optional<QString>(names[id]) : std::nullopt;
+        });
         chips->addStretch();
         f.body->addLayout(chips);
 
         QWidget *root = f.root;
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
-            const int chosen = group->checkedId();
-            const std::optional<QString> r =
-                chosen > 0 ? std::optional<QString>(names[chosen]) : std::nullopt;
-            const QString tt = titleEdit->text(), d = *dayText, s = *startText, en = *endText;
+            const BlocoEmEdicao v = *work;
             AdaptivePanel::close(root);
             if (self)
-                self->salvarBloco(existente, tt, d, s, en, r);
+                self->salvarBloco(existente, v.title, v.day, v.start, v.end, v.room);
         });
         return root;
     });

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
@@ -35,6 +37,14 @@ public:
     void compartilhar();
 
     static void openPanel(QWidget *context, const QString &bookingId, bool podeEditar);
+
+    // The date and time pickers the block dialog opens; tests put their own in place
+    // (empty: the toolkit's own again). The day picker gets the initial day and the
+    // range it offers.
+    using DayAsker = std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate min,
+                                                                      QDate max)>;
+    using TimeAsker = std::function<QCoro::Task<std::optional<QTime>>(QWidget *context, QTime initial, QString title)>;
+    static void setPickers(DayAsker day, TimeAsker time);
 
 Q_SIGNALS:
     void changed();

@@ -324,7 +324,8 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool primeira, QWid
                         titleLine);
     title->setText(titulo);
     titleRow->addWidget(title);
-    auto *pill = AreaUi::selo(L10n::tr(Jornada::seloDe(estado)), cor, {}, titleLine);
+    // One area's state, not the queue's counter of signed bookings: a text of its own.
+    auto *pill = AreaUi::selo(L10n::trIn(QStringLiteral("journey"), Jornada::seloDe(estado)), cor, {}, titleLine);
     for (auto *l : pill->findChildren<QLabel *>())
         l->setWordWrap(false);
     titleRow->addWidget(pill);

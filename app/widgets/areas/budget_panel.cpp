@@ -3,8 +3,10 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "services/api_service.h"
+#include "services/areas/approval_areas.h"
 #include "services/areas/budget_rules.h"
 #include "utils/error_message.h"
+#include "widgets/areas/area_style.h"
 #include "widgets/areas/area_ui.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -19,6 +21,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 using BudgetRules::dinheiro;
@@ -26,15 +30,12 @@ using BudgetRules::inteiro;
 
 namespace {
 
+// The declaring area's own mark, the same wherever an area is drawn; none for a code
+// that names no area.
 QString areaIcon(const QString &code)
 {
-    if (code == u"BUSINESS")
-        return QStringLiteral("business_center");
-    if (code == u"MARKETING")
-        return QStringLiteral("campaign");
-    if (code == u"TECH_DESIGN")
-        return QStringLiteral("design_services");
-    return {};
+    const auto area = AreaAprovacaoX::doApi(code);
+    return area ? QString::fromLatin1(infoDe(*area).icon) : QString();
 }
 
 std::optional<qint64> unitCents(const QJsonObject &item)
@@ -70,7 +71,85 @@ QLineEdit *campo(QVBoxLayout *body, const QString &label, const QString &objectN
         edit->setMaxLength(maxLength);
     edit->setMinimumHeight(36);
     body->addWidget(edit);
+    // Where the field says what is wrong with it; hidden while nothing is.
+    auto *error = AreaUi::rotulo(QString(), AreaStyle::corDeErro(AreaStyle::escuro(nullptr)), 12, 500);
+    error->setObjectName(objectName + QStringLiteral("Error"));
+    error->setVisible(false);
+    body->addWidget(error);
+    edit->setProperty("errorLabel", QVariant::fromValue<QObject *>(error));
     return edit;
+}
+
+// Marks the field and says why (`message` empty: clears the mark). Returns whether the
+// field is fine.
+bool marcar(QLineEdit *edit, const QString &message)
+{
+    auto *error = qobject_cast<QLabel *>(edit->property("errorLabel").value<QObject *>());
+    const bool bad = !message.isEmpty();
+    if (error) {
+        error->setText(message);
+        error->setVisible(bad);
+    }
+    edit->setProperty("invalid", bad);
+    edit->setAccessibleDescription(message);
+    // Only the border changes; the theme's padding and corners stay.
+    edit->setStyleSheet(bad ? QStringLiteral("QLineEdit{border:2px solid %1;}")
+                                  .arg(AreaStyle::corDeErro(AreaStyle::escuro(edit)).name())
+                            : QString());
+    if (bad)
+        edit->setFocus(Qt::OtherFocusReason);
+    return !bad;
+}
+
+// A fixed text in front of what is typed (the currency code): part of the field, not
+// a hint, so it stays while the user types.
+void prefixar(QLineEdit *edit, const QString &text)
+{
+    auto *prefix = new QLabel(text, edit);
+    prefix->setObjectName(edit->objectName() + QStringLiteral("Prefix"));
+    prefix->setTextFormat(Qt::PlainText);
+    prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    prefix->setForegroundRole(QPalette::PlaceholderText);
+    // The prefix stands where the text would start (inside the style's padding) and
+    // the text moves right by its width; both follow the field's size and style.
+    class Follow : public QObject
+    {
+    public:
+        Follow(QLabel *l, QObject *parent) : QObject(parent), m_label(l) {}
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            switch (e->type()) {
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::StyleChange:
+            case QEvent::FontChange:
+                place(static_cast<QLineEdit *>(o));
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        void place(QLineEdit *edit)
+        {
+            QStyleOptionFrame opt;
+            opt.initFrom(edit);
+            opt.rect = edit->rect();
+            opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+            opt.midLineWidth = 0;
+            opt.state |= QStyle::State_Sunken;
+            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+            const int width = edit->fontMetrics().horizontalAdvance(m_label->text());
+            if (edit->textMargins().left() != width)
+                edit->setTextMargins(width, 0, 0, 0);
+            m_label->setFont(edit->font());
+            m_label->setGeometry(contents.left() + 2, 0, width, edit->height());
+        }
+        QLabel *m_label;
+    };
+    auto *follow = new Follow(prefix, edit);
+    edit->installEventFilter(follow);
+    follow->place(edit);
 }
 
 } // namespace
@@ -264,8 +343,10 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
         desc->setFont(f);
     }
     first->addWidget(desc, 1);
-    auto *amount = unit ? AreaUi::rotulo(dinheiro(quantity * *unit, currency), t.texto, 14, 700, frame)
-                        : AreaUi::rotulo(QStringLiteral("—"), t.mudo, 14, 400, frame);
+    // A record past what 64 bits hold shows no amount rather than a wrapped one.
+    const std::optional<qint64> value = unit ? BudgetRules::valorDoItem(quantity, *unit) : std::nullopt;
+    auto *amount = value ? AreaUi::rotulo(dinheiro(*value, currency), t.texto, 14, 700, frame)
+                         : AreaUi::rotulo(QStringLiteral("—"), t.mudo, 14, 400, frame);
     amount->setObjectName(QStringLiteral("budgetItemAmount"));
     amount->setWordWrap(false);
     first->addWidget(amount);
@@ -437,7 +518,8 @@ void BudgetPanel::abrirNovoItem()
         quantity->setText(QStringLiteral("1"));
         quantity->setInputMethodHints(Qt::ImhDigitsOnly);
         auto *estimate = campo(f.body, L10n::tr(QStringLiteral("Estimated unit cost (optional)")),
-                               QStringLiteral("budgetEstimate"), 0, QStringLiteral("BRL "));
+                               QStringLiteral("budgetEstimate"), 0);
+        prefixar(estimate, QStringLiteral("BRL "));
         estimate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Marketing confirms the final price.")), t.mudo, 11));
         auto *needs = new QCheckBox(L10n::tr(QStringLiteral("Needs an external partner")));
@@ -458,6 +540,15 @@ void BudgetPanel::abrirNovoItem()
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
             const QString d = description->text(), q = quantity->text(), e = estimate->text(), p = partner->text();
             const bool n = needs->isChecked();
+            // A quantity or an estimate that does not read is never guessed: the dialog
+            // stays open with the field marked.
+            if (d.trimmed().size() >= 2) {
+                const bool estimateOk = marcar(estimate, BudgetRules::lerValor(e).erro);
+                const bool quantityOk =
+                    marcar(quantity, BudgetRules::quantidade(q) ? QString() : BudgetRules::erroDeQuantidade());
+                if (!quantityOk || !estimateOk)
+                    return;
+            }
             AdaptivePanel::close(root);
             if (self)
                 self->adicionar(d, q, e, n, p);
@@ -472,10 +563,14 @@ void BudgetPanel::adicionar(const QString &description, const QString &quantityT
     const QString d = description.trimmed();
     if (d.size() < 2)
         return;
-    const int quantity = BudgetRules::quantidade(quantityText);
+    const std::optional<int> read = BudgetRules::quantidade(quantityText);
+    const BudgetRules::LeituraDeValor estimate = BudgetRules::lerValor(estimateText);
+    if (!read || !estimate.erro.isEmpty())
+        return;
+    const int quantity = *read;
     const QString partner = partnerText.trimmed();
     const std::optional<QString> partnerName = partner.isEmpty() ? std::nullopt : std::optional<QString>(partner);
-    const std::optional<qint64> cents = BudgetRules::emCentavos(estimateText);
+    const std::optional<qint64> cents = estimate.cents;
     const QString booking = _bookingId, area = _area;
     acao([=] {
         return ApiService::instance().addBudgetItem(booking, area, d, quantity, needsPartner, partnerName, cents);
@@ -490,8 +585,8 @@ void BudgetPanel::abrirCotacao(const QJsonObject &item)
                                     QStringLiteral("budgetPriceDialog"));
         const AreaUi::Tons t = AreaUi::tons(nullptr);
         f.body->addWidget(AreaUi::rotulo(item.value(QStringLiteral("description")).toString(), t.texto, 14, 700));
-        auto *price = campo(f.body, L10n::tr(QStringLiteral("Unit price")), QStringLiteral("budgetUnitPrice"), 0,
-                            currencyOf(item) + u' ');
+        auto *price = campo(f.body, L10n::tr(QStringLiteral("Unit price")), QStringLiteral("budgetUnitPrice"), 0);
+        prefixar(price, currencyOf(item) + u' ');
         price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         if (const auto unit = unitCents(item))
             price->setText(BudgetRules::precoEditavel(*unit));
@@ -501,6 +596,11 @@ void BudgetPanel::abrirCotacao(const QJsonObject &item)
         QWidget *root = f.root;
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
             const QString p = price->text(), s = supplier->text();
+            const BudgetRules::LeituraDeValor read = BudgetRules::lerValor(p);
+            if (!read.cents) {
+                marcar(price, read.erro.isEmpty() ? L10n::tr(QStringLiteral("Enter a valid price.")) : read.erro);
+                return;
+            }
             AdaptivePanel::close(root);
             if (self)
                 self->cotar(item, p, s);

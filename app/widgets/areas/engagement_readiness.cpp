@@ -9,6 +9,7 @@
 #include "services/areas/readiness_rules.h"
 #include "services/areas/ui/area_hooks.h"
 #include "services/navigation_service.h"
+#include "services/router/session_source.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "widgets/areas/area_style.h"
@@ -99,10 +100,42 @@ EngagementReadiness::EngagementReadiness(QString bookingId, std::optional<QStrin
     // Drawn on the next turn, once the window has taken the new theme.
     connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this,
             [this] { QTimer::singleShot(0, this, &EngagementReadiness::render); });
+    seguirSessao();
+    // A block that shows nothing asks the service nothing either, until a switch of
+    // user or role makes it concern the one signed in.
+    aoMudarSessao();
+}
+
+void EngagementReadiness::seguirSessao()
+{
+    RootNavigator *nav = rootNavigatorOf(this);
+    if (!nav)
+        nav = dynamic_cast<RootNavigator *>(NavigationService::instance().context());
+    QObject *source = nav ? nav->session() : nullptr;
+    if (source == m_sessao)
+        return;
+    if (m_sessao)
+        disconnect(m_sessao, nullptr, this, nullptr);
+    m_sessao = source;
+    if (source)
+        connect(nav->session(), &SessionSource::changed, this, &EngagementReadiness::aoMudarSessao);
+}
+
+void EngagementReadiness::aoMudarSessao()
+{
     render();
-    // A block that shows nothing asks the service nothing either.
-    if (exibido())
+    if (exibido() && !m_pediu) {
+        m_pediu = true;
         _carregar();
+    }
+}
+
+bool EngagementReadiness::event(QEvent *e)
+{
+    // Moved into another window: follow that window's session from now on.
+    if (e->type() == QEvent::ParentChange)
+        seguirSessao();
+    return QFrame::event(e);
 }
 
 std::optional<User> EngagementReadiness::usuario()

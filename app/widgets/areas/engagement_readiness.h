@@ -53,12 +53,18 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // Gives the focus back to the area's card once its panel has closed.
     static QCoro::Task<void> focarAoFechar(QCoro::Task<void> panel, QPointer<EngagementReadiness> block,
                                            AreaAprovacao area);
     std::optional<User> usuario();
+    // Follows the session of the window the block sits in: a role or user switch while
+    // the details stay open redraws the cards and, once the block concerns the user,
+    // loads them.
+    void seguirSessao();
+    void aoMudarSessao();
     void render();
     QWidget *buildChips(QWidget *parent, const QColor &text, const QColor &muted, const QColor &border);
     QAbstractButton *buildCard(AreaAprovacao area, const std::optional<User> &user, QWidget *parent);
@@ -68,6 +74,8 @@ private:
     QString m_titulo;
     QJsonArray _registros;
     bool _carregando = true;
+    bool m_pediu = false;
+    QPointer<QObject> m_sessao;
     QFrame *m_box = nullptr;
     QVBoxLayout *m_column = nullptr;
 };
