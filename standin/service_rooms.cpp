@@ -217,15 +217,22 @@ HttpResponse availability(ServiceState &s, const QString &date)
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("availability"), out}});
 }
 
-// Kiosk devices and support staff take no bookings of any kind, rooms included.
-bool mayBook(const Caller &c)
+// Support staff take no bookings of any kind. The lobby kiosk books rooms only for
+// walk-ins: today, never a later day.
+bool mayBook(const ServiceState &s, const Caller &c, const QJsonObject &body)
 {
-    return c.role() != u"KIOSK" && c.role() != u"SUPPORT";
+    if (c.role() == u"SUPPORT")
+        return false;
+    if (c.role() == u"KIOSK") {
+        const QDate day = QDate::fromString(str(body, "date").left(10), QStringLiteral("yyyy-MM-dd"));
+        return day.isValid() && day == s.now().toLocalTime().date();
+    }
+    return true;
 }
 
 HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
 {
-    if (!mayBook(c))
+    if (!mayBook(s, c, body))
         return errorReply(403, QStringLiteral("This account cannot book rooms"));
     const QString room = str(body, "room");
     if (!kCapacity.contains(room))

@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("user") << "ueli.user" << 201;
         QTest::newRow("manager") << "marco.manager" << 201;
         QTest::newRow("support") << "sofia.support" << 403;
-        QTest::newRow("kiosk") << "kiosk.lobby" << 403;
+        QTest::newRow("kiosk, another day") << "kiosk.lobby" << 403;
     }
     void onlyBookingRolesBookRooms()
     {
