@@ -144,23 +144,11 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     mcol->addStretch();
     m_body->addWidget(m_emptyPage);
 
-    m_errorPage = new QWidget;
-    auto *ecol = new QVBoxLayout(m_errorPage);
-    ecol->addStretch();
-    ecol->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xFFEF4444), m_errorPage), 0,
-                    Qt::AlignHCenter);
-    m_errorText = plain({}, QStringLiteral("color: #EF4444; font-size: 14px;"), m_errorPage);
-    m_errorText->setObjectName(QStringLiteral("auditError"));
-    m_errorText->setAccessibleDescription(QStringLiteral("alert"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignHCenter);
-    ecol->addWidget(m_errorText);
-    m_retry = new QPushButton(m_errorPage);
-    m_retry->setObjectName(QStringLiteral("auditRetry"));
-    m_retry->setCursor(Qt::PointingHandCursor);
+    const AdminLook::ErrorPage failed = AdminLook::errorPage(QStringLiteral("audit"));
+    m_errorPage = failed.page;
+    m_errorText = failed.text;
+    m_retry = failed.retry;
     connect(m_retry, &QPushButton::clicked, this, [this] { reloadLater(); });
-    ecol->addWidget(m_retry, 0, Qt::AlignHCenter);
-    ecol->addStretch();
     m_body->addWidget(m_errorPage);
 
     m_listPage = new QScrollArea;

@@ -111,23 +111,11 @@ UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(pare
     lcol->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(m_loadingPage);
 
-    m_errorPage = new QWidget;
-    auto *ecol = new QVBoxLayout(m_errorPage);
-    ecol->addStretch();
-    ecol->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xFFEF4444), m_errorPage), 0,
-                    Qt::AlignHCenter);
-    m_errorText = plain({}, QStringLiteral("color: #EF4444; font-size: 14px;"), m_errorPage);
-    m_errorText->setObjectName(QStringLiteral("usersError"));
-    m_errorText->setAccessibleDescription(QStringLiteral("alert"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignHCenter);
-    ecol->addWidget(m_errorText);
-    m_retry = new QPushButton(m_errorPage);
-    m_retry->setObjectName(QStringLiteral("usersRetry"));
-    m_retry->setCursor(Qt::PointingHandCursor);
+    const AdminLook::ErrorPage failed = AdminLook::errorPage(QStringLiteral("users"));
+    m_errorPage = failed.page;
+    m_errorText = failed.text;
+    m_retry = failed.retry;
     connect(m_retry, &QPushButton::clicked, this, [this] { reloadLater(); });
-    ecol->addWidget(m_retry, 0, Qt::AlignHCenter);
-    ecol->addStretch();
     m_body->addWidget(m_errorPage);
 
     m_emptyPage = new QWidget;

@@ -75,30 +75,10 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
     connect(_refresh, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
 
     // A first load that failed has nothing to keep: the failure fills the screen.
-    auto *e = new QVBoxLayout(errorPage());
-    e->addStretch(1);
-    auto *errorIcon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), errorPage());
-    errorIcon->setAlignment(Qt::AlignCenter);
-    e->addWidget(errorIcon);
-    _errorTitle = new QLabel(errorPage());
-    _errorTitle->setObjectName(QStringLiteral("errorTitle"));
-    _errorTitle->setAlignment(Qt::AlignCenter);
-    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
-    e->addWidget(_errorTitle);
-    _errorText = new QLabel(errorPage());
-    _errorText->setObjectName(QStringLiteral("errorText"));
-    _errorText->setTextFormat(Qt::PlainText);
-    _errorText->setAlignment(Qt::AlignCenter);
-    _errorText->setWordWrap(true);
-    _errorText->setAccessibleDescription(QStringLiteral("alert"));
-    _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
-    e->addWidget(_errorText);
-    _retry = new QPushButton(errorPage());
-    _retry->setObjectName(QStringLiteral("retryButton"));
-    _retry->setCursor(Qt::PointingHandCursor);
-    e->addSpacing(8);
-    e->addWidget(_retry, 0, Qt::AlignCenter);
-    e->addStretch(1);
+    const ErrorParts failed = fillErrorPage();
+    _errorTitle = failed.title;
+    _errorText = failed.text;
+    _retry = failed.retry;
     connect(_retry, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
     retranslateTexts();
 

@@ -3,13 +3,17 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "services/realtime_service.h"
 #include "services/router/route_match.h"
 #include "services/shell/ui/drawer_service.h"
 #include "widgets/bookings/booking_section.h"
+#include "widgets/common/icon.h"
 #include "widgets/common/overlay_dialogs.h"
 
 #include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QTimer>
@@ -181,4 +185,36 @@ void BookingListScreen::resizeEvent(QResizeEvent *event)
 QString BookingListScreen::failureText(std::exception_ptr failure)
 {
     return mensagemDeErro(failure, ServiceMessage::asItStands);
+}
+
+BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
+{
+    const bool dark = ThemeProvider::instance().isDark();
+    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
+    const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+    auto *e = new QVBoxLayout(_errorPage);
+    e->addStretch(1);
+    auto *icon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), _errorPage);
+    icon->setAlignment(Qt::AlignCenter);
+    e->addWidget(icon);
+    auto *title = new QLabel(_errorPage);
+    title->setObjectName(QStringLiteral("errorTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    e->addWidget(title);
+    auto *failure = new QLabel(_errorPage);
+    failure->setObjectName(QStringLiteral("errorText"));
+    failure->setTextFormat(Qt::PlainText);
+    failure->setAlignment(Qt::AlignCenter);
+    failure->setWordWrap(true);
+    failure->setAccessibleDescription(QStringLiteral("alert"));
+    failure->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    e->addWidget(failure);
+    auto *retry = new QPushButton(_errorPage);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setCursor(Qt::PointingHandCursor);
+    e->addSpacing(8);
+    e->addWidget(retry, 0, Qt::AlignCenter);
+    e->addStretch(1);
+    return {title, failure, retry};
 }

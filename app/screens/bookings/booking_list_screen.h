@@ -56,6 +56,15 @@ protected:
     QStackedLayout *stack() const { return _stack; }
     // Pages the subclass fills.
     QWidget *errorPage() const { return _errorPage; }
+    // Lays out the error page both lists show: an icon, a title and the failure's text
+    // (the subclass sets them) and Retry (the subclass wires it).
+    struct ErrorParts
+    {
+        QLabel *title;
+        QLabel *text;
+        QPushButton *retry;
+    };
+    ErrorParts fillErrorPage();
     QWidget *emptyPage() const { return _emptyPage; }
     // A banner above the lists (approvals show failures there).
     QWidget *bannerSlot() const { return _bannerSlot; }

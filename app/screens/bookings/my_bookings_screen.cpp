@@ -38,29 +38,10 @@ void MyBookingsScreen::buildPages()
     const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
     const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
 
-    auto *e = new QVBoxLayout(errorPage());
-    e->addStretch(1);
-    auto *icon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), errorPage());
-    icon->setAlignment(Qt::AlignCenter);
-    e->addWidget(icon);
-    _errorTitle = new QLabel(errorPage());
-    _errorTitle->setObjectName(QStringLiteral("errorTitle"));
-    _errorTitle->setAlignment(Qt::AlignCenter);
-    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
-    e->addWidget(_errorTitle);
-    _errorText = new QLabel(errorPage());
-    _errorText->setObjectName(QStringLiteral("errorText"));
-    _errorText->setAlignment(Qt::AlignCenter);
-    _errorText->setWordWrap(true);
-    _errorText->setAccessibleDescription(QStringLiteral("alert"));
-    _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
-    e->addWidget(_errorText);
-    _retry = new QPushButton(errorPage());
-    _retry->setObjectName(QStringLiteral("retryButton"));
-    _retry->setCursor(Qt::PointingHandCursor);
-    e->addSpacing(8);
-    e->addWidget(_retry, 0, Qt::AlignCenter);
-    e->addStretch(1);
+    const ErrorParts failed = fillErrorPage();
+    _errorTitle = failed.title;
+    _errorText = failed.text;
+    _retry = failed.retry;
     connect(_retry, &QPushButton::clicked, this, [this] { loadBookings(false); });
 
     auto *m = new QVBoxLayout(emptyPage());

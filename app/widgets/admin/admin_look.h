@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QString>
 
+class QPushButton;
+
 // The colours and label helper both administration pages draw with.
 namespace AdminLook {
 
@@ -33,5 +35,15 @@ inline QLabel *plain(const QString &text, const QString &style, QWidget *parent)
     l->setStyleSheet(style);
     return l;
 }
+
+// The page a failed load shows: an icon, the error text (set by the caller) and Retry
+// (wired by the caller). Its parts are named "<name>Error" and "<name>Retry".
+struct ErrorPage
+{
+    QWidget *page;
+    QLabel *text;
+    QPushButton *retry;
+};
+ErrorPage errorPage(const QString &name);
 
 } // namespace AdminLook
