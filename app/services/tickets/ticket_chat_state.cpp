@@ -455,14 +455,20 @@ QCoro::Task<void> TicketChatState::retryFailedTextMessage(QString pendingId)
     }
     if (!self)
         co_return;
-    if (PendingMessage *again = pendingById(pendingId)) {
-        again->isUploading = false;
-        again->hasFailed = failure.has_value();
-        again->error = failure.value_or(QString());
-    }
+    settlePending(pendingId, failure);
     Q_EMIT pendingChanged();
     if (failure)
         Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending message: %s"), {*failure}));
+}
+
+void TicketChatState::settlePending(const QString &id, const std::optional<QString> &failure)
+{
+    // The item may have been discarded while its request ran.
+    if (PendingMessage *p = pendingById(id)) {
+        p->isUploading = false;
+        p->hasFailed = failure.has_value();
+        p->error = failure.value_or(QString());
+    }
 }
 
 QJsonObject TicketChatState::attachmentFromUpload(const QJsonObject &upload)
@@ -499,11 +505,7 @@ QCoro::Task<void> TicketChatState::handleAttachment(QString path, QString fileNa
     }
     if (!self)
         co_return;
-    if (PendingMessage *again = pendingById(id)) {
-        again->isUploading = false;
-        again->hasFailed = failure.has_value();
-        again->error = failure.value_or(QString());
-    }
+    settlePending(id, failure);
     Q_EMIT pendingChanged();
     if (!failure)
         co_return;
@@ -561,11 +563,7 @@ QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
     if (!self)
         co_return;
     m_uploadingVoice = false;
-    if (PendingMessage *again = pendingById(pendingId)) {
-        again->isUploading = false;
-        again->hasFailed = failure.has_value();
-        again->error = failure.value_or(QString());
-    }
+    settlePending(pendingId, failure);
     if (!failure) {
         // Sent: the recording is no longer needed (a failure to delete is harmless).
         QFile::remove(path);

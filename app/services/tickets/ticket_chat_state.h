@@ -120,6 +120,8 @@ private:
     void stopTypingTimers();
     ticketchat::PendingMessage newPending(ticketchat::PendingMessage::Kind kind) const;
     ticketchat::PendingMessage *pendingById(const QString &id);
+    // Marks a send as over: failed with the user's error text, or done.
+    void settlePending(const QString &id, const std::optional<QString> &failure);
     void removePending(const QString &id);
     QCoro::Task<void> uploadVoice(QString pendingId);
     QCoro::Task<void> postText(QString id, QString text);
