@@ -224,6 +224,19 @@ private Q_SLOTS:
         QTest::newRow("desktop") << 1280 << 3 << 1.4 << 80;
         QTest::newRow("narrow") << 480 << 1 << 2.5 << 64;
     }
+    // The subtitle's line spacing is markup the page builds itself: shown, it renders
+    // instead of showing its tags.
+    void subtitleRendersItsSpacing()
+    {
+        auto page = open();
+        QVERIFY(page);
+        auto *subtitle = page->findChild<QLabel *>(QStringLiteral("downloadSubtitle"));
+        QVERIFY(subtitle);
+        QTRY_VERIFY(subtitle->isVisible());
+        QCOMPARE(subtitle->textFormat(), Qt::RichText);
+        QVERIFY(subtitle->text().contains(QLatin1String("Seamless synchronization")));
+    }
+
     void layoutFollowsTheWidth()
     {
         QFETCH(int, width);

@@ -2,6 +2,7 @@
 
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "widgets/common/plain_text.h"
 #include "platform/ui/file_opener.h"
 #include "providers/auth_provider.h"
 #include "services/intro/landing_rules.h"
@@ -49,10 +50,12 @@ QColor white(double alpha)
 // A label whose line height is `factor` times its font size.
 void setLineHeight(QLabel *label, double factor)
 {
-    label->setText(QStringLiteral("<div style=\"line-height:%1%;\">%2</div>")
-                       .arg(int(std::lround(factor * 100)))
-                       .arg(label->text().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
-    label->setTextFormat(Qt::RichText);
+    // Built from the escaped text, so it opts in to markup the one declared way (the
+    // application's plain-text guard would otherwise show the tags).
+    PlainText::allowMarkup(label, QStringLiteral("<div style=\"line-height:%1%;\">%2</div>")
+                                      .arg(int(std::lround(factor * 100)))
+                                      .arg(label->text().toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                                 QStringLiteral("<br>"))));
 }
 
 } // namespace
@@ -161,6 +164,7 @@ QWidget *LandingScreen::_buildDownloadSection()
     column->addSpacing(_mobile ? 12 : 16);
     QLabel *subtitle = text(L10n::tr("One app, every device. Seamless synchronization across all platforms."),
                             landingFont(kTextFamily, _mobile ? 16 : 20), white(0.70), section);
+    subtitle->setObjectName(QStringLiteral("downloadSubtitle"));
     setLineHeight(subtitle, 1.6);
     column->addWidget(new ScrollReveal(subtitle, std::chrono::milliseconds(200)));
     column->addSpacing(_mobile ? 40 : 80);
