@@ -314,9 +314,11 @@ private slots:
         auto screen = startScreen();
         QTRY_VERIFY(screen->perguntando());
         screen.reset();
+        // What was already on its way may still arrive; after that, nothing more.
+        QTest::qWait(150);
         const int before = int(fx->server().receivedRequests().size());
-        QTest::qWait(60);
-        QVERIFY(fx->server().receivedRequests().size() <= before + 1);
+        QTest::qWait(300);
+        QCOMPARE(int(fx->server().receivedRequests().size()), before);
     }
 
     void looksInEveryLanguage_data()
