@@ -336,6 +336,14 @@ private Q_SLOTS:
         QCOMPARE(call("PATCH", "/api/bookings/" + id, {{"companyName", "Acme Two"}, {"status", "UNDER_REVIEW"}},
                       "ueli.user").status,
                  200);
+        // An edit's list of attendees is held to its count as a new booking's is.
+        const QJsonArray two{QJsonObject{{"name", "A"}, {"email", "a@x.io"}}, QJsonObject{{"name", "B"}, {"email", "b@x.io"}}};
+        QCOMPARE(call("PATCH", "/api/bookings/" + id,
+                      {{"attendees", two}, {"expectedAttendees", 1}, {"status", "UNDER_REVIEW"}}, "ueli.user").status,
+                 400);
+        QCOMPARE(call("PATCH", "/api/bookings/" + id,
+                      {{"attendees", two}, {"expectedAttendees", 2}, {"status", "UNDER_REVIEW"}}, "ueli.user").status,
+                 200);
         const QString saturday = monday.addDays(12).toString(Qt::ISODate);
         QCOMPARE(call("PATCH", "/api/bookings/" + id,
                       {{"date", saturday}, {"eventDates", QJsonArray{saturday}}, {"status", "UNDER_REVIEW"}},
