@@ -147,7 +147,8 @@ private Q_SLOTS:
         QVERIFY(chat->findChild<QWidget *>("attachmentVideo"));
         auto *file = chat->findChild<QWidget *>("attachmentFile");
         QCOMPARE(file->findChild<QLabel *>("attachmentLabel")->text(), QStringLiteral("[document]"));
-        QCOMPARE(file->findChild<QLabel *>("attachmentSize")->text(), QStringLiteral("1.5 MB"));
+        // The seeded PDF is a real file, and its size is the true one.
+        QCOMPARE(file->findChild<QLabel *>("attachmentSize")->text(), QStringLiteral("1.2 KB"));
         // Markup in a message is shown as text.
         QVERIFY(chat->findChild<QWidget *>("message_m-chat-5"));
         for (QLabel *l : chat->findChildren<QLabel *>("messageText"))
