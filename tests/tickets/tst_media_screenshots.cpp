@@ -270,6 +270,7 @@ private Q_SLOTS:
             QTRY_VERIFY(v->imageView()->loaded());
         } else if (kind == QLatin1String("pdf")) {
             QTRY_COMPARE_WITH_TIMEOUT(v->pdfResult(), std::optional<bool>(true), 10000);
+            QTest::qWait(400); // the view renders its pages on a worker thread
         } else if (kind == QLatin1String("audio")) {
             auto *fake = players->last();
             fake->emitDuration(154'000);
