@@ -353,7 +353,7 @@ void EventInviteScreen::buildEvent()
 
 QImage EventInviteScreen::backdrop(int width, qreal dpr)
 {
-    QSvgRenderer svg(QStringLiteral(":/assets/images/book/event.svg"));
+    QSvgRenderer svg(QStringLiteral(":/assets/images/invite/backdrop.svg"));
     const QSizeF natural = svg.defaultSize();
     if (width <= 0 || !svg.isValid() || natural.isEmpty())
         return {};
