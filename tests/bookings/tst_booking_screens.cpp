@@ -282,7 +282,7 @@ private Q_SLOTS:
         const QString session = reviewtest::signIn(*service, QStringLiteral("ueli.user"));
         for (int i = 0; i < 14; ++i) {
             const auto made = reviewtest::call(*service, "POST", "/api/bookings",
-                                               reviewtest::visitRequest(30 + 2 * i, QStringLiteral("Firm %1").arg(i)), session);
+                                               reviewtest::visitRequest(60 + 7 * i, QStringLiteral("Firm %1").arg(i)), session);
             QVERIFY2(made.status == 201, made.body.constData());
         }
         auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt), 900);
