@@ -91,11 +91,7 @@ Badge reviewBadge(const QString &code)
         return {L10n::tr(QStringLiteral("Edited")), kOrangeRoom};
     if (code == u"EDIT_RESPONSE")
         return {L10n::tr(QStringLiteral("Edit Response")), kOrangeRoom};
-    // A code this version does not know reads as words, never as a raw wire value.
-    QStringList words = QString(code).replace(u'_', u' ').toLower().split(u' ', Qt::SkipEmptyParts);
-    for (QString &w : words)
-        w[0] = w[0].toUpper();
-    return {words.join(u' '), 0xFF9E9E9E};
+    return {code, 0xFF9E9E9E};
 }
 
 QString statusDaSala(const QJsonObject &r)
