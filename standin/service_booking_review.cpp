@@ -94,12 +94,16 @@ bool ownsBooking(const Caller &c, const QJsonObject &b)
     return str(b, "createdById") == c.user->id;
 }
 
-void changed(ServiceState &s, QJsonObject &b, const QJsonObject &next, bool approved)
+void changed(ServiceState &s, QJsonObject &b, const QJsonObject &next, bool approved, const Caller *by = nullptr)
 {
+    const QString before = str(b, "status");
     b = next;
     s.emitBookingEvent(QStringLiteral("booking_updated"), b);
     if (approved)
         s.emitBookingEvent(QStringLiteral("booking_approved"), b);
+    // A reviewer's decision reaches the requester: the bell, the drawer and a toast.
+    if (by && !ownsBooking(*by, b) && str(b, "status") != before)
+        notifyOwner(s, b, str(b, "status"));
 }
 
 HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonObject &b, const QString &action)
@@ -125,7 +129,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         next.insert(QStringLiteral("status"), QStringLiteral("APPROVED"));
         next.insert(QStringLiteral("approvedAt"), now);
         next.insert(QStringLiteral("approvedById"), c.user->id);
-        changed(s, b, next, true);
+        changed(s, b, next, true, &c);
         s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("BOOKING"), str(b, "id"),
                 QStringLiteral("Approved booking \"%1\"").arg(str(b, "companyName").isEmpty() ? str(b, "id") : str(b, "companyName")));
         return HttpResponse::json(200, b);
@@ -144,7 +148,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
             next.insert(key, body->value(QStringLiteral("message")));
         else
             next.remove(key);
-        changed(s, b, next, false);
+        changed(s, b, next, false, &c);
         return HttpResponse::json(200, b);
     }
     if (action == u"cancel") {
@@ -165,7 +169,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         next.insert(QStringLiteral("cancelledById"), c.user->id);
         if (!reason.toString().trimmed().isEmpty())
             next.insert(QStringLiteral("cancellationReason"), reason.toString().trimmed());
-        changed(s, b, next, false);
+        changed(s, b, next, false, &c);
         s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("BOOKING"), str(b, "id"),
                 QStringLiteral("Cancelled booking \"%1\"").arg(str(b, "companyName").isEmpty() ? str(b, "id") : str(b, "companyName")));
         return HttpResponse::json(200, b);
@@ -203,7 +207,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
             return errorReply(400, *problem);
         if (auto problem = undecodable<Booking>(next))
             return errorReply(400, *problem);
-        changed(s, b, next, false);
+        changed(s, b, next, false, &c);
         return HttpResponse::json(200, b);
     }
     return errorReply(404, QStringLiteral("Not found"));

@@ -198,29 +198,26 @@ bool owns(const Caller &c, const QJsonObject &b)
     return b.value(QStringLiteral("createdById")).toString() == c.user->id;
 }
 
-void notifyOwner(ServiceState &s, const QJsonObject &b, const QString &status)
+// One booking as its details read it: the fit assessment it was requested with comes
+// along (score, verdict and whether it may proceed), not only the assessment's id.
+QJsonObject withFitAssessment(const ServiceState &s, QJsonObject b)
 {
-    static const QHash<QString, std::pair<QString, QString>> kinds = {
-        {QStringLiteral("APPROVED"), {QStringLiteral("BOOKING_APPROVED"), QStringLiteral("Booking approved")}},
-        {QStringLiteral("NOT_APPROVED"), {QStringLiteral("BOOKING_NOT_APPROVED"), QStringLiteral("Booking not approved")}},
-        {QStringLiteral("NEED_EDIT"), {QStringLiteral("BOOKING_NEED_EDIT"), QStringLiteral("Changes requested")}},
-        {QStringLiteral("NEED_RESCHEDULE"), {QStringLiteral("BOOKING_NEED_RESCHEDULE"), QStringLiteral("Please pick another date")}},
-        {QStringLiteral("CANCELLED"), {QStringLiteral("BOOKING_CANCELLED"), QStringLiteral("Booking cancelled")}},
-        {QStringLiteral("UNDER_REVIEW"), {QStringLiteral("BOOKING_UNDER_REVIEW"), QStringLiteral("Booking under review")}},
-    };
-    const auto kind = kinds.value(status, {QStringLiteral("BOOKING_UPDATED"), QStringLiteral("Booking updated")});
-    const QString id = b.value(QStringLiteral("id")).toString();
-    s.addNotification(QJsonObject{
-        {QStringLiteral("id"), s.nextId(QStringLiteral("n-"))},
-        {QStringLiteral("type"), kind.first},
-        {QStringLiteral("title"), kind.second},
-        {QStringLiteral("message"), QStringLiteral("%1: %2").arg(kind.second, b.value(QStringLiteral("companyName")).toString())},
-        {QStringLiteral("userId"), b.value(QStringLiteral("createdById")).toString()},
-        {QStringLiteral("bookingId"), id},
-        {QStringLiteral("isRead"), false},
-        {QStringLiteral("forRole"), QStringLiteral("USER")},
-        {QStringLiteral("actionUrl"), QStringLiteral("/app/bookings?bookingId=") + id},
-        {QStringLiteral("createdAt"), s.nowText()}});
+    const QString id = b.value(QStringLiteral("fitAssessmentId")).toString();
+    if (id.isEmpty() || b.contains(QStringLiteral("fitAssessments")))
+        return b;
+    for (const QJsonObject &f : s.fitAssessments) {
+        if (f.value(QStringLiteral("id")).toString() != id)
+            continue;
+        b.insert(QStringLiteral("fitAssessments"),
+                 QJsonArray{QJsonObject{{QStringLiteral("id"), id},
+                                        {QStringLiteral("totalScore"), f.value(QStringLiteral("total")).toInt()},
+                                        {QStringLiteral("verdict"), f.value(QStringLiteral("verdict"))},
+                                        {QStringLiteral("canProceed"), f.value(QStringLiteral("canProceed")).toBool()},
+                                        {QStringLiteral("answers"), f.value(QStringLiteral("answers"))},
+                                        {QStringLiteral("createdAt"), f.value(QStringLiteral("createdAt"))}}});
+        break;
+    }
+    return b;
 }
 
 HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
@@ -395,11 +392,36 @@ std::optional<HttpResponse> handleBookings(ServiceState &s, const HttpRequest &r
     if (it == s.bookings.end() || (!c.isReviewer() && !owns(c, *it)))
         return errorReply(404, QStringLiteral("Booking not found"));
     if (method == u"GET")
-        return HttpResponse::json(200, *it);
+        return HttpResponse::json(200, withFitAssessment(s, *it));
     const auto body = jsonBody(r);
     if (!body)
         return errorReply(400, QStringLiteral("Invalid JSON body"));
     return update(s, c, *it, *body);
+}
+
+void notifyOwner(ServiceState &s, const QJsonObject &b, const QString &status)
+{
+    static const QHash<QString, std::pair<QString, QString>> kinds = {
+        {QStringLiteral("APPROVED"), {QStringLiteral("BOOKING_APPROVED"), QStringLiteral("Booking approved")}},
+        {QStringLiteral("NOT_APPROVED"), {QStringLiteral("BOOKING_NOT_APPROVED"), QStringLiteral("Booking not approved")}},
+        {QStringLiteral("NEED_EDIT"), {QStringLiteral("BOOKING_NEED_EDIT"), QStringLiteral("Changes requested")}},
+        {QStringLiteral("NEED_RESCHEDULE"), {QStringLiteral("BOOKING_NEED_RESCHEDULE"), QStringLiteral("Please pick another date")}},
+        {QStringLiteral("CANCELLED"), {QStringLiteral("BOOKING_CANCELLED"), QStringLiteral("Booking cancelled")}},
+        {QStringLiteral("UNDER_REVIEW"), {QStringLiteral("BOOKING_UNDER_REVIEW"), QStringLiteral("Booking under review")}},
+    };
+    const auto kind = kinds.value(status, {QStringLiteral("BOOKING_UPDATED"), QStringLiteral("Booking updated")});
+    const QString id = b.value(QStringLiteral("id")).toString();
+    s.addNotification(QJsonObject{
+        {QStringLiteral("id"), s.nextId(QStringLiteral("n-"))},
+        {QStringLiteral("type"), kind.first},
+        {QStringLiteral("title"), kind.second},
+        {QStringLiteral("message"), QStringLiteral("%1: %2").arg(kind.second, b.value(QStringLiteral("companyName")).toString())},
+        {QStringLiteral("userId"), b.value(QStringLiteral("createdById")).toString()},
+        {QStringLiteral("bookingId"), id},
+        {QStringLiteral("isRead"), false},
+        {QStringLiteral("forRole"), QStringLiteral("USER")},
+        {QStringLiteral("actionUrl"), QStringLiteral("/app/bookings?bookingId=") + id},
+        {QStringLiteral("createdAt"), s.nowText()}});
 }
 
 } // namespace standin::detail

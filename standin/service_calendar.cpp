@@ -146,8 +146,10 @@ HttpResponse dayAvailability(ServiceState &s, const HttpRequest &r, const Caller
     }
 
     static const char *const names[] = {"MORNING", "AFTERNOON"};
-    static const char *const labels[] = {"Morning (09:00 - 13:00)", "Afternoon (13:00 - 17:00)"};
-    static const char *const starts[] = {"09:00", "13:00"};
+    // The same hours as the app's period presets (morning 09:00-13:00, afternoon
+    // 14:00-18:00); the app's tests hold the two tables together.
+    static const char *const labels[] = {"Morning (09:00 - 13:00)", "Afternoon (14:00 - 18:00)"};
+    static const char *const starts[] = {"09:00", "14:00"};
     QJsonArray freeSlots, available, all;
     for (int i = 0; i < 2; ++i) {
         QJsonObject period{{QStringLiteral("period"), QLatin1String(names[i])},

@@ -76,6 +76,9 @@ RouteModule ticketsModule();
 // Sends "ticket_created", "ticket_updated" or "ticket_read" with the ticket to its
 // requester, its assignee and every staff member; nothing for an unknown ticket.
 void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticketId);
+// Tells a booking's requester that someone else moved it to `status` (a stored
+// notification, pushed live as a "notification" event).
+void notifyOwner(ServiceState &s, const QJsonObject &booking, const QString &status);
 // A ticket's conversation: messages, read marks, typing and recording signals, the
 // status change with a closing note, and the demo GIF search.
 RouteModule ticketChatModule();

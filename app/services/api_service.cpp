@@ -103,6 +103,14 @@ QString textForm(const QJsonValue &v)
     }
 }
 
+// Counts sessions of the one client: bumped when a session starts or ends (or another
+// cookie is set), not when a reply refreshes the cookie of the same one.
+quint64 &sessionGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
+}
+
 QString messageOf(const QJsonObject &body)
 {
     const QJsonValue error = body.value(QLatin1String("error"));
@@ -364,6 +372,8 @@ QCoro::Task<void> ApiService::initialize()
 
 QCoro::Task<void> ApiService::setSessionCookie(std::optional<QString> cookie)
 {
+    if (cookie != m_cookie)
+        ++sessionGeneration();
     m_cookie = cookie;
     if (cookie)
         co_await TokenStorage::instance().saveSessionCookie(*cookie);
@@ -433,6 +443,10 @@ QCoro::Task<void> ApiService::takeCookies(QNetworkReply *reply)
     if (cookies.isEmpty())
         co_return;
     const QString merged = mergeCookies(m_cookie, cookies);
+    // A session that starts or ends here is another session; a refreshed cookie of the
+    // same one is not.
+    if (merged.isEmpty() != (!m_cookie || m_cookie->isEmpty()))
+        ++sessionGeneration();
     if (merged.isEmpty()) {
         m_cookie.reset();
         co_await TokenStorage::instance().deleteSessionCookie();
@@ -449,6 +463,7 @@ QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
         co_await initialize();
 
     const QNetworkRequest request = jsonRequest(path);
+    const quint64 sentIn = sessionGeneration();
     QNetworkReply *raw = nullptr;
     if (body)
         raw = m_client->sendCustomRequest(request, method,
@@ -462,6 +477,11 @@ QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
     const ReplyHolder reply(raw);
 
     co_await finishExchange(reply.get(), m_requestTimeout, false);
+    // A reply to a request of an earlier session (sent before a sign-out or a change of
+    // user) neither sets nor ends the current one, and what it carries belongs to the
+    // user who asked: it ends as that session's end, never as data for the next user.
+    if (sentIn != sessionGeneration())
+        throw UnauthorizedException();
     if (mode == Mode::Verb)
         co_await takeCookies(reply.get());
     co_return handleResponse(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
@@ -479,6 +499,7 @@ QCoro::Task<QJsonObject> ApiService::upload(QString path, QByteArray bytes, QStr
     request.setRawHeader("Accept", "application/json");
     if (m_cookie)
         request.setRawHeader("Cookie", m_cookie->toLatin1());
+    const quint64 sentIn = sessionGeneration();
 
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
@@ -492,6 +513,8 @@ QCoro::Task<QJsonObject> ApiService::upload(QString path, QByteArray bytes, QStr
     multiPart->setParent(reply.get());
 
     co_await finishExchange(reply.get(), limit, true);
+    if (sentIn != sessionGeneration())
+        throw UnauthorizedException();
     co_return handleResponse(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                              reply->rawHeader("Content-Type"), reply->readAll());
 }
@@ -556,6 +579,7 @@ void ApiService::setTimeoutsForTesting(std::chrono::milliseconds request,
 void ApiService::resetForTesting()
 {
     m_cookie.reset();
+    ++sessionGeneration();
     m_loaded = false;
     m_requestTimeout = kRequestTimeout;
     m_attachmentTimeout = kAttachmentTimeout;
@@ -591,8 +615,11 @@ bool isUtf8Json(const QByteArray &contentType)
 QCoro::Task<QByteArray> ApiService::getBytes(QString path)
 {
     co_await initialize();
+    const quint64 sentIn = sessionGeneration();
     const ReplyHolder reply(m_client->get(jsonRequest(path)));
     co_await finishExchange(reply.get(), m_requestTimeout, false);
+    if (sentIn != sessionGeneration())
+        throw UnauthorizedException();
     co_await takeCookies(reply.get());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QByteArray body = reply->readAll();
@@ -606,8 +633,11 @@ QCoro::Task<QByteArray> ApiService::getBytes(QString path)
 QCoro::Task<QByteArray> ApiService::getText(QString path)
 {
     co_await initialize();
+    const quint64 sentIn = sessionGeneration();
     const ReplyHolder reply(m_client->get(jsonRequest(path)));
     co_await finishExchange(reply.get(), m_requestTimeout, false);
+    if (sentIn != sessionGeneration())
+        throw UnauthorizedException();
     co_await takeCookies(reply.get());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray contentType = reply->rawHeader("Content-Type");

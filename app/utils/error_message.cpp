@@ -1,4 +1,5 @@
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 
 #include "services/api_exceptions.h"
 
@@ -141,4 +142,22 @@ QString mensagemDeErro(const std::exception_ptr &failure, ServiceMessage service
     } catch (...) {
     }
     return tr(kGeneric);
+}
+
+bool fimDaSessao(const std::exception &failure)
+{
+    return dynamic_cast<const UnauthorizedException *>(&failure) != nullptr;
+}
+
+bool fimDaSessao(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return fimDaSessao(e);
+    } catch (...) {
+    }
+    return false;
 }

@@ -3,6 +3,7 @@
 // Calls straight into the stand-in service, as a signed-in demo account.
 #include "standin_service.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,20 @@ inline QString signIn(standin::StandinService &service, const QString &login)
         .toObject()
         .value(QStringLiteral("value"))
         .toString();
+}
+
+// A complete request for a half-day visit on the first weekday from `fromToday` days on.
+inline QJsonObject visitRequest(int fromToday, const QString &company)
+{
+    QDate day = QDate::currentDate().addDays(fromToday);
+    while (day.dayOfWeek() > 5)
+        day = day.addDays(1);
+    const QString d = day.toString(Qt::ISODate);
+    return {{"kind", "ENGAGEMENT"}, {"engagementType", "ORVELA_VISIT"}, {"duration", "FOUR_HOURS"},
+            {"requesterName", "Ueli User"}, {"employeeId", "100234"}, {"vertical", "BFSI"},
+            {"organizationName", company}, {"organizationType", "PROSPECT"}, {"targetAudience", QJsonArray{"EXECUTIVES"}},
+            {"date", d}, {"eventDates", QJsonArray{d}}, {"startTime", "09:00"}, {"endTime", "13:00"},
+            {"requiresAlignmentCall", false}, {"expectedAttendees", 1}, {"companyName", company}, {"accountName", company}};
 }
 
 inline QJsonObject object(const standin::HttpResponse &r)

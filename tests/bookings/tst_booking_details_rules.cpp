@@ -177,6 +177,19 @@ private Q_SLOTS:
         QCOMPARE(iniciais(in), initials);
     }
 
+    // The details name a booking's choices with the form's own labels, not its wire
+    // names; a name the form does not know reads as words.
+    void choicesReadAsTheFormNamesThem()
+    {
+        QCOMPARE(rotuloDaVertical(QStringLiteral("RETAIL_CPG")), QStringLiteral("Retail & CPG"));
+        QCOMPARE(rotuloDoTipoDeOrganizacao(QStringLiteral("GOVERNMENTAL_INSTITUTION")), QStringLiteral("Governmental Institution"));
+        QCOMPARE(rotuloDoPublico(QStringLiteral("EXECUTIVES")), QStringLiteral("C-Level"));
+        QCOMPARE(rotuloDoPublico(QStringLiteral("MIDDLE_MANAGEMENT")), QStringLiteral("Business Leaders"));
+        QCOMPARE(rotuloDaVertical(QStringLiteral("SPACE_MINING")), QStringLiteral("Space Mining"));
+        QCOMPARE(duracaoEmTexto(240), QStringLiteral("4h"));
+        QCOMPARE(duracaoEmTexto(45), QStringLiteral("45min"));
+    }
+
     void cardColourIsFixedPerName()
     {
         // Pinned values: a per-process seeded hash would move them between runs.
@@ -250,6 +263,18 @@ private Q_SLOTS:
         QCOMPARE(base.value(QStringLiteral("techDomains")).toArray(), QJsonArray{});
         QVERIFY(base.value(QStringLiteral("vertical")).isNull());
         QVERIFY(!base.contains(QStringLiteral("eventName")));
+        // The edit starts on the booking's own day and hours (calendar day, not moved
+        // through a time zone), not on an empty day picker.
+        QCOMPARE(base.value(QStringLiteral("date")).toString(), QStringLiteral("2026-03-02"));
+        QCOMPARE(base.value(QStringLiteral("startTime")).toString(), QStringLiteral("09:00"));
+        QCOMPARE(base.value(QStringLiteral("endTime")).toString(), QStringLiteral("11:00"));
+        QVERIFY(!base.contains(QStringLiteral("eventDates")));
+        const QJsonObject afternoon = informacaoBase(booking({{"date", "2026-03-02T23:30:00.000-03:00"},
+                                                              {"startTime", "14:00"}, {"endTime", "18:00"}}));
+        QCOMPARE(afternoon.value(QStringLiteral("endTime")).toString(), QStringLiteral("18:00"));
+        const QJsonObject event = informacaoBase(booking({{"kind", "EVENT"}, {"date", "2026-03-30"}, {"endDate", "2026-04-01"}}));
+        QCOMPARE(event.value(QStringLiteral("eventDates")).toArray(),
+                 (QJsonArray{"2026-03-30", "2026-03-31", "2026-04-01"}));
 
         const auto answers = respostasParaEdicao(b);
         QVERIFY(answers);

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -270,6 +272,49 @@ private Q_SLOTS:
         QTRY_COMPARE(queue->shownView(), QStringLiteral("lists"));
         QTEST(mine->sideBySide(), "side");
         QTEST(queue->sideBySide(), "side");
+    }
+
+    // Stacked below 1024 px, a long list of new requests is never cut: the page scrolls
+    // under the wheel, and Tab brings each card it reaches into view.
+    void narrowMyBookingsReachesEveryCard()
+    {
+        signInAs("ueli.user", "USER");
+        const QString session = reviewtest::signIn(*service, QStringLiteral("ueli.user"));
+        for (int i = 0; i < 14; ++i) {
+            const auto made = reviewtest::call(*service, "POST", "/api/bookings",
+                                               reviewtest::visitRequest(60 + 7 * i, QStringLiteral("Firm %1").arg(i)), session);
+            QVERIFY2(made.status == 201, made.body.constData());
+        }
+        auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt), 900);
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        QVERIFY(!screen->sideBySide());
+        const QList<QWidget *> cards = screen->newRequestsSection()->cards();
+        QVERIFY(cards.size() >= 16);
+        auto *page = screen->findChild<QScrollArea *>(QStringLiteral("bookingListsScroll"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
+        // Every card has its full height in the list: none is squeezed out of sight.
+        for (QWidget *card : cards)
+            QVERIFY2(card->height() >= card->minimumSizeHint().height() && card->isVisibleTo(screen),
+                     qPrintable(card->objectName()));
+        // The wheel over the list moves the page.
+        const int before = page->verticalScrollBar()->value();
+        QWheelEvent wheel(QPointF(100, 100), page->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page->viewport(), &wheel);
+        QVERIFY(page->verticalScrollBar()->value() > before);
+        // Each card Tab reaches is brought into view.
+        page->verticalScrollBar()->setValue(0);
+        nav->activateWindow();
+        cards.first()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cards.first()->hasFocus());
+        for (int i = 1; i < cards.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(!focused->visibleRegion().isEmpty(), qPrintable(focused->objectName()));
+        }
+        QVERIFY(page->verticalScrollBar()->value() > 0);
     }
 
     // Rooms awaiting a decision come first; the history shows ten of all it counts.

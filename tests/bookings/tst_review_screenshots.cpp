@@ -98,6 +98,7 @@ private Q_SLOTS:
         QTest::newRow("en dark wide") << "en" << true << 1280;
         QTest::newRow("pt light wide") << "pt" << false << 1280;
         QTest::newRow("en light narrow") << "en" << false << 480;
+        QTest::newRow("en dark 900") << "en" << true << 900;
         QTest::newRow("ta dark narrow") << "ta" << true << 480;
     }
     void screens()

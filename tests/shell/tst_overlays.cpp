@@ -182,6 +182,11 @@ void TestOverlays::overlayHostCoversWindowAndPassesClicks()
     ToastCard *t = toasts(win).first();
     QCOMPARE(win->childAt(t->cardRect().center()), t);
     QCOMPARE(win->childAt(400, 500), page);
+    // On a wide window the card keeps to the middle: beside it, at its own height, the
+    // clicks reach what is under it.
+    QVERIFY(t->cardRect().width() <= 560);
+    const QPoint beside(20, t->cardRect().center().y());
+    QCOMPARE(win->childAt(beside), page);
 }
 
 void TestOverlays::panelFormByWidth_data()
@@ -612,7 +617,8 @@ void TestOverlays::toastsEachOwnAndAutoDismiss()
     ToastNotification::show(win, QStringLiteral("Short"), ToastType::info, 2s);
     QCOMPARE(toasts(win).size(), 3);   // equal messages are not merged
     const auto all = toasts(win);
-    QCOMPARE(all[0]->cardRect(), QRect(16, 16, 1248, all[0]->cardRect().height()));
+    // At most 560 wide, in the middle of the top edge.
+    QCOMPARE(all[0]->cardRect(), QRect((1280 - 560) / 2, 16, 560, all[0]->cardRect().height()));
     QCOMPARE(all[1]->cardRect(), all[0]->cardRect());
     // The later one is drawn over the earlier one.
     QVERIFY(OverlayHost::of(win)->children().indexOf(all[1]) >

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QScrollArea>
 
 using namespace RegrasDosPassos;
 
@@ -221,11 +224,23 @@ void AttendeesDrawer::_remove(int index)
 bool AttendeesDrawer::validateAll()
 {
     bool ok = true;
+    QWidget *firstWrong = nullptr;
     for (Row &r : _entries) {
         const ErrosDoParticipante e = errosDe(r.valor());
         r.nameField->setError(e.name ? L10n::tr(*e.name) : QString());
         r.emailField->setError(e.email ? L10n::tr(*e.email) : QString());
+        if (!firstWrong)
+            firstWrong = e.name ? static_cast<QWidget *>(r.nameField) : e.email ? static_cast<QWidget *>(r.emailField) : nullptr;
         ok = ok && e.ok();
+    }
+    // The first field in error is brought into view, so its message is seen.
+    if (firstWrong && m_inputs.scroll) {
+        QPointer<QScrollArea> scroll = m_inputs.scroll;
+        QPointer<QWidget> field = firstWrong;
+        QTimer::singleShot(0, this, [scroll, field] {
+            if (scroll && field && scroll->widget() && scroll->widget()->isAncestorOf(field))
+                scroll->ensureWidgetVisible(field, 24, 48);
+        });
     }
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "screens/calendar/calendar_screen.h"
 #include "services/booking/occupancy.h"
 #include "services/booking/step_rules.h"
@@ -39,6 +40,16 @@ QToolButton *closeButton(QWidget *parent)
     b->setAutoRaise(true);
     b->setToolTip(L10n::tr("Close"));
     b->setAccessibleName(L10n::tr("Close"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(36, 36);
+    // Drawn in the sheet's own text colour on a round hover, so it reads in either
+    // theme whatever palette the window under the sheet keeps.
+    const bool dark = ThemeProvider::instance().isDark();
+    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; background: %2; }"
+                                    " QToolButton:hover, QToolButton:focus { background: %3; }")
+                         .arg(dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#111827"),
+                              dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("rgba(0,0,0,0.05)"),
+                              dark ? QStringLiteral("rgba(255,255,255,0.18)") : QStringLiteral("rgba(0,0,0,0.12)")));
     return b;
 }
 

@@ -21,6 +21,7 @@
 #include "services/ui/document_opener.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "utils/file_utils.h"
 #include "widgets/areas/area_feedback_card.h"
 #include "widgets/areas/area_journey.h"
@@ -436,7 +437,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     if (has(b.employeeId()))
         requester->add(infoRow(QStringLiteral("badge"), trd(ORV_TR_NOOP("Employee ID")), *b.employeeId(), isDark));
     if (b.vertical())
-        requester->add(infoRow(QStringLiteral("business"), trd(ORV_TR_NOOP("Vertical")), formatEnum(nomeDe(*b.vertical())), isDark));
+        requester->add(infoRow(QStringLiteral("business"), trd(ORV_TR_NOOP("Vertical")), rotuloDaVertical(nomeDe(*b.vertical())), isDark));
     column->addWidget(requester);
 
     const QString eventName = b.eventName().value_or(QString()).trimmed();
@@ -450,7 +451,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     if (has(b.organizationName()))
         org->add(infoRow(QStringLiteral("apartment"), trd(ORV_TR_NOOP("Organization")), *b.organizationName(), isDark));
     if (b.organizationType())
-        org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type")), formatEnum(nomeDe(*b.organizationType())), isDark));
+        org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type")), rotuloDoTipoDeOrganizacao(nomeDe(*b.organizationType())), isDark));
     if (has(b.organizationTypeOther()))
         org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type (Other)")), *b.organizationTypeOther(), isDark));
     if (has(b.organizationDescription()))
@@ -513,7 +514,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     if (b.previousStartTime())
         visit->add(infoRow(QStringLiteral("history"), trd(ORV_TR_NOOP("Previous Time")), *b.previousStartTime(), isDark, true));
     if (!ocupaODiaInteiro(b))
-        visit->add(infoRow(QStringLiteral("timer"), trd(ORV_TR_NOOP("Duration")), formatEnum(nomeDe(b.duration())), isDark));
+        visit->add(infoRow(QStringLiteral("timer"), trd(ORV_TR_NOOP("Duration")), duracaoEmTexto(minutosDoAgendamento(b)), isDark));
     if (b.kind() == u"EVENT")
         visit->add(infoRow(QStringLiteral("celebration"), trd(ORV_TR_NOOP("Type")), trd(ORV_TR_NOOP("Event at Orvela")), isDark));
     else
@@ -573,8 +574,12 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     if (b.status() == BookingStatus::APPROVED) {
         auto *access = new Section(trd(ORV_TR_NOOP("Access Information")), isDark, _body);
         access->setObjectName(QStringLiteral("accessSection"));
-        access->add(infoRow(QStringLiteral("wifi"), trd(ORV_TR_NOOP("WiFi Network")), VenueAccessConfig::guestNetworkName(), isDark));
-        access->add(infoRow(QStringLiteral("key"), trd(ORV_TR_NOOP("WiFi Password")), VenueAccessConfig::guestNetworkPassword(), isDark));
+        // A row is shown only when the installation configured its value: an empty
+        // network password row reads as a password of nothing.
+        if (!VenueAccessConfig::guestNetworkName().trimmed().isEmpty())
+            access->add(infoRow(QStringLiteral("wifi"), trd(ORV_TR_NOOP("WiFi Network")), VenueAccessConfig::guestNetworkName(), isDark));
+        if (!VenueAccessConfig::guestNetworkPassword().isEmpty())
+            access->add(infoRow(QStringLiteral("key"), trd(ORV_TR_NOOP("WiFi Password")), VenueAccessConfig::guestNetworkPassword(), isDark));
         access->add(infoRow(QStringLiteral("place"), trd(ORV_TR_NOOP("Location")), VenueAccessConfig::venueAddress(), isDark));
         access->add(infoRow(QStringLiteral("login"), trd(ORV_TR_NOOP("Check-in")), trd(ORV_TR_NOOP("Please arrive 15 minutes early")), isDark));
         access->add(infoRow(QStringLiteral("call"), trd(ORV_TR_NOOP("Reception")), VenueAccessConfig::receptionPhone(), isDark));
@@ -747,6 +752,8 @@ QCoro::Task<void> BookingDetailsScreen::sendAction(QString busyLabel, std::funct
         if (!self)
             co_return;
         setBusy(false, QString());
+        if (fimDaSessao(e))
+            co_return;
         ToastNotification::show(this,
                                 errorTemplate.isEmpty() ? mensagemDeErro(e)
                                                         : L10n::trArgs(errorTemplate, {mensagemDeErro(e)}),
@@ -867,6 +874,10 @@ void BookingDetailsScreen::_handleUserReschedule()
     const Booking b = *_booking;
     AdaptivePanelOptions options;
     options.backgroundColor = Qt::transparent;
+    // As wide and tall as the calendar sheet of the booking form, so the month grid has
+    // room for its day cells.
+    options.desktopMaxWidth = 920;
+    options.desktopMaxHeightFactor = 0.92;
     AdaptivePanel::open(
         this,
         [b, self]() -> QWidget * {

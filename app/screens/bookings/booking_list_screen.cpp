@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -59,7 +60,22 @@ BookingListScreen::BookingListScreen(std::optional<QString> bookingId, std::opti
     _sections->addWidget(_newSection, 1);
     _sections->addWidget(_historySection, 1);
     listsColumn->addLayout(_sections, 1);
-    _stack->addWidget(_lists);
+    // Stacked lists whose sections do not scroll on their own scroll as one page, so
+    // every card can be reached by the wheel and by Tab (the area brings the focused
+    // card into view). Side by side each section scrolls and the page fits the window.
+    _listsScroll = new QScrollArea(this);
+    _listsScroll->setObjectName(QStringLiteral("bookingListsScroll"));
+    _listsScroll->setAccessibleName(L10n::tr("Bookings"));
+    _listsScroll->setFrameShape(QFrame::NoFrame);
+    _listsScroll->setWidgetResizable(true);
+    _listsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _listsScroll->setFocusPolicy(Qt::NoFocus);
+    _listsScroll->setWidget(_lists);
+    _listsScroll->viewport()->setAutoFillBackground(false);
+    _lists->setAutoFillBackground(false);
+    _stack->addWidget(_listsScroll);
+    connect(_newSection, &BookingSection::cardsChanged, this, &BookingListScreen::relayoutSections);
+    connect(_historySection, &BookingSection::cardsChanged, this, &BookingListScreen::relayoutSections);
 
     if (_bookingId || _roomBookingId)
         QTimer::singleShot(0, this, &BookingListScreen::openRouteDrawer);
@@ -141,7 +157,7 @@ void BookingListScreen::showView(View view)
     switch (view) {
     case View::Loading: _stack->setCurrentWidget(_loadingPage); break;
     case View::Error: _stack->setCurrentWidget(_errorPage); break;
-    case View::Lists: _stack->setCurrentWidget(_lists); break;
+    case View::Lists: _stack->setCurrentWidget(_listsScroll); break;
     case View::Empty: _stack->setCurrentWidget(_emptyPage); break;
     }
     relayoutSections();
@@ -171,9 +187,13 @@ void BookingListScreen::relayoutSections()
     _sideBySide = width >= kSideBySideWidth;
     _sections->setDirection(_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     const bool newScrolls = _sideBySide || _newRequestsScrollsWhenStacked;
-    _newSection->setScrolls(newScrolls);
-    _historySection->setScrolls(true);
+    // Sections that do not scroll take the height of all their cards, and the page
+    // scrolls instead; the history then follows at its full height too.
+    const int inner = _listsScroll ? _listsScroll->viewport()->width() - 48 : this->width();
+    _newSection->setScrolls(newScrolls, inner);
+    _historySection->setScrolls(newScrolls, inner);
     _sections->setStretchFactor(_newSection, newScrolls ? 1 : 0);
+    _sections->setStretchFactor(_historySection, newScrolls ? 1 : 0);
 }
 
 void BookingListScreen::resizeEvent(QResizeEvent *event)

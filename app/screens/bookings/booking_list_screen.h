@@ -13,6 +13,7 @@ class BookingSection;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 
 // What my bookings and approvals share: the two sections side by side from 1024
@@ -85,6 +86,7 @@ private:
     QWidget *_errorPage = nullptr;
     QWidget *_emptyPage = nullptr;
     QWidget *_lists = nullptr;
+    QScrollArea *_listsScroll = nullptr;
     QWidget *_bannerSlot = nullptr;
     QBoxLayout *_sections = nullptr;
     BookingSection *_newSection = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/bookings/reschedule_drawer.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"
@@ -72,7 +73,9 @@ RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()>
     _dayPicker = new CalendarScreen(CalendarScreen::forDayPicker(onDay, navigator ? navigator->session() : nullptr,
                                                                  true),
                                     this);
-    _dayPicker->setMinimumHeight(300);
+    // Room for six week rows with their status words; at 300 pixels the grid's rows
+    // were squeezed to a line each.
+    _dayPicker->setMinimumHeight(440);
     column->addWidget(_dayPicker, 1);
 
     // Covers the whole drawer and takes every tap while a request runs.
@@ -132,6 +135,8 @@ QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
     _checking = false;
     syncBusy();
     if (failure) {
+        if (fimDaSessao(failure))
+            co_return;
         ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error loading availability: %s"),
                                                    {mensagemDeErro(failure, ServiceMessage::asItStands)}),
                                 ToastType::error);
@@ -184,6 +189,8 @@ QCoro::Task<void> RescheduleDrawer::reschedule(QDate day, QString startTime)
     if (failure) {
         _rescheduling = false;
         syncBusy();
+        if (fimDaSessao(failure))
+            co_return;
         ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error rescheduling booking: %s"),
                                                    {mensagemDeErro(failure, ServiceMessage::asItStands)}),
                                 ToastType::error);

@@ -526,16 +526,15 @@ void CalendarScreen::updateCues()
 {
     if (!m_cueTop)
         return;
+    // Small arrows in the right-hand corners: a band across the top would sit on the
+    // weekday names.
     const int w = m_monthPager->width();
-    m_cueTop->setGeometry(0, 0, w, 26);
-    m_cueBottom->setGeometry(0, m_monthPager->height() - 26, w, 26);
-    const QString shade = dark() ? QStringLiteral("rgba(10,10,11,%1)") : QStringLiteral("rgba(255,255,255,%1)");
-    m_cueTop->setStyleSheet(QStringLiteral("color: #9CA3AF; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                           "stop:0 %1, stop:1 %2);")
-                                .arg(shade.arg(230), shade.arg(0)));
-    m_cueBottom->setStyleSheet(QStringLiteral("color: #9CA3AF; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                              "stop:0 %1, stop:1 %2);")
-                                   .arg(shade.arg(0), shade.arg(230)));
+    constexpr int kCue = 26;
+    m_cueTop->setGeometry(std::max(0, w - kCue - 2), 0, kCue, kCue);
+    m_cueBottom->setGeometry(std::max(0, w - kCue - 2), m_monthPager->height() - kCue, kCue, kCue);
+    const QString round = dark() ? QStringLiteral("rgba(39,39,42,220)") : QStringLiteral("rgba(255,255,255,230)");
+    for (QLabel *cue : {m_cueTop, m_cueBottom})
+        cue->setStyleSheet(QStringLiteral("color: #9CA3AF; background: %1; border-radius: 13px;").arg(round));
     const bool month = m_mode == ViewMode::month;
     showCue(m_cueTop, month && m_monthPager->currentPage() > 0);
     showCue(m_cueBottom, month && m_monthPager->currentPage() < CalendarPages::kLastCuedMonthPage);

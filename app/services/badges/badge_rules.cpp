@@ -1,4 +1,5 @@
 #include "services/badges/badge_rules.h"
+#include "services/bookings/booking_details_rules.h"
 
 #include "l10n/l10n.h"
 #include "models/attendee.h"
@@ -119,12 +120,21 @@ int durationHours(const QString &duration)
     return kDefaultHours;
 }
 
+int durationMinutes(const BadgeInfo &badge)
+{
+    const QTime start = QTime::fromString(badge.startTime, QStringLiteral("H:mm"));
+    const QTime end = badge.endTime ? QTime::fromString(*badge.endTime, QStringLiteral("H:mm")) : QTime();
+    if (start.isValid() && end.isValid() && start < end)
+        return int(start.secsTo(end) / 60);
+    return durationHours(badge.duration) * 60;
+}
+
 QString endTime(const BadgeInfo &badge)
 {
     const QTime start = QTime::fromString(badge.startTime, QStringLiteral("H:mm"));
     if (!start.isValid())
         return {};
-    return start.addSecs(durationHours(badge.duration) * 3600).toString(QStringLiteral("HH:mm"));
+    return start.addSecs(durationMinutes(badge) * 60).toString(QStringLiteral("HH:mm"));
 }
 
 QString durationValue(const QString &duration)
@@ -132,9 +142,21 @@ QString durationValue(const QString &duration)
     return QString::number(durationHours(duration)) + u'h';
 }
 
+QString durationValue(const BadgeInfo &badge)
+{
+    const int minutes = durationMinutes(badge);
+    return QString::number(minutes / 60) + u'h'
+        + (minutes % 60 ? QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0')) : QString());
+}
+
 QString durationSublabel(const QString &duration)
 {
     return durationHours(duration) >= kFullDayHours ? QStringLiteral("Full Day") : L10n::tr("Session");
+}
+
+QString durationSublabel(const BadgeInfo &badge)
+{
+    return durationMinutes(badge) >= kFullDayHours * 60 ? QStringLiteral("Full Day") : L10n::tr("Session");
 }
 
 QString bookingReference(const QString &bookingId)
@@ -176,6 +198,13 @@ BadgeInfo forAttendee(const Attendee &attendee, const Booking &booking)
     b.date = booking.date().date();
     b.startTime = booking.startTime();
     b.duration = QLatin1String(kDurations[std::size_t(booking.duration())]);
+    // The booking's own hours decide its length; the duration name is only a fallback.
+    const QTime start = QTime::fromString(booking.startTime(), QStringLiteral("H:mm"));
+    if (start.isValid()) {
+        const int minutes = BookingDetails::minutosDoAgendamento(booking);
+        if (start.msecsSinceStartOfDay() / 60000 + minutes < 24 * 60)
+            b.endTime = start.addSecs(minutes * 60).toString(QStringLiteral("HH:mm"));
+    }
     b.bookingId = booking.id();
     return b;
 }

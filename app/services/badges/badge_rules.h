@@ -20,6 +20,7 @@ struct BadgeInfo
     QDate date;
     QString startTime;   // "HH:mm", shown as it came
     QString duration;    // a VisitDuration name
+    std::optional<QString> endTime; // "HH:mm" when the booking names its end: it wins
     QString bookingId;
 };
 
@@ -42,8 +43,14 @@ int durationHours(const QString &duration);
 QString endTime(const BadgeInfo &badge);
 // "3h", "6h", ... (untranslated).
 QString durationValue(const QString &duration);
+// The badge's own length: from its start to its end when it has one, else its
+// duration name ("4h", "1h30").
+QString durationValue(const BadgeInfo &badge);
+// The badge's length in minutes, by the same rule.
+int durationMinutes(const BadgeInfo &badge);
 // "Full Day" (untranslated) for visits of six hours or more, else the translated "Session".
 QString durationSublabel(const QString &duration);
+QString durationSublabel(const BadgeInfo &badge);
 // "#" and the identifier in upper case; only its last 8 characters when longer.
 QString bookingReference(const QString &bookingId);
 // The position, or the translated "Visitor".

@@ -3,10 +3,13 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "services/booking/occupancy.h"
+#include "services/booking/step_rules.h"
+#include "services/booking/verticals.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <cstdlib>
 
@@ -190,6 +193,36 @@ int minutosDoAgendamento(const Booking &b)
     return getDurationFromEnum(durationName(b)) * 60;
 }
 
+QString duracaoEmTexto(int minutes)
+{
+    if (minutes < 60)
+        return QString::number(std::max(0, minutes)) + QStringLiteral("min");
+    const int rest = minutes % 60;
+    return QString::number(minutes / 60) + u'h' + (rest ? QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0')) : QString());
+}
+
+QString rotuloDaVertical(const QString &wire)
+{
+    if (const Vertical *v = verticalDe(wire))
+        return L10n::tr(QString::fromUtf8(v->label));
+    return formatEnum(wire);
+}
+
+QString rotuloDoTipoDeOrganizacao(const QString &wire)
+{
+    for (const RegrasDosPassos::TipoDeOrganizacao &t : RegrasDosPassos::tiposDeOrganizacao())
+        if (wire == QLatin1String(t.key))
+            return L10n::tr(QString::fromUtf8(t.label));
+    return formatEnum(wire);
+}
+
+QString rotuloDoPublico(const QString &wire)
+{
+    if (const auto label = RegrasDosPassos::mapEnumToTargetAudience(wire))
+        return L10n::tr(*label);
+    return formatEnum(wire);
+}
+
 std::optional<const char *> rotuloDoMotivo(const Booking &b)
 {
     using S = BookingStatus;
@@ -242,6 +275,13 @@ QString idCurto(const QString &id)
     return id.size() > 8 ? id.left(8) : id;
 }
 
+namespace {
+QString hoursText(int minutes)
+{
+    return minutes % 60 == 0 ? QString::number(minutes / 60) : QString::number(minutes / 60.0, 'f', 1);
+}
+} // namespace
+
 Compartilhamento textoDeCompartilhamento(const Booking &b, const QString &publicWebUrl)
 {
     const QString day = DateFormat::format(calendarDay(b.date()), QStringLiteral("EEEE, MMMM d, yyyy"));
@@ -256,7 +296,7 @@ Compartilhamento textoDeCompartilhamento(const Booking &b, const QString &public
     lines << b.companyName() << QString();
     lines << L10n::tr(QStringLiteral("📍 Date: ")) + day;
     lines << L10n::tr(QStringLiteral("🕐 Time: ")) + hour;
-    lines << L10n::tr(QStringLiteral("⏱️ Duration: ")) + QString::number(getDurationFromEnum(durationName(b)))
+    lines << L10n::tr(QStringLiteral("⏱️ Duration: ")) + hoursText(minutosDoAgendamento(b))
             + L10n::tr(QStringLiteral(" hour(s)"));
     lines << L10n::tr(QStringLiteral("👥 Attendees: ")) + QString::number(attendees) << QString();
     lines << L10n::tr(QStringLiteral("Status: ")) + nomeDe(b.status()).replace(u'_', u' ') << QString();
@@ -296,6 +336,30 @@ QJsonObject informacaoBase(const Booking &b)
         o.insert(QStringLiteral("eventName"), *b.eventName());
     if (b.areaBrief())
         o.insert(QStringLiteral("areaBrief"), *b.areaBrief());
+    // The day and hours come along, so an edit starts on the booking's own day instead
+    // of an empty picker. Days are calendar days, written as the picker reads them.
+    const QDate first = calendarDay(b.date());
+    if (first.isValid())
+        o.insert(QStringLiteral("date"), first.toString(Qt::ISODate));
+    QJsonArray days;
+    for (const QDateTime &d : b.eventDates())
+        if (const QDate day = calendarDay(d); day.isValid() && !days.contains(day.toString(Qt::ISODate)))
+            days << day.toString(Qt::ISODate);
+    if (days.isEmpty() && first.isValid() && b.endDate()) {
+        const QDate last = calendarDay(*b.endDate());
+        for (QDate day = first; last.isValid() && day <= last && days.size() < 366; day = day.addDays(1))
+            days << day.toString(Qt::ISODate);
+    }
+    if (days.size() > 1)
+        o.insert(QStringLiteral("eventDates"), days);
+    if (!b.startTime().isEmpty()) {
+        o.insert(QStringLiteral("startTime"), b.startTime());
+        if (const auto start = minutosDoDia(b.startTime())) {
+            const int end = *start + minutosDoAgendamento(b);
+            if (end < 24 * 60)
+                o.insert(QStringLiteral("endTime"), QTime(end / 60, end % 60).toString(QStringLiteral("HH:mm")));
+        }
+    }
     return o;
 }
 

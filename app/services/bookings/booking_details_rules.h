@@ -76,7 +76,17 @@ QString somarHoras(const QString &start, int hours);
 // The shown time ("All day" source for 08:00-19:00, else "start – end"); true in
 // `allDay` when the whole-day wording applies.
 QString horarioDoAgendamento(const Booking &booking, bool *allDay = nullptr);
+// A booking's length in minutes: from its start to its end when it names one, else its
+// duration name. Every view of a booking's length (details, badges, share text, the
+// reschedule sheet) reads it here.
 int minutosDoAgendamento(const Booking &booking);
+// A length as shown: "4h", "1h30", "45min".
+QString duracaoEmTexto(int minutes);
+// The labels the booking form offers for these wire names, translated; an unknown name
+// reads as its words ("SOME_NAME" -> "Some Name").
+QString rotuloDaVertical(const QString &wire);
+QString rotuloDoTipoDeOrganizacao(const QString &wire);
+QString rotuloDoPublico(const QString &wire);
 // English source of the review label, or none.
 std::optional<const char *> rotuloDoMotivo(const Booking &booking);
 // The index into the attendee palette for a name; a fixed hash so the colour is the

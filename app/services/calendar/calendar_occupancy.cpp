@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "models/json_read.h"
 #include "services/booking/booking_rules.h"
+#include "services/booking/time_window.h"
 
 #include <algorithm>
 
@@ -13,6 +14,14 @@ namespace {
 bool isIE(const Booking &b)
 {
     return b.engagementType() == EngagementType::INNOVATION_EXCHANGE;
+}
+
+// The half-day periods come from the one table of hour presets, so the calendar, the
+// booking form and the reschedule sheet name the same hours.
+QString periodHours(int index)
+{
+    const JanelaDeHorario &j = horariosProntos().at(index).janela;
+    return j.inicioTexto() + u" - "_s + j.fimTexto();
 }
 
 QDate previousBusinessDay(QDate d)
@@ -107,11 +116,11 @@ QList<BlockEntry> CalendarOccupancy::blocksForDay(const QDate &day) const
     if (it->morning && !morningIE)
         out << BlockEntry{QStringLiteral(ORV_TR_NOOP("Morning")),
                           afternoonIE ? QStringLiteral(ORV_TR_NOOP("Prep for IE (same day afternoon)")) : QStringLiteral(ORV_TR_NOOP("Teardown from IE (previous day)")),
-                          u"09:00 - 13:00"_s, u"0"_s};
+                          periodHours(0), u"0"_s};
     if (it->afternoon && !afternoonIE)
         out << BlockEntry{QStringLiteral(ORV_TR_NOOP("Afternoon")),
                           morningIE ? QStringLiteral(ORV_TR_NOOP("Teardown from IE (same day morning)")) : QStringLiteral(ORV_TR_NOOP("Prep for IE (next day)")),
-                          u"13:00 - 17:00"_s, u"1"_s};
+                          periodHours(1), u"1"_s};
     return out;
 }
 

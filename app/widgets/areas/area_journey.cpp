@@ -272,8 +272,19 @@ QWidget *AreaJourney::cabecalho(QWidget *parent)
     auto *sub = texto(QStringLiteral("areaJourneySubtitle"),
                       QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)), header);
     sub->setWordWrap(true);
-    sub->setText(_ehSolicitante ? L10n::tr(QStringLiteral("Each pole reviews its own part. Ping whoever is still pending."))
-                                : L10n::tr(QStringLiteral("A booking is only approved once every pole below has signed off.")));
+    // A reviewer who could approve before every pole signed is told which are missing,
+    // instead of a promise the approval would not keep.
+    QStringList faltam;
+    for (const QJsonValue &v : std::as_const(_entradas))
+        if (Jornada::estadoDe(v.toObject()) != Jornada::Estado::pronta)
+            faltam << L10n::tr(Jornada::tituloDe(v.toObject()));
+    if (_ehSolicitante)
+        sub->setText(L10n::tr(QStringLiteral("Each pole reviews its own part. Ping whoever is still pending.")));
+    else if (!_tudoPronto && !faltam.isEmpty())
+        sub->setText(L10n::trArgs(QStringLiteral("Still to sign off: %s. An approval given now confirms the date without them."),
+                                  {faltam.join(QStringLiteral(", "))}));
+    else
+        sub->setText(L10n::tr(QStringLiteral("A booking is only approved once every pole below has signed off.")));
     col->addWidget(sub);
 
     auto *bar = new Barra(Jornada::fracao(_prontas, _total),

@@ -508,10 +508,10 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
     const QString end = BadgeRules::endTime(badge);
     const QStringList captions = {QStringLiteral("DATE"), QStringLiteral("TIME"), QStringLiteral("DURATION")};
     const QStringList values = {DateFormat::format(badge.date, QStringLiteral("MMM d")), badge.startTime,
-                                BadgeRules::durationValue(badge.duration)};
+                                BadgeRules::durationValue(badge)};
     const QStringList subs = {DateFormat::format(badge.date, QStringLiteral("yyyy")),
                               end.isEmpty() ? QString() : L10n::trArgs("to %s", {end}),
-                              BadgeRules::durationSublabel(badge.duration)};
+                              BadgeRules::durationSublabel(badge)};
     const QFont c9 = BadgePaint::font(9, QFont::Bold, 1.5, QString::fromLatin1("BasisGrotesquePro"));
     const QFont v14 = BadgePaint::font(14, QFont::Bold, 0, QString::fromLatin1("BasisGrotesquePro"));
     const QFont s10 = BadgePaint::font(10, QFont::Normal, 0, QString::fromLatin1("BasisGrotesquePro"));

@@ -334,7 +334,7 @@ QWidget *targetAudienceRow(const QList<TargetAudience> &audiences, bool dark)
     v->addWidget(text(L10n::tr(QStringLiteral("Target Audience")), 12, QFont::Normal, grey(dark)));
     auto *wrap = new Wrap(8);
     for (TargetAudience a : audiences)
-        wrap->addItem(chip({}, BookingDetails::formatEnum(BookingDetails::nomeDe(a)), dark,
+        wrap->addItem(chip({}, BookingDetails::rotuloDoPublico(BookingDetails::nomeDe(a)), dark,
                            dark ? QStringLiteral("#27272a") : QStringLiteral("#f3f4f6"),
                            dark ? QStringLiteral("#3f3f46") : QStringLiteral("#e5e7eb"), 12, QFont::Medium,
                            QMargins(12, 6, 12, 6)));

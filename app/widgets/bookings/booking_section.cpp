@@ -96,13 +96,23 @@ void BookingSection::setCards(const QList<QWidget *> &cards, int count)
     _badge->setAccessibleName(QString::number(count));
     _empty->setVisible(cards.isEmpty());
     _scroll->setVisible(!cards.isEmpty());
+    Q_EMIT cardsChanged();
 }
 
-void BookingSection::setScrolls(bool scrolls)
+void BookingSection::setScrolls(bool scrolls, int width)
 {
+    _scrolls = scrolls;
     _scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     _scroll->setSizePolicy(QSizePolicy::Preferred, scrolls ? QSizePolicy::Expanding : QSizePolicy::Minimum);
-    _scroll->setMinimumHeight(scrolls ? 0 : _list->sizeHint().height());
+    int full = 0;
+    if (!scrolls) {
+        _listLayout->activate();
+        const int w = width > 0 ? width : _scroll->viewport()->width();
+        full = _listLayout->hasHeightForWidth() && w > 0 ? _listLayout->totalHeightForWidth(w)
+                                                         : _list->sizeHint().height();
+    }
+    _scroll->setMinimumHeight(full);
+    _scroll->setMaximumHeight(scrolls ? QWIDGETSIZE_MAX : full);
 }
 
 bool BookingSection::showsEmptyNote() const

@@ -18,13 +18,19 @@ public:
 
     // Replaces the cards (the section takes them) and the count shown in the badge.
     void setCards(const QList<QWidget *> &cards, int count);
-    // Whether the cards scroll inside the section or take their whole height.
-    void setScrolls(bool scrolls);
+    // Whether the cards scroll inside the section or take their whole height (laid out
+    // `width` pixels wide, so wrapped text is counted).
+    void setScrolls(bool scrolls, int width = -1);
+    bool scrolls() const { return _scrolls; }
 
     int count() const { return _count; }
     QLabel *badge() const { return _badge; }
     QList<QWidget *> cards() const { return _cards; }
     bool showsEmptyNote() const;
+
+Q_SIGNALS:
+    // The cards were replaced (a page around the section may need a new height).
+    void cardsChanged();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -43,4 +49,5 @@ private:
     QVBoxLayout *_listLayout = nullptr;
     QList<QWidget *> _cards;
     int _count = 0;
+    bool _scrolls = true;
 };

@@ -9,7 +9,12 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
+// Steps of the halo per pulse (2 s): 12 frames a second.
+constexpr double kPulseSteps = 24.0;
+
 QColor blend(const QColor &a, const QColor &b, double t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
@@ -63,7 +68,12 @@ void StepRow::syncPulse()
             a->setEasingCurve(QEasingCurve::InOutQuad);
             a->setLoopCount(-1);
             connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-                _pulse = v.toDouble();
+                // A soft halo needs no more than a dozen frames a second: the value is
+                // stepped, and a frame is painted only when the step changes.
+                const double stepped = std::round(v.toDouble() * kPulseSteps) / kPulseSteps;
+                if (stepped == _pulse)
+                    return;
+                _pulse = stepped;
                 update();
             });
             _pulseAnim = a;

@@ -9,6 +9,7 @@
 #include "widgets/common/theme.h"
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -186,9 +189,12 @@ AdaptivePanel *SlotPickerContent::open(QWidget *context, Config config)
 
 QSize SlotPickerContent::sizeHint() const
 {
+    // As tall as its periods and buttons need: a sheet of three quarters of the window
+    // around two cards was mostly empty.
+    const int content = layout() ? layout()->sizeHint().height() : 360;
     const QWidget *top = window();
-    const int height = top && top != this ? top->height() * 3 / 4 : 520;
-    return {440, qMax(360, height)};
+    const int most = top && top != this ? top->height() * 3 / 4 : 520;
+    return {440, std::clamp(content, 300, std::max(300, most))};
 }
 
 int SlotPickerContent::hoursFor(const QString &engagementType)

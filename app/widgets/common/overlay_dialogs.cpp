@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/scaled_font.h"
 
 #include <QEvent>
@@ -97,7 +98,9 @@ BusyRing::BusyRing(QWidget *parent) : QWidget(parent)
             m_angle = v.toReal();
             update();
         });
-        m_spin->start();
+        // Turns only while it can be seen: a ring left on a page the stack does not show
+        // (or in a minimised window) wakes nothing up.
+        Motion::loopWhileSeen(this, m_spin);
     }
 }
 

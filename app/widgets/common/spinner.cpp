@@ -1,5 +1,7 @@
 #include "widgets/common/spinner.h"
 
+#include "platform/reduced_motion.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QVariantAnimation>
@@ -29,7 +31,9 @@ void Spinner::setColour(const QColor &color)
 void Spinner::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_spin->start();
+    // Still under reduced motion: the ring is drawn, it does not turn.
+    if (!ReducedMotion::instance()->enabled())
+        m_spin->start();
 }
 
 void Spinner::hideEvent(QHideEvent *event)

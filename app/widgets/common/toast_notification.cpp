@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 QString toString(ToastType type)
@@ -98,6 +99,9 @@ constexpr int kGapClose = 8;
 constexpr int kClose = 18;
 constexpr int kClosePad = 4;
 constexpr qreal kRadius = 12;
+// On a wide window the card keeps to the middle of the top edge, so the bar and a
+// drawer's header beside it stay reachable while it shows.
+constexpr int kMaxCardWidth = 560;
 
 } // namespace
 
@@ -214,8 +218,8 @@ int ToastCard::cardHeightFor(int width) const
 QRect ToastCard::cardRect() const
 {
     const QWidget *overlay = parentWidget();
-    const int w = std::max(0, overlay->width() - 2 * kMargin);
-    return QRect(kMargin, kMargin, w, cardHeightFor(w));
+    const int w = std::clamp(overlay->width() - 2 * kMargin, 0, kMaxCardWidth);
+    return QRect((overlay->width() - w) / 2, kMargin, w, cardHeightFor(w));
 }
 
 void ToastCard::place()

@@ -337,8 +337,8 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
         {QStringLiteral("DATE"), DateFormat::format(badge.date, QStringLiteral("MMM d")),
          DateFormat::format(badge.date, QStringLiteral("yyyy"))},
         {QStringLiteral("TIME"), badge.startTime, end.isEmpty() ? QString() : L10n::trArgs("to %s", {end})},
-        {QStringLiteral("DURATION"), BadgeRules::durationValue(badge.duration),
-         BadgeRules::durationSublabel(badge.duration)}};
+        {QStringLiteral("DURATION"), BadgeRules::durationValue(badge),
+         BadgeRules::durationSublabel(badge)}};
     qreal used = 0, boxesHeight = 0;
     for (const InfoBox &b : boxes) {
         used += b.width();

@@ -18,6 +18,7 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "utils/quick_fill.h"
 #include "utils/url_encoding.h"
 #include "widgets/booking/booking_created_celebration.h"
@@ -611,7 +612,7 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
     } catch (const std::exception &e) {
         fecharSpinner(spinner);
         _submetendo = false;
-        if (context && _sessaoViva())
+        if (context && _sessaoViva() && !fimDaSessao(e))
             ToastNotification::show(context, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error, 5s);
         co_return;
