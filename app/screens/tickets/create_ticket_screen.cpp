@@ -6,10 +6,12 @@
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
+#include "services/create_check.h"
 #include "services/navigation_service.h"
 #include "services/router/navigator.h"
 #include "services/tickets/attachment_upload.h"
 #include "services/tickets/ticket_form.h"
+#include "services/tickets/ticket_list.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/device_info_helper.h"
 #include "utils/error_message.h"
@@ -502,14 +504,57 @@ QCoro::Task<void> CreateTicketScreen::_submitTicket()
         draft.platform = m_platformValue;
         draft.deviceInfo = m_deviceInfo;
         draft.attachments = m_uploaded;
-        auto request = ApiService::instance().createTicket(TicketForm::body(draft));
-        co_await std::move(request);
+        if (m_requestId.isEmpty())
+            m_requestId = ApiService::newRequestId();
+        const QJsonObject body = TicketForm::body(draft);
+        const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+        std::exception_ptr failure;
+        try {
+            auto request = ApiService::instance().createTicket(body, m_requestId);
+            co_await std::move(request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!self)
             co_return;
+        std::optional<CreateCheck::Achado> achado;
+        if (CreateCheck::incerto(failure)) {
+            // No answer is no proof of failure: the user's tickets say whether this one
+            // was opened before the form invites a second send.
+            auto look = CreateCheck::verificar(
+                []() -> QCoro::Task<QJsonArray> {
+                    auto listed = ApiService::instance().get(TicketList::listPath({}));
+                    const QJsonObject mine = co_await std::move(listed);
+                    co_return mine.value(QStringLiteral("data")).toArray();
+                },
+                body,
+                {{QStringLiteral("title"), QStringLiteral("title")},
+                 {QStringLiteral("description"), QStringLiteral("description")},
+                 {QStringLiteral("category"), QStringLiteral("category")}},
+                sentAt);
+            const CreateCheck::Resultado found = co_await std::move(look);
+            if (!self)
+                co_return;
+            achado = found.achado;
+            if (found.achado == CreateCheck::Achado::criado)
+                failure = nullptr;
+        }
+        if (failure) {
+            if (achado) {
+                m_uploading = false;
+                SnackBar::failure(messageContext(), CreateCheck::mensagem(*achado));
+                m_submitting = false;
+                renderSubmit();
+                Q_EMIT submitFinished(false);
+                co_return;
+            }
+            std::rethrow_exception(failure);
+        }
         if (!m_auth || !m_auth->currentUser() || m_auth->currentUser()->id() != user)
             co_return;
         created = true;
-        SnackBar::success(messageContext(), L10n::tr("Ticket created successfully!"));
+        m_requestId.clear();
+        SnackBar::success(messageContext(), achado ? CreateCheck::mensagem(*achado) : L10n::tr("Ticket created successfully!"));
     } catch (...) {
         if (!self)
             co_return;

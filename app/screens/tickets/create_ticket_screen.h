@@ -117,6 +117,8 @@ private:
     QHash<int, double> m_progress;
     QHash<int, bool> m_failures;
     bool m_submitting = false;
+    // The request id of this screen's ticket, kept across a failed send and its retry.
+    QString m_requestId;
     bool m_uploading = false;
     int m_nextSample = 0;
     bool m_closed = false;

@@ -13,6 +13,7 @@
 #include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/questionnaire_drawer.h"
 #include "services/api_service.h"
+#include "services/create_check.h"
 #include "services/booking/draft_store.h"
 #include "services/navigation_service.h"
 #include "services/shell/ui/drawer_service.h"
@@ -477,6 +478,7 @@ void BookingFlowService::_resetData()
 {
     _dados = DadosDoFluxo();
     _onSaved = nullptr;
+    _idDoPedido.clear();
 }
 
 std::optional<QJsonObject> BookingFlowService::_sementeInteligente(QWidget *context) const
@@ -486,6 +488,21 @@ std::optional<QJsonObject> BookingFlowService::_sementeInteligente(QWidget *cont
 }
 
 // ---- submission ----------------------------------------------------------------------
+
+namespace {
+
+// What makes a listed booking the one a run sent: its day, start, kind, format and
+// company.
+const CreateCheck::Campos kCamposDaReserva{
+    {QStringLiteral("date"), QStringLiteral("date")},
+    {QStringLiteral("startTime"), QStringLiteral("startTime")},
+    {QStringLiteral("kind"), QStringLiteral("kind")},
+    {QStringLiteral("engagementType"), QStringLiteral("engagementType")},
+    {QStringLiteral("companyName"), QStringLiteral("companyName")},
+};
+
+} // namespace
+
 
 void BookingFlowService::_submitBooking(QWidget *context)
 {
@@ -506,22 +523,69 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     auto self = shared_from_this();
     QPointer<BlockingSpinner> spinner = BlockingSpinner::show(context ? context.data() : _liveContext());
     const QJsonObject body = RegrasDoFluxo::buildBookingData(tipoDoProximoFluxo, _dados);
+    // One id for this run's booking: sending it again after a failure is the same
+    // request, which the service never carries out twice.
+    if (_idDoPedido.isEmpty())
+        _idDoPedido = ApiService::newRequestId();
+    const QString requestId = _idDoPedido;
+    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+    const auto sender = signedInUser(context ? context.data() : _liveContext());
+    const QString senderId = sender ? sender->id() : QString();
+    // Whoever signs in meanwhile is told nothing of this user's booking.
+    auto sameUser = [this, senderId, context] {
+        const auto now = signedInUser(context ? context.data() : _liveContext());
+        return (now ? now->id() : QString()) == senderId;
+    };
     QJsonObject reply;
+    std::exception_ptr failure;
     try {
-        auto created = ApiService::instance().createBooking(body);
+        auto created = ApiService::instance().createBooking(body, requestId);
         reply = co_await std::move(created);
-    } catch (const std::exception &e) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // No answer is no proof of failure: the user's own list says whether the booking
+    // was made before anything invites a second send.
+    std::optional<CreateCheck::Achado> achado;
+    if (CreateCheck::incerto(failure)) {
+        auto look = CreateCheck::verificar(
+            []() -> QCoro::Task<QJsonArray> {
+                auto listed = ApiService::instance().getBookings();
+                const QJsonObject mine = co_await std::move(listed);
+                co_return mine.value(QStringLiteral("bookings")).toArray();
+            },
+            body, kCamposDaReserva, sentAt);
+        const CreateCheck::Resultado found = co_await std::move(look);
+        if (!sameUser()) {
+            fecharSpinner(spinner);
+            _submetendo = false;
+            co_return;
+        }
+        achado = found.achado;
+        if (found.achado == CreateCheck::Achado::criado) {
+            failure = nullptr;
+            reply = found.registro;
+        }
+    }
+
+    if (failure) {
         fecharSpinner(spinner);
         _submetendo = false;
         QWidget *where = _liveContext();
         if (!where && context)
             where = context;
         if (where) {
-            ToastNotification::show(where, L10n::trArgs("Error creating booking: %s", {mensagemDeErro(e)}),
-                                    ToastType::error, 7s);
+            const QString text = achado ? CreateCheck::mensagem(*achado, true)
+                                        : L10n::trArgs("Error creating booking: %s", {mensagemDeErro(failure)});
+            ToastNotification::show(where, text, ToastType::error, 7s);
             _showBaseInfoDrawer(where, false);
         }
         co_return;
+    }
+    if (achado) {
+        if (QWidget *where = _liveContext() ? _liveContext() : context.data())
+            ToastNotification::show(where, CreateCheck::mensagem(*achado, true), ToastType::success, 7s);
     }
 
     // The booking exists from here on: whatever follows, the user is told so and the
@@ -587,9 +651,16 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
     } catch (const std::exception &e) {
         fecharSpinner(spinner);
         _submetendo = false;
-        if (context)
-            ToastNotification::show(context, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
+        QWidget *where = _liveContext();
+        if (!where && context)
+            where = context;
+        if (where) {
+            ToastNotification::show(where, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error, 5s);
+            // The run's answers are still held: the form comes back with what the user
+            // typed, ready to send again.
+            _showBaseInfoDrawer(where, false);
+        }
         co_return;
     }
     fecharSpinner(spinner);
