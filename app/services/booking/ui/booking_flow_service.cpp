@@ -140,6 +140,7 @@ void BookingFlowService::iniciarFluxo(QWidget *context)
     _contexto = context;
     _resetData();
     const auto user = signedInUser(context);
+    _usuario = user ? std::optional<QString>(user->id()) : std::nullopt;
     _chave = QStringLiteral("fluxo:") + (user ? user->id() : QStringLiteral("anon"));
     AppStart::runDetached(correrInicio(QPointer<QWidget>(context)));
 }
@@ -161,6 +162,8 @@ QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
             const QVariant answer = co_await std::move(answered);
             sim = answer.typeId() == QMetaType::Bool && answer.toBool();
         }
+        // A question closed by the end of the session is no answer: the draft stays for
+        // its owner and nothing opens over whatever screen came next.
         live = _liveContext();
         if (!live)
             co_return;
@@ -173,8 +176,17 @@ QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
     _abrirPrimeiroPasso(live);
 }
 
+bool BookingFlowService::_sessaoViva() const
+{
+    const auto user = signedInUser(_contexto ? _contexto.data() : nullptr);
+    const std::optional<QString> id = user ? std::optional<QString>(user->id()) : std::nullopt;
+    return id == _usuario;
+}
+
 QWidget *BookingFlowService::_liveContext() const
 {
+    if (!_sessaoViva())
+        return nullptr;
     if (_contexto && _contexto->isVisible())
         return _contexto;
     return dynamic_cast<QWidget *>(NavigationService::instance().context());
@@ -219,6 +231,8 @@ void BookingFlowService::startEditFlow(QWidget *context, const QList<QJsonObject
     _resetData();
     tipoDoProximoFluxo = kind == u"EVENT" ? TipoAgendamento::event : TipoAgendamento::engagement;
     _contexto = context;
+    const auto user = signedInUser(context);
+    _usuario = user ? std::optional<QString>(user->id()) : std::nullopt;
     _chave.clear();
     _dados.bookingId = bookingId;
     _dados.engagementType = engagementType.value_or(QLatin1String(formatos::kVisita));
@@ -451,6 +465,10 @@ void BookingFlowService::_showQuestionnaireDrawer(QWidget *context, bool replace
 // context: the step's own widget goes with its panel.
 void BookingFlowService::concluirUltimoPasso(QWidget *step)
 {
+    if (!_sessaoViva()) {
+        fecharPainel(step);
+        return;
+    }
     QWidget *context = _liveContext();
     fecharPainel(step);
     if (_dados.edicao())
@@ -529,13 +547,6 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
         _idDoPedido = ApiService::newRequestId();
     const QString requestId = _idDoPedido;
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
-    const auto sender = signedInUser(context ? context.data() : _liveContext());
-    const QString senderId = sender ? sender->id() : QString();
-    // Whoever signs in meanwhile is told nothing of this user's booking.
-    auto sameUser = [this, senderId, context] {
-        const auto now = signedInUser(context ? context.data() : _liveContext());
-        return (now ? now->id() : QString()) == senderId;
-    };
     QJsonObject reply;
     std::exception_ptr failure;
     try {
@@ -557,7 +568,8 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
             },
             body, kCamposDaReserva, sentAt);
         const CreateCheck::Resultado found = co_await std::move(look);
-        if (!sameUser()) {
+        // Whoever signs in meanwhile is told nothing of this user's booking.
+        if (!_sessaoViva()) {
             fecharSpinner(spinner);
             _submetendo = false;
             co_return;
@@ -572,6 +584,10 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     if (failure) {
         fecharSpinner(spinner);
         _submetendo = false;
+        // A run whose session ended (a 401 signs out) stops here: nothing reopens for the
+        // next person at this screen, and the draft stays for its owner.
+        if (!_sessaoViva())
+            co_return;
         QWidget *where = _liveContext();
         if (!where && context)
             where = context;
@@ -584,7 +600,7 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
         co_return;
     }
     if (achado) {
-        if (QWidget *where = _liveContext() ? _liveContext() : context.data())
+        if (QWidget *where = _liveContext())
             ToastNotification::show(where, CreateCheck::mensagem(*achado, true), ToastType::success, 7s);
     }
 
@@ -594,6 +610,8 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     _limparRascunho();
     fecharSpinner(spinner);
     _resetData();
+    if (!_sessaoViva())
+        co_return;
     QWidget *live = _liveContext();
     if (id.isEmpty()) {
         if (live)
@@ -654,7 +672,7 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
         QWidget *where = _liveContext();
         if (!where && context)
             where = context;
-        if (where) {
+        if (where && _sessaoViva()) {
             ToastNotification::show(where, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error, 5s);
             // The run's answers are still held: the form comes back with what the user
@@ -664,9 +682,11 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
         co_return;
     }
     fecharSpinner(spinner);
+    _resetData();
+    if (!_sessaoViva())
+        co_return;
     if (context)
         ToastNotification::show(context, L10n::tr("Booking updated successfully!"), ToastType::success, 2s);
-    _resetData();
     if (onSaved)
         onSaved();
 }
