@@ -73,4 +73,12 @@ HttpResponse HttpResponse::empty(int status)
     return r;
 }
 
+HttpResponse HttpResponse::droppedAfterHandling()
+{
+    HttpResponse r;
+    r.afterHandler = true;
+    r.dropConnection = true;
+    return r;
+}
+
 } // namespace standin

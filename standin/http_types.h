@@ -42,9 +42,14 @@ struct HttpResponse
     // Status line and headers go out after delayMs, the body this much later: a reply
     // whose headers are fast and whose body is slow.
     int bodyDelayMs = 0;
+    // A scripted reply that lets the handler do the work first (its answer is thrown
+    // away): a request that was carried out but whose answer never arrived.
+    bool afterHandler = false;
 
     static HttpResponse json(int status, const QJsonValue &body);
     static HttpResponse empty(int status = 204);
+    // The handler carries the request out, then the connection closes unanswered.
+    static HttpResponse droppedAfterHandling();
 };
 
 // The stateful service and any other route table implement this; returning nothing

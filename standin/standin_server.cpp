@@ -218,6 +218,8 @@ HttpResponse StandinServer::Private::replyFor(const HttpRequest &request)
             HttpResponse reply = it->dequeue();
             if (it->isEmpty())
                 scripted.erase(it);
+            if (reply.afterHandler && handler)
+                handler->handle(request);
             return reply;
         }
     }

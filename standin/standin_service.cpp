@@ -1,6 +1,7 @@
 #include "standin_service.h"
 
 #include "request_checks.h"
+#include "request_ids.h"
 #include "service_modules.h"
 #include "service_state.h"
 
@@ -555,13 +556,15 @@ QJsonObject readSeed(const QString &seedPath)
 }
 } // namespace
 
-StandinService::StandinService(const QString &seedPath) : d(std::make_unique<ServiceState>())
+StandinService::StandinService(const QString &seedPath)
+    : d(std::make_unique<ServiceState>()), m_requestIds(std::make_unique<RequestIdMemory>())
 {
     initSeedResource();
     d->loadSeed(readSeed(seedPath));
 }
 
-StandinService::StandinService(const QJsonObject &seed) : d(std::make_unique<ServiceState>())
+StandinService::StandinService(const QJsonObject &seed)
+    : d(std::make_unique<ServiceState>()), m_requestIds(std::make_unique<RequestIdMemory>())
 {
     initSeedResource();
     d->loadSeed(seed);
@@ -572,6 +575,30 @@ QJsonObject StandinService::demoSeed()
     initSeedResource();
     return readSeed(QString::fromLatin1(kDefaultSeed));
 }
+
+namespace {
+
+// The routes behind sign-in, for a caller already known.
+std::optional<HttpResponse> dispatchSignedIn(ServiceState &state, const HttpRequest &request, const QStringList &seg,
+                                             Caller &caller, const QList<const RouteModule *> &modules)
+{
+    const QString group = seg[1];
+    // Several features share a group ("bookings"): each answers only its own paths.
+    for (const RouteModule *m : modules)
+        if (auto reply = m->handle(state, request, seg, caller))
+            return reply;
+    if (group == u"bookings")
+        return handleBookings(state, request, seg, caller);
+    if (group == u"notifications")
+        return handleNotifications(state, request, seg, caller);
+    if (group == u"upload")
+        return handleUploads(state, request, seg, caller);
+    if (group == u"fcm" || group == u"watch")
+        return handleDevices(state, request, seg, caller);
+    return handleTicketsAndRooms(state, request, seg, caller);
+}
+
+} // namespace
 
 StandinService::~StandinService() = default;
 
@@ -611,19 +638,15 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
     if (auto *refusal = std::get_if<HttpResponse>(&auth))
         return *refusal;
     Caller &caller = std::get<Caller>(auth);
-    // Several features share a group ("bookings"): each answers only its own paths.
-    for (const RouteModule *m : modules)
-        if (auto reply = m->handle(*d, request, seg, caller))
-            return reply;
-    if (group == u"bookings")
-        return handleBookings(*d, request, seg, caller);
-    if (group == u"notifications")
-        return handleNotifications(*d, request, seg, caller);
-    if (group == u"upload")
-        return handleUploads(*d, request, seg, caller);
-    if (group == u"fcm" || group == u"watch")
-        return handleDevices(*d, request, seg, caller);
-    return handleTicketsAndRooms(*d, request, seg, caller);
+    // A POST that repeats a request id gets its first reply; the routes never see it.
+    bool handled = false;
+    HttpResponse reply = m_requestIds->answer(
+        caller.user ? caller.user->id : QString(), request,
+        [&]() -> std::optional<HttpResponse> { return dispatchSignedIn(*d, request, seg, caller, modules); },
+        handled);
+    if (!handled)
+        return std::nullopt;
+    return reply;
 }
 
 void StandinService::setPublicUpload(const QString &name, const QString &type, const QByteArray &data)

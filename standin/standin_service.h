@@ -15,6 +15,7 @@ namespace standin {
 namespace detail {
 struct ServiceState;
 }
+class RequestIdMemory;
 
 // The stateful stand-in of the scheduling service: accounts, sessions, bookings,
 // notifications, tickets and uploaded files, all in memory and seeded from a JSON
@@ -83,6 +84,8 @@ public:
 
 private:
     std::unique_ptr<detail::ServiceState> d;
+    // Replies to POSTs by request id, for every route behind sign-in.
+    std::unique_ptr<RequestIdMemory> m_requestIds;
 };
 
 } // namespace standin

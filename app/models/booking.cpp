@@ -232,6 +232,11 @@ std::optional<QList<Booking>> Booking::listFromJsonText(QByteArrayView text, QLa
     return json::decodeList<Booking>(text, key);
 }
 
+std::optional<QList<Booking>> Booking::recordsFromJsonText(QByteArrayView text, QLatin1StringView key)
+{
+    return json::decodeRecords<Booking>(text, key);
+}
+
 bool Booking::ehEvento() const
 {
     return m_kind == "EVENT"_L1;

@@ -28,6 +28,10 @@ public:
     // or a booking in it has the wrong shape.
     static std::optional<QList<Booking>> listFromJsonText(QByteArrayView text,
                                                           QLatin1StringView key = QLatin1StringView("data"));
+    // As listFromJsonText for a list shown to the user: a booking that does not decode
+    // is left out (and logged) so the others still show.
+    static std::optional<QList<Booking>> recordsFromJsonText(QByteArrayView text,
+                                                             QLatin1StringView key = QLatin1StringView("data"));
     // The request subset: what the client may send when creating or editing a booking.
     // Review state, identifiers and audit times are the service's and are never written.
     QJsonObject toJson() const;

@@ -1,6 +1,7 @@
 #include "models/json_read.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 #include <cmath>
 #include <limits>
@@ -178,6 +179,18 @@ void checkIntegerMap(const QJsonObject &o, QLatin1StringView key)
             throw DecodeError(QString(key) + QLatin1Char('.') + it.key(), e.problem());
         }
     }
+}
+
+} // namespace json
+
+namespace json {
+
+Q_LOGGING_CATEGORY(lcRecordLists, "orvela.records")
+
+void logSkippedRecord(const DecodeError &error)
+{
+    qCWarning(lcRecordLists).noquote() << "left out a record that does not decode:" << error.key() << "-"
+                                       << error.problem();
 }
 
 } // namespace json

@@ -356,6 +356,42 @@ QList<T> objectList(const O &o, QLatin1StringView key)
     return objectList<T>(array(o, key), key);
 }
 
+// --- Lists of records in a reply ------------------------------------------------------
+// One record that does not decode must not hide the others, so these leave it out and
+// log where it sat and what its decoder said; the record's content stays out of the log.
+// The list itself (missing, or no list) fails as objectList does.
+
+// Writes the warning for one record left out.
+void logSkippedRecord(const DecodeError &error);
+
+template <typename T, ArrayView A>
+QList<T> recordList(const A &a, QLatin1StringView key)
+{
+    QList<T> out;
+    out.reserve(a.size());
+    qsizetype i = 0;
+    for (const auto &element : a) {
+        const QString where = QStringLiteral("%1[%2]").arg(key).arg(i++);
+        const auto v = asValue(element);
+        if (!v.isObject()) {
+            logSkippedRecord(DecodeError(where, QStringLiteral("expected a map")));
+            continue;
+        }
+        try {
+            out.append(T::fromJson(v.toObject()));
+        } catch (const DecodeError &e) {
+            logSkippedRecord(e.within(where));
+        }
+    }
+    return out;
+}
+
+template <typename T, ObjectView O>
+QList<T> recordList(const O &o, QLatin1StringView key)
+{
+    return recordList<T>(array(o, key), key);
+}
+
 template <typename T, ObjectView O>
 std::optional<QList<T>> optObjectList(const O &o, QLatin1StringView key)
 {
@@ -502,6 +538,25 @@ std::optional<QList<T>> decodeList(QByteArrayView text, QLatin1StringView key)
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return objectList<T>(doc.object(), key);
+}
+
+// As decodeList, with recordList's leniency: a record that does not decode is left out
+// and logged.
+template <typename T>
+std::optional<QList<T>> decodeRecords(QByteArrayView text, QLatin1StringView key)
+{
+    if (const std::optional<Tape> tape = Tape::parse(text)) {
+        const TapeValue root = tape->root();
+        if (!root.isObject())
+            return std::nullopt;
+        return recordList<T>(root.toObject(), key);
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return recordList<T>(doc.object(), key);
 }
 
 } // namespace json

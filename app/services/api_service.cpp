@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -457,13 +458,18 @@ QCoro::Task<void> ApiService::takeCookies(QNetworkReply *reply)
 }
 
 QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
-                                          std::optional<QJsonObject> body, Mode mode)
+                                          std::optional<QJsonObject> body, Mode mode,
+                                          QString requestId)
 {
     if (mode == Mode::Verb)
         co_await initialize();
 
-    const QNetworkRequest request = jsonRequest(path);
+    QNetworkRequest request = jsonRequest(path);
     const quint64 sentIn = sessionGeneration();
+    // Made before the request goes out, so Qt's own resend of it carries the same id.
+    if (method == "POST")
+        request.setRawHeader(kRequestIdHeader,
+                             (requestId.isEmpty() ? newRequestId() : requestId).toLatin1());
     QNetworkReply *raw = nullptr;
     if (body)
         raw = m_client->sendCustomRequest(request, method,
@@ -527,6 +533,17 @@ QCoro::Task<QJsonObject> ApiService::get(const QString &path)
 QCoro::Task<QJsonObject> ApiService::post(const QString &path, const QJsonObject &body)
 {
     return send("POST", path, body, Mode::Verb);
+}
+
+QCoro::Task<QJsonObject> ApiService::post(const QString &path, const QJsonObject &body,
+                                          const QString &requestId)
+{
+    return send("POST", path, body, Mode::Verb, requestId);
+}
+
+QString ApiService::newRequestId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QCoro::Task<QJsonObject> ApiService::put(const QString &path, const QJsonObject &body)

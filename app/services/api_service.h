@@ -52,6 +52,17 @@ public:
     QCoro::Task<QJsonObject> patch(const QString &path, const QJsonObject &body);
     QCoro::Task<QJsonObject> deleteResource(const QString &path);
 
+    // ---- Request ids. Every POST carries one in the "Idempotency-Key" header, and the
+    // service answers a repeat of an id with its first result instead of doing the work
+    // twice: Qt sends a POST again by itself when a kept-alive connection closes before
+    // any answer, and a user may retry after a time-out that hid a success. A call that
+    // creates something takes the id of the user's action (a retry of that action passes
+    // the same id); without one each call makes its own.
+    static constexpr const char *kRequestIdHeader = "Idempotency-Key";
+    static QString newRequestId();
+    QCoro::Task<QJsonObject> post(const QString &path, const QJsonObject &body,
+                                  const QString &requestId);
+
     // Multipart uploads of one part named "file". The time limit covers the wait for
     // the reply's status and headers only; cookies of the reply are not taken.
     QCoro::Task<QJsonObject> uploadAttachment(const QByteArray &bytes, const QString &fileName);
@@ -100,7 +111,8 @@ public:
     QCoro::Task<QJsonObject> checkAvailability(const QDate &date,
                                                std::optional<QString> engagementType = std::nullopt);
     QCoro::Task<QJsonObject> getQuestionnaire(std::optional<QString> eventType = std::nullopt);
-    QCoro::Task<QJsonObject> createBooking(const QJsonObject &booking);
+    QCoro::Task<QJsonObject> createBooking(const QJsonObject &booking,
+                                            const QString &requestId = {});
     QCoro::Task<QJsonObject> updateBooking(const QString &id, const QJsonObject &changes);
     QCoro::Task<QJsonObject> approveBooking(const QString &id);
     QCoro::Task<QJsonObject> requestReschedule(const QString &id,
@@ -151,7 +163,8 @@ public:
     QCoro::Task<QJsonObject> getAgenda(const QString &bookingId);
     QCoro::Task<QJsonObject> addAgendaBlock(const QString &bookingId, const QString &date,
                                             const QString &startTime, const QString &endTime,
-                                            const QString &title, const QString &room);
+                                            const QString &title, const QString &room,
+                                            const QString &requestId = {});
     QCoro::Task<QJsonObject> updateAgendaBlock(const QString &bookingId, const QString &blockId,
                                                const QJsonObject &data);
     QCoro::Task<QJsonObject> deleteAgendaBlock(const QString &bookingId, const QString &blockId);
@@ -162,7 +175,8 @@ public:
                                            const QString &description, int quantity,
                                            bool needsPartner,
                                            std::optional<QString> partnerName = std::nullopt,
-                                           std::optional<qint64> unitCents = std::nullopt);
+                                           std::optional<qint64> unitCents = std::nullopt,
+                                           const QString &requestId = {});
     QCoro::Task<QJsonObject> deleteBudgetItem(const QString &bookingId, const QString &itemId);
     QCoro::Task<QJsonObject> quoteBudgetItem(const QString &bookingId, const QString &itemId,
                                              qint64 unitCents, const QString &currency,
@@ -181,7 +195,8 @@ public:
                                              int offset = 0);
     QCoro::Task<QJsonObject> getTicketMetrics(int days);
     QCoro::Task<QJsonObject> getInvitations();
-    QCoro::Task<QJsonObject> createInvitation(std::optional<QString> email = std::nullopt);
+    QCoro::Task<QJsonObject> createInvitation(std::optional<QString> email = std::nullopt,
+                                              const QString &requestId = {});
     QCoro::Task<QJsonObject> getKioskAgenda();
 
     // ---- Dashboards: the statistics and metrics replies as their JSON text, so the
@@ -209,7 +224,7 @@ public:
     QCoro::Task<QJsonObject> watchCancelar(const QString &roomBookingId, const QString &reason);
     QCoro::Task<QJsonObject> watchAprovar(const QString &roomBookingId);
     // A new room booking made on the watch ("source": "watch" is added).
-    QCoro::Task<QJsonObject> watchReservar(const QJsonObject &booking);
+    QCoro::Task<QJsonObject> watchReservar(const QJsonObject &booking, const QString &requestId = {});
     // Marks the caller's approval area of an engagement ready.
     QCoro::Task<QJsonObject> watchAssinar(const QString &bookingId, const QString &area);
     QCoro::Task<QJsonObject> watchTrocarPapel(const QString &role);
@@ -232,20 +247,20 @@ public:
                                                 std::optional<QString> resolutionNote);
 
     // ---- Guest invitations and badges
-    // The latest 50 invitations as records; one that does not decode fails the call
-    // with DecodeError.
+    // The latest 50 invitations as records; one that does not decode is left out and
+    // logged, so the others still show.
     QCoro::Task<QList<Invitation>> listInvitations();
     // Switches an unused invitation off (administrators only).
     QCoro::Task<QJsonObject> revokeInvitation(const QString &token);
 
     // ---- Support tickets (defined in services/tickets/api_service_tickets.cpp)
     // The tickets the signed-in user may see, as records; `search` goes out as the
-    // "search" query when it holds a character. A reply that is no list, or a ticket
-    // that does not decode, fails the call with DecodeError.
+    // "search" query when it holds a character. A reply that is no list fails the call
+    // with DecodeError; a ticket that does not decode is left out and logged.
     QCoro::Task<QList<Ticket>> getTickets(const QString &search = {});
     QCoro::Task<Ticket> getTicket(const QString &id);
     // Opens a ticket; `body` holds the form's fields and the uploaded attachments.
-    QCoro::Task<QJsonObject> createTicket(const QJsonObject &body);
+    QCoro::Task<QJsonObject> createTicket(const QJsonObject &body, const QString &requestId = {});
 
     // ---- Tests
     // Shortens the three limits (each exchange, attachment upload, avatar upload).
@@ -265,7 +280,8 @@ private:
 
     enum class Mode { Verb, HandBuilt };
     QCoro::Task<QJsonObject> send(QByteArray method, QString path,
-                                  std::optional<QJsonObject> body, Mode mode);
+                                  std::optional<QJsonObject> body, Mode mode,
+                                  QString requestId = {});
     QCoro::Task<QJsonObject> upload(QString path, QByteArray bytes, QString fileName,
                                     QString contentType, std::chrono::milliseconds limit);
     QNetworkRequest jsonRequest(const QString &path) const;

@@ -334,8 +334,12 @@ private Q_SLOTS:
         QVERIFY(!dialogChild<QWidget>("budgetPartner")->isVisible());
         description->setText(QStringLiteral(" A "));
         dialogChild<QPushButton>("areaFormConfirm")->click();
-        QTRY_VERIFY(!dialogChild<QWidget>("budgetDeclareDialog"));
+        // Too short to send: nothing goes out, and the dialog keeps what was typed.
+        QVERIFY(dialogChild<QWidget>("budgetDeclareDialog")->isEnabled());
+        QCOMPARE(description->text(), QStringLiteral(" A "));
         QVERIFY(sent("POST", "/api/budget/b-approved").isEmpty());
+        dialogChild<QPushButton>("areaFormCancel")->click();
+        QTRY_VERIFY(!dialogChild<QWidget>("budgetDeclareDialog"));
 
         panel->findChild<QPushButton *>("budgetDeclare")->click();
         QTRY_VERIFY((description = dialogChild<QLineEdit>("budgetDescription")));
@@ -487,8 +491,12 @@ private Q_SLOTS:
         QVERIFY(dialogChild<QPushButton>("agendaRoom_none")->isChecked());
         title->setText(QStringLiteral(" A "));
         dialogChild<QPushButton>("areaFormConfirm")->click();
-        QTRY_VERIFY(!dialogChild<QWidget>("agendaBlockDialog"));
+        // Too short to send: nothing goes out, and the dialog keeps what was typed.
+        QVERIFY(dialogChild<QWidget>("agendaBlockDialog")->isEnabled());
+        QCOMPARE(title->text(), QStringLiteral(" A "));
         QVERIFY(sent("POST", "/api/agenda/b-approved").isEmpty());
+        dialogChild<QPushButton>("areaFormCancel")->click();
+        QTRY_VERIFY(!dialogChild<QWidget>("agendaBlockDialog"));
 
         agenda->findChild<QPushButton *>("agendaAdd")->click();
         QTRY_VERIFY((title = dialogChild<QLineEdit>("agendaTitle")));
@@ -583,11 +591,14 @@ private Q_SLOTS:
         dayField->click();
         QTRY_COMPARE(dayField->text(), AgendaRules::rotuloDia("2026-03-01"));
         dialogChild<QPushButton>("areaFormConfirm")->click();
-        QTRY_VERIFY(!dialogChild<QWidget>("agendaBlockDialog"));
         QTRY_COMPARE(sent("PATCH", "/api/agenda/b-approved/ab-x").size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent("PATCH", "/api/agenda/b-approved/ab-x").value(0).body).object(),
                  (QJsonObject{{"date", "2026-03-01"}, {"startTime", pickerTime.toString(QStringLiteral("HH:mm"))},
                               {"endTime", "10:00"}, {"title", "Kick-off"}, {"room", "CONFERENCE_ROOM"}}));
+        // The service knows no such block: the dialog stays with what it sent.
+        QTRY_VERIFY(!agenda->isBusy());
+        QVERIFY(dialogChild<QWidget>("agendaBlockDialog")->isEnabled());
+        QCOMPARE(dayField->text(), AgendaRules::rotuloDia("2026-03-01"));
         AgendaBuilder::setPickers({}, {});
     }
 

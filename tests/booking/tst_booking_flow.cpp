@@ -526,6 +526,73 @@ private Q_SLOTS:
         QVERIFY(!draft());
     }
 
+    // A create whose answer never arrives: before anything offers a second send, the
+    // app looks in the user's own list and says what it found. Qt may send the POST again
+    // by itself on a dropped connection; every send carries the run's one request id,
+    // so the service never makes a second booking of it.
+    void lostAnswerIsCheckedBeforeSendingAgain_data()
+    {
+        QTest::addColumn<bool>("carriedOut"); // the service did the work before the drop
+        QTest::addColumn<bool>("listFails");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("saved") << true << false << "success: The connection dropped, but your booking was saved.";
+        QTest::newRow("not saved") << false << false
+                                   << "error: The connection dropped and your booking was not saved. You can send it again.";
+        QTest::newRow("cannot tell") << true << true
+                                     << "error: The connection dropped and we could not check whether your booking was "
+                                        "saved. Look in My bookings before sending it again.";
+    }
+    void lostAnswerIsCheckedBeforeSendingAgain()
+    {
+        QFETCH(bool, carriedOut);
+        QFETCH(bool, listFails);
+        QFETCH(QString, toast);
+        auto mine = [] { return runTask(ApiService::instance().getBookings())["bookings"].toArray(); };
+        const QJsonArray earlier = mine();
+        const qsizetype before = earlier.size();
+        standin::HttpResponse lost;
+        if (carriedOut)
+            lost = standin::HttpResponse::droppedAfterHandling();
+        else
+            lost.dropConnection = true;
+        // Twice: Qt's own second send of the POST is lost as well.
+        w->fx->server().scriptNextReply("POST", "/api/bookings", lost);
+        w->fx->server().scriptNextReply("POST", "/api/bookings", lost);
+        if (listFails)
+            w->fx->server().scriptNextReply("GET", "/api/bookings", standin::HttpResponse::json(500, QJsonObject{}));
+        walk(true, kVisit);
+        QTRY_VERIFY(toasts().contains(toast));
+        QCOMPARE(openSpinners(), 0);
+        w->fx->server().clearScriptedReplies();
+
+        const QJsonArray after = mine();
+        QCOMPARE(after.size(), before + (carriedOut ? 1 : 0));
+        if (carriedOut && !listFails) {
+            QVERIFY(!toasts().join('\n').contains("error"));
+            QTRY_VERIFY(!nav.visited.isEmpty());
+            QString created;
+            for (const QJsonValue &b : after)
+                if (!earlier.contains(b))
+                    created = b["id"].toString();
+            QCOMPARE(nav.visited.last(), QStringLiteral("/app/my-bookings?bookingId=") + created);
+            QVERIFY(!draft());
+        } else {
+            // The form is back with the run's answers, and sending it again is the same
+            // request: the service answers it without a second booking.
+            QTRY_VERIFY(step<BaseInfoDrawer>());
+            QVERIFY(nav.visited.isEmpty());
+            press(step<BaseInfoDrawer>()->footer());
+            press(step<AttendeesDrawer>()->footer());
+            QTRY_VERIFY(!nav.visited.isEmpty());
+            QCOMPARE(mine().size(), before + 1);
+        }
+        const auto posts = requests("POST", "/api/bookings");
+        const QByteArray id = posts.first().header(ApiService::kRequestIdHeader);
+        QVERIFY(!id.isEmpty());
+        for (const auto &p : posts)
+            QCOMPARE(p.header(ApiService::kRequestIdHeader), id);
+    }
+
     // A run ends with its session: nothing of it opens over the next screen and the
     // stored draft stays for its owner.
     void runEndsWithItsSession_data()
@@ -706,7 +773,9 @@ private Q_SLOTS:
         QTRY_VERIFY(saved || toasts().join('\n').contains("error: Error updating booking"));
     }
 
-    void failedEditSaysWhyAndReopensNothing()
+    // A failed edit says why and brings the form back with what the user typed, so
+    // the correction can be sent again.
+    void failedEditKeepsWhatWasTyped()
     {
         w->fx->server().scriptNextReply("PATCH", "/api/bookings/b-review",
                                         standin::HttpResponse::json(400, QJsonObject{{"message", "Closed"}}));
@@ -721,7 +790,15 @@ private Q_SLOTS:
         QTRY_VERIFY(toasts().contains("error: Error updating booking: Closed"));
         QVERIFY(!saved);
         QCOMPARE(openSpinners(), 0);
-        QVERIFY(!step<BaseInfoDrawer>());
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        const QJsonObject first = bodyOf(requests("PATCH", "/api/bookings/b-review").first());
+        QCOMPARE(step<BaseInfoDrawer>()->lineEdit("organizationName")->text(), first["companyName"].toString());
+        QVERIFY(first["companyName"].toString() != QStringLiteral("X"));
+        // Sent again as it stands, the same correction goes out.
+        press(step<BaseInfoDrawer>()->footer());
+        press(step<AttendeesDrawer>()->footer());
+        QTRY_COMPARE(requests("PATCH", "/api/bookings/b-review").size(), 2);
+        QCOMPARE(bodyOf(requests("PATCH", "/api/bookings/b-review").last()), first);
     }
 
     // ---- shared step frame

@@ -520,15 +520,15 @@ void TestCalendarScreen::failedLoadShowsErrorAndRetries()
     screen->next();
     QCOMPARE(screen->monthPage(), 12);
 
-    // A list with a malformed booking fails as a whole and keeps no partial data.
+    // A malformed booking is left out (and logged); it does not fail the list.
     w->fx->server().scriptNextReply("GET", QStringLiteral("/api/bookings/availability"),
                                     standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{QJsonObject{{"id", 5}}}}}));
     screen->findChild<QPushButton *>(QStringLiteral("calendarRetry"))->click();
     QTRY_VERIFY(!screen->isLoading());
-    QVERIFY(screen->errorText());
+    QVERIFY(!screen->errorText());
     QVERIFY(screen->occupancy().bookings().isEmpty());
 
-    screen->findChild<QPushButton *>(QStringLiteral("calendarRetry"))->click();
+    runTask(screen->loadBookings());
     QTRY_VERIFY(!screen->isLoading());
     QVERIFY(!screen->errorText());
     QVERIFY(!screen->occupancy().bookings().isEmpty());

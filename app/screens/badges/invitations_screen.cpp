@@ -8,6 +8,7 @@
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
 #include "services/api_service.h"
+#include "services/create_check.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
@@ -262,17 +263,45 @@ QCoro::Task<void> InvitationsScreen::loadInvitations()
 QCoro::Task<void> InvitationsScreen::createInvitation(std::optional<QString> email)
 {
     QPointer<InvitationsScreen> self(this);
+    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+    std::exception_ptr failure;
     try {
-        auto request = ApiService::instance().createInvitation(email);
+        auto request = ApiService::instance().createInvitation(email, ApiService::newRequestId());
         co_await std::move(request);
-    } catch (const std::exception &e) {
-        if (self)
-            ToastNotification::show(this, mensagemDeErro(e, ServiceMessage::asItStands), ToastType::error);
-        co_return;
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    ToastNotification::show(this, L10n::tr("Invitation created successfully!"), ToastType::success);
+    std::optional<CreateCheck::Achado> achado;
+    if (CreateCheck::incerto(failure)) {
+        // No answer is no proof of failure: the list says whether the invitation was
+        // made before anyone makes a second one.
+        QJsonObject sent;
+        if (email)
+            sent.insert(QStringLiteral("email"), *email);
+        auto look = CreateCheck::verificar(
+            []() -> QCoro::Task<QJsonArray> {
+                auto listed = ApiService::instance().getInvitations();
+                const QJsonObject reply = co_await std::move(listed);
+                co_return reply.value(QStringLiteral("invitations")).toArray();
+            },
+            sent, {{QStringLiteral("email"), QStringLiteral("email")}}, sentAt);
+        const CreateCheck::Resultado found = co_await std::move(look);
+        if (!self)
+            co_return;
+        achado = found.achado;
+        if (found.achado == CreateCheck::Achado::criado)
+            failure = nullptr;
+    }
+    if (failure) {
+        ToastNotification::show(this, achado ? CreateCheck::mensagem(*achado)
+                                             : mensagemDeErro(failure, ServiceMessage::asItStands),
+                                ToastType::error);
+        co_return;
+    }
+    ToastNotification::show(this, achado ? CreateCheck::mensagem(*achado) : L10n::tr("Invitation created successfully!"),
+                            ToastType::success);
     auto reload = loadInvitations();
     co_await std::move(reload);
 }

@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
+#include "services/create_check.h"
 #include "services/navigation_service.h"
 #include "services/rooms/room_rules.h"
 #include "services/shell/ui/drawer_service.h"
@@ -439,10 +440,11 @@ void RoomsScreen::showBookingForm(RoomType room)
     QPointer<RoomsScreen> self(this);
     const bool flow = _inFlowPanel;
     PanelBuilder builder = [=]() -> QWidget * {
-        RoomBookingForm::Submit submit = [self](QJsonObject booking) -> QCoro::Task<bool> {
+        const QString requestId = ApiService::newRequestId();
+        RoomBookingForm::Submit submit = [self, requestId](QJsonObject booking) -> QCoro::Task<bool> {
             if (!self)
                 co_return false;
-            auto sent = self->submitBooking(std::move(booking));
+            auto sent = self->submitBooking(std::move(booking), requestId);
             const bool ok = co_await std::move(sent);
             co_return ok;
         };
@@ -464,16 +466,50 @@ void RoomsScreen::showBookingForm(RoomType room)
     }(this, std::move(builder), std::move(o)));
 }
 
-QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking)
+QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString requestId)
 {
     QPointer<RoomsScreen> self(this);
     QString id;
+    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+    std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().post(QStringLiteral("/api/rooms"), booking);
+        auto call = ApiService::instance().post(QStringLiteral("/api/rooms"), booking,
+                                                requestId.isEmpty() ? ApiService::newRequestId() : requestId);
         const QJsonObject reply = co_await std::move(call);
         id = reply.value(QStringLiteral("id")).toString();
     } catch (...) {
-        const QString message = errorMessage(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure && CreateCheck::incerto(failure)) {
+        // No answer is no proof of failure: the user's own room bookings say whether
+        // this one was made before the form invites a second send.
+        auto look = CreateCheck::verificar(
+            []() -> QCoro::Task<QJsonArray> {
+                auto listed = ApiService::instance().get(QStringLiteral("/api/rooms?mine=true"));
+                const QJsonObject mine = co_await std::move(listed);
+                co_return mine.value(QStringLiteral("bookings")).toArray();
+            },
+            booking,
+            {{QStringLiteral("room"), QStringLiteral("room")},
+             {QStringLiteral("date"), QStringLiteral("date")},
+             {QStringLiteral("startTime"), QStringLiteral("startTime")},
+             {QStringLiteral("endTime"), QStringLiteral("endTime")}},
+            sentAt);
+        const CreateCheck::Resultado found = co_await std::move(look);
+        const bool saved = found.achado == CreateCheck::Achado::criado;
+        if (self) {
+            if (saved)
+                SnackBar::show(self, CreateCheck::mensagem(found.achado));
+            else
+                SnackBar::failure(self, CreateCheck::mensagem(found.achado));
+        }
+        if (!saved)
+            co_return false;
+        failure = nullptr;
+        id = found.registro.value(QStringLiteral("id")).toString();
+    }
+    if (failure) {
+        const QString message = errorMessage(failure);
         if (self)
             SnackBar::failure(self, L10n::trArgs("Failed to book room: %s", {message}));
         co_return false;

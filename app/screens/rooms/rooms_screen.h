@@ -64,7 +64,9 @@ public:
     // Whether the signed-in user is the developer account (the form's sample-data button).
     bool quickFill() const;
     // Sends a booking; true when the service took it.
-    QCoro::Task<bool> submitBooking(QJsonObject booking);
+    // `requestId` is the form's: pressing "Submit" again after a failure is the same
+    // request, which the service never carries out twice.
+    QCoro::Task<bool> submitBooking(QJsonObject booking, QString requestId = {});
 
 Q_SIGNALS:
     void loadFinished();

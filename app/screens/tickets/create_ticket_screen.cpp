@@ -6,10 +6,12 @@
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
+#include "services/create_check.h"
 #include "services/navigation_service.h"
 #include "services/router/navigator.h"
 #include "services/tickets/attachment_upload.h"
 #include "services/tickets/ticket_form.h"
+#include "services/tickets/ticket_list.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/device_info_helper.h"
 #include "utils/error_message.h"
@@ -537,9 +539,49 @@ QCoro::Task<void> CreateTicketScreen::_submitTicket()
         if (run->sessionHolds()) {
             TicketForm::Draft draft = self ? currentDraft() : run->draft;
             draft.attachments = run->uploaded;
-            auto request = ApiService::instance().createTicket(TicketForm::body(draft));
-            co_await std::move(request);
+            if (run->requestId.isEmpty())
+                run->requestId = ApiService::newRequestId();
+            const QJsonObject body = TicketForm::body(draft);
+            const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+            std::exception_ptr failure;
+            try {
+                auto request = ApiService::instance().createTicket(body, run->requestId);
+                co_await std::move(request);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (CreateCheck::incerto(failure) && run->sessionHolds()) {
+                // No answer is no proof of failure: the user's tickets say whether this
+                // one was opened before the form invites a second send.
+                auto look = CreateCheck::verificar(
+                    []() -> QCoro::Task<QJsonArray> {
+                        auto listed = ApiService::instance().get(TicketList::listPath({}));
+                        const QJsonObject mine = co_await std::move(listed);
+                        co_return mine.value(QStringLiteral("data")).toArray();
+                    },
+                    body,
+                    {{QStringLiteral("title"), QStringLiteral("title")},
+                     {QStringLiteral("description"), QStringLiteral("description")},
+                     {QStringLiteral("category"), QStringLiteral("category")}},
+                    sentAt);
+                const CreateCheck::Resultado found = co_await std::move(look);
+                if (found.achado != CreateCheck::Achado::criado) {
+                    if (shown()) {
+                        m_uploading = false;
+                        SnackBar::failure(messageContext(), CreateCheck::mensagem(found.achado));
+                        m_submitting = false;
+                        renderSubmit();
+                        Q_EMIT submitFinished(false);
+                    }
+                    co_return;
+                }
+                failure = nullptr;
+            }
+            if (failure)
+                std::rethrow_exception(failure);
             created = run->sessionHolds();
+            if (created)
+                run->requestId.clear();
         }
         if (!shown() || !created) {
             if (self) {

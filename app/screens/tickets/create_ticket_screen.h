@@ -89,6 +89,8 @@ private:
         TicketForm::Draft draft;
         QPointer<AuthProvider> auth;
         QString userId;
+        // The request id of this screen's ticket, kept across a failed send and its retry.
+        QString requestId;
         bool sessionHolds() const;
     };
 

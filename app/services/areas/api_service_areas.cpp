@@ -73,14 +73,16 @@ QCoro::Task<QJsonObject> ApiService::getAgenda(const QString &bookingId)
 QCoro::Task<QJsonObject> ApiService::addAgendaBlock(const QString &bookingId, const QString &date,
                                                     const QString &startTime,
                                                     const QString &endTime, const QString &title,
-                                                    const QString &room)
+                                                    const QString &room,
+                                                    const QString &requestId)
 {
     return post(QStringLiteral("/api/agenda/") + seg(bookingId),
                 {{QStringLiteral("date"), date},
                  {QStringLiteral("startTime"), startTime},
                  {QStringLiteral("endTime"), endTime},
                  {QStringLiteral("title"), title},
-                 {QStringLiteral("room"), room}});
+                 {QStringLiteral("room"), room}},
+                requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::updateAgendaBlock(const QString &bookingId,
@@ -117,7 +119,8 @@ QCoro::Task<QJsonObject> ApiService::addBudgetItem(const QString &bookingId,
                                                    const QString &description, int quantity,
                                                    bool needsPartner,
                                                    std::optional<QString> partnerName,
-                                                   std::optional<qint64> unitCents)
+                                                   std::optional<qint64> unitCents,
+                                                   const QString &requestId)
 {
     QJsonObject body{{QStringLiteral("requestedBy"), requestedBy},
                      {QStringLiteral("description"), description},
@@ -127,7 +130,7 @@ QCoro::Task<QJsonObject> ApiService::addBudgetItem(const QString &bookingId,
         body.insert(QStringLiteral("partnerName"), *partnerName);
     if (unitCents)
         body.insert(QStringLiteral("unitCents"), *unitCents);
-    return post(QStringLiteral("/api/budget/") + seg(bookingId), body);
+    return post(QStringLiteral("/api/budget/") + seg(bookingId), body, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::deleteBudgetItem(const QString &bookingId,

@@ -11,12 +11,13 @@ QCoro::Task<QJsonObject> ApiService::getInvitations()
     return get(QStringLiteral("/api/invitations?limit=50&offset=0"));
 }
 
-QCoro::Task<QJsonObject> ApiService::createInvitation(std::optional<QString> email)
+QCoro::Task<QJsonObject> ApiService::createInvitation(std::optional<QString> email,
+                                                      const QString &requestId)
 {
     QJsonObject body{{QStringLiteral("expiresInDays"), 7}};
     if (email)
         body.insert(QStringLiteral("email"), *email);
-    return post(QStringLiteral("/api/invitations"), body);
+    return post(QStringLiteral("/api/invitations"), body, requestId);
 }
 
 QCoro::Task<QList<Invitation>> ApiService::listInvitations()

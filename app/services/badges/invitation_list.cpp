@@ -1,5 +1,6 @@
 #include "services/badges/invitation_list.h"
 
+#include "models/json_read.h"
 #include "utils/url_encoding.h"
 
 #include <QJsonArray>
@@ -11,11 +12,8 @@ QList<Invitation> invitationsFromReply(const QJsonObject &reply)
         list = reply.value(QStringLiteral("invitations")).toArray();
     else if (reply.value(QStringLiteral("data")).isArray())
         list = reply.value(QStringLiteral("data")).toArray();
-    QList<Invitation> out;
-    out.reserve(list.size());
-    for (const QJsonValue &v : list)
-        out << Invitation::fromJson(v.toObject());
-    return out;
+    // One invitation that does not decode is left out (and logged); the others show.
+    return json::recordList<Invitation>(list, QLatin1StringView("invitations"));
 }
 
 namespace InvitationRules {

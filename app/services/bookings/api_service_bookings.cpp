@@ -57,9 +57,10 @@ QCoro::Task<QJsonObject> ApiService::getQuestionnaire(std::optional<QString> eve
     return get(QStringLiteral("/api/bookings/questionnaire") + UrlEncoding::query(query));
 }
 
-QCoro::Task<QJsonObject> ApiService::createBooking(const QJsonObject &booking)
+QCoro::Task<QJsonObject> ApiService::createBooking(const QJsonObject &booking,
+                                                   const QString &requestId)
 {
-    return send("POST", QStringLiteral("/api/bookings"), booking, Mode::HandBuilt);
+    return send("POST", QStringLiteral("/api/bookings"), booking, Mode::HandBuilt, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::updateBooking(const QString &id, const QJsonObject &changes)

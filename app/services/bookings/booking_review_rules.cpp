@@ -1,5 +1,7 @@
 #include "services/bookings/booking_review_rules.h"
 
+#include "models/json_read.h"
+
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "models/decode_error.h"
@@ -213,13 +215,8 @@ QList<Booking> bookingsFromReply(const QJsonObject &reply, bool required)
     }
     if (!v.isArray())
         throw DecodeError(QStringLiteral("bookings"), QStringLiteral("expected a list"));
-    QList<Booking> out;
-    for (const QJsonValue &item : v.toArray()) {
-        if (!item.isObject())
-            throw DecodeError(QStringLiteral("bookings"), QStringLiteral("expected a list of objects"));
-        out << Booking::fromJson(item.toObject());
-    }
-    return out;
+    // One booking that does not decode is left out (and logged); the others show.
+    return json::recordList<Booking>(v.toArray(), QLatin1StringView("bookings"));
 }
 
 QList<QJsonObject> roomBookingsFromReply(const QJsonObject &reply)

@@ -16,7 +16,7 @@ QCoro::Task<QList<Booking>> ApiService::getAvailabilityBookings(bool forReviewer
     const QString path = forReviewers ? QStringLiteral("/api/bookings/availability-admin")
                                       : QStringLiteral("/api/bookings/availability");
     const QByteArray text = co_await getText(path);
-    std::optional<QList<Booking>> list = Booking::listFromJsonText(text, QLatin1StringView("bookings"));
+    std::optional<QList<Booking>> list = Booking::recordsFromJsonText(text, QLatin1StringView("bookings"));
     if (!list)
         throw ApiException(L10n::tr("Server returned an invalid response."));
     co_return QList<Booking>(std::move(*list));

@@ -1,4 +1,5 @@
 #include "models/decode_error.h"
+#include "models/json_read.h"
 #include "models/ticket.h"
 #include "services/api_service.h"
 #include "services/tickets/ticket_list.h"
@@ -13,13 +14,8 @@ QCoro::Task<QList<Ticket>> ApiService::getTickets(const QString &search)
     const QJsonValue data = reply.value(QStringLiteral("data"));
     if (!data.isArray())
         throw DecodeError(QStringLiteral("data"), QStringLiteral("expected a list of tickets"));
-    QList<Ticket> tickets;
-    for (const QJsonValue &v : data.toArray()) {
-        if (!v.isObject())
-            throw DecodeError(QStringLiteral("data"), QStringLiteral("expected a ticket object"));
-        tickets << Ticket::fromJson(v.toObject());
-    }
-    co_return tickets;
+    // One ticket that does not decode is left out (and logged); the others show.
+    co_return json::recordList<Ticket>(data.toArray(), QLatin1StringView("data"));
 }
 
 QCoro::Task<Ticket> ApiService::getTicket(const QString &id)
@@ -29,7 +25,7 @@ QCoro::Task<Ticket> ApiService::getTicket(const QString &id)
     co_return Ticket::fromJson(reply);
 }
 
-QCoro::Task<QJsonObject> ApiService::createTicket(const QJsonObject &body)
+QCoro::Task<QJsonObject> ApiService::createTicket(const QJsonObject &body, const QString &requestId)
 {
-    return post(QStringLiteral("/api/tickets"), body);
+    return post(QStringLiteral("/api/tickets"), body, requestId);
 }

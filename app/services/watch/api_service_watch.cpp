@@ -60,11 +60,11 @@ QCoro::Task<QJsonObject> ApiService::watchAprovar(const QString &roomBookingId)
     return post(salaPath(roomBookingId, "approve"), QJsonObject());
 }
 
-QCoro::Task<QJsonObject> ApiService::watchReservar(const QJsonObject &booking)
+QCoro::Task<QJsonObject> ApiService::watchReservar(const QJsonObject &booking, const QString &requestId)
 {
     QJsonObject body = booking;
     body.insert(QStringLiteral("source"), QStringLiteral("watch"));
-    return post(QStringLiteral("/api/rooms"), body);
+    return post(QStringLiteral("/api/rooms"), body, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::watchAssinar(const QString &bookingId, const QString &area)

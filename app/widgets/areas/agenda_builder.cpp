@@ -116,23 +116,36 @@ void AgendaBuilder::aplicar(const QJsonObject &doc)
     _summary = doc.value(QStringLiteral("summary")).toObject();
 }
 
-void AgendaBuilder::acao(Request request)
-{
-    if (_ocupado)
-        return;
-    _ocupado = true;
-    rebuild();
-    AppStart::runDetached(runAcao(std::move(request)));
-}
-
-QCoro::Task<void> AgendaBuilder::runAcao(Request request)
+void AgendaBuilder::acao(Request request, Fim fim)
 {
     QPointer<AgendaBuilder> self(this);
-    auto sent = AreaUi::enviarAlteracao(this, std::move(request));
+    acaoEnvio([self, request]() -> QCoro::Task<std::optional<QJsonObject>> {
+        return AreaUi::enviarAlteracao(self, request);
+    }, std::move(fim));
+}
+
+void AgendaBuilder::acaoEnvio(Envio envio, Fim fim)
+{
+    if (_ocupado) {
+        if (fim)
+            fim(false);
+        return;
+    }
+    _ocupado = true;
+    rebuild();
+    AppStart::runDetached(runAcao(std::move(envio), std::move(fim)));
+}
+
+QCoro::Task<void> AgendaBuilder::runAcao(Envio envio, Fim fim)
+{
+    QPointer<AgendaBuilder> self(this);
+    auto sent = envio();
     const std::optional<QJsonObject> answered = co_await std::move(sent);
     if (!self)
         co_return;
     _ocupado = false;
+    if (fim)
+        fim(answered.has_value());
     if (!answered) {
         rebuild();
         co_return;
@@ -556,22 +569,31 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         f.body->addLayout(chips);
 
         QWidget *root = f.root;
+        // One block per dialog, however often "Save" is pressed after a failure.
+        const auto requestId = std::make_shared<QString>(ApiService::newRequestId());
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
             const BlocoEmEdicao v = *work;
-            AdaptivePanel::close(root);
-            if (self)
-                self->salvarBloco(existente, v.title, v.day, v.start, v.end, v.room);
+            if (!self) {
+                AdaptivePanel::close(root);
+                return;
+            }
+            self->salvarBloco(existente, v.title, v.day, v.start, v.end, v.room,
+                              AreaUi::fimDoFormulario(root, f.confirmar), *requestId);
         });
         return root;
     });
 }
 
 void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
-                                const QString &start, const QString &end, const std::optional<QString> &room)
+                                const QString &start, const QString &end, const std::optional<QString> &room,
+                                Fim fim, const QString &requestId)
 {
     const QString t = title.trimmed();
-    if (t.size() < 2)
+    if (t.size() < 2) {
+        if (fim)
+            fim(false);
         return;
+    }
     const QString booking = _bookingId;
     // "room" always goes out; null stands for no room.
     const QJsonObject data{{"date", date},
@@ -581,10 +603,22 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
                            {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
     if (existente) {
         const QString id = textOf(existente->value(QStringLiteral("id")));
-        acao([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); });
+        acao([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); }, std::move(fim));
     } else {
         const QString path = QStringLiteral("/api/agenda/") + UrlEncoding::component(booking);
-        acao([=] { return ApiService::instance().post(path, data); });
+        const QString id = requestId.isEmpty() ? ApiService::newRequestId() : requestId;
+        QPointer<AgendaBuilder> self(this);
+        // After a lost answer the agenda itself says whether the block is in it.
+        acaoEnvio(
+            [=]() -> QCoro::Task<std::optional<QJsonObject>> {
+                return AreaUi::enviarCriacao(
+                    self, [=] { return ApiService::instance().post(path, data, id); },
+                    [booking] { return ApiService::instance().getAgenda(booking); }, QStringLiteral("blocks"), data,
+                    {{QStringLiteral("date"), QStringLiteral("date")},
+                     {QStringLiteral("startTime"), QStringLiteral("startTime")},
+                     {QStringLiteral("title"), QStringLiteral("title")}});
+            },
+            std::move(fim));
     }
 }
 

@@ -28,9 +28,14 @@ public:
 
     // The block dialog, for a new block or to edit `existente`.
     void abrirBloco(const std::optional<QJsonObject> &existente = std::nullopt);
-    // What the dialog's "Save" runs: nothing is sent for a title shorter than 2.
+    // What the dialog's "Save" runs: nothing is sent for a title shorter than 2. `fim`
+    // hears whether the request went through (false as well when nothing was sent); the
+    // dialog stays open until then. `requestId` is the dialog's: a second press after a
+    // failure is the same request.
+    using Fim = std::function<void(bool feito)>;
     void salvarBloco(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
-                     const QString &start, const QString &end, const std::optional<QString> &room);
+                     const QString &start, const QString &end, const std::optional<QString> &room, Fim fim = {},
+                     const QString &requestId = {});
     void sugerir();
     void publicar();
     void remover(const QJsonObject &block);
@@ -56,9 +61,13 @@ protected:
 
 private:
     using Request = std::function<QCoro::Task<QJsonObject>()>;
+    // One send as the view runs it: the updated agenda, or nothing after a failure
+    // already told to the user.
+    using Envio = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
     QCoro::Task<void> carregar();
-    void acao(Request request);
-    QCoro::Task<void> runAcao(Request request);
+    void acao(Request request, Fim fim = {});
+    void acaoEnvio(Envio envio, Fim fim);
+    QCoro::Task<void> runAcao(Envio envio, Fim fim);
     QCoro::Task<void> runCompartilhar();
     void aplicar(const QJsonObject &doc);
     void rebuild();

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
+#include "services/create_check.h"
 #include "utils/error_message.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -164,6 +165,86 @@ QCoro::Task<std::optional<QJsonObject>> enviarAlteracao(QWidget *view, Pedido re
         co_return std::nullopt;
     }
     co_return reply;
+}
+
+QCoro::Task<std::optional<QJsonObject>> enviarCriacao(QWidget *view, Pedido request, Pedido reler,
+                                                      QString chave, QJsonObject sent,
+                                                      QList<QPair<QString, QString>> campos)
+{
+    QPointer<QWidget> self(view);
+    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = request();
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (!failure)
+        co_return reply;
+    if (!CreateCheck::incerto(failure)) {
+        ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
+        co_return std::nullopt;
+    }
+
+    // The document itself is the list to look in; it comes back whole for the view.
+    auto document = std::make_shared<QJsonObject>();
+    auto look = CreateCheck::verificar(
+        [reler, chave, document]() -> QCoro::Task<QJsonArray> {
+            auto call = reler();
+            *document = co_await std::move(call);
+            co_return document->value(chave).toArray();
+        },
+        sent, campos, sentAt);
+    const CreateCheck::Resultado found = co_await std::move(look);
+    if (!self)
+        co_return std::nullopt;
+    const bool saved = found.achado == CreateCheck::Achado::criado;
+    ToastNotification::show(self, CreateCheck::mensagem(found.achado), saved ? ToastType::success : ToastType::error);
+    if (!saved)
+        co_return std::nullopt;
+    co_return QJsonObject(*document);
+}
+
+void ocuparFormulario(QWidget *root, QPushButton *confirmar, bool ocupado)
+{
+    if (!root)
+        return;
+    static constexpr const char *kTextoProprio = "textoDoConfirmar";
+    if (confirmar) {
+        if (ocupado) {
+            if (!confirmar->property(kTextoProprio).isValid())
+                confirmar->setProperty(kTextoProprio, confirmar->text());
+            confirmar->setText(L10n::tr("Saving…"));
+        } else if (confirmar->property(kTextoProprio).isValid()) {
+            confirmar->setText(confirmar->property(kTextoProprio).toString());
+            confirmar->setProperty(kTextoProprio, QVariant());
+        }
+    }
+    // Off as a whole: what the user typed stays, nothing takes a second press.
+    root->setEnabled(!ocupado);
+    root->setProperty("ocupado", ocupado);
+}
+
+Fim fimDoFormulario(QWidget *root, QPushButton *confirmar)
+{
+    ocuparFormulario(root, confirmar, true);
+    QPointer<QWidget> form(root);
+    QPointer<QPushButton> button(confirmar);
+    return [form, button](bool feito) {
+        if (!form)
+            return;
+        if (feito) {
+            AdaptivePanel::close(form);
+            return;
+        }
+        ocuparFormulario(form, button, false);
+        if (button)
+            button->setFocus();
+    };
 }
 
 } // namespace AreaUi

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QFrame>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -53,5 +55,22 @@ Formulario formulario(const QString &title, const QString &confirmText, const QS
 // is gone by the time it ends.
 using Pedido = std::function<QCoro::Task<QJsonObject>()>;
 QCoro::Task<std::optional<QJsonObject>> enviarAlteracao(QWidget *view, Pedido request);
+
+// A request that creates one record of the document's list `chave` from `sent`. As
+// enviarAlteracao; and when the exchange itself failed, the document is read again
+// with `reler` and the record looked for there (CreateCheck): found, that document is
+// the reply and the user is told it was saved; otherwise the user is told what the
+// look found.
+QCoro::Task<std::optional<QJsonObject>> enviarCriacao(QWidget *view, Pedido request, Pedido reler,
+                                                      QString chave, QJsonObject sent,
+                                                      QList<QPair<QString, QString>> campos);
+
+// A form that sends stays on screen until the service has answered: busy meanwhile
+// (nothing in it takes input, its confirm button says so), closed when the request
+// went through, handed back as the user left it when it failed. `fimDoFormulario` gives
+// the callback an action calls with the outcome; the form is busy from then on.
+using Fim = std::function<void(bool feito)>;
+void ocuparFormulario(QWidget *root, QPushButton *confirmar, bool ocupado);
+Fim fimDoFormulario(QWidget *root, QPushButton *confirmar);
 
 } // namespace AreaUi

@@ -213,23 +213,36 @@ void BudgetPanel::aplicar(const QJsonObject &b)
     _canSubmit = b.value(QStringLiteral("canSubmit")) == QJsonValue(true);
 }
 
-void BudgetPanel::acao(Request request)
-{
-    if (_busy)
-        return;
-    _busy = true;
-    rebuild();
-    AppStart::runDetached(runAcao(std::move(request)));
-}
-
-QCoro::Task<void> BudgetPanel::runAcao(Request request)
+void BudgetPanel::acao(Request request, Fim fim)
 {
     QPointer<BudgetPanel> self(this);
-    auto sent = AreaUi::enviarAlteracao(this, std::move(request));
+    acaoEnvio([self, request]() -> QCoro::Task<std::optional<QJsonObject>> {
+        return AreaUi::enviarAlteracao(self, request);
+    }, std::move(fim));
+}
+
+void BudgetPanel::acaoEnvio(Envio envio, Fim fim)
+{
+    if (_busy) {
+        if (fim)
+            fim(false);
+        return;
+    }
+    _busy = true;
+    rebuild();
+    AppStart::runDetached(runAcao(std::move(envio), std::move(fim)));
+}
+
+QCoro::Task<void> BudgetPanel::runAcao(Envio envio, Fim fim)
+{
+    QPointer<BudgetPanel> self(this);
+    auto sent = envio();
     const std::optional<QJsonObject> answered = co_await std::move(sent);
     if (!self)
         co_return;
     _busy = false;
+    if (fim)
+        fim(answered.has_value());
     if (!answered) {
         rebuild();
         co_return;
@@ -537,6 +550,8 @@ void BudgetPanel::abrirNovoItem()
         f.body->addWidget(partnerBox);
         QObject::connect(needs, &QCheckBox::toggled, partnerBox, &QWidget::setVisible);
         QWidget *root = f.root;
+        // One item per dialog, however often "Add" is pressed after a failure.
+        const auto requestId = std::make_shared<QString>(ApiService::newRequestId());
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
             const QString d = description->text(), q = quantity->text(), e = estimate->text(), p = partner->text();
             const bool n = needs->isChecked();
@@ -549,32 +564,52 @@ void BudgetPanel::abrirNovoItem()
                 if (!quantityOk || !estimateOk)
                     return;
             }
-            AdaptivePanel::close(root);
-            if (self)
-                self->adicionar(d, q, e, n, p);
+            if (!self) {
+                AdaptivePanel::close(root);
+                return;
+            }
+            self->adicionar(d, q, e, n, p, AreaUi::fimDoFormulario(root, f.confirmar), *requestId);
         });
         return root;
     });
 }
 
 void BudgetPanel::adicionar(const QString &description, const QString &quantityText, const QString &estimateText,
-                            bool needsPartner, const QString &partnerText)
+                            bool needsPartner, const QString &partnerText, Fim fim, const QString &requestId)
 {
     const QString d = description.trimmed();
-    if (d.size() < 2)
-        return;
     const std::optional<int> read = BudgetRules::quantidade(quantityText);
     const BudgetRules::LeituraDeValor estimate = BudgetRules::lerValor(estimateText);
-    if (!read || !estimate.erro.isEmpty())
+    if (d.size() < 2 || !read || !estimate.erro.isEmpty()) {
+        if (fim)
+            fim(false);
         return;
+    }
     const int quantity = *read;
     const QString partner = partnerText.trimmed();
     const std::optional<QString> partnerName = partner.isEmpty() ? std::nullopt : std::optional<QString>(partner);
     const std::optional<qint64> cents = estimate.cents;
     const QString booking = _bookingId, area = _area;
-    acao([=] {
-        return ApiService::instance().addBudgetItem(booking, area, d, quantity, needsPartner, partnerName, cents);
-    });
+    const QString id = requestId.isEmpty() ? ApiService::newRequestId() : requestId;
+    QPointer<BudgetPanel> self(this);
+    // After a lost answer the budget itself says whether the item is in it.
+    const QJsonObject sent{{QStringLiteral("requestedBy"), area},
+                           {QStringLiteral("description"), d},
+                           {QStringLiteral("quantity"), quantity}};
+    acaoEnvio(
+        [=]() -> QCoro::Task<std::optional<QJsonObject>> {
+            return AreaUi::enviarCriacao(
+                self,
+                [=] {
+                    return ApiService::instance().addBudgetItem(booking, area, d, quantity, needsPartner, partnerName,
+                                                                cents, id);
+                },
+                [booking] { return ApiService::instance().getBudget(booking); }, QStringLiteral("items"), sent,
+                {{QStringLiteral("requestedBy"), QStringLiteral("requestedBy")},
+                 {QStringLiteral("description"), QStringLiteral("description")},
+                 {QStringLiteral("quantity"), QStringLiteral("quantity")}});
+        },
+        std::move(fim));
 }
 
 void BudgetPanel::abrirCotacao(const QJsonObject &item)
@@ -601,25 +636,30 @@ void BudgetPanel::abrirCotacao(const QJsonObject &item)
                 marcar(price, read.erro.isEmpty() ? L10n::tr(QStringLiteral("Enter a valid price.")) : read.erro);
                 return;
             }
-            AdaptivePanel::close(root);
-            if (self)
-                self->cotar(item, p, s);
+            if (!self) {
+                AdaptivePanel::close(root);
+                return;
+            }
+            self->cotar(item, p, s, AreaUi::fimDoFormulario(root, f.confirmar));
         });
         return root;
     });
 }
 
-void BudgetPanel::cotar(const QJsonObject &item, const QString &priceText, const QString &supplierText)
+void BudgetPanel::cotar(const QJsonObject &item, const QString &priceText, const QString &supplierText, Fim fim)
 {
     const auto cents = BudgetRules::emCentavos(priceText);
     if (!cents) {
         ToastNotification::show(this, L10n::tr(QStringLiteral("Enter a valid price.")), ToastType::error);
+        if (fim)
+            fim(false);
         return;
     }
     const QString booking = _bookingId, id = item.value(QStringLiteral("id")).toString(),
                   currency = currencyOf(item), supplier = supplierText.trimmed();
     const qint64 unit = *cents;
-    acao([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); });
+    acao([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); },
+         std::move(fim));
 }
 
 void BudgetPanel::enviarParaTavex()
@@ -637,19 +677,24 @@ void BudgetPanel::enviarParaTavex()
         QWidget *root = f.root;
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
             const QString a = account->text();
-            AdaptivePanel::close(root);
-            if (self)
-                self->enviar(a);
+            if (!self) {
+                AdaptivePanel::close(root);
+                return;
+            }
+            self->enviar(a, AreaUi::fimDoFormulario(root, f.confirmar));
         });
         return root;
     });
 }
 
-void BudgetPanel::enviar(const QString &account)
+void BudgetPanel::enviar(const QString &account, Fim fim)
 {
     const QString a = account.trimmed();
-    if (a.isEmpty())
+    if (a.isEmpty()) {
+        if (fim)
+            fim(false);
         return;
+    }
     const QString booking = _bookingId;
-    acao([=] { return ApiService::instance().submitBudget(booking, a); });
+    acao([=] { return ApiService::instance().submitBudget(booking, a); }, std::move(fim));
 }

@@ -30,11 +30,14 @@ public:
     void abrirCotacao(const QJsonObject &item);
     void enviarParaTavex();
 
-    // What the dialogs' confirm buttons run.
+    // What the dialogs' confirm buttons run. `fim` hears whether the request went
+    // through (false as well when nothing was sent); a dialog stays open until then.
+    // `requestId` is the dialog's: a second press after a failure is the same request.
+    using Fim = std::function<void(bool feito)>;
     void adicionar(const QString &description, const QString &quantityText, const QString &estimateText,
-                   bool needsPartner, const QString &partnerText);
-    void cotar(const QJsonObject &item, const QString &priceText, const QString &supplierText);
-    void enviar(const QString &account);
+                   bool needsPartner, const QString &partnerText, Fim fim = {}, const QString &requestId = {});
+    void cotar(const QJsonObject &item, const QString &priceText, const QString &supplierText, Fim fim = {});
+    void enviar(const QString &account, Fim fim = {});
 
     // Opens the panel for a booking on `context`'s window.
     static void openPanel(QWidget *context, const QString &bookingId, const QString &area);
@@ -48,9 +51,13 @@ protected:
 
 private:
     using Request = std::function<QCoro::Task<QJsonObject>()>;
+    // One send as the view runs it: the updated budget, or nothing after a failure
+    // already told to the user.
+    using Envio = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
     QCoro::Task<void> carregar();
-    void acao(Request request);
-    QCoro::Task<void> runAcao(Request request);
+    void acao(Request request, Fim fim = {});
+    void acaoEnvio(Envio envio, Fim fim);
+    QCoro::Task<void> runAcao(Envio envio, Fim fim);
     void aplicar(const QJsonObject &budget);
     void rebuild();
     QWidget *linha(const QJsonObject &item);

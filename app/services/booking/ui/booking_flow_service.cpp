@@ -13,6 +13,7 @@
 #include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/questionnaire_drawer.h"
 #include "services/api_service.h"
+#include "services/create_check.h"
 #include "services/booking/draft_store.h"
 #include "services/navigation_service.h"
 #include "services/shell/ui/drawer_service.h"
@@ -496,6 +497,7 @@ void BookingFlowService::_resetData()
 {
     _dados = DadosDoFluxo();
     _onSaved = nullptr;
+    _idDoPedido.clear();
 }
 
 std::optional<QJsonObject> BookingFlowService::_sementeInteligente(QWidget *context) const
@@ -505,6 +507,21 @@ std::optional<QJsonObject> BookingFlowService::_sementeInteligente(QWidget *cont
 }
 
 // ---- submission ----------------------------------------------------------------------
+
+namespace {
+
+// What makes a listed booking the one a run sent: its day, start, kind, format and
+// company.
+const CreateCheck::Campos kCamposDaReserva{
+    {QStringLiteral("date"), QStringLiteral("date")},
+    {QStringLiteral("startTime"), QStringLiteral("startTime")},
+    {QStringLiteral("kind"), QStringLiteral("kind")},
+    {QStringLiteral("engagementType"), QStringLiteral("engagementType")},
+    {QStringLiteral("companyName"), QStringLiteral("companyName")},
+};
+
+} // namespace
+
 
 void BookingFlowService::_submitBooking(QWidget *context)
 {
@@ -525,11 +542,47 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     auto self = shared_from_this();
     QPointer<BlockingSpinner> spinner = BlockingSpinner::show(context ? context.data() : _liveContext());
     const QJsonObject body = RegrasDoFluxo::buildBookingData(tipoDoProximoFluxo, _dados);
+    // One id for this run's booking: sending it again after a failure is the same
+    // request, which the service never carries out twice.
+    if (_idDoPedido.isEmpty())
+        _idDoPedido = ApiService::newRequestId();
+    const QString requestId = _idDoPedido;
+    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     QJsonObject reply;
+    std::exception_ptr failure;
     try {
-        auto created = ApiService::instance().createBooking(body);
+        auto created = ApiService::instance().createBooking(body, requestId);
         reply = co_await std::move(created);
-    } catch (const std::exception &e) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // No answer is no proof of failure: the user's own list says whether the booking
+    // was made before anything invites a second send.
+    std::optional<CreateCheck::Achado> achado;
+    if (CreateCheck::incerto(failure)) {
+        auto look = CreateCheck::verificar(
+            []() -> QCoro::Task<QJsonArray> {
+                auto listed = ApiService::instance().getBookings();
+                const QJsonObject mine = co_await std::move(listed);
+                co_return mine.value(QStringLiteral("bookings")).toArray();
+            },
+            body, kCamposDaReserva, sentAt);
+        const CreateCheck::Resultado found = co_await std::move(look);
+        // Whoever signs in meanwhile is told nothing of this user's booking.
+        if (!_sessaoViva()) {
+            fecharSpinner(spinner);
+            _submetendo = false;
+            co_return;
+        }
+        achado = found.achado;
+        if (found.achado == CreateCheck::Achado::criado) {
+            failure = nullptr;
+            reply = found.registro;
+        }
+    }
+
+    if (failure) {
         fecharSpinner(spinner);
         _submetendo = false;
         // A run whose session ended (a 401 signs out) stops here: nothing reopens for the
@@ -540,11 +593,16 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
         if (!where && context)
             where = context;
         if (where) {
-            ToastNotification::show(where, L10n::trArgs("Error creating booking: %s", {mensagemDeErro(e)}),
-                                    ToastType::error, 7s);
+            const QString text = achado ? CreateCheck::mensagem(*achado, true)
+                                        : L10n::trArgs("Error creating booking: %s", {mensagemDeErro(failure)});
+            ToastNotification::show(where, text, ToastType::error, 7s);
             _showBaseInfoDrawer(where, false);
         }
         co_return;
+    }
+    if (achado) {
+        if (QWidget *where = _liveContext())
+            ToastNotification::show(where, CreateCheck::mensagem(*achado, true), ToastType::success, 7s);
     }
 
     // The booking exists from here on: whatever follows, the user is told so and the
@@ -612,9 +670,16 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
     } catch (const std::exception &e) {
         fecharSpinner(spinner);
         _submetendo = false;
-        if (context && _sessaoViva() && !fimDaSessao(e))
-            ToastNotification::show(context, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
+        QWidget *where = _liveContext();
+        if (!where && context)
+            where = context;
+        if (where && _sessaoViva() && !fimDaSessao(e)) {
+            ToastNotification::show(where, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error, 5s);
+            // The run's answers are still held: the form comes back with what the user
+            // typed, ready to send again.
+            _showBaseInfoDrawer(where, false);
+        }
         co_return;
     }
     fecharSpinner(spinner);

@@ -105,4 +105,6 @@ private:
     DadosDoFluxo _dados;
     std::function<void()> _onSaved;
     bool _submetendo = false;
+    // The request id of this run's booking, kept across a failed send and its retry.
+    QString _idDoPedido;
 };

@@ -1,0 +1,48 @@
+#include "request_ids.h"
+
+#include <QJsonObject>
+
+namespace standin {
+
+HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &request,
+                                     const std::function<std::optional<HttpResponse>()> &route,
+                                     bool &handled)
+{
+    handled = true;
+    const QByteArray id = request.header(kHeader).trimmed();
+    if (id.isEmpty() || request.method != "POST") {
+        std::optional<HttpResponse> reply = route();
+        handled = reply.has_value();
+        return reply.value_or(HttpResponse());
+    }
+    if (id.size() > kMaxIdLength)
+        return HttpResponse::json(400, QJsonObject{{QStringLiteral("error"),
+                                                    QStringLiteral("Request id is too long")}});
+
+    // The path as sent: the same route with another record in it is another request.
+    const QByteArray key = userId.toUtf8() + '\n' + request.method + ' ' + request.target + '\n' + id;
+    if (const auto it = m_kept.constFind(key); it != m_kept.cend()) {
+        if (it->body != request.body)
+            return HttpResponse::json(
+                422, QJsonObject{{QStringLiteral("error"),
+                                  QStringLiteral("This request id was already used for a different request")}});
+        HttpResponse again = it->reply;
+        again.headers.append({QByteArrayLiteral("Idempotent-Replayed"), QByteArrayLiteral("true")});
+        return again;
+    }
+
+    std::optional<HttpResponse> reply = route();
+    if (!reply) {
+        handled = false;
+        return HttpResponse();
+    }
+    if (reply->status >= 200 && reply->status <= 299) {
+        m_kept.insert(key, Kept{request.body, *reply});
+        m_order.enqueue(key);
+        while (m_order.size() > kMaxKept)
+            m_kept.remove(m_order.dequeue());
+    }
+    return *reply;
+}
+
+} // namespace standin

@@ -1,0 +1,201 @@
+// The budget's and the agenda's dialogs against the stand-in: a dialog that sends stays
+// open and busy until the service has answered, keeps what the user typed when the
+// request fails, and sends the same request again on the next press.
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_fixture.h"
+#include "widgets/areas/agenda_builder.h"
+#include "widgets/areas/budget_panel.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using testsupport::runTask;
+
+class TestAreaDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+
+    template<typename T = QWidget>
+    T *dialogChild(const QString &name)
+    {
+        return nav->findChild<T *>(name);
+    }
+
+    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == method && r.path() == path)
+                out << r;
+        return out;
+    }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (auto *t : nav->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        session = std::make_unique<FakeSession>();
+        session->signIn("MANAGER");
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1280, 900);
+        nav->show();
+        nav->go("/app/book");
+        const QString token = reviewtest::signIn(*service, QStringLiteral("mira.multi"));
+        QVERIFY(!token.isEmpty());
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+    }
+
+    void cleanup()
+    {
+        nav.reset();
+        fx.reset();
+    }
+
+    void keepsTheTextOnAFailure_data()
+    {
+        QTest::addColumn<QString>("view");     // "budget:<area>" or "agenda"
+        QTest::addColumn<QString>("opener");   // the button that opens the dialog
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("typed"); // field=text
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("retryGoesThrough");
+
+        QTest::newRow("declare") << "budget:TECH_DESIGN" << "budgetDeclare" << "budgetDeclareDialog"
+                                 << QStringList{"budgetDescription=Hologram projector", "budgetQuantity=2",
+                                                "budgetEstimate=1.250,00"}
+                                 << QByteArray("POST") << "/api/budget/b-approved" << true;
+        QTest::newRow("price") << "budget:MARKETING" << "budgetPrice" << "budgetPriceDialog"
+                               << QStringList{"budgetUnitPrice=11.000", "budgetSupplier=RoboWorks Brasil"}
+                               << QByteArray("PATCH") << "/api/budget/b-approved/bi-robot/quote" << true;
+        // The list still has an unpriced item, so the service refuses the second send
+        // too: the dialog stays with the account typed.
+        QTest::newRow("send") << "budget:MARKETING" << "budgetSend" << "budgetSendDialog"
+                              << QStringList{"budgetTavexAccount=BFSI-2026-014"} << QByteArray("POST")
+                              << "/api/budget/b-approved/submit" << false;
+        QTest::newRow("agenda block") << "agenda" << "agendaAdd" << "agendaBlockDialog"
+                                      << QStringList{"agendaTitle=Welcome and kick-off"} << QByteArray("POST")
+                                      << "/api/agenda/b-approved" << true;
+    }
+
+    void keepsTheTextOnAFailure()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, typed);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(bool, retryGoesThrough);
+
+        QWidget *page = nullptr;
+        std::function<bool()> busy;
+        if (view.startsWith("budget:")) {
+            auto *panel = new BudgetPanel(QStringLiteral("b-approved"), view.mid(7), nav->currentPage());
+            busy = [panel] { return panel->isLoading() || panel->isBusy(); };
+            page = panel;
+        } else {
+            // A block already there gives the dialog its day.
+            reviewtest::call(*service, "POST", "/api/agenda/b-approved",
+                             {{"date", "2025-05-20"}, {"startTime", "10:00"}, {"endTime", "11:00"},
+                              {"title", "Registration"}, {"room", QJsonValue::Null}},
+                             reviewtest::signIn(*service, "mira.multi"));
+            auto *agenda = new AgendaBuilder(QStringLiteral("b-approved"), true, nav->currentPage());
+            busy = [agenda] { return agenda->isLoading() || agenda->isBusy(); };
+            page = agenda;
+        }
+        QPointer<QWidget> guard(page);
+        page->resize(560, 900);
+        page->show();
+        QTRY_VERIFY(!busy());
+
+        // The price button of the robot's row; the others are one of a kind.
+        QPushButton *open = nullptr;
+        for (auto *row : page->findChildren<QFrame *>(QStringLiteral("budgetItem")))
+            if (row->property("itemId").toString() == "bi-robot")
+                open = row->findChild<QPushButton *>(opener);
+        if (!open)
+            open = page->findChild<QPushButton *>(opener);
+        QVERIFY(open);
+        open->click();
+        QTRY_VERIFY(dialogChild(dialog));
+        for (const QString &pair : typed) {
+            auto *field = dialogChild<QLineEdit>(pair.section('=', 0, 0));
+            QVERIFY2(field, qPrintable(pair));
+            field->setText(pair.section('=', 1));
+        }
+
+        standin::HttpResponse failure = standin::HttpResponse::json(500, QJsonObject{{"error", "Database unavailable"}});
+        failure.delayMs = 150;
+        fx->server().scriptNextReply(method, path, failure);
+        auto *confirm = dialogChild(dialog)->findChild<QPushButton *>("areaFormConfirm");
+        const QString confirmText = confirm->text();
+        confirm->click();
+        // Open and busy while the request is out.
+        QVERIFY(dialogChild(dialog));
+        QVERIFY(!dialogChild(dialog)->isEnabled());
+        QCOMPARE(confirm->text(), QStringLiteral("Saving…"));
+        QTRY_COMPARE(sent(method, path).size(), 1);
+        QTRY_VERIFY(!busy());
+        QTRY_VERIFY(dialogChild(dialog) && dialogChild(dialog)->isEnabled());
+
+        // Still there, as the user left it, and the failure said.
+        for (const QString &pair : typed)
+            QCOMPARE(dialogChild<QLineEdit>(pair.section('=', 0, 0))->text(), pair.section('=', 1));
+        QCOMPARE(confirm->text(), confirmText);
+        QVERIFY(toasts().contains("Database unavailable"));
+
+        // The next press sends the same request again.
+        confirm->click();
+        QTRY_COMPARE(sent(method, path).size(), 2);
+        QTRY_VERIFY(!busy());
+        const auto both = sent(method, path);
+        // A create carries the dialog's one request id on every press.
+        if (path == "/api/budget/b-approved" || path == "/api/agenda/b-approved")
+            QCOMPARE(both.at(1).header(ApiService::kRequestIdHeader), both.at(0).header(ApiService::kRequestIdHeader));
+        if (retryGoesThrough) {
+            QTRY_VERIFY(!dialogChild(dialog));
+        } else {
+            QTRY_VERIFY(dialogChild(dialog) && dialogChild(dialog)->isEnabled());
+            for (const QString &pair : typed)
+                QCOMPARE(dialogChild<QLineEdit>(pair.section('=', 0, 0))->text(), pair.section('=', 1));
+        }
+        delete guard.data();
+    }
+};
+
+QTEST_MAIN(TestAreaDialogs)
+#include "tst_area_dialogs.moc"

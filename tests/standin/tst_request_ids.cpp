@@ -1,0 +1,146 @@
+// The stand-in's request ids: a POST that repeats the "Idempotency-Key" of an earlier
+// one from the same user on the same route gets the first reply and creates nothing.
+#include "bookings/review_standin.h"
+#include "request_ids.h"
+#include "standin_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+const QPair<QByteArray, QByteArray> kReplayed{QByteArray("Idempotent-Replayed"), QByteArray("true")};
+
+standin::HttpResponse post(standin::StandinService &service, const QByteArray &target, const QJsonObject &body,
+                           const QString &session, const QByteArray &requestId)
+{
+    standin::HttpRequest r;
+    r.method = "POST";
+    r.target = target;
+    r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    r.headers.append(qMakePair(QByteArray("Cookie"), "auth_session=" + session.toUtf8()));
+    if (!requestId.isEmpty())
+        r.headers.append(qMakePair(QByteArray(standin::RequestIdMemory::kHeader), requestId));
+    const auto reply = service.handle(r);
+    return reply ? *reply : standin::HttpResponse::json(404, QJsonObject{});
+}
+
+// How many records the route's list holds for this user.
+qsizetype count(standin::StandinService &service, const QByteArray &list, const QString &key,
+                const QString &session)
+{
+    const auto reply = reviewtest::call(service, "GET", list, {}, session);
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+    if (doc.isArray())
+        return doc.array().size();
+    return doc.object().value(key).toArray().size();
+}
+
+QJsonObject ticket(const QString &title)
+{
+    return {{"title", title}, {"description", "The export button does nothing"}, {"category", "BUG"},
+            {"priority", "LOW"}};
+}
+
+} // namespace
+
+class TestRequestIds : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void routes_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QJsonObject>("other"); // another valid body
+        QTest::addColumn<QJsonObject>("refused"); // a body the route refuses
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("ticket") << QByteArray("/api/tickets") << ticket("Export is broken") << ticket("Import too")
+                                << QJsonObject{{"title", ""}} << QByteArray("/api/tickets") << "data";
+        const QJsonObject block{{"date", "2025-05-20"}, {"startTime", "10:00"}, {"endTime", "11:00"},
+                                {"title", "Kick-off"}, {"room", QJsonValue::Null}};
+        QJsonObject otherBlock = block;
+        otherBlock["title"] = "Lunch";
+        QTest::newRow("agenda block") << QByteArray("/api/agenda/b-approved") << block << otherBlock
+                                      << QJsonObject{{"title", "x"}} << QByteArray("/api/agenda/b-approved")
+                                      << "blocks";
+        const QJsonObject item{{"requestedBy", "TECH_DESIGN"}, {"description", "Hologram projector"},
+                               {"quantity", 2}, {"needsPartner", false}};
+        QJsonObject otherItem = item;
+        otherItem["description"] = "Smoke machine";
+        QTest::newRow("budget item") << QByteArray("/api/budget/b-approved") << item << otherItem
+                                     << QJsonObject{{"requestedBy", "TECH_DESIGN"}, {"description", ""}}
+                                     << QByteArray("/api/budget/b-approved") << "items";
+    }
+
+    void routes()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QJsonObject, body);
+        QFETCH(QJsonObject, other);
+        QFETCH(QJsonObject, refused);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, key);
+
+        standin::StandinService service;
+        const QString mira = reviewtest::signIn(service, "mira.multi");
+        QVERIFY(!mira.isEmpty());
+        const qsizetype before = count(service, list, key, mira);
+
+        // A repeat gets the first reply again, marked, and creates nothing.
+        const auto first = post(service, target, body, mira, "id-1");
+        QVERIFY2(first.status >= 200 && first.status < 300, first.body.constData());
+        const auto again = post(service, target, body, mira, "id-1");
+        QCOMPARE(again.status, first.status);
+        QCOMPARE(again.body, first.body);
+        QVERIFY(again.headers.contains(kReplayed));
+        QCOMPARE(count(service, list, key, mira), before + 1);
+
+        // The same id with another body is not the same request: refused, nothing made.
+        const auto mismatch = post(service, target, other, mira, "id-1");
+        QCOMPARE(mismatch.status, 422);
+        QCOMPARE(count(service, list, key, mira), before + 1);
+
+        // Another id, or none, is another request.
+        QCOMPARE(post(service, target, body, mira, "id-2").status, first.status);
+        QCOMPARE(post(service, target, body, mira, {}).status, first.status);
+        QCOMPARE(count(service, list, key, mira), before + 3);
+
+        // A refusal is not kept: the corrected body under the same id goes through once.
+        QCOMPARE(post(service, target, refused, mira, "id-3").status, 400);
+        QCOMPARE(post(service, target, other, mira, "id-3").status, first.status);
+        QCOMPARE(post(service, target, other, mira, "id-3").status, first.status);
+        QCOMPARE(count(service, list, key, mira), before + 4);
+    }
+
+    // Ids belong to their user: another user's id that happens to match is theirs.
+    void idsArePerUser()
+    {
+        standin::StandinService service;
+        const QString mira = reviewtest::signIn(service, "mira.multi");
+        const QString ueli = reviewtest::signIn(service, "ueli.user");
+        QVERIFY(!mira.isEmpty() && !ueli.isEmpty());
+        const auto a = post(service, "/api/tickets", ticket("Export is broken"), mira, "same");
+        const auto b = post(service, "/api/tickets", ticket("Export is broken"), ueli, "same");
+        QCOMPARE(a.status, 201);
+        QCOMPARE(b.status, 201);
+        QVERIFY(a.body != b.body);
+        QVERIFY(!b.headers.contains(kReplayed));
+    }
+
+    void overlongIdIsRefused()
+    {
+        standin::StandinService service;
+        const QString mira = reviewtest::signIn(service, "mira.multi");
+        const QByteArray id(standin::RequestIdMemory::kMaxIdLength + 1, 'k');
+        QCOMPARE(post(service, "/api/tickets", ticket("Export is broken"), mira, id).status, 400);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestIds)
+#include "tst_request_ids.moc"
