@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/scaled_font.h"
 
 #include <QEvent>
@@ -22,6 +23,7 @@ OverlayDialog::OverlayDialog(QWidget *context) : QWidget(context ? context->wind
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
+    FocusKeeper::markLayer(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
@@ -43,6 +45,7 @@ OverlayDialog::OverlayDialog(QWidget *context) : QWidget(context ? context->wind
 void OverlayDialog::open()
 {
     fitWindow();
+    FocusKeeper::opening(this);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -53,6 +56,7 @@ void OverlayDialog::dismiss()
     if (m_done)
         return;
     m_done = true;
+    FocusKeeper::closing(this);
     hide();
     Q_EMIT finished();
     deleteLater();
