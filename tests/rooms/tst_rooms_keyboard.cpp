@@ -215,6 +215,8 @@ private Q_SLOTS:
         QVERIFY(block->accessibleName().startsWith(QStringLiteral("14:00 – 15:00, Pending")));
         QVERIFY(tabInPanel(day, QStringLiteral("bookedBox")));
         QVERIFY(KeyboardAccess::focusRingShown(block));
+        // Brought into view inside the timeline's scroll area.
+        QCOMPARE(block->visibleRegion().boundingRect().height(), block->height());
         const int before = int(nav->findChildren<AdaptivePanel *>().size());
         press(Qt::Key_Return);
         QTRY_VERIFY(nav->findChildren<AdaptivePanel *>().size() > before);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollArea>
 
 namespace KeyboardAccess {
 namespace {
@@ -173,8 +174,17 @@ protected:
             const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
                                 || reason == Qt::ShortcutFocusReason
                                 || (reason != Qt::MouseFocusReason && m_keyboard);
-            if (w && w == QApplication::focusWidget() && byKeys && wantsRing(w))
-                setRing(w);
+            if (w && w == QApplication::focusWidget() && byKeys) {
+                if (wantsRing(w))
+                    setRing(w);
+                // What the keyboard reaches is brought into view in every scroll area
+                // that holds it (a block low in a day's timeline).
+                for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+                    if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget()
+                        && area->widget()->isAncestorOf(w))
+                        area->ensureWidgetVisible(w, 8, 8);
+                }
+            }
             return false;
         }
         case QEvent::FocusOut:
