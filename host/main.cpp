@@ -56,10 +56,9 @@ int main(int argc, char **argv)
     KeyboardAccess::install();
 
     SingleInstanceGuard guard;
-    if (!guard.tryAcquire()) {
-        // Another copy runs: it brings its window forward, this start ends.
-        // The arguments of this start are dropped: a guest link opens on a first start only.
-        guard.handOver();
+    if (!runOrHandOver(guard, QCoreApplication::arguments())) {
+        // Another copy runs: it opens this start's guest link (if any) and comes
+        // forward; this start ends.
         return 0;
     }
 

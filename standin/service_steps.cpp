@@ -2,6 +2,8 @@
 // for an engagement type, and the check that a new booking answers them as asked.
 #include "service_modules.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QUrlQuery>
 
@@ -18,6 +20,35 @@ QJsonArray questionsFor(const ServiceState &s, const QString &type)
     if (own.isArray())
         return own.toArray();
     return s.questionnaires.value(QStringLiteral("default")).toArray();
+}
+
+// The options a multiple-choice answer joined with ", " names. Options may hold ", "
+// themselves, so known options are matched first, longest first; anything else is cut
+// at the next separator and then fails the check as unknown.
+QStringList splitOptions(const QString &answer, QStringList options)
+{
+    const QString join = QStringLiteral(", ");
+    std::stable_sort(options.begin(), options.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QStringList out;
+    qsizetype at = 0;
+    while (at < answer.size()) {
+        QString piece;
+        for (const QString &o : options) {
+            const qsizetype end = at + o.size();
+            if (!o.isEmpty() && QStringView(answer).mid(at).startsWith(o)
+                && (end == answer.size() || QStringView(answer).mid(end).startsWith(join))) {
+                piece = o;
+                break;
+            }
+        }
+        if (piece.isEmpty()) {
+            const qsizetype next = answer.indexOf(join, at);
+            piece = answer.mid(at, next < 0 ? -1 : next - at);
+        }
+        out << piece;
+        at += piece.size() + join.size();
+    }
+    return out;
 }
 
 // What is wrong with the answers of a new booking, if anything.
@@ -42,7 +73,7 @@ std::optional<QString> checkAnswers(const QJsonArray &questions, const QJsonObje
         if (type == u"single_choice" && !options.contains(answer))
             return QStringLiteral("Unknown option for %1").arg(id);
         if (type == u"multiple_choice")
-            for (const QString &part : answer.split(QStringLiteral(", ")))
+            for (const QString &part : splitOptions(answer, options))
                 if (!options.contains(part))
                     return QStringLiteral("Unknown option for %1").arg(id);
         if (answer.size() > 2000)

@@ -1,5 +1,7 @@
 #include "service_modules.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -219,6 +221,10 @@ std::optional<HttpResponse> markRead(ServiceState &s, const HttpRequest &r, QJso
         emitToAll(s, audience(s, ticket, m.value(QStringLiteral("isInternal")).toBool()),
                   QStringLiteral("message_read"), data);
     }
+    // The lists follow read marks through the whole ticket (each person gets the copy
+    // they may see); a call that marked nothing new says nothing.
+    if (!changed.isEmpty())
+        emitTicketEvent(s, QStringLiteral("ticket_read"), ticket.value(QStringLiteral("id")).toString());
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
                                                {QStringLiteral("count"), int(changed.size())}});
 }
@@ -431,6 +437,26 @@ std::optional<HttpResponse> handleGifs(ServiceState &s, const HttpRequest &r, co
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("data"), data}});
 }
 
+// A demo attachment under "/api/upload/files/seed/<name>" is a real file shipped with
+// the stand-in: it is stored like an upload, and the message gives its true size.
+void storeSeedFile(ServiceState &s, QJsonObject &attachment)
+{
+    static const QString prefix = QStringLiteral("/api/upload/files/seed/");
+    const QString url = attachment.value(QStringLiteral("fileUrl")).toString();
+    const QString name = url.mid(prefix.size());
+    if (!url.startsWith(prefix) || name.isEmpty() || name.contains(u'/'))
+        return;
+    QFile file(QStringLiteral(":/standin/files/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Stand-in: the demo attachment" << name << "is not shipped";
+        return;
+    }
+    const QByteArray data = file.readAll();
+    s.files.insert(QStringLiteral("seed/") + name,
+                   StoredFile{name, attachment.value(QStringLiteral("mimeType")).toString(), data});
+    attachment.insert(QStringLiteral("fileSize"), double(data.size()));
+}
+
 // "ticketMessages" of the seed: {"<ticket id>": [messages]} added to the seeded
 // tickets' conversations, with times given as minutes after the ticket was opened.
 void loadChatSeed(ServiceState &s, const QJsonObject &seed)
@@ -456,6 +482,7 @@ void loadChatSeed(ServiceState &s, const QJsonObject &seed)
                     o.insert(QStringLiteral("uploadedById"), m.value(QStringLiteral("authorId")));
                 if (!o.contains(QStringLiteral("createdAt")))
                     o.insert(QStringLiteral("createdAt"), m.value(QStringLiteral("createdAt")));
+                storeSeedFile(s, o);
                 attachments.append(o);
             }
             m.insert(QStringLiteral("attachments"), attachments);

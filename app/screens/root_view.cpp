@@ -1,5 +1,7 @@
 #include "screens/root_view.h"
 
+#include "platform/single_instance.h"
+
 #include "app_start.h"
 #include "platform/reduced_motion.h"
 #include "config/api_config.h"
@@ -157,6 +159,9 @@ void RootView::showRoutedApp()
     // page or event invitation), signed in or not.
     if (const auto route = GuestLinks::routeFromArguments(QCoreApplication::arguments()))
         _router->go(*route);
+    // So does one handed over by a later start of the program, now or while it runs.
+    connect(IncomingLinks::instance(), &IncomingLinks::linkArrived, this, &RootView::openIncomingLinks);
+    openIncomingLinks();
 
     // The shortcut layer sits above every routed page and follows the active role:
     // Ctrl+K opens the palette, "?" the list of shortcuts, the rest navigate.
@@ -190,6 +195,15 @@ void RootView::showRoutedApp()
             _mostrarIntro = false; // no film in this build: nothing covers the pages
     }
     Q_EMIT routedAppShown(_router);
+}
+
+void RootView::openIncomingLinks()
+{
+    if (!_router)
+        return;
+    for (const QString &link : IncomingLinks::instance()->takePending())
+        if (const auto route = GuestLinks::routeFor(link))
+            _router->go(*route);
 }
 
 void RootView::introDone()

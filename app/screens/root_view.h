@@ -64,6 +64,7 @@ private:
     void rebuild();
     void showRoutedApp();
     void introDone();
+    void openIncomingLinks();
     void retranslate();
     void startThemeCrossFade();
 

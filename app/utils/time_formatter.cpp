@@ -1,5 +1,7 @@
 #include "utils/time_formatter.h"
 
+#include "l10n/l10n.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -26,6 +28,30 @@ std::optional<HourMinute> parse(const QString &time)
     return HourMinute{h, m};
 }
 
+constexpr int kMinutesPerDay = 24 * 60;
+
+// A time a clock can show: minutes 0 to 59 and an hour of this day or, for an end time
+// past midnight, of the next one ("24:00" to "47:59"). Larger hours (a slot ending at
+// "99999:00") and negative ones are not times at all.
+std::optional<int> minuteOfTwoDays(const QString &time)
+{
+    const auto t = parse(time);
+    if (!t || t->m < 0 || t->m > 59 || t->h < 0 || t->h > 47)
+        return std::nullopt;
+    return t->h * 60 + t->m;
+}
+
+QString twelveHour(int minuteOfTwoDays)
+{
+    const int h = (minuteOfTwoDays / 60) % 24;
+    const int m = minuteOfTwoDays % 60;
+    const int shown = h == 0 ? 12 : (h > 12 ? h - 12 : h);
+    return QStringLiteral("%1:%2 %3")
+        .arg(shown)
+        .arg(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')),
+             h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
 struct DurationHours
 {
     std::string_view name;
@@ -46,24 +72,28 @@ QString pad2(int n)
 
 QString TimeFormatter::formatToAMPM(const QString &time)
 {
-    const auto t = parse(time);
-    if (!t)
-        return time;
-    const int shown = t->h == 0 ? 12 : (t->h > 12 ? t->h - 12 : t->h);
-    return QStringLiteral("%1:%2 %3")
-        .arg(shown)
-        .arg(pad2(t->m), t->h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    const auto minute = minuteOfTwoDays(time);
+    return minute ? twelveHour(*minute) : time;
 }
 
 QString TimeFormatter::formatTimeRange(const QString &start, const QString &end)
 {
-    return formatToAMPM(start) + QStringLiteral(" - ") + formatToAMPM(end);
+    const auto from = minuteOfTwoDays(start);
+    const auto to = minuteOfTwoDays(end);
+    QString text = formatToAMPM(start) + QStringLiteral(" - ") + formatToAMPM(end);
+    // Ending at midnight sharp ("24:00") closes the same day; any later end, written as
+    // an hour from 24 on or as a time of day before the start, is on the next day.
+    if (from && to && *from < kMinutesPerDay && (*to > kMinutesPerDay || *to < *from))
+        text += u' ' + L10n::tr(kNextDay);
+    return text;
 }
 
 QString TimeFormatter::calculateEndTime(const QString &start, const QString &duration)
 {
     const auto t = parse(start);
-    if (!t)
+    // Only a start within the day has an end: adding hours to "99999:00" or "12:75"
+    // would make a time no clock shows.
+    if (!t || t->h < 0 || t->h > 23 || t->m < 0 || t->m > 59)
         return start;
     const QByteArray name = duration.toUpper().toUtf8();
     int hours = kUnknownDurationHours;
@@ -78,5 +108,8 @@ QString TimeFormatter::calculateEndTime(const QString &start, const QString &dur
 
 QString TimeFormatter::formatBookingTimeSlot(const QString &start, const QString &duration)
 {
+    const auto from = minuteOfTwoDays(start);
+    if (!from || *from >= kMinutesPerDay)
+        return start;
     return formatTimeRange(start, calculateEndTime(start, duration));
 }

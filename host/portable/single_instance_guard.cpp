@@ -15,7 +15,6 @@
 namespace orvela::host {
 namespace {
 
-constexpr QByteArrayView kShowRequest = "show\n";
 constexpr QByteArrayView kAcknowledgement = "ok\n";
 
 QString userName()
@@ -41,7 +40,7 @@ SingleInstanceGuard::SingleInstanceGuard(QObject *parent)
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &folder, const QString &key,
                                          QObject *parent)
-    : QObject(parent), folder_(folder), key_(key)
+    : SingleInstance(parent), folder_(folder), key_(key)
 {
 }
 
@@ -115,12 +114,19 @@ void SingleInstanceGuard::onNewConnection()
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+            if (!socket->canReadLine()) {
+                // A request is one short line; a peer that sends more without ending
+                // it is not one of ours.
+                if (socket->bytesAvailable() > kMaxRequestBytes)
+                    socket->abort();
                 return;
-            const QByteArray line = socket->readLine();
-            if (line == kShowRequest) {
+            }
+            const Request request = readRequest(socket->readLine(kMaxRequestBytes + 1));
+            if (request.valid) {
                 socket->write(kAcknowledgement.data(), kAcknowledgement.size());
                 socket->flush();
+                if (!request.link.isEmpty())
+                    emit linkReceived(request.link);
                 emit showRequested();
             }
             socket->disconnectFromServer();
@@ -128,8 +134,9 @@ void SingleInstanceGuard::onNewConnection()
     }
 }
 
-bool SingleInstanceGuard::handOver(int timeoutMs)
+bool SingleInstanceGuard::handOver(const QStringList &arguments, int timeoutMs)
 {
+    const QByteArray request = requestFor(arguments);
     // The first copy may hold the lock a moment before it listens, so the
     // connection is retried until the deadline.
     const QDeadlineTimer deadline(timeoutMs);
@@ -137,7 +144,7 @@ bool SingleInstanceGuard::handOver(int timeoutMs)
         QLocalSocket socket;
         socket.connectToServer(serverName());
         if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            socket.write(kShowRequest.data(), kShowRequest.size());
+            socket.write(request);
             if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
                 return false;
             while (!socket.canReadLine()) {

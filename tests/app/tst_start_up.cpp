@@ -13,6 +13,7 @@
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "support/fakes/fake_platform.h"
+#include "support/fakes/fake_single_instance.h"
 #include "platform/reduced_motion.h"
 
 #include <QLabel>
@@ -386,6 +387,42 @@ private Q_SLOTS:
         QVERIFY(!view.introOverlay());
         QCOMPARE(prefs->values.value(QLatin1String(StartUpPrefs::kIntroSeenKey)).toString(),
                  AppStart::versaoInstalada());
+    }
+
+    // A guest link given to a later start reaches the running copy, which opens its page
+    // and comes forward; the later start only hands over.
+    void guestLinkOfLaterStartOpensInRunningCopy()
+    {
+        FakeSingleInstance first;
+        QVERIFY(runOrHandOver(first, {QStringLiteral("orvela")}));
+        QSignalSpy forward(&first, &SingleInstance::showRequested);
+
+        // A link handed over before the app is up waits for it.
+        first.receive({QStringLiteral("orvela"), QStringLiteral("orvela://b/EARLY1")});
+        RootView view(false);
+        view.resize(1000, 700);
+        view.show();
+        QTRY_VERIFY(view.navigator());
+        QTRY_COMPARE(view.navigator()->currentLocation(), QStringLiteral("/b/EARLY1"));
+
+        first.receive({QStringLiteral("orvela"), QStringLiteral("--flag"),
+                       QStringLiteral("https://venue.example/e/launch%202026")});
+        QTRY_COMPARE(view.navigator()->currentLocation(), QStringLiteral("/e/launch%202026"));
+        QCOMPARE(forward.count(), 2);
+
+        // Anything but a guest link only brings the window forward.
+        first.receive({QStringLiteral("orvela"), QStringLiteral("orvela://app/admin")});
+        first.receive({QStringLiteral("orvela")});
+        QCOMPARE(forward.count(), 4);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.navigator()->currentLocation(), QStringLiteral("/e/launch%202026"));
+        QVERIFY(IncomingLinks::instance()->takePending().isEmpty());
+
+        FakeSingleInstance later;
+        later.primary = false;
+        const QStringList arguments{QStringLiteral("orvela"), QStringLiteral("orvela://b/LATE")};
+        QVERIFY(!runOrHandOver(later, arguments));
+        QCOMPARE(later.handedOver, QList<QStringList>{arguments});
     }
 
     void withoutFilmTheIntroIsNotStoredAsSeen()

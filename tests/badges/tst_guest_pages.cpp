@@ -249,6 +249,35 @@ private Q_SLOTS:
                 QVERIFY(r.header("Cookie").isEmpty());
     }
 
+    // The event picture sits at the top of the page, faint, and fades out downwards.
+    void eventPagePictureFadesOut()
+    {
+        const QImage picture = EventInviteScreen::backdrop(800);
+        QCOMPARE(picture.width(), 800);
+        QVERIFY(picture.height() > 400);
+        const auto alphaAt = [&](double share) {
+            int most = 0;
+            const int y = qMin(picture.height() - 1, int(share * picture.height()));
+            for (int x = 0; x < picture.width(); x += 7)
+                most = qMax(most, qAlpha(picture.pixel(x, y)));
+            return most;
+        };
+        QCOMPARE(alphaAt(0.02), 56); // 22 %
+        QCOMPARE(alphaAt(0.34), 56);
+        QVERIFY(alphaAt(0.65) > 20 && alphaAt(0.65) < 36); // half way down the fade
+        QCOMPARE(alphaAt(0.96), 0);
+
+        // On the page: drawn at the top, black below its fade and at the sides of the glow.
+        EventInviteScreen page(QStringLiteral("ORV-DEMO-DAY"));
+        page.resize(800, 1400);
+        const QImage shown = page.grab().toImage();
+        const QColor top = shown.pixelColor(5, 10);
+        QVERIFY2(top != QColor(Qt::black) && top.red() < 70 && top.green() < 70 && top.blue() < 70,
+                 qPrintable(top.name()));
+        QCOMPARE(shown.pixelColor(5, int(picture.height() * 0.97)), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(5, 1390), QColor(Qt::black));
+    }
+
     // A guest's link holds their short code: codes never repeat, and are too long and
     // too random to reach another guest's badge by trying.
     void shortCodesAreUniqueAndLong()

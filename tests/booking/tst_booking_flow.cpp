@@ -236,6 +236,7 @@ private Q_SLOTS:
         BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
         BookingFlowService::formatoEscolhido.reset();
         DraftStore::setClock({});
+        RegrasDosPassos::setSorteio([](int) { return 0; });
         // Runs and requests still out end against the stand-in before it goes.
         w->window.reset();
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
@@ -249,18 +250,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("event");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("event") << true << kVisit << QStringList{"Step 1 of 2", "Step 2 of 2"};
+        QTest::addColumn<int>("sample"); // which of the three quick-fill sample sets
+        const QStringList five{"Step 1 of 5", "Step 2 of 5", "Step 3 of 5", "Step 4 of 5", "Step 5 of 5"};
+        QTest::newRow("event") << true << kVisit << QStringList{"Step 1 of 2", "Step 2 of 2"} << 0;
         QTest::newRow("visit") << false << kVisit
-                               << QStringList{"Step 1 of 5", "Step 2 of 5", "Step 3 of 4", "Step 4 of 4"};
-        QTest::newRow("exchange") << false << kExchange
-                                  << QStringList{"Step 1 of 5", "Step 2 of 5", "Step 3 of 5", "Step 4 of 5", "Step 5 of 5"};
-        QTest::newRow("hackathon") << false << kHack
-                                   << QStringList{"Step 1 of 5", "Step 2 of 5", "Step 3 of 5", "Step 4 of 5", "Step 5 of 5"};
+                               << QStringList{"Step 1 of 5", "Step 2 of 5", "Step 3 of 4", "Step 4 of 4"} << 0;
+        QTest::newRow("exchange") << false << kExchange << five << 0;
+        QTest::newRow("hackathon") << false << kHack << five << 0;
+        // The second set answers with an option that holds ", " itself.
+        QTest::newRow("exchange, sample set 2") << false << kExchange << five << 1;
+        QTest::newRow("exchange, sample set 3") << false << kExchange << five << 2;
+        QTest::newRow("hackathon, sample set 2") << false << kHack << five << 1;
+        QTest::newRow("hackathon, sample set 3") << false << kHack << five << 2;
     }
     void endToEnd()
     {
         QFETCH(bool, event);
         QFETCH(QString, format);
+        QFETCH(int, sample);
+        RegrasDosPassos::setSorteio([sample](int n) { return std::min(sample, n - 1); });
         QTEST(walk(event, format), "labels");
 
         // Exactly what the run builds goes out, and the stand-in takes it.
@@ -278,7 +286,8 @@ private Q_SLOTS:
         QCOMPARE(sent["companyName"], sent["organizationName"]);
         QCOMPARE(sent["accountName"], sent["organizationName"]);
         QCOMPARE(sent.contains("eventName"), event);
-        QCOMPARE(sent["vertical"].toString(), event ? QStringLiteral("OTHERS") : QStringLiteral("MANUFACTURING"));
+        if (sample == 0) // the other sample sets choose their own vertical
+            QCOMPARE(sent["vertical"].toString(), event ? QStringLiteral("OTHERS") : QStringLiteral("MANUFACTURING"));
         DadosDoFluxo expected;
         expected.engagementType = format;
         expected.baseInfo = QJsonObject();
@@ -302,6 +311,18 @@ private Q_SLOTS:
             people << v.toObject();
         expected.attendees = people;
         QCOMPARE(sent, RegrasDoFluxo::buildBookingData(event ? TipoAgendamento::event : TipoAgendamento::engagement, expected));
+        if (questionnaire) {
+            // Every option the sample picked goes out joined as the user picked it.
+            const QJsonObject picked = RegrasDosPassos::amostraDeRespostas(format, sample);
+            const QJsonObject answered = sent["questionnaireAnswers"].toObject();
+            for (auto it = picked.begin(); it != picked.end(); ++it)
+                if (it.value().isArray()) {
+                    QStringList options;
+                    for (const QJsonValue &o : it.value().toArray())
+                        options << o.toString();
+                    QCOMPARE(answered[it.key()].toString(), options.join(", "));
+                }
+        }
 
         // The celebration, then my bookings with the new booking selected.
         QTRY_VERIFY(!nav.visited.isEmpty());
@@ -383,6 +404,24 @@ private Q_SLOTS:
         FlowStepHost::top()->panel()->closeWith();
         settle();
         QVERIFY(draft());
+    }
+
+    // The fit step hands each answer over as it is given, so the stored draft never lags
+    // behind the open step.
+    void fitAnswersReachTheDraftWhileTheStepIsOpen()
+    {
+        showEngagementCalendarPanel(page);
+        settle();
+        auto *fit = step<FitAssessmentDrawer>();
+        QVERIFY(fit);
+        QTest::keyClicks(fit->empresa(), QStringLiteral("Initech"));
+        QCOMPARE(draft()->value("fitParcial").toObject()["organizacao"].toString(), QStringLiteral("Initech"));
+        fit->findChild<QPushButton *>("fitVerticalChip_MANUFACTURING")->click();
+        QCOMPARE(draft()->value("fitParcial").toObject()["vertical"].toString(), QStringLiteral("MANUFACTURING"));
+        const QString first = RegrasDoFit::perguntas().front().keyText();
+        fit->_responder(first, 3);
+        QCOMPARE(draft()->value("fitParcial").toObject()["respostas"].toObject()[first].toInt(), 3);
+        QVERIFY(step<FitAssessmentDrawer>() == fit);
     }
 
     void resume_data()
@@ -485,6 +524,50 @@ private Q_SLOTS:
         QTRY_COMPARE(requests("POST", "/api/bookings").size(), 2);
         QTRY_VERIFY(!nav.visited.isEmpty());
         QVERIFY(!draft());
+    }
+
+    // A run ends with its session: nothing of it opens over the next screen and the
+    // stored draft stays for its owner.
+    void runEndsWithItsSession_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("401 on create") << "401";
+        QTest::newRow("sign-out at the resume question") << "sign-out";
+    }
+    void runEndsWithItsSession()
+    {
+        QFETCH(QString, how);
+        const QString key = DraftStore::chave(draftKey());
+        if (how == "401") {
+            w->fx->server().scriptNextReply("POST", "/api/bookings",
+                                            standin::HttpResponse::json(401, QJsonObject{{"message", "Session expired"}}));
+            walk(true, kVisit);
+            QTRY_VERIFY(!w->auth->currentUser());
+        } else {
+            DraftStore::salvar(draftKey(), QJsonObject{{"tipo", "engagement"},
+                                                       {"passo", "fluxo-participantes"},
+                                                       {"formato", kHack},
+                                                       {"engagementType", kHack},
+                                                       {"baseInfo", QJsonObject{{"organizationName", "Initech"}}}});
+            showEngagementCalendarPanel(page);
+            settle();
+            QPointer<ResumeDraftDialog> dialog = w->window->findChild<ResumeDraftDialog *>();
+            QVERIFY(dialog);
+            runTask(w->auth->logout());
+            QVERIFY(!w->auth->currentUser());
+            // Leaving the signed-in shell closes its overlays; this window has no shell.
+            if (dialog)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        for (int i = 0; i < 5; ++i)
+            settle();
+        QCOMPARE(openSpinners(), 0);
+        QVERIFY(!FlowStepHost::top() || !FlowStepHost::top()->mounted());
+        QVERIFY(!w->window->findChild<BaseInfoDrawer *>());
+        QVERIFY(!w->window->findChild<FitAssessmentDrawer *>());
+        QVERIFY(w->settings->contains(key));
+        QVERIFY(nav.visited.isEmpty());
+        QVERIFY2(!toasts().join('\n').contains("error"), qPrintable(toasts().join('\n')));
     }
 
     void createdBookingWithoutIdStillCountsAsCreated()
@@ -591,6 +674,38 @@ private Q_SLOTS:
         QVERIFY(!w->settings->contains(DraftStore::chave(draftKey())));
     }
 
+    // The row limit is for adding: an edit keeps and sends every attendee the booking
+    // has, never a silently shortened list. (The stand-in holds a list to 50, so it
+    // refuses this one and the user is told; nothing is dropped behind their back.)
+    void editKeepsEveryAttendee()
+    {
+        QList<QJsonObject> people;
+        for (int i = 1; i <= AttendeesDrawer::kMaxRows + 5; ++i)
+            people << QJsonObject{{"name", QStringLiteral("Guest %1").arg(i)},
+                                  {"email", QStringLiteral("guest%1@example.com").arg(i)}};
+        bool saved = false;
+        BookingFlowService::criar()->startEditFlow(page, people,
+                                                   QJsonObject{{"requesterName", "Ueli User"}, {"employeeId", "100234"},
+                                                               {"vertical", "BFSI"}, {"organizationName", "Orbit Group"},
+                                                               {"organizationType", "PROSPECT"},
+                                                               {"targetAudience", QJsonArray{"EXECUTIVES"}},
+                                                               {"date", "2030-06-03"}, {"eventDates", QJsonArray{"2030-06-03"}},
+                                                               {"startTime", "09:00"}, {"endTime", "13:00"}},
+                                                   "b-need-reschedule", kVisit, "ENGAGEMENT", [&saved] { saved = true; },
+                                                   std::nullopt);
+        settle();
+        press(step<BaseInfoDrawer>()->footer());
+        auto *who = step<AttendeesDrawer>();
+        QVERIFY(who);
+        QCOMPARE(who->lista().size(), people.size());
+        QVERIFY(!who->findChild<QPushButton *>("addAttendeeButton")->isVisibleTo(who));
+        press(who->footer());
+        QTRY_COMPARE(requests("PATCH", "/api/bookings/b-need-reschedule").size(), 1);
+        const auto patches = requests("PATCH", "/api/bookings/b-need-reschedule");
+        QCOMPARE(bodyOf(patches.first())["attendees"].toArray().size(), people.size());
+        QTRY_VERIFY(saved || toasts().join('\n').contains("error: Error updating booking"));
+    }
+
     void failedEditSaysWhyAndReopensNothing()
     {
         w->fx->server().scriptNextReply("PATCH", "/api/bookings/b-review",
@@ -657,8 +772,28 @@ private Q_SLOTS:
         QCOMPARE(page->columns(), 1);
         QVERIFY(page->fitted());
         QVERIFY(page->cards()[0]->compact());
-        // A missing picture leaves the band to the icon; nothing breaks.
-        QVERIFY(!page->cards()[0]->hasImage());
+        // Each choice shows its own picture in its band, in the choice's colour.
+        const QList<QColor> accents{QColor(0x10, 0xB9, 0x81), QColor(0xF0, 0x5E, 0x1B), QColor(0x3B, 0x82, 0xF6)};
+        for (int i = 0; i < 3; ++i) {
+            BookOptionCard *card = page->cards()[i];
+            QVERIFY(card->hasImage());
+            QImage img(card->size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            card->render(&img);
+            int near = 0;
+            for (int y = 8; y < card->height() / 2; y += 3)
+                for (int x = 8; x < card->width() - 8; x += 3) {
+                    const QColor c(img.pixel(x, y));
+                    near += qAbs(c.red() - accents[i].red()) < 40 && qAbs(c.green() - accents[i].green()) < 40
+                            && qAbs(c.blue() - accents[i].blue()) < 40;
+                }
+            QVERIFY2(near > 20, qPrintable(QString::number(near)));
+        }
+        // A picture that cannot be read leaves the band to the choice's icon.
+        BookOption broken = BookScreen::opcoes().first();
+        broken.image = QStringLiteral(":/assets/images/book/missing.svg");
+        BookOptionCard fallback(broken, true);
+        QVERIFY(!fallback.hasImage());
         page->cards()[1]->setHovered(true);
         QVERIFY(page->cards()[1]->hovered());
         QCOMPARE(page->cards()[1]->lift(), 1.0);

@@ -3,6 +3,7 @@
 #include "screens/booking/area_brief_drawer.h"
 #include "screens/booking/attendees_drawer.h"
 #include "screens/booking/base_info_drawer.h"
+#include "screens/booking/engagement_type_drawer.h"
 #include "screens/booking/event_dates_picker.h"
 #include "screens/booking/questionnaire_drawer.h"
 #include "services/booking/step_rules.h"
@@ -155,6 +156,66 @@ private Q_SLOTS:
         QCOMPARE(questionnaireRequests().size(), 2);
         QVERIFY(q->footer()->isVisibleTo(q));
         QCOMPARE(q->perguntas().first().id, QStringLiteral("hackathon_theme"));
+    }
+
+    // The format cards go narrow with the step's body (under 380 px), not with their own
+    // width, which is always the body's less its margins.
+    void formatCardsFollowTheBodyWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("wide body, cards under 380") << 392 << false;
+        QTest::newRow("narrow body") << 360 << true;
+        QTest::newRow("wide") << 600 << false;
+    }
+    void formatCardsFollowTheBodyWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        auto *step = new EngagementTypeDrawer({}, w->window.get());
+        step->resize(width, 700);
+        step->show();
+        QCoreApplication::processEvents();
+        for (FormatCard *c : step->cards())
+            QCOMPARE(c->narrow(), narrow);
+        if (width < 400)
+            QVERIFY(step->cards().first()->width() < 380);
+        QCOMPARE(FormatCard::descriptionFont(true).pointSizeF() / 0.75, 11.5);
+        delete step;
+    }
+
+    // A reload builds the questions anew: the fields of the old build are gone and none
+    // is reused, typed text of every kind stays, and the service's words show as typed.
+    void questionnaireRebuildKeepsItsFieldsAndShowsPlainText()
+    {
+        const QJsonObject questions{
+            {"questionnaire",
+             QJsonArray{QJsonObject{{"id", "theme"}, {"question", "<b>Theme</b>?"}, {"type", "text"},
+                                    {"helpText", "<i>help</i>"}},
+                        QJsonObject{{"id", "when"}, {"question", "When?"}, {"type", "date"}}}}};
+        w->fx->server().scriptNextReply("GET", "/api/bookings/questionnaire", standin::HttpResponse::json(200, questions));
+        auto *q = questionnaire("HACKATHON");
+        QTRY_VERIFY(!q->loading());
+        q->textInput("theme")->setPlainText("Robots");
+        q->findChild<QPlainTextEdit *>("answer_when")->setPlainText("Spring");
+        for (int round = 0; round < 2; ++round) {
+            w->fx->server().scriptNextReply("GET", "/api/bookings/questionnaire", standin::HttpResponse::json(200, questions));
+            q->retry();
+            QTRY_VERIFY(!q->loading());
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QCOMPARE(q->findChildren<QPlainTextEdit *>("answer_when").size(), 1);
+            QCOMPARE(q->findChild<QPlainTextEdit *>("answer_when")->toPlainText(), QStringLiteral("Spring"));
+            QCOMPARE(q->textInput("theme")->toPlainText(), QStringLiteral("Robots"));
+        }
+        auto *title = q->findChild<QLabel *>("questionTitle");
+        QCOMPARE(title->text(), QStringLiteral("1. <b>Theme</b>?"));
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        for (QLabel *l : q->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("<i>help</i>"))
+                QCOMPARE(l->textFormat(), Qt::PlainText);
     }
 
     void questionnaireSubmitChecksAndAlwaysClearsBusy()

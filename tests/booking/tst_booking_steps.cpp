@@ -483,12 +483,34 @@ private Q_SLOTS:
         QTEST(respostasFinais(perguntas, r), "final");
     }
 
-    void optionWithSeparatorComesBackSplit()
+    // An option holding the separator comes back whole; the options are matched longest
+    // first, so a shorter option that starts another does not cut it.
+    void optionWithSeparatorComesBackWhole_data()
     {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("pieces");
+        const QString emerging = QStringLiteral("Experience emerging technologies (AI, Cloud, IoT, etc.)");
+        QTest::newRow("alone") << "C, D" << QStringList{"C", "D", "C, D"} << QStringList{"C, D"};
+        QTest::newRow("between others") << "A, C, D, B" << QStringList{"A", "B", "C, D"} << QStringList{"A", "C, D", "B"};
+        QTest::newRow("shorter option first in the list")
+            << emerging + ", X" << QStringList{"Experience emerging technologies (AI", emerging, "X"}
+            << QStringList{emerging, "X"};
+        QTest::newRow("unknown pieces kept as they stand") << "A, zz, B" << QStringList{"A", "B"}
+                                                           << QStringList{"A", "zz", "B"};
+    }
+    void optionWithSeparatorComesBackWhole()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QStringList, options);
+        QTEST(separarOpcoes(saved, options), "pieces");
+        // The draft restore of the questionnaire reads it the same way and writes it back
+        // unchanged.
         const QList<Pergunta> perguntas = perguntasDe(questionnaire());
         Respostas r;
-        aplicarIniciais(r, perguntas, QMap<QString, QString>{{"m", "C, D"}});
-        QCOMPARE(r.multiplas.value("m"), (QStringList{"C", "D"}));
+        aplicarIniciais(r, perguntas, QMap<QString, QString>{{"m", "C, D, A"}});
+        QCOMPARE(r.multiplas.value("m"), (QStringList{"C, D", "A"}));
+        QCOMPARE(respostasFinais(perguntas, r).value("m"), QStringLiteral("C, D, A"));
     }
 
     void firstMissingAnswer_data()

@@ -30,6 +30,15 @@ QJsonObject goodAnswers()
             {"hackathon_deliverables", "Working prototype / demo"}};
 }
 
+QJsonObject exchange(const QString &expectations)
+{
+    QJsonObject body = hackathon({{"budget_availability", "Yes"},
+                                  {"key_expectations", expectations},
+                                  {"digital_maturity", "Developing - Some digital initiatives in progress"}});
+    body.insert("engagementType", "INNOVATION_EXCHANGE");
+    return body;
+}
+
 QJsonObject with(QJsonObject o, const char *key, const QJsonValue &v)
 {
     o.insert(QLatin1String(key), v);
@@ -123,6 +132,27 @@ private Q_SLOTS:
         QFETCH(QString, message);
         if (!message.isEmpty())
             QCOMPARE(QJsonDocument::fromJson(r.body).object()["error"].toString(), message);
+    }
+
+    // An offered option may hold the separator itself; the joined answer is read back by
+    // the options it names.
+    void optionsHoldingTheSeparator_data()
+    {
+        QTest::addColumn<QString>("expectations");
+        QTest::addColumn<int>("status");
+        const QString emerging = QStringLiteral("Experience emerging technologies (AI, Cloud, IoT, etc.)");
+        QTest::newRow("alone") << emerging << 201;
+        QTest::newRow("first of two") << emerging + ", Understand our capabilities in my industry vertical" << 201;
+        QTest::newRow("last of two") << "Explore innovative solutions and demos, " + emerging << 201;
+        QTest::newRow("a piece of it") << QStringLiteral("Experience emerging technologies (AI") << 400;
+        QTest::newRow("its pieces apart") << QStringLiteral("Cloud, IoT") << 400;
+    }
+    void optionsHoldingTheSeparator()
+    {
+        QFETCH(QString, expectations);
+        const HttpResponse r = call("POST", "/api/bookings", exchange(expectations), signIn("ueli.user"));
+        QFETCH(int, status);
+        QVERIFY2(r.status == status, r.body.constData());
     }
 };
 

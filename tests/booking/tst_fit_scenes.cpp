@@ -3,10 +3,14 @@
 #include "services/booking/fit_scenes.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/fit_result_reveal.h"
+#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/common/capped_label.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QImage>
+#include <QVariantAnimation>
 #include <QtTest>
+#include <numbers>
 
 namespace {
 
@@ -239,6 +243,28 @@ private Q_SLOTS:
         QVERIFY2(qGreen(green) > 120 && qRed(green) < 80, qPrintable(QColor(green).name()));
     }
 
+    // The dots that fly farthest are drawn all the way out, not cut at the canvas.
+    void celebrationConfettiReachesItsFullFlight()
+    {
+        BookingCreatedCelebration c([] {}, nullptr, fixo(1.0));
+        c.resize(460, 340);
+        const QPointF centre = c.canvas().center();
+        const Cenas::Ponto &dot = c.particulas().first();
+        QCOMPARE(dot.distancia, 130.0);
+        // The first instant the dot is beyond 115 px of the centre.
+        double t = 0.45;
+        std::optional<Cenas::Voo> v;
+        for (; t < 1; t += 0.01) {
+            v = Celebracao::confete(dot, t, centre);
+            if (v && QLineF(centre, v->centro).length() > 115)
+                break;
+        }
+        QVERIFY(v && t < 1);
+        const QImage img = paintAt(c, t);
+        const QRgb at = img.pixel(v->centro.toPoint());
+        QVERIFY2(distance(at, QColor(0x18, 0x18, 0x1B)) > 20, qPrintable(QColor(at).name()));
+    }
+
     void revealFrames_data()
     {
         QTest::addColumn<QString>("verdict");
@@ -265,6 +291,91 @@ private Q_SLOTS:
         // The tint is the verdict's too, however faint.
         const QColor tint(inside);
         QCOMPARE(tint.red() > tint.blue() + 1, colour.red() > colour.blue() + 30);
+    }
+
+    // At the height of the first swing the shock wave's right edge sits where the shaken
+    // impact put it, not where the impact was.
+    void shockWaveShakesWithTheScene()
+    {
+        FitResultReveal r("CHAMPIONSHIP", 20, [] {}, nullptr, fixo(0.5));
+        r.resize(440, 300);
+        const double t = 0.5 + std::numbers::pi / 84;
+        const double shift = Revelacao::tremor(Revelacao::amplitudeDoTremor("CHAMPIONSHIP"), t);
+        QVERIFY(shift > 3);
+        const auto wave = Revelacao::onda(t, r.width());
+        QVERIFY(wave);
+        const QImage img = paintAt(r, t);
+        const int y = int(std::lround(r.height() * 0.38));
+        const QRgb card = img.pixel(r.width() - 12, y);
+        const double edge = r.width() / 2.0 + wave->raio;
+        int brightest = -1;
+        int best = -1;
+        for (int x = int(edge) - 6; x <= int(edge) + 8; ++x) {
+            const int d = distance(img.pixel(x, y), QColor(card));
+            if (d > best) {
+                best = d;
+                brightest = x;
+            }
+        }
+        QVERIFY2(std::abs(brightest - (edge + shift)) <= 1.5,
+                 qPrintable(QStringLiteral("ring at %1, edge %2, shift %3").arg(brightest).arg(edge).arg(shift)));
+    }
+
+    // The step's own segment turns green over 240 ms as the step comes in; the earlier
+    // ones are green already, the later ones faint. Under reduced motion it is at once.
+    void stepSegmentBlendsIn_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void stepSegmentBlendsIn()
+    {
+        QFETCH(bool, reduced);
+        ReducedMotion::setInstance(std::make_shared<Motion_>(reduced));
+        FlowStepDots dots(2, 5);
+        dots.resize(300, 16);
+        dots.show();
+        const QColor green(0x10, 0xB9, 0x81);
+        QCOMPARE(dots.corDoSegmento(0).rgb(), green.rgb());
+        QVERIFY(dots.corDoSegmento(2).alpha() < 40);
+        if (reduced) {
+            QVERIFY(!dots.animacao(1));
+            QCOMPARE(dots.corDoSegmento(1).rgb(), green.rgb());
+            return;
+        }
+        QVariantAnimation *a = dots.animacao(1);
+        QVERIFY(a);
+        QCOMPARE(a->duration(), FlowStepDots::kCorMs);
+        a->setCurrentTime(0);
+        QVERIFY(dots.corDoSegmento(1).alpha() < 40);
+        a->setCurrentTime(120);
+        const QColor middle = dots.corDoSegmento(1);
+        QVERIFY(middle.alpha() > 100 && middle.alpha() < 255);
+        a->setCurrentTime(240);
+        QCOMPARE(dots.corDoSegmento(1).rgb(), green.rgb());
+        QCOMPARE(dots.corDoSegmento(1).alpha(), 255);
+    }
+
+    // Title and subtitle of a step take two lines at most; the rest ends in an
+    // ellipsis and the whole text stays readable.
+    void cappedLabelKeepsTwoLines()
+    {
+        const QString longText = QStringLiteral("Tell us about the organisation that is coming, what it does, who will attend "
+                                                "and what they hope to take away from their day with us");
+        CappedLabel label(longText, 2);
+        label.resize(180, 200);
+        label.show();
+        QVERIFY(label.cut());
+        QCOMPARE(label.text().count(u'\n'), 1);
+        QVERIFY(label.text().endsWith(QChar(0x2026)));
+        QCOMPARE(label.accessibleName(), longText);
+        QCOMPARE(label.toolTip(), longText);
+        QCOMPARE(label.textFormat(), Qt::PlainText);
+        label.resize(4000, 200);
+        QVERIFY(!label.cut());
+        QCOMPARE(label.text(), longText);
+        QVERIFY(label.toolTip().isEmpty());
     }
 
     void startLightsComeOnLeftToRightAndAlwaysRed()

@@ -4,12 +4,14 @@
 #include "screens/booking/fit_assessment_drawer.h"
 #include "services/booking/fit_rules.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/cross_fade.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -231,6 +233,35 @@ private Q_SLOTS:
                  reported);
     }
 
+    // The next question cross-fades in over 260 ms, coming in from the right; the same
+    // question redrawn with its answer plays nothing. Put at chosen instants.
+    void nextQuestionCrossFades()
+    {
+        struct On : ReducedMotion
+        {
+            bool enabled() const override { return false; }
+        };
+        ReducedMotion::setInstance(std::make_shared<On>());
+        Motion::setScale(1);
+        open();
+        QWidget *area = step->findChild<QWidget *>("fitQuestionArea");
+        step->_responder(key(0), 3);
+        QVERIFY(!CrossFade::em(area)); // the answer shows in place
+        QTRY_VERIFY_WITH_TIMEOUT(CrossFade::em(area), 2000);
+        CrossFade *fade = CrossFade::em(area);
+        QCOMPARE(fade->animacao()->duration(), FitAssessmentDrawer::kTrocaMs);
+        QCOMPARE(step->bloco()->objectName(), QStringLiteral("pergunta-1"));
+        fade->animacao()->setCurrentTime(130);
+        QCOMPARE(fade->progresso(), 0.5);
+        QVERIFY(!fade->grab().isNull());
+        QPointer<CrossFade> gone(fade);
+        fade->animacao()->setCurrentTime(260);
+        QTRY_VERIFY(!gone);
+        QVERIFY(!step->bloco()->graphicsEffect());
+        Motion::setScale(0);
+        ReducedMotion::setInstance(std::make_shared<NoMotion>());
+    }
+
     void theChosenVerticalChipClearsOnASecondTap()
     {
         open();
@@ -296,9 +327,10 @@ private Q_SLOTS:
         QCOMPARE(fit["verdict"].toString(), QStringLiteral("RACE"));
         QCOMPARE(fit["organizationName"].toString(), QStringLiteral("Acme Robotics"));
         QCOMPARE(fit["vertical"].toString(), QStringLiteral("MANUFACTURING"));
-        // A finished step has nothing half-done to hand over.
+        // A finished step has nothing half-done to hand over when it closes.
+        const qsizetype handed = partials.size();
         delete step.data();
-        QVERIFY(partials.isEmpty());
+        QCOMPARE(partials.size(), handed);
     }
 
     // ---- the stand-in's rules

@@ -6,6 +6,7 @@
 
 #include "l10n/l10n.h"
 #include "models/booking.h"
+#include "screens/booking/booking_form_screen.h"
 #include "screens/calendar/calendar_screen.h"
 #include "services/booking/booking_rules.h"
 #include "services/calendar/ui/calendar_hooks.h"
@@ -18,7 +19,9 @@
 #include "widgets/calendar/year_view.h"
 
 #include <QAbstractButton>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -133,6 +136,7 @@ private slots:
     void dragPagesWithTheMouse();
     void liveReloadWithoutSpinner();
     void routeStartsFlowOrOpensDraft();
+    void draftFormSavesThroughTheCalendar();
     void failedDraftShowsToast();
     void failedLoadShowsErrorAndRetries();
     void dayCellsSpeakDateAndStatus();
@@ -463,6 +467,31 @@ void TestCalendarScreen::routeStartsFlowOrOpensDraft()
     // The back arrow leads to the booking options.
     screen->findChild<QAbstractButton *>(QStringLiteral("calendarBack"))->click();
     QCOMPARE(w->navigator.visited.last(), QStringLiteral("/app/book"));
+}
+
+// The calendar's own road to the edit form, with the real hooks: the form saves to the
+// booking it was opened for, and the calendar reloads once it has.
+void TestCalendarScreen::draftFormSavesThroughTheCalendar()
+{
+    CalendarHooks::reset();
+    signIn(kUser);
+    open(CalendarScreen::forRoute(kOwnUnderReview, w->auth.get(), &w->navigator));
+    QPointer<BookingFormScreen> form;
+    QTRY_VERIFY((form = w->window->findChild<BookingFormScreen *>()));
+    form->findChild<QLineEdit *>(QStringLiteral("formEmployeeId"))->setText(QStringLiteral("E-42"));
+    const int loadsBefore = requestsTo(QStringLiteral("/api/bookings/availability"));
+    form->primario()->click();
+    QTRY_VERIFY(!form || form->isClosing());
+
+    QList<standin::HttpRequest> patches;
+    for (const auto &r : w->fx->server().receivedRequests())
+        if (r.method == "PATCH")
+            patches << r;
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first().path(), QStringLiteral("/api/bookings/") + kOwnUnderReview);
+    QCOMPARE(QJsonDocument::fromJson(patches.first().body).object().value("employeeId").toString(), QStringLiteral("E-42"));
+    QVERIFY2(!w->toasts().join(u'\n').contains(QStringLiteral("error")), qPrintable(w->toasts().join(u'\n')));
+    QTRY_COMPARE(requestsTo(QStringLiteral("/api/bookings/availability")), loadsBefore + 1);
 }
 
 void TestCalendarScreen::failedDraftShowsToast()

@@ -1,5 +1,6 @@
 #include "widgets/calendar/slot_picker_content.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/spinner.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -57,6 +58,7 @@ private slots:
     void nothingAvailableKeepsConfirmOff();
     void emptyListShowsLoading();
     void closeClosesThePanelThenTellsTheOwner();
+    void narrowSheetOpensAtThreeQuartersAndDragsWithinItsRange();
 };
 
 void TestSlotPicker::confirmReadsTheStartTime_data()
@@ -67,7 +69,12 @@ void TestSlotPicker::confirmReadsTheStartTime_data()
     QTest::addColumn<int>("hours");
     QTest::newRow("09:30") << "09:30" << "ORVELA_VISIT" << QTime(9, 30) << 2;
     QTest::newRow("hour only") << "14" << "ORVELA_VISIT" << QTime(14, 0) << 2;
-    QTest::newRow("not a number") << "noon" << "ORVELA_VISIT" << QTime(0, 0) << 2;
+    // Starts out of range or no time at all cannot be picked: nothing is confirmed.
+    QTest::newRow("not a number") << "noon" << "ORVELA_VISIT" << QTime() << 0;
+    QTest::newRow("24:00") << "24:00" << "ORVELA_VISIT" << QTime() << 0;
+    QTest::newRow("minute 75") << "09:75" << "ORVELA_VISIT" << QTime() << 0;
+    QTest::newRow("negative") << "-1:00" << "ORVELA_VISIT" << QTime() << 0;
+    QTest::newRow("last minute of the day") << "23:59" << "ORVELA_VISIT" << QTime(23, 59) << 2;
     QTest::newRow("Hackathon takes 6") << "09:00" << "HACKATHON" << QTime(9, 0) << 6;
     QTest::newRow("Innovation Exchange takes 6") << "13:00" << "INNOVATION_EXCHANGE" << QTime(13, 0) << 6;
 }
@@ -82,6 +89,12 @@ void TestSlotPicker::confirmReadsTheStartTime()
     auto p = make({period("MORNING", start, true)}, type, &confirmed);
     card(p.get(), "MORNING")->click();
     p->findChild<QPushButton *>(QStringLiteral("slotPickerConfirm"))->click();
+    if (!time.isValid()) {
+        QVERIFY(!card(p.get(), "MORNING")->isEnabled());
+        QVERIFY(!p->findChild<QPushButton *>(QStringLiteral("slotPickerConfirm"))->isEnabled());
+        QVERIFY(confirmed.isEmpty());
+        return;
+    }
     QCOMPARE(confirmed.size(), 1);
     QCOMPARE(confirmed[0].time, time);
     QCOMPARE(confirmed[0].hours, hours);
@@ -128,6 +141,8 @@ void TestSlotPicker::emptyListShowsLoading()
     auto *loading = p->findChild<QLabel *>(QStringLiteral("slotPickerLoading"));
     QVERIFY(loading && loading->isVisible());
     QCOMPARE(loading->text(), QStringLiteral("Loading available periods..."));
+    auto *spinner = p->findChild<Spinner *>(QStringLiteral("slotPickerSpinner"));
+    QVERIFY(spinner && spinner->isVisible());
     QVERIFY(!p->findChild<QPushButton *>(QStringLiteral("slotPickerConfirm"))->isEnabled());
 }
 
@@ -151,6 +166,30 @@ void TestSlotPicker::closeClosesThePanelThenTellsTheOwner()
     close->click();
     QCOMPARE(closed, 1);
     QTRY_VERIFY(!panel || !panel->isVisible());
+}
+
+// The narrow form is the shared bottom sheet: it opens at 75 % of the window and a drag
+// moves it between 50 % and 90 %.
+void TestSlotPicker::narrowSheetOpensAtThreeQuartersAndDragsWithinItsRange()
+{
+    QWidget window;
+    window.resize(390, 800);
+    window.show();
+    SlotPickerContent::Config c;
+    c.date = QDate(2025, 3, 12);
+    c.allPeriods = {period("MORNING", "09:00", true)};
+    QPointer<AdaptivePanel> panel = SlotPickerContent::open(&window, c);
+    QVERIFY(panel);
+    QCOMPARE(panel->form(), PanelForm::BottomSheet);
+    const SheetExtent e = panel->sheetExtent();
+    QCOMPARE(e.initial, 0.75);
+    QCOMPARE(e.min, 0.5);
+    QCOMPARE(e.max, 0.9);
+    panel->setSheetFactor(0.95);
+    QCOMPARE(panel->sheetFactor(), 0.9);
+    panel->setSheetFactor(0.3);
+    QCOMPARE(panel->sheetFactor(), 0.5);
+    panel->closeWith();
 }
 
 QTEST_MAIN(TestSlotPicker)

@@ -24,6 +24,7 @@
 
 #include <QScrollBar>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
@@ -79,6 +80,60 @@ class TestDashboardScreens : public QObject
     }
 
 private Q_SLOTS:
+    // The card's box is copied from a picture drawn once per size and look: the copy is
+    // the box as drawn shape by shape, wherever it falls between pixels and at any scale.
+    void cardBoxCopyMatchesTheDrawing_data()
+    {
+        QTest::addColumn<bool>("escuro");
+        QTest::addColumn<double>("escala");
+        QTest::addColumn<QPointF>("onde");
+        QTest::newRow("dark, whole pixels") << true << 1.0 << QPointF(10, 12);
+        QTest::newRow("light, whole pixels") << false << 1.0 << QPointF(10, 12);
+        QTest::newRow("light, between pixels") << false << 1.0 << QPointF(10.5, 12.25);
+        QTest::newRow("dark, twice the scale") << true << 2.0 << QPointF(7, 9.5);
+        QTest::newRow("light, one and a half") << false << 1.5 << QPointF(7.3, 9);
+    }
+    void cardBoxCopyMatchesTheDrawing()
+    {
+        QFETCH(bool, escuro);
+        QFETCH(double, escala);
+        QFETCH(QPointF, onde);
+        const QRectF caixa(onde, QSizeF(180, 96));
+        const auto pintar = [&](bool copia) {
+            QImage img(QSize(220, 130) * escala, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(escala);
+            img.fill(QColor(0x80, 0x70, 0x60));
+            QPainter p(&img);
+            // Twice: the second time comes from the picture.
+            for (int i = 0; i < (copia ? 2 : 1); ++i)
+                copia ? Painel::pintarDecoracao(p, caixa, escuro) : Painel::desenharDecoracao(p, caixa, escuro);
+            return img;
+        };
+        QImage copiada = pintar(true);
+        // Drawn twice over one another, as the copy was.
+        QImage desenhada(QSize(220, 130) * escala, QImage::Format_ARGB32_Premultiplied);
+        desenhada.setDevicePixelRatio(escala);
+        desenhada.fill(QColor(0x80, 0x70, 0x60));
+        {
+            QPainter p(&desenhada);
+            Painel::desenharDecoracao(p, caixa, escuro);
+            Painel::desenharDecoracao(p, caixa, escuro);
+        }
+        int pior = 0;
+        for (int y = 0; y < copiada.height(); ++y)
+            for (int x = 0; x < copiada.width(); ++x) {
+                const QRgb a = copiada.pixel(x, y), b = desenhada.pixel(x, y);
+                pior = std::max({pior, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))});
+            }
+        // The light theme's shadow rings are under 2 % black each: gathered in one 8-bit
+        // picture first, they round a few levels apart at most, which no eye tells.
+        QVERIFY2(pior <= 4, qPrintable(QString::number(pior)));
+        // And it is a box at all: the surface inside differs from the page.
+        const QPoint dentro = (caixa.center() * escala).toPoint();
+        QVERIFY(copiada.pixel(dentro) != QColor(0x80, 0x70, 0x60).rgb());
+    }
+
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

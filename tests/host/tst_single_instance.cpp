@@ -29,6 +29,9 @@ class TestSingleInstance : public QObject {
 
 private slots:
     void firstAcquiresSecondHandsOver();
+    void guestLinkCrossesTheSocket();
+    void requestLines_data();
+    void requestLines();
     void copyThatCannotListenStartsUnguarded();
     void handOverWithoutFirstCopyFails();
     void staleLockIsTakenOver();
@@ -49,12 +52,13 @@ constexpr int kNoLimitMs = 600 * 1000;
 
 // The hand-over blocks until the first copy answers, so it runs on another
 // thread while this one serves the first copy's socket.
-bool handOverFromOtherThread(SingleInstanceGuard &second, int timeoutMs)
+bool handOverFromOtherThread(SingleInstanceGuard &second, int timeoutMs,
+                             const QStringList &arguments = {})
 {
     std::atomic<bool> done = false;
     bool ok = false;
     std::thread worker([&] {
-        ok = second.handOver(timeoutMs);
+        ok = second.handOver(arguments, timeoutMs);
         done = true;
     });
     QElapsedTimer timer;
@@ -85,6 +89,66 @@ void TestSingleInstance::firstAcquiresSecondHandsOver()
     // Every later start asks again.
     QVERIFY(handOverFromOtherThread(second, 3000));
     QTRY_COMPARE(shown.count(), 2);
+}
+
+void TestSingleInstance::guestLinkCrossesTheSocket()
+{
+    SingleInstanceGuard first(dir_.path(), QStringLiteral("links"));
+    QVERIFY(first.tryAcquire());
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+    SingleInstanceGuard second(dir_.path(), QStringLiteral("links"));
+    QVERIFY(!second.tryAcquire());
+    // A line break inside the link cannot end the request early and smuggle in another.
+    const QString link = QStringLiteral("orvela://b/Zé 7\nquit");
+    QVERIFY(handOverFromOtherThread(second, 3000, {QStringLiteral("orvela"), QStringLiteral("-v"), link}));
+    QTRY_COMPARE(shown.count(), 1);
+    QCOMPARE(links.count(), 1);
+    QCOMPARE(links.at(0).at(0).toString(), link);
+
+    // A start with no guest link only brings the first copy forward.
+    QVERIFY(handOverFromOtherThread(second, 3000, {QStringLiteral("orvela"), QStringLiteral("/etc/passwd")}));
+    QTRY_COMPARE(shown.count(), 2);
+    QCOMPARE(links.count(), 1);
+
+    // A peer that talks without end is cut off, and the first copy still serves others.
+    QLocalSocket noisy;
+    noisy.connectToServer(first.serverName());
+    QVERIFY(noisy.waitForConnected(3000));
+    noisy.write(QByteArray(SingleInstance::kMaxRequestBytes + 100, 'a'));
+    noisy.flush();
+    QTRY_COMPARE(noisy.state(), QLocalSocket::UnconnectedState);
+    QVERIFY(handOverFromOtherThread(second, 3000));
+    QTRY_COMPARE(shown.count(), 3);
+    QCOMPARE(links.count(), 1);
+}
+
+void TestSingleInstance::requestLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("come forward") << QByteArray("show\n") << true << QString();
+    QTest::newRow("badge link") << QByteArray("open orvela%3A%2F%2Fb%2FK7Q2\n") << true << "orvela://b/K7Q2";
+    QTest::newRow("web link to an invitation") << QByteArray("open https%3A%2F%2Fx.example%2Fe%2Fabc\n") << true
+                                               << "https://x.example/e/abc";
+    QTest::newRow("not a guest page") << QByteArray("open orvela%3A%2F%2Fapp%2Fadmin\n") << false << QString();
+    QTest::newRow("a file") << QByteArray("open file%3A%2F%2F%2Fetc%2Fpasswd\n") << false << QString();
+    QTest::newRow("unknown verb") << QByteArray("quit\n") << false << QString();
+    QTest::newRow("unfinished line") << QByteArray("show") << false << QString();
+    QTest::newRow("too long") << QByteArray("open orvela%3A%2F%2Fb%2F" + QByteArray(SingleInstance::kMaxRequestBytes, 'A') + "\n")
+                              << false << QString();
+}
+
+void TestSingleInstance::requestLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, valid);
+    QFETCH(QString, link);
+    const SingleInstance::Request request = SingleInstance::readRequest(line);
+    QCOMPARE(request.valid, valid);
+    QCOMPARE(request.link, link);
 }
 
 void TestSingleInstance::copyThatCannotListenStartsUnguarded()

@@ -17,6 +17,7 @@
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/fake_credential_store.h"
+#include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -36,6 +37,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -171,6 +173,57 @@ private Q_SLOTS:
         session.reset();
         fx.reset();
         RoomsUi::setClock({});
+    }
+
+    // Picking another day moves the strip's looks over 200 ms: the old cell empties as
+    // the new one fills. Under reduced motion the change is at once.
+    void weekCellsAnimateTheirLook()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        auto *today = screen->dayCell(2); // a Tuesday
+        auto *next = screen->dayCell(3);
+        // The selected day is filled with the theme's ink (black, or white when dark).
+        const QColor black = today->shownLook().fill;
+        QVERIFY(black == QColor(Qt::black) || black == QColor(Qt::white));
+        QCOMPARE(next->shownLook().fill.alpha(), 0);
+
+        Motion::setScale(1);
+        next->click();
+        QVariantAnimation *leaving = today->animation();
+        QVariantAnimation *coming = next->animation();
+        QVERIFY(leaving && coming);
+        QCOMPARE(coming->duration(), RoomsUi::WeekDayCell::kAnimationMs);
+        leaving->pause();
+        coming->pause();
+        const auto at = [&](int ms) {
+            leaving->setCurrentTime(ms);
+            coming->setCurrentTime(ms);
+        };
+        at(0);
+        QCOMPARE(today->shownLook().fill, black);
+        QCOMPARE(next->shownLook().fill.alpha(), 0);
+        at(100); // half way: both fills half drawn, in the ink, never grey
+        QVERIFY(qAbs(today->shownLook().fill.alpha() - 128) <= 2);
+        QVERIFY(qAbs(next->shownLook().fill.alpha() - 128) <= 2);
+        QCOMPARE(next->shownLook().fill.rgb(), black.rgb());
+        QVERIFY(today->shownLook().outline.alpha() > 0 && today->shownLook().outline.alpha() < 77);
+        at(200);
+        QCOMPARE(today->shownLook(), today->targetLook());
+        QCOMPARE(next->shownLook(), next->targetLook());
+        QCOMPARE(next->shownLook().fill, black);
+        QCOMPARE(today->shownLook().fill.alpha(), 0);
+        QCOMPARE(today->shownLook().outline.alpha(), 77); // today keeps its thin outline
+
+        auto reduced = std::make_shared<fakes::FakeReducedMotion>();
+        reduced->value = true;
+        ReducedMotion::setInstance(reduced);
+        today->click();
+        QCOMPARE(today->shownLook().fill, black);
+        QCOMPARE(next->shownLook().fill.alpha(), 0);
+        ReducedMotion::setInstance({});
+        Motion::setScale(0);
     }
 
     void cardsShowTheDay()

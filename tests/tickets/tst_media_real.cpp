@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/tickets/attachment_upload.h"
 #include "support/fakes/fake_platform.h"
+#include "support/fakes/tiny_http_server.h"
 #include "support/standin_fixture.h"
 #include "tickets/media_fakes.h"
 #include "utils/download_file.h"
@@ -142,15 +143,42 @@ private Q_SLOTS:
                                  runTask(source.firstFrame(QUrl::fromLocalFile(pdfPath)), 25000));
     }
 
+    // The same real document from a file on this machine and over the network; the
+    // end of the load is heard by whoever connects right after building the viewer
+    // (a document read from memory is ready inside Qt PDF's load call).
+    void viewerOpensARealPdf_data()
+    {
+        QTest::addColumn<bool>("overHttp");
+        QTest::newRow("local file") << false;
+        QTest::newRow("over http") << true;
+    }
+
     void viewerOpensARealPdf()
     {
-        MediaFullscreenViewer v(QUrl::fromLocalFile(pdfPath).toString(), QStringLiteral("two-pages.pdf"),
-                                QStringLiteral("application/pdf"));
+        QFETCH(bool, overHttp);
+        fakes::TinyHttpServer http;
+        QString url = QUrl::fromLocalFile(pdfPath).toString();
+        if (overHttp) {
+            QVERIFY(http.listen());
+            QFile file(pdfPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            http.setReply(QStringLiteral("/two-pages.pdf"), {200, file.readAll(), "application/pdf"});
+            url = http.url(QStringLiteral("/two-pages.pdf"));
+        }
+        MediaFullscreenViewer v(url, QStringLiteral("two-pages.pdf"), QStringLiteral("application/pdf"));
+        v.resize(600, 800);
         QSignalSpy finished(&v, &MediaFullscreenViewer::pdfFinished);
-        if (!finished.wait(10000))
-            QSKIP("Known open fault: a valid PDF loaded into the viewer never reports its end here");
+        QVERIFY(!v.pdfResult());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.size(), 1);
         QVERIFY(finished.first().first().toBool());
+        QCOMPARE(v.pdfResult(), std::optional<bool>(true));
+        QCOMPARE(v.pdfDocument()->status(), QPdfDocument::Status::Ready);
         QCOMPARE(v.pdfDocument()->pageCount(), 2);
+        QVERIFY(v.lastMessage().isEmpty());
+        // The first page is a real page with its text, not an empty document.
+        const QImage page = v.pdfDocument()->render(0, QSize(210, 297));
+        QVERIFY(!page.isNull());
     }
 
     void viewerOpensARealImage()

@@ -269,8 +269,8 @@ private Q_SLOTS:
         if (kind == QLatin1String("image")) {
             QTRY_VERIFY(v->imageView()->loaded());
         } else if (kind == QLatin1String("pdf")) {
-            QSignalSpy done(v, &MediaFullscreenViewer::pdfFinished);
-            done.wait(10000); // a known open fault: a valid PDF may not report its end
+            QTRY_COMPARE_WITH_TIMEOUT(v->pdfResult(), std::optional<bool>(true), 10000);
+            QTest::qWait(400); // the view renders its pages on a worker thread
         } else if (kind == QLatin1String("audio")) {
             auto *fake = players->last();
             fake->emitDuration(154'000);

@@ -574,6 +574,31 @@ private Q_SLOTS:
         QTRY_COMPARE(chat->messages().last().content(), QStringLiteral("for everyone"));
         QCOMPARE(chat->messages().size(), before + 1);
     }
+    // The demo conversation's files are real: every attachment the seed lists under
+    // the service's own uploads is served whole, of the size and kind it claims.
+    void standInServesTheSeededFiles()
+    {
+        QStringList kinds;
+        for (const QJsonValue &m : messagesOf("t-1")) {
+            for (const QJsonValue &v : m["attachments"].toArray()) {
+                const QJsonObject a = v.toObject();
+                const QString url = a["fileUrl"].toString();
+                if (!url.startsWith(u"/api/upload/files/"))
+                    continue;
+                const auto reply = as(m_supportToken, "GET", url.toUtf8());
+                QCOMPARE(reply.status, 200);
+                QCOMPARE(reply.body.size(), a["fileSize"].toInteger());
+                const QString type = a["mimeType"].toString();
+                if (type == u"application/pdf")
+                    QVERIFY(reply.body.startsWith("%PDF-"));
+                else
+                    QCOMPARE(reply.body.mid(4, 4), QByteArray("ftyp")); // MP4 and M4A boxes
+                kinds << type;
+            }
+        }
+        kinds.sort();
+        QCOMPARE(kinds, (QStringList{"application/pdf", "audio/mp4", "video/mp4"}));
+    }
     void standInServesGifSearch()
     {
         const auto reply = as(m_supportToken, "GET", "/api/gifs/search?q=thank&rating=g&lang=en");

@@ -18,6 +18,7 @@
 #include "standin_websockets.h"
 #include "widgets/common/theme.h"
 #include "widgets/tickets/chat_emoji_panel.h"
+#include "widgets/common/contrast.h"
 #include "widgets/tickets/ticket_chat_view.h"
 
 #include <QApplication>
@@ -147,7 +148,8 @@ private Q_SLOTS:
         QVERIFY(chat->findChild<QWidget *>("attachmentVideo"));
         auto *file = chat->findChild<QWidget *>("attachmentFile");
         QCOMPARE(file->findChild<QLabel *>("attachmentLabel")->text(), QStringLiteral("[document]"));
-        QCOMPARE(file->findChild<QLabel *>("attachmentSize")->text(), QStringLiteral("1.5 MB"));
+        // The seeded PDF is a real file, and its size is the true one.
+        QCOMPARE(file->findChild<QLabel *>("attachmentSize")->text(), QStringLiteral("1.2 KB"));
         // Markup in a message is shown as text.
         QVERIFY(chat->findChild<QWidget *>("message_m-chat-5"));
         for (QLabel *l : chat->findChildren<QLabel *>("messageText"))
@@ -229,6 +231,22 @@ private Q_SLOTS:
     }
 
     // Pictures for review: set ORVELA_SCREENSHOT_DIR to keep them.
+    // The GIF button is a word: it must read as text on the input bar in both themes.
+    void gifButtonReadsInBothThemes()
+    {
+        for (const bool dark : {false, true}) {
+            auto host = window(dark, 900);
+            TicketChatView *chat = open(host.get(), "t-1");
+            auto *gif = chat->findChild<QToolButton *>("ticketChatGifButton");
+            QVERIFY(gif);
+            const QImage shot = gif->grab().toImage();
+            const QColor background = shot.pixelColor(1, 1);
+            const QColor text = gif->palette().color(QPalette::Active, QPalette::ButtonText);
+            QVERIFY2(Contraste::razao(text, background) >= 4.5,
+                     qPrintable(QStringLiteral("%1 on %2").arg(text.name(), background.name())));
+        }
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");

@@ -7,6 +7,7 @@
 #include "screens/tickets/tickets_screen.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
+#include "services/tickets/ticket_list.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/web_socket_service.h"
@@ -33,7 +34,9 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCoroTimer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -306,6 +309,57 @@ private Q_SLOTS:
         }
     }
 
+    // A read mark reaches the lists as the whole ticket, to the requester without the
+    // staff's notes and to the staff with them; a mark that changes nothing sends nothing.
+    void aReadMarkSendsTheTicketRead()
+    {
+        standin::StandinService s;
+        QList<QPair<QString, QJsonObject>> sent;
+        s.setEventSink([&](const QString &userId, const QJsonObject &e) { sent << qMakePair(userId, e); });
+        const QString user = reviewtest::signIn(s, "ueli.user");
+        QList<Ticket> list;
+        for (const QJsonValue &v : array(call(s, "GET", "/api/tickets", {}, user)))
+            list << Ticket::fromJson(v.toObject());
+        const auto markRead = [&] {
+            return call(s, "POST", "/api/tickets/t-1/read", {{"messageIds", QJsonArray{"m-1", "m-2", "m-3"}}}, user);
+        };
+        QCOMPARE(markRead().status, 200);
+
+        QHash<QString, QJsonObject> copies;
+        for (const auto &[id, e] : std::as_const(sent))
+            if (e["type"].toString() == u"ticket_read")
+                copies.insert(id, e["data"].toObject());
+        QStringList to = copies.keys();
+        to.sort();
+        QCOMPARE(to, QStringList({"u-admin", "u-multi", "u-support", "u-user"}));
+        const auto message = [](const QJsonObject &ticket, const QString &id) {
+            for (const QJsonValue &v : ticket["messages"].toArray())
+                if (v["id"].toString() == id)
+                    return v.toObject();
+            return QJsonObject();
+        };
+        QVERIFY(message(copies["u-user"], "m-3").isEmpty());
+        QVERIFY(!message(copies["u-support"], "m-3").isEmpty());
+        QVERIFY(!message(copies["u-user"], "m-2")["readAt"].toString().isEmpty());
+        // The user's own message and the note they cannot see stay unread.
+        QVERIFY(!message(copies["u-support"], "m-1")["readAt"].toString().isEmpty()); // read in the seed
+        QVERIFY(message(copies["u-support"], "m-3")["readAt"].toString().isEmpty());
+
+        // The requester's list takes the mark from the event.
+        QCOMPARE(TicketList::applyEvent(list, {{"type", "ticket_read"}, {"data", copies["u-user"]}}),
+                 TicketList::EventEffect::changed);
+        const auto t1 = std::find_if(list.begin(), list.end(), [](const Ticket &t) { return t.id() == u"t-1"; });
+        QVERIFY(t1 != list.end());
+        const auto m2 = std::find_if(t1->messages().begin(), t1->messages().end(),
+                                     [](const TicketMessage &m) { return m.id() == u"m-2"; });
+        QVERIFY(m2 != t1->messages().end() && m2->readAt().has_value());
+
+        sent.clear();
+        QCOMPARE(markRead().status, 200);
+        for (const auto &[id, e] : std::as_const(sent))
+            QVERIFY(e["type"].toString() != u"ticket_read");
+    }
+
     void theRequesterSeesOwnConversations()
     {
         signInApp("ueli.user");
@@ -522,6 +576,109 @@ private Q_SLOTS:
         auto *view = page<TicketsScreen>()->view();
         QTRY_VERIFY(std::any_of(view->tickets().begin(), view->tickets().end(),
                                 [](const Ticket &t) { return t.title() == " Printer "; }));
+    }
+
+    // Leaving the page while a file goes up does not lose the ticket: the upload in
+    // flight finishes, a failure after the close ends the upload, and the ticket goes
+    // with the files up by then and the text as it was typed.
+    void closingTheFormMidUploadStillSendsTheTicket()
+    {
+        signInApp("ueli.user");
+        TicketInbox *view = openInbox();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+
+        QTemporaryDir dir;
+        QList<PickedFile> files;
+        for (const char *name : {"one.pdf", "two.csv", "three.txt"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("content of ") + name);
+            f.close();
+            files << PickedFile{f.fileName(), QString::fromLatin1(name), f.size()};
+        }
+        auto held = std::make_shared<bool>(true);
+        auto started = std::make_shared<QStringList>();
+        CreateTicketScreen::setUploaderForTesting([held, started](const PickedFile &file) -> QCoro::Task<QJsonObject> {
+            *started << file.fileName;
+            if (file.fileName == "three.txt")
+                throw std::runtime_error("refused");
+            while (file.fileName == "two.csv" && *held)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            QFile f(file.path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            co_return co_await ApiService::instance().uploadAttachment(bytes, file.fileName);
+        });
+        form->addPickedFiles(files);
+        form->titleField()->setText("Left early");
+        form->descriptionField()->setPlainText("Closed the page while it uploaded");
+        QPointer<CreateTicketScreen> alive(form);
+        form->submitButton()->click();
+        QTRY_COMPARE(started->size(), 2);
+        QVERIFY(form->isUploading());
+
+        form->findChild<QToolButton *>("createTicketBack")->click();
+        QTRY_VERIFY(!alive);
+        QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+        *held = false;
+
+        QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
+        QCOMPARE(*started, (QStringList{"one.pdf", "two.csv", "three.txt"}));
+        const QJsonObject body = QJsonDocument::fromJson(requests("POST", "/api/tickets").first().body).object();
+        QCOMPARE(body["title"].toString(), QStringLiteral("Left early"));
+        QCOMPARE(body["description"].toString(), QStringLiteral("Closed the page while it uploaded"));
+        QCOMPARE(body["platform"].toString(), QStringLiteral("LINUX"));
+        QVERIFY(body.contains("deviceInfo"));
+        const QJsonArray attached = body["attachments"].toArray();
+        QCOMPARE(attached.size(), 2);
+        QCOMPARE(attached[0]["fileName"].toString(), QStringLiteral("one.pdf"));
+        QCOMPARE(attached[1]["fileName"].toString(), QStringLiteral("two.csv"));
+        // The list under the page hears of the new ticket.
+        QTRY_VERIFY(std::any_of(view->tickets().begin(), view->tickets().end(),
+                                [](const Ticket &t) { return t.title() == u"Left early"; }));
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+    }
+
+    // A submit never sends under another session: signed out while a file goes up,
+    // nothing more is uploaded and no ticket is sent.
+    void signingOutMidUploadSendsNothing()
+    {
+        signInApp("ueli.user");
+        openInbox();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QTRY_VERIFY(form->detectionDone());
+        QTemporaryDir dir;
+        QList<PickedFile> files;
+        for (const char *name : {"one.pdf", "two.csv"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            f.close();
+            files << PickedFile{f.fileName(), QString::fromLatin1(name), f.size()};
+        }
+        auto held = std::make_shared<bool>(true);
+        auto started = std::make_shared<QStringList>();
+        CreateTicketScreen::setUploaderForTesting([held, started](const PickedFile &file) -> QCoro::Task<QJsonObject> {
+            *started << file.fileName;
+            while (*held)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            co_return QJsonObject{{"filename", file.fileName}, {"url", "/api/upload/files/x/" + file.fileName},
+                                  {"size", 1}, {"type", "text/plain"}};
+        });
+        form->addPickedFiles(files);
+        form->titleField()->setText("Never sent");
+        form->descriptionField()->setPlainText("Signed out");
+        form->submitButton()->click();
+        QTRY_COMPARE(started->size(), 1);
+        runTask(auth->logout());
+        *held = false;
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        QCOMPARE(*started, QStringList{"one.pdf"});
+        QVERIFY(requests("POST", "/api/tickets").isEmpty());
     }
 
     void theCreateFormKeepsTheTextOnFailure()

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void closedViewGetsNoDialog();
     void existingTemporaryFileIsKept();
     void collisionKeepsTheOpenedType();
+    void documentsOverTheCapAreRefused_data();
+    void documentsOverTheCapAreRefused();
 
 private:
     QString messageOf(const char *dialogName) const;
@@ -214,6 +216,38 @@ void TestDocumentOpener::collisionKeepsTheOpenedType()
     run(url);
     QCOMPARE(m_opener->openedFiles, (QStringList{m_folders->temporary() + QStringLiteral("/x%1y.pdf"),
                                                  m_folders->temporary() + QStringLiteral("/x%1y (1).pdf")}));
+}
+
+void TestDocumentOpener::documentsOverTheCapAreRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("at the cap") << DocumentOpener::kMaxDownloadBytes << true;
+    QTest::newRow("one byte over") << DocumentOpener::kMaxDownloadBytes + 1 << false;
+}
+
+// Documents come with the same cap as the previews: one larger is neither kept in
+// memory nor written, and the user is told why.
+void TestDocumentOpener::documentsOverTheCapAreRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, opened);
+    const QString path = QStringLiteral("/files/big-%1.pdf").arg(size);
+    m_server.setReply(path, {200, QByteArray(size, 'x')});
+    run(m_server.url(path));
+    QVERIFY(!m_window->findChild<WaitingOverlay *>());
+    if (opened) {
+        QCOMPARE(m_opener->openedFiles.size(), 1);
+        QCOMPARE(QFileInfo(m_opener->openedFiles.first()).size(), size);
+        m_server.setReply(path, {});
+        return;
+    }
+    QVERIFY(m_opener->openedFiles.isEmpty());
+    QCOMPARE(messageOf("errorDialog"),
+             QStringLiteral("Failed to open document: The document is larger than 20 MB, so it was not downloaded."));
+    QVERIFY(QDir(m_folders->temporary()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(*m_folders->downloads()).entryList(QDir::Files).isEmpty());
+    m_server.setReply(path, {});
 }
 
 QTEST_MAIN(TestDocumentOpener)

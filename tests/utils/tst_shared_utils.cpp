@@ -33,7 +33,10 @@ private Q_SLOTS:
     void formatToAMPM();
     void calculateEndTime_data();
     void calculateEndTime();
+    void bookingTimeSlot_data();
     void bookingTimeSlot();
+    void timeRange_data();
+    void timeRange();
 
     void machineDateIgnoresLanguage();
 
@@ -105,7 +108,14 @@ void TestSharedUtils::formatToAMPM_data()
     QTest::newRow("noon") << "12:30" << "12:30 PM";
     QTest::newRow("midnight hour") << "00:15" << "12:15 AM";
     QTest::newRow("afternoon") << "13:00" << "1:00 PM";
-    QTest::newRow("24:00") << "24:00" << "12:00 PM";
+    // Midnight at the end of a day is midnight, not noon.
+    QTest::newRow("24:00") << "24:00" << "12:00 AM";
+    QTest::newRow("next day's morning") << "31:59" << "7:59 AM";
+    QTest::newRow("last minute of the next day") << "47:59" << "11:59 PM";
+    QTest::newRow("beyond the next day") << "48:00" << "48:00";
+    QTest::newRow("far beyond") << "99999:00" << "99999:00";
+    QTest::newRow("minutes above 59") << "12:75" << "12:75";
+    QTest::newRow("negative hour") << "-1:00" << "-1:00";
     QTest::newRow("single-digit minutes padded") << "7:5" << "7:05 AM";
     QTest::newRow("no colon") << "9" << "9";
     QTest::newRow("three parts") << "09:00:00" << "09:00:00";
@@ -131,6 +141,9 @@ void TestSharedUtils::calculateEndTime_data()
     QTest::newRow("unknown name is four hours") << "09:30" << "HALF_DAY" << "13:30";
     QTest::newRow("no wrap at midnight") << "22:15" << "FOUR_HOURS" << "26:15";
     QTest::newRow("bad start unchanged") << "nine" << "ONE_HOUR" << "nine";
+    QTest::newRow("start beyond a day unchanged") << "99999:00" << "EIGHT_HOURS" << "99999:00";
+    QTest::newRow("minutes above 59 unchanged") << "12:75" << "ONE_HOUR" << "12:75";
+    QTest::newRow("last minute plus eight hours") << "23:59" << "EIGHT_HOURS" << "31:59";
 }
 
 void TestSharedUtils::calculateEndTime()
@@ -141,10 +154,53 @@ void TestSharedUtils::calculateEndTime()
     QCOMPARE(TimeFormatter::calculateEndTime(start, duration), end);
 }
 
+void TestSharedUtils::bookingTimeSlot_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("same day") << "09:30" << "THREE_HOURS" << "9:30 AM - 12:30 PM";
+    QTest::newRow("ends at midnight") << "16:00" << "EIGHT_HOURS" << "4:00 PM - 12:00 AM";
+    QTest::newRow("past midnight") << "23:59" << "EIGHT_HOURS" << "11:59 PM - 7:59 AM (next day)";
+    QTest::newRow("start beyond a day") << "99999:00" << "ONE_HOUR" << "99999:00";
+    QTest::newRow("start at the next day's hour") << "25:00" << "ONE_HOUR" << "25:00";
+    QTest::newRow("not a time") << "nine" << "ONE_HOUR" << "nine";
+}
+
 void TestSharedUtils::bookingTimeSlot()
 {
-    QCOMPARE(TimeFormatter::formatBookingTimeSlot(QStringLiteral("09:30"), QStringLiteral("THREE_HOURS")),
-             QStringLiteral("9:30 AM - 12:30 PM"));
+    QFETCH(QString, start);
+    QFETCH(QString, duration);
+    QFETCH(QString, shown);
+    QCOMPARE(TimeFormatter::formatBookingTimeSlot(start, duration), shown);
+}
+
+void TestSharedUtils::timeRange_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("same day") << "09:00" << "17:30" << "9:00 AM - 5:30 PM";
+    QTest::newRow("end written past 24") << "22:00" << "26:15" << "10:00 PM - 2:15 AM (next day)";
+    QTest::newRow("end before the start") << "22:00" << "01:00" << "10:00 PM - 1:00 AM (next day)";
+    QTest::newRow("midnight sharp closes the day") << "22:00" << "24:00" << "10:00 PM - 12:00 AM";
+    QTest::newRow("impossible end as is") << "09:00" << "99999:00" << "9:00 AM - 99999:00";
+    QTest::newRow("impossible start as is") << "12:75" << "13:00" << "12:75 - 1:00 PM";
+}
+
+void TestSharedUtils::timeRange()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, shown);
+    QCOMPARE(TimeFormatter::formatTimeRange(start, end), shown);
+    // The mark is in the user's language.
+    if (shown.endsWith(QStringLiteral("(next day)"))) {
+        L10n::setLanguage(QStringLiteral("fr"));
+        const QString french = TimeFormatter::formatTimeRange(start, end);
+        L10n::setLanguage(QStringLiteral("en"));
+        QVERIFY2(french.endsWith(QStringLiteral("(le lendemain)")), qPrintable(french));
+    }
 }
 
 void TestSharedUtils::machineDateIgnoresLanguage()

@@ -14,7 +14,9 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QJsonArray>
+#include <QLinearGradient>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -31,6 +33,12 @@ namespace {
 
 const QColor kGlow(0xFFF55324);
 constexpr int kFilmMs = 1400;
+
+// The event picture behind the content: as wide as the page, anchored at the top, faint,
+// and fading out downwards so the text below always reads on black.
+constexpr double kPictureOpacity = 0.22;
+constexpr double kFadeFrom = 0.35; // of the picture's height, fully drawn above
+constexpr double kFadeTo = 0.95;   // and gone from here
 
 QLabel *label(const QString &text, const QString &style, QWidget *parent, Qt::Alignment align = Qt::AlignHCenter)
 {
@@ -343,10 +351,42 @@ void EventInviteScreen::buildEvent()
     m_body->addWidget(m_eventPage);
 }
 
+QImage EventInviteScreen::backdrop(int width, qreal dpr)
+{
+    QSvgRenderer svg(QStringLiteral(":/assets/images/invite/backdrop.svg"));
+    const QSizeF natural = svg.defaultSize();
+    if (width <= 0 || !svg.isValid() || natural.isEmpty())
+        return {};
+    const QSize size(width, qRound(width * natural.height() / natural.width()));
+    QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    // The fade is the picture's own alpha, so the page paints it with one call.
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QLinearGradient fade(0, 0, 0, size.height());
+    fade.setColorAt(0, QColor(0, 0, 0, qRound(255 * kPictureOpacity)));
+    fade.setColorAt(kFadeFrom, QColor(0, 0, 0, qRound(255 * kPictureOpacity)));
+    fade.setColorAt(kFadeTo, QColor(0, 0, 0, 0));
+    fade.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(QRect(QPoint(0, 0), size), fade);
+    return image;
+}
+
 void EventInviteScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
+    // Drawn once per width: the picture is a vector drawing and the page repaints on
+    // every frame of its entrance.
+    const qreal dpr = devicePixelRatioF();
+    if (m_backdrop.isNull() || m_backdropWidth != width() || !qFuzzyCompare(m_backdrop.devicePixelRatio(), dpr)) {
+        m_backdrop = backdrop(width(), dpr);
+        m_backdropWidth = width();
+    }
+    if (!m_backdrop.isNull())
+        p.drawImage(QPointF(0, 0), m_backdrop);
     QRadialGradient glow(QPointF(width() / 2.0, height() * 0.42), 260);
     QColor c = kGlow;
     c.setAlphaF(0.13);

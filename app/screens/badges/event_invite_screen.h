@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QImage>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +30,10 @@ public:
     // Progress of the entrance, 0 to 1 (1 at once when motion is reduced).
     double filmProgress() const { return m_film; }
 
+    // The event picture as the page draws it behind its content, `width` logical pixels
+    // wide: faint, and fading out towards its lower edge.
+    static QImage backdrop(int width, qreal dpr = 1.0);
+
 Q_SIGNALS:
     void viewChanged(EventInviteScreen::View view);
 
@@ -47,6 +52,8 @@ private:
     View m_view = View::loading;
     QJsonObject m_event;
     double m_film = 0;
+    QImage m_backdrop;
+    int m_backdropWidth = 0;
     QPointer<QVariantAnimation> m_filme;
     QStackedWidget *m_body = nullptr;
     QLabel *m_message = nullptr;

@@ -82,10 +82,10 @@ AttendeesDrawer::AttendeesDrawer(Inputs inputs, QWidget *parent)
     column->addWidget(m_add, 0, Qt::AlignLeft);
     column->addStretch(1);
 
+    // Every attendee a booking already has stays; the row limit is for adding.
     const QList<QJsonObject> initial = m_inputs.initial.value_or(QList<QJsonObject>());
     for (const QJsonObject &m : initial)
-        if (_entries.size() < kMaxRows)
-            appendRow(Participante::from(m));
+        appendRow(Participante::from(m));
     if (_entries.isEmpty())
         appendRow({});
 

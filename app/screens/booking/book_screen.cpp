@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSvgRenderer>
 #include <QVariantAnimation>
 
 namespace {
@@ -43,7 +44,7 @@ BookOptionCard::BookOptionCard(BookOption option, bool compact, QWidget *parent)
     : QAbstractButton(parent)
     , m_option(std::move(option))
     , m_compact(compact)
-    , m_pixmap(m_option.image)
+    , m_picture(std::make_shared<QSvgRenderer>(m_option.image))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -56,8 +57,15 @@ BookOptionCard::BookOptionCard(BookOption option, bool compact, QWidget *parent)
     });
 }
 
+bool BookOptionCard::hasImage() const
+{
+    return m_picture && m_picture->isValid();
+}
+
 void BookOptionCard::setOption(BookOption option)
 {
+    if (option.image != m_option.image)
+        m_picture = std::make_shared<QSvgRenderer>(option.image);
     m_option = std::move(option);
     setAccessibleName(m_option.title);
     setAccessibleDescription(m_option.description);
@@ -130,12 +138,15 @@ void BookOptionCard::paintEvent(QPaintEvent *)
     QColor tint = accent;
     tint.setAlphaF(dark ? 0.07 : 0.05);
     p.fillRect(band, tint);
-    if (!m_pixmap.isNull()) {
-        const QSize s = m_pixmap.size().scaled(band.size().toSize(), Qt::KeepAspectRatio);
-        p.drawPixmap(QRectF(band.center().x() - s.width() / 2.0, band.center().y() - s.height() / 2.0, s.width(), s.height()),
-                     m_pixmap, m_pixmap.rect());
+    if (hasImage() && band.height() > 24) {
+        // The picture is drawn at the band's size (vector, so sharp at any scale), kept
+        // in proportion and centred, with a little air around it.
+        const QRectF room = band.adjusted(12, 10, -12, -6);
+        const QSizeF s = QSizeF(m_picture->defaultSize()).scaled(room.size(), Qt::KeepAspectRatio);
+        m_picture->render(&p, QRectF(room.center().x() - s.width() / 2.0, room.center().y() - s.height() / 2.0,
+                                     s.width(), s.height()));
     } else if (band.height() > 40) {
-        // Until the pictures ship, the choice's icon keeps the band from looking empty.
+        // A picture that did not load still leaves the choice's icon in the band.
         const int size = int(std::clamp(band.height() * 0.42, 28.0, 96.0));
         QColor ic = accent;
         ic.setAlphaF(0.85);
@@ -199,13 +210,13 @@ QList<BookOption> BookScreen::opcoes()
 {
     return {
         {L10n::tr("Engagement"), L10n::tr("Orvela Visit, Innovation Exchange or Hackathon"), L10n::tr("Choose a date"),
-         QStringLiteral(":/assets/images/book/engagement.webp"), QStringLiteral("rocket_launch"), QColor(0x10, 0xB9, 0x81),
+         QStringLiteral(":/assets/images/book/engagement.svg"), QStringLiteral("rocket_launch"), QColor(0x10, 0xB9, 0x81),
          [](QWidget *c) { showEngagementCalendarPanel(c); }},
         {L10n::tr("Event"), L10n::tr("A talk, all hands or ceremony at Orvela"), L10n::tr("Choose a date"),
-         QStringLiteral(":/assets/images/book/event.webp"), QStringLiteral("celebration"), QColor(0xF0, 0x5E, 0x1B),
+         QStringLiteral(":/assets/images/book/event.svg"), QStringLiteral("celebration"), QColor(0xF0, 0x5E, 0x1B),
          [](QWidget *c) { showEventCalendarPanel(c); }},
         {L10n::tr("Room"), L10n::tr("Agile, Briefing, Conference or Thinking space"), L10n::tr("Choose a room"),
-         QStringLiteral(":/assets/images/book/room.webp"), QStringLiteral("meeting_room"), QColor(0x3B, 0x82, 0xF6),
+         QStringLiteral(":/assets/images/book/room.svg"), QStringLiteral("meeting_room"), QColor(0x3B, 0x82, 0xF6),
          [](QWidget *c) {
              auto shown = showRoomsPanel(c, false);
              AppStart::runDetached([](QCoro::Task<QVariant> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(shown)));

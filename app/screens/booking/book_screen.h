@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QSvgRenderer;
 
 class QLabel;
 class QScrollArea;
@@ -19,7 +21,7 @@ struct BookOption
     QString description;
     QString actionLabel;
     QString image;   // resource path
-    QString icon;    // drawn in the image band while the picture is missing
+    QString icon;    // drawn in the image band when the picture cannot be read
     QColor accent;
     std::function<void(QWidget *context)> action;
 };
@@ -40,7 +42,7 @@ public:
     void setOption(BookOption option);
     bool hovered() const { return m_hovered; }
     double lift() const { return m_lift; }
-    bool hasImage() const { return !m_pixmap.isNull(); }
+    bool hasImage() const;
     void setHovered(bool hovered);
     // Height of the text block under the image band.
     int textBlockHeight() const;
@@ -55,7 +57,7 @@ private:
     bool m_compact;
     bool m_hovered = false;
     double m_lift = 0;   // 0 at rest, 1 lifted
-    QPixmap m_pixmap;
+    std::shared_ptr<QSvgRenderer> m_picture;
     QPointer<QVariantAnimation> m_animation;
 };
 

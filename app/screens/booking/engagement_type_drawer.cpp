@@ -24,13 +24,6 @@ QFont titleFont()
     return f;
 }
 
-QFont descriptionFont(bool narrow)
-{
-    QFont f;
-    f.setPixelSize(narrow ? 12 : 14);
-    return f;
-}
-
 QFont badgeFont()
 {
     QFont f;
@@ -75,6 +68,26 @@ FormatCard::FormatCard(const QString &code, const QString &title, const QString 
     setSizePolicy(sp);
 }
 
+QFont FormatCard::descriptionFont(bool narrow)
+{
+    QFont f;
+    // 11.5 px has no whole pixel size; points at the usual 96 dpi give it exactly.
+    if (narrow)
+        f.setPointSizeF(11.5 * 0.75);
+    else
+        f.setPixelSize(14);
+    return f;
+}
+
+void FormatCard::setNarrow(bool narrow)
+{
+    if (m_narrow == narrow)
+        return;
+    m_narrow = narrow;
+    updateGeometry();
+    update();
+}
+
 void FormatCard::setSelected(bool selected)
 {
     m_selected = selected;
@@ -89,7 +102,7 @@ QSize FormatCard::sizeHint() const
 
 QRectF FormatCard::textArea(int w) const
 {
-    const bool n = w < 380;
+    const bool n = m_narrow;
     const double left = n ? 16 + 22 + 12 : 18 + 44 + 14;
     const double right = n ? 16 + 20 + 8 : 18 + 24 + 10;
     return QRectF(left, n ? 12 : 16, std::max(40.0, w - left - right), 0);
@@ -97,7 +110,7 @@ QRectF FormatCard::textArea(int w) const
 
 int FormatCard::heightForWidth(int w) const
 {
-    const bool n = w < 380;
+    const bool n = m_narrow;
     const QRectF area = textArea(w);
     QFontMetricsF tm(titleFont());
     QFontMetricsF dm(descriptionFont(n));
@@ -260,6 +273,8 @@ void EngagementTypeDrawer::resizeEvent(QResizeEvent *event)
     const bool narrow = width() < 380;
     m_column->setContentsMargins(narrow ? 16 : 20, narrow ? 12 : 16, narrow ? 16 : 20, 20);
     m_column->setSpacing(narrow ? 8 : 16);
+    for (FormatCard *c : std::as_const(m_cards))
+        c->setNarrow(narrow);
 }
 
 FlowFooter *EngagementTypeDrawer::footer() const

@@ -27,12 +27,16 @@ public:
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // Narrow cards follow the step's body, not their own width: a card is always
+    // narrower than the body it sits in.
+    void setNarrow(bool narrow);
+    bool narrow() const { return m_narrow; }
+    static QFont descriptionFont(bool narrow);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool narrow() const { return width() < 380; }
     QRectF textArea(int width) const;
 
     QString m_code;
@@ -41,6 +45,7 @@ private:
     QString m_icon;
     bool m_recommended;
     bool m_selected = false;
+    bool m_narrow = false;
 };
 
 // Step 2 of an engagement: the requester picks the engagement format. A fit verdict

@@ -10,6 +10,7 @@
 #include "widgets/common/overlay_end.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/cross_fade.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/plain_text.h"
@@ -31,6 +32,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <array>
 
 namespace {
 
@@ -38,7 +42,10 @@ const QColor kVerde = Cores::cor(Cores::kEsmeralda);
 
 QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWidget *parent, bool wrap = true)
 {
-    auto *l = new QLabel(s, parent);
+    auto *l = new QLabel(parent);
+    // Organisation names and verdicts come from the service: never markup.
+    l->setTextFormat(Qt::PlainText);
+    l->setText(s);
     QFont f = l->font();
     f.setPointSizeF(px * 0.75);
     f.setWeight(QFont::Weight(weight));
@@ -84,13 +91,31 @@ public:
         setObjectName(QStringLiteral("fitProgress"));
         setFixedHeight(18);
     }
+    static inline constexpr int kCorMs = 240;
+
     void set(int answered, int current)
     {
         m_answered = answered;
         m_current = current;
         setAccessibleName(L10n::trArgs("%s / %s", {m_current, RegrasDoFit::kPerguntas}));
+        // A segment that turns green (or back) blends over 240 ms.
+        for (int i = 0; i < 5; ++i) {
+            const double to = i < m_answered ? 1.0 : 0.0;
+            if (m_cores[i] == to)
+                continue;
+            if (m_animacoes[i])
+                m_animacoes[i]->stop();
+            QPointer<FitProgress> self(this);
+            m_animacoes[i] = Motion::run(this, kCorMs, m_cores[i], to, Motion::easeOutCubic(), [self, i](double v) {
+                if (self) {
+                    self->m_cores[i] = v;
+                    self->update();
+                }
+            });
+        }
         update();
     }
+    double cor(int i) const { return m_cores[i]; }
     QString contagem() const { return L10n::trArgs("%s / %s", {m_current, RegrasDoFit::kPerguntas}); }
 
 protected:
@@ -105,9 +130,15 @@ protected:
         const QString count = contagem();
         const int tw = QFontMetrics(f).horizontalAdvance(count) + 12;
         const double w = (width() - tw - 4 * 6) / 5.0;
+        const QColor faint = Cores::temaEscuro(this) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20);
         for (int i = 0; i < 5; ++i) {
+            const double k = std::clamp(m_cores[i], 0.0, 1.0);
+            const QColor c = QColor::fromRgbF(faint.redF() + (kVerde.redF() - faint.redF()) * k,
+                                              faint.greenF() + (kVerde.greenF() - faint.greenF()) * k,
+                                              faint.blueF() + (kVerde.blueF() - faint.blueF()) * k,
+                                              faint.alphaF() + (kVerde.alphaF() - faint.alphaF()) * k);
             p.setPen(Qt::NoPen);
-            p.setBrush(i < m_answered ? kVerde : (Cores::temaEscuro(this) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20)));
+            p.setBrush(c);
             p.drawRoundedRect(QRectF(i * (w + 6), height() / 2.0 - 2, w, 4), 2, 2);
         }
         p.setPen(secundario(this));
@@ -117,6 +148,8 @@ protected:
 private:
     int m_answered = 0;
     int m_current = 1;
+    std::array<double, 5> m_cores{};
+    std::array<QPointer<QVariantAnimation>, 5> m_animacoes;
 };
 
 // One answer of a question: the score in a small square and the option's text.
@@ -451,6 +484,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     m_empresa->setText(r.organizacao);
     m_empresa->setMinimumHeight(40);
     m_empresa->setStyleSheet(flowFieldStyle(Cores::temaEscuro(this)));
+    connect(m_empresa, &QLineEdit::textEdited, this, [this] { entregarParcial(); });
     cl->addWidget(m_empresa);
     auto *chips = new QWidget(client);
     auto *wrap = new WrapLayout(chips, 8, 8);
@@ -464,6 +498,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
         connect(chip, &QPushButton::clicked, this, [this, key] {
             m_vertical = m_vertical == key ? std::nullopt : std::optional<QString>(key);
             atualizarChips();
+            entregarParcial();
         });
         m_chips << chip;
         wrap->addWidget(chip);
@@ -529,6 +564,11 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
 FitAssessmentDrawer::~FitAssessmentDrawer()
 {
     // A step closed half-way hands what it has to the flow, so it reopens there.
+    entregarParcial();
+}
+
+void FitAssessmentDrawer::entregarParcial()
+{
     if (m_concluido || !m_inputs.onPartial)
         return;
     if (const auto p = RegrasDoFit::parcial(m_respostas, m_empresa->text(), m_vertical))
@@ -589,6 +629,14 @@ void FitAssessmentDrawer::atualizarRodape()
 void FitAssessmentDrawer::atualizar()
 {
     m_progresso->set(int(m_respostas.size()), m_indice + 1);
+    // Another question, or the result, cross-fades in; the same question redrawn (an
+    // answer recorded) changes in place.
+    const QString antes = m_painel ? QStringLiteral("resultado") : m_bloco ? m_bloco->objectName() : QString();
+    const QString depois = m_resultado ? QStringLiteral("resultado") : QStringLiteral("pergunta-%1").arg(m_indice);
+    QWidget *area = m_area->parentWidget();
+    if (CrossFade *playing = CrossFade::em(area); playing && antes != depois)
+        playing->terminar();
+    const QPixmap retrato = !antes.isEmpty() && antes != depois ? CrossFade::retrato(area) : QPixmap();
     if (m_bloco) {
         m_bloco->hide();
         m_bloco->deleteLater();
@@ -608,6 +656,13 @@ void FitAssessmentDrawer::atualizar()
         m_area->addWidget(m_bloco);
     }
     atualizarRodape();
+    if (!retrato.isNull()) {
+        m_area->activate();
+        QWidget *novo = m_painel ? static_cast<QWidget *>(m_painel.data()) : m_bloco.data();
+        CrossFade::Entrada e;
+        e.lateral = 0.05;
+        CrossFade::tocar(area, retrato, novo, e, kTrocaMs);
+    }
 }
 
 QWidget *FitAssessmentDrawer::construirBloco()
@@ -654,6 +709,7 @@ void FitAssessmentDrawer::_responder(const QString &key, int score)
     m_respostas.insert(key, score);
     m_resultado.reset();
     m_avancando = true;
+    entregarParcial();
     atualizar();
     QPointer<FitAssessmentDrawer> self(this);
     QTimer::singleShot(Motion::duration(kPausaMs), this, [self] {

@@ -50,6 +50,8 @@ class FitAssessmentDrawer : public QWidget
     Q_OBJECT
 public:
     static inline constexpr int kPausaMs = 260;
+    // Moving to another question, or to the result, cross-fades over this.
+    static inline constexpr int kTrocaMs = 260;
 
     struct Inputs
     {
@@ -98,6 +100,8 @@ private:
     QCoro::Task<void> pontuar();
     QCoro::Task<void> salvar();
     void _rolarAteOResultado();
+    // Hands what the user has answered so far to the flow, which keeps it in the draft.
+    void entregarParcial();
 
     Inputs m_inputs;
     QMap<QString, int> m_respostas;

@@ -140,8 +140,23 @@ Respostas QuestionnaireDrawer::respostas() const
 {
     Respostas r = m_respostas;
     for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
-        r.textos.insert(it.key(), it.value()->toPlainText());
+        if (it.value())
+            r.textos.insert(it.key(), it.value()->toPlainText());
     return r;
+}
+
+QPlainTextEdit *QuestionnaireDrawer::textInput(const QString &id) const
+{
+    return m_texts.value(id).data();
+}
+
+QList<StepChip *> QuestionnaireDrawer::chips(const QString &id) const
+{
+    QList<StepChip *> out;
+    for (const QPointer<StepChip> &c : m_chips.value(id))
+        if (c)
+            out << c.data();
+    return out;
 }
 
 QMap<QString, QString> QuestionnaireDrawer::respostasParciais() const
@@ -207,7 +222,11 @@ void QuestionnaireDrawer::buildQuestions()
         delete item;
     }
     const Respostas keep = respostas();
+    for (auto it = m_outros.begin(); it != m_outros.end(); ++it)
+        if (it.value())
+            m_textosOutros.insert(it.key(), it.value()->toPlainText());
     m_texts.clear();
+    m_outros.clear();
     m_chips.clear();
     m_fields.clear();
 
@@ -230,7 +249,9 @@ void QuestionnaireDrawer::buildQuestions()
         auto *bl = new QVBoxLayout(block);
         bl->setContentsMargins(0, 0, 0, 0);
         bl->setSpacing(4);
-        auto *title = new QLabel(QStringLiteral("%1. %2%3").arg(n++).arg(p.question, p.required ? QStringLiteral(" *") : QString()), block);
+        auto *title = new QLabel(block);
+        title->setTextFormat(Qt::PlainText); // the service's question
+        title->setText(QStringLiteral("%1. %2%3").arg(n++).arg(p.question, p.required ? QStringLiteral(" *") : QString()));
         title->setObjectName(QStringLiteral("questionTitle"));
         title->setWordWrap(true);
         QFont f = title->font();
@@ -272,7 +293,7 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
         auto *grid = new StepFlowLayout(w);
         // Yes and No are shown as the service writes them, in every language.
         const QStringList options = p.type == kYesNo ? QStringList{QStringLiteral("Yes"), QStringLiteral("No")} : p.options;
-        QList<StepChip *> list;
+        QList<QPointer<StepChip>> list;
         for (int i = 0; i < options.size(); ++i) {
             auto *chip = new StepChip(options[i], QString(), w);
             chip->setObjectName(QStringLiteral("choice_") + p.id);
@@ -303,11 +324,9 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
     }
     // A kind of question this client does not know: a free field that is kept but
     // never sent.
-    QPlainTextEdit *e = m_outros.value(p.id);
-    if (!e) {
-        e = answerField(p.id, hint);
-        m_outros.insert(p.id, e);
-    }
+    QPlainTextEdit *e = answerField(p.id, hint);
+    e->setPlainText(m_textosOutros.value(p.id));
+    m_outros.insert(p.id, e);
     e->setAccessibleName(p.question);
     return e;
 }
@@ -317,7 +336,7 @@ void QuestionnaireDrawer::refreshChips(const QString &id)
     const auto it = std::find_if(m_perguntas.begin(), m_perguntas.end(), [&](const Pergunta &p) { return p.id == id; });
     if (it == m_perguntas.end())
         return;
-    for (StepChip *chip : m_chips.value(id)) {
+    for (StepChip *chip : chips(id)) {
         const QString option = chip->option();
         bool on = false;
         if (it->type == kYesNo) {
@@ -376,7 +395,8 @@ void QuestionnaireDrawer::_fillMockData()
     aplicarAmostra(r, m_perguntas, amostraDeRespostas(m_inputs.engagementType, sorteio(3)));
     m_respostas = r;
     for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
-        it.value()->setPlainText(r.textos.value(it.key()));
+        if (it.value())
+            it.value()->setPlainText(r.textos.value(it.key()));
     for (auto it = m_chips.begin(); it != m_chips.end(); ++it)
         refreshChips(it.key());
     ToastNotification::show(this, L10n::tr("Questionnaire filled"), ToastType::success, 1s);

@@ -53,8 +53,8 @@ public:
     FlowFooter *footer() const { return m_footer; }
     QToolButton *quickFillButton() const { return m_bolt; }
     // The answer widgets of one question: its text field or its chips in option order.
-    QPlainTextEdit *textInput(const QString &id) const { return m_texts.value(id); }
-    QList<StepChip *> chips(const QString &id) const { return m_chips.value(id); }
+    QPlainTextEdit *textInput(const QString &id) const;
+    QList<StepChip *> chips(const QString &id) const;
 
     void retry();
     void _submit();
@@ -74,10 +74,12 @@ private:
     bool m_submitting = false;
     QList<RegrasDosPassos::Pergunta> m_perguntas;
     RegrasDosPassos::Respostas m_respostas;   // choices and yes/no; texts live in the fields
-    QMap<QString, QPlainTextEdit *> m_texts;
-    QMap<QString, QPlainTextEdit *> m_outros;  // types outside the four: never sent
-    QMap<QString, QList<StepChip *>> m_chips;
-    QMap<QString, StepField *> m_fields;
+    // The fields of the current build; a rebuild deletes them, so none is held raw.
+    QMap<QString, QPointer<QPlainTextEdit>> m_texts;
+    QMap<QString, QPointer<QPlainTextEdit>> m_outros;  // types outside the four: never sent
+    QMap<QString, QString> m_textosOutros;             // what those held, kept over a rebuild
+    QMap<QString, QList<QPointer<StepChip>>> m_chips;
+    QMap<QString, QPointer<StepField>> m_fields;
 
     QStackedWidget *m_stack = nullptr;
     QLabel *m_errorText = nullptr;

@@ -15,6 +15,7 @@
 #include "widgets/calendar/month_view.h"
 #include "widgets/calendar/vertical_pager.h"
 #include "widgets/calendar/year_view.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/theme.h"
@@ -37,6 +38,7 @@
 namespace {
 
 constexpr int kAnimMs = 320;
+constexpr int kCueFadeMs = 260;
 constexpr int kFlowHintMinWidth = 768;
 
 QToolButton *iconButton(const QString &icon, const char *name, QWidget *parent)
@@ -177,6 +179,7 @@ void CalendarScreen::build()
     errorColumn->addWidget(errorIcon);
     m_errorLabel = new QLabel(errorPage);
     m_errorLabel->setObjectName(QStringLiteral("calendarError"));
+    m_errorLabel->setTextFormat(Qt::PlainText); // the service's own words
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAccessibleDescription(QStringLiteral("alert"));
@@ -516,7 +519,7 @@ void CalendarScreen::updateTitle()
     m_title->setText(text);
     m_title->setAccessibleName(text);
     if (animate)
-        fade(m_title, 300);
+        fade(m_title, 300, 8);
 }
 
 void CalendarScreen::updateCues()
@@ -534,23 +537,69 @@ void CalendarScreen::updateCues()
                                               "stop:0 %1, stop:1 %2);")
                                    .arg(shade.arg(0), shade.arg(230)));
     const bool month = m_mode == ViewMode::month;
-    m_cueTop->setVisible(month && m_monthPager->currentPage() > 0);
-    m_cueBottom->setVisible(month && m_monthPager->currentPage() < CalendarPages::kLastCuedMonthPage);
+    showCue(m_cueTop, month && m_monthPager->currentPage() > 0);
+    showCue(m_cueBottom, month && m_monthPager->currentPage() < CalendarPages::kLastCuedMonthPage);
     m_cueTop->raise();
     m_cueBottom->raise();
 }
 
-void CalendarScreen::fade(QWidget *w, int ms)
+void CalendarScreen::showCue(QLabel *cue, bool shown)
 {
+    // The wanted state, so a fade under way is not started again by every relayout.
+    if (cue->property("cueShown").isValid() && cue->property("cueShown").toBool() == shown)
+        return;
+    cue->setProperty("cueShown", shown);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(cue->graphicsEffect());
+    const double from = cue->isVisible() ? (effect ? effect->opacity() : 1.0) : 0.0;
+    if (shown)
+        cue->show();
+    if (!effect && Motion::duration(kCueFadeMs) > 0) {
+        effect = new QGraphicsOpacityEffect(cue);
+        cue->setGraphicsEffect(effect);
+    }
+    if (effect)
+        effect->setOpacity(from);
+    QPointer<QLabel> guard(cue);
+    Motion::run(cue, kCueFadeMs, from, shown ? 1.0 : 0.0, QEasingCurve(QEasingCurve::InOutCubic),
+                [guard](double v) {
+                    if (guard)
+                        if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(guard->graphicsEffect()))
+                            e->setOpacity(v);
+                },
+                [guard, shown] {
+                    if (!guard || guard->property("cueShown").toBool() != shown)
+                        return;
+                    guard->setGraphicsEffect(nullptr);
+                    guard->setVisible(shown);
+                });
+}
+
+void CalendarScreen::fade(QWidget *w, int ms, int slide)
+{
+    if (Motion::duration(ms) <= 0)
+        return;
     auto *effect = new QGraphicsOpacityEffect(w);
+    effect->setOpacity(0.0);
     w->setGraphicsEffect(effect);
-    auto *anim = new QPropertyAnimation(effect, "opacity", w);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setDuration(ms);
-    anim->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(anim, &QPropertyAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    const QMargins rest = w->contentsMargins();
+    QPointer<QWidget> guard(w);
+    QPointer<QGraphicsOpacityEffect> faded(effect);
+    Motion::run(w, ms, 0.0, 1.0, QEasingCurve(QEasingCurve::InOutCubic),
+                [guard, faded, rest, slide](double v) {
+                    if (faded)
+                        faded->setOpacity(v);
+                    // Coming down from above: the text starts higher and settles.
+                    if (guard && slide > 0)
+                        guard->setContentsMargins(rest.left(), rest.top(), rest.right(),
+                                                  rest.bottom() + int(std::lround((1 - v) * slide * 2)));
+                },
+                [guard, faded, rest] {
+                    if (!guard)
+                        return;
+                    guard->setContentsMargins(rest);
+                    if (faded && guard->graphicsEffect() == faded)
+                        guard->setGraphicsEffect(nullptr);
+                });
 }
 
 void CalendarScreen::refreshMonths()

@@ -120,7 +120,11 @@ private:
     void showState();
     void updateTitle();
     void updateCues();
-    void fade(QWidget *w, int ms);
+    // Fades `w` in over `ms` (nothing under reduced motion); `slide` more pixels it
+    // comes down from above while it does.
+    void fade(QWidget *w, int ms, int slide = 0);
+    // Shows or hides a scroll cue with a 260 ms fade.
+    void showCue(QLabel *cue, bool shown);
     void applyTheme();
     bool reviewer() const;
     bool requester() const;

@@ -100,11 +100,9 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
     connect(_prevWeek, &QPushButton::clicked, this, [this] { moveWeek(-1); });
     strip->addWidget(_prevWeek);
     for (int i = 0; i < 7; ++i) {
-        auto *cell = new QPushButton(this);
+        auto *cell = new WeekDayCell(this);
         cell->setObjectName(QStringLiteral("dayCell%1").arg(i));
-        cell->setMinimumSize(40, 56);
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        cell->setCursor(Qt::PointingHandCursor);
         connect(cell, &QPushButton::clicked, this, [this, i] {
             const QDate day = weekDates().value(i);
             if (!dayDisabled(day))
@@ -318,23 +316,22 @@ void RoomsScreen::render()
     const auto days = weekDates();
     for (int i = 0; i < 7; ++i) {
         const QDate day = days[i];
-        QPushButton *cell = _dayCells[i];
+        WeekDayCell *cell = _dayCells[i];
         const bool disabled = dayDisabled(day);
         const bool selected = day == _selectedDay && !disabled;
         QString name = DateFormat::format(day, QStringLiteral("EEE")).remove(u'.').toUpper();
         cell->setText(name + u'\n' + QString::number(day.day()));
         cell->setAccessibleName(DateFormat::format(day, QStringLiteral("EEEE, MMMM d")));
         cell->setEnabled(!disabled);
-        const double opacity = disabled ? 0.35 : (day == today && weekend(day)) ? 0.5 : 1.0;
-        QColor fg = selected ? (dk ? QColor(Qt::black) : QColor(Qt::white)) : textColour(dk);
-        fg.setAlphaF(opacity);
-        const QString bg = selected ? (dk ? QStringLiteral("white") : QStringLiteral("black")) : QStringLiteral("transparent");
-        QColor outline = textColour(dk);
-        outline.setAlphaF(0.3);
-        const QString border = (day == today && !selected) ? QStringLiteral("1px solid %1").arg(hex(outline)) : QStringLiteral("none");
-        cell->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3; border-radius: 12px;"
-                                           " font-size: 12px; font-weight: 600; padding: 4px; }")
-                                .arg(hex(fg), bg, border));
+        WeekDayCell::Look look;
+        look.opacity = disabled ? 0.35 : (day == today && weekend(day)) ? 0.5 : 1.0;
+        look.text = selected ? (dk ? QColor(Qt::black) : QColor(Qt::white)) : textColour(dk);
+        look.fill = selected ? (dk ? QColor(Qt::white) : QColor(Qt::black)) : QColor(Qt::transparent);
+        if (day == today && !selected) {
+            look.outline = textColour(dk);
+            look.outline.setAlphaF(0.3);
+        }
+        cell->setLook(look);
     }
     _weekendTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
     _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));

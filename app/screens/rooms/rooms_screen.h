@@ -18,6 +18,9 @@ class QPushButton;
 class QStackedLayout;
 class QTimer;
 class RoomCard;
+namespace RoomsUi {
+class WeekDayCell;
+}
 
 // Books the venue's rooms by the half hour: a week strip picks a weekday, one card per
 // room tells how the day looks, and a card opens the room's day panel and from there
@@ -46,6 +49,8 @@ public:
     std::optional<QString> error() const { return _error; }
     QList<QJsonObject> slotsForRoom(RoomType room) const { return _bookedSlots.value(codeOf(room)); }
     QList<QDate> weekDates() const;
+    // The strip's cell of the week's `index`-th day (0 is Sunday).
+    RoomsUi::WeekDayCell *dayCell(int index) const { return _dayCells.value(index); }
     bool dayDisabled(const QDate &day) const;
 
     void selectDay(const QDate &day);
@@ -91,7 +96,7 @@ private:
     QPushButton *_today = nullptr;
     QPushButton *_prevWeek = nullptr;
     QPushButton *_nextWeek = nullptr;
-    QList<QPushButton *> _dayCells;
+    QList<RoomsUi::WeekDayCell *> _dayCells;
     QStackedLayout *_stack = nullptr;
     QWidget *_weekendPage = nullptr;
     QLabel *_weekendTitle = nullptr;

@@ -330,13 +330,13 @@ QCoro::Task<void> CreateTicketScreen::_autoDetectPlatform()
 
 void CreateTicketScreen::renderAttachments()
 {
-    const int n = int(m_files.size());
+    const int n = int(m_data->files.size());
     m_add->setText(n == 0 ? QStringLiteral("Add Media (Up to 6 files)")
                           : L10n::trArgs("Add More (%s/6)", {n}));
     m_add->setAccessibleName(m_add->text());
     m_add->setEnabled(n < TicketForm::kMaxFiles);
     m_grid->setVisible(n > 0);
-    m_grid->setFiles(m_files, m_progress, m_failures);
+    m_grid->setFiles(m_data->files, m_progress, m_failures);
 }
 
 void CreateTicketScreen::renderSubmit()
@@ -358,9 +358,9 @@ QWidget *CreateTicketScreen::messageContext() const
 
 void CreateTicketScreen::addPickedFiles(const QList<PickedFile> &files)
 {
-    m_files += files;
-    if (m_files.size() > TicketForm::kMaxFiles) {
-        m_files = m_files.mid(0, TicketForm::kMaxFiles);
+    m_data->files += files;
+    if (m_data->files.size() > TicketForm::kMaxFiles) {
+        m_data->files = m_data->files.mid(0, TicketForm::kMaxFiles);
         SnackBar::show(messageContext(), L10n::tr("Maximum 6 files allowed"));
     }
     renderAttachments();
@@ -368,7 +368,7 @@ void CreateTicketScreen::addPickedFiles(const QList<PickedFile> &files)
 
 QCoro::Task<void> CreateTicketScreen::_pickAttachments()
 {
-    if (m_files.size() >= TicketForm::kMaxFiles) {
+    if (m_data->files.size() >= TicketForm::kMaxFiles) {
         SnackBar::show(messageContext(), L10n::tr("Maximum 6 files allowed"));
         co_return;
     }
@@ -381,9 +381,9 @@ QCoro::Task<void> CreateTicketScreen::_pickAttachments()
 
 void CreateTicketScreen::_removeAttachment(int index)
 {
-    if (index < 0 || index >= m_files.size())
+    if (index < 0 || index >= m_data->files.size())
         return;
-    m_files.removeAt(index);
+    m_data->files.removeAt(index);
     // Progress and failure marks follow their files.
     QHash<int, double> progress;
     QHash<int, bool> failures;
@@ -415,63 +415,101 @@ bool CreateTicketScreen::validate()
 
 QCoro::Task<void> CreateTicketScreen::pause(int ms)
 {
+    // Static in effect: it never touches the screen, so it may run past its close.
     const int scaled = int(ms * pauseScale());
     if (scaled > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(scaled));
 }
 
+bool CreateTicketScreen::Submission::sessionHolds() const
+{
+    return auth && auth->currentUser() && auth->currentUser()->id() == userId;
+}
+
+TicketForm::Draft CreateTicketScreen::currentDraft() const
+{
+    TicketForm::Draft draft;
+    draft.title = m_title->text();
+    draft.description = m_description->toPlainText();
+    draft.category = kCategories[std::max(0, m_category->currentIndex())];
+    draft.priority = kPriorities[std::max(0, m_priority->currentIndex())];
+    draft.platform = m_platformValue;
+    draft.deviceInfo = m_deviceInfo;
+    return draft;
+}
+
+CreateTicketScreen::~CreateTicketScreen()
+{
+    // A submit that is still uploading goes on after the page closed and sends the
+    // form as it was when the page went (the fields die with the page).
+    m_data->draft = currentDraft();
+}
+
+// Works on the shared submission, not on the page: the page may close while a file
+// goes up, and the ticket is still sent with the files uploaded by then. Everything
+// the user sees is touched only while the page is shown.
 QCoro::Task<void> CreateTicketScreen::_uploadFiles()
 {
-    if (m_files.isEmpty())
+    const std::shared_ptr<Submission> run = m_data;
+    if (run->files.isEmpty())
         co_return;
     QPointer<CreateTicketScreen> self(this);
+    const auto shown = [&self] { return self && !self->m_closed; };
     m_uploading = true;
     m_progress.clear();
     m_failures.clear();
-    m_uploaded = QJsonArray();
+    run->uploaded = QJsonArray();
     renderSubmit();
     // The list is read afresh at every step: a file added meanwhile goes in this run.
-    for (int i = 0; i < m_files.size(); ++i) {
-        const PickedFile file = m_files[i];
+    for (int i = 0; i < run->files.size(); ++i) {
+        const PickedFile file = run->files[i];
         try {
-            m_progress[i] = 0.0;
-            renderAttachments();
-            m_progress[i] = 0.3;
-            renderAttachments();
+            if (!run->sessionHolds())
+                co_return; // signed out or another user: nothing more goes up
+            if (self) {
+                m_progress[i] = 0.0;
+                renderAttachments();
+                m_progress[i] = 0.3;
+                renderAttachments();
+            }
             auto request = uploader() ? uploader()(file) : uploadAttachmentFile(file.path, file.fileName);
             const QJsonObject reply = co_await std::move(request);
-            if (!self)
-                co_return;
-            m_progress[i] = 1.0;
-            renderAttachments();
-            m_uploaded.append(TicketForm::attachmentFromUpload(reply));
-            qDebug().noquote() << "[CreateTicket] Uploaded file" << (i + 1) << "/" << m_files.size() << ":"
+            run->uploaded.append(TicketForm::attachmentFromUpload(reply));
+            qDebug().noquote() << "[CreateTicket] Uploaded file" << (i + 1) << "/" << run->files.size() << ":"
                                << file.fileName;
+            if (self) {
+                m_progress[i] = 1.0;
+                renderAttachments();
+            }
         } catch (...) {
             qDebug().noquote() << "[CreateTicket] Failed to upload file" << i;
-            if (!self)
-                co_return;
+            // With the page closed the upload ends here and the ticket goes with what
+            // is up; nobody is left to read a message.
+            if (!shown())
+                break;
             m_failures[i] = true;
             renderAttachments();
             SnackBar::failure(messageContext(), L10n::trArgs("Failed to upload %s", {file.fileName}),
                               std::chrono::seconds(2));
         }
     }
-    co_await pause(500);
+    if (shown()) {
+        co_await pause(500);
+        // Failed files leave the form, the highest position first.
+        QList<int> failed = shown() ? m_failures.keys() : QList<int>();
+        std::sort(failed.begin(), failed.end(), std::greater<>());
+        for (int index : std::as_const(failed)) {
+            if (!shown())
+                break;
+            m_progress.remove(index);
+            m_failures.remove(index);
+            _removeAttachment(index);
+            co_await pause(100);
+        }
+    }
+    qDebug().noquote() << "[CreateTicket] Successfully uploaded" << run->uploaded.size() << "files";
     if (!self)
         co_return;
-    // Failed files leave the form, the highest position first.
-    QList<int> failed = m_failures.keys();
-    std::sort(failed.begin(), failed.end(), std::greater<>());
-    for (int index : std::as_const(failed)) {
-        m_progress.remove(index);
-        m_failures.remove(index);
-        _removeAttachment(index);
-        co_await pause(100);
-        if (!self)
-            co_return;
-    }
-    qDebug().noquote() << "[CreateTicket] Successfully uploaded" << m_uploaded.size() << "files";
     m_uploading = false;
     m_progress.clear();
     renderAttachments();
@@ -483,35 +521,36 @@ QCoro::Task<void> CreateTicketScreen::_submitTicket()
     if (m_submitting || !validate())
         co_return;
     QPointer<CreateTicketScreen> self(this);
-    const QString user = m_auth && m_auth->currentUser() ? m_auth->currentUser()->id() : QString();
+    const auto shown = [&self] { return self && !self->m_closed; };
+    const std::shared_ptr<Submission> run = m_data;
+    run->auth = m_auth;
+    run->userId = m_auth && m_auth->currentUser() ? m_auth->currentUser()->id() : QString();
     m_submitting = true;
     renderSubmit();
     bool created = false;
     try {
-        if (!m_files.isEmpty()) {
+        if (!run->files.isEmpty()) {
             auto upload = _uploadFiles();
             co_await std::move(upload);
-            if (!self)
-                co_return;
         }
-        TicketForm::Draft draft;
-        draft.title = m_title->text();
-        draft.description = m_description->toPlainText();
-        draft.category = kCategories[std::max(0, m_category->currentIndex())];
-        draft.priority = kPriorities[std::max(0, m_priority->currentIndex())];
-        draft.platform = m_platformValue;
-        draft.deviceInfo = m_deviceInfo;
-        draft.attachments = m_uploaded;
-        auto request = ApiService::instance().createTicket(TicketForm::body(draft));
-        co_await std::move(request);
-        if (!self)
+        // The ticket is sent under the session that asked for it, or not at all.
+        if (run->sessionHolds()) {
+            TicketForm::Draft draft = self ? currentDraft() : run->draft;
+            draft.attachments = run->uploaded;
+            auto request = ApiService::instance().createTicket(TicketForm::body(draft));
+            co_await std::move(request);
+            created = run->sessionHolds();
+        }
+        if (!shown() || !created) {
+            if (self) {
+                m_submitting = false;
+                renderSubmit();
+            }
             co_return;
-        if (!m_auth || !m_auth->currentUser() || m_auth->currentUser()->id() != user)
-            co_return;
-        created = true;
+        }
         SnackBar::success(messageContext(), L10n::tr("Ticket created successfully!"));
     } catch (...) {
-        if (!self)
+        if (!shown())
             co_return;
         m_uploading = false;
         SnackBar::failure(messageContext(),
@@ -555,9 +594,9 @@ void CreateTicketScreen::close()
 
 void CreateTicketScreen::previewFile(int index)
 {
-    if (index < 0 || index >= m_files.size())
+    if (index < 0 || index >= m_data->files.size())
         return;
-    const PickedFile file = m_files[index];
+    const PickedFile file = m_data->files[index];
     const QString ext = TicketForm::extensionOf(file.fileName);
     if (TicketForm::isImageFile(file.fileName) || TicketForm::isVideoFile(file.fileName) || ext == u"pdf") {
         const QString mime = QMimeDatabase().mimeTypeForFile(file.fileName, QMimeDatabase::MatchExtension).name();

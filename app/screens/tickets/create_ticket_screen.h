@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ticket_enums.h"
+#include "services/tickets/ticket_form.h"
 #include "services/ui/router/retranslatable_page.h"
 #include "widgets/tickets/attachment_picker_dialog.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AttachmentGrid;
@@ -33,6 +35,7 @@ class CreateTicketScreen : public QWidget, public RetranslatablePage
     Q_OBJECT
 public:
     explicit CreateTicketScreen(AuthProvider *auth, QWidget *parent = nullptr);
+    ~CreateTicketScreen() override;
 
     // Uploads one picked file; tests replace it. The default streams the file from the
     // disk to the service.
@@ -55,8 +58,8 @@ public:
 
     std::optional<Platform> platform() const { return m_platformValue; }
     const std::optional<QVariantMap> &deviceInfo() const { return m_deviceInfo; }
-    const QList<PickedFile> &pickedFiles() const { return m_files; }
-    const QJsonArray &uploadedAttachments() const { return m_uploaded; }
+    const QList<PickedFile> &pickedFiles() const { return m_data->files; }
+    const QJsonArray &uploadedAttachments() const { return m_data->uploaded; }
     bool isSubmitting() const { return m_submitting; }
     bool isUploading() const { return m_uploading; }
     bool detectionDone() const { return m_detected; }
@@ -77,7 +80,20 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What a submit needs after the page is gone: the files, what went up, the form as
+    // it was and whose session asked.
+    struct Submission
+    {
+        QList<PickedFile> files;
+        QJsonArray uploaded;
+        TicketForm::Draft draft;
+        QPointer<AuthProvider> auth;
+        QString userId;
+        bool sessionHolds() const;
+    };
+
     QCoro::Task<void> _uploadFiles();
+    TicketForm::Draft currentDraft() const;
     QCoro::Task<void> pause(int ms);
     bool dark() const;
     bool validate();
@@ -112,8 +128,7 @@ private:
     std::optional<Platform> m_platformValue;
     std::optional<QVariantMap> m_deviceInfo;
     bool m_detected = false;
-    QList<PickedFile> m_files;
-    QJsonArray m_uploaded;
+    std::shared_ptr<Submission> m_data = std::make_shared<Submission>();
     QHash<int, double> m_progress;
     QHash<int, bool> m_failures;
     bool m_submitting = false;

@@ -93,6 +93,9 @@ namespace Celebracao {
 
 inline constexpr int kDuracaoMs = 1250;
 inline constexpr int kParticulas = 26;
+// How far from the centre a confetti dot can reach: its longest flight, its fall and its
+// largest radius. The scene's clip must hold all of it.
+inline constexpr double kAlcance = 130 + 12 + 4.6;
 
 QList<Cenas::Ponto> particulas(const Cenas::Sorteio &sorteio);
 

@@ -26,6 +26,24 @@ int minuteOf(const QString &time)
     return ok ? m : 0;
 }
 
+std::optional<QTime> horaDoServico(const QString &time)
+{
+    const QStringList parts = time.trimmed().split(u':');
+    if (parts.isEmpty() || parts.size() > 2)
+        return std::nullopt;
+    bool ok = false;
+    const int h = parts.at(0).trimmed().toInt(&ok);
+    if (!ok || h < 0 || h > 23)
+        return std::nullopt;
+    int m = 0;
+    if (parts.size() == 2) {
+        m = parts.at(1).trimmed().toInt(&ok);
+        if (!ok || m < 0 || m > 59)
+            return std::nullopt;
+    }
+    return QTime(h, m);
+}
+
 bool isWeekend(const QDate &day)
 {
     return day.dayOfWeek() >= 6;

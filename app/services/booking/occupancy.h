@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTime>
+
+#include <optional>
 
 class Booking;
 
@@ -24,6 +27,9 @@ struct PeriodosOcupados
 int hourOf(const QString &time);
 // The part after the first ":" when there is one and it is a number, else 0.
 int minuteOf(const QString &time);
+// A service's "HH:mm" (or "HH") as a time of day; nothing when either part is no number
+// or out of range ("24:00", "9:75"), so a bad value is never sent on as "-1:-1".
+std::optional<QTime> horaDoServico(const QString &time);
 bool isWeekend(const QDate &day);
 
 // Events, Innovation Exchanges and Hackathons take the whole day whatever their hours.

@@ -531,6 +531,33 @@ QList<Pergunta> perguntasDe(const QJsonObject &reply)
     return out;
 }
 
+QStringList separarOpcoes(const QString &answer, const QStringList &options)
+{
+    QStringList known = options;
+    std::stable_sort(known.begin(), known.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QStringList out;
+    qsizetype at = 0;
+    while (at < answer.size()) {
+        QString piece;
+        for (const QString &o : known) {
+            if (o.isEmpty() || !QStringView(answer).mid(at).startsWith(o))
+                continue;
+            const qsizetype end = at + o.size();
+            if (end == answer.size() || QStringView(answer).mid(end).startsWith(kJoin)) {
+                piece = o;
+                break;
+            }
+        }
+        if (piece.isEmpty()) {
+            const qsizetype next = answer.indexOf(kJoin, at);
+            piece = answer.mid(at, next < 0 ? -1 : next - at);
+        }
+        out << piece;
+        at += piece.size() + kJoin.size();
+    }
+    return out;
+}
+
 void aplicarIniciais(Respostas &r, const QList<Pergunta> &perguntas, const std::optional<QMap<QString, QString>> &initial)
 {
     for (const Pergunta &p : perguntas) {
@@ -541,7 +568,7 @@ void aplicarIniciais(Respostas &r, const QList<Pergunta> &perguntas, const std::
         else if (p.type == kSingle)
             r.unicas.insert(p.id, a.value_or(QString()));
         else if (p.type == kMultiple)
-            r.multiplas.insert(p.id, a && !a->isEmpty() ? a->split(kJoin) : QStringList());
+            r.multiplas.insert(p.id, a && !a->isEmpty() ? separarOpcoes(*a, p.options) : QStringList());
         else if (p.type == kYesNo)
             r.simNao.insert(p.id, a ? std::optional<bool>(*a == u"Yes") : std::nullopt);
     }

@@ -187,6 +187,10 @@ struct Respostas
 
 // Decodes earlier answers into the stores of the questions received; answers of
 // questions no longer sent are ignored.
+// The options a multiple-choice answer joined with ", " names. An option may itself hold
+// ", ", so the known options are matched first, longest first; a piece that matches none
+// is kept as it stands up to the next separator.
+QStringList separarOpcoes(const QString &answer, const QStringList &options);
 void aplicarIniciais(Respostas &r, const QList<Pergunta> &perguntas,
                      const std::optional<QMap<QString, QString>> &initial);
 

@@ -431,14 +431,25 @@ QJsonValue valorEm(const QJsonObject &raiz, const QStringList &caminho)
 
 } // namespace
 
+const json::Tape *RespostaPainel::tape() const
+{
+    if (m_texto.isEmpty())
+        return nullptr;
+    if (!m_leitura) {
+        auto leitura = std::make_shared<Leitura>();
+        leitura->texto = m_texto;
+        leitura->tape = json::Tape::parse(leitura->texto);
+        m_leitura = std::move(leitura);
+    }
+    return m_leitura->tape ? &*m_leitura->tape : nullptr;
+}
+
 bool RespostaPainel::escritoComoDecimal(const QStringList &caminho) const
 {
-    if (!m_texto.isEmpty()) {
-        if (const auto tape = json::Tape::parse(m_texto)) {
-            const auto v = seguir(*tape, caminho);
-            if (v && v->isDouble())
-                return !tape->token(v->index()).flag;
-        }
+    if (const json::Tape *tape = this->tape()) {
+        const auto v = seguir(*tape, caminho);
+        if (v && v->isDouble())
+            return !tape->token(v->index()).flag;
     }
     const QJsonValue v = valorEm(m_mapa, caminho);
     return v.isDouble() && v.toDouble() != std::trunc(v.toDouble());
@@ -459,18 +470,16 @@ QStringList RespostaPainel::chavesEmOrdem(const QStringList &caminho) const
     const QJsonValue alvo = valorEm(m_mapa, caminho);
     if (!alvo.isObject())
         return out;
-    if (!m_texto.isEmpty()) {
-        if (const auto tape = json::Tape::parse(m_texto)) {
-            const auto v = seguir(*tape, caminho);
-            if (v && v->isObject()) {
-                const json::Tape &t = *tape;
-                std::uint32_t i = v->index() + 1;
-                for (std::uint32_t k = 0; k < t.token(v->index()).length; ++k) {
-                    out.append(json::TapeValue(&t, i).toString());
-                    i = t.token(i + 1).end;
-                }
-                return out;
+    if (const json::Tape *tape = this->tape()) {
+        const auto v = seguir(*tape, caminho);
+        if (v && v->isObject()) {
+            const json::Tape &t = *tape;
+            std::uint32_t i = v->index() + 1;
+            for (std::uint32_t k = 0; k < t.token(v->index()).length; ++k) {
+                out.append(json::TapeValue(&t, i).toString());
+                i = t.token(i + 1).end;
             }
+            return out;
         }
     }
     return alvo.toObject().keys();

@@ -5,6 +5,8 @@
 // durations, months, numbers as the service wrote them) and the readers of the
 // statistics, fit and ticket replies.
 
+#include "models/json_tape.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Painel {
@@ -140,8 +143,19 @@ public:
     QStringList chavesEmOrdem(const QStringList &caminho) const;
 
 private:
+    // The reply's text read once into a tape on first need: the sections ask for key
+    // orders and number forms dozens of times per build. The tape views the text it
+    // is kept with.
+    struct Leitura
+    {
+        QByteArray texto;
+        std::optional<json::Tape> tape;
+    };
+    const json::Tape *tape() const;
+
     QJsonObject m_mapa;
     QByteArray m_texto;
+    mutable std::shared_ptr<const Leitura> m_leitura;
 };
 
 // ---- Labels

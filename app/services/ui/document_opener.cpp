@@ -38,6 +38,13 @@ constexpr std::array<std::string_view, 26> kOpenable = {
     "mp4", "m4v", "mov", "webm", "mkv", "avi",                         // video
 };
 
+// A document over the cap: it is neither read whole into memory nor written anywhere.
+class DocumentTooLarge : public std::runtime_error
+{
+public:
+    DocumentTooLarge() : std::runtime_error("The document is larger than the download cap") {}
+};
+
 QCoro::Task<QByteArray> fetch(QString url, std::chrono::milliseconds timeout)
 {
     QNetworkAccessManager nam;
@@ -55,8 +62,23 @@ QCoro::Task<QByteArray> fetch(QString url, std::chrono::milliseconds timeout)
     });
     deadline.start(timeout);
 
+    // The announced length stops it before the first byte; a reply that announces
+    // nothing (or less than it sends) is stopped once it passes the cap.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLarge, r = reply.get()](qint64 received, qint64 total) {
+                         if (received > DocumentOpener::kMaxDownloadBytes
+                             || total > DocumentOpener::kMaxDownloadBytes) {
+                             tooLarge = true;
+                             r->abort();
+                         }
+                     });
+
     co_await qCoro(reply.get()).waitForFinished();
     deadline.stop();
+
+    if (tooLarge)
+        throw DocumentTooLarge();
 
     if (timedOut) {
         throw std::runtime_error(
@@ -140,6 +162,9 @@ QCoro::Task<void> DocumentOpener::openDocument(QWidget *contextWidget, QString u
                 saved->open();
             }
         }
+    } catch (const DocumentTooLarge &) {
+        failure = L10n::trArgs(QStringLiteral("The document is larger than %s MB, so it was not downloaded."),
+                               {int(kMaxDownloadBytes / (1024 * 1024))});
     } catch (...) {
         failure = mensagemDeErro(std::current_exception(), ServiceMessage::asItStands);
     }

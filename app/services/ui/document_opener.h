@@ -17,6 +17,9 @@ class DocumentOpener
 {
 public:
     static constexpr std::chrono::milliseconds kDefaultDownloadTimeout{60000};
+    // The same cap as the attachment previews: a larger document is refused, with a
+    // message, before it fills the memory or the disk.
+    static constexpr qint64 kMaxDownloadBytes = 20 * 1024 * 1024;
 
     // Never fails outward. `context` is the asking view: dialogs are shown only while
     // it is alive and visible; the waiting dialog closes in every outcome.

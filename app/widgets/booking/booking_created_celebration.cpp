@@ -70,7 +70,7 @@ void BookingCreatedCelebration::paintEvent(QPaintEvent *)
 
     const QRectF box = canvas();
     const QPointF c = box.center();
-    p.setClipRect(box.adjusted(-40, -40, 40, 40));
+    p.setClipRect(QRectF(c.x() - kAlcance, c.y() - kAlcance, 2 * kAlcance, 2 * kAlcance));
 
     // Disc: filled, then outlined; the back curve lets it swell past its size.
     const double r = raioDoDisco(t);

@@ -350,13 +350,13 @@ void FitResultReveal::paintEvent(QPaintEvent *)
     p.drawPath(forma);
     p.setClipPath(forma);
 
-    // The shock wave stays where the impact was; the rest shakes.
+    // The whole scene shakes, the shock wave with it: it spreads from the shaken impact.
+    p.translate(Revelacao::tremor(Revelacao::amplitudeDoTremor(m_veredicto), t), 0);
     if (const auto o = Revelacao::onda(t, width())) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Cores::cor(cor, o->opacidade), o->espessura));
         p.drawEllipse(QPointF(width() / 2.0, height() * 0.38), o->raio, o->raio);
     }
-    p.translate(Revelacao::tremor(Revelacao::amplitudeDoTremor(m_veredicto), t), 0);
 
     const QRectF tela = canvas();
     const QPointF c = tela.center();

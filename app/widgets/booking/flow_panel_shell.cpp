@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/capped_label.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 
@@ -205,6 +206,59 @@ FlowStepDots::FlowStepDots(int step, int total, QWidget *parent)
     setAccessibleName(progressText());
     setMinimumHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_cores.fill(0.0, m_total);
+    for (int i = 0; i < std::min(m_step, m_total); ++i)
+        m_cores[i] = 1.0;
+    // The newest step's segment turns green as the step comes in.
+    if (m_step >= 1 && m_step <= m_total)
+        m_cores[m_step - 1] = 0.0;
+}
+
+void FlowStepDots::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    setStep(m_step);
+}
+
+void FlowStepDots::setStep(int step)
+{
+    m_step = step;
+    setAccessibleName(progressText());
+    for (int i = 0; i < m_total; ++i) {
+        const double to = i < m_step ? 1.0 : 0.0;
+        if (m_cores[i] == to)
+            continue;
+        if (m_animacoes.value(i))
+            m_animacoes[i]->stop();
+        QPointer<FlowStepDots> self(this);
+        m_animacoes[i] = Motion::run(this, kCorMs, m_cores[i], to, Motion::easeOutCubic(), [self, i](double v) {
+            if (self) {
+                self->m_cores[i] = v;
+                self->update();
+            }
+        });
+    }
+    update();
+}
+
+QVariantAnimation *FlowStepDots::animacao(int i) const
+{
+    return m_animacoes.value(i).data();
+}
+
+QColor FlowStepDots::corDoSegmento(int i) const
+{
+    const bool dark = Cores::temaEscuro(this);
+    const QColor faint = dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
+    const QColor green = Cores::cor(kGreen);
+    const double k = std::clamp(m_cores.value(i), 0.0, 1.0);
+    return QColor::fromRgbF(faint.redF() + (green.redF() - faint.redF()) * k,
+                            faint.greenF() + (green.greenF() - faint.greenF()) * k,
+                            faint.blueF() + (green.blueF() - faint.blueF()) * k,
+                            faint.alphaF() + (green.alphaF() - faint.alphaF()) * k);
 }
 
 QString FlowStepDots::progressText() const
@@ -230,10 +284,9 @@ void FlowStepDots::paintEvent(QPaintEvent *)
     const int textWidth = p.fontMetrics().horizontalAdvance(text);
     const double barWidth = width() - textWidth - 12;
     const double segment = (barWidth - 5.0 * (m_total - 1)) / m_total;
-    const QColor faint = dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < m_total; ++i) {
-        p.setBrush(i < m_step ? Cores::cor(kGreen) : faint);
+        p.setBrush(corDoSegmento(i));
         p.drawRoundedRect(QRectF(i * (segment + 5), height() / 2.0 - 2, segment, 4), 2, 2);
     }
     p.setPen(greyText(dark));
@@ -291,18 +344,17 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(6, 2, 6, 0);
     texts->setSpacing(4);
-    m_title = new QLabel(o.title, header);
+    // Title and subtitle take at most two lines each; the rest ends in an ellipsis.
+    m_title = new CappedLabel(o.title, 2, header);
     m_title->setObjectName(QStringLiteral("flowTitle"));
-    m_title->setWordWrap(true);
     QFont tf = m_title->font();
     tf.setPixelSize(20);
     tf.setBold(true);
     tf.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
     m_title->setFont(tf);
     texts->addWidget(m_title);
-    m_subtitle = new QLabel(o.subtitle, header);
+    m_subtitle = new CappedLabel(o.subtitle, 2, header);
     m_subtitle->setObjectName(QStringLiteral("flowSubtitle"));
-    m_subtitle->setWordWrap(true);
     QFont sf = m_subtitle->font();
     sf.setPixelSize(13);
     m_subtitle->setFont(sf);

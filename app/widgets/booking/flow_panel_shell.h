@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
 #include <functional>
 
+class CappedLabel;
 class QLabel;
+class QVariantAnimation;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -75,18 +79,29 @@ class FlowStepDots : public QWidget
 {
     Q_OBJECT
 public:
+    static inline constexpr int kCorMs = 240;
+
     FlowStepDots(int step, int total, QWidget *parent = nullptr);
     int step() const { return m_step; }
     int total() const { return m_total; }
     QSize sizeHint() const override;
     QString progressText() const;
+    // Moves to `step`; each segment whose colour changes blends over 240 ms.
+    void setStep(int step);
+    // The colour segment `i` is painted in now.
+    QColor corDoSegmento(int i) const;
+    QVariantAnimation *animacao(int i) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     int m_step;
     int m_total;
+    QList<double> m_cores; // per segment: 0 faint, 1 green
+    QMap<int, QPointer<QVariantAnimation>> m_animacoes;
+    bool m_mostrado = false;
 };
 
 // The frame of every step of the guided booking flow: back arrow, step label, an
@@ -131,8 +146,8 @@ private:
     QScrollArea *m_scroll;
     FlowFooter *m_footer;
     QLabel *m_label;
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    CappedLabel *m_title;
+    CappedLabel *m_subtitle;
     QToolButton *m_back;
     QToolButton *m_close;
     double m_mobileFactor;

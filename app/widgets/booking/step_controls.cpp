@@ -111,7 +111,10 @@ QString stepFormStyle(bool dark)
 
 QLabel *stepNote(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(parent);
+    // Help and error texts come from the service: never markup.
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setProperty("stepNote", true);
     l->setWordWrap(true);
     return l;

@@ -1,5 +1,7 @@
 #include "widgets/calendar/calendar_day_events.h"
 
+#include "widgets/common/cross_fade.h"
+
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "models/json_read.h"
@@ -19,6 +21,9 @@
 #include <QVariantAnimation>
 
 namespace {
+
+// Moving between days, or between a list and the empty state.
+constexpr int kTransicaoMs = 300;
 
 // The round status dot; a glowing one rises from 30 % to full strength once.
 class StatusDot : public QWidget
@@ -108,7 +113,10 @@ private:
 
 QLabel *text(const QString &s, int px, bool bold, const QColor &colour, QWidget *parent)
 {
-    auto *l = new QLabel(s, parent);
+    // Company names and interest areas are other people's text: never markup.
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(s);
     QFont f(QString::fromLatin1(kBodyFontFamily));
     f.setPixelSize(px);
     f.setBold(bold);
@@ -139,6 +147,8 @@ CalendarDayEvents::CalendarDayEvents(QWidget *parent)
     column->addWidget(m_dateLabel);
 
     auto *stackHost = new QWidget(this);
+    stackHost->setObjectName(QStringLiteral("eventsStack"));
+    m_stackHost = stackHost;
     m_stack = new QStackedLayout(stackHost);
     m_selectHint = new QLabel(stackHost);
     m_selectHint->setAlignment(Qt::AlignCenter);
@@ -176,9 +186,8 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     m_occupancy = &occupancy;
     if (!in.day) {
         m_dateLabel->clear();
-        m_key.clear();
-        m_stack->setCurrentWidget(m_selectHint);
         retranslate();
+        mostrar(m_selectHint, QString());
         return;
     }
     const QDate day = *in.day;
@@ -188,13 +197,15 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     retranslate();
     if (entries.isEmpty()) {
         // The empty state has one key, so moving between two empty days does not animate.
-        const bool animate = m_key != QLatin1String("empty");
-        m_key = QStringLiteral("empty");
-        m_stack->setCurrentWidget(m_emptyPage);
-        if (animate)
-            fadeIn(m_emptyPage);
+        mostrar(m_emptyPage, QStringLiteral("empty"));
         return;
     }
+    // What is on screen now, taken before the list is replaced under it.
+    const QString key = day.toString(Qt::ISODate);
+    const bool change = key != m_key;
+    if (CrossFade *playing = CrossFade::em(m_stackHost); playing && change)
+        playing->terminar();
+    const QPixmap before = change ? CrossFade::retrato(m_stackHost) : QPixmap();
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("eventsListBody"));
     list->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -206,9 +217,26 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     column->addStretch();
     m_scroll->setWidget(list); // deletes the previous list
     m_list = list;
-    m_key = day.toString(Qt::ISODate);
     m_stack->setCurrentWidget(m_scroll);
-    fadeIn(list);
+    // A reload of the same day updates the list in place, without playing again.
+    if (!change)
+        return;
+    m_key = key;
+    CrossFade::tocar(m_stackHost, before, m_scroll, CrossFade::Entrada{0.1, 1.0}, kTransicaoMs);
+}
+
+void CalendarDayEvents::mostrar(QWidget *page, const QString &key)
+{
+    if (key == m_key && m_stack->currentWidget() == page)
+        return;
+    if (CrossFade *playing = CrossFade::em(m_stackHost))
+        playing->terminar();
+    const QPixmap before = CrossFade::retrato(m_stackHost);
+    m_key = key;
+    m_stack->setCurrentWidget(page);
+    // The empty state grows from 90 % of its size; the hint just fades.
+    const CrossFade::Entrada entrada{0.0, page == m_emptyPage ? 0.9 : 1.0};
+    CrossFade::tocar(m_stackHost, before, page, entrada, kTransicaoMs);
 }
 
 QList<QWidget *> CalendarDayEvents::cards() const
@@ -301,20 +329,6 @@ QWidget *CalendarDayEvents::blockCard(const BlockEntry &b, const Input &in)
     row->addWidget(Icon::label(QStringLiteral("lock_clock"), 18, soft, card), 0, Qt::AlignVCenter);
     card->setAccessibleName(title + QStringLiteral(", ") + time);
     return card;
-}
-
-void CalendarDayEvents::fadeIn(QWidget *w)
-{
-    auto *effect = new QGraphicsOpacityEffect(w);
-    w->setGraphicsEffect(effect);
-    auto *anim = new QPropertyAnimation(effect, "opacity", w);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setDuration(300);
-    anim->setEasingCurve(QEasingCurve::OutCubic);
-    // Without the effect afterwards the list paints straight, without an offscreen pass.
-    connect(anim, &QPropertyAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CalendarDayEvents::retranslate()

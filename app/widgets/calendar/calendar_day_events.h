@@ -44,10 +44,12 @@ protected:
 private:
     QWidget *bookingCard(const Booking &b, const Input &in);
     QWidget *blockCard(const BlockEntry &b, const Input &in);
-    void fadeIn(QWidget *w);
+    // Hands over from what was shown to the page now current, when `key` changed.
+    void mostrar(QWidget *page, const QString &key);
     void retranslate();
 
     QLabel *m_dateLabel = nullptr;
+    QWidget *m_stackHost = nullptr;
     QStackedLayout *m_stack = nullptr;
     QLabel *m_selectHint = nullptr;
     QWidget *m_emptyPage = nullptr;

@@ -1,10 +1,12 @@
 #include "widgets/calendar/day_cell.h"
 
 #include "l10n/date_format.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 DayCell::DayCell(Size size, QWidget *parent)
     : QAbstractButton(parent)
@@ -22,12 +24,49 @@ DayCell::DayCell(Size size, QWidget *parent)
 
 void DayCell::setLook(const Look &look)
 {
+    // Only a change of selection on the same day plays; a cell given another day (a
+    // page turned) or the same look again (a reload) shows it as it stands.
+    const bool play = look.day == m_look.day && look.selected != m_look.selected && isVisible();
+    const double to = look.selected ? 1.0 : 0.0;
+    for (QVariantAnimation *a : {m_animNumero.data(), m_animSublinhado.data()})
+        if (a)
+            a->stop();
+    m_animNumero = nullptr;
+    m_animSublinhado = nullptr;
+    if (play) {
+        QPointer<DayCell> self(this);
+        m_animNumero = Motion::run(this, kCrescerMs, m_crescer, to, Motion::easeOutCubic(), [self](double v) {
+            if (self) {
+                self->m_crescer = v;
+                self->update();
+            }
+        });
+        m_animSublinhado = Motion::run(this, kSublinharMs, m_sublinhar, to, Motion::easeOutCubic(), [self](double v) {
+            if (self) {
+                self->m_sublinhar = v;
+                self->update();
+            }
+        });
+    } else {
+        m_crescer = to;
+        m_sublinhar = to;
+    }
     m_look = look;
     setObjectName(QStringLiteral("dayCell-") + look.day.toString(Qt::ISODate));
     const QString date = DateFormat::format(look.day, QStringLiteral("EEEE, d MMMM yyyy"));
     setAccessibleName(look.status.isEmpty() ? date : date + QStringLiteral(", ") + look.status);
     setToolTip(m_size == Size::year ? accessibleName() : QString());
     update();
+}
+
+QVariantAnimation *DayCell::animacaoDoNumero() const
+{
+    return m_animNumero.data();
+}
+
+QVariantAnimation *DayCell::animacaoDoSublinhado() const
+{
+    return m_animSublinhado.data();
 }
 
 QSize DayCell::sizeHint() const
@@ -75,7 +114,7 @@ void DayCell::paintEvent(QPaintEvent *)
 
     QFont numberFont(QString::fromLatin1(kBodyFontFamily));
     const int base = qBound(11, int(r.height() * 0.28), 17);
-    numberFont.setPixelSize(m_look.selected ? int(base * 1.1) : base);
+    numberFont.setPixelSize(base);
     numberFont.setBold(true);
     QFont labelFont(QString::fromLatin1(kBodyFontFamily));
     labelFont.setPixelSize(qBound(8, int(r.height() * 0.17), 11));
@@ -84,11 +123,21 @@ void DayCell::paintEvent(QPaintEvent *)
     const qreal numberHeight = base * 1.4;
     p.setFont(numberFont);
     p.setPen(m_look.numberColour);
-    p.drawText(QRectF(r.left(), numberTop, r.width(), numberHeight), Qt::AlignHCenter | Qt::AlignVCenter, number);
+    const QRectF numberRect(r.left(), numberTop, r.width(), numberHeight);
+    // The selected number grows to 110 % around its own centre.
+    const double scale = 1.0 + 0.1 * m_crescer;
+    p.save();
+    p.translate(numberRect.center());
+    p.scale(scale, scale);
+    p.translate(-numberRect.center());
+    p.drawText(numberRect, Qt::AlignHCenter | Qt::AlignVCenter, number);
+    p.restore();
 
     const qreal underY = numberTop + numberHeight + 1;
-    if (m_look.selected) {
-        p.fillRect(QRectF(r.left() + r.width() * 0.2, underY, r.width() * 0.6, 2), QColor(0xFFF05E1Bu));
+    if (m_sublinhar > 0) {
+        // The underline grows from the centre to the cell's full width.
+        const qreal w = (r.width() - 4) * m_sublinhar;
+        p.fillRect(QRectF(r.center().x() - w / 2, underY, w, 2), QColor(0xFFF05E1Bu));
     } else if (m_look.todayBar) {
         QColor faint = m_look.numberColour;
         faint.setAlphaF(0.35);

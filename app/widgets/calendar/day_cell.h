@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QDate>
+#include <QPointer>
+
+class QVariantAnimation;
 
 // One day of the month or year view: a flat, painted button, so each day reaches the
 // keyboard and the accessibility bus with its date and status as its name.
@@ -35,10 +38,23 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // How far the selection has played (0 to 1): the number's growth to 110 % over
+    // 180 ms and the underline's growth to the full width over 300 ms.
+    static inline constexpr int kCrescerMs = 180;
+    static inline constexpr int kSublinharMs = 300;
+    double crescimento() const { return m_crescer; }
+    double sublinhado() const { return m_sublinhar; }
+    QVariantAnimation *animacaoDoNumero() const;
+    QVariantAnimation *animacaoDoSublinhado() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Size m_size;
     Look m_look;
+    double m_crescer = 0;
+    double m_sublinhar = 0;
+    QPointer<QVariantAnimation> m_animNumero;
+    QPointer<QVariantAnimation> m_animSublinhado;
 };

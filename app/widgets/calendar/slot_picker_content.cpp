@@ -5,6 +5,7 @@
 #include "services/booking/occupancy.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/spinner.h"
 #include "widgets/common/theme.h"
 
 #include <QAbstractButton>
@@ -28,8 +29,10 @@ public:
         , m_dark(dark)
     {
         setCheckable(true);
-        setEnabled(period.available());
-        setCursor(period.available() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+        // A period whose start the service wrote out of range cannot be booked.
+        const bool usable = period.available() && horaDoServico(period.startTime()).has_value();
+        setEnabled(usable);
+        setCursor(usable ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         setMinimumHeight(64);
         setObjectName(QStringLiteral("periodCard-") + period.period());
         QString name = period.label();
@@ -89,6 +92,9 @@ SlotPickerContent::SlotPickerContent(Config config, QWidget *parent)
     , m_config(std::move(config))
 {
     setObjectName(QStringLiteral("slotPicker"));
+    // On a narrow window the shared sheet opens at three quarters of the height and
+    // drags between half and nine tenths of it.
+    AdaptivePanel::setSheetExtent(this, SheetExtent{0.75, 0.5, 0.9});
     const QColor strong = m_config.isDark ? QColor(Qt::white) : QColor(0xFF111827u);
     const QColor soft = m_config.isDark ? QColor(0xFF9CA3AFu) : QColor(0xFF6B7280u);
     auto *column = new QVBoxLayout(this);
@@ -134,11 +140,20 @@ SlotPickerContent::SlotPickerContent(Config config, QWidget *parent)
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(10);
     if (m_config.allPeriods.isEmpty()) {
-        m_loading = new QLabel(body);
+        auto *loading = new QWidget(body);
+        loading->setObjectName(QStringLiteral("slotPickerLoadingRow"));
+        auto *row = new QVBoxLayout(loading);
+        row->setContentsMargins(0, 24, 0, 0);
+        row->setSpacing(12);
+        auto *spinner = new Spinner(QColor(0xFF10B981u), loading, 28);
+        spinner->setObjectName(QStringLiteral("slotPickerSpinner"));
+        row->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_loading = new QLabel(loading);
         m_loading->setObjectName(QStringLiteral("slotPickerLoading"));
         m_loading->setAlignment(Qt::AlignCenter);
         m_loading->setStyleSheet(QStringLiteral("color: %1;").arg(soft.name()));
-        cards->addWidget(m_loading);
+        row->addWidget(m_loading);
+        cards->addWidget(loading);
     }
     for (int i = 0; i < m_config.allPeriods.size(); ++i) {
         auto *card = new PeriodCard(m_config.allPeriods.at(i), m_config.isDark, body);
@@ -185,7 +200,8 @@ int SlotPickerContent::hoursFor(const QString &engagementType)
 
 void SlotPickerContent::select(int index)
 {
-    if (!m_config.allPeriods.value(index).available())
+    const AvailablePeriod period = m_config.allPeriods.value(index);
+    if (!period.available() || !horaDoServico(period.startTime()))
         return;
     m_selected = index;
     for (int i = 0; i < m_cards.size(); ++i)
@@ -197,8 +213,10 @@ void SlotPickerContent::confirm()
 {
     if (!m_selected || !m_config.onConfirm)
         return;
-    const QString start = m_config.allPeriods.at(*m_selected).startTime();
-    m_config.onConfirm(QTime(hourOf(start), minuteOf(start)), hoursFor(m_config.engagementType));
+    const std::optional<QTime> start = horaDoServico(m_config.allPeriods.at(*m_selected).startTime());
+    if (!start)
+        return;
+    m_config.onConfirm(*start, hoursFor(m_config.engagementType));
 }
 
 void SlotPickerContent::close()

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -44,10 +45,10 @@ QColor cor(std::uint32_t argb, double alfa)
     return c;
 }
 
-void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
+void desenharDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
 {
-    const Tons t = Tons::de(escuro);
     p.setRenderHint(QPainter::Antialiasing);
+    const Tons t = Tons::de(escuro);
     if (!escuro) {
         // A soft shadow 4 below: a few widening rings of faint black stand in for a blur.
         for (int i = 0; i < 4; ++i) {
@@ -61,6 +62,61 @@ void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
     p.setPen(QPen(t.linha, 1));
     p.setBrush(t.superficie);
     p.drawRoundedRect(caixa.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+namespace {
+
+// Room around the box in a cached picture: the shadow's rings and the edge's smoothing.
+constexpr int kFolga = 2 + kSombra;
+
+} // namespace
+
+void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QTransform &m = p.deviceTransform();
+    // A dashboard draws dozens of cards of a handful of sizes, and an antialiased round
+    // box is among the dearest things it paints: each look is drawn once into a picture
+    // and copied from then on. Only a shift, with the screen's even scale, can be copied
+    // pixel for pixel; under any other transform the box is drawn as it is.
+    const qreal escala = m.m11();
+    if (m.type() > QTransform::TxScale || escala <= 0 || !qFuzzyCompare(escala, m.m22()) || caixa.isEmpty()) {
+        desenharDecoracao(p, caixa, escuro);
+        return;
+    }
+    // Where the box falls between device pixels is part of its look.
+    const QPointF origem = m.map(caixa.topLeft());
+    const QPointF fracao(origem.x() - std::floor(origem.x()), origem.y() - std::floor(origem.y()));
+    const QString chave = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                              .arg(caixa.width())
+                              .arg(caixa.height())
+                              .arg(fracao.x())
+                              .arg(fracao.y())
+                              .arg(escala)
+                              .arg(escuro);
+    static QCache<QString, QImage> cache(48);
+    QImage *imagem = cache.object(chave);
+    if (!imagem) {
+        // In device pixels, so the copy is the drawing itself whatever the screen's scale.
+        const QSize tamanho(int(std::ceil(caixa.width() * escala + fracao.x())) + 2 * kFolga,
+                            int(std::ceil(caixa.height() * escala + fracao.y())) + 2 * kFolga);
+        imagem = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        imagem->fill(Qt::transparent);
+        QPainter q(imagem);
+        q.translate(kFolga + fracao.x(), kFolga + fracao.y());
+        q.scale(escala, escala);
+        desenharDecoracao(q, QRectF(QPointF(0, 0), caixa.size()), escuro);
+        q.end();
+        imagem->setDevicePixelRatio(escala);
+        cache.insert(chave, imagem);
+    }
+    // The picture's corner lands on the device pixel left of and above the box, less the
+    // room around it.
+    p.drawImage(caixa.topLeft() - (fracao + QPointF(kFolga, kFolga)) / escala, *imagem);
+    // Callers go on with the pen and brush the box was drawn with.
+    const Tons t = Tons::de(escuro);
+    p.setPen(QPen(t.linha, 1));
+    p.setBrush(t.superficie);
 }
 
 // ---- One-line label

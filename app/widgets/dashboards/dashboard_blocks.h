@@ -35,6 +35,9 @@ QColor cor(std::uint32_t argb, double alfa = 1.0);
 // Corner radius 16, a hairline border, the card surface, and in the light theme a soft
 // shadow 4 below. The card keeps 4 pixels below its box for that shadow.
 void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro);
+// The same box drawn shape by shape; pintarDecoracao copies it from a picture drawn once
+// per size and look.
+void desenharDecoracao(QPainter &p, const QRectF &caixa, bool escuro);
 inline constexpr int kSombra = 4;
 
 // One line of text cut with an ellipsis to the width it is given.

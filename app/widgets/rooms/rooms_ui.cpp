@@ -5,12 +5,14 @@
 #include "services/api_exceptions.h"
 #include "services/rooms/room_rules.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace RoomsUi {
@@ -133,6 +135,110 @@ void FlowHeader::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setPen(borderColour(_dark));
     p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+namespace {
+
+QColor mixColour(QColor from, QColor to, double t)
+{
+    if (from.alpha() == 0)
+        from = QColor(to.red(), to.green(), to.blue(), 0);
+    if (to.alpha() == 0)
+        to = QColor(from.red(), from.green(), from.blue(), 0);
+    const auto lerp = [t](int a, int b) { return qRound(a + (b - a) * t); };
+    return QColor(lerp(from.red(), to.red()), lerp(from.green(), to.green()), lerp(from.blue(), to.blue()),
+                  lerp(from.alpha(), to.alpha()));
+}
+
+} // namespace
+
+WeekDayCell::WeekDayCell(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+WeekDayCell::Look WeekDayCell::mix(const Look &from, const Look &to, double t)
+{
+    // The ends are the looks themselves, not a colour rebuilt from its channels.
+    if (t <= 0)
+        return from;
+    if (t >= 1)
+        return to;
+    return {mixColour(from.fill, to.fill, t), mixColour(from.text, to.text, t),
+            mixColour(from.outline, to.outline, t), from.opacity + (to.opacity - from.opacity) * t};
+}
+
+void WeekDayCell::setLook(const Look &look)
+{
+    if (_hasLook && look == _target)
+        return;
+    if (_animation)
+        _animation->stop();
+    _target = look;
+    if (!_hasLook) {
+        _hasLook = true;
+        _shown = look;
+        update();
+        return;
+    }
+    _from = _shown;
+    QPointer<WeekDayCell> self(this);
+    _animation = Motion::run(this, kAnimationMs, 0.0, 1.0, QEasingCurve(QEasingCurve::InOutQuad), [self](double t) {
+        if (!self)
+            return;
+        self->_shown = mix(self->_from, self->_target, t);
+        self->update();
+    });
+}
+
+QSize WeekDayCell::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {qMax(40, fm.horizontalAdvance(text().section(u'\n', 0, 0)) + 12), 56};
+}
+
+QSize WeekDayCell::minimumSizeHint() const
+{
+    return {40, 56};
+}
+
+void WeekDayCell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(_shown.opacity);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(_shown.outline.alpha() > 0 ? QPen(_shown.outline, 1) : QPen(Qt::NoPen));
+    p.setBrush(_shown.fill);
+    p.drawRoundedRect(box, 12, 12);
+    const QStringList lines = text().split(u'\n');
+    QFont small = font();
+    small.setPixelSize(11);
+    small.setWeight(QFont::DemiBold);
+    QFont big = font();
+    big.setPixelSize(16);
+    big.setWeight(QFont::Bold);
+    const QFontMetrics smallMetrics(small);
+    const QFontMetrics bigMetrics(big);
+    const int gap = 2;
+    const int total = smallMetrics.height() + gap + bigMetrics.height();
+    const int top = (height() - total) / 2;
+    p.setPen(_shown.text);
+    p.setFont(small);
+    p.drawText(QRect(0, top, width(), smallMetrics.height()), Qt::AlignCenter,
+               smallMetrics.elidedText(lines.value(0), Qt::ElideRight, width() - 4));
+    p.setFont(big);
+    p.drawText(QRect(0, top + smallMetrics.height() + gap, width(), bigMetrics.height()), Qt::AlignCenter,
+               lines.value(1));
+    if (hasFocus()) {
+        QColor ring = _shown.text;
+        ring.setAlphaF(0.6);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
+    }
 }
 
 } // namespace RoomsUi

@@ -2,9 +2,12 @@
 
 #include "models/room_booking.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <exception>
@@ -56,5 +59,48 @@ private:
 };
 
 QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent);
+
+// One day of the week strip: the weekday's short name over the day of the month in a
+// rounded cell. Its look (fill, text, outline, opacity) moves to a new one over
+// kAnimationMs, at once under reduced motion.
+class WeekDayCell : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    struct Look
+    {
+        QColor fill = Qt::transparent;
+        QColor text;
+        QColor outline = Qt::transparent;
+        double opacity = 1.0;
+        bool operator==(const Look &) const = default;
+    };
+    static constexpr int kAnimationMs = 200;
+
+    explicit WeekDayCell(QWidget *parent = nullptr);
+
+    // The first look is taken at once; later ones animate from what is shown.
+    void setLook(const Look &look);
+    Look shownLook() const { return _shown; }
+    Look targetLook() const { return _target; }
+    // The running change, if any (tests set it to chosen instants).
+    QVariantAnimation *animation() const { return _animation; }
+    // `from` mixed `t` (0 to 1) of the way towards `to`; a transparent colour takes the
+    // hue of the other end, so a fill fades in rather than passing through grey.
+    static Look mix(const Look &from, const Look &to, double t);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Look _from;
+    Look _shown;
+    Look _target;
+    bool _hasLook = false;
+    QPointer<QVariantAnimation> _animation;
+};
 
 } // namespace RoomsUi

@@ -1,5 +1,6 @@
 #include "widgets/tickets/media_fullscreen_viewer.h"
 
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "services/tickets/attachment_download.h"
 #include "services/shell/ui/drawer_service.h"
@@ -349,10 +350,15 @@ MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, 
     col->addWidget(_buildContent(), 1);
 
     retranslate();
-    if (m_kind == media::ViewerKind::video)
+    if (m_kind == media::ViewerKind::video) {
         _initializeVideoPlayer();
-    else if (m_kind == media::ViewerKind::pdf)
-        loadPdf();
+    } else if (m_kind == media::ViewerKind::pdf) {
+        // Qt PDF reads a document held in memory in one go, inside load(): started
+        // from here, a file already on this machine was read and reported before
+        // anyone could connect to pdfFinished. The load starts once the viewer is
+        // built and its caller has wired it.
+        QTimer::singleShot(0, this, [this] { AppStart::runDetached(loadPdf()); });
+    }
 }
 
 MediaFullscreenViewer::~MediaFullscreenViewer()
@@ -560,6 +566,7 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
             m_pdfSpinner->hide();
             qDebug().noquote() << QStringLiteral("[PDF] ✅ Document loaded successfully!");
             qDebug().noquote() << QStringLiteral("[PDF] Pages: %1").arg(m_pdf->pageCount());
+            m_pdfResult = true;
             Q_EMIT pdfFinished(true);
             co_return;
         }
@@ -573,6 +580,7 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
     qDebug().noquote() << QStringLiteral("[PDF] Description: ") + failure;
     qDebug().noquote() << QStringLiteral("[PDF] URL: ") + m_url;
     showMessage(L10n::trArgs(QStringLiteral("Failed to load PDF: %s"), {failure}), QColor(0xFFF44336), 5000);
+    m_pdfResult = false;
     Q_EMIT pdfFinished(false);
 }
 

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class FullscreenAudioPlayer;
 class QLabel;
 class QNetworkAccessManager;
@@ -115,6 +117,8 @@ public:
     FullscreenAudioPlayer *audioPlayer() const { return m_audio; }
     QPdfDocument *pdfDocument() const { return m_pdf; }
     QPdfView *pdfView() const { return m_pdfView; }
+    // How the PDF's load ended: none while it runs (or for another kind of file).
+    std::optional<bool> pdfResult() const { return m_pdfResult; }
     // Last message shown at the bottom of the page, for tests and screen readers.
     QString lastMessage() const { return m_lastMessage; }
     void close();
@@ -146,6 +150,7 @@ private:
     media::ViewerKind m_kind;
     bool m_downloading = false;
     bool m_closed = false;
+    std::optional<bool> m_pdfResult;
     QString m_lastMessage;
     QNetworkAccessManager *m_net = nullptr;
     QWidget *m_bar = nullptr;

@@ -862,6 +862,17 @@ void TicketChatView::refreshInputBar()
                                                         : QStringLiteral("sentiment_satisfied_alt"),
                                               24, emojiOpen ? QColor(0xFF3B82F6) : grey)));
     m_attachButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("attach_file"), 24, grey)));
+    // The GIF button is a word, not an icon, and the style's button text is near-black
+    // on the dark bar: it takes the icons' grey there, a darker grey on the light bar,
+    // so the word reads as text in both.
+    const QColor gifText = dark() ? grey : QColor(0xFF6B7280);
+    QPalette gifPalette = m_gifButton->palette();
+    QColor dimmed = gifText;
+    dimmed.setAlphaF(0.45f);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        gifPalette.setColor(group, QPalette::ButtonText, gifText);
+    gifPalette.setColor(QPalette::Disabled, QPalette::ButtonText, dimmed);
+    m_gifButton->setPalette(gifPalette);
     m_emojiButton->setEnabled(!closed);
     m_gifButton->setEnabled(!closed);
     m_attachButton->setEnabled(!closed);

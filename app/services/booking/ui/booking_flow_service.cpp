@@ -139,6 +139,7 @@ void BookingFlowService::iniciarFluxo(QWidget *context)
     _contexto = context;
     _resetData();
     const auto user = signedInUser(context);
+    _usuario = user ? std::optional<QString>(user->id()) : std::nullopt;
     _chave = QStringLiteral("fluxo:") + (user ? user->id() : QStringLiteral("anon"));
     AppStart::runDetached(correrInicio(QPointer<QWidget>(context)));
 }
@@ -160,6 +161,8 @@ QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
             const QVariant answer = co_await std::move(answered);
             sim = answer.typeId() == QMetaType::Bool && answer.toBool();
         }
+        // A question closed by the end of the session is no answer: the draft stays for
+        // its owner and nothing opens over whatever screen came next.
         live = _liveContext();
         if (!live)
             co_return;
@@ -172,8 +175,17 @@ QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
     _abrirPrimeiroPasso(live);
 }
 
+bool BookingFlowService::_sessaoViva() const
+{
+    const auto user = signedInUser(_contexto ? _contexto.data() : nullptr);
+    const std::optional<QString> id = user ? std::optional<QString>(user->id()) : std::nullopt;
+    return id == _usuario;
+}
+
 QWidget *BookingFlowService::_liveContext() const
 {
+    if (!_sessaoViva())
+        return nullptr;
     if (_contexto && _contexto->isVisible())
         return _contexto;
     return dynamic_cast<QWidget *>(NavigationService::instance().context());
@@ -218,6 +230,8 @@ void BookingFlowService::startEditFlow(QWidget *context, const QList<QJsonObject
     _resetData();
     tipoDoProximoFluxo = kind == u"EVENT" ? TipoAgendamento::event : TipoAgendamento::engagement;
     _contexto = context;
+    const auto user = signedInUser(context);
+    _usuario = user ? std::optional<QString>(user->id()) : std::nullopt;
     _chave.clear();
     _dados.bookingId = bookingId;
     _dados.engagementType = engagementType.value_or(QLatin1String(formatos::kVisita));
@@ -450,6 +464,10 @@ void BookingFlowService::_showQuestionnaireDrawer(QWidget *context, bool replace
 // context: the step's own widget goes with its panel.
 void BookingFlowService::concluirUltimoPasso(QWidget *step)
 {
+    if (!_sessaoViva()) {
+        fecharPainel(step);
+        return;
+    }
     QWidget *context = _liveContext();
     fecharPainel(step);
     if (_dados.edicao())
@@ -513,6 +531,10 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     } catch (const std::exception &e) {
         fecharSpinner(spinner);
         _submetendo = false;
+        // A run whose session ended (a 401 signs out) stops here: nothing reopens for the
+        // next person at this screen, and the draft stays for its owner.
+        if (!_sessaoViva())
+            co_return;
         QWidget *where = _liveContext();
         if (!where && context)
             where = context;
@@ -530,6 +552,8 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     _limparRascunho();
     fecharSpinner(spinner);
     _resetData();
+    if (!_sessaoViva())
+        co_return;
     QWidget *live = _liveContext();
     if (id.isEmpty()) {
         if (live)
@@ -587,15 +611,17 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
     } catch (const std::exception &e) {
         fecharSpinner(spinner);
         _submetendo = false;
-        if (context)
+        if (context && _sessaoViva())
             ToastNotification::show(context, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error, 5s);
         co_return;
     }
     fecharSpinner(spinner);
+    _resetData();
+    if (!_sessaoViva())
+        co_return;
     if (context)
         ToastNotification::show(context, L10n::tr("Booking updated successfully!"), ToastType::success, 2s);
-    _resetData();
     if (onSaved)
         onSaved();
 }

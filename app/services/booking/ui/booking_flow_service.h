@@ -75,7 +75,11 @@ private:
     QCoro::Task<void> enviarCriacao(QPointer<QWidget> context);
     QCoro::Task<void> enviarEdicao(QPointer<QWidget> context);
 
+    // Where the run shows its next panel: its own context while shown, else the app's
+    // navigator; nothing once the session the run began in has ended.
     QWidget *_liveContext() const;
+    // Whether the user who started the run is still the one signed in.
+    bool _sessaoViva() const;
     void _abrirPrimeiroPasso(QWidget *context);
     void _retomarDoRascunho(QWidget *context, const QJsonObject &rascunho);
     void _showFitAssessmentDrawer(QWidget *context);
@@ -95,6 +99,8 @@ private:
     std::optional<QJsonObject> _sementeInteligente(QWidget *context) const;
 
     QPointer<QWidget> _contexto;
+    // Who started the run; a run ends with its session.
+    std::optional<QString> _usuario;
     QString _chave;
     DadosDoFluxo _dados;
     std::function<void()> _onSaved;

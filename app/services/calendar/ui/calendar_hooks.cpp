@@ -16,7 +16,10 @@ CalendarHooks defaults()
     // its steps' callbacks.
     h.iniciarFluxo = [](QWidget *context) { BookingFlowService::criar()->iniciarFluxo(context); };
     h.abrirFormulario = [](QWidget *context, const Booking &booking, QTime start, std::function<void(bool)> done) {
-        BookingFormScreen *form = BookingFormScreen::abrir(context, booking.toJson(), bookingDay(booking), start);
+        // The request subset leaves out the identifier, and the form saves to it.
+        QJsonObject json = booking.toJson();
+        json.insert(QStringLiteral("id"), booking.id());
+        BookingFormScreen *form = BookingFormScreen::abrir(context, json, bookingDay(booking), start);
         if (!form) {
             if (done)
                 done(false);

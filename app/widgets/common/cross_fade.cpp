@@ -1,0 +1,139 @@
+#include "widgets/common/cross_fade.h"
+
+#include "widgets/common/adaptive_panel_modal.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+const char *const kObjectName = "crossFade";
+}
+
+double CrossFade::opacidadeDoAntigo(double t)
+{
+    return 1.0 - QEasingCurve(QEasingCurve::InCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
+}
+
+double CrossFade::opacidadeDoNovo(double t)
+{
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
+}
+
+QPixmap CrossFade::retrato(QWidget *w)
+{
+    if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0)
+        return {};
+    return w->grab();
+}
+
+QVariantAnimation *CrossFade::animacao() const
+{
+    return m_animacao.data();
+}
+
+CrossFade *CrossFade::em(QWidget *host)
+{
+    if (!host)
+        return nullptr;
+    // A layer that has ended waits for its deletion; it plays no more.
+    for (CrossFade *c : host->findChildren<CrossFade *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly))
+        if (!c->m_terminado)
+            return c;
+    return nullptr;
+}
+
+CrossFade *CrossFade::tocar(QWidget *host, const QPixmap &antigo, QWidget *novo, Entrada entrada, int ms)
+{
+    if (CrossFade *playing = em(host))
+        playing->terminar();
+    if (!host || !novo || Motion::duration(ms) <= 0 || !host->isVisible())
+        return nullptr;
+    // A widget just put into a shown layout is shown on the next turn of the event
+    // loop; it is shown now so its picture can be taken.
+    if (!novo->isVisible() && !(novo->testAttribute(Qt::WA_WState_ExplicitShowHide) && novo->isHidden()))
+        novo->show();
+    // The new content as it will stand, taken before it is hidden under the layer.
+    const QPixmap novoRetrato = novo->isVisible() ? novo->grab() : QPixmap();
+    const QPoint pos = novo->mapTo(host, QPoint(0, 0));
+    auto *layer = new CrossFade(host, antigo, novoRetrato, pos, entrada);
+    layer->m_alvo = novo;
+    auto *hidden = new QGraphicsOpacityEffect(novo);
+    hidden->setOpacity(0.0);
+    novo->setGraphicsEffect(hidden);
+    QPointer<CrossFade> self(layer);
+    layer->m_animacao = Motion::run(
+        layer, ms, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
+        [self](double t) {
+            if (self)
+                self->definir(t);
+        },
+        [self] {
+            if (self)
+                self->terminar();
+        });
+    return self;
+}
+
+CrossFade::CrossFade(QWidget *host, const QPixmap &antigo, const QPixmap &novo, QPoint posNovo, Entrada entrada)
+    : QWidget(host)
+    , m_antigo(antigo)
+    , m_novo(novo)
+    , m_posNovo(posNovo)
+    , m_entrada(entrada)
+{
+    setObjectName(QLatin1String(kObjectName));
+    // Clicks reach the content under it; the layer only paints.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(host->rect());
+    raise();
+    show();
+}
+
+void CrossFade::definir(double t)
+{
+    m_t = std::clamp(t, 0.0, 1.0);
+    update();
+}
+
+void CrossFade::terminar()
+{
+    if (m_terminado)
+        return;
+    m_terminado = true;
+    if (m_animacao)
+        m_animacao->stop();
+    if (m_alvo)
+        m_alvo->setGraphicsEffect(nullptr);
+    hide();
+    deleteLater();
+}
+
+void CrossFade::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal dpr = m_novo.isNull() ? 1.0 : m_novo.devicePixelRatio();
+    if (!m_antigo.isNull()) {
+        const double o = opacidadeDoAntigo(m_t);
+        p.setOpacity(o);
+        const double w = m_antigo.width() / m_antigo.devicePixelRatio();
+        p.drawPixmap(QPointF((1 - o) * m_entrada.lateral * w, 0), m_antigo);
+    }
+    if (m_novo.isNull())
+        return;
+    const double e = opacidadeDoNovo(m_t);
+    p.setOpacity(e);
+    const QSizeF size = QSizeF(m_novo.size()) / dpr;
+    const QRectF target(QPointF(m_posNovo) + QPointF((1 - e) * m_entrada.lateral * size.width(),
+                                                      (1 - e) * m_entrada.subida * size.height()),
+                        size);
+    const double s = m_entrada.crescerDe + (1 - m_entrada.crescerDe) * e;
+    p.translate(target.center());
+    p.scale(s, s);
+    p.translate(-target.center());
+    p.drawPixmap(target, m_novo, QRectF(QPointF(0, 0), QSizeF(m_novo.size())));
+}

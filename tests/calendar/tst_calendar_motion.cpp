@@ -1,0 +1,195 @@
+// The calendar's motions, put at chosen instants: the day events list hands over from
+// one day to the next, a reload of the same day plays nothing, and reduced motion shows
+// every change at once.
+#include "calendar_fixtures.h"
+
+#include "platform/reduced_motion.h"
+#include "widgets/calendar/calendar_day_events.h"
+#include "widgets/calendar/day_cell.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/cross_fade.h"
+
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QLabel>
+#include <QVariantAnimation>
+#include <QtTest>
+
+using calendarfixtures::booking;
+
+namespace {
+
+class Motion_ : public ReducedMotion
+{
+public:
+    explicit Motion_(bool reduced) : m_reduced(reduced) {}
+    bool enabled() const override { return m_reduced; }
+    bool m_reduced;
+};
+
+const QDate kToday(2030, 3, 4); // a Monday
+const QDate kBusy(2030, 3, 5);
+const QDate kOther(2030, 3, 6);
+const QDate kEmpty(2030, 3, 7);
+
+} // namespace
+
+class TestCalendarMotion : public QObject
+{
+    Q_OBJECT
+
+    CalendarOccupancy occupancy{{booking("b1", kBusy, "09:00", "APPROVED"), booking("b2", kOther, "14:00", "APPROVED")}};
+    std::unique_ptr<CalendarDayEvents> events;
+
+    void show(const QDate &day)
+    {
+        CalendarDayEvents::Input in;
+        in.day = day;
+        in.today = kToday;
+        events->present(in, occupancy);
+    }
+    QWidget *stack() const { return events->findChild<QWidget *>("eventsStack"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        ReducedMotion::setInstance(std::make_shared<Motion_>(false));
+        Motion::setScale(1);
+        occupancy = CalendarOccupancy({booking("b1", kBusy, "09:00", "APPROVED"), booking("b2", kOther, "14:00", "APPROVED")});
+        events = std::make_unique<CalendarDayEvents>();
+        events->resize(360, 320);
+        events->show();
+        QVERIFY(QTest::qWaitForWindowExposed(events.get()));
+    }
+    void cleanup()
+    {
+        events.reset();
+        Motion::setScale(0);
+        ReducedMotion::setInstance(nullptr);
+    }
+
+    // Another day's list: the old content fades out as the new one fades in and rises
+    // from a tenth of its height; the real list is hidden under the layer until the end.
+    void anotherDayHandsOver()
+    {
+        show(kBusy);
+        if (CrossFade *first = CrossFade::em(stack()))
+            first->terminar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        show(kOther);
+        CrossFade *layer = CrossFade::em(stack());
+        QVERIFY(layer);
+        QVERIFY(layer->animacao());
+        QCOMPARE(layer->animacao()->duration(), 300);
+        QWidget *list = events->findChild<QWidget *>("eventsList");
+        QVERIFY(list->graphicsEffect());
+
+        // Chosen instants: the start shows the old day only, the middle both, the end the new.
+        layer->animacao()->setCurrentTime(0);
+        QCOMPARE(layer->progresso(), 0.0);
+        layer->animacao()->setCurrentTime(150);
+        QCOMPARE(layer->progresso(), 0.5);
+        QCOMPARE(CrossFade::opacidadeDoAntigo(0.5), 0.875);
+        QCOMPARE(CrossFade::opacidadeDoNovo(0.5), 0.875);
+        const QImage middle = layer->grab().toImage();
+        QVERIFY(!middle.isNull());
+        QPointer<CrossFade> gone(layer);
+        layer->animacao()->setCurrentTime(300);
+        QTRY_VERIFY(!gone);
+        QVERIFY(!list->graphicsEffect());
+        QCOMPARE(events->cards().size(), 1);
+    }
+
+    // The same day loaded again (a live reload) updates the cards and plays nothing.
+    void reloadOfTheSameDayPlaysNothing()
+    {
+        show(kBusy);
+        if (CrossFade *first = CrossFade::em(stack()))
+            first->terminar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!CrossFade::em(stack()));
+        occupancy = CalendarOccupancy({booking("b1", kBusy, "09:00", "APPROVED"), booking("b3", kBusy, "14:00", "APPROVED")});
+        show(kBusy);
+        QVERIFY(!CrossFade::em(stack()));
+        QCOMPARE(events->cards().size(), 2);
+        QVERIFY(!events->findChild<QWidget *>("eventsList")->graphicsEffect());
+    }
+
+    // The empty state grows from 90 %; between two empty days nothing plays.
+    void emptyStateGrowsOnce()
+    {
+        show(kBusy);
+        show(kEmpty);
+        CrossFade *layer = CrossFade::em(stack());
+        QVERIFY(layer);
+        layer->animacao()->setCurrentTime(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        show(kEmpty.addDays(7));
+        QVERIFY(!CrossFade::em(stack()));
+    }
+
+    // The selected day's number grows to 110 % over 180 ms and its underline to the full
+    // width over 300 ms; painted at chosen instants, the underline is as wide as it says.
+    void selectedDayGrowsAndUnderlines()
+    {
+        DayCell cell(DayCell::Size::month);
+        cell.resize(72, 56);
+        cell.show();
+        DayCell::Look look;
+        look.day = kBusy;
+        look.numberColour = Qt::white;
+        cell.setLook(look);
+        QVERIFY(!cell.animacaoDoNumero());
+        look.selected = true;
+        cell.setLook(look);
+        QVERIFY(cell.animacaoDoNumero() && cell.animacaoDoSublinhado());
+        QCOMPARE(cell.animacaoDoNumero()->duration(), 180);
+        QCOMPARE(cell.animacaoDoSublinhado()->duration(), 300);
+
+        auto underline = [&cell] {
+            QImage img(cell.size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::black);
+            cell.render(&img);
+            int widest = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                int run = 0;
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c(img.pixel(x, y));
+                    run += c.red() > 200 && c.green() > 60 && c.green() < 130 && c.blue() < 80;
+                }
+                widest = std::max(widest, run);
+            }
+            return widest;
+        };
+        cell.animacaoDoNumero()->setCurrentTime(90);
+        QCOMPARE(cell.crescimento(), QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5));
+        cell.animacaoDoSublinhado()->setCurrentTime(150);
+        const int half = underline();
+        QVERIFY2(half > 50 && half < 66, qPrintable(QString::number(half)));
+        cell.animacaoDoSublinhado()->setCurrentTime(300);
+        QCOMPARE(cell.sublinhado(), 1.0);
+        QVERIFY2(underline() >= 66, qPrintable(QString::number(underline())));
+
+        // A reload with the same look, or another day, plays nothing.
+        cell.setLook(look);
+        QVERIFY(!cell.animacaoDoNumero());
+        look.day = kOther;
+        look.selected = false;
+        cell.setLook(look);
+        QVERIFY(!cell.animacaoDoSublinhado());
+        QCOMPARE(cell.sublinhado(), 0.0);
+    }
+
+    void reducedMotionShowsAtOnce()
+    {
+        ReducedMotion::setInstance(std::make_shared<Motion_>(true));
+        show(kBusy);
+        show(kOther);
+        QVERIFY(!CrossFade::em(stack()));
+        QVERIFY(!events->findChild<QWidget *>("eventsList")->graphicsEffect());
+        QCOMPARE(events->cards().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCalendarMotion)
+#include "tst_calendar_motion.moc"
