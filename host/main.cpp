@@ -5,6 +5,7 @@
 #include "config/app_config.h"
 #include "screens/root_view.h"
 #include "widgets/common/input_guard.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/plain_text.h"
 #include "widgets/common/unnamed_containers.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
     PlainText::install();
     UnnamedContainers::install();
     InputGuard::install();
+    KeyboardAccess::install();
 
     SingleInstanceGuard guard;
     if (!runOrHandOver(guard, QCoreApplication::arguments())) {

@@ -322,7 +322,8 @@ private Q_SLOTS:
         auto *ping = marketing->findChild<QToolButton *>("areaJourneyPing");
         QVERIFY(ping);
         QCOMPARE(ping->toolTip(), QStringLiteral("Ping on Teams"));
-        QCOMPARE(ping->accessibleName(), QStringLiteral("Ping on Teams"));
+        // Every waiting row has one: the spoken name says which.
+        QCOMPARE(ping->accessibleName(), QStringLiteral("Ping on Teams about Marketing"));
     }
 
     // A viewer who did not create the booking reads why it waits; all signed, the

@@ -10,6 +10,7 @@
 #include "widgets/shell/camada_de_atalhos.h"
 #include "widgets/shell/command_palette.h"
 #include "widgets/shell/role_menu.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void barSwitchesAt768_data();
     void barSwitchesAt768();
     void menuEntriesNavigate();
+    void menuEntriesByKeys();
     void collapseHidesLabelsAndAddsTooltips();
     void roleSwitchBuildsExpandedShell();
     void signedOutShellIsEmpty();
@@ -272,6 +274,30 @@ void TestAppLayout::menuEntriesNavigate()
     settle();
     QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
     QCOMPARE(activePaths(layout->bottomBar(), "bottomNavItem"), QStringList{"/app/support"});
+}
+
+// The side menu from the keyboard: Tab shows the ring, Enter opens the page, and the
+// focus stays on the entry (the menu is drawn again for the new page).
+void TestAppLayout::menuEntriesByKeys()
+{
+    KeyboardAccess::install();
+    AppLayout *layout = shellFor(makeUser("USER"), "/app/book");
+    QVERIFY(layout);
+    QApplication::setActiveWindow(nav.get());
+    QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+    auto entries = layout->sidebar()->findChildren<QAbstractButton *>("sideMenuItem");
+    entries[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(entries[0], Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), entries[1]);
+    QVERIFY(KeyboardAccess::focusRingShown(entries[1]));
+    const QString name = entries[1]->accessibleName();
+    QTest::keyClick(entries[1], Qt::Key_Return);
+    settle();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/my-bookings"));
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("sideMenuItem"));
+    QCOMPARE(QApplication::focusWidget()->accessibleName(), name);
+    QVERIFY(QApplication::focusWidget()->property("active").toBool());
 }
 
 void TestAppLayout::collapseHidesLabelsAndAddsTooltips()

@@ -1,6 +1,7 @@
 #include "screens/areas/area_approval_panel.h"
 
 #include "widgets/areas/agenda_builder.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/areas/budget_panel.h"
 
 #include "l10n/l10n.h"
@@ -120,7 +121,10 @@ public:
     ItemRow(const ItemChecklist &item, QWidget *parent) : QAbstractButton(parent), m_item(item)
     {
         setObjectName(QStringLiteral("areaItem_") + item.key);
-        setCheckable(false);
+        // Checkable, so a screen reader hears a check box and its state; the panel
+        // decides when it flips (nextCheckState), not the click itself.
+        setCheckable(true);
+        KeyboardAccess::setOwnFocusMark(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(item.detail ? 52 : 40);
@@ -140,13 +144,13 @@ public:
         m_anim.setStartValue(m_t);
         m_anim.setEndValue(on ? 1.0 : 0.0);
         m_anim.start();
-        setAccessibleDescription(on ? L10n::tr(QStringLiteral("Checked")) : L10n::tr(QStringLiteral("Not checked")));
+        setChecked(on);
     }
     bool marcado() const { return m_on; }
     void retranslate()
     {
         setAccessibleName(L10n::tr(m_item.label));
-        setAccessibleDescription(m_on ? L10n::tr(QStringLiteral("Checked")) : L10n::tr(QStringLiteral("Not checked")));
+        setAccessibleDescription(m_item.detail ? L10n::tr(*m_item.detail) : QString());
         updateGeometry();
         update();
     }
@@ -166,6 +170,7 @@ public:
     QSize sizeHint() const override { return {320, heightForWidth(320)}; }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

@@ -12,6 +12,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -160,6 +161,7 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
     for (const Attendee &a : m_attendees) {
         auto *badge = new AccessBadge(BadgeRules::forAttendee(a, m_booking), false, false, this);
         badge->installEventFilter(this);
+        badge->setFocusPolicy(m_badges.isEmpty() ? Qt::StrongFocus : Qt::NoFocus);
         m_badges << badge;
     }
     if (count > 1)
@@ -284,6 +286,13 @@ void BadgesScreen::swipeTo(int index)
     index = std::clamp(index, 0, int(m_badges.size()) - 1);
     const bool changed = index != m_index;
     m_index = index;
+    // Only the badge in front is a Tab stop; the arrows bring the others to it, and the
+    // keyboard follows the badge that comes to the front.
+    const bool badgeFocused = m_badges.contains(qobject_cast<AccessBadge *>(QApplication::focusWidget()));
+    for (int i = 0; i < m_badges.size(); ++i)
+        m_badges[i]->setFocusPolicy(i == m_index ? Qt::StrongFocus : Qt::NoFocus);
+    if (badgeFocused)
+        m_badges[m_index]->setFocus(Qt::OtherFocusReason);
     // The pages slide to the new one over 220 ms, the dots over 200 ms.
     if (m_slide)
         m_slide->stop();

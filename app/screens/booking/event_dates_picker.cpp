@@ -1,4 +1,5 @@
 #include "screens/booking/event_dates_picker.h"
+#include "widgets/common/focus_keeper.h"
 
 #include "app_start.h"
 #include "l10n/l10n.h"
@@ -121,6 +122,7 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
         edit->setObjectName(QStringLiteral("timePickerEdit"));
         edit->setDisplayFormat(QStringLiteral("HH:mm"));
         edit->setAccessibleName(help);
+        FocusKeeper::markFirstFocus(edit);
         QFont f = edit->font();
         f.setPixelSize(22);
         edit->setFont(f);

@@ -1,4 +1,5 @@
 #include "screens/rooms/agenda_screen.h"
+#include "widgets/common/keyboard_access.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"
@@ -52,7 +53,13 @@ class TapCard : public QWidget
 {
 public:
     std::function<void()> onTap;
-    using QWidget::QWidget;
+    explicit TapCard(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        KeyboardAccess::makeActivatable(this, [this] {
+            if (onTap)
+                onTap();
+        });
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override

@@ -1,4 +1,5 @@
 #include "screens/rooms/rooms_screen.h"
+#include "widgets/common/keyboard_access.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"
@@ -548,6 +549,7 @@ RoomCard::RoomCard(RoomType room, QWidget *parent) : QWidget(parent), _room(room
 {
     setObjectName(QStringLiteral("roomCard_") + Rooms::roomCode(room));
     setCursor(Qt::PointingHandCursor);
+    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumWidth(120);
 }

@@ -1,4 +1,5 @@
 #include "agenda_builder.h"
+#include "widgets/common/focus_keeper.h"
 
 #include "app_start.h"
 #include "config/guest_pages_config.h"
@@ -18,6 +19,7 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLocale>
 #include <QEvent>
@@ -296,6 +298,10 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
         auto *edit = iconButton(QStringLiteral("edit"), L10n::tr(QStringLiteral("Edit")), QStringLiteral("agendaEdit"), frame);
         auto *remove = iconButton(QStringLiteral("delete"), L10n::tr(QStringLiteral("Remove")),
                                   QStringLiteral("agendaRemove"), frame);
+        // Every block has the same two buttons: the spoken name says which block.
+        const QString blockTitle = block.value(QStringLiteral("title")).toString();
+        edit->setAccessibleName(L10n::trArgs(QStringLiteral("Edit %s"), {blockTitle}));
+        remove->setAccessibleName(L10n::trArgs(QStringLiteral("Remove %s"), {blockTitle}));
         edit->setEnabled(!_ocupado);
         remove->setEnabled(!_ocupado);
         connect(edit, &QToolButton::clicked, this, [this, block] { abrirBloco(block); });
@@ -379,6 +385,8 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, 
         calendar->setDateRange(min, max);
         calendar->setSelectedDate(initial);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        if (auto *grid = calendar->findChild<QAbstractItemView *>())
+            FocusKeeper::markFirstFocus(grid);
         f.body->addWidget(calendar);
         QWidget *root = f.root;
         QObject::connect(f.confirmar, &QPushButton::clicked, root,
@@ -404,6 +412,8 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
         edit->setAccessibleName(title);
         edit->setDisplayFormat(QStringLiteral("HH:mm"));
         edit->setMinimumHeight(40);
+        // The keyboard starts in the field, on the hours: typed digits go in at once.
+        FocusKeeper::markFirstFocus(edit);
         f.body->addWidget(edit);
         QWidget *root = f.root;
         QObject::connect(f.confirmar, &QPushButton::clicked, root,

@@ -366,8 +366,8 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool primeira, QWid
         ping->setObjectName(QStringLiteral("areaJourneyPing"));
         const QString tip = L10n::tr(QStringLiteral("Ping on Teams"));
         ping->setToolTip(tip);
-        ping->setAccessibleName(tip);
-        ping->setAccessibleDescription(titulo);
+        // Every waiting row has one: the spoken name says which.
+        ping->setAccessibleName(L10n::trArgs(QStringLiteral("Ping on Teams about %s"), {titulo}));
         ping->setIcon(QIcon(Icon::pixmap(QStringLiteral("chat_bubble_outline"), 18, t.mudo, 2.0)));
         ping->setIconSize(QSize(18, 18));
         ping->setAutoRaise(true);

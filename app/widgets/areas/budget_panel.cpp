@@ -435,6 +435,10 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
         row->setSpacing(2);
         for (QPushButton *b : actions) {
             b->setEnabled(!_busy && !b->property("needsPrice").toBool());
+            // Every row has the same buttons: the spoken name says which item.
+            b->setAccessibleName(b->objectName() == u"budgetRemove"
+                                     ? L10n::trArgs(QStringLiteral("Remove %s"), {description})
+                                     : b->text() + QStringLiteral(", ") + description);
             row->addWidget(b);
         }
         row->addStretch();

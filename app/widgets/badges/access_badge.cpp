@@ -1,4 +1,5 @@
 #include "widgets/badges/access_badge.h"
+#include "widgets/common/keyboard_access.h"
 
 #include "config/guest_pages_config.h"
 #include "l10n/date_format.h"
@@ -313,6 +314,13 @@ AccessBadge::AccessBadge(BadgeInfo badge, bool isDark, bool showActions, QWidget
 {
     setObjectName(QStringLiteral("accessBadge"));
     setCursor(Qt::PointingHandCursor);
+    // Enter and Space open the badge as a tap does.
+    KeyboardAccess::makeActivatable(this, [this] {
+        if (!m_opensFullScreen)
+            return;
+        Q_EMIT tapped();
+        abrirEmTelaCheia(this);
+    });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -547,6 +555,14 @@ void AccessBadge::setOpensFullScreen(bool opens)
 {
     m_opensFullScreen = opens;
     setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The full-screen copy is a picture the keys zoom, not a button.
+    setAccessibleDescription(QString());
+    KeyboardAccess::makeActivatable(this, [this] {
+        if (!m_opensFullScreen)
+            return;
+        Q_EMIT tapped();
+        abrirEmTelaCheia(this);
+    }, opens ? QAccessible::Button : QAccessible::Graphic);
 }
 
 void AccessBadge::mousePressEvent(QMouseEvent *event)

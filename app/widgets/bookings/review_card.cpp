@@ -1,4 +1,5 @@
 #include "widgets/bookings/review_card.h"
+#include "widgets/common/keyboard_access.h"
 
 #include "providers/theme_provider.h"
 #include "widgets/bookings/booking_status_stepper.h"
@@ -18,6 +19,8 @@ ReviewCard::ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A button on the accessibility bus, with the shared focus ring.
+    KeyboardAccess::makeActivatable(this, [this] { click(); });
     setAttribute(Qt::WA_Hover);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(14, 12, 14, 8);

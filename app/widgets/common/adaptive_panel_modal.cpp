@@ -2,6 +2,8 @@
 
 #include "platform/reduced_motion.h"
 #include "services/ui/router/root_navigator.h"
+#include "widgets/common/focus_keeper.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QApplication>
 #include <QCache>
@@ -234,6 +236,7 @@ ModalOverlay::ModalOverlay(QWidget *host, qreal barrierOpacity, bool dismissible
     , m_dismissible(dismissible)
 {
     setFocusPolicy(Qt::StrongFocus);
+    FocusKeeper::markLayer(this);
     if (host) {
         setGeometry(host->rect());
         host->installEventFilter(this);
@@ -260,6 +263,7 @@ void ModalOverlay::open()
 {
     // The root navigator keeps the list of open layers: its pop and Escape close the
     // newest, and leaving the signed-in shell closes them all.
+    FocusKeeper::opening(this);
     if (auto *nav = m_host ? qobject_cast<RootNavigator *>(m_host->parentWidget()) : nullptr)
         nav->pushOverlay(this);
     show();
@@ -300,6 +304,7 @@ void ModalOverlay::closeWith(const QVariant &result)
     m_result = result;
     closing();
     Q_EMIT closeStarted();
+    FocusKeeper::closing(this);
     if (m_animation)
         m_animation->stop();
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -315,6 +320,7 @@ void ModalOverlay::closeAtOnce(const QVariant &result)
         m_result = result;
         closing();
         Q_EMIT closeStarted();
+        FocusKeeper::closing(this);
     }
     if (m_animation)
         m_animation->stop();
@@ -393,21 +399,7 @@ bool ModalOverlay::event(QEvent *event)
 
 bool ModalOverlay::focusNextPrevChild(bool next)
 {
-    QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
-            && w->isVisibleTo(this))
-            chain.append(w);
-    }
-    if (chain.isEmpty())
-        return true;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    qsizetype to;
-    if (at < 0)
-        to = next ? 0 : chain.size() - 1;
-    else
-        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    KeyboardAccess::cycleFocus(this, next);
     return true;
 }
 

@@ -39,6 +39,8 @@ protected:
                 text->setTabChangesFocus(true);
             else if (auto *plain = qobject_cast<QPlainTextEdit *>(watched))
                 plain->setTabChangesFocus(true);
+            else if (auto *view = qobject_cast<QAbstractItemView *>(watched))
+                view->setTabKeyNavigation(false); // a calendar's days, a table's cells: arrows move there
             return false;
         }
         if (event->type() != QEvent::Wheel)

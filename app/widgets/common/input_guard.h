@@ -5,7 +5,8 @@
 //   value while the user only meant to scroll the page past it. Unless it has focus,
 //   the wheel goes to what holds it (the page scrolls);
 // - a multi-line field takes Tab as a character, so the keyboard cannot leave it. Tab
-//   and Shift+Tab move focus out of every multi-line field.
+//   and Shift+Tab move focus out of every multi-line field, and out of lists, tables and
+//   the calendar's grid of days (the arrows move inside those).
 namespace InputGuard {
 
 // Puts the application-wide rules in place (idempotent). It runs by itself when the

@@ -5,6 +5,7 @@
 #include "providers/theme_provider.h"
 #include "widgets/common/flag_icon.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
@@ -156,6 +157,36 @@ protected:
     }
 };
 
+// The button as a screen reader hears it: a button with a menu, named with the language
+// in force; pressing it opens the menu.
+class SelectorAccessible : public QAccessibleWidget
+{
+public:
+    explicit SelectorAccessible(LanguageSelector *selector) : QAccessibleWidget(selector, QAccessible::ButtonMenu) {}
+
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() || name == showMenuAction())
+            static_cast<LanguageSelector *>(widget())->openMenu();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.hasPopup = true;
+        st.expanded = static_cast<LanguageSelector *>(widget())->isMenuOpen();
+        st.collapsed = !st.expanded;
+        return st;
+    }
+};
+
+QAccessibleInterface *selectorAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("LanguageSelector") && object && object->isWidgetType())
+        return new SelectorAccessible(static_cast<LanguageSelector *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 LanguageSelector::LanguageSelector(bool lightOnDark, QWidget *parent)
@@ -170,6 +201,11 @@ LanguageSelector::LanguageSelector(bool lightOnDark, LocaleProvider *locale,
       m_locale(locale ? locale : &LocaleProvider::instance()),
       m_theme(theme ? theme : &ThemeProvider::instance())
 {
+    static const bool factory = [] {
+        QAccessible::installFactory(selectorAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
     setObjectName(QStringLiteral("languageSelector"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -234,13 +270,24 @@ void LanguageSelector::openMenu()
 {
     refreshMenu();
     m_menu->popup(mapToGlobal(QPoint(0, height() + kMenuOffset)));
+    // The arrows start from the language in force, and a screen reader hears it first.
+    for (QAction *action : m_menu->actions()) {
+        if (action->isChecked())
+            m_menu->setActiveAction(action);
+    }
 }
 
 void LanguageSelector::retranslate()
 {
     const QString label = L10n::tr("Language");
     setToolTip(label);
-    setAccessibleName(label);
+    QString shown;
+    for (const L10n::Language &language : L10n::supportedLanguages()) {
+        if (language.code == currentCode())
+            shown = language.name;
+    }
+    // Which language is in force, said with the button's name.
+    setAccessibleName(shown.isEmpty() ? label : label + QStringLiteral(", ") + shown);
     m_menu->setAccessibleName(label);
 }
 

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/scaled_font.h"
 
 #include <QEvent>
@@ -23,6 +24,7 @@ OverlayDialog::OverlayDialog(QWidget *context) : QWidget(context ? context->wind
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
+    FocusKeeper::markLayer(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
@@ -44,6 +46,7 @@ OverlayDialog::OverlayDialog(QWidget *context) : QWidget(context ? context->wind
 void OverlayDialog::open()
 {
     fitWindow();
+    FocusKeeper::opening(this);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -54,6 +57,7 @@ void OverlayDialog::dismiss()
     if (m_done)
         return;
     m_done = true;
+    FocusKeeper::closing(this);
     hide();
     Q_EMIT finished();
     deleteLater();

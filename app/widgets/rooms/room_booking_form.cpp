@@ -1,4 +1,5 @@
 #include "widgets/rooms/room_booking_form.h"
+#include "widgets/common/focus_keeper.h"
 
 #include "app_start.h"
 #include "l10n/date_format.h"
@@ -161,6 +162,9 @@ void RoomBookingForm::refreshTimes()
 {
     _startButton->setText(Rooms::fromMinutes(_start));
     _endButton->setText(Rooms::fromMinutes(_end));
+    // The spoken name carries the time chosen, as the text shows it.
+    _startButton->setAccessibleName(L10n::tr("Start Time") + QStringLiteral(", ") + _startButton->text());
+    _endButton->setAccessibleName(L10n::tr("End Time") + QStringLiteral(", ") + _endButton->text());
 }
 
 void RoomBookingForm::setPicked(bool start, int minute)
@@ -280,6 +284,7 @@ RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, in
         c->setMinimumSize(90, 48);
         c->setStyleSheet(QStringLiteral("QComboBox { font-size: 22px; }"));
     }
+    FocusKeeper::markFirstFocus(_hours);
     wheels->addWidget(_hours);
     auto *colon = new QLabel(QStringLiteral(":"), this);
     colon->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 700;").arg(hex(textColour(dark))));

@@ -1,4 +1,5 @@
 #include "widgets/rooms/room_day_panel.h"
+#include "widgets/common/keyboard_access.h"
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
@@ -56,7 +57,13 @@ class TapBox : public QWidget
 {
 public:
     std::function<void()> onTap;
-    using QWidget::QWidget;
+    explicit TapBox(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        KeyboardAccess::makeActivatable(this, [this] {
+            if (onTap)
+                onTap();
+        });
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
@@ -178,6 +185,10 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
                            .arg(rgba(colour, 0.12), rgba(colour, 0.35)));
     const QJsonObject slot = r.slot;
     box->onTap = [this, slot] { showSlotDetail(slot); };
+    // The block opens its booking: the spoken name says when, its state and who booked.
+    const QString booker = text(r.slot, "bookedByName");
+    box->setAccessibleName(when + QStringLiteral(", ") + (r.approved ? L10n::tr("Confirmed") : L10n::tr("Pending"))
+                           + (booker.isEmpty() ? QString() : QStringLiteral(", ") + booker));
     auto *inner = new QVBoxLayout(box);
     inner->setContentsMargins(10, 4, 10, 4);
     inner->setSpacing(2);

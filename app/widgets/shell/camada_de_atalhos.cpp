@@ -1,6 +1,7 @@
 #include "widgets/shell/camada_de_atalhos.h"
 
 #include "widgets/common/overlay_end.h"
+#include "widgets/common/focus_keeper.h"
 
 #include "l10n/l10n.h"
 #include "widgets/shell/command_palette.h"
@@ -236,7 +237,10 @@ bool CamadaDeAtalhos::eventFilter(QObject *watched, QEvent *event)
     // An unhandled key climbs from the focus widget through the view to the window: it
     // is taken at the first of the two it reaches, so it acts once.
     const bool ours = watched == m_window || (watched == m_topLevel && m_topLevel);
-    if (ours && event->type() == QEvent::KeyPress && !m_vinculos.isEmpty()) {
+    // While a modal panel or dialog is open the page under it stays as it is: the
+    // bindings wait until it closes.
+    if (ours && event->type() == QEvent::KeyPress && !m_vinculos.isEmpty()
+        && !FocusKeeper::topLayer(m_topLevel ? m_topLevel.data() : m_window.data())) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (tratar(key->key(), key->modifiers())) {
             key->accept();

@@ -6,6 +6,7 @@
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/palette_colors.h"
 
+#include <QAccessibleWidget>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ public:
         , m_escuro(escuro)
     {
         setObjectName(QStringLiteral("commandPaletteList"));
-        setAccessibleName(QStringLiteral("Commands"));
+        setAccessibleName(L10n::tr("Commands"));
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
     }
@@ -122,13 +123,145 @@ protected:
             m_palette->escolher(r);
     }
 
+public:
+    CommandPalette *palette() const { return m_palette; }
+    int count() const { return int(m_palette->visiveis().size()); }
+    QRect rowRect(int i) const
+    {
+        return QRect(8, kListPad + i * CommandPalette::kRowHeight, width() - 16, CommandPalette::kRowHeight);
+    }
+
 private:
     CommandPalette *m_palette;
     bool m_escuro;
     int m_hover = -1;
 };
 
+// One entry of the palette as a screen reader sees it: a list item named by the
+// command, its key as the shortcut, selected when the arrows are on it.
+class PaletteItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    PaletteItemAccessible(PaletteRows *rows, int index) : m_rows(rows), m_index(index) {}
+
+    bool isValid() const override { return m_rows && m_index < m_rows->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_rows ? m_rows->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_rows.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        const Comando c = m_rows->palette()->visiveis().at(m_index);
+        if (t == QAccessible::Name)
+            return c.rotuloTraduzido();
+        if (t == QAccessible::Accelerator && c.atalho)
+            return textoDaTecla(*c.atalho);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_rows->rowRect(m_index);
+        return QRect(m_rows->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        st.selectable = true;
+        st.focusable = true;
+        st.invisible = !m_rows || !m_rows->isVisible();
+        if (isValid() && m_index == m_rows->palette()->selecionado()) {
+            st.selected = true;
+            st.focused = true;
+            st.active = true;
+        }
+        return st;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid())
+            m_rows->palette()->escolher(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<PaletteRows> m_rows;
+    int m_index;
+};
+
+// The list of entries, with one item interface per row (made once, kept by Qt).
+class PaletteListAccessible : public QAccessibleWidget
+{
+public:
+    explicit PaletteListAccessible(PaletteRows *rows) : QAccessibleWidget(rows, QAccessible::List) {}
+
+    int childCount() const override { return rows()->count(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= rows()->count())
+            return nullptr;
+        while (m_items.size() <= index) {
+            auto *item = new PaletteItemAccessible(rows(), int(m_items.size()));
+            QAccessible::registerAccessibleInterface(item);
+            m_items.append(item);
+        }
+        return m_items.at(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const qsizetype i = m_items.indexOf(const_cast<QAccessibleInterface *>(child));
+        return i < rows()->count() ? int(i) : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const int i = rows()->rowAt(rows()->mapFromGlobal(QPoint(x, y)));
+        return i >= 0 ? child(i) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override { return child(rows()->palette()->selecionado()); }
+
+private:
+    PaletteRows *rows() const { return static_cast<PaletteRows *>(widget()); }
+    mutable QList<QAccessibleInterface *> m_items;
+};
+
+QAccessibleInterface *paletteListAccessible(const QString &, QObject *object)
+{
+    if (auto *rows = dynamic_cast<PaletteRows *>(object))
+        return new PaletteListAccessible(rows);
+    return nullptr;
+}
+
 } // namespace detail
+
+namespace {
+// Tells a screen reader which entry the arrows are on.
+void announceSelected(QWidget *rows, int index)
+{
+    if (!QAccessible::isActive() || !rows)
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rows);
+    QAccessibleInterface *item = list ? list->child(index) : nullptr;
+    if (!item)
+        return;
+    QAccessibleEvent focus(item, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+    QAccessibleEvent selected(item, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selected);
+}
+} // namespace
 
 CommandPalette::CommandPalette(QWidget *host, QList<Comando> oferecidos)
     : ModalOverlay(host, 0.55, true)
@@ -137,6 +270,11 @@ CommandPalette::CommandPalette(QWidget *host, QList<Comando> oferecidos)
 {
     setObjectName(QStringLiteral("commandPalette"));
     setAccessibleName(L10n::tr("Command palette"));
+    static const bool factory = [] {
+        QAccessible::installFactory(detail::paletteListAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
 
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("commandPaletteBox"));
@@ -239,6 +377,8 @@ void CommandPalette::atualizar()
     relayout();
     rolarParaSelecionado();
     m_linhas->update();
+    if (!vazio)
+        announceSelected(m_linhas, m_selecionado);
 }
 
 void CommandPalette::rolarParaSelecionado()
@@ -257,6 +397,7 @@ void CommandPalette::mover(int passo)
     m_selecionado = ((m_selecionado + passo) % n + n) % n;
     rolarParaSelecionado();
     m_linhas->update();
+    announceSelected(m_linhas, m_selecionado);
 }
 
 void CommandPalette::confirmar()

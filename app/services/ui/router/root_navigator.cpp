@@ -10,6 +10,7 @@
 #include "services/ui/router/shell_frame.h"
 #include "services/ui/router/shell_page_area.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/focus_keeper.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -424,7 +425,13 @@ void RootNavigator::pushOverlay(QWidget *overlay)
     // takes it after that, so Escape and Tab reach it.
     QPointer<QWidget> guard(overlay);
     QTimer::singleShot(0, this, [guard] {
-        if (guard && guard->isVisible() && !guard->isAncestorOf(QApplication::focusWidget()))
+        if (!guard || !guard->isVisible() || guard->isAncestorOf(QApplication::focusWidget()))
+            return;
+        // A layer that names the control its keyboard starts on (a picker's field)
+        // gives the focus there.
+        if (QWidget *first = FocusKeeper::firstFocusIn(guard))
+            first->setFocus(Qt::OtherFocusReason);
+        else
             guard->setFocus(Qt::OtherFocusReason);
     });
 }

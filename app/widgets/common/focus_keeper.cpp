@@ -1,0 +1,350 @@
+#include "widgets/common/focus_keeper.h"
+
+#include "widgets/common/keyboard_access.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace FocusKeeper {
+namespace {
+
+const char *const kLayer = "focusLayer";
+const char *const kClosing = "focusLayerClosing";
+// How long a lost place waits for its control to come back (a reply, a reload).
+constexpr int kWaitMs = 20000;
+
+bool isOpenLayer(const QWidget *w)
+{
+    return w && w->property(kLayer).toBool() && !w->property(kClosing).toBool() && w->isVisible();
+}
+
+bool canTake(const QWidget *w)
+{
+    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window()->isVisible();
+}
+
+// Inside the layer (or window) of the place, not inside another layer nested in it.
+bool inLayer(const QWidget *w, const QWidget *layer)
+{
+    return w && layer && (w == layer || layer->isAncestorOf(w)) && layerOf(const_cast<QWidget *>(w)) == layer;
+}
+
+class Keeper : public QObject
+{
+public:
+    explicit Keeper(QObject *parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, &Keeper::focusChanged);
+        m_expiry.setSingleShot(true);
+        connect(&m_expiry, &QTimer::timeout, this, [this] { m_lost = {}; });
+    }
+
+    QHash<QObject *, Place> openers;
+
+    // The opener of a closed layer is busy or being rebuilt: it gets the focus as soon
+    // as it (or its twin) can take it, unless the user moved on.
+    void expect(const Place &place)
+    {
+        m_lost = place;
+        m_substitute = nullptr;
+        m_parkedOn = nullptr;
+        m_expiry.start(kWaitMs);
+    }
+
+    void restoreNow(QWidget *w)
+    {
+        m_restoring = true;
+        w->setFocus(Qt::OtherFocusReason);
+        m_restoring = false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_lost = {};
+            break;
+        case QEvent::KeyPress: {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            if (k == Qt::Key_Tab || k == Qt::Key_Backtab)
+                m_lost = {};
+            break;
+        }
+        case QEvent::FocusIn:
+            giveFirstFocus(watched);
+            break;
+        case QEvent::Show:
+        case QEvent::EnabledChange:
+            if (m_lost.layer && watched->isWidgetType() && watched->objectName() == m_lost.objectName)
+                scheduleScan();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The first time a layer takes the focus, a control it marked as the start takes it
+    // instead (once: later the layer may hold the focus on purpose).
+    void giveFirstFocus(QObject *watched)
+    {
+        if (!watched->isWidgetType() || !watched->property(kLayer).toBool() || watched->property(kClosing).toBool()
+            || watched->property("layerFirstFocusGiven").toBool())
+            return;
+        auto *layer = static_cast<QWidget *>(watched);
+        if (QWidget *first = firstFocusIn(layer)) {
+            layer->setProperty("layerFirstFocusGiven", true);
+            first->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    void focusChanged(QWidget *old, QWidget *now)
+    {
+        if (m_restoring || !old)
+            return;
+        // A layer on its way out takes its focus with it; its opener gets it back.
+        for (QWidget *w = old; w; w = w->parentWidget()) {
+            if (w->property(kClosing).toBool())
+                return;
+        }
+        // What identifies the old control is read now: it may be on its way to deletion.
+        Place was;
+        was.widget = old;
+        was.objectName = old->objectName();
+        was.accessibleName = old->accessibleName();
+        was.layer = layerOf(old);
+        QPointer<QWidget> substitute(now);
+        QTimer::singleShot(0, this, [this, was, substitute] { judge(was, substitute); });
+    }
+
+    // The focus moved off `was`: by the user (nothing to do) or because the control
+    // could no longer hold it.
+    void judge(const Place &was, const QPointer<QWidget> &substitute)
+    {
+        if (was.objectName.isEmpty() || !was.layer || !was.layer->isVisible() || was.layer->property(kClosing).toBool())
+            return;
+        if (was.widget && was.widget->isVisible() && was.widget->isEnabled())
+            return;
+        if (QApplication::focusWidget() != substitute.data())
+            return; // someone placed the focus since
+        m_lost = was;
+        m_substitute = substitute;
+        m_expiry.start(kWaitMs);
+        // In a panel the focus is parked on the panel itself, where Space and Enter
+        // press nothing and Tab stays inside; on a page Qt's choice stands until the
+        // control is back.
+        m_parkedOn = isOpenLayer(was.layer) ? was.layer : nullptr;
+        if (m_parkedOn)
+            restoreNow(m_parkedOn);
+        scan();
+    }
+
+    void scheduleScan()
+    {
+        if (m_scanQueued)
+            return;
+        m_scanQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_scanQueued = false;
+            scan();
+        });
+    }
+
+    void scan()
+    {
+        if (!m_lost.layer)
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        const bool untouched = !focus || focus == m_parkedOn || focus == m_substitute;
+        if (!untouched) {
+            m_lost = {};
+            return;
+        }
+        if (QWidget *twin = find(m_lost)) {
+            m_lost = {};
+            m_expiry.stop();
+            restoreNow(twin);
+        }
+    }
+
+    Place m_lost;
+    QPointer<QWidget> m_parkedOn;
+    QPointer<QWidget> m_substitute;
+    QTimer m_expiry;
+    bool m_restoring = false;
+    bool m_scanQueued = false;
+};
+
+QPointer<Keeper> &installed()
+{
+    static QPointer<Keeper> k;
+    return k;
+}
+
+QWidget *topLayerBelow(QWidget *w)
+{
+    const QObjectList kids = w->children();
+    for (qsizetype i = kids.size() - 1; i >= 0; --i) {
+        if (!kids[i]->isWidgetType())
+            continue;
+        auto *child = static_cast<QWidget *>(kids[i]);
+        if (!child->isVisible() || child->isWindow())
+            continue;
+        if (isOpenLayer(child))
+            return child;
+        if (QWidget *found = topLayerBelow(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// The second hop runs after the root navigator's own focus change for the closing
+// layer (posted from the same event, maybe after this call).
+void settleFocus(const Place &where, const QPointer<QWidget> &gone, const QPointer<QWidget> &window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool free = !focus || !focus->isVisible() || (gone && (focus == gone || gone->isAncestorOf(focus)));
+    if (!free)
+        return;
+    QWidget *top = topLayer(window);
+    QWidget *target = find(where);
+    if (target && top && !inLayer(target, top))
+        target = nullptr; // another layer still covers it
+    if (!target && where.layer && (!top || where.layer == top) && !where.objectName.isEmpty()) {
+        if (Keeper *k = installed().data())
+            k->expect(where);
+    }
+    if (!target)
+        target = top;
+    if (!target)
+        return;
+    if (Keeper *k = installed().data())
+        k->restoreNow(target);
+    else
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void returnTo(const Place &opener, QWidget *closing)
+{
+    QPointer<QWidget> gone(closing);
+    QPointer<QWidget> window(closing ? closing->window() : nullptr);
+    const Place where = opener;
+    QTimer::singleShot(0, qApp, [where, gone, window] {
+        QTimer::singleShot(0, qApp, [where, gone, window] { settleFocus(where, gone, window); });
+    });
+}
+
+} // namespace
+
+void install()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || installed())
+        return;
+    auto *k = new Keeper(app);
+    k->setObjectName(QStringLiteral("focusKeeper"));
+    app->installEventFilter(k);
+    installed() = k;
+}
+
+void markLayer(QWidget *layer)
+{
+    if (layer)
+        layer->setProperty(kLayer, true);
+}
+
+void opening(QWidget *layer)
+{
+    KeyboardAccess::install();
+    Keeper *k = installed().data();
+    if (!layer || !k || k->openers.contains(layer))
+        return;
+    k->openers.insert(layer, placeOf());
+    QObject::connect(layer, &QObject::destroyed, k, [k, layer] { k->openers.remove(layer); });
+}
+
+void closing(QWidget *layer)
+{
+    if (!layer || layer->property(kClosing).toBool())
+        return;
+    layer->setProperty(kClosing, true);
+    // Dropped here rather than handed by Qt to whatever comes next in the window.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == layer || layer->isAncestorOf(focus)))
+        focus->clearFocus();
+    Keeper *k = installed().data();
+    returnTo(k ? k->openers.value(layer) : Place{}, layer);
+}
+
+void markFirstFocus(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty("layerFirstFocus", true);
+}
+
+QWidget *firstFocusIn(QWidget *layer)
+{
+    if (!layer)
+        return nullptr;
+    for (QWidget *w : layer->findChildren<QWidget *>()) {
+        if (w->property("layerFirstFocus").toBool() && canTake(w))
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget *layerOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property(kLayer).toBool() && !w->property(kClosing).toBool())
+            return w;
+        if (w->isWindow())
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget *topLayer(QWidget *window)
+{
+    return window ? topLayerBelow(window) : nullptr;
+}
+
+Place placeOf(QWidget *widget)
+{
+    QWidget *w = widget ? widget : QApplication::focusWidget();
+    Place p;
+    if (!w)
+        return p;
+    p.widget = w;
+    p.objectName = w->objectName();
+    p.accessibleName = w->accessibleName();
+    p.layer = layerOf(w);
+    return p;
+}
+
+QWidget *find(const Place &place)
+{
+    if (canTake(place.widget) && inLayer(place.widget, place.layer))
+        return place.widget;
+    if (!place.layer || place.objectName.isEmpty() || !place.layer->isVisible())
+        return nullptr;
+    QWidget *sameName = nullptr;
+    const auto named = place.layer->findChildren<QWidget *>(place.objectName);
+    for (QWidget *w : named) {
+        if (!canTake(w) || !inLayer(w, place.layer))
+            continue;
+        if (w->accessibleName() == place.accessibleName)
+            return w;
+        if (!sameName)
+            sameName = w;
+    }
+    // Inside a panel the neighbour of a removed row stands in for it; on a page a
+    // control of the same kind elsewhere would be a surprise.
+    return isOpenLayer(place.layer) ? sameName : nullptr;
+}
+
+} // namespace FocusKeeper

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// Keeps the keyboard where the user was. Qt moves the focus on to the next control
+// when the focused one is disabled, hidden or deleted: a button that goes busy, a list
+// rebuilt after an action, a menu redrawn after a page change. The next key would then
+// land on whatever came next (a panel's Close, a page's Back). The keeper notices such
+// a loss inside a modal layer, parks the focus on the layer itself, and gives it back to
+// the same control (or the control rebuilt in its place: same object name and spoken
+// name) as soon as it can take it again. A user who moves on meanwhile keeps their way.
+//
+// Modal layers (panels, dialogs) mark themselves with `markLayer`; the keeper also
+// returns the focus to the control that opened a layer once the layer closes.
+namespace FocusKeeper {
+
+// Puts the application-wide rule in place (idempotent); `KeyboardAccess::install`
+// calls it.
+void install();
+
+// Where the focus was: the widget and what identifies its twin after a rebuild.
+struct Place
+{
+    QPointer<QWidget> widget;
+    QString objectName;
+    QString accessibleName;
+    QPointer<QWidget> layer; // the modal layer (or window) that held it
+};
+
+// A modal layer: Tab stays inside it and the keeper parks the focus on it.
+void markLayer(QWidget *layer);
+// The layer is shown: what has the focus now opened it and gets it back on `closing`.
+void opening(QWidget *layer);
+// The layer is on its way out: it no longer holds the focus, which goes back to its
+// opener (or the opener's twin), else to the top layer still open.
+void closing(QWidget *layer);
+
+// The control a layer's keyboard starts on when the layer opens (a picker's field, so
+// typed digits go in at once); without one the layer itself takes the focus.
+void markFirstFocus(QWidget *widget);
+// The marked first control inside `layer`, when it can take the focus now.
+QWidget *firstFocusIn(QWidget *layer);
+
+// The innermost open modal layer that holds `widget`, else its window.
+QWidget *layerOf(QWidget *widget);
+// The topmost open modal layer of `window`, if any.
+QWidget *topLayer(QWidget *window);
+
+// The place of `widget` (the focus widget when none is given).
+Place placeOf(QWidget *widget = nullptr);
+
+// The control at `place` if it still can take the focus, else its rebuilt twin in the
+// same layer; nullptr when neither is there.
+QWidget *find(const Place &place);
+
+} // namespace FocusKeeper

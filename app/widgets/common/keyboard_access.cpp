@@ -1,0 +1,348 @@
+#include "widgets/common/keyboard_access.h"
+
+#include "widgets/common/focus_keeper.h"
+#include "widgets/common/palette_colors.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollArea>
+
+namespace KeyboardAccess {
+namespace {
+
+const char *const kActivatable = "keyboardActivatable";
+const char *const kOwnMark = "ownFocusMark";
+
+// Holds a card's activation; a child of the card, so it goes with it.
+class Activator : public QObject
+{
+public:
+    Activator(QWidget *card, std::function<void()> run, QAccessible::Role role)
+        : QObject(card), m_run(std::move(run)), m_role(role)
+    {
+        setObjectName(QStringLiteral("keyboardActivator"));
+        card->installEventFilter(this);
+    }
+    void set(std::function<void()> run, QAccessible::Role role)
+    {
+        m_run = std::move(run);
+        m_role = role;
+    }
+    QAccessible::Role role() const { return m_role; }
+    void run()
+    {
+        // The action may delete the card (and this with it): run a copy.
+        const auto run = m_run;
+        if (run)
+            run();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent() || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int k = key->key();
+        const bool presses = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space;
+        if (!presses || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        key->accept();
+        if (!key->isAutoRepeat() && static_cast<QWidget *>(watched)->isEnabled())
+            run();
+        return true;
+    }
+
+private:
+    std::function<void()> m_run;
+    QAccessible::Role m_role;
+};
+
+Activator *activatorOf(const QWidget *card)
+{
+    if (!card || !card->property(kActivatable).toBool())
+        return nullptr;
+    return card->findChild<Activator *>(QStringLiteral("keyboardActivator"), Qt::FindDirectChildrenOnly);
+}
+
+// A card read out as the control it acts as, with a press action that opens it.
+class ActivatableAccessible : public QAccessibleWidget
+{
+public:
+    ActivatableAccessible(QWidget *card, QAccessible::Role role) : QAccessibleWidget(card, role) {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            KeyboardAccess::activate(widget());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *w = static_cast<QWidget *>(object);
+    if (Activator *a = activatorOf(w))
+        return new ActivatableAccessible(w, a->role());
+    // A modal panel or dialog is read out as a dialog, so a screen reader says where the
+    // keyboard went when it opened.
+    if (w->property("focusLayer").toBool())
+        return new QAccessibleWidget(w, QAccessible::Dialog);
+    return nullptr;
+}
+
+bool wantsRing(const QWidget *w)
+{
+    if (!w || w->property(kOwnMark).toBool())
+        return false;
+    if (w->property(kActivatable).toBool())
+        return true;
+    return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w)
+           && !qobject_cast<const QRadioButton *>(w);
+}
+
+bool pressesButton(const QKeyEvent *key)
+{
+    const int k = key->key();
+    return (k == Qt::Key_Return || k == Qt::Key_Enter)
+           && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Tab and Shift+Tab inside a modal layer go round its own controls: the window
+// behind it (a side menu, a profile button) is never reached.
+bool keepsTabInLayer(QWidget *focus, QKeyEvent *key)
+{
+    const int k = key->key();
+    if ((k != Qt::Key_Tab && k != Qt::Key_Backtab) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QWidget *layer = FocusKeeper::layerOf(focus);
+    if (!layer || layer->isWindow() || !layer->property("focusLayer").toBool())
+        return false;
+    key->accept();
+    cycleFocus(layer, k == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    return true;
+}
+
+class Rules : public QObject
+{
+public:
+    using QObject::QObject;
+
+    QPointer<QWidget> ringOn;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            m_keyboard = true;
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (watched != QApplication::focusWidget())
+                return false;
+            if (keepsTabInLayer(static_cast<QWidget *>(watched), key))
+                return true;
+            if (!pressesButton(key))
+                return false;
+            auto *button = qobject_cast<QAbstractButton *>(watched);
+            if (!button || !wantsRing(button) || !button->isEnabled())
+                return false;
+            key->accept();
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            m_keyboard = false;
+            return false;
+        case QEvent::FocusIn: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                                || reason == Qt::ShortcutFocusReason
+                                || (reason != Qt::MouseFocusReason && m_keyboard);
+            if (w && w == QApplication::focusWidget() && byKeys) {
+                if (wantsRing(w))
+                    setRing(w);
+                // What the keyboard reaches is brought into view in every scroll area
+                // that holds it (a block low in a day's timeline).
+                for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+                    if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget()
+                        && area->widget()->isAncestorOf(w))
+                        area->ensureWidgetVisible(w, 8, 8);
+                }
+            }
+            return false;
+        }
+        case QEvent::FocusOut:
+            if (watched == ringOn)
+                setRing(nullptr);
+            return false;
+        case QEvent::Paint:
+            if (watched == ringOn && ringOn->hasFocus()) {
+                // The control paints first; the ring goes over it.
+                watched->event(event);
+                paintRing(ringOn);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void setRing(QWidget *w)
+    {
+        if (ringOn == w)
+            return;
+        if (ringOn)
+            ringOn->update();
+        ringOn = w;
+        if (w)
+            w->update();
+    }
+
+    static void paintRing(QWidget *w)
+    {
+        QPainter p(w);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Cores::cor(Cores::kAcento), 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF r = QRectF(w->rect()).adjusted(1, 1, -1, -1);
+        const qreal radius = std::min<qreal>(12, std::min(r.width(), r.height()) / 2);
+        p.drawRoundedRect(r, radius, radius);
+    }
+
+    bool m_keyboard = false;
+};
+
+// Qt asks the newest factory first; the widgets module adds its own while the
+// application object is made, after start-up hooks run. Ours goes after it (once), or
+// Qt's would answer for a card that is a plain widget.
+void ensureFactoryFirst()
+{
+    static bool moved = false;
+    if (moved || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    moved = true;
+    QAccessible::removeFactory(activatableAccessible);
+    QAccessible::installFactory(activatableAccessible);
+}
+
+QPointer<Rules> &installed()
+{
+    static QPointer<Rules> rules;
+    return rules;
+}
+
+} // namespace
+
+void install()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (installed()) {
+        ensureFactoryFirst();
+        return;
+    }
+    static const bool factory = [] {
+        QAccessible::installFactory(activatableAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
+    auto *rules = new Rules(app);
+    rules->setObjectName(QStringLiteral("keyboardAccessRules"));
+    app->installEventFilter(rules);
+    installed() = rules;
+    FocusKeeper::install();
+}
+
+void makeActivatable(QWidget *card, std::function<void()> activate, QAccessible::Role role)
+{
+    if (!card)
+        return;
+    install();
+    ensureFactoryFirst();
+    card->setProperty(kActivatable, true);
+    card->setFocusPolicy(Qt::StrongFocus);
+    if (Activator *a = activatorOf(card))
+        a->set(std::move(activate), role);
+    else
+        new Activator(card, std::move(activate), role);
+    // An interface made before (Qt makes one as soon as a name is set) would keep the
+    // plain role: it is dropped so the next query makes the card's own.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+bool activate(QWidget *card)
+{
+    Activator *a = activatorOf(card);
+    if (!a || !card->isEnabled())
+        return false;
+    a->run();
+    return true;
+}
+
+void cycleFocus(QWidget *scope, bool next)
+{
+    if (!scope)
+        return;
+    QList<QWidget *> chain;
+    for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
+        if (scope->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(scope) && !w->focusProxy()) // a spin box's inner line hands its focus up
+            chain.append(w);
+    }
+    if (chain.isEmpty()) {
+        scope->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype at = chain.indexOf(focused);
+    // The focus on a control's inner part (a spin box's line) counts as on the control.
+    for (QWidget *w = focused; at < 0 && w && w != scope; w = w->parentWidget())
+        at = chain.indexOf(w);
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : chain.size() - 1;
+    else
+        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void setOwnFocusMark(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(kOwnMark, true);
+}
+
+bool focusRingShown(const QWidget *widget)
+{
+    return widget && installed() && installed()->ringOn == widget && widget->hasFocus();
+}
+
+} // namespace KeyboardAccess
+
+static void orvelaKeyboardAccessAtStart()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        KeyboardAccess::install();
+}
+Q_COREAPP_STARTUP_FUNCTION(orvelaKeyboardAccessAtStart)

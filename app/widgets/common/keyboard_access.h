@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAccessible>
+
+#include <functional>
+
+class QWidget;
+
+// What makes the app usable from the keyboard alone, in one place:
+// - Enter and Return press the focused button, as Space does (Qt leaves Enter to the
+//   default button of a native dialog, and the app has none);
+// - a control that took the focus from the keyboard draws a focus ring over itself, so
+//   custom-painted buttons and cards show where the keyboard is;
+// - a card that opens something (`makeActivatable`) is a Tab stop that opens with Enter
+//   and Space and is read out as a button.
+namespace KeyboardAccess {
+
+// Puts the application-wide rules in place (idempotent). It runs by itself when the
+// application object is created; the host calls it too so a static build keeps it.
+void install();
+
+// Makes `card` a control: it takes the focus by Tab and by click, shows the focus
+// ring, runs `activate` on Enter, Return and Space, and a screen reader hears it as a
+// `role` (a button unless told) whose press action runs `activate`. Call it before the
+// card is first shown; it replaces an earlier `activate`.
+void makeActivatable(QWidget *card, std::function<void()> activate,
+                     QAccessible::Role role = QAccessible::Button);
+
+// Runs the activation of a card made activatable; false for any other widget.
+bool activate(QWidget *card);
+
+// Moves the focus to the next (or previous) control inside `scope`, going round at the
+// ends, so that Tab never leaves a modal layer. Controls are taken in the window's
+// focus chain order; hidden and disabled ones are skipped.
+void cycleFocus(QWidget *scope, bool next);
+
+// A widget that paints its own focus mark asks the shared ring to leave it alone.
+void setOwnFocusMark(QWidget *widget);
+
+// Whether the focus ring shows on `widget` now (the keyboard put the focus there).
+bool focusRingShown(const QWidget *widget);
+
+} // namespace KeyboardAccess

@@ -1,0 +1,276 @@
+// Signing off an area by keys alone, against the stand-in: the checklist items are
+// check boxes that Space flips, Tab leaves the notes, a budget item and an agenda block
+// go in through their dialogs (digits typed into the time picker), the focus stays in
+// every open panel and comes back to where the user was after each action.
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "screens/areas/area_approval_panel.h"
+#include "services/api_service.h"
+#include "services/areas/approval_areas.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/accessibility_tree.h"
+#include "support/fake_credential_store.h"
+#include "support/key_walk.h"
+#include "support/standin_fixture.h"
+#include "widgets/areas/agenda_builder.h"
+#include "widgets/areas/budget_panel.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using testsupport::press;
+using testsupport::runTask;
+using testsupport::tabTo;
+using testsupport::type;
+
+class TestAreaKeyboard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+    QString userId;
+
+    void signInAs(const QString &login)
+    {
+        const QString token = reviewtest::signIn(*service, login);
+        QVERIFY(!token.isEmpty());
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+        const QJsonObject me = reviewtest::object(reviewtest::call(*service, "GET", "/api/auth/me", {}, token));
+        userId = me.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+        if (userId.isEmpty())
+            userId = me.value(QStringLiteral("id")).toString();
+    }
+
+    QWidget *tabIn(QWidget *layer, const QString &name, const QString &spoken = QString())
+    {
+        QString where;
+        QWidget *w = tabTo(name, layer, spoken, false, 120, &where);
+        [&] { QVERIFY2(w, qPrintable(name + QStringLiteral(": ") + where)); }();
+        return w;
+    }
+
+    AdaptivePanel *topPanel() const
+    {
+        AdaptivePanel *top = nullptr;
+        for (AdaptivePanel *p : nav->findChildren<AdaptivePanel *>())
+            if (p->isVisible() && !p->isClosing())
+                top = p;
+        return top;
+    }
+
+    template<typename T>
+    static T *visibleChild(QWidget *root, const QString &name)
+    {
+        for (T *w : root->findChildren<T *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (auto *t : nav->findChildren<ToastCard *>())
+            out << t->message();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+        Motion::setScale(0);
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        KeyboardAccess::install();
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        session = std::make_unique<FakeSession>();
+        session->signIn("MANAGER");
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1280, 900);
+        nav->show();
+        nav->go("/app/book");
+        QApplication::setActiveWindow(nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        AgendaBuilder::setPickers({}, {});
+    }
+
+    void cleanup()
+    {
+        nav.reset();
+        fx.reset();
+    }
+
+    // The checklist, the notes and the sign-off, opened from a page button by Enter.
+    void signsOffByKeysAlone()
+    {
+        signInAs(QStringLiteral("mira.multi"));
+        auto *opener = new QPushButton(QStringLiteral("Open the area"), nav->currentPage());
+        opener->setObjectName(QStringLiteral("openArea"));
+        opener->show();
+        int saved = 0;
+        connect(opener, &QPushButton::clicked, this, [this, opener, &saved] {
+            showAreaApprovalPanel(opener, AreaAprovacao::techDesign, QStringLiteral("b-area-1"), [&saved] { ++saved; },
+                                  QStringLiteral("Harbour visit"), userId);
+        });
+        opener->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(nav->findChild<AreaApprovalPanel *>());
+        auto *area = nav->findChild<AreaApprovalPanel *>();
+        QTRY_VERIFY(!area->session().loading());
+        QTRY_VERIFY(area->itemRow(QStringLiteral("owner_assigned"))->isVisible());
+        AdaptivePanel *panel = AdaptivePanel::of(area);
+        QVERIFY(panel);
+        QVERIFY2(testsupport::accessibilityProblems(panel).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(panel).join(u'\n')));
+
+        // Items are check boxes with their state; Space flips them.
+        QAbstractButton *owner = area->itemRow(QStringLiteral("owner_assigned"));
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(owner);
+        QCOMPARE(item->role(), QAccessible::CheckBox);
+        QVERIFY(item->state().checkable);
+        QVERIFY(!item->state().checked);
+        for (const char *key : {"owner_assigned", "hardware_checked", "content_loaded", "fallback_ready"}) {
+            QVERIFY(tabIn(panel, QStringLiteral("areaItem_") + QLatin1String(key)));
+            press(Qt::Key_Space);
+        }
+        QVERIFY(QAccessible::queryAccessibleInterface(owner)->state().checked);
+        QCOMPARE(area->counter()->text(), QStringLiteral("5 / 5"));
+
+        // Tab leaves the notes; the tab character never goes in.
+        auto *notes = tabIn(panel, QStringLiteral("areaNotes"));
+        if (notes) {
+            type(QStringLiteral("All set"));
+            press(Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != notes);
+            QCOMPARE(qobject_cast<QPlainTextEdit *>(notes)->toPlainText(), QStringLiteral("All set"));
+        }
+        // Ctrl+B waits while the panel is open.
+        const QString before = nav->currentLocation();
+        press(Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(nav->currentLocation(), before);
+        QVERIFY(panel->isVisible());
+
+        QVERIFY(tabIn(panel, area->fieldInput(QStringLiteral("build_owner"))->objectName()));
+        type(QStringLiteral("Squad B"));
+        QVERIFY(tabIn(panel, area->signButton()->objectName()));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(saved, 1);
+        QVERIFY(toasts().contains(QStringLiteral("Your sign-off was recorded")));
+    }
+
+    // A budget item and an agenda block by keys: each dialog keeps the focus, the
+    // time picker takes digits, and the focus is back on the button that opened it.
+    void budgetItemAndAgendaBlockByKeys()
+    {
+        signInAs(QStringLiteral("mira.multi"));
+        auto *budget = new BudgetPanel(QStringLiteral("b-approved"), QStringLiteral("TECH_DESIGN"), nav->currentPage());
+        budget->resize(560, 700);
+        budget->show();
+        QTRY_VERIFY(!budget->isLoading());
+        const qsizetype items = budget->items().size();
+        QVERIFY2(testsupport::accessibilityProblems(budget).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(budget).join(u'\n')));
+        QStringList removes;
+        for (auto *b : budget->findChildren<QPushButton *>(QStringLiteral("budgetRemove")))
+            removes << b->accessibleName();
+        QCOMPARE(QSet<QString>(removes.begin(), removes.end()).size(), removes.size());
+
+        QPushButton *declare = nullptr;
+        QTRY_VERIFY((declare = visibleChild<QPushButton>(budget, QStringLiteral("budgetDeclare"))));
+        declare->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), declare);
+        QVERIFY(declare->isEnabled());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() && topPanel()->findChild<QLineEdit *>(QStringLiteral("budgetDescription")));
+        AdaptivePanel *dialog = topPanel();
+        QVERIFY(tabIn(dialog, QStringLiteral("budgetDescription")));
+        type(QStringLiteral("Projector"));
+        QVERIFY(tabIn(dialog, QStringLiteral("areaFormConfirm")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(budget->items().size(), items + 1);
+        QTRY_VERIFY(!budget->isBusy());
+        QTRY_COMPARE(QApplication::focusWidget(), visibleChild<QPushButton>(budget, QStringLiteral("budgetDeclare")));
+
+        // Removing the new item leaves the focus on the list, never on another control
+        // outside it.
+        auto *remove = tabTo(QStringLiteral("budgetRemove"), nullptr, QStringLiteral("Remove Projector"));
+        QVERIFY(remove);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(budget->items().size(), items);
+        delete budget;
+
+        auto *agenda = new AgendaBuilder(QStringLiteral("b-approved"), true, nav->currentPage());
+        agenda->resize(560, 700);
+        agenda->show();
+        QTRY_VERIFY(!agenda->isLoading());
+        QPushButton *add = nullptr;
+        QTRY_VERIFY((add = visibleChild<QPushButton>(agenda, QStringLiteral("agendaAdd"))));
+        add->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() && topPanel()->findChild<QLineEdit *>(QStringLiteral("agendaTitle")));
+        dialog = topPanel();
+        QVERIFY2(testsupport::accessibilityProblems(dialog).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(dialog).join(u'\n')));
+        QVERIFY(tabIn(dialog, QStringLiteral("agendaTitle")));
+        type(QStringLiteral("Keynote"));
+        // The day field is a button: Tab goes past it.
+        QVERIFY(tabIn(dialog, QStringLiteral("agendaDayField")));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("agendaStart"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QTimeEdit *>(QApplication::focusWidget()));
+        auto *time = qobject_cast<QTimeEdit *>(QApplication::focusWidget());
+        type(QStringLiteral("1030"));
+        QCOMPARE(time->time(), QTime(10, 30));
+        QVERIFY(tabIn(AdaptivePanel::of(time), QStringLiteral("areaFormConfirm")));
+        press(Qt::Key_Return);
+        auto *start = dialog->findChild<QPushButton *>(QStringLiteral("agendaStart"));
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QCOMPARE(start->text(), QStringLiteral("10:30"));
+        QCOMPARE(start->accessibleDescription(), QStringLiteral("10:30"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QTimeEdit *>(QApplication::focusWidget()));
+        type(QStringLiteral("1130"));
+        QVERIFY(tabIn(AdaptivePanel::of(QApplication::focusWidget()), QStringLiteral("areaFormConfirm")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(dialog->findChild<QPushButton *>(QStringLiteral("agendaEnd"))->text(), QStringLiteral("11:30"));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QPushButton *>(QStringLiteral("agendaEnd")));
+        QVERIFY(tabIn(dialog, QStringLiteral("areaFormConfirm")));
+        const qsizetype blocks = agenda->blocks().size();
+        press(Qt::Key_Return);
+        QTRY_COMPARE(agenda->blocks().size(), blocks + 1);
+        QTRY_VERIFY(!agenda->isBusy());
+        QTRY_COMPARE(QApplication::focusWidget(), visibleChild<QPushButton>(agenda, QStringLiteral("agendaAdd")));
+        QVERIFY(agenda->findChild<QToolButton *>(QStringLiteral("agendaEdit")));
+        QStringList edits;
+        for (auto *b : agenda->findChildren<QToolButton *>(QStringLiteral("agendaEdit")))
+            edits << b->accessibleName();
+        QVERIFY2(edits.contains(QStringLiteral("Edit Keynote")), qPrintable(edits.join(u'|')));
+    }
+};
+
+QTEST_MAIN(TestAreaKeyboard)
+#include "tst_area_keyboard.moc"

@@ -1,0 +1,404 @@
+// The app-wide keyboard rules: Enter presses buttons, cards open from the keyboard and
+// show a ring, a modal layer keeps Tab and gives the focus back to its opener, a
+// control that goes busy or is rebuilt gets the focus back, and global shortcuts wait
+// while a modal layer is open.
+#include "support/accessibility_tree.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/focus_keeper.h"
+#include "widgets/common/input_guard.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/overlay_dialogs.h"
+#include "widgets/common/overlay_host.h"
+#include "widgets/shell/camada_de_atalhos.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A button that paints itself and nothing of the style's focus frame.
+class PaintedButton : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::darkGray); }
+};
+
+// A dialog with a field and two buttons, like the app's confirmations.
+class Confirmation : public OverlayDialog
+{
+public:
+    explicit Confirmation(QWidget *context) : OverlayDialog(context)
+    {
+        setObjectName(QStringLiteral("confirmation"));
+        setAccessibleName(QStringLiteral("Sign out"));
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), card());
+        cancel->setObjectName(QStringLiteral("confirmationCancel"));
+        auto *ok = new QPushButton(QStringLiteral("Sign out"), card());
+        ok->setObjectName(QStringLiteral("confirmationOk"));
+        cardLayout()->addWidget(cancel);
+        cardLayout()->addWidget(ok);
+        connect(cancel, &QPushButton::clicked, this, &OverlayDialog::dismiss);
+    }
+};
+
+} // namespace
+
+class TestKeyboardAccess : public QObject
+{
+    Q_OBJECT
+
+    QWidget *window = nullptr;
+    QPushButton *opener = nullptr;
+    QPushButton *behind = nullptr;
+
+    void tab(int times = 1, bool back = false)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                            back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+
+    // Opens a panel the way a screen does, from the focused opener, and returns it.
+    AdaptivePanel *openPanel(QWidget *from, PanelBuilder builder)
+    {
+        from->setFocus(Qt::TabFocusReason);
+        AdaptivePanel *panel = AdaptivePanel::open(from, std::move(builder));
+        settle();
+        return panel;
+    }
+
+    static QWidget *panelContent()
+    {
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("panelContent"));
+        auto *col = new QVBoxLayout(content);
+        auto *field = new QLineEdit(content);
+        field->setObjectName(QStringLiteral("panelField"));
+        field->setAccessibleName(QStringLiteral("Title"));
+        auto *nested = new QPushButton(QStringLiteral("Pick a day"), content);
+        nested->setObjectName(QStringLiteral("panelNested"));
+        auto *save = new QPushButton(QStringLiteral("Save"), content);
+        save->setObjectName(QStringLiteral("panelSave"));
+        auto *close = new QPushButton(QStringLiteral("Close"), content);
+        close->setObjectName(QStringLiteral("panelClose"));
+        col->addWidget(field);
+        col->addWidget(nested);
+        col->addWidget(save);
+        col->addWidget(close);
+        QObject::connect(close, &QPushButton::clicked, content, [content] { AdaptivePanel::close(content); });
+        QObject::connect(nested, &QPushButton::clicked, nested, [nested] {
+            (new Confirmation(nested))->open();
+        });
+        return content;
+    }
+
+    QWidget *inWindow(const QString &name) const
+    {
+        for (QWidget *w : window->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KeyboardAccess::install();
+        InputGuard::install();
+        Motion::setScale(0);
+    }
+
+    void init()
+    {
+        window = new QWidget;
+        window->setObjectName(QStringLiteral("window"));
+        window->resize(900, 700);
+        auto *col = new QVBoxLayout(window);
+        opener = new QPushButton(QStringLiteral("Open"), window);
+        opener->setObjectName(QStringLiteral("opener"));
+        behind = new QPushButton(QStringLiteral("Profile"), window);
+        behind->setObjectName(QStringLiteral("behind"));
+        col->addWidget(opener);
+        col->addWidget(behind);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    void cleanup()
+    {
+        delete window;
+        window = nullptr;
+        settle();
+    }
+
+    // Enter, Return and Space press every kind of button and card once; a check box
+    // keeps Space only.
+    void keysPressButtonsAndCards_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        for (const char *kind : {"push", "tool", "painted", "card"}) {
+            QTest::addRow("%s, Enter", kind) << kind << int(Qt::Key_Enter) << 1;
+            QTest::addRow("%s, Return", kind) << kind << int(Qt::Key_Return) << 1;
+            QTest::addRow("%s, Space", kind) << kind << int(Qt::Key_Space) << 1;
+        }
+        QTest::newRow("check box, Return") << "check" << int(Qt::Key_Return) << 0;
+        QTest::newRow("check box, Space") << "check" << int(Qt::Key_Space) << 1;
+    }
+
+    void keysPressButtonsAndCards()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        int count = 0;
+        QWidget *control = nullptr;
+        if (kind == u"card") {
+            control = new QWidget(window);
+            KeyboardAccess::makeActivatable(control, [&count] { ++count; });
+        } else {
+            QAbstractButton *button = kind == u"push" ? static_cast<QAbstractButton *>(new QPushButton(window))
+                                      : kind == u"tool" ? static_cast<QAbstractButton *>(new QToolButton(window))
+                                      : kind == u"check" ? static_cast<QAbstractButton *>(new QCheckBox(window))
+                                                         : new PaintedButton(window);
+            button->setFocusPolicy(Qt::StrongFocus);
+            button->setStyleSheet(QStringLiteral("border: none; outline: none;"));
+            connect(button, &QAbstractButton::clicked, this, [&count] { ++count; });
+            control = button;
+        }
+        control->setGeometry(10, 200, 120, 40);
+        control->show();
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key(key));
+        QCOMPARE(count, presses);
+        QCOMPARE(QApplication::focusWidget(), control);
+    }
+
+    // The ring follows the keyboard, not the mouse; painting with it never fails.
+    void ringShowsForKeyboardFocusOnly()
+    {
+        auto *card = new QWidget(window);
+        card->setObjectName(QStringLiteral("card"));
+        card->setAccessibleName(QStringLiteral("Conference room"));
+        card->setMinimumHeight(80);
+        KeyboardAccess::makeActivatable(card, [] {});
+        window->layout()->addWidget(card);
+        settle();
+        opener->setFocus(Qt::TabFocusReason);
+        QVERIFY(KeyboardAccess::focusRingShown(opener));
+        tab(2);
+        QCOMPARE(QApplication::focusWidget(), card);
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        QVERIFY(!KeyboardAccess::focusRingShown(opener));
+        QVERIFY(!card->grab().isNull());
+        QTest::mouseClick(behind, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), behind);
+        QVERIFY(!KeyboardAccess::focusRingShown(behind));
+        QVERIFY(!KeyboardAccess::focusRingShown(card));
+    }
+
+    // A card is heard as a button with its name, and its press action opens it.
+    void cardIsAButtonOnTheAccessibilityBus()
+    {
+        int opened = 0;
+        auto *card = new QWidget(window);
+        card->setAccessibleName(QStringLiteral("Conference room"));
+        KeyboardAccess::makeActivatable(card, [&opened] { ++opened; });
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Conference room"));
+        QVERIFY(iface->state().focusable);
+        QVERIFY(iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened, 1);
+    }
+
+    // Tab goes round a panel and never reaches the window behind, also after a nested
+    // dialog closed; each layer gives the focus back to what opened it.
+    void panelsKeepTheFocusAndReturnIt()
+    {
+        AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+        QVERIFY(panel);
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->role(), QAccessible::Dialog);
+        for (int i = 0; i < 9; ++i) {
+            tab(1, i % 3 == 2);
+            QVERIFY2(panel->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+        }
+        // The nested dialog opens from the keyboard and keeps Tab as well.
+        auto *nested = panel->findChild<QPushButton *>(QStringLiteral("panelNested"));
+        nested->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(nested, Qt::Key_Return);
+        settle();
+        auto *dialog = window->findChild<Confirmation *>();
+        QVERIFY(dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog);
+        for (int i = 0; i < 5; ++i) {
+            tab();
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("confirmationCancel"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        QVERIFY(!window->findChild<Confirmation *>());
+        QCOMPARE(QApplication::focusWidget(), nested);
+        tab(4);
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), opener);
+    }
+
+    // A button that goes busy parks the focus on its panel (not on the next button,
+    // where Space would close the panel) and gets it back when it is ready again; a
+    // row rebuilt after an action gives the focus to the row that replaced it.
+    void busyAndRebuiltControlsGetTheFocusBack()
+    {
+        AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+        auto *save = panel->findChild<QPushButton *>(QStringLiteral("panelSave"));
+        save->setFocus(Qt::TabFocusReason);
+        save->setEnabled(false);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), panel);
+        QTest::keyClick(panel, Qt::Key_Space);
+        settle();
+        QVERIFY(panel->isVisible());
+        save->setEnabled(true);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), save);
+
+        auto *content = panel->findChild<QWidget *>(QStringLiteral("panelContent"));
+        auto makeRow = [content](const QString &name) {
+            auto *b = new QPushButton(QStringLiteral("Remove"), content);
+            b->setObjectName(QStringLiteral("rowRemove"));
+            b->setAccessibleName(name);
+            content->layout()->addWidget(b);
+            return b;
+        };
+        makeRow(QStringLiteral("Remove Lunch"));
+        QPushButton *keynote = makeRow(QStringLiteral("Remove Keynote"));
+        settle();
+        keynote->setFocus(Qt::TabFocusReason);
+        // The list is drawn again from the reply: old rows go, new ones come.
+        for (auto *b : content->findChildren<QPushButton *>(QStringLiteral("rowRemove")))
+            delete b;
+        settle();
+        QCOMPARE(QApplication::focusWidget(), panel);
+        makeRow(QStringLiteral("Remove Lunch"));
+        QPushButton *again = makeRow(QStringLiteral("Remove Keynote"));
+        settle();
+        QCOMPARE(QApplication::focusWidget(), again);
+    }
+
+    // A user who moves on while a control is busy keeps their way.
+    void theUserMovingOnWins()
+    {
+        AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+        auto *save = panel->findChild<QPushButton *>(QStringLiteral("panelSave"));
+        auto *field = panel->findChild<QLineEdit *>(QStringLiteral("panelField"));
+        save->setFocus(Qt::TabFocusReason);
+        save->setEnabled(false);
+        settle();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), field);
+        save->setEnabled(true);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // Tab in a confirmation on the window never reaches the window's own controls.
+    void dialogOnTheWindowKeepsTab()
+    {
+        opener->setFocus(Qt::TabFocusReason);
+        auto *dialog = new Confirmation(opener);
+        dialog->open();
+        settle();
+        for (int i = 0; i < 6; ++i) {
+            tab(1, i == 3);
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
+        dialog->dismiss();
+        settle();
+        QCOMPARE(QApplication::focusWidget(), opener);
+    }
+
+    // Global shortcuts wait while a modal layer is open, and work again after.
+    void shortcutsWaitForModalLayers()
+    {
+        QStringList went;
+        CamadaDeAtalhos camada(window, [&went](const QString &r) { went << r; });
+        camada.setPapelAtivo(QStringLiteral("USER"));
+        QPointer<AdaptivePanel> panel = openPanel(opener, [] { return panelContent(); });
+        auto *field = panel->findChild<QLineEdit *>(QStringLiteral("panelField"));
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(went, QStringList{});
+        QTest::keyClick(field, Qt::Key_Escape);
+        settle();
+        QVERIFY(!panel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(went, QStringList{QStringLiteral("/app/my-bookings")});
+    }
+
+    // The calendar's grid of days keeps the arrows; Tab leaves it.
+    void tabLeavesTheCalendar()
+    {
+        auto *calendar = new QCalendarWidget(window);
+        calendar->setObjectName(QStringLiteral("calendar"));
+        window->layout()->addWidget(calendar);
+        settle();
+        QWidget *grid = calendar->findChild<QAbstractItemView *>();
+        QVERIFY(grid);
+        grid->setFocus(Qt::TabFocusReason);
+        const QDate before = calendar->selectedDate();
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(calendar->selectedDate(), before.addDays(1));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY(!calendar->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The accessibility tree walker names what it finds wrong.
+    void treeCheckFindsUnnamedControls()
+    {
+        auto *unnamed = new QToolButton(window);
+        unnamed->setObjectName(QStringLiteral("unnamedTool"));
+        unnamed->setFocusPolicy(Qt::StrongFocus);
+        auto *identifier = new QPushButton(window);
+        identifier->setAccessibleName(QStringLiteral("chevron_right"));
+        window->layout()->addWidget(unnamed);
+        window->layout()->addWidget(identifier);
+        settle();
+        const QStringList problems = testsupport::accessibilityProblems(window);
+        QCOMPARE(problems.size(), 2);
+        delete unnamed;
+        delete identifier;
+        QCOMPARE(testsupport::accessibilityProblems(window), QStringList{});
+    }
+};
+
+QTEST_MAIN(TestKeyboardAccess)
+#include "tst_keyboard_access.moc"

@@ -1,0 +1,227 @@
+// Booking a room by keys alone, against the stand-in: a room card takes the focus and
+// opens with Enter, the day panel's timeline blocks open their booking, the time
+// picker takes typed keys, a refused booking leaves the focus on the submit button,
+// and every panel keeps the keyboard and names its controls.
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "router/fake_session.h"
+#include "screens/rooms/rooms_screen.h"
+#include "services/api_service.h"
+#include "services/rooms/room_rules.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/accessibility_tree.h"
+#include "support/fake_credential_store.h"
+#include "support/key_walk.h"
+#include "support/standin_fixture.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/rooms/room_booking_form.h"
+#include "widgets/rooms/room_day_panel.h"
+#include "widgets/rooms/rooms_ui.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using testsupport::press;
+using testsupport::runTask;
+using testsupport::tabTo;
+
+namespace {
+
+// A Tuesday three weeks ahead at 10:10: the screens and the service share this moment.
+QDateTime fixedNow()
+{
+    QDate d = QDate::currentDate().addDays(21);
+    while (d.dayOfWeek() != 2)
+        d = d.addDays(1);
+    return QDateTime(d, QTime(10, 10));
+}
+
+} // namespace
+
+class TestRoomsKeyboard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+
+    template<typename T>
+    T *shown()
+    {
+        const auto all = nav->findChildren<T *>();
+        for (qsizetype i = all.size() - 1; i >= 0; --i)
+            if (all[i]->isVisible())
+                return all[i];
+        return nullptr;
+    }
+
+    // Tabs to a control inside the open panel, failing the test if Tab leaves it.
+    QWidget *tabInPanel(QWidget *inside, const QString &name)
+    {
+        AdaptivePanel *panel = AdaptivePanel::of(inside);
+        [&] { QVERIFY(panel); }();
+        if (!panel)
+            return nullptr;
+        QString where;
+        QWidget *w = tabTo(name, panel, QString(), false, 80, &where);
+        [&] { QVERIFY2(w, qPrintable(name + QStringLiteral(": ") + where)); }();
+        return w;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([](std::chrono::milliseconds, QObject *, std::function<void()>) {});
+        KeyboardAccess::install();
+    }
+
+    void init()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        const QDateTime now = fixedNow();
+        service->setClock([now] { return now.toUTC(); });
+        RoomsUi::setClock([now] { return now; });
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        session = std::make_unique<FakeSession>();
+        nav = std::make_unique<RootNavigator>(session.get());
+        nav->resize(1200, 800);
+        nav->show();
+        QApplication::setActiveWindow(nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        const QString token = reviewtest::signIn(*service, QStringLiteral("ueli.user"));
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+        session->signIn(QStringLiteral("USER"));
+    }
+
+    void cleanup()
+    {
+        nav.reset();
+        session.reset();
+        fx.reset();
+        RoomsUi::setClock({});
+    }
+
+    void booksARoomByKeysAlone()
+    {
+        auto *screen = new RoomsScreen(false);
+        screen->setParent(nav.get());
+        screen->setGeometry(0, 0, 1100, 760);
+        screen->show();
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY2(testsupport::accessibilityProblems(screen).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(screen).join(u'\n')));
+
+        // The card takes the focus by Tab, shows the ring and opens with Enter.
+        RoomCard *card = screen->card(RoomType::BRIEFING_ROOM);
+        QString where;
+        QVERIFY2(tabTo(card->objectName(), nullptr, QString(), false, 80, &where), qPrintable(where));
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(shown<RoomDayPanel>());
+        auto *day = shown<RoomDayPanel>();
+        QTRY_VERIFY(AdaptivePanel::of(day)->isAncestorOf(QApplication::focusWidget())
+                    || QApplication::focusWidget() == AdaptivePanel::of(day));
+        QVERIFY2(testsupport::accessibilityProblems(AdaptivePanel::of(day)).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(AdaptivePanel::of(day)).join(u'\n')));
+
+        QVERIFY(tabInPanel(day, QStringLiteral("bookRoom")));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(shown<RoomBookingForm>());
+        auto *form = shown<RoomBookingForm>();
+        QTRY_VERIFY(AdaptivePanel::of(form));
+        QVERIFY2(testsupport::accessibilityProblems(AdaptivePanel::of(form)).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(AdaptivePanel::of(form)).join(u'\n')));
+
+        // The time button says the time; its picker starts on the hours, which take
+        // the arrow keys, and the focus comes back to the button.
+        auto *start = tabInPanel(form, QStringLiteral("startTime"));
+        QVERIFY(start);
+        QCOMPARE(start->accessibleName(), QStringLiteral("Start Time, 10:30"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QComboBox *>(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("pickerHours"));
+        press(Qt::Key_Down);
+        QVERIFY(tabInPanel(QApplication::focusWidget(), QStringLiteral("pickerDone")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QCOMPARE(form->startMinute(), 11 * 60 + 30);
+        QCOMPARE(start->accessibleName(), QStringLiteral("Start Time, 11:30"));
+
+        QVERIFY(tabInPanel(form, QStringLiteral("purpose")));
+        testsupport::type(QStringLiteral("Partner sync"));
+        // Tab leaves the multi-line field instead of typing into it.
+        QVERIFY(tabInPanel(form, QStringLiteral("attendees")));
+        QCOMPARE(form->purposeField()->toPlainText(), QStringLiteral("Partner sync"));
+        press(Qt::Key_A, Qt::ControlModifier);
+        testsupport::type(QStringLiteral("3"));
+
+        // The service refuses a time past closing: the focus stays on the submit button.
+        form->setPicked(true, 19 * 60 + 30);
+        form->setPicked(false, 20 * 60 + 30);
+        auto *submit = tabInPanel(form, QStringLiteral("submitBooking"));
+        QVERIFY(submit);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(SnackBar::current(form));
+        QTRY_VERIFY(submit->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), submit);
+
+        form->setPicked(false, 20 * 60);
+        QSignalSpy reloaded(screen, &RoomsScreen::loadFinished);
+        press(Qt::Key_Return);
+        QVERIFY(reloaded.wait());
+        QCOMPARE(screen->card(RoomType::BRIEFING_ROOM)->pendingCount(), 1);
+    }
+
+    // A booked block of the timeline is a named button that opens its booking.
+    void timelineBlocksOpenFromTheKeyboard()
+    {
+        const QString token = reviewtest::signIn(*service, QStringLiteral("ueli.user"));
+        reviewtest::call(*service, "POST", "/api/rooms",
+                         {{"room", "AGILE_SPACE"},
+                          {"date", fixedNow().date().toString(Qt::ISODate)},
+                          {"startTime", "14:00"},
+                          {"endTime", "15:00"},
+                          {"purpose", "Sync"},
+                          {"attendees", 3}},
+                         token);
+        auto *screen = new RoomsScreen(false);
+        screen->setParent(nav.get());
+        screen->setGeometry(0, 0, 1100, 760);
+        screen->show();
+        QTRY_VERIFY(!screen->isLoading());
+        screen->card(RoomType::AGILE_SPACE)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(shown<RoomDayPanel>());
+        auto *day = shown<RoomDayPanel>();
+        auto *block = day->findChild<QWidget *>(QStringLiteral("bookedBox"));
+        QVERIFY(block);
+        QVERIFY(block->accessibleName().startsWith(QStringLiteral("14:00 – 15:00, Pending")));
+        QVERIFY(tabInPanel(day, QStringLiteral("bookedBox")));
+        QVERIFY(KeyboardAccess::focusRingShown(block));
+        // Brought into view inside the timeline's scroll area.
+        QCOMPARE(block->visibleRegion().boundingRect().height(), block->height());
+        const int before = int(nav->findChildren<AdaptivePanel *>().size());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(nav->findChildren<AdaptivePanel *>().size() > before);
+    }
+};
+
+QTEST_MAIN(TestRoomsKeyboard)
+#include "tst_rooms_keyboard.moc"

@@ -1,0 +1,72 @@
+#include "support/key_walk.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace testsupport {
+
+namespace {
+QWidget *keyTarget()
+{
+    if (QWidget *w = QApplication::focusWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+} // namespace
+
+void press(int key, int modifiers, const QString &text)
+{
+    QWidget *target = keyTarget();
+    if (!target)
+        return;
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QKeyEvent down(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &down);
+    QWidget *after = keyTarget();
+    QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(after ? after : target, &up);
+    QCoreApplication::processEvents();
+}
+
+void type(const QString &text)
+{
+    for (const QChar c : text) {
+        int key = c.toUpper().unicode();
+        if (c == u' ')
+            key = Qt::Key_Space;
+        press(key, 0, QString(c));
+    }
+}
+
+QString focusDescription()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return QStringLiteral("(nothing)");
+    return QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" ") + w->objectName()
+           + QStringLiteral(" '") + w->accessibleName() + QStringLiteral("'");
+}
+
+QWidget *tabTo(const QString &objectName, QWidget *within, const QString &accessibleName, bool back, int limit,
+               QString *where)
+{
+    QStringList path;
+    for (int i = 0; i < limit; ++i) {
+        press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : 0);
+        QWidget *w = QApplication::focusWidget();
+        path << focusDescription();
+        if (within && (!w || (w != within && !within->isAncestorOf(w)))) {
+            if (where)
+                *where = QStringLiteral("left the panel: ") + path.join(QStringLiteral(" > "));
+            return nullptr;
+        }
+        if (w && w->objectName() == objectName && (accessibleName.isEmpty() || w->accessibleName() == accessibleName))
+            return w;
+    }
+    if (where)
+        *where = QStringLiteral("not reached: ") + path.mid(0, 30).join(QStringLiteral(" > "));
+    return nullptr;
+}
+
+} // namespace testsupport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace testsupport {
+
+// Drives the app by keys alone, as a keyboard user does: every key goes to the widget
+// that holds the focus (the active window when none does).
+void press(int key, int modifiers = 0, const QString &text = QString());
+void type(const QString &text);
+
+// Presses Tab (Shift+Tab when `back`) until the focus is on a widget named
+// `objectName` (and, when given, spoken as `accessibleName`). Each step must stay
+// inside `within` when it is given (an open panel keeps the keyboard). Returns the
+// widget, or nullptr after `limit` presses; `where` then says where the focus went.
+QWidget *tabTo(const QString &objectName, QWidget *within = nullptr, const QString &accessibleName = QString(),
+               bool back = false, int limit = 80, QString *where = nullptr);
+
+// The focus widget's object name and spoken name, for messages.
+QString focusDescription();
+
+} // namespace testsupport
