@@ -1,5 +1,7 @@
 #include "utils/time_formatter.h"
 
+#include "l10n/date_format.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -50,9 +52,13 @@ QString TimeFormatter::formatToAMPM(const QString &time)
     if (!t)
         return time;
     const int shown = t->h == 0 ? 12 : (t->h > 12 ? t->h - 12 : t->h);
+    // The half-day marks in the language's own words ("AM"/"PM" in English, French,
+    // Portuguese and Malayalam; Tamil writes its own).
+    const QLocale locale = DateFormat::currentLocale();
+    const QString mark = t->h < 12 ? locale.amText() : locale.pmText();
     return QStringLiteral("%1:%2 %3")
         .arg(shown)
-        .arg(pad2(t->m), t->h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        .arg(pad2(t->m), mark.isEmpty() ? (t->h < 12 ? QStringLiteral("AM") : QStringLiteral("PM")) : mark);
 }
 
 QString TimeFormatter::formatTimeRange(const QString &start, const QString &end)
