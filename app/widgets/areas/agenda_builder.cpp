@@ -13,6 +13,7 @@
 #include "widgets/areas/area_ui.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/wrap_layout.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
@@ -529,8 +530,12 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         f.body->addLayout(times);
 
         label(L10n::tr(QStringLiteral("Room")));
-        auto *chips = new QHBoxLayout;
-        chips->setSpacing(6);
+        // The room chips wrap onto more rows: in one row they were wider than the
+        // dialog and pushed every field past its right edge.
+        auto *chipBox = new QWidget;
+        chipBox->setObjectName(QStringLiteral("agendaRooms"));
+        auto *chips = new WrapLayout(chipBox, 6, 6);
+        chips->setContentsMargins(0, 0, 0, 0);
         auto *group = new QButtonGroup(f.root);
         QStringList names{QString()};
         names << AgendaRules::salas();
@@ -552,8 +557,7 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         QObject::connect(group, &QButtonGroup::idClicked, group, [work, names](int id) {
             work->room = id > 0 ? std::optional<QString>(names[id]) : std::nullopt;
         });
-        chips->addStretch();
-        f.body->addLayout(chips);
+        f.body->addWidget(chipBox);
 
         QWidget *root = f.root;
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
