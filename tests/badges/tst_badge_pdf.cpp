@@ -86,6 +86,12 @@ class TestBadgePdf : public QObject
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
+        // A copy for a look by eye when a folder is named.
+        const QString keep = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (!keep.isEmpty()) {
+            QFile::remove(QDir(keep).filePath(name));
+            QFile::copy(path, QDir(keep).filePath(name));
+        }
         return path;
     }
 
