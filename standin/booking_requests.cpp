@@ -1,5 +1,11 @@
 #include "booking_requests.h"
 
+#include "models/booking.h"
+#include "models/json_read.h"
+#include "services/booking/booking_rules.h"
+#include "services/booking/occupancy.h"
+#include "services/calendar/calendar_occupancy.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QStringList>
@@ -118,8 +124,6 @@ std::optional<QString> checkBookingValues(const QJsonObject &b)
 
 std::optional<QString> checkNewBookingOfKind(const QJsonObject &b)
 {
-    if (!b.contains(QStringLiteral("kind")))
-        return std::nullopt;
     const bool event = b.value(QStringLiteral("kind")).toString() == u"EVENT";
     QStringList missing;
     const auto need = [&](const char *key) {
@@ -153,6 +157,59 @@ std::optional<QString> checkNewBookingOfKind(const QJsonObject &b)
     const QJsonArray days = b.value(QStringLiteral("eventDates")).toArray();
     if (days.first().toString().left(10) != b.value(QStringLiteral("date")).toString().left(10))
         return QStringLiteral("The date must be the first of the event dates");
+    return std::nullopt;
+}
+
+QList<QDate> bookingDays(const QJsonObject &b)
+{
+    QList<QDate> days;
+    const auto add = [&](const QJsonValue &v) {
+        const QDateTime dt = json::parseDateTime(v.toString());
+        const QDate day = dt.isValid() ? bookingDay(dt) : QDate();
+        if (day.isValid() && !days.contains(day))
+            days << day;
+    };
+    for (const QJsonValue &v : b.value(QStringLiteral("eventDates")).toArray())
+        add(v);
+    if (days.isEmpty())
+        add(b.value(QStringLiteral("date")));
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+std::optional<QString> checkBookableDays(const QList<QDate> &days, const QList<QJsonObject> &others,
+                                         const QString &ownId, const QDate &today, bool reviewer)
+{
+    for (const QDate &day : days) {
+        const QString text = day.toString(Qt::ISODate);
+        if (day < today)
+            return QStringLiteral("%1 is in the past").arg(text);
+        if (isWeekend(day))
+            return QStringLiteral("%1 falls on a weekend; bookings are for Monday to Friday").arg(text);
+        if (!CalendarOccupancy::isDateBookable(day, today, reviewer))
+            return QStringLiteral("%1 is too soon: bookings are made at least %2 business days ahead, from %3")
+                .arg(text)
+                .arg(BookingRules::kNoticeBusinessDays)
+                .arg(BookingRules::firstBookableDate(today).toString(Qt::ISODate));
+    }
+    // The occupancy the calendar shows, from every stored booking the clients can read
+    // (a record none of them can read takes no half of a day on their screens either).
+    QList<Booking> decoded;
+    decoded.reserve(others.size());
+    for (const QJsonObject &o : others) {
+        if (o.value(QStringLiteral("id")).toString() == ownId)
+            continue;
+        try {
+            decoded << Booking::fromJson(o);
+        } catch (const DecodeError &) {
+        }
+    }
+    const CalendarOccupancy occupancy(decoded);
+    for (const QDate &day : days) {
+        const CalendarOccupancy::Halves taken = occupancy.halvesTaken(day);
+        if (taken.morning && taken.afternoon)
+            return QStringLiteral("%1 is fully booked").arg(day.toString(Qt::ISODate));
+    }
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // booking and the save of one area's checklist. Only a holder of an area writes its
 // record; the fields a save may carry are fixed here, whatever the client sends.
 #include "area_records.h"
+#include "request_checks.h"
 #include "service_modules.h"
 
 #include <QJsonArray>
@@ -205,6 +206,10 @@ HttpResponse save(ServiceState &s, const HttpRequest &r, Caller &c, QJsonObject 
     const auto body = jsonBody(r);
     if (!body)
         return errorReply(400, QStringLiteral("The body must be a JSON object"));
+    if (isClosedBooking(booking))
+        return closedBookingReply();
+    if (auto bad = refuseFields(*body, {{"status", FieldRule::Text, 20}, {"checklist", FieldRule::Map}}))
+        return *bad;
     const QJsonValue status = body->value(QStringLiteral("status"));
     if (!status.isUndefined() && status.toString() != u"READY" && status.toString() != u"PENDING")
         return errorReply(400, QStringLiteral("The status must be READY or PENDING"));

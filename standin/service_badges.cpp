@@ -1,7 +1,10 @@
 // Guest invitations and the public guest pages: attendee badges with the image-rights
 // consent, and event invitation pages. Public routes take no session and answer only
 // what a guest holding the link may see.
+#include "request_checks.h"
 #include "service_modules.h"
+
+#include "models/invitation.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -191,6 +194,8 @@ std::optional<HttpResponse> handleInvitations(ServiceState &s, const HttpRequest
                         {QStringLiteral("createdAt"), s.nowText()}};
         if (email)
             inv.insert(QStringLiteral("email"), *email);
+        if (auto problem = undecodable<Invitation>(withCreator(s, inv)))
+            return errorReply(400, *problem);
         s.invitations.prepend(inv);
         return HttpResponse::json(201, QJsonObject{{QStringLiteral("invitation"), withCreator(s, inv)}});
     }

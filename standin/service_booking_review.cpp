@@ -2,7 +2,11 @@
 // decisions, the requester's own reschedule and cancellation, permanent deletion, and
 // the booking's calendar file. Every route checks the caller's role and ownership
 // itself; what the client hides is no protection.
+#include "booking_requests.h"
+#include "request_checks.h"
 #include "service_modules.h"
+
+#include "models/booking.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -183,7 +187,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         if (!day.isValid() || !QTime::fromString(start, QStringLiteral("HH:mm")).isValid()
             || !kDurations.contains(duration))
             return errorReply(400, QStringLiteral("A new date (yyyy-MM-dd), start (HH:mm) and duration are required"));
-        if (day < s.now().date())
+        if (day < s.now().toLocalTime().date())
             return errorReply(400, QStringLiteral("The new date cannot be in the past"));
         next.insert(QStringLiteral("previousDate"), b.value(QStringLiteral("date")));
         next.insert(QStringLiteral("previousStartTime"), b.value(QStringLiteral("startTime")));
@@ -193,6 +197,12 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         next.insert(QStringLiteral("duration"), duration);
         next.insert(QStringLiteral("status"), QStringLiteral("UNDER_REVIEW"));
         next.insert(QStringLiteral("reviewReason"), QStringLiteral("RESCHEDULED"));
+        // The new days are held to the calendar's rules as a new booking is.
+        if (auto problem = checkBookableDays(bookingDays(next), s.bookings, str(b, "id"), s.now().toLocalTime().date(),
+                                             c.isReviewer()))
+            return errorReply(400, *problem);
+        if (auto problem = undecodable<Booking>(next))
+            return errorReply(400, *problem);
         changed(s, b, next, false);
         return HttpResponse::json(200, b);
     }

@@ -1,6 +1,9 @@
 #include "booking_requests.h"
+#include "request_checks.h"
 #include "service_modules.h"
 #include "service_state.h"
+
+#include "models/booking.h"
 
 #include <QJsonArray>
 
@@ -61,9 +64,69 @@ bool validTime(const QJsonValue &v)
     return QTime::fromString(v.toString(), QStringLiteral("HH:mm")).isValid();
 }
 
+// The type and size of every writable field; the values of the enumerations and the
+// rules between fields are checkBookingValues' part.
+std::optional<QString> checkDataFields(const QJsonObject &in)
+{
+    using F = FieldRule;
+    return checkFields(
+        in, {{"date", F::DateTime},
+             {"endDate", F::DateTime},
+             {"startTime", F::Time},
+             {"endTime", F::Time},
+             {"duration", F::Text, 40},
+             {"totalDays", F::Integer, 366, 1},
+             {"bufferBefore", F::Integer, 365, 0},
+             {"bufferAfter", F::Integer, 365, 0},
+             {"prepStartDate", F::DateTime},
+             {"kind", F::Text, 40},
+             {"eventName", F::Text, 200},
+             {"eventDates", F::TextList, 31},
+             {"engagementType", F::Text, 40},
+             {"requesterName", F::Text, 200},
+             {"employeeId", F::Text, 60},
+             {"vertical", F::Text, 60},
+             {"organizationName", F::Text, 200},
+             {"organizationType", F::Text, 60},
+             {"organizationTypeOther", F::Text, 200},
+             {"organizationDescription", F::Text},
+             {"objectiveInterest", F::Text},
+             {"targetAudience", F::TextList, 20},
+             {"demoSelections", F::List},
+             {"techDomains", F::TextList, 50},
+             {"areaBrief", F::Map},
+             {"questionnaireAnswers", F::Map},
+             {"requiresAlignmentCall", F::Flag},
+             {"accountName", F::Text, 200},
+             {"companyName", F::Text, 200},
+             {"companySector", F::Text, 200},
+             {"companyVertical", F::Text, 200},
+             {"companySize", F::Text, 60},
+             {"contactName", F::Text, 200},
+             {"contactEmail", F::Text, 254},
+             {"contactPhone", F::Text, 40},
+             {"contactPosition", F::Text, 200},
+             {"venue", F::Text, 200},
+             {"expectedAttendees", F::Integer, kMaxAttendees, 1},
+             {"overallTheme", F::Text, 500},
+             {"lastInnovationDay", F::DateTime},
+             {"eventType", F::Text, 40},
+             {"partnerName", F::Text, 200},
+             {"dealStatus", F::Text, 40},
+             {"attachHeadApproval", F::Flag},
+             {"attachments", F::TextList, 20},
+             {"interestArea", F::Text},
+             {"businessGoal", F::Text},
+             {"additionalNotes", F::Text, kNotesMax},
+             {"attendees", F::MapList, kMaxAttendees},
+             {"fitAssessmentId", F::Text, 100}});
+}
+
 // Copies the writable fields of `in` into `booking`; attendees get identifiers of ours.
 std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJsonObject &in)
 {
+    if (const auto problem = checkDataFields(in))
+        return problem;
     if (const auto problem = checkBookingValues(in))
         return problem;
     for (const QString &key : dataFields()) {
@@ -85,6 +148,8 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
                     return QStringLiteral("Every attendee needs a name and an e-mail");
                 if (att.value(QStringLiteral("name")).toString().size() > kAttendeeNameMax)
                     return QStringLiteral("An attendee's name holds at most %1 characters").arg(kAttendeeNameMax);
+                if (att.value(QStringLiteral("email")).toString().size() > 254)
+                    return QStringLiteral("An attendee's e-mail holds at most 254 characters");
                 QJsonObject clean{{QStringLiteral("id"), s.nextId(QStringLiteral("a-"))},
                                   {QStringLiteral("shortCode"), newAttendeeShortCode(s)},
                                   {QStringLiteral("name"), att.value(QStringLiteral("name")).toString()},
@@ -105,6 +170,27 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
             booking.insert(key, v);
     }
     return std::nullopt;
+}
+
+// What the stored record must be after a write: readable by the clients, and no more
+// attendees on a list the request sent than the people it says are coming. (An edit that
+// sends no list keeps the stored one whatever count it sends, as the booking form does
+// once its last card is removed.)
+std::optional<QString> checkStored(const QJsonObject &b, const QJsonObject &request)
+{
+    if (request.value(QStringLiteral("attendees")).isArray()) {
+        const qsizetype listed = b.value(QStringLiteral("attendees")).toArray().size();
+        const int expected = b.value(QStringLiteral("expectedAttendees")).toInt(1);
+        if (listed > expected)
+            return QStringLiteral("The booking lists %1 attendees but expects %2").arg(listed).arg(expected);
+    }
+    return undecodable<Booking>(b);
+}
+
+// The day as the clients' calendar counts it; the stand-in runs next to them.
+QDate today(const ServiceState &s)
+{
+    return s.now().toLocalTime().date();
 }
 
 bool owns(const Caller &c, const QJsonObject &b)
@@ -176,6 +262,9 @@ HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)
 {
     if (!validDate(body.value(QStringLiteral("date"))) || !validTime(body.value(QStringLiteral("startTime"))))
         return errorReply(400, QStringLiteral("A booking needs a date and a start time (HH:mm)"));
+    // Types first, so a wrong-typed field is named as such rather than as missing.
+    if (const auto problem = checkDataFields(body))
+        return errorReply(400, *problem);
     if (const auto problem = checkNewBookingOfKind(body))
         return errorReply(400, *problem);
     QJsonObject b;
@@ -192,6 +281,10 @@ HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)
     b.insert(QStringLiteral("createdById"), c.user->id);
     b.insert(QStringLiteral("createdAt"), now);
     b.insert(QStringLiteral("updatedAt"), now);
+    if (const auto problem = checkStored(b, body))
+        return errorReply(400, *problem);
+    if (const auto problem = checkBookableDays(bookingDays(b), s.bookings, QString(), today(s), c.isReviewer()))
+        return errorReply(400, *problem);
     s.bookings.prepend(b);
     s.emitBookingEvent(QStringLiteral("booking_created"), b);
     s.audit(c, QStringLiteral("CREATE"), QStringLiteral("BOOKING"), b.value(QStringLiteral("id")).toString(),
@@ -257,6 +350,15 @@ HttpResponse update(ServiceState &s, const Caller &c, QJsonObject &b, const QJso
                     oldStatus == u"NEED_EDIT" ? QStringLiteral("EDIT_RESPONSE") : QStringLiteral("DATA_EDITED"));
     }
     next.insert(QStringLiteral("updatedAt"), s.nowText());
+    if (const auto problem = checkStored(next, body))
+        return errorReply(400, *problem);
+    // A booking that moves goes to days the calendar offers; one that keeps its days
+    // keeps them, however close they have come.
+    const QList<QDate> days = bookingDays(next);
+    if (days != bookingDays(b))
+        if (const auto problem = checkBookableDays(days, s.bookings, b.value(QStringLiteral("id")).toString(),
+                                                   today(s), c.isReviewer()))
+            return errorReply(400, *problem);
     b = next;
     const QJsonObject changed = b;
     s.emitBookingEvent(QStringLiteral("booking_updated"), changed);

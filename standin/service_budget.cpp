@@ -1,6 +1,7 @@
 // An engagement's budget list and day agenda, with the public invite link. Each route
 // checks the caller's areas itself: Marketing prices, sends and edits the agenda,
 // Business decides, and an item is removed only by the area that declared it.
+#include "request_checks.h"
 #include "service_modules.h"
 
 #include <QDate>
@@ -134,9 +135,25 @@ std::optional<HttpResponse> handleBudget(ServiceState &s, const HttpRequest &r, 
 
     if (seg.size() == 3 && r.method == "GET")
         return ok();
-    if (seg.size() == 3 && r.method == "POST") {
+    // Removing an item stays open on a closed booking; nothing is added or changed there.
+    if (r.method != "GET" && r.method != "DELETE") {
         if (!body)
             return errorReply(400, QStringLiteral("Invalid JSON body"));
+        if (isClosedBooking(*booking))
+            return closedBookingReply();
+        using F = FieldRule;
+        if (auto bad = refuseFields(*body, {{"requestedBy", F::Text, 40},
+                                            {"description", F::Text, 300},
+                                            {"quantity", F::Integer, kMaxQuantity, 1},
+                                            {"unitCents", F::Integer, kMaxCents, 0},
+                                            {"needsPartner", F::Flag},
+                                            {"partnerName", F::Text, 160},
+                                            {"currency", F::Text, 3},
+                                            {"status", F::Text, 20},
+                                            {"tavexAccount", F::Text, 120}}))
+            return *bad;
+    }
+    if (seg.size() == 3 && r.method == "POST") {
         const QString area = body->value(QStringLiteral("requestedBy")).toString();
         if (!kAreas.contains(area) || !holds(c, area))
             return errorReply(403, QStringLiteral("You do not hold this area"));
@@ -432,9 +449,20 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
     if (!holds(c, QStringLiteral("MARKETING")))
         return errorReply(403, QStringLiteral("Only Marketing edits the agenda"));
     const auto body = jsonBody(r);
+    if (!body)
+        return errorReply(400, QStringLiteral("Invalid JSON body"));
+    // A closed booking's blocks may still be removed (their rooms go back to everyone);
+    // none is added, changed, suggested or published.
+    if (isClosedBooking(*booking) && r.method != "DELETE")
+        return closedBookingReply();
+    if (auto bad = refuseFields(*body, {{"date", FieldRule::Day},
+                                        {"startTime", FieldRule::Time},
+                                        {"endTime", FieldRule::Time},
+                                        {"title", FieldRule::Text, 160},
+                                        {"room", FieldRule::Text, 40},
+                                        {"replace", FieldRule::Flag}}))
+        return *bad;
     if (seg.size() == 3 && r.method == "POST") {
-        if (!body)
-            return errorReply(400, QStringLiteral("Invalid JSON body"));
         QJsonObject block{{"id", s.nextId(QStringLiteral("ab"))}};
         if (auto e = checkBlock(*body, block))
             return e;

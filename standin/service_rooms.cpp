@@ -2,6 +2,7 @@
 // new bookings, the owner's edit and reschedule. Times must lie inside the bookable day
 // in whole half hours, the attendees inside the room's capacity; only the person who
 // booked may edit or move a booking.
+#include "request_checks.h"
 #include "service_modules.h"
 
 #include <QJsonArray>
@@ -331,6 +332,15 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
     const auto body = jsonBody(r);
     if (!body)
         return errorReply(400, QStringLiteral("Invalid JSON body"));
+    // The shapes first; the day, the times and the room's capacity are checked below.
+    if (auto bad = refuseFields(*body, {{"room", FieldRule::Text, 40},
+                                        {"date", FieldRule::Day},
+                                        {"startTime", FieldRule::Time},
+                                        {"endTime", FieldRule::Time},
+                                        {"purpose", FieldRule::Text, kPurposeMax},
+                                        {"vertical", FieldRule::Text, 60},
+                                        {"source", FieldRule::Text, 20}}))
+        return *bad;
     if (create_)
         return create(s, *body, c);
     auto it = std::find_if(s.roomBookings.begin(), s.roomBookings.end(),

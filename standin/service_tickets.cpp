@@ -1,4 +1,7 @@
+#include "request_checks.h"
 #include "service_modules.h"
+
+#include "models/ticket.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,6 +210,8 @@ HttpResponse createTicket(ServiceState &s, const HttpRequest &r, Caller &c)
         stored.insert(QStringLiteral("platform"), body->value(QStringLiteral("platform")));
     if (body->contains(QStringLiteral("deviceInfo")))
         stored.insert(QStringLiteral("deviceInfo"), body->value(QStringLiteral("deviceInfo")));
+    if (auto problem = undecodable<Ticket>(expandTicket(s, stored, true)))
+        return errorReply(400, *problem);
     s.tickets.prepend(stored);
     s.audit(c, QStringLiteral("CREATE"), QStringLiteral("TICKET"), str(stored, "id"),
             QStringLiteral("Ticket created: ") + title.toString());

@@ -1,5 +1,6 @@
 #include "standin_service.h"
 
+#include "request_checks.h"
 #include "service_modules.h"
 #include "service_state.h"
 
@@ -208,9 +209,14 @@ void ServiceState::loadSeed(const QJsonObject &seed)
     for (const QJsonValue &v : seed.value(QStringLiteral("bookings")).toArray()) {
         QJsonObject b = v.toObject();
         const int offset = b.take(QStringLiteral("dayOffset")).toInt();
+        // Demo bookings keep to weekdays, as every real one must: a day that falls on a
+        // weekend moves away from today to the nearest weekday (Monday ahead, Friday
+        // behind). Today's own stay put, so the day's agenda is never empty.
+        QDate day = today.addDays(offset);
+        while (offset != 0 && day.dayOfWeek() > 5)
+            day = day.addDays(offset > 0 ? 1 : -1);
         if (!b.contains(QStringLiteral("date")))
-            b.insert(QStringLiteral("date"), QDateTime(today.addDays(offset), QTime(0, 0), Qt::UTC)
-                                                 .toString(Qt::ISODateWithMs));
+            b.insert(QStringLiteral("date"), QDateTime(day, QTime(0, 0), Qt::UTC).toString(Qt::ISODateWithMs));
         if (!b.contains(QStringLiteral("kind")))
             b.insert(QStringLiteral("kind"), QStringLiteral("ENGAGEMENT"));
         for (const char *key : {"createdAt", "updatedAt"})
@@ -353,6 +359,8 @@ HttpResponse switchRole(ServiceState &s, Caller &c, const QJsonObject &body)
 HttpResponse updateProfile(ServiceState &s, Caller &c, const QJsonObject &body)
 {
     // Only these fields are the user's own to change; roles, status and the rest are not.
+    if (auto bad = refuseFields(body, {{"name", FieldRule::Text, 120}, {"avatarUrl", FieldRule::Text}}))
+        return *bad;
     if (body.contains(QStringLiteral("name"))) {
         const QString name = body.value(QStringLiteral("name")).toString().trimmed();
         if (name.isEmpty() || name.size() > 120)

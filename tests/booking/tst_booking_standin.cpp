@@ -96,13 +96,14 @@ private Q_SLOTS:
         QTest::newRow("visit") << engagementMap("ORVELA_VISIT") << "ueli.user" << 201;
         QTest::newRow("exchange") << engagementMap("INNOVATION_EXCHANGE") << "ueli.user" << 201;
         QTest::newRow("hackathon by a manager") << engagementMap("HACKATHON") << "marco.manager" << 201;
-        QTest::newRow("51 attendees, count held at 50")
+        // The booking flow lists 50 people at most; a longer list is refused, not cut.
+        QTest::newRow("51 attendees")
             << with(engagementMap("HACKATHON"), "attendees", [] {
                    QJsonArray a;
                    for (int i = 0; i < 51; ++i)
                        a.append(QJsonObject{{"name", QStringLiteral("P%1").arg(i)}, {"email", "p@x.io"}});
                    return a;
-               }()) << "ueli.user" << 201;
+               }()) << "ueli.user" << 400;
         QTest::newRow("support may not book") << eventMap() << "sofia.support" << 403;
         QTest::newRow("kiosk may not book") << eventMap() << "kiosk.lobby" << 403;
         QTest::newRow("event without its name") << without(eventMap(), "eventName") << "ueli.user" << 400;

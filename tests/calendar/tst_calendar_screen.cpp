@@ -1,6 +1,7 @@
 // The availability calendar against the stand-in service: what each role loads and
 // may tap, what a requester learns of other people's bookings, the day's events,
 // live reload over the realtime channel, the draft and flow hooks, and failures.
+#include "support/booking_bodies.h"
 #include "sign_in/sign_in_test_support.h"
 
 #include "l10n/l10n.h"
@@ -410,11 +411,7 @@ void TestCalendarScreen::liveReloadWithoutSpinner()
     QDate day = BookingRules::firstBookableDate(screen->today()).addDays(7);
     while (isWeekend(day) || !screen->occupancy().bookingsForDay(day).isEmpty())
         day = day.addDays(1);
-    runTask(ApiService::instance().createBooking(QJsonObject{{"date", day.toString(Qt::ISODate)},
-                                                             {"startTime", "09:00"},
-                                                             {"duration", "TWO_HOURS"},
-                                                             {"engagementType", "ORVELA_VISIT"},
-                                                             {"companyName", "Live Co"}}));
+    runTask(ApiService::instance().createBooking(testsupport::visitBody(day, "Live Co")));
     QTRY_VERIFY(loaded.count() >= 1);
     QTRY_COMPARE(int(screen->occupancy().bookings().size()), before + 1);
     QVERIFY(!spinnerShown);

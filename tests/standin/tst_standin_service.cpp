@@ -1,5 +1,7 @@
 #include "standin_service.h"
 
+#include "support/booking_bodies.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -295,12 +297,12 @@ private Q_SLOTS:
     {
         const QString user = signIn("ueli.user");
         QCOMPARE(call("POST", "/api/bookings", {{"companyName", "X"}}, user).status, 400);
-        const HttpResponse r = call("POST", "/api/bookings",
-                                    {{"date", "2030-04-10"}, {"startTime", "10:00"}, {"duration", "TWO_HOURS"},
-                                     {"companyName", "Acme"}, {"status", "APPROVED"}, {"createdById", "u-admin"},
-                                     {"id", "b-mine"},
-                                     {"attendees", QJsonArray{QJsonObject{{"name", "Jo"}, {"email", "jo@example.com"}}}}},
-                                    user);
+        QJsonObject body = testsupport::visitBody(QDate(2030, 4, 10), "Acme", "10:00");
+        body["status"] = "APPROVED";
+        body["createdById"] = "u-admin";
+        body["id"] = "b-mine";
+        body["attendees"] = QJsonArray{QJsonObject{{"name", "Jo"}, {"email", "jo@example.com"}}};
+        const HttpResponse r = call("POST", "/api/bookings", body, user);
         QCOMPARE(r.status, 201);
         const QJsonObject b = object(r);
         QVERIFY(!b["id"].toString().isEmpty() && b["id"].toString() != "b-mine");

@@ -2,6 +2,8 @@
 #include "standin_service.h"
 #include "standin_websockets.h"
 
+#include "support/booking_bodies.h"
+
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QSignalSpy>
@@ -183,8 +185,7 @@ void TestStandinWebSockets::serviceEventsReachTheirUsers()
     QTRY_COMPARE(m_sockets->openCount(), 3);
 
     const HttpResponse created = call("POST", "/api/bookings", user,
-                                      QJsonObject{{"date", "2031-05-06"}, {"startTime", "10:00"},
-                                                  {"companyName", "Acme"}});
+                                      testsupport::visitBody(QDate(2031, 5, 6), "Acme", "10:00"));
     QCOMPARE(created.status, 201);
     const QString id = QJsonDocument::fromJson(created.body).object().value("id").toString();
     QCOMPARE(call("PATCH", "/api/bookings/" + id.toUtf8(), admin, QJsonObject{{"status", "APPROVED"}}).status, 200);
