@@ -134,6 +134,12 @@ Formulario formulario(const QString &title, const QString &confirmText, const QS
     f.root->setObjectName(objectName);
     f.root->setAccessibleName(title);
     const Tons t = tons(nullptr);
+    // The form brings its own surface: as a bottom sheet on a narrow window the panel
+    // under it has none, and the page would show through the fields.
+    f.root->setAttribute(Qt::WA_StyledBackground);
+    f.root->setStyleSheet(QStringLiteral("QWidget#%1{background:%2;border-top-left-radius:16px;"
+                                         "border-top-right-radius:16px;}")
+                              .arg(objectName, t.superficie.name()));
     auto *col = new QVBoxLayout(f.root);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(12);
