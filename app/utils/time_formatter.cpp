@@ -1,5 +1,6 @@
 #include "utils/time_formatter.h"
 
+#include "l10n/date_format.h"
 #include "l10n/l10n.h"
 
 #include <QStringList>
@@ -46,10 +47,15 @@ QString twelveHour(int minuteOfTwoDays)
     const int h = (minuteOfTwoDays / 60) % 24;
     const int m = minuteOfTwoDays % 60;
     const int shown = h == 0 ? 12 : (h > 12 ? h - 12 : h);
+    // The half-day marks in the language's own words ("AM"/"PM" in English, French,
+    // Portuguese and Malayalam; Tamil writes its own).
+    const QLocale locale = DateFormat::currentLocale();
+    QString mark = h < 12 ? locale.amText() : locale.pmText();
+    if (mark.isEmpty())
+        mark = h < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
     return QStringLiteral("%1:%2 %3")
         .arg(shown)
-        .arg(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')),
-             h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        .arg(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), mark);
 }
 
 struct DurationHours

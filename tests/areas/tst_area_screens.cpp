@@ -117,7 +117,8 @@ private Q_SLOTS:
                 row = card->findChild<QPushButton *>(QStringLiteral("areaQueueRow_TECH_DESIGN"));
         QVERIFY(row);
         QVERIFY(!row->parentWidget()->findChild<QPushButton *>(QStringLiteral("areaQueueRow_MARKETING")));
-        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("areaQueueRowCount"))->text(), QStringLiteral("2 / 17"));
+        // Counted as the panel counts (experiences left out), so both show the same figure.
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("areaQueueRowCount"))->text(), QStringLiteral("1 / 5"));
         row->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].second, QStringLiteral("b-area-1"));
@@ -253,7 +254,8 @@ private Q_SLOTS:
         QCOMPARE(again->readyPill()->accessibleName(), QStringLiteral("Ready"));
         QVERIFY(again->readyPill()->findChild<QLabel *>(QStringLiteral("icon_check_circle")));
         QCOMPARE(again->fieldInput(QStringLiteral("build_owner"))->text(), QStringLiteral("Squad B"));
-        QVERIFY(again->timelineText()->text().startsWith(QStringLiteral("All 1 sign-offs are in.")));
+        // One sign-off reads in the singular.
+        QVERIFY(again->timelineText()->text().startsWith(QStringLiteral("1 sign-off is in.")));
     }
 
     // "Save progress" records the work and keeps the panel open; "Withdraw my

@@ -50,6 +50,28 @@ BadgeInfo badge()
     return b;
 }
 
+struct Word
+{
+    QRectF box;
+    QString text;
+};
+
+// The words of a page as pdftotext places them (page points, top-left origin).
+QList<Word> wordsOf(const QByteArray &bboxHtml)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> out;
+    auto it = word.globalMatch(QString::fromUtf8(bboxHtml));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QPointF a(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF b(m.captured(3).toDouble(), m.captured(4).toDouble());
+        out << Word{QRectF(a, b), m.captured(5)};
+    }
+    return out;
+}
+
 } // namespace
 
 class TestBadgePdf : public QObject
@@ -64,6 +86,12 @@ class TestBadgePdf : public QObject
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
+        // A copy for a look by eye when a folder is named.
+        const QString keep = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (!keep.isEmpty()) {
+            QFile::remove(QDir(keep).filePath(name));
+            QFile::copy(path, QDir(keep).filePath(name));
+        }
         return path;
     }
 
@@ -119,6 +147,90 @@ private Q_SLOTS:
         const auto n = back.match(bbox);
         QVERIFY2(n.hasMatch(), qPrintable(bbox.left(2000)));
         QVERIFY(n.captured(2).toDouble() < BadgeDocument::kFrontTop);
+    }
+
+    // Tamil and Malayalam run longer than English: every word stays whole and inside its
+    // face, clear of the punch holes by the fold, and no two words overlap.
+    void everyTextStaysInsideItsBox_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("ta") << "ta" << QStringLiteral("அருள்மொழி வர்மன் சுந்தரலிங்கம்")
+                            << QStringLiteral("தமிழ்நாடு தொழில்நுட்ப நிறுவனம்");
+        QTest::newRow("ml") << "ml" << QStringLiteral("ശ്രീലക്ഷ്മി ഉണ്ണികൃഷ്ണൻ")
+                            << QStringLiteral("കേരള സാങ്കേതിക സ്ഥാപനം");
+        QTest::newRow("fr") << "fr" << QStringLiteral("Marie-Claire Dubois") << QStringLiteral("Société Générale");
+        QTest::newRow("en") << "en" << QStringLiteral("Lena Ford") << QStringLiteral("Lakeside São");
+    }
+
+    void everyTextStaysInsideItsBox()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, company);
+        L10n::setLanguage(language);
+        L10n::applyDateLocale();
+        const auto restore = qScopeGuard([] {
+            L10n::setLanguage(QStringLiteral("en"));
+            L10n::applyDateLocale();
+        });
+        BadgeInfo b = badge();
+        b.name = name;
+        b.company = company;
+        b.position.reset(); // the translated "Visitor" fills the position
+        b.duration = QStringLiteral("SIX_HOURS");
+        const QString pdf = write(BadgeDocument::buildPdfBytes(b), language + QStringLiteral("-box.pdf"));
+        const QList<Word> words = wordsOf(run("pdftotext", {"-bbox", pdf, "-"}));
+        QVERIFY(words.size() > 20);
+
+        using namespace BadgeDocument;
+        const qreal punch = 26, border = 1;
+        const QRectF back(kFaceLeft + border, kBackTop + border, kFaceWidth - 2 * border,
+                          kFaceHeight - punch - border);
+        const QRectF front(kFaceLeft + border, kFrontTop + punch, kFaceWidth - 2 * border,
+                           kFaceHeight - punch - border);
+        QStringList problems;
+        for (const Word &w : words) {
+            // pdftotext boxes a word by its font's ascent and descent, taller than the
+            // line; the ink sits in the middle of that box.
+            const QRectF ink = w.box.adjusted(0.5, w.box.height() * 0.25, -0.5, -w.box.height() * 0.25);
+            if (!back.contains(ink) && !front.contains(ink))
+                problems << QStringLiteral("%1 at %2,%3-%4,%5 leaves its face")
+                                .arg(w.text)
+                                .arg(w.box.left())
+                                .arg(w.box.top())
+                                .arg(w.box.right())
+                                .arg(w.box.bottom());
+        }
+        for (int i = 0; i < words.size(); ++i) {
+            for (int j = i + 1; j < words.size(); ++j) {
+                const QRectF a = words[i].box.adjusted(0.5, words[i].box.height() * 0.3, -0.5,
+                                                       -words[i].box.height() * 0.3);
+                const QRectF c = words[j].box.adjusted(0.5, words[j].box.height() * 0.3, -0.5,
+                                                       -words[j].box.height() * 0.3);
+                if (a.intersects(c))
+                    problems << QStringLiteral("%1 overlaps %2").arg(words[i].text, words[j].text);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        // Words come out whole: the translated "Visitor" and every word of the name and
+        // of the last instruction (the one the back used to lose). Only Latin text reads
+        // back letter for letter: the text layer of joined Tamil and Malayalam syllables
+        // comes out in pieces, so those languages are held to the boxes above.
+        if (language == QLatin1String("ta") || language == QLatin1String("ml"))
+            return;
+        const QString text = QString::fromUtf8(run("pdftotext", {"-raw", pdf, "-"})).simplified();
+        QStringList expected = name.split(QLatin1Char(' '));
+        expected << L10n::tr(QStringLiteral("Visitor"))
+                 << L10n::tr(QStringLiteral("Return badge upon departure")).split(QLatin1Char(' '));
+        for (const QString &part : std::as_const(expected)) {
+            bool whole = false;
+            for (const Word &w : words)
+                whole = whole || w.text == part;
+            QVERIFY2(whole, qPrintable(QStringLiteral("\"%1\" is not one word in:\n%2").arg(part, text)));
+        }
     }
 
     void batchHasOnePagePerAttendeeInOrder()

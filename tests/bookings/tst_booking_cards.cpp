@@ -21,6 +21,9 @@ Q_DECLARE_METATYPE(BookingStatus)
 namespace {
 
 const QColor kGrey(0xD1, 0xD5, 0xDB); // light theme
+// Where a step's label starts: under the circle (its centre 10.4 px down, 6.4 px
+// radius) and a 6 px gap.
+constexpr double kCircleTop = 4 + 6.4 + 2 + 6.4 + 6;
 
 Booking booking(const QString &id, const QString &status, const QJsonObject &extra = {})
 {
@@ -90,6 +93,46 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i)
             QCOMPARE(s.lineColour(i), i + 2 == current ? colour : kGrey);
         QCOMPARE(s.isPulsing(), pulses);
+    }
+
+    // Longer translations stay whole within the step's slot: broken at blanks onto two
+    // lines, shrunk when a word is wider than the slot, never cut with an ellipsis.
+    void stepLabelsKeepTheirWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *lang : {"ta", "ml", "fr", "pt"})
+            for (int width : {300, 420})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(lang)).arg(width)))
+                    << QString::fromLatin1(lang) << width;
+    }
+    void stepLabelsKeepTheirWords()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        L10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        for (BookingStatus status : {BookingStatus::CREATED, BookingStatus::UNDER_REVIEW, BookingStatus::NEED_EDIT,
+                                     BookingStatus::NEED_RESCHEDULE, BookingStatus::NOT_APPROVED,
+                                     BookingStatus::CANCELLED}) {
+            BookingStatusStepper s(status, false);
+            s.resize(width, s.sizeHint().height());
+            for (int i = 0; i < 3; ++i) {
+                const StepRow::LabelLayout l = s.labelLayout(i);
+                const QString label = s.labelText(i);
+                QVERIFY2(l.lines.size() <= 2, qPrintable(label));
+                const QFontMetrics fm(l.font);
+                for (const QString &line : l.lines) {
+                    QVERIFY2(!line.contains(QChar(0x2026)), qPrintable(label + QStringLiteral(" cut: ") + line));
+                    QVERIFY2(fm.horizontalAdvance(line) <= l.width, qPrintable(label + QStringLiteral(" too wide: ") + line));
+                }
+                // Every syllable is there, in order (a word too long for the slot may
+                // continue on the next line).
+                QCOMPARE(l.lines.join(QString()).remove(u' '), QString(label).remove(u' ').remove(u'\n'));
+                // Two lines fit under the circles.
+                QVERIFY(kCircleTop + l.lines.size() * fm.height() <= s.sizeHint().height());
+            }
+        }
     }
 
     void statusChangeBlendsAndStopsThePulse()

@@ -142,18 +142,21 @@ private Q_SLOTS:
         signInAs("mira.multi", "MANAGER");
         auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt));
         QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
-        // Rooms in the service's order (the watch demo's approved room booking among them).
+        // Rooms in the service's order; the watch demo's approved room booking is decided,
+        // so it sits in the history with the approved engagement.
         QCOMPARE(cardNames(screen->newRequestsSection()),
-                 (QStringList{"roomBookingCard_rb-need-edit", "roomBookingCard_rb-watch-multi", "bookingCard_b-need-edit"}));
+                 (QStringList{"roomBookingCard_rb-need-edit", "bookingCard_b-need-edit"}));
         QCOMPARE(cardNames(screen->historySection()),
-                 (QStringList{"roomBookingCard_rb-cancelled", "bookingCard_b-approved", "bookingCard_b-cancelled"}));
-        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("3"));
-        QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("3"));
+                 (QStringList{"roomBookingCard_rb-cancelled", "roomBookingCard_rb-watch-multi", "bookingCard_b-approved",
+                              "bookingCard_b-cancelled"}));
+        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("2"));
+        QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("4"));
 
         signInAs("ueli.user", "USER");
         screen->loadBookings();
         QTRY_VERIFY(!screen->isLoading());
-        QVERIFY(cardNames(screen->newRequestsSection()).contains("roomBookingCard_rb-approved"));
+        QVERIFY(cardNames(screen->historySection()).contains("roomBookingCard_rb-approved"));
+        QVERIFY(!cardNames(screen->newRequestsSection()).contains("roomBookingCard_rb-approved"));
         QVERIFY(cardNames(screen->historySection()).contains("roomBookingCard_rb-rejected"));
         QCOMPARE(screen->newRequestsSection()->count(), int(screen->newRequestsSection()->cards().size()));
         for (QWidget *card : screen->newRequestsSection()->cards())

@@ -1,4 +1,5 @@
 #include "l10n/date_format.h"
+#include "l10n/date_order.h"
 #include "l10n/l10n.h"
 
 #include <QtTest>
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void toQtPattern();
     void format_data();
     void format();
+    void localisedOrder_data();
+    void localisedOrder();
     void machineFormatIgnoresLanguage();
     void defaultLocaleFollowsLanguage();
 };
@@ -92,6 +95,31 @@ void TestDateFormat::format()
     if (!cldr.contains(QLatin1Char('H')) && !cldr.contains(QLatin1Char('h'))
         && !cldr.contains(QLatin1Char('s')))
         QCOMPARE(DateFormat::format(when.date(), cldr), expected);
+}
+
+// Dates written in English order come out in each language's own order.
+void TestDateFormat::localisedOrder_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cldr");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en long") << "en" << "EEEE, MMMM d, yyyy" << "Tuesday, March 5, 2024";
+    QTest::newRow("fr long") << "fr" << "EEEE, MMMM d, yyyy" << "mardi 5 mars 2024";
+    QTest::newRow("pt long") << "pt" << "EEEE, MMMM d, yyyy" << "terça-feira, 5 de março de 2024";
+    QTest::newRow("fr medium with time") << "fr" << "MMM d, yyyy - HH:mm" << "5 mars 2024 - 09:07";
+    QTest::newRow("fr short") << "fr" << "MMM d" << "5 mars";
+    QTest::newRow("ta medium") << "ta" << "MMM d, yyyy"
+                               << "5 " + QLocale(QStringLiteral("ta")).monthName(3, QLocale::ShortFormat) + ", 2024";
+    QTest::newRow("other pattern unchanged") << "fr" << "d/M" << "5/3";
+}
+
+void TestDateFormat::localisedOrder()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, cldr);
+    L10n::setLanguage(language);
+    const QDateTime when(QDate(2024, 3, 5), QTime(9, 7), Qt::UTC);
+    QTEST(DateFormat::formatLocalised(when, cldr), "expected");
 }
 
 void TestDateFormat::machineFormatIgnoresLanguage()

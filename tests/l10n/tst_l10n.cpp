@@ -1,4 +1,6 @@
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
+#include "l10n/letter_spacing.h"
 #include "support/test_support.h"
 
 #include <QDirIterator>
@@ -22,6 +24,10 @@ private Q_SLOTS:
     void textInContext();
     void intlLocale_data();
     void intlLocale();
+    void pluralForms_data();
+    void pluralForms();
+    void lettersOfJoiningScriptsAreNotSpaced_data();
+    void lettersOfJoiningScriptsAreNotSpaced();
     void everySourceStringIsTranslated();
     void eachSourceStringHasOneEntry();
 };
@@ -108,6 +114,63 @@ void TestL10n::intlLocale()
     QFETCH(QString, locale);
     L10n::setLanguage(language);
     QCOMPARE(L10n::intlLocale(), locale);
+}
+
+// Portuguese and French count 0 and 1 as one; English, Tamil and Malayalam only 1.
+void TestL10n::pluralForms_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en 0") << "en" << 0 << "0 badges";
+    QTest::newRow("en 1") << "en" << 1 << "1 badge";
+    QTest::newRow("en 2") << "en" << 2 << "2 badges";
+    QTest::newRow("pt 0") << "pt" << 0 << "0 crachá";
+    QTest::newRow("pt 1") << "pt" << 1 << "1 crachá";
+    QTest::newRow("pt 2") << "pt" << 2 << "2 crachás";
+    QTest::newRow("fr 0") << "fr" << 0 << "0 validation est faite.";
+    QTest::newRow("fr 1") << "fr" << 1 << "1 validation est faite.";
+    QTest::newRow("fr 3") << "fr" << 3 << "Les 3 validations sont faites.";
+    QTest::newRow("ta 1") << "ta" << 1 << "1 அடையாள அட்டை";
+    QTest::newRow("ta 5") << "ta" << 5 << "5 அடையாள அட்டைகள்";
+    QTest::newRow("ml 0") << "ml" << 0 << "0 ബാഡ്ജുകൾ";
+    QTest::newRow("ml 1") << "ml" << 1 << "1 ബാഡ്ജ്";
+    QTest::newRow("en 1 sign-off") << "en" << 1 << "1 sign-off is in.";
+    QTest::newRow("en 3 sign-offs") << "en" << 3 << "All 3 sign-offs are in.";
+}
+
+void TestL10n::pluralForms()
+{
+    QFETCH(QString, language);
+    QFETCH(int, count);
+    L10n::setLanguage(language);
+    L10n::applyDateLocale();
+    const bool signOff = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("sign-off"))
+                         || language == QLatin1String("fr");
+    const QString shown = signOff
+        ? Plural::tr(count, ORV_TR_NOOP("%s sign-off is in."), ORV_TR_NOOP("All %s sign-offs are in."))
+        : Plural::tr(count, ORV_TR_NOOP("%s badge"), ORV_TR_NOOP("%s badges"));
+    L10n::setLanguage(QStringLiteral("en"));
+    L10n::applyDateLocale();
+    QTEST(shown, "expected");
+}
+
+// Spaced captions keep their spacing in Latin text and drop it where letters join.
+void TestL10n::lettersOfJoiningScriptsAreNotSpaced_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("spacing");
+    QTest::newRow("latin") << QStringLiteral("WELCOME BACK") << 2.0;
+    QTest::newRow("french") << QStringLiteral("ACCÈS AUTORISÉ") << 2.0;
+    QTest::newRow("tamil") << QStringLiteral("மீண்டும் வருக") << 0.0;
+    QTest::newRow("malayalam") << QStringLiteral("വീണ്ടും സ്വാഗതം") << 0.0;
+    QTest::newRow("mixed") << QStringLiteral("Orvela சாவோ") << 0.0;
+}
+
+void TestL10n::lettersOfJoiningScriptsAreNotSpaced()
+{
+    QFETCH(QString, text);
+    QTEST(LetterSpacing::forText(text, 2.0), "spacing");
 }
 
 // Collects every literal handed to the lookup in the app's code and checks that each

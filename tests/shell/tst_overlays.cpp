@@ -100,6 +100,7 @@ private Q_SLOTS:
     void overlayHostCoversWindowAndPassesClicks();
     void panelFormByWidth_data();
     void panelFormByWidth();
+    void panelFollowsTheWindowAcrossTheBoundary();
     void panelCaps_data();
     void panelCaps();
     void transparentBackgroundGetsSurface();
@@ -222,6 +223,31 @@ void TestOverlays::panelFormByWidth()
     } else {
         QCOMPARE(s->surface()->geometry(), QRect(width - 380, 0, 380, 800));
     }
+}
+
+// Opened on a narrow window, a panel is a bottom sheet; widened, it becomes the dialog
+// or side sheet a wide window opens, keeping its content; narrowed again, a sheet.
+void TestOverlays::panelFollowsTheWindowAcrossTheBoundary()
+{
+    QWidget *win = window(500, 800);
+    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("a")));
+    AdaptivePanel *s = AdaptivePanel::openSideSheet(win, passo(QStringLiteral("b")), 380);
+    QCOMPARE(p->form(), PanelForm::BottomSheet);
+    QCOMPARE(s->form(), PanelForm::BottomSheet);
+    QWidget *content = p->surface()->findChild<QWidget *>();
+    QVERIFY(content);
+
+    win->resize(1280, 800);
+    QTRY_COMPARE(s->form(), PanelForm::SideSheet);
+    QCOMPARE(p->form(), PanelForm::Dialog);
+    QCOMPARE(s->surface()->geometry(), QRect(1280 - 380, 0, 380, 800));
+    QVERIFY(p->surface()->geometry().bottom() < 799);
+    QCOMPARE(p->surface()->findChild<QWidget *>(), content);
+
+    win->resize(500, 800);
+    QTRY_COMPARE(p->form(), PanelForm::BottomSheet);
+    QCOMPARE(s->form(), PanelForm::BottomSheet);
+    QCOMPARE(p->surface()->geometry().bottom(), 799);
 }
 
 void TestOverlays::panelCaps_data()

@@ -5,6 +5,7 @@
 #include "widgets/areas/budget_panel.h"
 
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 #include "models/room_booking.h"
 #include "services/areas/approval_areas.h"
 #include "platform/reduced_motion.h"
@@ -821,7 +822,7 @@ void AreaApprovalPanel::refresh()
         const bool allIn = s.statusReady() || s.waiting().isEmpty();
         if (allIn) {
             const int n = (s.statusReady() && !s.waiting().isEmpty()) ? signers : s.total();
-            m_teamText->setText(L10n::trArgs(QStringLiteral("All %s sign-offs are in."), {n}));
+            m_teamText->setText(Plural::tr(n, ORV_TR_NOOP("%s sign-off is in."), ORV_TR_NOOP("All %s sign-offs are in.")));
         } else {
             QStringList names;
             for (const QJsonValue &w : s.waiting())

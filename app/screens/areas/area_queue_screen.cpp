@@ -418,8 +418,12 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
         if (!area)
             continue;
         const bool ready = r.value(QStringLiteral("status")).toString() == u"READY";
-        const int marked = marcadosNoRegistro(r);
-        const int total = totalDeItens(*area);
+        // Counted as the area's panel counts them (experiences left out), so the queue
+        // and the panel show the same "marked / total" for the same record.
+        ChecklistDeAprovacao counted(*area);
+        counted.aplicarRegistro(r.value(QStringLiteral("checklist")).toObject());
+        const int marked = counted.marcados();
+        const int total = int(counted.todasChaves().size());
         auto *row = new QPushButton(card);
         row->setObjectName(QStringLiteral("areaQueueRow_") + AreaAprovacaoX::codigo(*area));
         row->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "screens/booking/attendees_drawer.h"
 
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 #include "models/attendee.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
@@ -200,7 +201,7 @@ void AttendeesDrawer::refresh()
     int filled = 0;
     for (const Row &r : std::as_const(_entries))
         filled += !r.valor().isBlank();
-    m_footer->setHint(filled == 1 ? L10n::tr("1 badge") : L10n::trArgs("%s badges", {filled}));
+    m_footer->setHint(Plural::tr(filled, ORV_TR_NOOP("%s badge"), ORV_TR_NOOP("%s badges")));
 }
 
 void AttendeesDrawer::_add()

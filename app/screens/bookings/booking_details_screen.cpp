@@ -3,6 +3,7 @@
 #include "config/guest_pages_config.h"
 #include "config/venue_access_config.h"
 #include "l10n/date_format.h"
+#include "l10n/date_order.h"
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
 #include "providers/theme_provider.h"
@@ -131,12 +132,12 @@ public:
 
 QString formatted(const QDateTime &dt, const char *pattern)
 {
-    return DateFormat::format(dt.toLocalTime(), QString::fromLatin1(pattern));
+    return DateFormat::formatLocalised(dt.toLocalTime(), QString::fromLatin1(pattern));
 }
 
 QString dayText(const QDateTime &dt, const char *pattern)
 {
-    return DateFormat::format(calendarDay(dt), QString::fromLatin1(pattern));
+    return DateFormat::formatLocalised(calendarDay(dt), QString::fromLatin1(pattern));
 }
 
 } // namespace

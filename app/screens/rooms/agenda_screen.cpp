@@ -4,6 +4,7 @@
 #include "app_start.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 #include "services/api_service.h"
 #include "services/bookings/booking_review_rules.h"
 #include "services/navigation_service.h"
@@ -318,11 +319,7 @@ void AgendaScreen::render()
     const bool dk = dark();
     _monthLabel->setText(DateFormat::format(_month, QStringLiteral("MMMM yyyy")));
     _monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
-    _today->setEnabled(!Agenda::sameMonth(_month, now().date()));
-    _today->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, mutedColour(dk), 2.0)));
-    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
-                                         " QPushButton:disabled { color: %3; }")
-                              .arg(hex(textColour(dk)), hex(borderColour(dk)), hex(mutedColour(dk))));
+    styleTodayButton(_today, !Agenda::sameMonth(_month, now().date()), dk);
     _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
     _emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
     _emptyText->setText(QStringLiteral("Confirmed bookings for ") + DateFormat::format(_month, QStringLiteral("MMMM"))
@@ -379,7 +376,7 @@ QWidget *AgendaScreen::dayRow(const QDate &day, const QList<Booking> &items, boo
     auto *month = new QLabel(DateFormat::format(day, QStringLiteral("MMMM yyyy")), row);
     month->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dk))));
     top->addWidget(month, 1, Qt::AlignBottom);
-    auto *chip = new QLabel(items.size() == 1 ? L10n::tr("1 event") : L10n::trArgs("%s events", {QString::number(items.size())}), row);
+    auto *chip = new QLabel(Plural::tr(items.size(), ORV_TR_NOOP("%s event"), ORV_TR_NOOP("%s events")), row);
     chip->setObjectName(QStringLiteral("dayCount"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px; font-size: 12px; font-weight: 600;")
                             .arg(today ? blue : hex(mutedColour(dk)),
@@ -431,7 +428,7 @@ QWidget *AgendaScreen::bookingCard(const Booking &booking)
     meta->addWidget(chip);
     meta->addSpacing(8);
     meta->addWidget(Icon::label(QStringLiteral("people"), 14, mutedColour(dk), card));
-    auto *att = new QLabel(L10n::trArgs("%s attendees", {booking.expectedAttendees()}), card);
+    auto *att = new QLabel(Plural::tr(booking.expectedAttendees(), ORV_TR_NOOP("%s attendee"), ORV_TR_NOOP("%s attendees")), card);
     att->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(hex(mutedColour(dk))));
     meta->addWidget(att);
     meta->addStretch(1);

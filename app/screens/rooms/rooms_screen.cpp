@@ -309,11 +309,7 @@ void RoomsScreen::render()
     _monthLabel->setText(DateFormat::format(_selectedDay, QStringLiteral("MMMM yyyy")));
     _monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
     const QDate today = now().date();
-    _today->setEnabled(_selectedDay != today);
-    _today->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, mutedColour(dk), 2.0)));
-    _today->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 16px; padding: 5px 12px; }"
-                                         " QPushButton:disabled { color: %3; }")
-                              .arg(text, hex(borderColour(dk)), hex(mutedColour(dk))));
+    styleTodayButton(_today, _selectedDay != today, dk);
     const auto days = weekDates();
     for (int i = 0; i < 7; ++i) {
         const QDate day = days[i];

@@ -124,7 +124,9 @@ QDateTime momentoDaSala(const QJsonObject &r)
 bool salaEmNovosPedidosDoUsuario(const QJsonObject &r)
 {
     const QString s = statusDaSala(r);
-    return s == u"PENDING" || s == u"APPROVED" || s == u"NEED_EDIT" || s == u"NEED_RESCHEDULE";
+    // An approved room booking is decided, as an approved engagement is: it moves to
+    // the history with it instead of waiting among the open requests.
+    return s == u"PENDING" || s == u"NEED_EDIT" || s == u"NEED_RESCHEDULE";
 }
 
 QString roomCardTitle(const QJsonObject &r)

@@ -59,7 +59,8 @@ QString statusDaSala(const QJsonObject &roomBooking);
 bool salaEsperaAcao(const QJsonObject &roomBooking);
 // updatedAt, then createdAt, that reads as a date and time; else the epoch in local time.
 QDateTime momentoDaSala(const QJsonObject &roomBooking);
-// My bookings lists an approved room booking with the open ones, unlike approvals.
+// Whether My bookings lists a room booking under "New Requests" (still open: pending or
+// sent back for an edit or a new time); decided ones go to the history.
 bool salaEmNovosPedidosDoUsuario(const QJsonObject &roomBooking);
 
 // "CONFERENCE_ROOM" -> "CONFERENCE ROOM", then " — purpose" when there is one.

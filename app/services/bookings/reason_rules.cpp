@@ -1,6 +1,7 @@
 #include "services/bookings/reason_rules.h"
 
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 
 ReasonRules::Verdict ReasonRules::evaluate(const QString &text) const
 {
@@ -21,7 +22,7 @@ ReasonRules::Verdict ReasonRules::evaluate(const QString &text) const
         v.guidance = QString::number(more) + QStringLiteral(" more character")
             + (more == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" needed");
     } else if (n > maxLength) {
-        v.guidance = L10n::trArgs(QStringLiteral("%s character(s) over the limit"), {QString::number(n - maxLength)});
+        v.guidance = Plural::tr(n - maxLength, ORV_TR_NOOP("%s character over the limit"), ORV_TR_NOOP("%s character(s) over the limit"));
     }
     v.guidanceIsError = !v.empty && !v.valid;
     return v;

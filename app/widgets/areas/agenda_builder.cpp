@@ -14,6 +14,7 @@
 #include "widgets/areas/area_ui.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/wrap_layout.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
@@ -552,8 +553,12 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         f.body->addLayout(times);
 
         label(L10n::tr(QStringLiteral("Room")));
-        auto *chips = new QHBoxLayout;
-        chips->setSpacing(6);
+        // The room chips wrap onto more rows: in one row they were wider than the
+        // dialog and pushed every field past its right edge.
+        auto *chipBox = new QWidget;
+        chipBox->setObjectName(QStringLiteral("agendaRooms"));
+        auto *chips = new WrapLayout(chipBox, 6, 6);
+        chips->setContentsMargins(0, 0, 0, 0);
         auto *group = new QButtonGroup(f.root);
         QStringList names{QString()};
         names << AgendaRules::salas();
@@ -575,8 +580,7 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         QObject::connect(group, &QButtonGroup::idClicked, group, [work, names](int id) {
             work->room = id > 0 ? std::optional<QString>(names[id]) : std::nullopt;
         });
-        chips->addStretch();
-        f.body->addLayout(chips);
+        f.body->addWidget(chipBox);
 
         QWidget *root = f.root;
         // One block per dialog, however often "Save" is pressed after a failure.

@@ -65,14 +65,18 @@ QWidget *selo(const QString &text, const QColor &colour, const QString &icon, QW
 
 namespace {
 QPushButton *botao(const QString &text, const QString &icon, const QColor &fg, const QString &css,
-                   const QString &objectName, QWidget *parent)
+                   const QString &objectName, QWidget *parent, const QColor &disabledFg = {})
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(objectName);
     b->setAccessibleName(text);
     b->setCursor(Qt::PointingHandCursor);
-    if (!icon.isEmpty())
-        b->setIcon(QIcon(Icon::pixmap(icon, 16, fg, 2.0)));
+    if (!icon.isEmpty()) {
+        QIcon shown(Icon::pixmap(icon, 16, fg, 2.0));
+        if (disabledFg.isValid())
+            shown.addPixmap(Icon::pixmap(icon, 16, disabledFg, 2.0), QIcon::Disabled);
+        b->setIcon(shown);
+    }
     b->setStyleSheet(css);
     return b;
 }
@@ -93,11 +97,14 @@ QPushButton *botaoTexto(const QString &text, const QString &icon, const QColor &
 QPushButton *botaoCheio(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
                         QWidget *parent)
 {
+    // Disabled, the button loses its colour altogether (a grey fill, muted text and
+    // icon): a paler shade of the colour still read as a button to press.
+    const Tons t = tons(parent);
     return botao(text, icon, Qt::white,
                  QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:10px;padding:10px 14px;"
-                                "font-weight:600;}QPushButton:disabled{background:%2;}")
-                     .arg(colour.name(), cssRgba(colour, 0.4)),
-                 objectName, parent);
+                                "font-weight:600;}QPushButton:disabled{background:%2;color:%3;}")
+                     .arg(colour.name(), cssRgba(t.borda, 0.7), t.mudo.name()),
+                 objectName, parent, t.mudo);
 }
 
 QPushButton *botaoContorno(const QString &text, const QString &icon, const QString &objectName, QWidget *parent)
@@ -128,6 +135,12 @@ Formulario formulario(const QString &title, const QString &confirmText, const QS
     f.root->setObjectName(objectName);
     f.root->setAccessibleName(title);
     const Tons t = tons(nullptr);
+    // The form brings its own surface: as a bottom sheet on a narrow window the panel
+    // under it has none, and the page would show through the fields.
+    f.root->setAttribute(Qt::WA_StyledBackground);
+    f.root->setStyleSheet(QStringLiteral("QWidget#%1{background:%2;border-top-left-radius:16px;"
+                                         "border-top-right-radius:16px;}")
+                              .arg(objectName, t.superficie.name()));
     auto *col = new QVBoxLayout(f.root);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(12);

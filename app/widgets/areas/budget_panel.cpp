@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 #include "services/api_service.h"
 #include "services/areas/approval_areas.h"
 #include "services/areas/budget_rules.h"
@@ -478,7 +479,7 @@ QWidget *BudgetPanel::rodape()
     if (waiting > 0)
         counters << L10n::trArgs(QStringLiteral("%s waiting for a quote"), {waiting});
     if (partner > 0)
-        counters << L10n::trArgs(QStringLiteral("%s need an external partner"), {partner});
+        counters << Plural::tr(partner, ORV_TR_NOOP("%s needs an external partner"), ORV_TR_NOOP("%s need an external partner"));
     if (!counters.isEmpty()) {
         auto *c = AreaUi::rotulo(counters.join(QStringLiteral(" · ")), t.suave, 12, 400, box);
         c->setObjectName(QStringLiteral("budgetCounters"));

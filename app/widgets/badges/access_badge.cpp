@@ -477,10 +477,12 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
     cy += 26;
     auto line = [&](qreal x, qreal yy, qreal w, const QString &text, const QFont &f, const QColor &c,
                     Qt::Alignment a = Qt::AlignLeft) {
-        p.setFont(f);
+        // A longer translation shrinks before it is cut; joined scripts lose the spacing.
+        const QFont shown = fitted(f, text, w);
+        p.setFont(shown);
         p.setPen(c);
         p.drawText(QRectF(x, yy, w, lineHeight(f)), int(a | Qt::AlignVCenter),
-                   QFontMetricsF(f).elidedText(text, Qt::ElideRight, w));
+                   QFontMetricsF(shown).elidedText(text, Qt::ElideRight, w));
     };
     line(left, cy, width - 110, L10n::tr("ACCESS TICKET"), ticketFont, caption);
     cy += lineHeight(ticketFont);
@@ -773,7 +775,7 @@ void AccessBadge::paintBackCard(QPainter &p, bool dark)
     qreal y = (kCardHeight - content) / 2;
     paintMark(p, QRectF(kCardWidth / 2 - 75, y, 150, 40), dark, true);
     y += 40 + 8;
-    p.setFont(office);
+    p.setFont(fitted(office, L10n::tr("São Paulo Office"), kCardWidth - 32));
     p.setPen(secondary);
     p.drawText(QRectF(0, y, kCardWidth, lineHeight(office)), Qt::AlignCenter, L10n::tr("São Paulo Office"));
     y += lineHeight(office) + 32;
@@ -781,7 +783,7 @@ void AccessBadge::paintBackCard(QPainter &p, bool dark)
     panel.addRoundedRect(QRectF(panelLeft, y, panelWidth, panelHeight), 12, 12);
     p.fillPath(panel, cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.05));
     y += 20;
-    p.setFont(title);
+    p.setFont(fitted(title, L10n::tr("VISITOR INSTRUCTIONS"), panelWidth - 24));
     p.setPen(caption);
     p.drawText(QRectF(panelLeft, y, panelWidth, lineHeight(title)), Qt::AlignCenter, L10n::tr("VISITOR INSTRUCTIONS"));
     y += lineHeight(title) + 16;

@@ -1,6 +1,7 @@
 #include "widgets/bookings/booking_details_panels.h"
 
 #include "l10n/date_format.h"
+#include "l10n/date_order.h"
 #include "l10n/l10n.h"
 #include "services/bookings/attachment_rules.h"
 #include "services/booking/engagement_options.h"
@@ -431,7 +432,7 @@ QWidget *fitPanel(const ScoreDoFit &fit, bool dark)
     v->addLayout(h);
     if (fit.createdAt()) {
         auto *when = text(L10n::trArgs(QStringLiteral("Assessed on %s"),
-                                       {DateFormat::format(fit.createdAt()->toLocalTime().date(), QStringLiteral("MMM d, yyyy"))}),
+                                       {DateFormat::formatLocalised(fit.createdAt()->toLocalTime().date(), QStringLiteral("MMM d, yyyy"))}),
                           12, QFont::Normal, grey(dark));
         when->setObjectName(QStringLiteral("fitAssessedOn"));
         v->addWidget(when);

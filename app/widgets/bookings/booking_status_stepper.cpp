@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -142,14 +143,72 @@ QColor StepRow::lineColour(int i) const
     return i + 2 == _steps.current ? QColor::fromRgba(_steps.colour) : grey();
 }
 
+StepRow::LabelLayout StepRow::labelLayout(int i) const
+{
+    LabelLayout out;
+    // Each step owns a third of the row; the labels may use it all but a small gap, so
+    // longer translations (Tamil, Malayalam) keep their words whole.
+    out.width = std::max(kLabelWidth, int(width() / 3.0) - 6);
+    out.font = font();
+    out.font.setBold(labelBold(i));
+    const QString text = labelText(i);
+    // Two lines at most, broken at blanks (or at the label's own line break); a word
+    // wider than the slot, or a third line, shrinks the font a pixel at a time. Only a
+    // label that still does not fit at the smallest size is cut with an ellipsis.
+    for (int size = 11; size >= 7; --size) {
+        out.font.setPixelSize(size);
+        const QFontMetrics fm(out.font);
+        QStringList lines;
+        bool fits = true;
+        for (const QString &part : text.split(u'\n')) {
+            QString line;
+            for (const QString &word : part.split(u' ', Qt::SkipEmptyParts)) {
+                const QString longer = line.isEmpty() ? word : line + u' ' + word;
+                if (fm.horizontalAdvance(longer) <= out.width) {
+                    line = longer;
+                    continue;
+                }
+                if (!line.isEmpty())
+                    lines << line;
+                line = word;
+                fits = fits && fm.horizontalAdvance(word) <= out.width;
+            }
+            lines << line;
+        }
+        out.lines = lines;
+        if (fits && lines.size() <= 2)
+            return out;
+    }
+    // A word wider than the slot even at the smallest size (a long Tamil word on a
+    // narrow card) is broken between two of its syllables rather than cut: the layout
+    // breaks at grapheme boundaries, which keep each syllable whole.
+    out.font.setPixelSize(8);
+    QStringList lines;
+    QTextLayout layout(QString(text).replace(u'\n', u' '), out.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(out.width);
+        lines << layout.text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const QFontMetrics fm(out.font);
+    if (lines.size() > 2)
+        lines = {lines[0], fm.elidedText(lines.mid(1).join(u' '), Qt::ElideRight, out.width)};
+    out.lines = lines;
+    return out;
+}
+
 QSize StepRow::sizeHint() const
 {
-    return {3 * kLabelWidth + 40, 58};
+    return {3 * kLabelWidth + 40, 64};
 }
 
 QSize StepRow::minimumSizeHint() const
 {
-    return {3 * kLabelWidth, 58};
+    return {3 * kLabelWidth, 64};
 }
 
 void StepRow::changeEvent(QEvent *event)
@@ -173,8 +232,6 @@ void StepRow::paintEvent(QPaintEvent *)
         p.fillRect(line, lineColour(i));
     }
 
-    QFont base = font();
-    base.setPixelSize(11);
     for (int i = 0; i < 3; ++i) {
         const bool current = i + 1 == _steps.current;
         const double scale = current ? 0.8 + 0.2 * _entrance : 1.0;
@@ -195,25 +252,15 @@ void StepRow::paintEvent(QPaintEvent *)
         p.setBrush(c);
         p.drawEllipse(QPointF(0, 0), kCircle / 2, kCircle / 2);
 
-        QFont f = base;
-        f.setBold(current);
-        p.setFont(f);
+        const LabelLayout label = labelLayout(i);
+        p.setFont(label.font);
         QColor text = current ? (_dark ? QColor(Qt::white) : QColor(Qt::black))
                               : (_dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80));
         p.setPen(text);
-        const QFontMetrics fm(f);
-        QStringList lines = labelText(i).split(u'\n');
-        if (lines.size() == 1 && fm.horizontalAdvance(lines[0]) > kLabelWidth) {
-            // Wrap a long single label onto two lines at its last blank that fits.
-            const QString t = lines[0];
-            int cut = t.lastIndexOf(u' ');
-            if (cut > 0)
-                lines = {t.left(cut), t.mid(cut + 1)};
-        }
+        const QFontMetrics fm(label.font);
         double y = kCircle / 2 + 6;
-        for (int l = 0; l < std::min<int>(2, int(lines.size())); ++l) {
-            const QString shown = fm.elidedText(lines[l], Qt::ElideRight, kLabelWidth);
-            p.drawText(QRectF(-kLabelWidth / 2.0, y, kLabelWidth, fm.height()), Qt::AlignHCenter | Qt::AlignTop, shown);
+        for (const QString &line : label.lines) {
+            p.drawText(QRectF(-label.width / 2.0, y, label.width, fm.height()), Qt::AlignHCenter | Qt::AlignTop, line);
             y += fm.height();
         }
         p.restore();

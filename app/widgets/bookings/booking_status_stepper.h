@@ -32,6 +32,15 @@ public:
     // The shown label of step i (0-based), in the current language.
     QString labelText(int i) const;
     bool labelBold(int i) const { return i + 1 == _steps.current; }
+    // How label i is drawn at the widget's present width: its lines, broken at words
+    // only, and the font, shrunk when a word or a third line would not fit.
+    struct LabelLayout
+    {
+        QStringList lines;
+        QFont font;
+        int width = 0;
+    };
+    LabelLayout labelLayout(int i) const;
     // Colours as drawn now (mid-transition they are blended).
     QColor circleColour(int i) const;
     QColor lineColour(int i) const;   // 0: between steps 1 and 2, 1: between 2 and 3

@@ -4,6 +4,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -147,7 +148,25 @@ void DayCell::paintEvent(QPaintEvent *)
         p.setFont(labelFont);
         p.setPen(m_look.labelColour);
         const QRectF labelRect(r.left() + 1, underY + 3, r.width() - 2, r.bottom() - underY - 3);
-        const QString text = QFontMetrics(labelFont).elidedText(m_look.label, Qt::ElideRight, int(labelRect.width()));
-        p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, text);
+        // A status word longer than the cell (Tamil, Malayalam) shrinks first, then takes
+        // a second line at a blank when the cell is tall enough; only what still does not
+        // fit is cut.
+        while (labelFont.pixelSize() > 7
+               && QFontMetricsF(labelFont).horizontalAdvance(m_look.label) > labelRect.width())
+            labelFont.setPixelSize(labelFont.pixelSize() - 1);
+        p.setFont(labelFont);
+        const QFontMetricsF fm(labelFont);
+        if (fm.horizontalAdvance(m_look.label) <= labelRect.width()) {
+            p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, m_look.label);
+        } else {
+            const QRectF needed = fm.boundingRect(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                                  m_look.label);
+            if (m_look.label.contains(u' ') && needed.height() <= labelRect.height() + 1
+                && needed.width() <= labelRect.width() + 0.5)
+                p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_look.label);
+            else
+                p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
+                           fm.elidedText(m_look.label, Qt::ElideRight, labelRect.width()));
+        }
     }
 }

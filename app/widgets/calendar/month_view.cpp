@@ -1,10 +1,12 @@
 #include "widgets/calendar/month_view.h"
 
+#include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "widgets/calendar/day_cell.h"
 #include "widgets/common/theme.h"
 
 #include <QGridLayout>
+#include <QEvent>
 #include <QLabel>
 
 MonthView::MonthView(QWidget *parent)
@@ -13,10 +15,8 @@ MonthView::MonthView(QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(4, 0, 4, 4);
     grid->setSpacing(2);
-    // Weekday heads stay as they stand in every language.
-    static const char *const heads[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int c = 0; c < 7; ++c) {
-        auto *head = new QLabel(QString::fromLatin1(heads[c]), this);
+        auto *head = new QLabel(this);
         head->setAlignment(Qt::AlignCenter);
         head->setObjectName(QStringLiteral("weekdayHead"));
         QFont f(QString::fromLatin1(kBodyFontFamily));
@@ -26,6 +26,7 @@ MonthView::MonthView(QWidget *parent)
         grid->addWidget(head, 0, c);
         m_heads << head;
     }
+    nameWeekdays();
     for (int i = 0; i < 42; ++i) {
         auto *cell = new DayCell(DayCell::Size::month, this);
         grid->addWidget(cell, 1 + i / 7, i % 7);
@@ -73,4 +74,23 @@ DayCell *MonthView::cellFor(const QDate &day) const
         if (c->isVisibleTo(this) && c->day() == day)
             return c;
     return nullptr;
+}
+
+void MonthView::nameWeekdays()
+{
+    // Short weekday names of the language's locale ("Sun" to "Sat" in English), Sunday
+    // first as the grid's weeks are.
+    const QLocale locale = DateFormat::currentLocale();
+    for (int c = 0; c < m_heads.size(); ++c) {
+        const int weekday = c == 0 ? Qt::Sunday : c;
+        m_heads[c]->setText(locale.standaloneDayName(weekday, QLocale::ShortFormat));
+        m_heads[c]->setAccessibleName(locale.standaloneDayName(weekday, QLocale::LongFormat));
+    }
+}
+
+void MonthView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        nameWeekdays();
+    QWidget::changeEvent(event);
 }

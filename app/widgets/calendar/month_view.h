@@ -33,7 +33,11 @@ public:
 Q_SIGNALS:
     void dayTapped(const QDate &day);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void nameWeekdays();
     QDate m_month;
     QList<QLabel *> m_heads;
     QList<DayCell *> m_cells;

@@ -23,6 +23,19 @@
 
 namespace {
 
+// The service names its periods in English ("Morning (09:00 - 13:00)"); the period's
+// word is shown in the user's language, the hours as they came.
+QString shownLabel(const AvailablePeriod &period)
+{
+    const QString label = period.label();
+    for (const char *word : {ORV_TR_NOOP("Morning"), ORV_TR_NOOP("Afternoon")}) {
+        const QString english = QString::fromLatin1(word);
+        if (label.startsWith(english))
+            return L10n::tr(english) + label.mid(english.size());
+    }
+    return label;
+}
+
 class PeriodCard : public QAbstractButton
 {
 public:
@@ -38,7 +51,7 @@ public:
         setCursor(usable ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         setMinimumHeight(64);
         setObjectName(QStringLiteral("periodCard-") + period.period());
-        QString name = period.label();
+        QString name = shownLabel(period);
         if (!period.available() && period.blockedBy())
             name += QStringLiteral(", ") + *period.blockedBy();
         setAccessibleName(name);
@@ -69,7 +82,7 @@ protected:
         p.setFont(f);
         p.setPen(strong);
         p.drawText(QRectF(r.left() + 52, r.top() + 10, r.width() - 100, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_period.label());
+                   shownLabel(m_period));
         if (!m_period.available() && m_period.blockedBy()) {
             f.setBold(false);
             f.setPixelSize(12);

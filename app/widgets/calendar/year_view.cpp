@@ -1,10 +1,12 @@
 #include "widgets/calendar/year_view.h"
 
+#include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "widgets/calendar/day_cell.h"
 #include "widgets/common/theme.h"
 
 #include <QGridLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -16,15 +18,12 @@ YearView::YearView(QWidget *parent)
     m_grid->setContentsMargins(8, 4, 8, 8);
     m_grid->setHorizontalSpacing(16);
     m_grid->setVerticalSpacing(10);
-    // Month titles are shown as they stand.
-    static const char *const titles[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int m = 0; m < 12; ++m) {
         auto *box = new QWidget(this);
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto *title = new QLabel(QString::fromLatin1(titles[m]), box);
+        auto *title = new QLabel(box);
         QFont f(QString::fromLatin1(kBodyFontFamily));
         f.setPixelSize(13);
         f.setBold(true);
@@ -42,6 +41,7 @@ YearView::YearView(QWidget *parent)
         m_months << box;
         m_titles << title;
     }
+    nameMonths();
     layOut();
 }
 
@@ -106,4 +106,21 @@ void YearView::layOut()
         m_grid->removeWidget(box);
     for (int m = 0; m < 12; ++m)
         m_grid->addWidget(m_months[m], m / columns, m % columns);
+}
+
+void YearView::nameMonths()
+{
+    // Short month names of the language's locale ("Jan" to "Dec" in English).
+    const QLocale locale = DateFormat::currentLocale();
+    for (int m = 0; m < m_titles.size(); ++m) {
+        m_titles[m]->setText(locale.standaloneMonthName(m + 1, QLocale::ShortFormat));
+        m_titles[m]->setAccessibleName(locale.standaloneMonthName(m + 1, QLocale::LongFormat));
+    }
+}
+
+void YearView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        nameMonths();
+    QWidget::changeEvent(event);
 }

@@ -39,9 +39,11 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void layOut();
+    void nameMonths();
     int m_year = 0;
     int m_columns = 0;
     QGridLayout *m_grid = nullptr;

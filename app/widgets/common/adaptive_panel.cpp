@@ -343,6 +343,29 @@ AdaptivePanel::AdaptivePanel(QWidget *host, PanelForm form, const AdaptivePanelO
             [this] { update(); }, Qt::QueuedConnection);
 }
 
+PanelForm AdaptivePanel::formForWidth(int windowWidth) const
+{
+    if (isMobile(windowWidth))
+        return PanelForm::BottomSheet;
+    if (m_sideWidth > 0)
+        return PanelForm::SideSheet;
+    return m_options.replace ? PanelForm::StepDialog : PanelForm::Dialog;
+}
+
+void AdaptivePanel::resizeEvent(QResizeEvent *event)
+{
+    // A panel follows the window across the narrow boundary: opened as a bottom sheet
+    // it becomes a dialog or side sheet when the window widens, and the other way
+    // round. Its content stays as it is, so nothing typed or chosen is lost.
+    const PanelForm wanted = formForWidth(window()->width());
+    if (wanted != m_form && !m_dragging) {
+        m_form = wanted;
+        m_dragOffset = 0;
+        m_sheetFactor = 0.0;
+    }
+    ModalOverlay::resizeEvent(event);
+}
+
 QColor AdaptivePanel::surfaceColour() const
 {
     const QColor themeSurface = Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(Qt::white);

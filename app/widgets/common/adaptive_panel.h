@@ -115,6 +115,7 @@ protected:
     void paintBackdrop(QPainter &painter, const QRect &cardRect) override;
     void dismiss() override;
     void closing() override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -123,6 +124,9 @@ private:
     AdaptivePanel(QWidget *host, PanelForm form, const AdaptivePanelOptions &options,
                   int sideWidth);
     int contentHeight(int width) const;
+    // The form the window's width asks for: a bottom sheet on a narrow window, else the
+    // side sheet or dialog the panel was asked for.
+    PanelForm formForWidth(int windowWidth) const;
 
     PanelForm m_form;
     AdaptivePanelOptions m_options;

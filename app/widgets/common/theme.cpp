@@ -125,6 +125,10 @@ QString AppTheme::styleSheet() const
     disabledButton.setAlphaF(0.38f);
     QColor disabledButtonText = buttonForeground;
     disabledButtonText.setAlphaF(0.6f);
+    QColor checkOutline = colorScheme.onSurface;
+    checkOutline.setAlphaF(0.55f);
+    QColor checkDisabled = colorScheme.onSurface;
+    checkDisabled.setAlphaF(0.3f);
     return QStringLiteral(
                "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, "
                "QTimeEdit, QComboBox {"
@@ -154,14 +158,25 @@ QString AppTheme::styleSheet() const
                "QScrollBar::handle:horizontal { min-width: 32px; }\n"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none;"
                " background: none; }\n"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n"
+               // Check boxes draw their own box: the platform's outline is a shade of the
+               // window colour and vanishes on the dark theme's black.
+               "QCheckBox { color: palette(window-text); spacing: 8px; }\n"
+               "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px;"
+               " border: 1.5px solid %18; background: %1; }\n"
+               "QCheckBox::indicator:hover { border-color: %19; }\n"
+               "QCheckBox::indicator:checked { background: #10B981; border-color: #10B981;"
+               " image: url(:/assets/icons/check-tick.svg); }\n"
+               "QCheckBox::indicator:disabled { border-color: %20; background: transparent; }\n"
+               "QCheckBox:disabled { color: %20; }\n")
         .arg(css(inputFill), css(colorScheme.onSurface), QString::number(inputBorderWidth),
              css(inputEnabledBorder), QString::number(inputBorderRadius),
              QString::number(inputFocusedBorderWidth), css(inputFocusedBorder),
              css(buttonBackground), css(buttonForeground))
         .arg(QString::number(buttonRadius), css(disabledButton), css(disabledButtonText),
              css(cardColor), css(appBarBackground), css(appBarForeground),
-             css(appBarTitleColor), QString::fromLatin1(kDisplayFontFamily));
+             css(appBarTitleColor), QString::fromLatin1(kDisplayFontFamily))
+        .arg(css(checkOutline), css(colorScheme.onSurface), css(checkDisabled));
 }
 
 namespace {

@@ -65,6 +65,24 @@ QString hex(const QColor &c)
     return c.name(QColor::HexArgb);
 }
 
+void styleTodayButton(QPushButton *button, bool enabled, bool dark)
+{
+    button->setEnabled(enabled);
+    button->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QColor faint = mutedColour(dark);
+    faint.setAlphaF(0.45);
+    QColor faintBorder = borderColour(dark);
+    faintBorder.setAlphaF(0.5);
+    QIcon icon(Icon::pixmap(QStringLiteral("calendar_today"), 16, mutedColour(dark), 2.0));
+    icon.addPixmap(Icon::pixmap(QStringLiteral("calendar_today"), 16, faint, 2.0), QIcon::Disabled);
+    button->setIcon(icon);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 16px;"
+                       " padding: 5px 12px; }"
+                       " QPushButton:disabled { color: %3; border-color: %4; }")
+            .arg(hex(textColour(dark)), hex(borderColour(dark)), hex(faint), hex(faintBorder)));
+}
+
 QString errorMessage(const std::exception_ptr &failure)
 {
     return mensagemDeErro(failure, ServiceMessage::asItStands);

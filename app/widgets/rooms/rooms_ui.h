@@ -25,6 +25,9 @@ QColor textColour(bool dark);
 QColor mutedColour(bool dark);
 QColor borderColour(bool dark);
 QString hex(const QColor &c);
+// The "Today" pill of the week and month headers, enabled unless today is already
+// shown; disabled it reads so (faint text, icon and border, no pointing hand).
+void styleTodayButton(QPushButton *button, bool enabled, bool dark);
 
 // The present moment of the room screens; tests set a fixed one.
 QDateTime now();

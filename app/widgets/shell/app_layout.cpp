@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct ShellColours
@@ -75,6 +77,33 @@ QFont shellFont(int px, QFont::Weight weight = QFont::Normal)
     f.setPixelSize(px);
     f.setWeight(weight);
     return f;
+}
+
+// A menu label drawn whole where it can be: a translation longer than its slot (Tamil,
+// Malayalam) first shrinks down to `minPx`, then wraps onto two lines at a blank when
+// the slot is tall enough, and only then is cut with an ellipsis.
+void drawMenuLabel(QPainter &p, const QRect &slot, const QString &text, int px, int minPx, QFont::Weight weight,
+                   Qt::Alignment align)
+{
+    QFont f = shellFont(px, weight);
+    while (px > minPx && QFontMetrics(f).horizontalAdvance(text) > slot.width())
+        f = shellFont(--px, weight);
+    const QFontMetrics fm(f);
+    p.setFont(f);
+    if (fm.horizontalAdvance(text) <= slot.width()) {
+        p.drawText(slot, int(align), text);
+        return;
+    }
+    const QRect two = fm.boundingRect(slot.adjusted(0, 0, 0, 1000), int(Qt::AlignLeft | Qt::TextWordWrap), text);
+    if (text.contains(u' ') && two.height() <= std::max(slot.height(), 2 * fm.height())
+        && two.width() <= slot.width()) {
+        QRect area = slot;
+        if (area.height() < two.height())
+            area.setHeight(two.height());
+        p.drawText(area, int(align | Qt::TextWordWrap), text);
+        return;
+    }
+    p.drawText(slot, int(align), fm.elidedText(text, Qt::ElideRight, slot.width()));
 }
 
 // The brand mark (a rounded tile with a calendar glyph) and the wordmark, drawn so the
@@ -300,11 +329,9 @@ protected:
         }
         Icon::paint(p, QRectF(12, pill.top(), 24, pill.height()), m_item.icon, 22, ink);
         p.setPen(ink);
-        const QFont f = shellFont(14, m_active ? QFont::DemiBold : QFont::Normal);
-        p.setFont(f);
         const QRect textRect(48, 0, width() - 48 - 10, height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(f).elidedText(m_item.labelText, Qt::ElideRight, textRect.width()));
+        drawMenuLabel(p, textRect, m_item.labelText, 14, 11, m_active ? QFont::DemiBold : QFont::Normal,
+                      Qt::AlignVCenter | Qt::AlignLeft);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -349,12 +376,10 @@ protected:
             p.drawRoundedRect(QRectF(width() / 2.0 - 26, top - 4, 52, iconSize + 8), 14, 14);
         }
         Icon::paint(p, QRectF(0, top, width(), iconSize), m_item.icon, iconSize, ink);
-        const QFont f = shellFont(m_tight ? 11 : 12, m_active ? QFont::DemiBold : QFont::Normal);
-        p.setFont(f);
         p.setPen(ink);
-        const QRect textRect(2, top + iconSize + 8, width() - 4, 18);
-        p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
-                   QFontMetrics(f).elidedText(m_item.labelText, Qt::ElideRight, textRect.width()));
+        const QRect textRect(2, top + iconSize + 8, width() - 4, std::max(18, height() - (top + iconSize + 8) - 2));
+        drawMenuLabel(p, textRect, m_item.labelText, m_tight ? 11 : 12, 9, m_active ? QFont::DemiBold : QFont::Normal,
+                      Qt::AlignHCenter | Qt::AlignTop);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "widgets/sign_in/sign_in_widgets.h"
 
+#include "l10n/letter_spacing.h"
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
 #include "services/api_exceptions.h"
@@ -117,7 +118,9 @@ QWidget *eyebrow(const QString &text, QWidget *parent, const QColor &color)
     QFont font = label->font();
     font.setPixelSize(11);
     font.setWeight(QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
+    // Spaced letters, except in scripts whose letters join into syllables (Tamil,
+    // Malayalam): spacing would tear those apart.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(text, 2.2));
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color == kAccent ? QStringLiteral("#D4D4D8")
                                                                            : color.name()));
@@ -130,8 +133,12 @@ void setEyebrowText(QWidget *eyebrow, const QString &text)
 {
     if (!eyebrow)
         return;
-    if (auto *label = eyebrow->findChild<QLabel *>(QStringLiteral("eyebrowText")))
+    if (auto *label = eyebrow->findChild<QLabel *>(QStringLiteral("eyebrowText"))) {
+        QFont font = label->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(text, 2.2));
+        label->setFont(font);
         label->setText(text.toUpper());
+    }
     eyebrow->setAccessibleName(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "models/attendee.h"
 #include "models/booking.h"
 #include "services/badges/qr_code.h"
@@ -17,6 +18,7 @@
 #include <QSvgRenderer>
 #include <QTextLayout>
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -59,14 +61,74 @@ struct Wrapped
 {
     QStringList lines;
     qreal lineHeight = 0;
+    QFont font;
 };
+
+// Breaks `text` at word boundaries only; answers the lines and whether every line fits
+// `width` (a single word wider than the box does not).
+Wrapped breakAtWords(qreal width, const QString &text, const QFont &f, qreal factor, bool &fits)
+{
+    Wrapped out;
+    out.font = f;
+    out.lineHeight = f.pixelSize() * (factor > 0 ? factor : 1.2);
+    fits = true;
+    QTextLayout layout(text, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (line.naturalTextWidth() > width + 0.01)
+            fits = false;
+        out.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+// The smallest size a printed text may shrink to, as a share of its designed size.
+constexpr qreal kMinShrink = 0.6;
+
+// Cuts `lines` to `maxLines`, the last one taking the rest of the text with an ellipsis.
+void cut(Wrapped &w, const QString &text, qreal width, int maxLines)
+{
+    if (w.lines.size() <= maxLines)
+        return;
+    QStringList kept = w.lines.mid(0, maxLines - 1);
+    qsizetype consumed = 0;
+    for (const QString &line : kept)
+        consumed = text.indexOf(line, consumed) + line.size();
+    kept << QFontMetricsF(w.font).elidedText(text.mid(consumed).simplified(), Qt::ElideRight, width);
+    w.lines = kept;
+}
 
 Wrapped wrap(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor)
 {
+    // Words are never split: a word wider than the box (a long Tamil or Malayalam word
+    // in a narrow column) shrinks the font step by step until every word fits. A text
+    // that needs more lines than the box holds is cut after the last one, with an
+    // ellipsis.
+    const int designed = f.pixelSize();
+    const int smallest = std::max(1, int(std::ceil(designed * kMinShrink)));
     Wrapped out;
-    const QFontMetricsF fm(f);
-    out.lineHeight = f.pixelSize() * (factor > 0 ? factor : 1.2);
-    QTextLayout layout(text, f);
+    for (int size = designed; size >= smallest; --size) {
+        QFont sized = f;
+        sized.setPixelSize(size);
+        bool fits = false;
+        out = breakAtWords(width, text, sized, factor, fits);
+        if (fits) {
+            cut(out, text, width, maxLines);
+            return out;
+        }
+    }
+    // A word wider than the box even at the smallest size is the one case broken
+    // inside a word.
+    out.lines.clear();
+    QTextLayout layout(text, out.font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -76,33 +138,45 @@ Wrapped wrap(qreal width, const QString &text, const QFont &f, int maxLines, qre
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (out.lines.size() == maxLines - 1) {
-            // The last allowed line takes the rest of the text, cut with an ellipsis.
-            const QString rest = text.mid(line.textStart());
-            out.lines << fm.elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
         out.lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    cut(out, text, width, maxLines);
     return out;
 }
 
 } // namespace
 
+QFont spacedFor(const QFont &f, const QString &text)
+{
+    QFont out = f;
+    if (out.letterSpacing() != 0 && !LetterSpacing::suits(text))
+        out.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return out;
+}
+
+QFont fitted(const QFont &f, const QString &text, qreal width)
+{
+    QFont out = spacedFor(f, text);
+    const int smallest = std::max(1, int(std::ceil(f.pixelSize() * kMinShrink)));
+    while (out.pixelSize() > smallest && textWidth(out, text) > width)
+        out.setPixelSize(out.pixelSize() - 1);
+    return out;
+}
+
 qreal wrappedHeight(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor)
 {
-    const Wrapped w = wrap(width, text, f, maxLines, factor);
+    const Wrapped w = wrap(width, text, spacedFor(f, text), maxLines, factor);
     return w.lines.size() * w.lineHeight;
 }
 
 qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const QString &text, const QFont &f,
                   const QColor &colour, int maxLines, qreal factor, Qt::Alignment align)
 {
-    const Wrapped w = wrap(width, text, f, maxLines, factor);
+    const Wrapped w = wrap(width, text, spacedFor(f, text), maxLines, factor);
     if (painter) {
         painter->save();
-        painter->setFont(f);
+        painter->setFont(w.font);
         painter->setPen(colour);
         qreal y = topLeft.y();
         for (const QString &line : w.lines) {
@@ -233,7 +307,8 @@ void paintPunchZone(QPainter &p)
 void drawLine(QPainter &p, qreal x, qreal y, qreal w, const QString &text, const QFont &f, const QColor &colour,
               Qt::Alignment align = Qt::AlignLeft)
 {
-    p.setFont(f);
+    // One line that never leaves its box: a translation longer than the English shrinks.
+    p.setFont(fitted(f, text, w));
     p.setPen(colour);
     p.drawText(QRectF(x, y, w, lineHeight(f)), int(align | Qt::AlignVCenter), text);
 }
@@ -245,7 +320,18 @@ struct InfoBox
     QFont captionFont = font(9, kBold, 1.5), valueFont = font(14, kBold), subFont = font(10, kRegular);
     qreal width() const
     {
-        return std::max({textWidth(captionFont, caption), textWidth(valueFont, value), textWidth(subFont, sublabel)});
+        return std::max({textWidth(spacedFor(captionFont, caption), caption), textWidth(valueFont, value),
+                         textWidth(subFont, sublabel)});
+    }
+    // One size smaller, for a row whose boxes do not fit side by side.
+    bool shrink()
+    {
+        if (valueFont.pixelSize() <= 9)
+            return false;
+        valueFont.setPixelSize(valueFont.pixelSize() - 1);
+        subFont.setPixelSize(std::max(7, subFont.pixelSize() - 1));
+        captionFont.setPixelSize(std::max(7, captionFont.pixelSize() - 1));
+        return true;
     }
     qreal height() const { return lineHeight(captionFont) + 6 + lineHeight(valueFont) + 2 + lineHeight(subFont); }
     void paint(QPainter &p, qreal x, qreal y, const Colours &c) const
@@ -333,17 +419,31 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
 
     // Date, time and length, spread over the width.
     const QString end = BadgeRules::endTime(badge);
-    const QList<InfoBox> boxes = {
+    QList<InfoBox> boxes = {
         {QStringLiteral("DATE"), DateFormat::format(badge.date, QStringLiteral("MMM d")),
          DateFormat::format(badge.date, QStringLiteral("yyyy"))},
         {QStringLiteral("TIME"), badge.startTime, end.isEmpty() ? QString() : L10n::trArgs("to %s", {end})},
         {QStringLiteral("DURATION"), BadgeRules::durationValue(badge),
          BadgeRules::durationSublabel(badge)}};
-    qreal used = 0, boxesHeight = 0;
-    for (const InfoBox &b : boxes) {
-        used += b.width();
-        boxesHeight = std::max(boxesHeight, b.height());
+    // Longer translations ("%s வரை", month names) shrink the three boxes together
+    // until they stand side by side with a gap between them.
+    const auto usedWidth = [&boxes] {
+        qreal sum = 0;
+        for (const InfoBox &b : boxes)
+            sum += b.width();
+        return sum;
+    };
+    while (usedWidth() > width - 2 * 8) {
+        bool smaller = false;
+        for (InfoBox &b : boxes)
+            smaller = b.shrink() || smaller;
+        if (!smaller)
+            break;
     }
+    const qreal used = usedWidth();
+    qreal boxesHeight = 0;
+    for (const InfoBox &b : boxes)
+        boxesHeight = std::max(boxesHeight, b.height());
     const qreal gap = (width - used) / 2;
     qreal x = left;
     for (const InfoBox &b : boxes) {
@@ -352,8 +452,12 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
     }
     y += boxesHeight + 12;
 
-    drawLine(p, left, y, width, BadgeRules::bookingReference(badge.bookingId), font(10, kRegular, 1), c.caption);
-    drawLine(p, left, y, width, L10n::tr("AUTHORIZED ACCESS"), font(9, kBold, 1), c.caption, Qt::AlignRight);
+    const QString reference = BadgeRules::bookingReference(badge.bookingId);
+    const QFont referenceFont = font(10, kRegular, 1);
+    const qreal referenceWidth = std::min(width / 2, textWidth(referenceFont, reference) + 1);
+    drawLine(p, left, y, referenceWidth, reference, referenceFont, c.caption);
+    drawLine(p, left + referenceWidth + 8, y, width - referenceWidth - 8, L10n::tr("AUTHORIZED ACCESS"),
+             font(9, kBold, 1), c.caption, Qt::AlignRight);
 
     p.fillRect(QRectF(0, kFaceHeight - 4, kFaceWidth, 4), c.ink);
     paintBorder(p, c);
@@ -370,27 +474,45 @@ void paintBack(QPainter &p, bool dark)
 
     const QFont officeFont = font(14, kBold);
     const QFont titleFont = font(11, kBold, 2);
-    const QFont stepFont = font(13, kRegular);
+    QFont stepFont = font(13, kRegular);
     const QFont numeralFont = font(12, kBold);
     const QStringList steps = {L10n::tr("Present this badge at reception"),
                                L10n::tr("Valid for the date and time shown"),
                                L10n::tr("Keep badge visible at all times"), L10n::tr("Return badge upon departure")};
     const qreal panelLeft = 32, panelWidth = kFaceWidth - 64, inner = panelWidth - 40;
     const qreal textWidth = inner - 24 - 12;
+    // The face below the punch zone, less a margin that keeps the panel off the border.
+    const qreal room = kFaceHeight - 26 - 12;
     QList<qreal> rowHeights;
-    qreal panelHeight = 20 + lineHeight(titleFont) + 16 + 20;
-    for (const QString &s : steps) {
-        rowHeights << std::max<qreal>(24, 3 + wrappedHeight(textWidth, s, stepFont, 6));
-        panelHeight += rowHeights.last();
+    qreal panelHeight = 0, gap = 32, contentHeight = 0;
+    // Longer translations make the instructions taller than the face: they shrink, and
+    // then the gap above the panel narrows, until the whole column fits below the punch
+    // holes, so no instruction is cut and the mark never reaches the fold.
+    const auto measure = [&] {
+        rowHeights.clear();
+        panelHeight = 20 + lineHeight(titleFont) + 16 + 20;
+        for (const QString &s : steps) {
+            rowHeights << std::max<qreal>(24, 3 + wrappedHeight(textWidth, s, stepFont, 6));
+            panelHeight += rowHeights.last();
+        }
+        panelHeight += 12 * (steps.size() - 1);
+        contentHeight = 40 + 8 + lineHeight(officeFont) + gap + panelHeight;
+    };
+    measure();
+    while (contentHeight > room && stepFont.pixelSize() > 9) {
+        stepFont.setPixelSize(stepFont.pixelSize() - 1);
+        measure();
     }
-    panelHeight += 12 * (steps.size() - 1);
-    const qreal contentHeight = 40 + 8 + lineHeight(officeFont) + 32 + panelHeight;
-    qreal y = 26 + (kFaceHeight - 26 - contentHeight) / 2;
+    while (contentHeight > room && gap > 12) {
+        gap -= 4;
+        measure();
+    }
+    qreal y = 26 + std::max<qreal>(0, (room - contentHeight) / 2);
 
     paintMark(p, QRectF(kFaceWidth / 2 - 75, y, 150, 40), false, true);
     y += 40 + 8;
-    drawLine(p, 0, y, kFaceWidth, L10n::tr("Orvela São Paulo"), officeFont, c.secondary, Qt::AlignHCenter);
-    y += lineHeight(officeFont) + 32;
+    drawLine(p, 16, y, kFaceWidth - 32, L10n::tr("Orvela São Paulo"), officeFont, c.secondary, Qt::AlignHCenter);
+    y += lineHeight(officeFont) + gap;
 
     QPainterPath panel;
     panel.addRoundedRect(QRectF(panelLeft, y, panelWidth, panelHeight), 12, 12);
