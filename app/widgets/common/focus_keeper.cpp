@@ -111,6 +111,10 @@ private:
             if (w->property(kClosing).toBool())
                 return;
         }
+        // A control that could still hold the focus gave it away on purpose (its owner
+        // placed it elsewhere before going busy): that choice stands.
+        if (now && old->isVisible() && old->isEnabled())
+            return;
         // What identifies the old control is read now: it may be on its way to deletion.
         Place was;
         was.widget = old;
