@@ -6,6 +6,7 @@
 //   bench_idle_cpu [seconds]     idle span per figure (default 5)
 
 #include "app_start.h"
+#include "bench_support.h"
 #include "config/api_config.h"
 #include "platform/credential_store.h"
 #include "platform/reduced_motion.h"
@@ -32,6 +33,9 @@
 #include <memory>
 
 namespace {
+
+using BenchSupport::MemoryStore;
+using BenchSupport::rssKb;
 
 double cpuSeconds()
 {
@@ -67,30 +71,6 @@ void await(QCoro::Task<T> task)
 }
 
 // The session stays in memory: the measurement must not depend on a keyring.
-class MemoryStore final : public CredentialStore
-{
-public:
-    QCoro::Task<void> write(const QString &key, const QString &value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return QString(m_values.value(key));
-    }
-    QCoro::Task<void> remove(const QString &key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
 class ForcedMotion : public ReducedMotion
 {
 public:

@@ -7,6 +7,7 @@
 //
 //   bench_kiosk_soak [minutes]   injected minutes (default 30)
 
+#include "bench_support.h"
 #include "config/api_config.h"
 #include "platform/credential_store.h"
 #include "screens/kiosk/kiosk_screen.h"
@@ -32,40 +33,8 @@
 
 namespace {
 
-class MemoryStore : public CredentialStore
-{
-public:
-    QCoro::Task<void> write(const QString &key, const QString &value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<void> remove(const QString &key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
-qint64 rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using BenchSupport::MemoryStore;
+using BenchSupport::rssKb;
 
 void pump(int ms)
 {
