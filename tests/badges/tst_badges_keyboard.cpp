@@ -8,9 +8,11 @@
 #include "support/key_walk.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/theme.h"
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -79,6 +81,17 @@ private Q_SLOTS:
         QTRY_VERIFY(full->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == full);
         QVERIFY2(testsupport::accessibilityProblems(full).isEmpty(),
                  qPrintable(testsupport::accessibilityProblems(full).join(u'\n')));
+        // A change of language while the view is open sets its texts again in place.
+        L10n::setLanguage(QStringLiteral("pt"));
+        AdaptivePanel::rebuildForLanguage();
+        auto *share = full->findChild<QAbstractButton *>(QStringLiteral("badgeFullScreenShare"));
+        QVERIFY(share);
+        QCOMPARE(share->text(), L10n::translation(QStringLiteral("pt"), QStringLiteral("Share")));
+        QCOMPARE(full->findChild<QWidget *>(QStringLiteral("badgeFullScreenClose"))->accessibleName(),
+                 L10n::translation(QStringLiteral("pt"), QStringLiteral("Close")));
+        L10n::setLanguage(QStringLiteral("en"));
+        AdaptivePanel::rebuildForLanguage();
+        QCOMPARE(share->text(), QStringLiteral("Share"));
         press(Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), screen->badges().at(1));
     }

@@ -6,8 +6,10 @@
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,6 +79,13 @@ AttendeesDrawer::AttendeesDrawer(Inputs inputs, QWidget *parent)
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(12);
     column->addLayout(m_rows);
+    // Every attendee a booking already has stays; the row limit is for adding. The rows
+    // are made before the button under them, so Tab meets them first.
+    const QList<QJsonObject> initial = m_inputs.initial.value_or(QList<QJsonObject>());
+    for (const QJsonObject &m : initial)
+        appendRow(Participante::from(m));
+    if (_entries.isEmpty())
+        appendRow({});
     m_add = new QPushButton(L10n::tr("Add another attendee"), body);
     m_add->setObjectName(QStringLiteral("addAttendeeButton"));
     m_add->setAccessibleName(m_add->text());
@@ -85,13 +94,6 @@ AttendeesDrawer::AttendeesDrawer(Inputs inputs, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, [this] { _add(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
     column->addStretch(1);
-
-    // Every attendee a booking already has stays; the row limit is for adding.
-    const QList<QJsonObject> initial = m_inputs.initial.value_or(QList<QJsonObject>());
-    for (const QJsonObject &m : initial)
-        appendRow(Participante::from(m));
-    if (_entries.isEmpty())
-        appendRow({});
 
     FlowPanelShell::Options o;
     o.title = L10n::tr("Who is coming?");
@@ -188,6 +190,12 @@ void AttendeesDrawer::appendRow(const Participante &p)
     });
     _entries << r;
     m_rows->addWidget(card);
+    // A row made after the buttons below it still comes before them in Tab order.
+    if (m_add) {
+        QWidget::setTabOrder(r.position, m_add);
+        if (m_footer)
+            QWidget::setTabOrder(m_add, m_footer->button());
+    }
 }
 
 void AttendeesDrawer::refresh()
@@ -196,6 +204,10 @@ void AttendeesDrawer::refresh()
         if (auto *n = _entries[i].card->findChild<QLabel *>(QStringLiteral("attendeeNumber")))
             n->setText(QString::number(i + 1));
         _entries[i].remove->setVisible(_entries.size() >= 2);
+        // Each row's button says whom it removes: the typed name, else the row's number.
+        const QString who = _entries[i].name->text().trimmed();
+        _entries[i].remove->setAccessibleName(
+            who.isEmpty() ? L10n::trArgs("Remove attendee %s", {i + 1}) : L10n::trArgs("Remove %s", {who}));
     }
     m_add->setVisible(_entries.size() < kMaxRows);
     int filled = 0;
@@ -208,18 +220,38 @@ void AttendeesDrawer::_add()
 {
     if (_entries.size() >= kMaxRows)
         return;
+    const bool keyboard = m_add->hasFocus() && KeyboardAccess::lastInputWasKeyboard();
     appendRow({});
     refresh();
+    // From the keyboard the new row is where typing goes on (the button may be gone at
+    // the last row, too).
+    if (keyboard)
+        focusLater(_entries.last().name);
+}
+
+void AttendeesDrawer::focusLater(QWidget *target)
+{
+    // The row's layout shows it on the next turn of the loop.
+    QPointer<QWidget> to(target);
+    QTimer::singleShot(0, this, [to] {
+        if (to && to->isVisible())
+            to->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void AttendeesDrawer::_remove(int index)
 {
     if (index < 0 || index >= _entries.size())
         return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool keyboard = focus && _entries[index].card->isAncestorOf(focus) && KeyboardAccess::lastInputWasKeyboard();
     retire(_entries.takeAt(index).card);
     if (_entries.isEmpty())
         appendRow({});
     refresh();
+    // The keyboard goes on to the row that took the removed one's place.
+    if (keyboard)
+        focusLater(_entries[std::min(index, int(_entries.size()) - 1)].name);
 }
 
 bool AttendeesDrawer::validateAll()
@@ -233,6 +265,11 @@ bool AttendeesDrawer::validateAll()
         if (!firstWrong)
             firstWrong = e.name ? static_cast<QWidget *>(r.nameField) : e.email ? static_cast<QWidget *>(r.emailField) : nullptr;
         ok = ok && e.ok();
+    }
+    // From the keyboard, the first field in error takes the focus (and so is read out).
+    if (firstWrong && KeyboardAccess::lastInputWasKeyboard()) {
+        if (auto *e = firstWrong->findChild<QLineEdit *>())
+            e->setFocus(Qt::OtherFocusReason);
     }
     // The first field in error is brought into view, so its message is seen.
     if (firstWrong && m_inputs.scroll) {

@@ -65,6 +65,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Gives `target` the focus once its new row is shown.
+    void focusLater(QWidget *target);
     void appendRow(const RegrasDosPassos::Participante &p);
     void refresh();
     bool validateAll();

@@ -9,6 +9,7 @@
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
@@ -144,13 +145,6 @@ protected:
             onClick();
         QFrame::mouseReleaseEvent(e);
     }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) && onClick)
-            onClick();
-        else
-            QFrame::keyPressEvent(e);
-    }
 };
 
 } // namespace
@@ -265,6 +259,12 @@ void BaseInfoDrawer::build(QWidget *body)
     box->setCursor(Qt::PointingHandCursor);
     box->setStyleSheet(QStringLiteral("QFrame#targetAudienceBox { border: 1px solid #52525B; border-radius: 4px; }"));
     box->onClick = [this] { AppStart::runDetached(_showTargetAudienceDialog()); };
+    // The keyboard opens it with Enter or Space, and a screen reader hears a button
+    // that says what is chosen.
+    KeyboardAccess::makeActivatable(box, [box] {
+        if (box->onClick)
+            box->onClick();
+    });
     auto *bl = new StepFlowLayout(box, 6);
     bl->setContentsMargins(8, 6, 8, 6);
     m_audienceBox = box;
@@ -373,6 +373,11 @@ void BaseInfoDrawer::refreshAudience()
         }
         delete item;
     }
+    QStringList chosen;
+    for (const QString &label : std::as_const(m_state.audiences))
+        chosen << L10n::tr(label);
+    m_audienceBox->setAccessibleDescription(chosen.isEmpty() ? L10n::tr("Select target audience")
+                                                             : chosen.join(QStringLiteral(", ")));
     if (m_state.audiences.isEmpty()) {
         auto *hint = stepNote(L10n::tr("Select target audience"), m_audienceChips);
         hint->setObjectName(QStringLiteral("targetAudienceHint"));
@@ -394,9 +399,13 @@ void BaseInfoDrawer::refreshAudience()
         del->setProperty("stepChipClose", true);
         del->setToolTip(L10n::tr("Remove"));
         del->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + L10n::tr(label));
-        connect(del, &QToolButton::clicked, this, [this, label] {
+        connect(del, &QToolButton::clicked, this, [this, label, del] {
+            const bool keyboard = del->hasFocus();
             m_state.audiences.removeAll(label);
             refreshAudience();
+            // The chip goes with its button: the keyboard stays on the field.
+            if (keyboard)
+                m_audienceBox->setFocus(Qt::OtherFocusReason);
         });
         cl->addWidget(del);
         grid->addWidget(chip);

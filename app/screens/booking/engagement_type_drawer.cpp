@@ -4,6 +4,7 @@
 #include "utils/ui/selection_style.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 
 #include <QPainter>
@@ -63,6 +64,10 @@ FormatCard::FormatCard(const QString &code, const QString &title, const QString 
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    // One format is chosen: read out as a radio button whose checked state is the
+    // card's selection (a click still only selects; it never clears).
+    setCheckable(true);
+    KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -91,6 +96,7 @@ void FormatCard::setNarrow(bool narrow)
 void FormatCard::setSelected(bool selected)
 {
     m_selected = selected;
+    setChecked(selected);
     setAccessibleDescription(m_description);
     update();
 }

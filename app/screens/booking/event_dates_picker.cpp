@@ -12,14 +12,17 @@
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -214,6 +217,8 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
         card->setCursor(Qt::PointingHandCursor);
         card->setMinimumHeight(52);
         card->setStyleSheet(QStringLiteral("text-align: left; border-radius: 10px; padding: 8px 12px;"));
+        // One window of hours is chosen: read out as radio buttons.
+        KeyboardAccess::setChoiceRole(card, QAccessible::RadioButton);
         grid->addWidget(card, i / 2, i % 2);
         m_cards << card;
         if (i < 3)
@@ -313,6 +318,32 @@ QCoro::Task<void> EventDatesPicker::_adicionar()
     if (!self || !day)
         co_return;
     self->adicionarDia(*day);
+    self->keepKeyboard();
+}
+
+void EventDatesPicker::keepKeyboard()
+{
+    // The chips are made again after a change of days, and the button that had the
+    // keyboard may be gone (one-day mode hides "Pick a day" once a day is picked): the
+    // keyboard goes on to the next thing to choose instead of back to the panel's top.
+    if (!KeyboardAccess::lastInputWasKeyboard())
+        return;
+    QPointer<EventDatesPicker> self(this);
+    // Once the new chips are shown (their layout shows them on the next turn).
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QWidget *now = QApplication::focusWidget();
+        if (now && now->isVisible() && now != FocusKeeper::layerOf(self))
+            return;
+        QWidget *to = self->m_chips->findChild<QWidget *>(QStringLiteral("addDayButton"));
+        if (!to || !to->isVisible()) {
+            const int marked = self->cartaoMarcado();
+            to = self->m_cards.value(marked >= 0 ? marked : 0);
+        }
+        if (to && to->isVisible())
+            to->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void EventDatesPicker::adicionarDia(const QDate &day)
@@ -408,7 +439,10 @@ void EventDatesPicker::rebuild()
         remove->setProperty("stepChipClose", true);
         remove->setToolTip(L10n::tr("Remove"));
         remove->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + diaCurto(d));
-        connect(remove, &QToolButton::clicked, this, [this, d] { _remover(d); });
+        connect(remove, &QToolButton::clicked, this, [this, d] {
+            _remover(d);
+            keepKeyboard();
+        });
         cl->addWidget(remove);
         items << chip;
     }

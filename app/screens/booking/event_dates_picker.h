@@ -68,6 +68,8 @@ protected:
 private:
     void _avisar();
     void rebuild();
+    // After the days changed, the keyboard goes on to what is left to choose.
+    void keepKeyboard();
     JanelaDeHorario padrao() const;
 
     Args _args;

@@ -11,6 +11,8 @@
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/cross_fade.h"
+#include "widgets/common/focus_keeper.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/plain_text.h"
@@ -19,6 +21,7 @@
 #include "widgets/sign_in/sign_in_widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -494,6 +497,8 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("vertical", v.keyText());
+        // One industry is chosen (or none): read out as radio buttons.
+        KeyboardAccess::setChoiceRole(chip, QAccessible::RadioButton);
         const QString key = v.keyText();
         connect(chip, &QPushButton::clicked, this, [this, key] {
             m_vertical = m_vertical == key ? std::nullopt : std::optional<QString>(key);
@@ -637,6 +642,12 @@ void FitAssessmentDrawer::atualizar()
     if (CrossFade *playing = CrossFade::em(area); playing && antes != depois)
         playing->terminar();
     const QPixmap retrato = !antes.isEmpty() && antes != depois ? CrossFade::retrato(area) : QPixmap();
+    // The keyboard on an answer (or on the result) stays in the question area as it is
+    // drawn again: on the same answer of the same question, on the first answer of the
+    // next one, on the way on once the result shows.
+    QWidget *focus = QApplication::focusWidget();
+    const bool keyboardHere = focus && area->isAncestorOf(focus) && KeyboardAccess::lastInputWasKeyboard();
+    const QString focusedName = keyboardHere ? focus->objectName() : QString();
     if (m_bloco) {
         m_bloco->hide();
         m_bloco->deleteLater();
@@ -656,6 +667,28 @@ void FitAssessmentDrawer::atualizar()
         m_area->addWidget(m_bloco);
     }
     atualizarRodape();
+    if (keyboardHere) {
+        // Once the new card is shown (its layout shows it on the next turn of the loop),
+        // unless the user went elsewhere meanwhile.
+        QPointer<FitAssessmentDrawer> self(this);
+        const QString name = antes == depois ? focusedName : QStringLiteral("fitOption1");
+        QTimer::singleShot(0, this, [self, name] {
+            if (!self)
+                return;
+            QWidget *area = self->m_area->parentWidget();
+            QWidget *now = QApplication::focusWidget();
+            if (now && now->isVisible() && !area->isAncestorOf(now) && now != FocusKeeper::layerOf(self))
+                return;
+            QWidget *to = nullptr;
+            if (self->m_painel)
+                to = self->m_painel->continuar() ? static_cast<QWidget *>(self->m_painel->continuar())
+                                                 : self->m_painel->reiniciar();
+            else if (self->m_bloco)
+                to = self->m_bloco->findChild<QWidget *>(name);
+            if (to && to->isVisible())
+                to->setFocus(Qt::OtherFocusReason);
+        });
+    }
     if (!retrato.isNull()) {
         m_area->activate();
         QWidget *novo = m_painel ? static_cast<QWidget *>(m_painel.data()) : m_bloco.data();
@@ -695,6 +728,10 @@ QWidget *FitAssessmentDrawer::construirBloco()
     for (const FitOption &opt : q.options) {
         auto *row = new FitOptionRow(opt.score, L10n::tr(QString::fromUtf8(opt.text)),
                                      m_respostas.value(key) == opt.score, card);
+        // One answer per question: a radio button, and the question is said with it, as
+        // the keyboard reaches the answers before the question's text.
+        KeyboardAccess::setChoiceRole(row, QAccessible::RadioButton);
+        row->setAccessibleDescription(question->text());
         const int score = opt.score;
         connect(row, &QAbstractButton::clicked, this, [this, key, score] { _responder(key, score); });
         col->addWidget(row);
@@ -784,6 +821,12 @@ QCoro::Task<void> FitAssessmentDrawer::pontuar()
         co_await std::move(ended);
         if (!self)
             co_return;
+        // The keyboard that answered goes on to the way on, not back to the panel's top.
+        QWidget *now = QApplication::focusWidget();
+        const bool free = !now || !now->isVisible() || now == FocusKeeper::layerOf(this);
+        QAbstractButton *on = m_painel ? (m_painel->continuar() ? m_painel->continuar() : m_painel->reiniciar()) : nullptr;
+        if (free && on && KeyboardAccess::lastInputWasKeyboard())
+            on->setFocus(Qt::OtherFocusReason);
     }
     _rolarAteOResultado();
 }

@@ -6,7 +6,9 @@
 #include "services/api_service.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -189,6 +192,12 @@ QCoro::Task<void> QuestionnaireDrawer::_loadQuestionnaire()
         self->m_loading = false;
         self->buildQuestions();
         self->showState();
+        // The keyboard that waited on the panel while the questions loaded goes to the
+        // first of them.
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                FocusKeeper::startIn(self);
+        });
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -273,6 +282,14 @@ void QuestionnaireDrawer::buildQuestions()
         m_formLayout->addWidget(block);
     }
     m_formLayout->addStretch(1);
+    // The questions are made after the footer: "Create Booking" follows the last of them
+    // in Tab order.
+    QWidget *last = nullptr;
+    for (QWidget *w = m_form->nextInFocusChain(); w && w != m_form; w = w->nextInFocusChain())
+        if (m_form->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (last && last->window() == m_footer->button()->window())
+        QWidget::setTabOrder(last, m_footer->button());
 }
 
 QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
@@ -298,6 +315,9 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
             auto *chip = new StepChip(options[i], QString(), w);
             chip->setObjectName(QStringLiteral("choice_") + p.id);
             chip->setAccessibleName(p.question + QStringLiteral(": ") + options[i]);
+            // One answer of a single choice (a radio button), or one of several that add
+            // up (a check box).
+            KeyboardAccess::setChoiceRole(chip, p.type == kMultiple ? QAccessible::CheckBox : QAccessible::RadioButton);
             const QString id = p.id;
             const QString type = p.type;
             const QString option = options[i];

@@ -128,11 +128,11 @@ public:
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         auto *share = actionButton(QStringLiteral("badgeFullScreenShare"), QStringLiteral("share"), true, true, card);
-        share->setText(L10n::tr("Share"));
-        share->setAccessibleName(share->text());
         auto *print = actionButton(QStringLiteral("badgeFullScreenPrint"), QStringLiteral("print"), false, true, card);
-        print->setText(L10n::tr("Print"));
-        print->setAccessibleName(print->text());
+        m_close = close;
+        m_share = share;
+        m_print = print;
+        retranslate();
         row->addWidget(share, 2);
         row->addWidget(print, 1);
         column->addLayout(row);
@@ -150,6 +150,13 @@ public:
     }
 
 protected:
+    // A change of language while the view is open sets its texts again in place.
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            retranslate();
+        ModalOverlay::changeEvent(event);
+    }
     QRect cardGeometry(const QSize &area) const override { return QRect(QPoint(0, 0), area); }
     int enterMs() const override { return 220; }
     QEasingCurve enterCurve() const override { return Motion::easeOutCubic(); }
@@ -165,8 +172,22 @@ protected:
     }
 
 private:
+    void retranslate()
+    {
+        setAccessibleName(L10n::tr("Access badge"));
+        m_close->setToolTip(L10n::tr("Close"));
+        m_close->setAccessibleName(L10n::tr("Close"));
+        m_share->setText(L10n::tr("Share"));
+        m_share->setAccessibleName(m_share->text());
+        m_print->setText(L10n::tr("Print"));
+        m_print->setAccessibleName(m_print->text());
+    }
+
     QPointer<AccessBadge> m_source;
     AccessBadge *m_copy = nullptr;
+    QToolButton *m_close = nullptr;
+    QAbstractButton *m_share = nullptr;
+    QAbstractButton *m_print = nullptr;
 };
 
 // The badge's back side on screen, drawn at 1:1 in a 400 x 462 box and scaled to the

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -430,13 +431,15 @@ FitRevealOverlay::FitRevealOverlay(QWidget *host, const QString &veredicto, int 
     : ModalOverlay(host, 0.9, false)
 {
     setObjectName(QStringLiteral("fitRevealOverlay"));
-    setAccessibleName(L10n::tr("Close"));
     QPointer<FitRevealOverlay> self(this);
     m_reveal = new FitResultReveal(veredicto, total, [self] {
         if (self)
             self->closeWith();
     });
     setCard(m_reveal);
+    // Where the keyboard lands while the scene plays: read out as the verdict it shows.
+    setAccessibleName(m_reveal->accessibleName());
+    setAccessibleDescription(m_reveal->accessibleDescription());
 }
 
 FitRevealOverlay *FitRevealOverlay::abrir(QWidget *context, const QString &veredicto, int total)
@@ -447,6 +450,18 @@ FitRevealOverlay *FitRevealOverlay::abrir(QWidget *context, const QString &vered
     auto *o = new FitRevealOverlay(host, veredicto, total);
     o->open();
     return o;
+}
+
+void FitRevealOverlay::keyPressEvent(QKeyEvent *event)
+{
+    const int k = event->key();
+    if ((k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && m_reveal) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            m_reveal->encerrar();
+        return;
+    }
+    ModalOverlay::keyPressEvent(event);
 }
 
 QRect FitRevealOverlay::cardGeometry(const QSize &area) const

@@ -62,6 +62,8 @@ protected:
     int enterMs() const override { return 180; }
     QEasingCurve enterCurve() const override { return QEasingCurve(QEasingCurve::OutCubic); }
     void paintBackdrop(QPainter &, const QRect &) override {}
+    // Escape, Enter and Space end the scene early, as a tap on it does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     FitRevealOverlay(QWidget *host, const QString &veredicto, int total);

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/capped_label.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
@@ -377,6 +378,8 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
     m_scroll->show();
     if (o.body) {
         m_scroll->setWidget(o.body);
+        // A new step puts the keyboard on its form, past the header's Back and Close.
+        FocusKeeper::markKeyboardStart(o.body);
         // The scroll area paints its page by default; the step shows the shell's surface.
         o.body->setAutoFillBackground(false);
     }
@@ -415,6 +418,9 @@ void FlowPanelShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyTheme();
+    // The panel is read out by the step it shows ("Base Information"), not as a panel.
+    if (AdaptivePanel *panel = AdaptivePanel::of(this))
+        panel->setAccessibleName(accessibleName());
     // The sheet reads its height from its content's least size, so the opening share
     // of the window is set as this step's least height once the window is known.
     const int floor = mobileFloor();

@@ -1,6 +1,7 @@
 #include "widgets/booking/step_controls.h"
 
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 
 #include <QPainter>
@@ -15,6 +16,8 @@ StepChip::StepChip(const QString &text, const QString &icon, QWidget *parent)
     setProperty("stepChip", true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
+    // Chips mark answers that add up: check boxes, unless their owner says otherwise.
+    KeyboardAccess::setChoiceRole(this, QAccessible::CheckBox);
     connect(this, &QPushButton::toggled, this, [this] { refreshIcon(); });
     refreshIcon();
 }

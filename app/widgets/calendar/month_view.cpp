@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 
 MonthView::MonthView(QWidget *parent)
@@ -31,10 +32,19 @@ MonthView::MonthView(QWidget *parent)
         auto *cell = new DayCell(DayCell::Size::month, this);
         grid->addWidget(cell, 1 + i / 7, i % 7);
         connect(cell, &QAbstractButton::clicked, this, [this, cell] { Q_EMIT dayTapped(cell->day()); });
+        cell->installEventFilter(this);
         m_cells << cell;
     }
     for (int r = 1; r <= 6; ++r)
         grid->setRowStretch(r, 1);
+}
+
+MonthView::~MonthView()
+{
+    // The days outlive this part of the view while QWidget deletes them: they must not
+    // call back into it.
+    for (DayCell *c : std::as_const(m_cells))
+        c->removeEventFilter(this);
 }
 
 void MonthView::present(const Input &in, const CalendarOccupancy &occupancy)
@@ -66,6 +76,91 @@ void MonthView::present(const Input &in, const CalendarOccupancy &occupancy)
         cell->setEnabled(s.enabled);
         cell->setVisible(true);
     }
+    // The grid's one Tab stop: where the keyboard was, else the chosen day, else today,
+    // else the first open day.
+    const auto open = [this](const QDate &d) -> DayCell * {
+        DayCell *c = d.isValid() ? cellFor(d) : nullptr;
+        return c && c->isEnabled() && c->day().month() == m_month.month() ? c : nullptr;
+    };
+    DayCell *stop = open(m_tabStop);
+    if (!stop)
+        stop = open(in.selected);
+    if (!stop)
+        stop = open(in.today);
+    if (!stop)
+        stop = openCellFrom(m_month.addDays(-1), 1);
+    setTabStop(stop ? stop->day() : QDate());
+}
+
+void MonthView::setTabStop(const QDate &day)
+{
+    m_tabStop = day;
+    for (DayCell *c : std::as_const(m_cells)) {
+        // The other days take the focus from the arrows only (a click never focused a
+        // day, and still does not).
+        const bool stop = day.isValid() && c->day() == day && !c->isHidden();
+        c->setFocusPolicy(stop ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+DayCell *MonthView::openCellFrom(const QDate &from, int step) const
+{
+    for (QDate d = from.addDays(step); d.isValid(); d = d.addDays(step)) {
+        DayCell *c = cellFor(d);
+        if (!c)
+            return nullptr; // off the grid
+        if (c->isEnabled() && d.month() == m_month.month())
+            return c;
+    }
+    return nullptr;
+}
+
+bool MonthView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *cell = qobject_cast<DayCell *>(watched);
+    if (!cell || !m_cells.contains(cell))
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (cell->day() != m_tabStop)
+            setTabStop(cell->day());
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    DayCell *to = nullptr;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        to = openCellFrom(cell->day(), rtl ? 1 : -1);
+        break;
+    case Qt::Key_Right:
+        to = openCellFrom(cell->day(), rtl ? -1 : 1);
+        break;
+    case Qt::Key_Up:
+        to = openCellFrom(cell->day(), -7);
+        break;
+    case Qt::Key_Down:
+        to = openCellFrom(cell->day(), 7);
+        break;
+    case Qt::Key_Home:
+        to = openCellFrom(m_month.addDays(-1), 1);
+        break;
+    case Qt::Key_End:
+        to = openCellFrom(m_month.addMonths(1), -1);
+        break;
+    default:
+        return false;
+    }
+    // At an edge the key does nothing (a plain button would hand the focus on).
+    key->accept();
+    if (to) {
+        setTabStop(to->day());
+        to->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
 }
 
 DayCell *MonthView::cellFor(const QDate &day) const

@@ -11,12 +11,16 @@ class QLabel;
 
 // One month page: the weekday heads (Sunday first) over 6 rows of 7 days. The look of
 // every day comes from CalendarOccupancy; this only draws it and reports taps.
+// The keyboard meets the grid as one stop (the chosen day, else today, else the first
+// open day): the arrows move a day or a week, Home and End go to the first and last
+// open day, and Tab leaves the grid.
 class MonthView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit MonthView(QWidget *parent = nullptr);
+    ~MonthView() override;
 
     struct Input
     {
@@ -29,15 +33,22 @@ public:
     void present(const Input &input, const CalendarOccupancy &occupancy);
     QDate month() const { return m_month; }
     DayCell *cellFor(const QDate &day) const;
+    // The day the keyboard enters the grid on.
+    QDate tabStop() const { return m_tabStop; }
 
 Q_SIGNALS:
     void dayTapped(const QDate &day);
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void nameWeekdays();
+    void setTabStop(const QDate &day);
+    // The open cell reached from `from` by steps of `step` days, if any.
+    DayCell *openCellFrom(const QDate &from, int step) const;
+    QDate m_tabStop;
     QDate m_month;
     QList<QLabel *> m_heads;
     QList<DayCell *> m_cells;

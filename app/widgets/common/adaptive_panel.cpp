@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "widgets/common/overlay_host.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/palette_colors.h"
 
 #include <QApplication>
@@ -217,16 +218,17 @@ void FlowStepHost::swap(PanelBuilder builder, const QString &id)
 {
     if (!mounted())
         return;
-    takeFocusAway();
     const int previousTop = stepCount() - 1;
     const int i = id.isEmpty() ? -1 : int(m_ids.indexOf(id));
+    // The same step again keeps its fields, and the focus where it is.
+    if (i >= 0 && i == previousTop)
+        return;
+    takeFocusAway();
     if (i < 0) {
         m_voltando = false;
         m_steps << new StepShell(std::move(builder), this);
         m_ids << id;
     } else {
-        if (i == previousTop)
-            return;
         m_voltando = true;
         while (m_steps.size() > i + 1) {
             delete m_steps.takeLast();
@@ -234,6 +236,9 @@ void FlowStepHost::swap(PanelBuilder builder, const QString &id)
         }
     }
     rebuild(previousTop);
+    // The step that took the focus away hands it to the new one: its first field for
+    // the keyboard, else the panel, never the page behind.
+    FocusKeeper::startIn(this);
 }
 
 bool FlowStepHost::rebobinar(const QString &id)
@@ -251,6 +256,7 @@ bool FlowStepHost::rebobinar(const QString &id)
         m_ids.removeLast();
     }
     rebuild(previousTop);
+    FocusKeeper::startIn(this);
     return true;
 }
 
@@ -449,6 +455,24 @@ void AdaptivePanel::rebuildForLanguage()
     for (LocaleAware *w : all)
         if (AdaptivePanel *p = of(w))
             p->relayout();
+    // Layers that are not panels (a badge shown full screen, a confirmation of their
+    // own) are not built again: they and everything in them hear the change and set
+    // their texts again in place.
+    QList<QPointer<QWidget>> heard;
+    for (QWidget *w : QApplication::allWidgets()) {
+        auto *layer = qobject_cast<ModalOverlay *>(w);
+        if (!layer || qobject_cast<AdaptivePanel *>(layer) || layer->isClosing())
+            continue;
+        heard << layer;
+        for (QWidget *child : layer->findChildren<QWidget *>())
+            heard << child;
+    }
+    for (const QPointer<QWidget> &w : std::as_const(heard)) {
+        if (!w)
+            continue;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w, &change);
+    }
 }
 
 void AdaptivePanel::setSheetExtent(QWidget *content, const SheetExtent &extent)

@@ -31,6 +31,34 @@ bool inLayer(const QWidget *w, const QWidget *layer)
     return w && layer && (w == layer || layer->isAncestorOf(w)) && layerOf(const_cast<QWidget *>(w)) == layer;
 }
 
+QWidget *firstControlOf(QWidget *scope);
+
+// The control a layer marked as its start (a picker's field).
+QWidget *markedFirst(QWidget *layer)
+{
+    if (!layer)
+        return nullptr;
+    for (QWidget *w : layer->findChildren<QWidget *>()) {
+        if (w->property("layerFirstFocus").toBool() && canTake(w) && inLayer(w, layer))
+            return w;
+    }
+    return nullptr;
+}
+
+// The first control of the part of `layer` where its keyboard starts, if shown.
+QWidget *startOf(QWidget *layer)
+{
+    if (!layer)
+        return nullptr;
+    for (QWidget *w : layer->findChildren<QWidget *>()) {
+        if (w->property("keyboardStart").toBool() && w->isVisible() && inLayer(w, layer)) {
+            if (QWidget *first = firstControlOf(w))
+                return first;
+        }
+    }
+    return nullptr;
+}
+
 class Keeper : public QObject
 {
 public:
@@ -96,7 +124,12 @@ private:
             || watched->property("layerFirstFocusGiven").toBool())
             return;
         auto *layer = static_cast<QWidget *>(watched);
-        if (QWidget *first = firstFocusIn(layer)) {
+        // A marked start always; the first field of a form only for the keyboard (a
+        // click keeps the focus where it always went).
+        QWidget *first = markedFirst(layer);
+        if (!first && KeyboardAccess::lastInputWasKeyboard())
+            first = startOf(layer);
+        if (first) {
             layer->setProperty("layerFirstFocusGiven", true);
             first->setFocus(Qt::OtherFocusReason);
         }
@@ -292,13 +325,52 @@ void markFirstFocus(QWidget *widget)
 
 QWidget *firstFocusIn(QWidget *layer)
 {
-    if (!layer)
+    if (QWidget *marked = markedFirst(layer))
+        return marked;
+    return startOf(layer);
+}
+
+void markKeyboardStart(QWidget *part)
+{
+    if (part)
+        part->setProperty("keyboardStart", true);
+}
+
+QWidget *firstControlIn(QWidget *scope)
+{
+    return firstControlOf(scope);
+}
+
+namespace {
+QWidget *firstControlOf(QWidget *scope)
+{
+    if (!scope)
         return nullptr;
-    for (QWidget *w : layer->findChildren<QWidget *>()) {
-        if (w->property("layerFirstFocus").toBool() && canTake(w))
+    for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
+        // A spin box's inner line hands its focus up; its box is the control.
+        if (scope->isAncestorOf(w) && canTake(w) && !w->focusProxy())
             return w;
     }
     return nullptr;
+}
+} // namespace
+
+void startIn(QWidget *inside)
+{
+    QWidget *layer = layerOf(inside);
+    if (!layer || layer->isWindow() || !isOpenLayer(layer))
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool free = !focus || focus == layer || !focus->isVisible();
+    if (!free)
+        return;
+    QWidget *target = KeyboardAccess::lastInputWasKeyboard() ? firstFocusIn(layer) : nullptr;
+    if (!target)
+        target = layer;
+    if (Keeper *k = installed().data())
+        k->restoreNow(target);
+    else
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *layerOf(QWidget *widget)

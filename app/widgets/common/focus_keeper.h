@@ -40,8 +40,22 @@ void closing(QWidget *layer);
 // The control a layer's keyboard starts on when the layer opens (a picker's field, so
 // typed digits go in at once); without one the layer itself takes the focus.
 void markFirstFocus(QWidget *widget);
-// The marked first control inside `layer`, when it can take the focus now.
+// The marked first control inside `layer`, when it can take the focus now; else, when
+// the layer holds a part marked as where the keyboard starts (`markKeyboardStart`: a
+// step's form under its header), the first control of that part that is shown.
 QWidget *firstFocusIn(QWidget *layer);
+
+// The part of a layer where its keyboard starts: its first control is where a new step
+// puts the keyboard, past the header's Back and Close.
+void markKeyboardStart(QWidget *part);
+// The first control inside `scope` in Tab order that can take the focus now.
+QWidget *firstControlIn(QWidget *scope);
+
+// New content came into the layer that holds `inside` (a step swapped in, a form
+// loaded): when the keyboard is in use and the focus sits on the layer itself or
+// nowhere, it goes to the layer's first control; otherwise the layer takes it, so a key
+// never lands on the page behind. Does nothing while the user is elsewhere.
+void startIn(QWidget *inside);
 
 // The innermost open modal layer that holds `widget`, else its window.
 QWidget *layerOf(QWidget *widget);

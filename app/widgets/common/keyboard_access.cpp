@@ -18,6 +18,7 @@ namespace {
 
 const char *const kActivatable = "keyboardActivatable";
 const char *const kOwnMark = "ownFocusMark";
+const char *const kChoiceRole = "choiceRole";
 
 // Holds a card's activation; a child of the card, so it goes with it.
 class Activator : public QObject
@@ -90,11 +91,54 @@ public:
     }
 };
 
+// A button that stands for an answer: read out as a radio button or a check box with
+// the button's checked state; pressing or toggling it clicks it.
+class ChoiceAccessible : public QAccessibleWidget
+{
+public:
+    ChoiceAccessible(QAbstractButton *button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
+
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = QString(button()->text()).remove(QLatin1Char('&'));
+        return s;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() || name == toggleAction()) {
+            if (button()->isEnabled())
+                button()->click();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+};
+
 QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *w = static_cast<QWidget *>(object);
+    if (const QVariant choice = w->property(kChoiceRole); choice.isValid()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return new ChoiceAccessible(b, QAccessible::Role(choice.toInt()));
+    }
     if (Activator *a = activatorOf(w))
         return new ActivatableAccessible(w, a->role());
     // A modal panel or dialog is read out as a dialog, so a screen reader says where the
@@ -142,6 +186,7 @@ public:
     using QObject::QObject;
 
     QPointer<QWidget> ringOn;
+    bool keyboard() const { return m_keyboard; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -336,6 +381,27 @@ void setOwnFocusMark(QWidget *widget)
 bool focusRingShown(const QWidget *widget)
 {
     return widget && installed() && installed()->ringOn == widget && widget->hasFocus();
+}
+
+bool lastInputWasKeyboard()
+{
+    return installed() && installed()->keyboard();
+}
+
+void setChoiceRole(QAbstractButton *button, QAccessible::Role role)
+{
+    if (!button)
+        return;
+    install();
+    ensureFactoryFirst();
+    if (button->property(kChoiceRole).toInt() == int(role))
+        return;
+    button->setProperty(kChoiceRole, int(role));
+    // An interface made before keeps the role it was made with: it is dropped so the
+    // next query makes the choice's own.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 } // namespace KeyboardAccess

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 // What makes the app usable from the keyboard alone, in one place:
@@ -39,5 +40,15 @@ void setOwnFocusMark(QWidget *widget);
 
 // Whether the focus ring shows on `widget` now (the keyboard put the focus there).
 bool focusRingShown(const QWidget *widget);
+
+// Whether the user's last input was a key (not a click or a touch): focus moves that
+// only help a keyboard user (the first field of a new step) wait for this.
+bool lastInputWasKeyboard();
+
+// A chip or card that stands for one answer is read out as what it acts as: a radio
+// button among answers of which one is chosen, a check box among answers that add up.
+// Its checked state is the button's own (`isChecked`), and its press and toggle
+// actions click it; how it looks and what a click does stay as they are.
+void setChoiceRole(QAbstractButton *button, QAccessible::Role role);
 
 } // namespace KeyboardAccess

@@ -1,0 +1,500 @@
+// Booking an engagement by keys alone, in the whole root view against the stand-in:
+// the entry page's card, the fit questions, the format, the base information with its
+// drop-downs, audience dialog, chips, day sheet and hours, the attendees, the
+// questionnaire, the submission and the celebration. Every key goes to the widget that
+// holds the focus, Tab never leaves the open panel, each new step puts the keyboard on
+// its first field, and every control the keyboard reaches is named with its role.
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "screens/booking/attendees_drawer.h"
+#include "screens/booking/base_info_drawer.h"
+#include "screens/booking/book_screen.h"
+#include "screens/calendar/calendar_screen.h"
+#include "screens/booking/engagement_type_drawer.h"
+#include "screens/booking/event_dates_picker.h"
+#include "screens/booking/fit_assessment_drawer.h"
+#include "screens/booking/questionnaire_drawer.h"
+#include "screens/root_view.h"
+#include "services/api_service.h"
+#include "services/booking/booking_flow_rules.h"
+#include "services/booking/step_rules.h"
+#include "services/booking/ui/booking_flow_service.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/accessibility_tree.h"
+#include "support/fake_credential_store.h"
+#include "support/key_walk.h"
+#include "support/standin_fixture.h"
+#include "widgets/calendar/day_cell.h"
+#include "widgets/calendar/month_view.h"
+#include "widgets/booking/booking_created_celebration.h"
+#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/booking/step_controls.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using testsupport::press;
+using testsupport::runTask;
+using testsupport::tabTo;
+using testsupport::type;
+
+namespace {
+
+QAccessible::Role roleOf(QWidget *w)
+{
+    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface ? iface->role() : QAccessible::NoRole;
+}
+
+bool checkedFor(QWidget *w)
+{
+    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface && iface->state().checked;
+}
+
+} // namespace
+
+class TestBookingKeyboard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<QWidget> window;
+    RootView *view = nullptr;
+
+    RootNavigator *nav() const { return view->navigator(); }
+
+    void settle(int quietMs = 250)
+    {
+        int last = -1;
+        QElapsedTimer quiet;
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < 6000) {
+            const int now = int(fx->server().receivedRequests().size());
+            if (now != last) {
+                last = now;
+                quiet.restart();
+            } else if (quiet.elapsed() > quietMs) {
+                break;
+            }
+            QTest::qWait(20);
+        }
+    }
+
+    QString passwordOf(const QString &login) const
+    {
+        for (const auto &a : service->demoAccounts())
+            if (a.login == login)
+                return a.password;
+        return {};
+    }
+
+    AdaptivePanel *topPanel() const
+    {
+        AdaptivePanel *top = nullptr;
+        for (AdaptivePanel *p : nav()->findChildren<AdaptivePanel *>())
+            if (p->isVisible() && !p->isClosing())
+                top = p;
+        return top;
+    }
+
+    // The step on top of the open flow panel.
+    template<typename T>
+    T *step() const
+    {
+        AdaptivePanel *panel = topPanel();
+        if (!panel)
+            return nullptr;
+        for (T *s : panel->findChildren<T *>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+
+    // Tabs to a control inside the top panel; Tab must never leave it.
+    QWidget *tabIn(const QString &name, const QString &spoken = QString(), bool back = false)
+    {
+        AdaptivePanel *panel = topPanel();
+        [&] { QVERIFY(panel); }();
+        if (!panel)
+            return nullptr;
+        QString where;
+        QWidget *w = tabTo(name, panel, spoken, back, 160, &where);
+        [&] { QVERIFY2(w, qPrintable(name + QStringLiteral(": ") + where)); }();
+        return w;
+    }
+
+    // Every control of the top panel the keyboard reaches is named in words.
+    void panelIsNamed(const char *where)
+    {
+        AdaptivePanel *panel = topPanel();
+        QVERIFY(panel);
+        const QStringList problems = testsupport::accessibilityProblems(panel);
+        QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(where) + QStringLiteral(":\n") + problems.join(u'\n')));
+        QCOMPARE(roleOf(panel), QAccessible::Dialog);
+    }
+
+    // The focus is in the top panel (on one of its controls, not on the page behind).
+    void focusInPanel(const char *where)
+    {
+        AdaptivePanel *panel = topPanel();
+        QVERIFY(panel);
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY2(f && (f == panel || panel->isAncestorOf(f)),
+                 qPrintable(QString::fromLatin1(where) + QStringLiteral(": ") + testsupport::focusDescription()));
+    }
+
+    QWidget *focused() const { return QApplication::focusWidget(); }
+
+    // A picture of the window at a step of the walk, when a folder for them is named.
+    void shot(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        window->grab().save(dir + QStringLiteral("/booking-keyboard-") + name + QStringLiteral(".png"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+        Motion::setScale(0);
+        RegrasDosPassos::setSorteio([](int) { return 0; });
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        KeyboardAccess::install();
+    }
+
+    void init()
+    {
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+        DrawerService::instance().reset();
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new RootView(false);
+        layout->addWidget(view);
+        window->resize(1400, 900);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(view->navigator());
+        runTask(view->auth()->login(QStringLiteral("ueli.user"), passwordOf(QStringLiteral("ueli.user"))));
+        settle();
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
+    }
+
+    void cleanup()
+    {
+        if (view && view->auth()->currentUser())
+            runTask(view->auth()->logout());
+        settle();
+        ApiService::sessionExpiredHandler = nullptr;
+        BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
+        BookingFlowService::formatoEscolhido.reset();
+        window.reset();
+        view = nullptr;
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        fx.reset();
+    }
+
+    void booksAnEngagementByKeysAlone()
+    {
+        // ---- the entry page: the engagement card takes the focus and opens with Enter.
+        auto *page = nav()->findChild<BookScreen *>();
+        QVERIFY(page);
+        QVERIFY2(testsupport::accessibilityProblems(page).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(page).join(u'\n')));
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        QCOMPARE(roleOf(card), QAccessible::Button);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<FitAssessmentDrawer>());
+        settle();
+
+        // ---- the fit step: the keyboard starts on the client's name.
+        auto *fit = step<FitAssessmentDrawer>();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->empresa()));
+        panelIsNamed("fit step");
+        shot(QStringLiteral("fit"));
+        QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Orvela Fit Assessment"));
+        type(QStringLiteral("Acme Robotics"));
+        QWidget *chip = tabIn(QStringLiteral("fitVerticalChip_MANUFACTURING"));
+        QCOMPARE(roleOf(chip), QAccessible::RadioButton);
+        QVERIFY(!checkedFor(chip));
+        press(Qt::Key_Space);
+        QCOMPARE(fit->vertical().value_or(QString()), QStringLiteral("MANUFACTURING"));
+        QVERIFY(checkedFor(chip));
+        QCOMPARE(focused(), chip);
+        QWidget *answer = tabIn(QStringLiteral("fitOption4"));
+        QCOMPARE(roleOf(answer), QAccessible::RadioButton);
+        QVERIFY(!answer->accessibleDescription().isEmpty()); // the question is said with it
+        for (int q = 0; q < 5; ++q) {
+            if (q > 0) {
+                // The next question starts on its first answer; the arrows walk the answers.
+                QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("fitOption1"));
+                QCOMPARE(fit->indice(), q);
+                press(Qt::Key_Down);
+                press(Qt::Key_Down);
+                press(Qt::Key_Down);
+                QCOMPARE(focused()->objectName(), QStringLiteral("fitOption4"));
+            }
+            press(q % 2 ? Qt::Key_Space : Qt::Key_Return);
+            QTRY_VERIFY(!fit->avancando());
+            focusInPanel("after an answer");
+        }
+        QTRY_VERIFY(fit->painel() && fit->painel()->continuar());
+        settle();
+        // The reveal has played (or was skipped by a key); the keyboard is on Continue.
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->painel()->continuar()));
+        panelIsNamed("fit result");
+        shot(QStringLiteral("fit-result"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<EngagementTypeDrawer>());
+        settle();
+
+        // ---- the format step: the cards are radio buttons; the keyboard starts on them.
+        auto *format = step<EngagementTypeDrawer>();
+        focusInPanel("format step");
+        QTRY_VERIFY(qobject_cast<FormatCard *>(focused()));
+        panelIsNamed("format step");
+        shot(QStringLiteral("format"));
+        QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Select Engagement Type"));
+        QWidget *exchange = tabIn(QStringLiteral("formatCard_INNOVATION_EXCHANGE"));
+        QCOMPARE(roleOf(exchange), QAccessible::RadioButton);
+        press(Qt::Key_Space);
+        QCOMPARE(format->selecionado().value_or(QString()), QStringLiteral("INNOVATION_EXCHANGE"));
+        QVERIFY(checkedFor(exchange));
+        QVERIFY(!checkedFor(format->cards().first()));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+
+        // ---- base information: fields, drop-downs, the audience dialog, chips, days, hours.
+        auto *base = step<BaseInfoDrawer>();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(base->lineEdit(QStringLiteral("requesterName"))));
+        panelIsNamed("base information");
+        shot(QStringLiteral("base"));
+        QVERIFY(tabIn(QStringLiteral("employeeIdEdit")));
+        type(QStringLiteral("204518"));
+        QCOMPARE(base->verticalBox()->currentData().toString(), QStringLiteral("MANUFACTURING")); // from the fit
+        QWidget *orgType = tabIn(QStringLiteral("organizationTypeBox"));
+        QCOMPARE(roleOf(orgType), QAccessible::ComboBox);
+        press(Qt::Key_Down);
+        QVERIFY(base->organizationTypeBox()->currentIndex() >= 0);
+        QCOMPARE(focused(), orgType);
+        // Tab leaves the multi-line description instead of typing a tab into it.
+        QVERIFY(tabIn(QStringLiteral("organizationDescriptionEdit")));
+        type(QStringLiteral("Robots"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("objectiveInterestEdit"));
+        QWidget *audience = tabIn(QStringLiteral("targetAudienceBox"));
+        QCOMPARE(roleOf(audience), QAccessible::Button);
+        QCOMPARE(audience->accessibleDescription(), QStringLiteral("Select target audience"));
+        AdaptivePanel *basePanel = topPanel();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != basePanel);
+        panelIsNamed("audience dialog");
+        QWidget *option = tabIn(QStringLiteral("audienceOption"), QStringLiteral("C-Level"));
+        QCOMPARE(roleOf(option), QAccessible::CheckBox);
+        press(Qt::Key_Space);
+        QVERIFY(static_cast<QCheckBox *>(option)->isChecked());
+        QVERIFY(tabIn(QStringLiteral("audienceDone")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(focused(), audience); // back where the dialog was opened
+        QCOMPARE(audience->accessibleDescription(), QStringLiteral("C-Level"));
+        QWidget *domain = tabIn(QStringLiteral("domainChip_computer_vision"));
+        QVERIFY(domain);
+        QCOMPARE(roleOf(domain), QAccessible::CheckBox);
+        press(Qt::Key_Space);
+        QVERIFY(checkedFor(domain));
+
+        // The day sheet: the month grid is one Tab stop, the arrows move by day and week.
+        QWidget *addDay = tabIn(QStringLiteral("addDayButton"));
+        QVERIFY(addDay);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != basePanel && topPanel()->findChild<QWidget *>(QStringLiteral("eventDaySheet")));
+        settle();
+        panelIsNamed("day sheet");
+        shot(QStringLiteral("day-sheet"));
+        const QDate target = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0);
+        const int months = (target.year() - QDate::currentDate().year()) * 12 + target.month() - QDate::currentDate().month();
+        auto *calendar = topPanel()->findChild<CalendarScreen *>();
+        QVERIFY(calendar);
+        QVERIFY(tabIn(QStringLiteral("calendarNext")));
+        for (int i = 0; i < months; ++i) {
+            const QDate before = calendar->currentMonthView()->month();
+            press(Qt::Key_Return);
+            QTRY_COMPARE(calendar->currentMonthView()->month(), before.addMonths(1));
+            // The page has slid into place (the one before is no longer shown).
+            QTRY_COMPARE(calendar->currentMonthView()->y(), 0);
+            QCOMPARE(focused()->objectName(), QStringLiteral("calendarNext"));
+        }
+        press(Qt::Key_Tab);
+        // Into the grid (past the month and year toggles, if they come first).
+        for (int i = 0; i < 6 && !qobject_cast<DayCell *>(focused()); ++i)
+            press(Qt::Key_Tab);
+        auto *cell = qobject_cast<DayCell *>(focused());
+        QVERIFY2(cell, qPrintable(testsupport::focusDescription()));
+        QCOMPARE(roleOf(cell), QAccessible::Button);
+        QCOMPARE(cell->day().month(), target.month());
+        // One Tab leaves the grid.
+        press(Qt::Key_Tab);
+        QVERIFY(!qobject_cast<DayCell *>(focused()));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), static_cast<QWidget *>(cell));
+        press(Qt::Key_Home);
+        const QDate first = qobject_cast<DayCell *>(focused())->day();
+        QVERIFY(first <= target);
+        while (qobject_cast<DayCell *>(focused())->day().addDays(7) <= target)
+            press(Qt::Key_Down);
+        for (int i = 0; i < 7 && qobject_cast<DayCell *>(focused())->day() < target; ++i)
+            press(Qt::Key_Right);
+        const QDate picked = qobject_cast<DayCell *>(focused())->day();
+        QVERIFY2(picked >= target && picked <= target.addDays(7), qPrintable(picked.toString(Qt::ISODate)));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(base->datesPicker()->dias(), QList<QDate>{picked});
+        // The keyboard goes on in the picker (its add button is made again), not to the top.
+        QTRY_VERIFY(focused() && base->datesPicker()->isAncestorOf(focused()));
+        QWidget *hours = tabIn(QStringLiteral("hourAllDay"));
+        QCOMPARE(roleOf(hours), QAccessible::RadioButton);
+        press(Qt::Key_Space);
+        QVERIFY(checkedFor(hours));
+        QCOMPARE(base->datesPicker()->cartaoMarcado(), 2);
+        panelIsNamed("base information, filled");
+        shot(QStringLiteral("base-filled"));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY2(step<AttendeesDrawer>(), qPrintable(base->field(QStringLiteral("targetAudience"))->error()));
+        settle();
+
+        // ---- attendees: the keyboard starts on the first name; a second row and its removal.
+        auto *who = step<AttendeesDrawer>();
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("attendeeName"));
+        panelIsNamed("attendees");
+        shot(QStringLiteral("attendees"));
+        type(QStringLiteral("Ada Lovelace"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("attendeeEmail"));
+        type(QStringLiteral("ada@example.com"));
+        QVERIFY(tabIn(QStringLiteral("addAttendeeButton")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("attendeeName"));
+        QPointer<QWidget> second = focused();
+        type(QStringLiteral("Grace Hopper"));
+        // The new row sits before "Add another attendee" and the footer in Tab order.
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("attendeePosition"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("addAttendeeButton"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("flowFooterButton"));
+        // Each row's Remove says whom it removes.
+        QStringList removers;
+        for (QWidget *r : who->findChildren<QWidget *>(QStringLiteral("attendeeRemove")))
+            if (r->isVisible())
+                removers << r->accessibleName();
+        removers.sort();
+        QCOMPARE(removers, (QStringList{QStringLiteral("Remove Ada Lovelace"), QStringLiteral("Remove Grace Hopper")}));
+        QVERIFY(tabIn(QStringLiteral("attendeeRemove"), QStringLiteral("Remove Grace Hopper"), true));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!second);
+        QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("attendeeName"));
+        QCOMPARE(who->lista().size(), 1);
+        panelIsNamed("attendees, one row");
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<QuestionnaireDrawer>());
+
+        // ---- questionnaire: the keyboard waits on the panel, then starts on the first
+        // question; text fields take typing, chips take Space.
+        auto *quiz = step<QuestionnaireDrawer>();
+        QTRY_VERIFY(!quiz->loading());
+        settle();
+        focusInPanel("questionnaire");
+        QTRY_VERIFY(focused() && quiz->isAncestorOf(focused()) && focused() != topPanel());
+        panelIsNamed("questionnaire");
+        shot(QStringLiteral("questionnaire"));
+        QSet<QString> answered;
+        for (int i = 0; i < 200; ++i) {
+            QWidget *f = focused();
+            QVERIFY(f);
+            if (f->objectName() == QStringLiteral("flowFooterButton"))
+                break;
+            // From the last question Tab goes on to "Create Booking", not round the header.
+            QVERIFY2(f->objectName() != QStringLiteral("flowBackButton"), "the questions come after the footer");
+            if (auto *text = qobject_cast<QPlainTextEdit *>(f); text && text->toPlainText().isEmpty()) {
+                type(QStringLiteral("A first pilot"));
+            } else if (auto *chip = qobject_cast<StepChip *>(f); chip && !answered.contains(chip->objectName())) {
+                const QAccessible::Role role = roleOf(chip);
+                QVERIFY(role == QAccessible::RadioButton || role == QAccessible::CheckBox);
+                press(Qt::Key_Space);
+                QVERIFY(checkedFor(chip));
+                answered.insert(chip->objectName());
+            }
+            press(Qt::Key_Tab);
+            focusInPanel("questionnaire walk");
+        }
+        QCOMPARE(focused()->accessibleName(), QStringLiteral("Create Booking"));
+        press(Qt::Key_Return);
+
+        // ---- the submission, the celebration and my bookings with the new one.
+        QTRY_VERIFY_WITH_TIMEOUT(nav()->currentLocation().startsWith(QStringLiteral("/app/my-bookings")), 10000);
+        QList<standin::HttpRequest> posts;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == "POST" && r.path() == QStringLiteral("/api/bookings"))
+                posts << r;
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject sent = QJsonDocument::fromJson(posts.first().body).object();
+        QCOMPARE(sent[QStringLiteral("engagementType")].toString(), QStringLiteral("INNOVATION_EXCHANGE"));
+        QCOMPARE(sent[QStringLiteral("organizationName")].toString(), QStringLiteral("Acme Robotics"));
+        QCOMPARE(sent[QStringLiteral("employeeId")].toString(), QStringLiteral("204518"));
+        QCOMPARE(sent[QStringLiteral("date")].toString(), picked.toString(Qt::ISODate));
+        QCOMPARE(sent[QStringLiteral("attendees")].toArray().size(), 1);
+        QCOMPARE(sent[QStringLiteral("attendees")].toArray().first()[QStringLiteral("name")].toString(),
+                 QStringLiteral("Ada Lovelace"));
+        QVERIFY(sent.contains(QStringLiteral("questionnaireAnswers")));
+        QVERIFY(nav()->currentLocation().contains(QStringLiteral("bookingId=")));
+        settle();
+        // The flow and its celebration are gone; my bookings opens the new booking, and
+        // the keyboard is in what is open.
+        QVERIFY(!nav()->findChild<QuestionnaireDrawer *>());
+        QVERIFY(!nav()->findChild<BookingCreatedCelebration *>());
+        if (AdaptivePanel *open = topPanel())
+            QTRY_VERIFY(focused() && (focused() == open || open->isAncestorOf(focused())));
+    }
+};
+
+QTEST_MAIN(TestBookingKeyboard)
+#include "tst_booking_keyboard.moc"
