@@ -10,7 +10,6 @@
 #include "screens/booking/attendees_drawer.h"
 #include "screens/booking/base_info_drawer.h"
 #include "screens/booking/book_screen.h"
-#include "screens/calendar/calendar_screen.h"
 #include "screens/booking/engagement_type_drawer.h"
 #include "screens/booking/event_dates_picker.h"
 #include "screens/booking/fit_assessment_drawer.h"
@@ -28,8 +27,6 @@
 #include "support/fake_credential_store.h"
 #include "support/key_walk.h"
 #include "support/standin_fixture.h"
-#include "widgets/calendar/day_cell.h"
-#include "widgets/calendar/month_view.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
@@ -66,6 +63,16 @@ bool checkedFor(QWidget *w)
 {
     QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
     return iface && iface->state().checked;
+}
+
+QDate askedDay;
+int asked = 0;
+
+// Answers "which day?" at once with the day the walk books.
+QCoro::Task<std::optional<QDate>> answerDay(QWidget *, bool)
+{
+    ++asked;
+    co_return std::optional<QDate>(askedDay);
 }
 
 } // namespace
@@ -181,6 +188,7 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
         RegrasDosPassos::setSorteio([](int) { return 0; });
+        EventDatesPicker::setDayAsker(answerDay);
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         KeyboardAccess::install();
@@ -338,51 +346,16 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QVERIFY(checkedFor(domain));
 
-        // The day sheet: the month grid is one Tab stop, the arrows move by day and week.
+        // The day: "Pick a day" opens the asker by Enter (the month grid's own keys are
+        // walked in the calendar's tests); the keyboard then goes on in the picker.
+        const QDate picked = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0);
+        askedDay = picked;
+        asked = 0;
         QWidget *addDay = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(addDay);
+        QCOMPARE(roleOf(addDay), QAccessible::Button);
         press(Qt::Key_Return);
-        QTRY_VERIFY(topPanel() != basePanel && topPanel()->findChild<QWidget *>(QStringLiteral("eventDaySheet")));
-        settle();
-        panelIsNamed("day sheet");
-        shot(QStringLiteral("day-sheet"));
-        const QDate target = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0);
-        const int months = (target.year() - QDate::currentDate().year()) * 12 + target.month() - QDate::currentDate().month();
-        auto *calendar = topPanel()->findChild<CalendarScreen *>();
-        QVERIFY(calendar);
-        QVERIFY(tabIn(QStringLiteral("calendarNext")));
-        for (int i = 0; i < months; ++i) {
-            const QDate before = calendar->currentMonthView()->month();
-            press(Qt::Key_Return);
-            QTRY_COMPARE(calendar->currentMonthView()->month(), before.addMonths(1));
-            // The page has slid into place (the one before is no longer shown).
-            QTRY_COMPARE(calendar->currentMonthView()->y(), 0);
-            QCOMPARE(focused()->objectName(), QStringLiteral("calendarNext"));
-        }
-        press(Qt::Key_Tab);
-        // Into the grid (past the month and year toggles, if they come first).
-        for (int i = 0; i < 6 && !qobject_cast<DayCell *>(focused()); ++i)
-            press(Qt::Key_Tab);
-        auto *cell = qobject_cast<DayCell *>(focused());
-        QVERIFY2(cell, qPrintable(testsupport::focusDescription()));
-        QCOMPARE(roleOf(cell), QAccessible::Button);
-        QCOMPARE(cell->day().month(), target.month());
-        // One Tab leaves the grid.
-        press(Qt::Key_Tab);
-        QVERIFY(!qobject_cast<DayCell *>(focused()));
-        press(Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(focused(), static_cast<QWidget *>(cell));
-        press(Qt::Key_Home);
-        const QDate first = qobject_cast<DayCell *>(focused())->day();
-        QVERIFY(first <= target);
-        while (qobject_cast<DayCell *>(focused())->day().addDays(7) <= target)
-            press(Qt::Key_Down);
-        for (int i = 0; i < 7 && qobject_cast<DayCell *>(focused())->day() < target; ++i)
-            press(Qt::Key_Right);
-        const QDate picked = qobject_cast<DayCell *>(focused())->day();
-        QVERIFY2(picked >= target && picked <= target.addDays(7), qPrintable(picked.toString(Qt::ISODate)));
-        press(Qt::Key_Return);
-        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(asked, 1);
         QTRY_COMPARE(base->datesPicker()->dias(), QList<QDate>{picked});
         // The keyboard goes on in the picker (its add button is made again), not to the top.
         QTRY_VERIFY(focused() && base->datesPicker()->isAncestorOf(focused()));

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QApplication>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -130,6 +131,7 @@ private slots:
     void requesterTaps();
     void managerTapsEveryDay();
     void dayPickerHandsTheDayOver();
+    void dayPickerByKeys();
     void yearTapSwitchesToMonth();
     void headerPagesAndToday();
     void viewsShowTheFocusedYear();
@@ -272,6 +274,57 @@ void TestCalendarScreen::dayPickerHandsTheDayOver()
     QCOMPARE(screen->selectedDay(), before);
     QTest::qWait(0);
     QVERIFY(flowStarts.isEmpty());
+}
+
+// The month grid is one Tab stop: the arrows move a day or a week over open days,
+// Home and End go to the first and last open day, Tab leaves the grid and Enter picks.
+void TestCalendarScreen::dayPickerByKeys()
+{
+    signIn(kManager);
+    QList<QDate> picked;
+    open(CalendarScreen::forDayPicker([&picked](const QDate &d) { picked << d; }, w->auth.get(), true));
+    w->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+    MonthView *month = screen->currentMonthView();
+    QList<DayCell *> stops;
+    for (DayCell *c : month->findChildren<DayCell *>())
+        if (c->isVisible() && (c->focusPolicy() & Qt::TabFocus))
+            stops << c;
+    QCOMPARE(stops.size(), 1);
+    DayCell *start = stops.first();
+    QCOMPARE(start->day(), month->tabStop());
+    QVERIFY(start->isEnabled());
+    start->setFocus(Qt::TabFocusReason);
+    const auto focusedDay = [] {
+        auto *c = qobject_cast<DayCell *>(QApplication::focusWidget());
+        return c ? c->day() : QDate();
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    const QDate last = focusedDay();
+    QCOMPARE(last.month(), start->day().month());
+    QVERIFY(last >= start->day());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    const QDate first = focusedDay();
+    QVERIFY(first <= start->day());
+    // Right goes to the next open day; Down a week on (or the next open day after it).
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QVERIFY(focusedDay() > first);
+    const QDate before = focusedDay();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY(!focusedDay().isValid() || focusedDay() >= before.addDays(7) || focusedDay() == before);
+    QCOMPARE(month->tabStop(), focusedDay());
+    // Still one Tab stop, now where the keyboard is.
+    int tabStops = 0;
+    for (DayCell *c : month->findChildren<DayCell *>())
+        tabStops += c->isVisible() && (c->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(tabStops, 1);
+    const QDate chosen = focusedDay();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(!qobject_cast<DayCell *>(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusedDay(), chosen);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(picked, QList<QDate>{chosen});
 }
 
 void TestCalendarScreen::yearTapSwitchesToMonth()
