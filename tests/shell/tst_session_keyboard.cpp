@@ -28,7 +28,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -202,17 +202,22 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 
         // A change of language with the panel open.
-        auto closeName = [this] {
-            for (QToolButton *b : topPanel()->findChildren<QToolButton *>())
-                if (b->isVisible() && b->objectName().contains(QStringLiteral("lose")))
-                    return b->accessibleName();
-            return QString();
+        // Every panel has a way out ("Close" or "Back"); its name follows the language.
+        auto wayOut = [this](const QString &language) {
+            const auto in = [&language](const QString &source) {
+                return language == u"en" ? source : L10n::translation(language, source);
+            };
+            const QStringList names{in(QStringLiteral("Close")), in(QStringLiteral("Back"))};
+            int n = 0;
+            for (QAbstractButton *b : topPanel()->findChildren<QAbstractButton *>())
+                n += b->isVisible() && names.contains(b->accessibleName());
+            return n;
         };
-        QCOMPARE(closeName(), QStringLiteral("Close"));
+        QVERIFY(wayOut(QStringLiteral("en")) > 0);
         LocaleProvider::instance().setLocale(QStringLiteral("pt"));
         settle();
         QVERIFY(topPanel());
-        QCOMPARE(closeName(), L10n::translation(QStringLiteral("pt"), QStringLiteral("Close")));
+        QVERIFY(wayOut(QStringLiteral("pt")) > 0);
         QStringList english;
         for (QWidget *w : topPanel()->findChildren<QWidget *>())
             if (w->isVisible() && (w->accessibleName() == u"Back" || w->accessibleName() == u"Cancel"))
