@@ -945,13 +945,17 @@ QCoro::Task<void> TicketChatView::showAttachmentPicker()
     if (m_state->isClosed())
         co_return;
     QPointer<TicketChatView> self(this);
-    co_await AttachmentPickerDialog::open(this, [self](const PickedFile &file) {
+    // The callback is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    AttachmentPickerDialog::Callback onPicked = [self](const PickedFile &file) {
         if (!self)
             return;
         const QString content = self->m_input->toPlainText();
         self->m_input->clear();
         AppStart::runDetached(self->m_state->handleAttachment(file.path, file.fileName, file.size, content));
-    }, dark());
+    };
+    auto picking = AttachmentPickerDialog::open(this, std::move(onPicked), dark());
+    co_await std::move(picking);
 }
 
 QCoro::Task<void> TicketChatView::chooseStatus(TicketStatus status)
