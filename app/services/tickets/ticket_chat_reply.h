@@ -12,9 +12,10 @@
 // newest page without waiting for the rest to be read; the rest is read page by page
 // as the user scrolls up, or in slices between frames.
 //
-// The text is read through the flat tape (services leave out nothing that Qt's reader
-// would take: what the tape declines goes through QJsonDocument and is decoded whole).
-// A copy shares the same text and the messages decoded so far.
+// One quick pass finds where each message stands in the text; Qt's reader then reads
+// the ticket without them at once, and each message when it is asked for. A text the
+// pass declines is read whole by Qt's reader, with the same result. A copy shares the
+// same text and the messages decoded so far.
 namespace ticketchat {
 
 class ChatReply
