@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -112,12 +113,18 @@ private:
     {
         if (!take('"'))
             return false;
+        // Most of a reply is text inside strings: jump from quote to quote, and count
+        // the backslashes before one to know whether it ends the string.
         while (m_p < m_end) {
-            const char c = *m_p++;
-            if (c == '"')
+            const auto *quote = static_cast<const char *>(std::memchr(m_p, '"', std::size_t(m_end - m_p)));
+            if (!quote)
+                return false;
+            const char *back = quote;
+            while (back > m_p && back[-1] == '\\')
+                --back;
+            m_p = quote + 1;
+            if ((quote - back) % 2 == 0)
                 return true;
-            if (c == '\\')
-                ++m_p;
         }
         return false;
     }
