@@ -159,6 +159,19 @@ private Q_SLOTS:
         QCOMPARE(chat->conversation()->model()->index(fileRow, 0).data(TicketChatModel::FileLinesRole).toStringList(),
                  QStringList{QStringLiteral("[document]  1.2 KB")});
         QVERIFY(chat->messageRow("m-chat-5") > fileRow);
+        // A read mark arriving on the channel reaches a painted row.
+        QVERIFY(chat->state()->sendMessage(QStringLiteral("Thanks!")));
+        QTRY_VERIFY(chat->state()->pending().isEmpty());
+        const QString sent = chat->state()->messages().last().id();
+        const QModelIndex answer = chat->conversation()->model()->index(chat->messageRow(sent), 0);
+        QVERIFY(!chat->messageWidget(sent));
+        QVERIFY(answer.data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("Not read yet")));
+        m_sockets->push(QJsonObject{{"type", "message_read"},
+                                    {"data", QJsonObject{{"ticketId", "t-1"}, {"messageId", sent},
+                                                         {"readAt", "2025-01-15T12:00:00.000Z"}}}},
+                        "u-user");
+        QTRY_VERIFY(answer.data(TicketChatModel::ReadRole).toBool());
+        QVERIFY(!answer.data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("Not read yet")));
         // Markup in a message is shown as text.
         for (QLabel *l : chat->findChildren<QLabel *>("messageText"))
             QCOMPARE(l->textFormat(), Qt::PlainText);
