@@ -770,7 +770,7 @@ void TicketChatList::keyPressEvent(QKeyEvent *event)
         const QRect r = visualRect(current);
         const QPoint at = viewport()->mapToGlobal(r.center());
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            && event->modifiers() == Qt::NoModifier) {
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (m_model->message(row)) {
                 openAttachmentsOf(row, at);
             } else if (QWidget *w = rowWidget(row)) {
