@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class FullscreenAudioPlayer;
@@ -114,6 +115,8 @@ public:
     QPushButton *downloadFileButton() const { return m_downloadFile; }
     ZoomableImageView *imageView() const { return m_image; }
     VideoPlayerView *videoView() const { return m_video; }
+    // The words shown in place of a video that cannot be opened; empty while none.
+    QString videoFailureText() const { return m_videoFailed ? failureTextOf(m_videoFailureCause) : QString(); }
     FullscreenAudioPlayer *audioPlayer() const { return m_audio; }
     QPdfDocument *pdfDocument() const { return m_pdf; }
     QPdfView *pdfView() const { return m_pdfView; }
@@ -138,6 +141,8 @@ private:
     QWidget *_buildContent();
     QWidget *buildOtherCard();
     void _initializeVideoPlayer();
+    static QString failureTextOf(const std::exception_ptr &cause);
+    void showVideoFailure(std::exception_ptr cause);
     QCoro::Task<void> loadPdf();
     QCoro::Task<void> _downloadFile();
     void showMessage(const QString &text, const QColor &colour, int ms);
@@ -167,6 +172,10 @@ private:
     VideoPlayerView *m_video = nullptr;
     Spinner *m_videoSpinner = nullptr;
     QStackedLayout *m_videoStack = nullptr;
+    QWidget *m_videoFailureHost = nullptr;
+    QLabel *m_videoFailure = nullptr;
+    bool m_videoFailed = false;
+    std::exception_ptr m_videoFailureCause;
     FullscreenAudioPlayer *m_audio = nullptr;
     QPdfDocument *m_pdf = nullptr;
     QPdfView *m_pdfView = nullptr;
