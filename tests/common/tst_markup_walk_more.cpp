@@ -14,7 +14,14 @@
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "screens/admin/users_screen.h"
+#include "widgets/admin/user_admin_dialogs.h"
 #include "widgets/common/plain_text.h"
+#include "widgets/tickets/audio_message_player.h"
+#include "widgets/tickets/fullscreen_audio_player.h"
+#include "widgets/tickets/media_fullscreen_viewer.h"
+#include "widgets/tickets/ticket_reference_chip.h"
+#include "widgets/tickets/video_message_preview.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
@@ -330,6 +337,7 @@ private Q_SLOTS:
         QFETCH(QString, login);
         signIn(login);
         visit(QStringLiteral("/app/support"));
+        visit(QStringLiteral("/app/support/create"));
         const QString list = QStringLiteral("/app/support");
         const int listSeen = seen.value(list);
         int chatSeen = 0;
@@ -357,6 +365,31 @@ private Q_SLOTS:
             inspect(QStringLiteral("dashboard ") + QString::fromLatin1(tab));
         }
         visit(QStringLiteral("/app/users"));
+        // Each dialog about one person, for an approved and a waiting account.
+        view->navigator()->go(QStringLiteral("/app/users"));
+        settle();
+        auto *users = qobject_cast<UsersScreen *>(view->navigator()->currentPage());
+        QVERIFY(users);
+        QList<User> people;
+        if (!users->users().isEmpty())
+            people << users->users().first();
+        if (!users->pendingUsers().isEmpty())
+            people << users->pendingUsers().first();
+        QVERIFY(!people.isEmpty());
+        using Opener = AdminUi::AdminDialog *(UsersScreen::*)(const User &);
+        const std::pair<const char *, Opener> dialogs[] = {
+            {"approve", &UsersScreen::_showApproveDialog},      {"reject", &UsersScreen::_showRejectConfirmation},
+            {"roles", &UsersScreen::_showManageRolesDialog},    {"areas", &UsersScreen::_showManageAreasDialog},
+            {"password", &UsersScreen::_showResetPasswordDialog}, {"delete", &UsersScreen::_showDeleteConfirmation},
+        };
+        for (const User &person : std::as_const(people)) {
+            for (const auto &[name, open] : dialogs) {
+                QPointer<AdminUi::AdminDialog> dialog = (users->*open)(person);
+                inspect(QStringLiteral("user dialog ") + QString::fromLatin1(name));
+                view->navigator()->closeAllOverlays();
+                delete dialog.data();
+            }
+        }
         visit(QStringLiteral("/app/audit"));
         signOut();
         verifyClean();
@@ -381,6 +414,32 @@ private Q_SLOTS:
         // These screens paint their texts (plain by nature) and name no control after
         // them, so what is judged is that nothing rendered and no picture was read.
         verifyClean();
+    }
+
+    // The media pieces of a chat with a sender's file name that carries markup: the
+    // viewer of every kind, the players, the video tile and the ticket chip.
+    void mediaPieces()
+    {
+        const QString name = QStringLiteral("clip ") + markup;
+        QWidget host;
+        host.resize(900, 700);
+        auto *col = new QVBoxLayout(&host);
+        col->addWidget(new AudioMessagePlayer(QStringLiteral("http://127.0.0.2:1/a.m4a"), name, 4000, true, false, &host));
+        col->addWidget(new FullscreenAudioPlayer(QStringLiteral("http://127.0.0.2:1/b.m4a"), name, &host));
+        col->addWidget(new VideoMessagePreview(QStringLiteral("http://127.0.0.2:1/c.mp4"), name, 200, 200, false, &host));
+        col->addWidget(new TicketReferenceChip(QStringLiteral("SUP-") + kBold, false, &host));
+        host.show();
+        inspect(QStringLiteral("media pieces"));
+        for (const char *mime : {"video/mp4", "audio/mpeg", "application/zip", "image/png", "application/pdf"}) {
+            auto *v = new MediaFullscreenViewer(QStringLiteral("http://127.0.0.2:1/d"), name, QString::fromLatin1(mime), &host);
+            v->setGeometry(host.rect());
+            v->show();
+            inspect(QStringLiteral("viewer ") + QString::fromLatin1(mime));
+            delete v;
+        }
+        verifyClean();
+        QVERIFY(seen.value(QStringLiteral("media pieces")) > 0);
+        QVERIFY(seen.value(QStringLiteral("viewer application/zip")) > 0);
     }
 
     // The watch preview of a signed-in user.
