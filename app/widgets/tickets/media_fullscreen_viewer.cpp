@@ -338,6 +338,9 @@ MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, 
     tf.setWeight(QFont::Medium);
     m_title->setFont(tf);
     m_title->setMinimumWidth(40);
+    // The name is cut to the width the bar gives the title, which is known only once
+    // the bar has laid it out.
+    m_title->installEventFilter(this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_download = barButton(QStringLiteral("download"), QStringLiteral("mediaViewerDownloadButton"), m_bar);
     connect(m_download, &QToolButton::clicked, this, [this] { _downloadFile(); });
@@ -407,9 +410,9 @@ QWidget *MediaFullscreenViewer::_buildContent()
         m_videoStack->addWidget(spinnerHost);
         m_videoFailureHost = new QWidget(page);
         auto *fl = new QVBoxLayout(m_videoFailureHost);
-        fl->setAlignment(Qt::AlignCenter);
         fl->setContentsMargins(32, 0, 32, 0);
         fl->setSpacing(12);
+        fl->addStretch();
         QLabel *broken = Icon::label(QStringLiteral("broken_image"), 64, Qt::white, m_videoFailureHost);
         fl->addWidget(broken, 0, Qt::AlignHCenter);
         m_videoFailure = new QLabel(m_videoFailureHost);
@@ -418,7 +421,11 @@ QWidget *MediaFullscreenViewer::_buildContent()
         m_videoFailure->setWordWrap(true);
         m_videoFailure->setAlignment(Qt::AlignCenter);
         m_videoFailure->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        QFont ff = m_videoFailure->font();
+        ff.setPointSize(14);
+        m_videoFailure->setFont(ff);
         fl->addWidget(m_videoFailure);
+        fl->addStretch();
         m_videoStack->addWidget(m_videoFailureHost);
         stack->addWidget(page);
         break;
@@ -717,6 +724,18 @@ void MediaFullscreenViewer::changeEvent(QEvent *event)
 void MediaFullscreenViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    elideTitle();
+}
+
+bool MediaFullscreenViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        elideTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MediaFullscreenViewer::elideTitle()
+{
     const QFontMetrics fm(m_title->font());
     m_title->setText(fm.elidedText(m_name, Qt::ElideRight, std::max(40, m_title->width())));
 }

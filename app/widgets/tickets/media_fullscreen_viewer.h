@@ -136,8 +136,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void elideTitle();
     QWidget *_buildContent();
     QWidget *buildOtherCard();
     void _initializeVideoPlayer();
