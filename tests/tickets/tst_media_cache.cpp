@@ -6,6 +6,7 @@
 #include "services/api_exceptions.h"
 #include "services/media_cache.h"
 #include "services/tickets/attachment_download.h"
+#include "standin_service.h"
 #include "support/fakes/tiny_http_server.h"
 #include "support/standin_fixture.h"
 #include "utils/error_message.h"
@@ -300,6 +301,31 @@ private Q_SLOTS:
         QVERIFY(tile.ready());
         QCOMPARE(tile.frame().size(), QSize(320, 240));
         QCOMPARE(tile.durationText(), QStringLiteral("00:02"));
+    }
+
+    // The chat's seeded video as the stand-in serves it: the tile takes its still, the
+    // viewer plays the very copy the tile made, and the inline audio note opens too.
+    void theStandinsSeededMediaOpens()
+    {
+        testsupport::StandinFixture fx;
+        QVERIFY(fx.isListening());
+        fx.server().setHandler(std::make_shared<standin::StandinService>(standin::StandinService::demoSeed()));
+        const QString videoUrl = fx.baseUrl() + QStringLiteral("/api/upload/files/seed/screen-recording.mp4");
+        VideoMessagePreview tile(videoUrl, QStringLiteral("screen-recording.mp4"), 200, 200, false);
+        QTRY_VERIFY_WITH_TIMEOUT(tile.ready() || tile.failed(), 20000);
+        QVERIFY(tile.ready());
+        QCOMPARE(tile.frame().size(), QSize(320, 180));
+        QCOMPARE(tile.durationText(), QStringLiteral("00:04"));
+        const int asked = int(fx->receivedRequests().size());
+        MediaFullscreenViewer v(videoUrl, QStringLiteral("screen-recording.mp4"), QStringLiteral("video/mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(v.videoView() || !v.videoFailureText().isEmpty(), 20000);
+        QVERIFY2(v.videoView(), qPrintable(v.videoFailureText()));
+        QCOMPARE(int(fx->receivedRequests().size()), asked);
+
+        QtMediaPlayer audio;
+        audio.setSource(QUrl(fx.baseUrl() + QStringLiteral("/api/upload/files/seed/audio_1736931480000.m4a")));
+        audio.play();
+        QTRY_VERIFY_WITH_TIMEOUT(audio.duration() > 0, 20000);
     }
 
     // The wall TV's film goes the same way.
