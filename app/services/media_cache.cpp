@@ -189,6 +189,7 @@ public:
 
 Q_SIGNALS:
     void finished();
+    void progress(qint64 received, qint64 total);
 
 private:
     void ownerGone(QObject *owner)
@@ -299,7 +300,10 @@ QCoro::Task<void> FetchJob::download(QString partPath)
         if (!chunk.isEmpty() && file.write(chunk) != chunk.size()) {
             writeFailed = true;
             r->abort();
+            return;
         }
+        if (!chunk.isEmpty())
+            Q_EMIT progress(m_received, announced.isValid() ? announced.toLongLong() : -1);
     };
     connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
     connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&, r = reply.get()] {
@@ -385,7 +389,7 @@ QCoro::Task<MediaContainer> probeMediaFile(QString path)
     co_return MediaContainer(result->container);
 }
 
-QCoro::Task<QString> MediaCache::localCopy(QUrl url, QObject *owner, qint64 maxBytes)
+QCoro::Task<QString> MediaCache::localCopy(QUrl url, QObject *owner, qint64 maxBytes, Progress progress)
 {
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
@@ -414,6 +418,8 @@ QCoro::Task<QString> MediaCache::localCopy(QUrl url, QObject *owner, qint64 maxB
         jobs().insert(key, job);
     }
     job->join(owner, maxBytes);
+    if (progress)
+        QObject::connect(job.get(), &FetchJob::progress, owner ? owner : job.get(), progress);
     if (fresh)
         job->start();
     if (!job->isFinished())

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 // A media file that cannot be used as one: not a sound or video file, cut short, or an
@@ -86,7 +87,11 @@ public:
     // address; a null owner waits to the end. Throws RequestTimeoutException,
     // ConnectionFailedException, DownloadError (a reply other than 200),
     // MediaTooLargeError, MediaFileError or MediaFetchCancelled.
-    static QCoro::Task<QString> localCopy(QUrl url, QObject *owner, qint64 maxBytes = kPlaybackCap);
+    // `progress` hears the bytes received and the announced total (-1 when unknown)
+    // while a download runs, for as long as `owner` lives.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+    static QCoro::Task<QString> localCopy(QUrl url, QObject *owner, qint64 maxBytes = kPlaybackCap,
+                                          Progress progress = {});
 
     // Tests shorten the time limits; zero restores the defaults.
     static void setLimits(std::chrono::milliseconds whole, std::chrono::milliseconds silence);

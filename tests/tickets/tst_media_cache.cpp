@@ -285,6 +285,9 @@ private Q_SLOTS:
                                                                    "the video")
                                                         .arg(server.ticksWhileHeld.load())));
         QVERIFY2(v.videoView(), qPrintable(v.videoFailureText()));
+        // The page told how much had arrived while it waited.
+        QCOMPARE(v.findChild<QLabel *>(QStringLiteral("mediaViewerVideoProgress"))->text(),
+                 QStringLiteral("Loading video… 100 %"));
         QTRY_VERIFY_WITH_TIMEOUT(v.videoView()->player()->duration() > 0, 10000);
         QVERIFY(std::abs(v.videoView()->player()->duration() - 2000) <= 150);
     }

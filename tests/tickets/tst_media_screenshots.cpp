@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<QString>("lang");
-        for (const char *k : {"image", "pdf", "audio", "video", "videofailed", "other"})
+        for (const char *k : {"image", "pdf", "audio", "video", "videoloading", "videofailed", "other"})
             for (bool wide : {true, false})
                 for (const char *lang : {"en", "ta"})
                     QTest::newRow(qPrintable(QStringLiteral("%1_%2_%3").arg(k, wide ? "wide" : "narrow", lang)))
@@ -282,6 +282,8 @@ private Q_SLOTS:
             fake->pos = 21'000;
             Q_EMIT fake->frame(testPicture(QSize(1280, 720)));
             fake->emitState(MediaPlayer::State::playing);
+        } else if (kind == QLatin1String("videoloading")) {
+            Q_EMIT players->last()->loadingProgress(35'000'000, 100'000'000);
         } else if (kind == QLatin1String("videofailed")) {
             Q_EMIT players->last()->failed(QStringLiteral("unsupported"));
             QVERIFY(!v->videoFailureText().isEmpty());

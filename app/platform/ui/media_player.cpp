@@ -159,7 +159,10 @@ QCoro::Task<void> QtMediaPlayer::openCopy(QUrl url, int generation)
     QString path;
     std::exception_ptr cause;
     try {
-        path = co_await MediaCache::localCopy(url, m_copyOwner, MediaCache::kPlaybackCap);
+        path = co_await MediaCache::localCopy(url, m_copyOwner, MediaCache::kPlaybackCap,
+                                              [this](qint64 received, qint64 total) {
+                                                  Q_EMIT loadingProgress(received, total);
+                                              });
     } catch (...) {
         cause = std::current_exception();
     }

@@ -62,6 +62,9 @@ Q_SIGNALS:
     void stateChanged(MediaPlayer::State state);
     // The frame shown now, for video sources.
     void frame(const QImage &image);
+    // A network source is being fetched before it opens: bytes so far and the total
+    // (-1 when the server does not say).
+    void loadingProgress(qint64 received, qint64 total);
     // The source cannot be played; the text says why (not translated).
     void failed(const QString &message);
 

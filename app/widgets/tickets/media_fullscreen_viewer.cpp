@@ -406,7 +406,18 @@ QWidget *MediaFullscreenViewer::_buildContent()
         auto *sl = new QVBoxLayout(spinnerHost);
         m_videoSpinner = new Spinner(Qt::white, spinnerHost, 36);
         m_videoSpinner->setObjectName(QStringLiteral("mediaViewerVideoLoading"));
-        sl->addWidget(m_videoSpinner, 0, Qt::AlignCenter);
+        sl->addStretch();
+        sl->addWidget(m_videoSpinner, 0, Qt::AlignHCenter);
+        // How much of a network video has arrived, while it is copied before playing.
+        m_videoProgress = new QLabel(spinnerHost);
+        m_videoProgress->setObjectName(QStringLiteral("mediaViewerVideoProgress"));
+        m_videoProgress->setTextFormat(Qt::PlainText);
+        m_videoProgress->setAlignment(Qt::AlignCenter);
+        m_videoProgress->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); background: transparent;"));
+        m_videoProgress->hide();
+        sl->addSpacing(12);
+        sl->addWidget(m_videoProgress);
+        sl->addStretch();
         m_videoStack->addWidget(spinnerHost);
         m_videoFailureHost = new QWidget(page);
         auto *fl = new QVBoxLayout(m_videoFailureHost);
@@ -534,6 +545,12 @@ void MediaFullscreenViewer::_initializeVideoPlayer()
         if (ms > 0)
             start();
     });
+    connect(m_videoPlayer, &MediaPlayer::loadingProgress, this, [this](qint64 received, qint64 total) {
+        if (total <= 0)
+            return;
+        m_videoPercent = int(std::clamp<qint64>(received * 100 / total, 0, 100));
+        refreshVideoProgress();
+    });
     connect(m_videoPlayer, &MediaPlayer::failed, this, [this, ready](const QString &message) {
         qWarning().noquote() << "[MediaViewer] Video failed:" << message;
         // Back and download stay; the page says why there is nothing to play.
@@ -564,6 +581,15 @@ QString MediaFullscreenViewer::failureTextOf(const std::exception_ptr &cause)
     } catch (...) {
     }
     return L10n::tr(QStringLiteral("This video cannot be played."));
+}
+
+void MediaFullscreenViewer::refreshVideoProgress()
+{
+    if (!m_videoProgress || m_videoPercent < 0)
+        return;
+    m_videoProgress->setText(
+        L10n::trArgs(QStringLiteral("Loading video… %s"), {QStringLiteral("%1 %").arg(m_videoPercent)}));
+    m_videoProgress->show();
 }
 
 void MediaFullscreenViewer::showVideoFailure(std::exception_ptr cause)
@@ -706,6 +732,7 @@ void MediaFullscreenViewer::retranslate()
         m_video->retranslate();
     if (m_videoSpinner)
         m_videoSpinner->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
+    refreshVideoProgress();
     if (m_videoFailed)
         m_videoFailure->setText(failureTextOf(m_videoFailureCause));
     const QFontMetrics fm(m_title->font());

@@ -145,6 +145,7 @@ private:
     void _initializeVideoPlayer();
     static QString failureTextOf(const std::exception_ptr &cause);
     void showVideoFailure(std::exception_ptr cause);
+    void refreshVideoProgress();
     QCoro::Task<void> loadPdf();
     QCoro::Task<void> _downloadFile();
     void showMessage(const QString &text, const QColor &colour, int ms);
@@ -174,6 +175,8 @@ private:
     VideoPlayerView *m_video = nullptr;
     Spinner *m_videoSpinner = nullptr;
     QStackedLayout *m_videoStack = nullptr;
+    QLabel *m_videoProgress = nullptr;
+    int m_videoPercent = -1;
     QWidget *m_videoFailureHost = nullptr;
     QLabel *m_videoFailure = nullptr;
     bool m_videoFailed = false;
