@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -430,9 +431,16 @@ private Q_SLOTS:
         EventDatesPicker::Args a;
         a.kind = QStringLiteral("EVENT");
         a.dias = {QDate(2030, 3, 12)};
-        EventDatesPicker picker(a, w->window.get());
-        picker.resize(520, 640);
-        picker.show();
+        // As a step holds it: on a step body, at the top of a column with room below.
+        StepBody body(w->window.get());
+        body.setPaintsBackground(true);
+        auto *column = new QVBoxLayout(&body);
+        column->setContentsMargins(20, 20, 20, 20);
+        EventDatesPicker &picker = *new EventDatesPicker(a, &body);
+        column->addWidget(&picker);
+        column->addStretch(1);
+        body.setGeometry(0, 0, 520, 760);
+        body.show();
         QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
         AnimatedHeight *preview = picker.caixaDaPrevia();
         AnimatedHeight *free = picker.caixaDoHorarioLivre();
@@ -455,7 +463,7 @@ private Q_SLOTS:
             QCOMPARE(preview->heightForWidth(preview->width()), int(std::lround(0 + (open - 0) * half)));
             if (!shots.isEmpty()) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                picker.grab().save(shots + QStringLiteral("/picker-preview-opening.png"));
+                body.grab().save(shots + QStringLiteral("/picker-preview-opening.png"));
             }
             preview->animacao()->setCurrentTime(220);
         }
@@ -493,7 +501,7 @@ private Q_SLOTS:
             QCOMPARE(free->heightForWidth(free->width()), int(std::lround(freeOpen * half)));
             if (!shots.isEmpty()) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                picker.grab().save(shots + QStringLiteral("/picker-free-hours-opening.png"));
+                body.grab().save(shots + QStringLiteral("/picker-free-hours-opening.png"));
             }
             free->animacao()->setCurrentTime(200);
         }

@@ -273,7 +273,7 @@ private Q_SLOTS:
         fade->animacao()->setCurrentTime(130);
         QCOMPARE(fade->progresso(), 0.5);
         QCOMPARE(area->height(), fade->alturaEm(0.5));
-        QCOMPARE(fade->alturaEm(0.5), de + int(std::lround((para - de) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5))));
+        QCOMPARE(fade->alturaEm(0.5), int(std::lround(de + (para - de) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5))));
         QCOMPARE(fade->height(), area->height()); // the layer covers the area on the way
         const QImage middle = fade->grab().toImage();
         QVERIFY(!middle.isNull());

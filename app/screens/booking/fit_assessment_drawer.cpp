@@ -170,6 +170,11 @@ public:
         setAccessibleName(QStringLiteral("%1. %2").arg(score).arg(text));
         setCheckable(true);
         setChecked(selected);
+        // A button keeps its natural width as a minimum; a row wraps its text instead,
+        // so a narrow sheet never scrolls sideways.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);

@@ -4,9 +4,21 @@
 #include "widgets/common/value_transition.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
+
+void relayoutUpwards(QWidget *widget)
+{
+    // Each activation ends by telling the level above that its size hint changed, so
+    // going up one level at a time carries the new height to the top in one pass.
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w && w->isVisible() && w->layout(); w = w->parentWidget()) {
+        w->layout()->activate();
+        if (w->isWindow())
+            break;
+    }
+}
 
 AnimatedHeight::AnimatedHeight(QWidget *conteudo, int ms, int lacuna, QWidget *parent)
     : QWidget(parent)
@@ -18,6 +30,7 @@ AnimatedHeight::AnimatedHeight(QWidget *conteudo, int ms, int lacuna, QWidget *p
     conteudo->setParent(this);
     m_passo = new ValueTransition(this, ms, Motion::easeOutCubic(), [this](double) {
         updateGeometry();
+        relayoutUpwards(this);
         posicionar();
     }, 1.0);
     m_alvoVisto = alvoPara(conteudo->sizeHint().width());

@@ -5,6 +5,11 @@
 class QVariantAnimation;
 class ValueTransition;
 
+// Lays out again, at once, every shown ancestor of `widget` that has a layout, from the
+// nearest up to the window: a widget whose size changes on every frame of an animation
+// then never shows one frame with its neighbours squeezed into the old room.
+void relayoutUpwards(QWidget *widget);
+
 // A box that holds one content at the content's height and, when that height changes
 // (the content shows, hides or grows), moves its own height to the new one over `ms`
 // with ease-out cubic. The content keeps its full height at the box's top and the box

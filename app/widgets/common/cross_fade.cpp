@@ -1,6 +1,7 @@
 #include "widgets/common/cross_fade.h"
 
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/animated_height.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -132,8 +133,11 @@ int CrossFade::alturaEm(double t) const
 void CrossFade::definir(double t)
 {
     m_t = std::clamp(t, 0.0, 1.0);
-    if (m_segurandoAltura && m_host)
+    if (m_segurandoAltura && m_host) {
         m_host->setFixedHeight(alturaEm(m_t));
+        // What stands below the host moves with it on this same frame.
+        relayoutUpwards(m_host);
+    }
     update();
 }
 
