@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -370,6 +372,20 @@ private Q_SLOTS:
         QVERIFY(!mark->animacao());
         QCOMPARE(mark->valor(), 1.0);
         Motion::setScale(0);
+    }
+
+    // A phone-wide sheet: the options wrap their text instead of pushing the step
+    // wider than the sheet (it used to need about 450 px and scrolled sideways).
+    void aNarrowSheetNeverScrollsSideways()
+    {
+        open();
+        step->resize(360, 780);
+        QCoreApplication::processEvents();
+        auto *scroll = step->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QVERIFY(step->bloco()->findChild<QAbstractButton *>("fitOption4")->height() > 60);   // wrapped, not cut
     }
 
     void theChosenVerticalChipClearsOnASecondTap()
