@@ -13,6 +13,7 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -478,14 +479,27 @@ private Q_SLOTS:
             picker.animacaoDoCartao(0)->setCurrentTime(140);
         }
         QCOMPARE(picker.marcaDoCartao(0), 1.0);
-        picker.findChild<QPushButton *>("hourAfternoon")->click();
+        // How green the card's fill is, as painted (a spot clear of its icon and text).
+        auto *afternoon = picker.findChild<QPushButton *>("hourAfternoon");
+        auto fill = [afternoon] {
+            const QImage img = afternoon->grab().toImage();
+            const QColor c = img.pixelColor(img.width() - 8, img.height() / 2);
+            return c.green() - c.red();
+        };
+        const int before = fill();
+        afternoon->click();
         if (!reduced) {
             picker.animacaoDoCartao(0)->setCurrentTime(70);
             picker.animacaoDoCartao(1)->setCurrentTime(70);
             QCOMPARE(picker.marcaDoCartao(0), 1.0 - half);
             QCOMPARE(picker.marcaDoCartao(1), half);
+            const int middle = fill();
+            QVERIFY2(middle > before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(middle)));
             picker.animacaoDoCartao(0)->setCurrentTime(140);
             picker.animacaoDoCartao(1)->setCurrentTime(140);
+            QVERIFY2(fill() > middle, qPrintable(QStringLiteral("%1 %2").arg(middle).arg(fill())));
+        } else {
+            QVERIFY(fill() > before);
         }
         QVERIFY(!picker.animacaoDoCartao(0) && !picker.animacaoDoCartao(1));
         QCOMPARE(picker.marcaDoCartao(0), 0.0);

@@ -316,10 +316,20 @@ private Q_SLOTS:
         QCOMPARE(in->duration(), 140);
         QCOMPARE(out->duration(), 140);
         const double half = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5);
+        // How green the picked option's fill is, as painted (a spot clear of its badge and text).
+        QWidget *five = card->findChild<QAbstractButton *>("fitOption5");
+        auto fill = [five] {
+            const QImage img = five->grab().toImage();
+            const QColor c = img.pixelColor(img.width() - 6, img.height() / 2);
+            return c.green() - c.red();
+        };
+        const int before = fill();
         in->setCurrentTime(70);
         out->setCurrentTime(70);
         QCOMPARE(step->marcaDaOpcao(5), half);
         QCOMPARE(step->marcaDaOpcao(3), 1.0 - half);
+        const int middle = fill();
+        QVERIFY2(middle > before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(middle)));
         QVERIFY(!card->grab().isNull());
         if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
             step->grab().save(dir + QStringLiteral("/fit-option-blending.png"));
@@ -327,6 +337,7 @@ private Q_SLOTS:
         out->setCurrentTime(140);
         QCOMPARE(step->marcaDaOpcao(5), 1.0);
         QCOMPARE(step->marcaDaOpcao(3), 0.0);
+        QVERIFY2(fill() > middle, qPrintable(QStringLiteral("%1 %2").arg(middle).arg(fill())));
         QVERIFY(card->findChild<QAbstractButton *>("fitOption5")->isChecked());
         QVERIFY(!card->findChild<QAbstractButton *>("fitOption3")->isChecked());
 
