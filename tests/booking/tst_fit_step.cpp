@@ -277,6 +277,10 @@ private Q_SLOTS:
         QCOMPARE(area->height(), fade->alturaEm(0.5));
         QCOMPARE(fade->alturaEm(0.5), int(std::lround(de + (para - de) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5))));
         QCOMPARE(fade->height(), area->height()); // the layer covers the area on the way
+        // What is below moves with it on the same frame, with no turn of the event loop.
+        QWidget *footer = step->botaoVoltar()->parentWidget();
+        QCOMPARE(footer->y(), area->geometry().bottom() + 1 + 14);
+        QVERIFY(footer->parentWidget()->height() >= footer->geometry().bottom());
         const QImage middle = fade->grab().toImage();
         QVERIFY(!middle.isNull());
         if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())

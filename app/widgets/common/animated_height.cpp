@@ -3,6 +3,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/value_transition.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QVariantAnimation>
@@ -13,7 +14,14 @@ void relayoutUpwards(QWidget *widget)
 {
     // Each activation ends by telling the level above that its size hint changed, so
     // going up one level at a time carries the new height to the top in one pass.
-    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w && w->isVisible() && w->layout(); w = w->parentWidget()) {
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w && w->isVisible(); w = w->parentWidget()) {
+        if (!w->layout()) {
+            // A level without a layout (a scroll area's viewport) learns of the change
+            // by a request Qt would only deliver on the next turn: it is sent now.
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(w, &request);
+            break;
+        }
         w->layout()->activate();
         if (w->isWindow())
             break;

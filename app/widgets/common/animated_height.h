@@ -6,8 +6,9 @@ class QVariantAnimation;
 class ValueTransition;
 
 // Lays out again, at once, every shown ancestor of `widget` that has a layout, from the
-// nearest up to the window: a widget whose size changes on every frame of an animation
-// then never shows one frame with its neighbours squeezed into the old room.
+// nearest up to the window or to a level without a layout (a scroll area's viewport,
+// told at once too): a widget whose size changes on every frame of an animation then
+// never shows one frame with its neighbours squeezed into the old room.
 void relayoutUpwards(QWidget *widget);
 
 // A box that holds one content at the content's height and, when that height changes
