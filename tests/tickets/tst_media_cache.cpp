@@ -7,6 +7,11 @@
 #include "services/media_cache.h"
 #include "services/tickets/attachment_download.h"
 #include "standin_service.h"
+#include "providers/auth_provider.h"
+#include "screens/root_view.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "support/fake_credential_store.h"
 #include "support/fakes/tiny_http_server.h"
 #include "support/standin_fixture.h"
 #include "utils/error_message.h"
@@ -329,6 +334,33 @@ private Q_SLOTS:
         audio.setSource(QUrl(fx.baseUrl() + QStringLiteral("/api/upload/files/seed/audio_1736931480000.m4a")));
         audio.play();
         QTRY_VERIFY_WITH_TIMEOUT(audio.duration() > 0, 20000);
+    }
+
+    // A signed-out app keeps no copy of the last user's attachments.
+    void signingOutDropsTheCopies()
+    {
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        testsupport::StandinFixture fx;
+        QVERIFY(fx.isListening());
+        auto service = std::make_shared<standin::StandinService>(standin::StandinService::demoSeed());
+        fx.server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        QString password;
+        for (const auto &a : service->demoAccounts())
+            if (a.login == QLatin1String("ueli.user"))
+                password = a.password;
+        auto *view = new RootView(false);
+        std::unique_ptr<QWidget> window(view);
+        view->resize(1000, 700);
+        view->show();
+        runTask(view->auth()->login(QStringLiteral("ueli.user"), password));
+        const QString copy = runTask(MediaCache::localCopy(
+            QUrl(fx.baseUrl() + QStringLiteral("/api/upload/files/seed/screen-recording.mp4")), nullptr));
+        QVERIFY(QFileInfo::exists(copy));
+        runTask(view->auth()->logout());
+        QVERIFY(!QFileInfo::exists(copy));
+        window.reset();
+        ApiService::sessionExpiredHandler = nullptr;
     }
 
     // The wall TV's film goes the same way.
