@@ -299,6 +299,21 @@ private Q_SLOTS:
             if (FilaDeArea::desenhaCard(b, f, visible))
                 drawn << b.value("id").toString();
         QCOMPARE(drawn, cards);
+        // The counter over a filter counts the cards listed under it, tab by tab (under
+        // the marketing tab "Signed off" is 2 though only one booking is signed by both).
+        QCOMPARE(FilaDeArea::cardsDoFiltro(bookings, f, visible), int(cards.size()));
+    }
+
+    void askedCounterFollowsTheVisibleAreas()
+    {
+        QJsonArray bookings;
+        bookings.append(entry("asked-mkt", false, {"MARKETING:CHANGES_REQUESTED", "BUSINESS:READY"}));
+        bookings.append(entry("asked-both", false, {"MARKETING:CHANGES_REQUESTED", "BUSINESS:CHANGES_REQUESTED"}));
+        bookings.append(entry("open", true, {"MARKETING:PENDING", "BUSINESS:PENDING"}));
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"MARKETING"}), 2);
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"BUSINESS"}), 1);
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"MARKETING", "BUSINESS"}), 2);
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"TECH_DESIGN"}), 0);
     }
 
     // Days are counted in calendar days, whatever the hour.

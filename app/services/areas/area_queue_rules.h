@@ -57,4 +57,11 @@ QString subtitulo(const QJsonObject &booking);
 // Counters of the reply's "resumo", truncated, 0 when missing.
 int contador(const QJsonObject &resumo, const QString &key);
 
+// What a filter counter shows: the cards its filter draws for the visible areas, so the
+// number over "Signed off" is the number of cards listed under it, tab by tab.
+int cardsDoFiltro(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis);
+
+// Bookings with a visible record sent back to the requester ("CHANGES_REQUESTED").
+int esperandoSolicitante(const QJsonArray &bookings, const QStringList &areasVisiveis);
+
 } // namespace FilaDeArea
