@@ -109,21 +109,28 @@ void cut(Wrapped &w, const QString &text, qreal width, int maxLines)
 Wrapped wrap(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor)
 {
     // Words are never split: a word wider than the box (a long Tamil or Malayalam word
-    // in a narrow column) shrinks the font step by step until every word fits. A text
-    // that needs more lines than the box holds is cut after the last one, with an
+    // in a narrow column) shrinks the font step by step until every word fits, and so
+    // does a text that needs more lines than the box holds (a long Tamil name). Only a
+    // text still too long at the smallest size is cut after the last line, with an
     // ellipsis.
     const int designed = f.pixelSize();
     const int smallest = std::max(1, int(std::ceil(designed * kMinShrink)));
     Wrapped out;
+    std::optional<Wrapped> smallestWhole;
     for (int size = designed; size >= smallest; --size) {
         QFont sized = f;
         sized.setPixelSize(size);
         bool fits = false;
         out = breakAtWords(width, text, sized, factor, fits);
-        if (fits) {
-            cut(out, text, width, maxLines);
+        if (!fits)
+            continue;
+        if (out.lines.size() <= maxLines)
             return out;
-        }
+        smallestWhole = out;
+    }
+    if (smallestWhole) {
+        cut(*smallestWhole, text, width, maxLines);
+        return *smallestWhole;
     }
     // A word wider than the box even at the smallest size is the one case broken
     // inside a word.
@@ -168,6 +175,15 @@ qreal wrappedHeight(qreal width, const QString &text, const QFont &f, int maxLin
 {
     const Wrapped w = wrap(width, text, spacedFor(f, text), maxLines, factor);
     return w.lines.size() * w.lineHeight;
+}
+
+QStringList wrappedLines(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor,
+                         int *pixelSize)
+{
+    const Wrapped w = wrap(width, text, spacedFor(f, text), maxLines, factor);
+    if (pixelSize)
+        *pixelSize = w.font.pixelSize();
+    return w.lines;
 }
 
 qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const QString &text, const QFont &f,
