@@ -160,6 +160,11 @@ private Q_SLOTS:
                             << QStringLiteral("தமிழ்நாடு தொழில்நுட்ப நிறுவனம்");
         QTest::newRow("ml") << "ml" << QStringLiteral("ശ്രീലക്ഷ്മി ഉണ്ണികൃഷ്ണൻ")
                             << QStringLiteral("കേരള സാങ്കേതിക സ്ഥാപനം");
+        // Names that take a third line at the designed size, set smaller into two.
+        QTest::newRow("ta long name") << "ta" << QStringLiteral("அருள்மொழி வர்மன் சுந்தரலிங்கம் இராஜேந்திரன்")
+                                      << QStringLiteral("தமிழ்நாடு தொழில்நுட்ப நிறுவனம்");
+        QTest::newRow("ml long name") << "ml" << QStringLiteral("ശ്രീലക്ഷ്മി ഉണ്ണികൃഷ്ണൻ നായർ പത്മനാഭൻ")
+                                      << QStringLiteral("കേരള സാങ്കേതിക സ്ഥാപനം");
         QTest::newRow("fr") << "fr" << QStringLiteral("Marie-Claire Dubois") << QStringLiteral("Société Générale");
         QTest::newRow("en") << "en" << QStringLiteral("Lena Ford") << QStringLiteral("Lakeside São");
     }
@@ -180,7 +185,8 @@ private Q_SLOTS:
         b.company = company;
         b.position.reset(); // the translated "Visitor" fills the position
         b.duration = QStringLiteral("SIX_HOURS");
-        const QString pdf = write(BadgeDocument::buildPdfBytes(b), language + QStringLiteral("-box.pdf"));
+        const QString pdf = write(BadgeDocument::buildPdfBytes(b),
+                                  QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral("-box.pdf"));
         const QList<Word> words = wordsOf(run("pdftotext", {"-bbox", pdf, "-"}));
         QVERIFY(words.size() > 20);
 

@@ -53,11 +53,12 @@ QFont font(qreal size, int weight, qreal letterSpacing = 0, const QString &famil
 QFont displayFont(qreal size, int weight, qreal letterSpacing = 0);
 // Wraps `text` at word boundaries into at most `maxLines` lines of `width`. A word wider
 // than `width`, or a text that needs more lines, shrinks the font (down to 60 % of its
-// size) until it fits; only then is the last line cut with an ellipsis. Draws it from
-// `topLeft` unless the painter is null. Answers the height used.
+// size) until it fits; only then is the last line cut with an ellipsis. A `maxHeight`
+// above 0 also holds the lines to that height. Draws it from `topLeft` unless the
+// painter is null. Answers the height used.
 qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const QString &text,
                   const QFont &font, const QColor &colour, int maxLines, qreal lineHeightFactor = 0,
-                  Qt::Alignment align = Qt::AlignLeft);
+                  Qt::Alignment align = Qt::AlignLeft, qreal maxHeight = 0);
 qreal wrappedHeight(qreal width, const QString &text, const QFont &font, int maxLines,
                     qreal lineHeightFactor = 0);
 // The lines `drawWrapped` draws, and the pixel size it draws them at.
