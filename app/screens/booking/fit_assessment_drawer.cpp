@@ -606,9 +606,9 @@ void FitAssessmentDrawer::atualizarChips()
         const bool on = m_vertical == chip->property("vertical").toString();
         chip->setChecked(on);
         chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: rgba(16,185,129,0.14); color: #10B981; border: 1.5px solid #10B981;"
-                                                " border-radius: 15px; padding: 5px 12px; font-weight: 700; }")
+                                                " border-radius: 15px; padding: 5px 12px; min-height: 20px; font-weight: 700; }")
                                : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                                " border-radius: 15px; padding: 5px 12px; }"
+                                                " border-radius: 15px; padding: 5px 12px; min-height: 20px; }"
                                                 "QPushButton:hover { border-color: #10B981; }")
                                      .arg(dark ? QStringLiteral("#D4D4D8") : QStringLiteral("#374151"),
                                           dark ? QStringLiteral("#3F3F46") : QStringLiteral("#D1D5DB")));
