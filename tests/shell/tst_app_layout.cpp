@@ -421,6 +421,9 @@ void TestAppLayout::labelsStayWholeInEveryLanguage()
                                                 .arg(width)
                                                 .arg(dark ? "dark" : "light")));
     const bool narrow = AppLayout::isNarrowWidth(width);
+    // The header names the role in the user's language too.
+    QCOMPARE(layout->profileButton()->property("roleLabel").toString(), L10n::tr(QStringLiteral("Admin")));
+    QVERIFY(layout->profileButton()->property("roleLabel").toString() != QStringLiteral("Admin"));
     QWidget *bar = narrow ? layout->bottomBar() : layout->sidebar();
     const auto entries = bar->findChildren<QAbstractButton *>(narrow ? "bottomNavItem" : "sideMenuItem");
     QVERIFY(entries.size() >= 9);
