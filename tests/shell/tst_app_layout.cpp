@@ -396,6 +396,7 @@ void TestAppLayout::labelsStayWholeInEveryLanguage_data()
     QTest::newRow("ml 600 light") << "ml" << 600 << false;
     QTest::newRow("ml 1280 light") << "ml" << 1280 << false;
     QTest::newRow("fr 600 light") << "fr" << 600 << false;
+    QTest::newRow("pt 420 light") << "pt" << 420 << false;
 }
 
 // Long translations in the menu of the longest role: every label is shown whole, on one

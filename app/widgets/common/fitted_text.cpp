@@ -69,6 +69,11 @@ Fit fit(const QString &text, const QFont &base, const QSize &slot, int px, int m
     // syllables) rather than hidden behind an ellipsis.
     bool fits = false;
     out.lines = breakLines(shown, out.font, slot.width(), QTextOption::WrapAtWordBoundaryOrAnywhere, fits);
+    // Blanks first; when that takes more lines than the slot holds, the letters run on
+    // across the blanks, so the whole label still shows.
+    const int room = std::clamp(slot.height() / std::max(1, out.lineHeight), 1, std::max(1, maxLines));
+    if (out.lines.size() > room)
+        out.lines = breakLines(shown, out.font, slot.width(), QTextOption::WrapAnywhere, fits);
     out.whole = false;
     return out;
 }
