@@ -383,8 +383,6 @@ private Q_SLOTS:
         const QJsonArray bookings = jsonArray(R"([{"areaApprovals":[{"area":"BUSINESS","status":"PENDING"},{"area":"BUSINESS","status":"PENDING"}]},
                                                  {"areaApprovals":[{"area":"BUSINESS","status":"READY"}]}, {}])");
         QCOMPARE(FilaDeArea::pendentesDaArea(bookings, "BUSINESS"), 1);
-        QCOMPARE(FilaDeArea::contador(json(R"({"assinados":3.9})"), "assinados"), 3);
-        QCOMPARE(FilaDeArea::contador(QJsonObject(), "assinados"), 0);
     }
 };
 

@@ -151,12 +151,6 @@ QString subtitulo(const QJsonObject &booking)
     return DateFormat::format(*day, QStringLiteral("EEE, MMM d")) + QStringLiteral(" · ") + start;
 }
 
-int contador(const QJsonObject &resumo, const QString &key)
-{
-    const QJsonValue v = resumo.value(key);
-    return v.isDouble() ? int(std::trunc(v.toDouble())) : 0;
-}
-
 int cardsDoFiltro(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis)
 {
     int n = 0;

@@ -67,14 +67,19 @@ Fit fit(const QString &text, const QFont &base, const QSize &slot, int px, int m
     }
     // A word wider than the slot at the smallest size: broken between letters (whole
     // syllables) rather than hidden behind an ellipsis.
+    out.whole = false;
+    const int room = std::clamp(slot.height() / std::max(1, out.lineHeight), 1, std::max(1, maxLines));
+    if (room < 2) {
+        // One line only: the whole text at the smallest size, as far as the slot shows it.
+        out.lines = QStringList{shown};
+        return out;
+    }
     bool fits = false;
     out.lines = breakLines(shown, out.font, slot.width(), QTextOption::WrapAtWordBoundaryOrAnywhere, fits);
     // Blanks first; when that takes more lines than the slot holds, the letters run on
     // across the blanks, so the whole label still shows.
-    const int room = std::clamp(slot.height() / std::max(1, out.lineHeight), 1, std::max(1, maxLines));
     if (out.lines.size() > room)
         out.lines = breakLines(shown, out.font, slot.width(), QTextOption::WrapAnywhere, fits);
-    out.whole = false;
     return out;
 }
 
