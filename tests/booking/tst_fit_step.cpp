@@ -1,14 +1,18 @@
 #include "app_start.h"
 #include "sign_in/sign_in_test_support.h"
 
+#include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "screens/booking/fit_assessment_drawer.h"
 #include "services/booking/fit_rules.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/cross_fade.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/value_transition.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
@@ -16,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -414,6 +419,67 @@ private Q_SLOTS:
         step->findChild<QPushButton *>("fitVerticalChip_BFSI")->click();
         QVERIFY(!step->vertical());
         QCOMPARE(step->chipsDeVertical().size(), 11);
+    }
+
+    // Built before the panel places it in the window, the step takes the app's theme:
+    // in the light theme its chips and the company field carry dark ink, not the dark
+    // theme's pale grey on white.
+    void builtOutsideTheWindowItFollowsTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light ta") << false << "ta";
+        QTest::newRow("dark ta") << true << "ta";
+        QTest::newRow("light ml") << false << "ml";
+        QTest::newRow("dark ml") << true << "ml";
+    }
+    void builtOutsideTheWindowItFollowsTheTheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        const auto english = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        if (ThemeProvider::instance().isDark() != dark)
+            ThemeProvider::instance().toggleTheme();
+        const auto restore = qScopeGuard([] {
+            if (!ThemeProvider::instance().isDark())
+                ThemeProvider::instance().toggleTheme();
+        });
+        FitAssessmentDrawer::Inputs in;
+        in.stepLabel = QStringLiteral("Step 1 of 5");
+        FitAssessmentDrawer loose(std::move(in));
+        QVERIFY(!loose.window()->property("orvelaThemeDark").isValid());
+        QCOMPARE(Cores::temaEscuro(&loose), dark);
+        const QString chip = loose.findChild<QPushButton *>("fitVerticalChip_HI_TECH")->styleSheet();
+        QVERIFY2(chip.contains(dark ? QStringLiteral("#d4d4d8") : QStringLiteral("#374151"), Qt::CaseInsensitive),
+                 qPrintable(chip));
+        const QString field = loose.findChild<QLineEdit *>("fitCompanyField")->styleSheet();
+        QVERIFY2(field.contains(dark ? QStringLiteral("color: white") : QStringLiteral("color: #111827")),
+                 qPrintable(field));
+        // A picture for a look by eye when a folder is named.
+        if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QWidget page;
+            page.setAutoFillBackground(true);
+            QPalette pal = page.palette();
+            pal.setColor(QPalette::Window, dark ? QColor(0x0A, 0x0A, 0x0B) : QColor(Qt::white));
+            page.setPalette(pal);
+            page.setProperty("orvelaThemeDark", dark);
+            auto *l = new QVBoxLayout(&page);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(&loose);
+            page.resize(560, 780);
+            page.show();
+            QCoreApplication::processEvents();
+            page.grab().save(QDir(dir).filePath(QStringLiteral("fit_step_%1_%2.png").arg(language, dark ? "dark" : "light")));
+            l->removeWidget(&loose);
+            loose.setParent(nullptr);
+        }
+        // Placed in a window that names its theme, the window's word counts.
+        QWidget window;
+        window.setProperty("orvelaThemeDark", !dark);
+        loose.setParent(&window);
+        QCOMPARE(Cores::temaEscuro(&loose), !dark);
+        loose.setParent(nullptr);
     }
 
     void aScoringFailureKeepsTheAnswersAndRetries()

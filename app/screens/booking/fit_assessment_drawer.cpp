@@ -759,7 +759,7 @@ void FitAssessmentDrawer::pintarChip(int i, double t)
                                 a.blueF() + (b.blueF() - a.blueF()) * t);
     };
     chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(16,185,129,%1); color: %2; border: %3px solid %4;"
-                                       " border-radius: 15px; padding: 5px 12px; font-weight: %5; }%6")
+                                       " border-radius: 15px; padding: 5px 12px; min-height: 20px; font-weight: %5; }%6")
                             .arg(QString::number(0.14 * t, 'f', 3), mix(restingText, kVerde).name(),
                                  t >= 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"), mix(restingBorder, kVerde).name(),
                                  on ? QStringLiteral("700") : QStringLiteral("400"),
