@@ -119,41 +119,8 @@ void AgendaBuilder::aplicar(const QJsonObject &doc)
     _summary = doc.value(QStringLiteral("summary")).toObject();
 }
 
-void AgendaBuilder::acao(Request request, Fim fim)
+void AgendaBuilder::responder(const QJsonObject &reply)
 {
-    QPointer<AgendaBuilder> self(this);
-    acaoEnvio([self, request]() -> QCoro::Task<std::optional<QJsonObject>> {
-        return AreaUi::enviarAlteracao(self, request);
-    }, std::move(fim));
-}
-
-void AgendaBuilder::acaoEnvio(Envio envio, Fim fim)
-{
-    if (_ocupado) {
-        if (fim)
-            fim(false);
-        return;
-    }
-    _ocupado = true;
-    rebuild();
-    AppStart::runDetached(runAcao(std::move(envio), std::move(fim)));
-}
-
-QCoro::Task<void> AgendaBuilder::runAcao(Envio envio, Fim fim)
-{
-    QPointer<AgendaBuilder> self(this);
-    auto sent = envio();
-    const std::optional<QJsonObject> answered = co_await std::move(sent);
-    if (!self)
-        co_return;
-    _ocupado = false;
-    if (fim)
-        fim(answered.has_value());
-    if (!answered) {
-        rebuild();
-        co_return;
-    }
-    const QJsonObject &reply = *answered;
     aplicar(reply);
     rebuild();
     Q_EMIT changed();
@@ -303,8 +270,8 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
         const QString blockTitle = block.value(QStringLiteral("title")).toString();
         edit->setAccessibleName(L10n::trArgs(QStringLiteral("Edit %s"), {blockTitle}));
         remove->setAccessibleName(L10n::trArgs(QStringLiteral("Remove %s"), {blockTitle}));
-        edit->setEnabled(!_ocupado);
-        remove->setEnabled(!_ocupado);
+        edit->setEnabled(!isBusy());
+        remove->setEnabled(!isBusy());
         connect(edit, &QToolButton::clicked, this, [this, block] { abrirBloco(block); });
         connect(remove, &QToolButton::clicked, this, [this, block] { remover(block); });
         buttons->addWidget(edit);
@@ -351,10 +318,11 @@ QWidget *AgendaBuilder::acoes()
                                         QStringLiteral("agendaShare"), box);
     connect(share, &QPushButton::clicked, this, &AgendaBuilder::compartilhar);
     col->addWidget(share);
-    add->setEnabled(!_ocupado);
-    suggest->setEnabled(!_ocupado);
-    share->setEnabled(!_ocupado);
-    publish->setEnabled(!_ocupado && _summary.value(QStringLiteral("podePublicar")) == QJsonValue(true));
+    const bool livre = !_alteracoes.ocupado();
+    add->setEnabled(livre);
+    suggest->setEnabled(livre);
+    share->setEnabled(livre);
+    publish->setEnabled(livre && _summary.value(QStringLiteral("podePublicar")) == QJsonValue(true));
     return box;
 }
 
@@ -376,7 +344,9 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, 
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 380;
-    const QVariant result = co_await showAdaptivePanel(context, [initial, min, max]() -> QWidget * {
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    PanelBuilder builder = [initial, min, max]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Day")), L10n::tr(QStringLiteral("OK")),
                                     QStringLiteral("agendaDayPicker"));
         auto *calendar = new QCalendarWidget;
@@ -395,7 +365,9 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, 
         QObject::connect(calendar, &QCalendarWidget::activated, root,
                          [root](QDate d) { AdaptivePanel::close(root, QVariant(d)); });
         return root;
-    }, o);
+    };
+    auto shown = showAdaptivePanel(context, std::move(builder), o);
+    const QVariant result = co_await std::move(shown);
     if (!result.canConvert<QDate>() || !result.toDate().isValid())
         co_return std::nullopt;
     co_return result.toDate();
@@ -406,7 +378,9 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 320;
-    const QVariant result = co_await showAdaptivePanel(context, [initial, title]() -> QWidget * {
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    PanelBuilder builder = [initial, title]() -> QWidget * {
         auto f = AreaUi::formulario(title, L10n::tr(QStringLiteral("OK")), QStringLiteral("agendaTimePicker"));
         auto *edit = new QTimeEdit(initial);
         edit->setObjectName(QStringLiteral("agendaTimeEdit"));
@@ -420,7 +394,9 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
         QObject::connect(f.confirmar, &QPushButton::clicked, root,
                          [root, edit] { AdaptivePanel::close(root, QVariant(edit->time())); });
         return root;
-    }, o);
+    };
+    auto shown = showAdaptivePanel(context, std::move(builder), o);
+    const QVariant result = co_await std::move(shown);
     if (!result.canConvert<QTime>() || !result.toTime().isValid())
         co_return std::nullopt;
     co_return result.toTime();
@@ -617,13 +593,14 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
                            {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
     if (existente) {
         const QString id = textOf(existente->value(QStringLiteral("id")));
-        acao([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); }, std::move(fim));
+        _alteracoes.enviar([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); },
+                           std::move(fim));
     } else {
         const QString path = QStringLiteral("/api/agenda/") + UrlEncoding::component(booking);
         const QString id = requestId.isEmpty() ? ApiService::newRequestId() : requestId;
         QPointer<AgendaBuilder> self(this);
         // After a lost answer the agenda itself says whether the block is in it.
-        acaoEnvio(
+        _alteracoes.enviarPor(
             [=]() -> QCoro::Task<std::optional<QJsonObject>> {
                 return AreaUi::enviarCriacao(
                     self, [=] { return ApiService::instance().post(path, data, id); },
@@ -639,7 +616,7 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
 void AgendaBuilder::remover(const QJsonObject &block)
 {
     const QString booking = _bookingId, id = textOf(block.value(QStringLiteral("id")));
-    acao([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
+    _alteracoes.enviar([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
 }
 
 void AgendaBuilder::publicar()
@@ -647,14 +624,14 @@ void AgendaBuilder::publicar()
     if (_summary.value(QStringLiteral("podePublicar")) != QJsonValue(true))
         return;
     const QString booking = _bookingId;
-    acao([=] { return ApiService::instance().publishAgenda(booking); });
+    _alteracoes.enviar([=] { return ApiService::instance().publishAgenda(booking); });
 }
 
 void AgendaBuilder::sugerir()
 {
     const QString booking = _bookingId;
     if (_blocks.isEmpty()) {
-        acao([=] { return ApiService::instance().suggestAgenda(booking, false); });
+        _alteracoes.enviar([=] { return ApiService::instance().suggestAgenda(booking, false); });
         return;
     }
     QPointer<AgendaBuilder> self(this);
@@ -668,7 +645,7 @@ void AgendaBuilder::sugerir()
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
             AdaptivePanel::close(root);
             if (self)
-                self->acao([=] { return ApiService::instance().suggestAgenda(booking, true); });
+                self->_alteracoes.enviar([=] { return ApiService::instance().suggestAgenda(booking, true); });
         });
         return root;
     });
