@@ -37,14 +37,19 @@ QVariantAnimation *novaAnimacao(QWidget *dono, double *progresso, int ms, QEasin
     return a;
 }
 
-void iniciar(QVariantAnimation *a, double *progresso, int ms)
+// The animation is made on the first change that needs one: a chart that is built, shown
+// and replaced by the next reply never owns one.
+void iniciar(QVariantAnimation *&a, QWidget *dono, double *progresso, int ms)
 {
-    a->stop();
+    if (a)
+        a->stop();
     const int d = duracao(ms);
     if (d <= 0) {
         *progresso = 1.0;
         return;
     }
+    if (!a)
+        a = novaAnimacao(dono, progresso, d, QEasingCurve::Linear);
     *progresso = 0.0;
     a->setDuration(d);
     a->start();
@@ -122,7 +127,6 @@ void dica(QWidget *w, QMouseEvent *e, const QStringList &dicas, int i)
 GraficoDeLinhas::GraficoDeLinhas(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
 }
 
 void GraficoDeLinhas::definir(QList<Serie> series, EixoY y, EixoX x, double suavidade, QColor grade,
@@ -136,7 +140,7 @@ void GraficoDeLinhas::definir(QList<Serie> series, EixoY y, EixoX x, double suav
     m_grade = grade;
     m_texto = textoDosEixos;
     if (!m_anteriores.isEmpty())
-        iniciar(m_animacao, &m_progresso, 150);
+        iniciar(m_animacao, this, &m_progresso, 150);
     update();
 }
 
@@ -233,7 +237,6 @@ void GraficoDeLinhas::mouseMoveEvent(QMouseEvent *e)
 Rosca::Rosca(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
     setMinimumSize(48, 48);
 }
 
@@ -246,7 +249,7 @@ void Rosca::definir(QList<Secao> secoes, double buraco, double minRaio, double m
     m_max = maxRaio;
     m_margem = margem;
     if (mudou)
-        iniciar(m_animacao, &m_progresso, 150);
+        iniciar(m_animacao, this, &m_progresso, 150);
     update();
 }
 
@@ -332,7 +335,6 @@ void Rosca::mouseMoveEvent(QMouseEvent *e)
 GraficoDeBarras::GraficoDeBarras(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
 }
 
 void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double maximo, EixoY y, EixoX x,
@@ -347,7 +349,7 @@ void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double m
     m_grade = grade;
     m_texto = textoDosEixos;
     if (mudou)
-        iniciar(m_animacao, &m_progresso, 150);
+        iniciar(m_animacao, this, &m_progresso, 150);
     update();
 }
 
@@ -406,12 +408,6 @@ BarraHorizontal::BarraHorizontal(const QString &rotulo, double parcela, const QS
                                  const QColor &cor, bool escuro, QWidget *parent)
     : QWidget(parent), m_rotulo(rotulo), m_parcela(parcela), m_valor(valorTexto), m_cor(cor), m_escuro(escuro)
 {
-    m_animacao = new QVariantAnimation(this);
-    m_animacao->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animacao, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_mostrada = v.toDouble();
-        update();
-    });
     setMinimumHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(20);
@@ -479,12 +475,21 @@ double BarraHorizontal::larguraDoPreenchimento(double parcela, double largura)
 
 void BarraHorizontal::animarPara(double alvo)
 {
-    m_animacao->stop();
+    if (m_animacao)
+        m_animacao->stop();
     const int ms = duracao(420);
     if (ms <= 0) {
         m_mostrada = alvo;
         update();
         return;
+    }
+    if (!m_animacao) {
+        m_animacao = new QVariantAnimation(this);
+        m_animacao->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_animacao, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_mostrada = v.toDouble();
+            update();
+        });
     }
     m_animacao->setStartValue(m_mostrada);
     m_animacao->setEndValue(alvo);
@@ -496,7 +501,7 @@ void BarraHorizontal::showEvent(QShowEvent *)
 {
     if (!m_mostrouUmaVez) {
         m_mostrouUmaVez = true;
-        m_mostrada = 0;
+        m_mostrada = m_inicio;
         animarPara(m_parcela);
     }
 }

@@ -77,7 +77,7 @@ private:
     QColor m_grade;
     QColor m_texto;
     double m_progresso = 1.0;
-    QVariantAnimation *m_animacao;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 struct Secao
@@ -112,7 +112,7 @@ private:
     double m_margem = 6;
     QStringList m_dicas;
     double m_progresso = 1.0;
-    QVariantAnimation *m_animacao;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 struct Grupo
@@ -146,7 +146,7 @@ private:
     EixoX m_x;
     QColor m_grade, m_texto;
     double m_progresso = 1.0;
-    QVariantAnimation *m_animacao;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 // One labelled horizontal bar: label (at least 104 wide, more in a wide card), track, 10,
@@ -161,6 +161,11 @@ public:
     void definir(const QString &rotulo, double parcela, const QString &valorTexto, const QColor &cor);
 
     double parcela() const { return m_parcela; }
+    // The share the fill shows now (mid-animation included).
+    double mostrada() const { return m_mostrada; }
+    // A row that takes the place of one already on the page: when first shown its fill
+    // moves from what the old row showed instead of growing from zero.
+    void continuarDe(double mostrada) { m_inicio = mostrada; }
     // The width of the fill for a track `largura` wide: at least 3, at most the track.
     static double larguraDoPreenchimento(double parcela, double largura);
     QString valorTexto() const { return m_valor; }
@@ -192,7 +197,8 @@ private:
     QColor m_cor;
     bool m_escuro;
     bool m_mostrouUmaVez = false;
-    QVariantAnimation *m_animacao;
+    double m_inicio = 0;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 // The share of a bar row: `proporcao` when it is 0 or more, else value / max.

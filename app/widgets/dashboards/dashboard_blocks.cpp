@@ -209,8 +209,9 @@ QFont ChartCard::fonteSubtitulo() const
 
 int ChartCard::alturaDoCabecalho() const
 {
-    const int textos = QFontMetrics(fonteTitulo()).height() + 1 + QFontMetrics(fonteSubtitulo()).height();
-    int h = std::max(26, textos);
+    if (m_alturaDosTextos < 0)
+        m_alturaDosTextos = QFontMetrics(fonteTitulo()).height() + 1 + QFontMetrics(fonteSubtitulo()).height();
+    int h = std::max(26, m_alturaDosTextos);
     if (m_acessorio)
         h = std::max(h, m_acessorio->heightForWidth(std::min(260, std::max(0, width() / 2))));
     return h;
@@ -248,6 +249,15 @@ void ChartCard::resizeEvent(QResizeEvent *)
     }
     if (m_corpo)
         m_corpo->setGeometry(16, 14 + cab + 25, larguraUtil, m_altura);
+}
+
+void ChartCard::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange) {
+        m_alturaDosTextos = -1;
+        updateGeometry();
+    }
+    CartaoPainel::changeEvent(e);
 }
 
 void ChartCard::paintEvent(QPaintEvent *e)
@@ -331,12 +341,28 @@ constexpr int kDentroX = 14, kDentroTopo = 13, kDentroBase = 14;
 constexpr int kIcone = 28, kEspacoEtiqueta = 8, kLinhaEtiqueta = 20;
 } // namespace
 
+double StatTile::larguraDaEtiqueta() const
+{
+    if (m_larguraDaEtiqueta < 0)
+        m_larguraDaEtiqueta = m_etiqueta ? QFontMetricsF(fonteDaEtiqueta()).horizontalAdvance(*m_etiqueta) : 0;
+    return m_larguraDaEtiqueta;
+}
+
+void StatTile::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange) {
+        m_larguraDaEtiqueta = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(e);
+}
+
 bool StatTile::etiquetaAoLado(int largura) const
 {
     if (!m_etiqueta)
         return true;
     const double maxW = largura - 2 * kDentroX - kIcone - kEspacoEtiqueta;
-    return QFontMetricsF(fonteDaEtiqueta()).horizontalAdvance(*m_etiqueta) + 16 <= maxW;
+    return larguraDaEtiqueta() + 16 <= maxW;
 }
 
 QRectF StatTile::pilulaAbaixo(int largura, int *linhas) const
@@ -383,7 +409,7 @@ void StatTile::paintEvent(QPaintEvent *)
         p.setBrush(pf);
         p.setFont(f);
         if (etiquetaAoLado(width())) {
-            const double w = QFontMetricsF(f).horizontalAdvance(*m_etiqueta) + 16;
+            const double w = larguraDaEtiqueta() + 16;
             const QRectF pill(dentro.right() - w, box.center().y() - kLinhaEtiqueta / 2.0, w, kLinhaEtiqueta);
             p.drawRoundedRect(pill, 10, 10);
             p.setPen(m_cor);
@@ -516,6 +542,9 @@ FadedScrollList::FadedScrollList(bool escuro, int quantidade, const std::functio
         col->addWidget(construirItem(i));
     col->addStretch(1);
     m_area->setWidget(conteudo);
+    // A scroll area fills the widget it is given with the window's colour; the rows sit
+    // on the card's surface, which the edges fade into.
+    conteudo->setAutoFillBackground(false);
     const Tons t = Tons::de(escuro);
     m_topo = new Borda(t.superficie, true, this);
     m_base = new Borda(t.superficie, false, this);
