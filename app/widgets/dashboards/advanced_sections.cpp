@@ -49,7 +49,7 @@ public:
           m_fonteValor(fonteValor), m_corValor(corValor), m_espaco(espaco), m_margem(margem)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        m_larguraValor = m_valor.isEmpty() ? 0 : QFontMetrics(m_fonteValor).horizontalAdvance(m_valor);
+        m_larguraValor = qRound(ChartKit::larguraDoTexto(m_fonteValor, m_valor));
     }
 
     // A round dot 9 across before the label.
@@ -68,7 +68,7 @@ public:
 
     QSize sizeHint() const override
     {
-        return {inicioDoRotulo() + QFontMetrics(m_fonteRotulo).horizontalAdvance(m_rotulo) + 2 + fimReservado(),
+        return {inicioDoRotulo() + qRound(ChartKit::larguraDoTexto(m_fonteRotulo, m_rotulo)) + 2 + fimReservado(),
                 altura()};
     }
     QSize minimumSizeHint() const override { return {inicioDoRotulo() + 20 + fimReservado(), altura()}; }
@@ -96,27 +96,25 @@ protected:
             QFont f = font();
             f.setPixelSize(11);
             f.setBold(true);
-            p.setFont(f);
             p.setPen(m_corPosicao);
-            p.drawText(quadrado, Qt::AlignCenter, QString::number(m_posicao));
+            ChartKit::desenharTexto(p, f, QRectF(quadrado), Qt::AlignCenter, QString::number(m_posicao));
             x += 22 + m_espaco;
             if (m_posicao <= 3) {
-                Icon::paint(p, QRectF(x, (h - 14) / 2, 14, 14), QStringLiteral("emoji_events"), 14, m_corPosicao);
+                ChartKit::desenharIcone(p, QRectF(x, (h - 14) / 2, 14, 14), QStringLiteral("emoji_events"), 14, m_corPosicao);
                 x += 14 + m_espaco;
             }
         }
         const QFontMetrics fr(m_fonteRotulo);
         const int larguraRotulo = std::max(0, width() - x - fimReservado());
-        p.setFont(m_fonteRotulo);
         p.setPen(m_corRotulo);
-        p.drawText(QRect(x, (h - fr.height() - 1) / 2, larguraRotulo, fr.height() + 1), Qt::AlignLeft | Qt::AlignVCenter,
-                   fr.elidedText(m_rotulo, Qt::ElideRight, larguraRotulo));
+        ChartKit::desenharTexto(p, m_fonteRotulo, QRectF(x, (h - fr.height() - 1) / 2, larguraRotulo, fr.height() + 1),
+                                Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, larguraRotulo);
         if (m_larguraValor > 0) {
             const int alturaValor = QFontMetrics(m_fonteValor).height();
-            p.setFont(m_fonteValor);
             p.setPen(m_corValor);
-            p.drawText(QRect(width() - m_larguraValor, (h - alturaValor) / 2, m_larguraValor, alturaValor),
-                       Qt::AlignLeft | Qt::AlignVCenter, m_valor);
+            ChartKit::desenharTexto(p, m_fonteValor,
+                                    QRectF(width() - m_larguraValor, (h - alturaValor) / 2, m_larguraValor, alturaValor),
+                                    Qt::AlignLeft | Qt::AlignVCenter, m_valor);
         }
     }
 

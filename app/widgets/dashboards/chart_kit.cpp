@@ -2,8 +2,13 @@
 
 #include "platform/reduced_motion.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/icon.h"
 
+#include <QCache>
 #include <QEasingCurve>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QPainter>
@@ -19,6 +24,146 @@ int duracao(int ms)
 {
     const auto motion = ReducedMotion::instance();
     return motion && motion->enabled() ? 0 : Motion::duration(ms);
+}
+
+namespace {
+
+// ---- Texts laid out once
+
+struct ChaveDeTexto
+{
+    QString texto;
+    QFont fonte;
+    bool operator==(const ChaveDeTexto &o) const { return texto == o.texto && fonte == o.fonte; }
+};
+
+size_t qHash(const ChaveDeTexto &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.texto, c.fonte);
+}
+
+struct ChaveDeCorte
+{
+    QString texto;
+    QFont fonte;
+    int largura;
+    bool operator==(const ChaveDeCorte &o) const
+    {
+        return largura == o.largura && texto == o.texto && fonte == o.fonte;
+    }
+};
+
+size_t qHash(const ChaveDeCorte &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.texto, c.fonte, c.largura);
+}
+
+// A line laid out: its glyphs placed from the line's top left, its natural width and
+// height (the tallest font the line falls back to included).
+struct LinhaPronta
+{
+    QList<QGlyphRun> trechos;
+    double largura = 0;
+    double altura = 0;
+};
+
+// A few dashboards' worth of texts; the least recently used go first.
+constexpr int kTextosGuardados = 3000;
+
+LinhaPronta linhaPronta(const QFont &fonte, const QString &texto)
+{
+    static QCache<ChaveDeTexto, LinhaPronta> guardadas(kTextosGuardados);
+    ChaveDeTexto chave{texto, fonte};
+    if (const LinhaPronta *l = guardadas.object(chave))
+        return *l;
+    auto *l = new LinhaPronta;
+    QTextLayout layout(texto, fonte);
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(opcao);
+    layout.beginLayout();
+    QTextLine linha = layout.createLine();
+    if (linha.isValid()) {
+        linha.setLineWidth(1e6);
+        linha.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (linha.isValid()) {
+        l->trechos = layout.glyphRuns();
+        l->largura = linha.naturalTextWidth();
+        l->altura = linha.ascent() + linha.descent();
+    }
+    const LinhaPronta copia = *l;
+    guardadas.insert(std::move(chave), l);
+    return copia;
+}
+
+QString cortado(const QFont &fonte, const QString &texto, int largura)
+{
+    static QCache<ChaveDeCorte, QString> guardados(kTextosGuardados);
+    ChaveDeCorte chave{texto, fonte, largura};
+    if (const QString *c = guardados.object(chave))
+        return *c;
+    const QString c = QFontMetrics(fonte).elidedText(texto, Qt::ElideRight, largura);
+    guardados.insert(std::move(chave), new QString(c));
+    return c;
+}
+
+} // namespace
+
+double larguraDoTexto(const QFont &fonte, const QString &texto)
+{
+    return texto.isEmpty() ? 0.0 : linhaPronta(fonte, texto).largura;
+}
+
+void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int alinhamento, const QString &texto,
+                   double corte)
+{
+    if (texto.isEmpty())
+        return;
+    // Lines of their own, and painters that cannot take glyph runs, go the long way.
+    if (texto.contains(u'\n') || texto.contains(QChar::LineSeparator) || !p.transform().isAffine()) {
+        p.save();
+        p.setFont(fonte);
+        p.drawText(caixa, alinhamento,
+                   corte >= 0 ? QFontMetrics(fonte).elidedText(texto, Qt::ElideRight, int(corte)) : texto);
+        p.restore();
+        return;
+    }
+    LinhaPronta l = linhaPronta(fonte, texto);
+    if (corte >= 0 && l.largura > corte) {
+        const QString c = cortado(fonte, texto, int(corte));
+        if (c.isEmpty())
+            return;
+        l = linhaPronta(fonte, c);
+    }
+    double x = caixa.left(), y = caixa.top();
+    if (alinhamento & Qt::AlignRight)
+        x = caixa.right() - l.largura;
+    else if (alinhamento & Qt::AlignHCenter)
+        x = caixa.left() + (caixa.width() - l.largura) / 2;
+    if (alinhamento & Qt::AlignBottom)
+        y = caixa.bottom() - l.altura;
+    else if (alinhamento & Qt::AlignVCenter)
+        y = caixa.top() + (caixa.height() - l.altura) / 2;
+    // As drawText does: cut to the box only what does not fit in it.
+    const bool cortar = !caixa.contains(QRectF(x, y, l.largura, l.altura));
+    if (cortar) {
+        p.save();
+        p.setClipRect(caixa, Qt::IntersectClip);
+    }
+    for (const QGlyphRun &trecho : std::as_const(l.trechos))
+        p.drawGlyphRun(QPointF(x, y), trecho);
+    if (cortar)
+        p.restore();
+}
+
+void desenharIcone(QPainter &p, const QRectF &caixa, const QString &nome, int tamanho, const QColor &cor)
+{
+    const QPen antes = p.pen();
+    p.setPen(cor);
+    desenharTexto(p, Icon::font(tamanho), caixa, Qt::AlignCenter, Icon::glyph(nome));
+    p.setPen(antes);
 }
 
 namespace {
@@ -79,7 +224,7 @@ void desenharEixos(QPainter &p, const QRectF &box, double minimo, double maximo,
                 const QString t = y.rotulo(v);
                 if (!t.isEmpty()) {
                     p.setPen(texto);
-                    p.drawText(QRectF(0, py - 8, y.faixa - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
+                    desenharTexto(p, f, QRectF(0, py - 8, y.faixa - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
                 }
             }
         }
@@ -95,7 +240,7 @@ void desenharEixos(QPainter &p, const QRectF &box, double minimo, double maximo,
             if (t.isEmpty())
                 continue;
             const double px = xDe(box, i, pontos);
-            p.drawText(QRectF(px - 40, box.bottom() + 4, 80, x.faixa - 4), Qt::AlignHCenter | Qt::AlignTop, t);
+            desenharTexto(p, fx, QRectF(px - 40, box.bottom() + 4, 80, x.faixa - 4), Qt::AlignHCenter | Qt::AlignTop, t);
         }
     }
 }
@@ -428,7 +573,7 @@ int BarraHorizontal::larguraDoRotulo(int largura)
 
 bool BarraHorizontal::rotuloCortado() const
 {
-    return QFontMetrics(fonteDoRotulo()).horizontalAdvance(m_rotulo) > larguraDoRotulo(width()) - 6;
+    return qRound(larguraDoTexto(fonteDoRotulo(), m_rotulo)) > larguraDoRotulo(width()) - 6;
 }
 
 QString BarraHorizontal::dicaDoRotulo() const
@@ -516,13 +661,13 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(m_escuro ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
     const QRect rotulo(0, 0, kRotulo - 6, height());
-    p.drawText(rotulo, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_rotulo, Qt::ElideRight, rotulo.width()));
+    desenharTexto(p, f, QRectF(rotulo), Qt::AlignVCenter | Qt::AlignLeft, m_rotulo, rotulo.width());
     QFont b = f;
     b.setPixelSize(12);
     b.setBold(true);
     // The value column is 30 wide; a longer value (money with its count) widens it
     // rather than running over the bar.
-    const int valorW = std::max(kValor, QFontMetrics(b).horizontalAdvance(m_valor) + 2);
+    const int valorW = std::max(kValor, qRound(larguraDoTexto(b, m_valor)) + 2);
     const double trilhoW = std::max(0, width() - kRotulo - kGap - valorW);
     const QRectF trilho(kRotulo, (height() - kTrilho) / 2.0, trilhoW, kTrilho);
     QColor fundo = m_escuro ? QColor(Qt::white) : QColor(Qt::black);
@@ -535,7 +680,7 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(trilho.left(), trilho.top(), w, kTrilho), std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0);
     p.setFont(b);
     p.setPen(m_escuro ? QColor(Qt::white) : QColor(Qt::black));
-    p.drawText(QRect(width() - valorW, 0, valorW, height()), Qt::AlignVCenter | Qt::AlignRight, m_valor);
+    desenharTexto(p, b, QRectF(width() - valorW, 0, valorW, height()), Qt::AlignVCenter | Qt::AlignRight, m_valor);
 }
 
 } // namespace ChartKit

@@ -6,19 +6,36 @@
 // cheap to build and repaint.
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace ChartKit {
 
 // Milliseconds of an animation, or 0 when the platform asks for reduced motion.
 int duracao(int ms);
+
+// One line of text in `fonte` and the painter's pen, placed in `caixa` as QPainter::drawText
+// places it (one line, clipped to the box only when it does not fit) and cut with an
+// ellipsis to `corte` pixels when that is 0 or more. Its glyphs are laid out once and kept
+// for every later paint of the same text in the same font: a dashboard paints a few
+// hundred short texts, mostly the same ones at every paint and every rebuild, and laying
+// text out costs more than drawing it. Texts are always plain text.
+void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int alinhamento, const QString &texto,
+                   double corte = -1);
+// The width of one line of `texto` in `fonte`, measured once.
+double larguraDoTexto(const QFont &fonte, const QString &texto);
+// An icon of the icon font centred in `caixa`, as Icon::paint draws it, from the same kept
+// glyphs.
+void desenharIcone(QPainter &p, const QRectF &caixa, const QString &nome, int tamanho, const QColor &cor);
 
 struct Serie
 {

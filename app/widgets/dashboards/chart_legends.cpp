@@ -1,5 +1,7 @@
 #include "widgets/dashboards/chart_legends.h"
 
+#include "widgets/dashboards/chart_kit.h"
+
 #include <QPainter>
 
 namespace Painel {
@@ -27,7 +29,7 @@ int LegendaDePontos::dispor(int largura, QList<QRect> *caixas) const
     const int h = std::max(fm.height(), m_ponto);
     int x = 0, y = 0;
     for (const auto &e : m_entradas) {
-        const int w = m_ponto + 4 + fm.horizontalAdvance(e.first);
+        const int w = m_ponto + 4 + qRound(ChartKit::larguraDoTexto(font(), e.first));
         if (x > 0 && x + w > largura) {
             x = 0;
             y += h + m_espacoY;
@@ -49,7 +51,7 @@ QSize LegendaDePontos::sizeHint() const
     const QFontMetrics fm(font());
     int w = 0;
     for (const auto &e : m_entradas)
-        w += m_ponto + 4 + fm.horizontalAdvance(e.first) + m_espacoX;
+        w += m_ponto + 4 + qRound(ChartKit::larguraDoTexto(font(), e.first)) + m_espacoX;
     return {std::max(0, w - m_espacoX), dispor(1 << 20, nullptr)};
 }
 
@@ -65,8 +67,8 @@ void LegendaDePontos::paintEvent(QPaintEvent *)
         p.setBrush(m_entradas[i].second);
         p.drawEllipse(QRectF(c.left(), c.center().y() - m_ponto / 2.0 + 0.5, m_ponto, m_ponto));
         p.setPen(m_texto);
-        p.drawText(QRect(c.left() + m_ponto + 4, c.top(), c.width() - m_ponto - 4 + 2, c.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, m_entradas[i].first);
+        ChartKit::desenharTexto(p, font(), QRectF(c.left() + m_ponto + 4, c.top(), c.width() - m_ponto - 4 + 2, c.height()),
+                                Qt::AlignVCenter | Qt::AlignLeft, m_entradas[i].first);
     }
 }
 

@@ -141,7 +141,7 @@ void RotuloCortado::setTexto(const QString &texto)
 
 QSize RotuloCortado::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_texto) + 2, fontMetrics().height() + 1};
+    return {qRound(ChartKit::larguraDoTexto(font(), m_texto)) + 2, fontMetrics().height() + 1};
 }
 
 QSize RotuloCortado::minimumSizeHint() const
@@ -153,7 +153,7 @@ void RotuloCortado::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(m_cor);
-    p.drawText(rect(), int(m_alinhamento), fontMetrics().elidedText(m_texto, Qt::ElideRight, width()));
+    ChartKit::desenharTexto(p, font(), QRectF(rect()), int(m_alinhamento), m_texto, width());
 }
 
 // ---- Cards
@@ -272,21 +272,19 @@ void ChartCard::paintEvent(QPaintEvent *e)
     p.setPen(Qt::NoPen);
     p.setBrush(caixa);
     p.drawRoundedRect(box, 8, 8);
-    Icon::paint(p, box, m_icone, 14, t.secundario);
+    ChartKit::desenharIcone(p, box, m_icone, 14, t.secundario);
     const int x = 16 + 26 + 9;
     int livre = width() - 16 - x;
     if (m_acessorio)
         livre -= m_acessorio->width() + 8;
     const QFont ft = fonteTitulo(), fs = fonteSubtitulo();
     const QFontMetrics mt(ft), ms(fs);
-    p.setFont(ft);
     p.setPen(t.texto);
-    p.drawText(QRect(x, 14, std::max(0, livre), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               mt.elidedText(m_titulo, Qt::ElideRight, std::max(0, livre)));
-    p.setFont(fs);
+    ChartKit::desenharTexto(p, ft, QRectF(x, 14, std::max(0, livre), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                            m_titulo, std::max(0, livre));
     p.setPen(t.secundario);
-    p.drawText(QRect(x, 14 + mt.height() + 1, std::max(0, livre), ms.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               ms.elidedText(m_subtitulo, Qt::ElideRight, std::max(0, livre)));
+    ChartKit::desenharTexto(p, fs, QRectF(x, 14 + mt.height() + 1, std::max(0, livre), ms.height()),
+                            Qt::AlignLeft | Qt::AlignVCenter, m_subtitulo, std::max(0, livre));
     QColor div = t.linha;
     div.setAlphaF(0.7);
     const int y = 14 + alturaDoCabecalho() + 12;
@@ -401,7 +399,7 @@ void StatTile::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(fundo);
     p.drawRoundedRect(box, 9, 9);
-    Icon::paint(p, box, m_icone, 15, m_cor);
+    ChartKit::desenharIcone(p, box, m_icone, 15, m_cor);
     if (m_etiqueta) {
         const QFont f = fonteDaEtiqueta();
         QColor pf = m_cor;
@@ -413,7 +411,7 @@ void StatTile::paintEvent(QPaintEvent *)
             const QRectF pill(dentro.right() - w, box.center().y() - kLinhaEtiqueta / 2.0, w, kLinhaEtiqueta);
             p.drawRoundedRect(pill, 10, 10);
             p.setPen(m_cor);
-            p.drawText(pill, Qt::AlignCenter, *m_etiqueta);
+            ChartKit::desenharTexto(p, f, pill, Qt::AlignCenter, *m_etiqueta);
         } else {
             int linhas = 1;
             const QRectF pill = pilulaAbaixo(width(), &linhas).translated(dentro.topLeft());
@@ -432,17 +430,15 @@ void StatTile::paintEvent(QPaintEvent *)
     const QFont rf = fonte(this, 11.5, QFont::Medium);
     const QFontMetrics rfm(rf);
     const QRectF rotulo(dentro.left(), dentro.bottom() - rfm.height(), dentro.width(), rfm.height());
-    p.setFont(rf);
     p.setPen(t.secundario);
-    p.drawText(rotulo, Qt::AlignLeft | Qt::AlignVCenter, rfm.elidedText(m_rotulo, Qt::ElideRight, int(rotulo.width())));
+    ChartKit::desenharTexto(p, rf, rotulo, Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, int(rotulo.width()));
     QFont vf = fonte(this, 27, QFont::ExtraBold, -0.9);
-    const double largura = QFontMetricsF(vf).horizontalAdvance(m_valor);
+    const double largura = ChartKit::larguraDoTexto(vf, m_valor);
     if (largura > dentro.width() && largura > 0)
         vf.setPixelSize(std::max(10, int(std::floor(27 * dentro.width() / largura))));
     const QRectF valor(dentro.left(), rotulo.top() - 4 - 28, dentro.width(), 28);
-    p.setFont(vf);
     p.setPen(t.texto);
-    p.drawText(valor, Qt::AlignLeft | Qt::AlignBottom, m_valor);
+    ChartKit::desenharTexto(p, vf, valor, Qt::AlignLeft | Qt::AlignBottom, m_valor);
 }
 
 // ---- Headings and small pieces
