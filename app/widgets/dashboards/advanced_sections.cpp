@@ -52,6 +52,9 @@ public:
         m_larguraValor = qRound(ChartKit::larguraDoTexto(m_fonteValor, m_valor));
     }
 
+    // The opaque surface the row lies on, when known: its texts are then copied from
+    // pictures after their first paint.
+    void setFundo(const QColor &c) { m_fundo = c; }
     // A round dot 9 across before the label.
     void setPonto(const QColor &c)
     {
@@ -81,23 +84,32 @@ protected:
         const int h = height();
         int x = 0;
         if (m_ponto.isValid()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(m_ponto);
-            p.drawRoundedRect(QRectF(x, (h - 9) / 2, 9, 9), 4, 4);
+            ChartKit::caixaArredondada(p, QRectF(x, (h - 9) / 2, 9, 9), 4, 4, m_ponto);
             x += 9 + m_espaco;
         }
         if (m_posicao > 0) {
             const QRect quadrado(x, (h - 22) / 2, 22, 22);
             QColor fundo = m_corPosicao;
             fundo.setAlphaF(0.15);
-            p.setPen(Qt::NoPen);
-            p.setBrush(fundo);
-            p.drawRoundedRect(QRectF(quadrado), 6, 6);
             QFont f = font();
             f.setPixelSize(11);
             f.setBold(true);
-            p.setPen(m_corPosicao);
-            ChartKit::desenharTexto(p, f, QRectF(quadrado), Qt::AlignCenter, QString::number(m_posicao));
+            const auto quadradoComNumero = [&](QPainter &q, const QRectF &r) {
+                q.setPen(Qt::NoPen);
+                q.setBrush(fundo);
+                q.drawRoundedRect(r, 6, 6);
+                q.setPen(m_corPosicao);
+                ChartKit::desenharTexto(q, f, r, Qt::AlignCenter, QString::number(m_posicao));
+            };
+            if (m_fundo.isValid()) {
+                ChartKit::desenharGuardado(p, QRectF(quadrado),
+                                           QStringLiteral("rank|%1|%2|%3").arg(m_posicao).arg(m_corPosicao.rgba(), 0, 16).arg(f.key()),
+                                           quadradoComNumero, m_fundo);
+            } else {
+                p.save();
+                quadradoComNumero(p, QRectF(quadrado));
+                p.restore();
+            }
             x += 22 + m_espaco;
             if (m_posicao <= 3) {
                 ChartKit::desenharIcone(p, QRectF(x, (h - 14) / 2, 14, 14), QStringLiteral("emoji_events"), 14, m_corPosicao);
@@ -108,13 +120,13 @@ protected:
         const int larguraRotulo = std::max(0, width() - x - fimReservado());
         p.setPen(m_corRotulo);
         ChartKit::desenharTexto(p, m_fonteRotulo, QRectF(x, (h - fr.height() - 1) / 2, larguraRotulo, fr.height() + 1),
-                                Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, larguraRotulo);
+                                Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, larguraRotulo, m_fundo);
         if (m_larguraValor > 0) {
             const int alturaValor = QFontMetrics(m_fonteValor).height();
             p.setPen(m_corValor);
             ChartKit::desenharTexto(p, m_fonteValor,
                                     QRectF(width() - m_larguraValor, (h - alturaValor) / 2, m_larguraValor, alturaValor),
-                                    Qt::AlignLeft | Qt::AlignVCenter, m_valor);
+                                    Qt::AlignLeft | Qt::AlignVCenter, m_valor, -1, m_fundo);
         }
     }
 
@@ -146,6 +158,7 @@ private:
     int m_espaco;
     int m_margem;
     int m_larguraValor = 0;
+    QColor m_fundo;
     QColor m_ponto;
     int m_posicao = 0;
     QColor m_corPosicao;
@@ -200,6 +213,7 @@ QWidget *legendaCores(const Fontes &f, const QList<QPair<QString, QColor>> &pare
         return nullptr;
     auto *l = new LegendaDePontos(pares, Tons::de(f.escuro).secundario, 7, 11, 10, 4);
     l->setObjectName(QStringLiteral("colourLegend"));
+    l->setFundo(Tons::de(f.escuro).superficie);
     l->setMaximumWidth(260);
     return l;
 }
@@ -307,6 +321,7 @@ QWidget *legendaItem(const Fontes &f, const QString &rotulo, const QColor &c, in
     auto *w = new LinhaPintada(rotulo, fonteEm(12), t.secundario, valor, fonteEm(13, true), t.texto, 7, 2,
                                parent);
     w->setObjectName(QStringLiteral("legendEntry"));
+    w->setFundo(t.superficie);
     w->setAccessibleName(rotulo + QStringLiteral(": ") + valor);
     w->setPonto(c);
     return w;
@@ -458,6 +473,7 @@ QWidget *topClientes(const Fontes &f)
             auto *w = new LinhaPintada(nome, fonteEm(12, false, rank <= 3 ? QFont::DemiBold : QFont::Normal), t.texto,
                                        visitas, fonteEm(11), t.secundario, 8, 0);
             w->setObjectName(QStringLiteral("topCompanyRow"));
+            w->setFundo(t.superficie);
             w->setPosicao(rank, c);
             w->setAccessibleName(QStringLiteral("%1. %2, %3").arg(rank).arg(nome, visitas));
             return w;
@@ -634,6 +650,7 @@ QWidget *linhaDeNumero(const QString &rotulo, const QString &numero, bool escuro
     // 12.5 and 13.5 as asked of a whole-pixel font size: 12 and 13.
     auto *w = new LinhaPintada(rotulo, fonteEm(12), t.secundario, numero, fonteEm(13, true), t.texto, 10, 0, parent);
     w->setObjectName(QStringLiteral("numberLine"));
+    w->setFundo(t.superficie);
     w->setAccessibleName(rotulo + QStringLiteral(": ") + numero);
     return w;
 }

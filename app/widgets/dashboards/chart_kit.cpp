@@ -65,7 +65,31 @@ struct LinhaPronta
     QList<QGlyphRun> trechos;
     double largura = 0;
     double altura = 0;
+    // Where its glyphs put ink, from the line's top left, and the same a pixel wider all
+    // round for their smoothed edges.
+    QRectF tinta;
+    QRectF tintaComMargem;
 };
+
+struct ChaveDeImagem
+{
+    QString texto;
+    QFont fonte;
+    QRgb cor;
+    QRgb fundo;
+    QPointF fracao;
+    qreal escala;
+    bool operator==(const ChaveDeImagem &o) const
+    {
+        return cor == o.cor && fundo == o.fundo && fracao == o.fracao && escala == o.escala && texto == o.texto
+               && fonte == o.fonte;
+    }
+};
+
+size_t qHash(const ChaveDeImagem &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.texto, c.fonte, c.cor, c.fundo, c.fracao.x(), c.fracao.y(), c.escala);
+}
 
 // A few dashboards' worth of texts; the least recently used go first.
 constexpr int kTextosGuardados = 3000;
@@ -92,6 +116,10 @@ LinhaPronta linhaPronta(const QFont &fonte, const QString &texto)
         l->trechos = layout.glyphRuns();
         l->largura = linha.naturalTextWidth();
         l->altura = linha.ascent() + linha.descent();
+        for (const QGlyphRun &t : std::as_const(l->trechos))
+            l->tinta |= t.boundingRect();
+        if (!l->tinta.isEmpty())
+            l->tintaComMargem = l->tinta.adjusted(-1, -1, 1, 1);
     }
     const LinhaPronta copia = *l;
     guardadas.insert(std::move(chave), l);
@@ -109,7 +137,57 @@ QString cortado(const QFont &fonte, const QString &texto, int largura)
     return c;
 }
 
+// The line blended onto `fundo` at the painter's place for `origem`, copied from a
+// picture kept per text, font, colours and position between device pixels. False when
+// the painter's transform is one a copy cannot follow.
+bool desenharSobreFundo(QPainter &p, const LinhaPronta &l, const QString &texto, const QFont &fonte,
+                        const QPointF &origem, const QColor &fundo)
+{
+    const QTransform &m = p.deviceTransform();
+    const qreal escala = m.m11();
+    if (m.type() > QTransform::TxScale || escala <= 0 || !qFuzzyCompare(escala, m.m22()))
+        return false;
+    if (l.tintaComMargem.isEmpty())
+        return true;
+    // The text's origin on the device, its whole pixel and the fraction the glyphs are
+    // placed by.
+    const QPointF o = m.map(origem);
+    const QPointF inteiro(std::floor(o.x()), std::floor(o.y()));
+    const QPointF fracao = o - inteiro;
+    const QRectF tinta(fracao + l.tintaComMargem.topLeft() * escala, l.tintaComMargem.size() * escala);
+    const QPoint canto(int(std::floor(tinta.left())), int(std::floor(tinta.top())));
+    static QCache<ChaveDeImagem, QImage> guardadas(16 * 1024);
+    ChaveDeImagem chave{texto, fonte, p.pen().color().rgba(), fundo.rgba(), fracao, escala};
+    const QImage *imagem = guardadas.object(chave);
+    if (!imagem) {
+        const QSize tamanho(int(std::ceil(tinta.right())) - canto.x(), int(std::ceil(tinta.bottom())) - canto.y());
+        auto *nova = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        nova->fill(fundo);
+        QPainter q(nova);
+        q.setPen(p.pen());
+        q.setTransform(QTransform(escala, 0, 0, escala, fracao.x() - canto.x(), fracao.y() - canto.y()));
+        for (const QGlyphRun &trecho : std::as_const(l.trechos))
+            q.drawGlyphRun(QPointF(0, 0), trecho);
+        q.end();
+        nova->setDevicePixelRatio(escala);
+        guardadas.insert(std::move(chave), nova, std::max<qsizetype>(1, nova->sizeInBytes() / 1024));
+        imagem = nova;
+        // A picture larger than the whole store was not kept; draw this once from it.
+        if (!guardadas.contains(ChaveDeImagem{texto, fonte, p.pen().color().rgba(), fundo.rgba(), fracao, escala}))
+            return false;
+    }
+    // Where the picture's corner falls on the device, back in the painter's terms.
+    const QPointF alvo = m.inverted().map(QPointF(inteiro + QPointF(canto)));
+    p.drawImage(alvo, *imagem);
+    return true;
+}
+
 } // namespace
+
+QColor superficieDoCartao(bool escuro)
+{
+    return escuro ? QColor::fromRgba(0xFF121214) : QColor(Qt::white);
+}
 
 double larguraDoTexto(const QFont &fonte, const QString &texto)
 {
@@ -117,7 +195,7 @@ double larguraDoTexto(const QFont &fonte, const QString &texto)
 }
 
 void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int alinhamento, const QString &texto,
-                   double corte)
+                   double corte, const QColor &fundo)
 {
     if (texto.isEmpty())
         return;
@@ -131,11 +209,12 @@ void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int ali
         return;
     }
     LinhaPronta l = linhaPronta(fonte, texto);
+    QString mostrado = texto;
     if (corte >= 0 && l.largura > corte) {
-        const QString c = cortado(fonte, texto, int(corte));
-        if (c.isEmpty())
+        mostrado = cortado(fonte, texto, int(corte));
+        if (mostrado.isEmpty())
             return;
-        l = linhaPronta(fonte, c);
+        l = linhaPronta(fonte, mostrado);
     }
     double x = caixa.left(), y = caixa.top();
     if (alinhamento & Qt::AlignRight)
@@ -148,6 +227,11 @@ void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int ali
         y = caixa.top() + (caixa.height() - l.altura) / 2;
     // As drawText does: cut to the box only what does not fit in it.
     const bool cortar = !caixa.contains(QRectF(x, y, l.largura, l.altura));
+    // A line taller than its box is cut to it; when its ink lies inside all the same, the
+    // cut takes nothing and the kept picture serves.
+    if (fundo.isValid() && fundo.alpha() == 255 && (!cortar || caixa.contains(l.tinta.translated(x, y)))
+        && desenharSobreFundo(p, l, mostrado, fonte, QPointF(x, y), fundo))
+        return;
     if (cortar) {
         p.save();
         p.setClipRect(caixa, Qt::IntersectClip);
@@ -156,6 +240,86 @@ void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int ali
         p.drawGlyphRun(QPointF(x, y), trecho);
     if (cortar)
         p.restore();
+}
+
+namespace {
+
+struct ChaveDeDesenho
+{
+    QString nome;
+    QSizeF tamanho;
+    QPointF fracao;
+    qreal escala;
+    bool operator==(const ChaveDeDesenho &o) const
+    {
+        return tamanho == o.tamanho && fracao == o.fracao && escala == o.escala && nome == o.nome;
+    }
+};
+
+size_t qHash(const ChaveDeDesenho &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.nome, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.escala);
+}
+
+// Room around a shape in its picture, for the smoothing of its edges.
+constexpr int kFolgaDoDesenho = 2;
+
+} // namespace
+
+void desenharGuardado(QPainter &p, const QRectF &caixa, const QString &nome,
+                      const std::function<void(QPainter &, const QRectF &)> &desenhar, const QColor &fundo)
+{
+    const bool opaco = fundo.isValid() && fundo.alpha() == 255;
+    const QTransform &m = p.deviceTransform();
+    const qreal escala = m.m11();
+    // Only a shift, with the screen's even scale, can be copied pixel for pixel.
+    if (m.type() > QTransform::TxScale || escala <= 0 || !qFuzzyCompare(escala, m.m22()) || caixa.isEmpty()) {
+        p.save();
+        desenhar(p, caixa);
+        p.restore();
+        return;
+    }
+    // Where the shape falls between device pixels is part of its look.
+    const QPointF origem = m.map(caixa.topLeft());
+    const QPointF fracao(origem.x() - std::floor(origem.x()), origem.y() - std::floor(origem.y()));
+    // Kilobytes of pictures kept: a few hundred small shapes.
+    static QCache<ChaveDeDesenho, QImage> guardados(4096);
+    ChaveDeDesenho chave{opaco ? nome + u'|' + QString::number(fundo.rgba(), 16) : nome, caixa.size(), fracao, escala};
+    const QImage *imagem = guardados.object(chave);
+    if (!imagem) {
+        const QSize tamanho(int(std::ceil(caixa.width() * escala + fracao.x())) + 2 * kFolgaDoDesenho,
+                            int(std::ceil(caixa.height() * escala + fracao.y())) + 2 * kFolgaDoDesenho);
+        auto *nova = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        nova->fill(opaco ? fundo : QColor(Qt::transparent));
+        QPainter q(nova);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.translate(kFolgaDoDesenho + fracao.x(), kFolgaDoDesenho + fracao.y());
+        q.scale(escala, escala);
+        desenhar(q, QRectF(QPointF(0, 0), caixa.size()));
+        q.end();
+        nova->setDevicePixelRatio(escala);
+        const int custo = std::max<qsizetype>(1, nova->sizeInBytes() / 1024);
+        if (custo > guardados.maxCost()) {
+            delete nova;
+            p.save();
+            desenhar(p, caixa);
+            p.restore();
+            return;
+        }
+        guardados.insert(chave, nova, custo);
+        imagem = guardados.object(chave);
+    }
+    p.drawImage(caixa.topLeft() - (fracao + QPointF(kFolgaDoDesenho, kFolgaDoDesenho)) / escala, *imagem);
+}
+
+void caixaArredondada(QPainter &p, const QRectF &caixa, double raioX, double raioY, const QColor &cor)
+{
+    const QString nome = QStringLiteral("box|%1|%2|%3").arg(raioX).arg(raioY).arg(cor.rgba64().toArgb32(), 0, 16);
+    desenharGuardado(p, caixa, nome, [&](QPainter &q, const QRectF &r) {
+        q.setPen(Qt::NoPen);
+        q.setBrush(cor);
+        q.drawRoundedRect(r, raioX, raioY);
+    });
 }
 
 void desenharIcone(QPainter &p, const QRectF &caixa, const QString &nome, int tamanho, const QColor &cor)
@@ -661,7 +825,8 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(m_escuro ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
     const QRect rotulo(0, 0, kRotulo - 6, height());
-    desenharTexto(p, f, QRectF(rotulo), Qt::AlignVCenter | Qt::AlignLeft, m_rotulo, rotulo.width());
+    const QColor superficie = superficieDoCartao(m_escuro);
+    desenharTexto(p, f, QRectF(rotulo), Qt::AlignVCenter | Qt::AlignLeft, m_rotulo, rotulo.width(), superficie);
     QFont b = f;
     b.setPixelSize(12);
     b.setBold(true);
@@ -672,15 +837,21 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
     const QRectF trilho(kRotulo, (height() - kTrilho) / 2.0, trilhoW, kTrilho);
     QColor fundo = m_escuro ? QColor(Qt::white) : QColor(Qt::black);
     fundo.setAlphaF(0.05);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fundo);
-    p.drawRoundedRect(trilho, kTrilho / 2.0, kTrilho / 2.0);
+    caixaArredondada(p, trilho, kTrilho / 2.0, kTrilho / 2.0, fundo);
     const double w = larguraDoPreenchimento(m_mostrada, trilhoW);
-    p.setBrush(m_cor);
-    p.drawRoundedRect(QRectF(trilho.left(), trilho.top(), w, kTrilho), std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0);
+    const QRectF preenchimento(trilho.left(), trilho.top(), w, kTrilho);
+    if (m_animacao && m_animacao->state() == QAbstractAnimation::Running) {
+        // Every frame has its own width: drawn, not kept.
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_cor);
+        p.drawRoundedRect(preenchimento, std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0);
+    } else {
+        caixaArredondada(p, preenchimento, std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0, m_cor);
+    }
     p.setFont(b);
     p.setPen(m_escuro ? QColor(Qt::white) : QColor(Qt::black));
-    desenharTexto(p, b, QRectF(width() - valorW, 0, valorW, height()), Qt::AlignVCenter | Qt::AlignRight, m_valor);
+    desenharTexto(p, b, QRectF(width() - valorW, 0, valorW, height()), Qt::AlignVCenter | Qt::AlignRight, m_valor, -1,
+                  superficie);
 }
 
 } // namespace ChartKit

@@ -29,10 +29,31 @@ int duracao(int ms);
 // for every later paint of the same text in the same font: a dashboard paints a few
 // hundred short texts, mostly the same ones at every paint and every rebuild, and laying
 // text out costs more than drawing it. Texts are always plain text.
+//
+// `fundo`, when given, is the opaque colour the text is known to lie on (a card's
+// surface): the text is then blended onto it once, as it would be on the page, and the
+// result is copied at later paints; blending glyphs costs more than copying the pixels
+// they gave.
 void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int alinhamento, const QString &texto,
-                   double corte = -1);
+                   double corte = -1, const QColor &fundo = QColor());
+// The surface of a dashboard card in the dark or light theme.
+QColor superficieDoCartao(bool escuro);
 // The width of one line of `texto` in `fonte`, measured once.
 double larguraDoTexto(const QFont &fonte, const QString &texto);
+// A small antialiased shape (a pill, a rounded box, a dot) drawn by `desenhar` into
+// `caixa`, kept as a picture under `nome` (which must say everything the drawing depends
+// on but its box) and copied at later paints: an antialiased round shape costs far more
+// to draw than to copy, and a dashboard draws the same few dozen over and over. Drawn
+// as it is under transforms a copy cannot follow.
+//
+// With an opaque `fundo`, the surface the shape is known to lie on, the picture is drawn
+// over that colour and copied whole, so what is drawn on top of the shape (an icon in
+// its box, a number on its pill) blends exactly as it would on the page.
+void desenharGuardado(QPainter &p, const QRectF &caixa, const QString &nome,
+                      const std::function<void(QPainter &, const QRectF &)> &desenhar, const QColor &fundo = QColor());
+// A rounded box in one colour through desenharGuardado.
+void caixaArredondada(QPainter &p, const QRectF &caixa, double raioX, double raioY, const QColor &cor);
+
 // An icon of the icon font centred in `caixa`, as Icon::paint draws it, from the same kept
 // glyphs.
 void desenharIcone(QPainter &p, const QRectF &caixa, const QString &nome, int tamanho, const QColor &cor);

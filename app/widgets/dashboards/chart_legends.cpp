@@ -63,12 +63,16 @@ void LegendaDePontos::paintEvent(QPaintEvent *)
     dispor(width(), &caixas);
     for (int i = 0; i < caixas.size(); ++i) {
         const QRect &c = caixas[i];
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_entradas[i].second);
-        p.drawEllipse(QRectF(c.left(), c.center().y() - m_ponto / 2.0 + 0.5, m_ponto, m_ponto));
+        const QColor cor = m_entradas[i].second;
+        ChartKit::desenharGuardado(p, QRectF(c.left(), c.center().y() - m_ponto / 2.0 + 0.5, m_ponto, m_ponto),
+                                   QStringLiteral("dot|%1").arg(cor.rgba(), 0, 16), [&](QPainter &q, const QRectF &r) {
+                                       q.setPen(Qt::NoPen);
+                                       q.setBrush(cor);
+                                       q.drawEllipse(r);
+                                   });
         p.setPen(m_texto);
         ChartKit::desenharTexto(p, font(), QRectF(c.left() + m_ponto + 4, c.top(), c.width() - m_ponto - 4 + 2, c.height()),
-                                Qt::AlignVCenter | Qt::AlignLeft, m_entradas[i].first);
+                                Qt::AlignVCenter | Qt::AlignLeft, m_entradas[i].first, -1, m_fundo);
     }
 }
 

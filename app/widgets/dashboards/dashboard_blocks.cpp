@@ -32,7 +32,7 @@ Tons Tons::de(bool escuro)
     t.texto = escuro ? QColor(Qt::white) : QColor(Qt::black);
     t.secundario = escuro ? cor(0xFF9CA3AF) : cor(0xFF6B7280);
     t.linha = escuro ? cor(0xFF27272A) : cor(0xFFE5E7EB);
-    t.superficie = escuro ? cor(0xFF121214) : QColor(Qt::white);
+    t.superficie = ChartKit::superficieDoCartao(escuro);
     t.verde = cor(kVerde);
     return t;
 }
@@ -269,10 +269,16 @@ void ChartCard::paintEvent(QPaintEvent *e)
     const QRectF box(16, 14, 26, 26);
     QColor caixa = t.texto;
     caixa.setAlphaF(0.055);
-    p.setPen(Qt::NoPen);
-    p.setBrush(caixa);
-    p.drawRoundedRect(box, 8, 8);
-    ChartKit::desenharIcone(p, box, m_icone, 14, t.secundario);
+    // The icon in its box, on the card's surface: one picture per icon and look.
+    ChartKit::desenharGuardado(
+        p, box, QStringLiteral("cardIcon|%1|%2|%3").arg(m_icone).arg(caixa.rgba(), 0, 16).arg(t.secundario.rgba(), 0, 16),
+        [&](QPainter &q, const QRectF &r) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(caixa);
+            q.drawRoundedRect(r, 8, 8);
+            ChartKit::desenharIcone(q, r, m_icone, 14, t.secundario);
+        },
+        t.superficie);
     const int x = 16 + 26 + 9;
     int livre = width() - 16 - x;
     if (m_acessorio)
@@ -281,10 +287,10 @@ void ChartCard::paintEvent(QPaintEvent *e)
     const QFontMetrics mt(ft), ms(fs);
     p.setPen(t.texto);
     ChartKit::desenharTexto(p, ft, QRectF(x, 14, std::max(0, livre), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                            m_titulo, std::max(0, livre));
+                            m_titulo, std::max(0, livre), t.superficie);
     p.setPen(t.secundario);
     ChartKit::desenharTexto(p, fs, QRectF(x, 14 + mt.height() + 1, std::max(0, livre), ms.height()),
-                            Qt::AlignLeft | Qt::AlignVCenter, m_subtitulo, std::max(0, livre));
+                            Qt::AlignLeft | Qt::AlignVCenter, m_subtitulo, std::max(0, livre), t.superficie);
     QColor div = t.linha;
     div.setAlphaF(0.7);
     const int y = 14 + alturaDoCabecalho() + 12;
@@ -396,10 +402,17 @@ void StatTile::paintEvent(QPaintEvent *)
     const QRectF box(dentro.left(), dentro.top(), kIcone, kIcone);
     QColor fundo = m_cor;
     fundo.setAlphaF(0.12);
+    // The icon in its box, on the tile's surface: one picture per icon and look.
+    ChartKit::desenharGuardado(
+        p, box, QStringLiteral("tileIcon|%1|%2").arg(m_icone).arg(m_cor.rgba(), 0, 16),
+        [&](QPainter &q, const QRectF &r) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(fundo);
+            q.drawRoundedRect(r, 9, 9);
+            ChartKit::desenharIcone(q, r, m_icone, 15, m_cor);
+        },
+        t.superficie);
     p.setPen(Qt::NoPen);
-    p.setBrush(fundo);
-    p.drawRoundedRect(box, 9, 9);
-    ChartKit::desenharIcone(p, box, m_icone, 15, m_cor);
     if (m_etiqueta) {
         const QFont f = fonteDaEtiqueta();
         QColor pf = m_cor;
@@ -409,9 +422,18 @@ void StatTile::paintEvent(QPaintEvent *)
         if (etiquetaAoLado(width())) {
             const double w = larguraDaEtiqueta() + 16;
             const QRectF pill(dentro.right() - w, box.center().y() - kLinhaEtiqueta / 2.0, w, kLinhaEtiqueta);
-            p.drawRoundedRect(pill, 10, 10);
-            p.setPen(m_cor);
-            ChartKit::desenharTexto(p, f, pill, Qt::AlignCenter, *m_etiqueta);
+            // The tag on its pill, on the tile's surface, as one picture.
+            const QString etiqueta = *m_etiqueta;
+            ChartKit::desenharGuardado(
+                p, pill, QStringLiteral("tileTag|%1|%2|").arg(m_cor.rgba(), 0, 16).arg(f.key()) + etiqueta,
+                [&](QPainter &q, const QRectF &r) {
+                    q.setPen(Qt::NoPen);
+                    q.setBrush(pf);
+                    q.drawRoundedRect(r, 10, 10);
+                    q.setPen(m_cor);
+                    ChartKit::desenharTexto(q, f, r, Qt::AlignCenter, etiqueta);
+                },
+                t.superficie);
         } else {
             int linhas = 1;
             const QRectF pill = pilulaAbaixo(width(), &linhas).translated(dentro.topLeft());
@@ -431,14 +453,14 @@ void StatTile::paintEvent(QPaintEvent *)
     const QFontMetrics rfm(rf);
     const QRectF rotulo(dentro.left(), dentro.bottom() - rfm.height(), dentro.width(), rfm.height());
     p.setPen(t.secundario);
-    ChartKit::desenharTexto(p, rf, rotulo, Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, int(rotulo.width()));
+    ChartKit::desenharTexto(p, rf, rotulo, Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, int(rotulo.width()), t.superficie);
     QFont vf = fonte(this, 27, QFont::ExtraBold, -0.9);
     const double largura = ChartKit::larguraDoTexto(vf, m_valor);
     if (largura > dentro.width() && largura > 0)
         vf.setPixelSize(std::max(10, int(std::floor(27 * dentro.width() / largura))));
     const QRectF valor(dentro.left(), rotulo.top() - 4 - 28, dentro.width(), 28);
     p.setPen(t.texto);
-    ChartKit::desenharTexto(p, vf, valor, Qt::AlignLeft | Qt::AlignBottom, m_valor);
+    ChartKit::desenharTexto(p, vf, valor, Qt::AlignLeft | Qt::AlignBottom, m_valor, -1, t.superficie);
 }
 
 // ---- Headings and small pieces
