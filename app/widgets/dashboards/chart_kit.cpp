@@ -8,6 +8,7 @@
 #include <QEasingCurve>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -116,8 +117,14 @@ LinhaPronta linhaPronta(const QFont &fonte, const QString &texto)
         l->trechos = layout.glyphRuns();
         l->largura = linha.naturalTextWidth();
         l->altura = linha.ascent() + linha.descent();
-        for (const QGlyphRun &t : std::as_const(l->trechos))
-            l->tinta |= t.boundingRect();
+        // A run's own box is its line's; each glyph's box is its ink.
+        for (const QGlyphRun &t : std::as_const(l->trechos)) {
+            const QRawFont fonteBruta = t.rawFont();
+            const QList<quint32> glifos = t.glyphIndexes();
+            const QList<QPointF> posicoes = t.positions();
+            for (qsizetype i = 0; i < glifos.size() && i < posicoes.size(); ++i)
+                l->tinta |= fonteBruta.boundingRect(glifos[i]).translated(posicoes[i]);
+        }
         if (!l->tinta.isEmpty())
             l->tintaComMargem = l->tinta.adjusted(-1, -1, 1, 1);
     }
