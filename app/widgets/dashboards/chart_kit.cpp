@@ -321,7 +321,9 @@ void desenharGuardado(QPainter &p, const QRectF &caixa, const QString &nome,
 
 void caixaArredondada(QPainter &p, const QRectF &caixa, double raioX, double raioY, const QColor &cor)
 {
-    const QString nome = QStringLiteral("box|%1|%2|%3").arg(raioX).arg(raioY).arg(cor.rgba64().toArgb32(), 0, 16);
+    // Whole numbers only: formatting a real number costs more than the copy saves.
+    const QString nome = QStringLiteral("box|") + QString::number(qRound(raioX * 64)) + u'|'
+                         + QString::number(qRound(raioY * 64)) + u'|' + QString::number(cor.rgba64().toArgb32());
     desenharGuardado(p, caixa, nome, [&](QPainter &q, const QRectF &r) {
         q.setPen(Qt::NoPen);
         q.setBrush(cor);

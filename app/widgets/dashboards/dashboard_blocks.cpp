@@ -69,6 +69,23 @@ namespace {
 // Room around the box in a cached picture: the shadow's rings and the edge's smoothing.
 constexpr int kFolga = 2 + kSombra;
 
+struct ChaveDaDecoracao
+{
+    QSizeF tamanho;
+    QPointF fracao;
+    qreal escala;
+    bool escuro;
+    bool operator==(const ChaveDaDecoracao &o) const
+    {
+        return tamanho == o.tamanho && fracao == o.fracao && escala == o.escala && escuro == o.escuro;
+    }
+};
+
+size_t qHash(const ChaveDaDecoracao &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.escala, c.escuro);
+}
+
 } // namespace
 
 void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
@@ -87,14 +104,8 @@ void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
     // Where the box falls between device pixels is part of its look.
     const QPointF origem = m.map(caixa.topLeft());
     const QPointF fracao(origem.x() - std::floor(origem.x()), origem.y() - std::floor(origem.y()));
-    const QString chave = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                              .arg(caixa.width())
-                              .arg(caixa.height())
-                              .arg(fracao.x())
-                              .arg(fracao.y())
-                              .arg(escala)
-                              .arg(escuro);
-    static QCache<QString, QImage> cache(48);
+    const ChaveDaDecoracao chave{caixa.size(), fracao, escala, escuro};
+    static QCache<ChaveDaDecoracao, QImage> cache(48);
     QImage *imagem = cache.object(chave);
     if (!imagem) {
         // In device pixels, so the copy is the drawing itself whatever the screen's scale.
