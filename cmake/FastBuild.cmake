@@ -12,10 +12,15 @@ elseif(ORVELA_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Precompiled Qt headers shared by every target that opts in.
-function(orvela_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM orvela_pch)
-endfunction()
+# Precompiled Qt headers are off unless asked for. Every compile maps the whole header
+# image (some 380 MB in Debug), and with a compile on each core the page faults of those
+# mappings cost more than the parsing they save: 24 of the app's files took 53 s with
+# them and 19 s without on an 8-core machine. They still pay off when a few files are
+# rebuilt on an otherwise idle machine (-DORVELA_PCH=ON).
+option(ORVELA_PCH "Compile with precompiled Qt headers" OFF)
+if(NOT ORVELA_PCH)
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
 
 # Debug builds link some sixty test programs that each carry the whole app's debug
 # information; compressed, a build folder takes a fraction of the disk and stays debuggable.

@@ -7,6 +7,7 @@
 #include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "screens/rooms/room_booking_details_screen.h"
+#include "services/media_cache.h"
 #include "services/badges/guest_links.h"
 #include "widgets/notifications/notifications_drawer.h"
 #include "widgets/shell/app_layout.h"
@@ -107,6 +108,11 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
     stack->addWidget(_waiting);
 
     connect(_auth, &AuthProvider::changed, this, &RootView::rebuild);
+    // The media copies of one user's attachments do not wait on the disk for the next.
+    connect(_auth, &AuthProvider::changed, this, [this] {
+        if (!_auth->currentUser())
+            MediaCache::clear();
+    });
     // The user hears it when the machine cannot keep the session for the next start.
     connect(_auth, &AuthProvider::sessionNotRemembered, this, [this] {
         QWidget *context = _router ? _router->overlayHost() : static_cast<QWidget *>(this);

@@ -3,12 +3,8 @@
 // request fails, and sends the same request again on the next press.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "widgets/common/toast_notification.h"
@@ -20,36 +16,15 @@
 
 using testsupport::runTask;
 
-class TestAreaDialogs : public QObject
+class TestAreaDialogs : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
 
     template<typename T = QWidget>
     T *dialogChild(const QString &name)
     {
         return nav->findChild<T *>(name);
-    }
-
-    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const
-    {
-        QList<standin::HttpRequest> out;
-        for (const auto &r : fx->server().receivedRequests())
-            if (r.method == method && r.path() == path)
-                out << r;
-        return out;
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
     }
 
 private Q_SLOTS:
@@ -62,17 +37,7 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("MANAGER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 900);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("MANAGER"));
         const QString token = reviewtest::signIn(*service, QStringLiteral("mira.multi"));
         QVERIFY(!token.isEmpty());
         runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
@@ -80,8 +45,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        nav.reset();
-        fx.reset();
+        stopApp();
     }
 
     void keepsTheTextOnAFailure_data()

@@ -3,12 +3,8 @@
 // reload after a send, a refused rating and the mark of a rating on its way.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/area_feedback_card.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
@@ -74,22 +70,11 @@ constexpr const char *kSeed = R"({
 
 } // namespace
 
-class TestAreaFeedback : public QObject
+class TestAreaFeedback : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
-
-    void signInAs(const QString &login)
-    {
-        const QString token = reviewtest::signIn(*service, login);
-        QVERIFY(!token.isEmpty());
-        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
-    }
 
     AreaFeedbackCard *open(const QString &bookingId)
     {
@@ -103,23 +88,6 @@ class TestAreaFeedback : public QObject
     {
         QSignalSpy spy(card, &AreaFeedbackCard::carregado);
         return !card->isLoading() || spy.wait(10000);
-    }
-
-    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &prefix) const
-    {
-        QList<standin::HttpRequest> out;
-        for (const auto &r : fx->server().receivedRequests())
-            if (r.method == method && r.path().startsWith(prefix))
-                out << r;
-        return out;
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
     }
 
     static QWidget *area(AreaFeedbackCard *card, const QString &code)
@@ -159,23 +127,12 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("USER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 900);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("USER"));
     }
 
     void cleanup()
     {
-        nav.reset();
-        fx.reset();
+        stopApp();
     }
 
     // The service alone says who may rate: a person who took part, once the approved
@@ -374,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(comment->isVisibleTo(card));
         QCOMPARE(button->text(), QStringLiteral("Send rating"));
         QCOMPARE(comment->placeholderText(), QStringLiteral("What worked, what to improve…"));
-        QVERIFY(sent("PUT", "/api/area-feedback/").isEmpty());
+        QVERIFY(sentUnder("PUT", "/api/area-feedback/").isEmpty());
 
         comment->setPlainText(QStringLiteral("  Lunch was great  "));
         QSignalSpy reloads(card, &AreaFeedbackCard::carregado);
@@ -390,7 +347,7 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts(), QStringList{"Thanks for the feedback"});
         QVERIFY(button->hasFocus());
         QCOMPARE(reloads.size(), 1);
-        const auto puts = sent("PUT", "/api/area-feedback/b-feedback-done/MARKETING");
+        const auto puts = sentUnder("PUT", "/api/area-feedback/b-feedback-done/MARKETING");
         QCOMPARE(puts.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(puts[0].body).object(),
                  (QJsonObject{{"rating", 3}, {"comment", "Lunch was great"}}));
@@ -416,7 +373,7 @@ private Q_SLOTS:
         in<QPlainTextEdit>(card, "TECH_DESIGN", "feedbackComment")->setPlainText(QStringLiteral("  \n  "));
         in<QPushButton>(card, "TECH_DESIGN", "feedbackSend")->click();
         QTRY_COMPARE(toasts(), QStringList{"Thanks for the feedback"});
-        const auto puts = sent("PUT", "/api/area-feedback/b-feedback-done/TECH_DESIGN");
+        const auto puts = sentUnder("PUT", "/api/area-feedback/b-feedback-done/TECH_DESIGN");
         QCOMPARE(puts.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(puts[0].body).object(), (QJsonObject{{"rating", 4}}));
     }
@@ -457,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(in<QPlainTextEdit>(card, "MARKETING", "feedbackComment")->toPlainText(), QStringLiteral("Room too cold"));
         QVERIFY(!in<QLabel>(card, "MARKETING", "feedbackSaved")->isVisibleTo(card));
         // No reload after a refusal.
-        QCOMPARE(sent("GET", "/api/area-feedback/").size(), 1);
+        QCOMPARE(sentUnder("GET", "/api/area-feedback/").size(), 1);
     }
 
     // A reply that lands after the card is gone changes nothing and shows nothing.
@@ -469,13 +426,13 @@ private Q_SLOTS:
         in<QToolButton>(card, "MARKETING", "feedbackStar5")->click();
         in<QPushButton>(card, "MARKETING", "feedbackSend")->click();
         delete card;
-        QTRY_COMPARE(sent("PUT", "/api/area-feedback/b-feedback-done/MARKETING").size(), 1);
+        QTRY_COMPARE(sentUnder("PUT", "/api/area-feedback/b-feedback-done/MARKETING").size(), 1);
         // A second card loads after the first one's rating was answered; the gone card
         // neither reloaded nor thanked anyone.
         auto *again = open(QStringLiteral("b-feedback-done"));
         QVERIFY(loaded(again));
         QVERIFY(in<QLabel>(again, "MARKETING", "feedbackSaved")->isVisibleTo(again));
-        QCOMPARE(sent("GET", "/api/area-feedback/").size(), 2);
+        QCOMPARE(sentUnder("GET", "/api/area-feedback/").size(), 2);
         QVERIFY(toasts().isEmpty());
     }
 

@@ -5,14 +5,10 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
-#include "router/fake_session.h"
 #include "screens/bookings/booking_details_screen.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
-#include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/area_feedback_card.h"
 #include "widgets/areas/area_journey.h"
 #include "widgets/areas/engagement_readiness.h"
@@ -66,14 +62,10 @@ QStringList badges(QWidget *root)
 }
 } // namespace
 
-class TestAreaJourney : public QObject
+class TestAreaJourney : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
     std::shared_ptr<RecordingShare> share;
     std::shared_ptr<fakes::FakeFileOpener> opener;
 
@@ -110,14 +102,6 @@ class TestAreaJourney : public QObject
             if (r->property("area").toString() == area)
                 return r;
         return nullptr;
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
     }
 
     QList<standin::HttpRequest> journeyRequests(const QString &booking) const
@@ -161,17 +145,7 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("USER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 900);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("USER"));
         share = std::make_shared<RecordingShare>();
         Share::setInstance(share);
         opener = std::make_shared<fakes::FakeFileOpener>();
@@ -183,8 +157,7 @@ private Q_SLOTS:
         Share::setInstance(nullptr);
         FileOpener::setInstance(nullptr);
         L10n::setLanguage(QStringLiteral("en"));
-        nav.reset();
-        fx.reset();
+        stopApp();
     }
 
     // --- the service --------------------------------------------------------------

@@ -4,16 +4,12 @@
 // every open panel and comes back to where the user was after each action.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "screens/areas/area_approval_panel.h"
 #include "services/api_service.h"
 #include "services/areas/approval_areas.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
 #include "support/accessibility_tree.h"
-#include "support/fake_credential_store.h"
 #include "support/key_walk.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "widgets/common/adaptive_panel.h"
@@ -33,14 +29,10 @@ using testsupport::runTask;
 using testsupport::tabTo;
 using testsupport::type;
 
-class TestAreaKeyboard : public QObject
+class TestAreaKeyboard : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
     QString userId;
 
     void signInAs(const QString &login)
@@ -80,14 +72,6 @@ class TestAreaKeyboard : public QObject
         return nullptr;
     }
 
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -100,17 +84,7 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("MANAGER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 900);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("MANAGER"));
         QApplication::setActiveWindow(nav.get());
         QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         AgendaBuilder::setPickers({}, {});
@@ -118,8 +92,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        nav.reset();
-        fx.reset();
+        stopApp();
     }
 
     // The checklist, the notes and the sign-off, opened from a page button by Enter.

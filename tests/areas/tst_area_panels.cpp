@@ -3,12 +3,8 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
-#include "router/fake_session.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "services/areas/agenda_rules.h"
 #include "services/areas/approval_areas.h"
 #include "widgets/areas/agenda_builder.h"
@@ -45,22 +41,11 @@ QStringList texts(QWidget *root, const QString &objectName)
 }
 } // namespace
 
-class TestAreaPanels : public QObject
+class TestAreaPanels : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
     std::shared_ptr<RecordingShare> share;
-
-    void signInAs(const QString &login)
-    {
-        const QString token = reviewtest::signIn(*service, login);
-        QVERIFY(!token.isEmpty());
-        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
-    }
 
     template<typename W, typename... A>
     W *open(A... args)
@@ -69,23 +54,6 @@ class TestAreaPanels : public QObject
         w->resize(560, 900);
         w->show();
         return w;
-    }
-
-    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &prefix) const
-    {
-        QList<standin::HttpRequest> out;
-        for (const auto &r : fx->server().receivedRequests())
-            if (r.method == method && r.path().startsWith(prefix))
-                out << r;
-        return out;
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
     }
 
     QFrame *itemRow(BudgetPanel *panel, const QString &id)
@@ -120,17 +88,7 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("MANAGER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 900);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("MANAGER"));
         share = std::make_shared<RecordingShare>();
         Share::setInstance(share);
     }
@@ -139,8 +97,7 @@ private Q_SLOTS:
     {
         AgendaBuilder::setPickers({}, {});
         Share::setInstance(nullptr);
-        nav.reset();
-        fx.reset();
+        stopApp();
     }
 
     // Marketing sees the list as the service prices it: amounts, estimates, partners,
@@ -188,7 +145,7 @@ private Q_SLOTS:
         auto *panel = open<BudgetPanel>(QStringLiteral("b-approved"), QStringLiteral("MARKETING"));
         QTRY_VERIFY(!panel->isLoading());
         panel->enviar(QStringLiteral("   "));
-        QVERIFY(sent("POST", "/api/budget/b-approved/submit").isEmpty());
+        QVERIFY(sentUnder("POST", "/api/budget/b-approved/submit").isEmpty());
         const QJsonArray before = panel->items();
         panel->enviar(QStringLiteral("BFSI-2026-014"));
         QTRY_VERIFY(!panel->isBusy());
@@ -197,10 +154,10 @@ private Q_SLOTS:
 
         panel->cotar(itemOf(panel, "bi-led"), QStringLiteral("abc"), QString());
         QCOMPARE(toasts().last(), QStringLiteral("Enter a valid price."));
-        QVERIFY(sent("PATCH", "/api/budget/b-approved/bi-led").isEmpty());
+        QVERIFY(sentUnder("PATCH", "/api/budget/b-approved/bi-led").isEmpty());
         panel->cotar(itemOf(panel, "bi-led"), QStringLiteral("R$ 2.500,50"), QStringLiteral("  LumiRent "));
         QTRY_COMPARE(itemOf(panel, "bi-led").value("status").toString(), QStringLiteral("QUOTED"));
-        const auto quote = sent("PATCH", "/api/budget/b-approved/bi-led/quote");
+        const auto quote = sentUnder("PATCH", "/api/budget/b-approved/bi-led/quote");
         QCOMPARE(QJsonDocument::fromJson(quote.value(0).body).object(),
                  (QJsonObject{{"unitCents", 250050}, {"currency", "BRL"}, {"partnerName", "LumiRent"}}));
 
@@ -236,7 +193,7 @@ private Q_SLOTS:
             if (b->objectName().startsWith("budget"))
                 QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QTRY_COMPARE(itemOf(panel, "bi-travel").value("status").toString(), QStringLiteral("APPROVED"));
-        QCOMPARE(QJsonDocument::fromJson(sent("PATCH", "/api/budget/b-approved/bi-travel/decide").value(0).body).object(),
+        QCOMPARE(QJsonDocument::fromJson(sentUnder("PATCH", "/api/budget/b-approved/bi-travel/decide").value(0).body).object(),
                  (QJsonObject{{"status", "APPROVED"}}));
         itemRow(panel, "bi-swag")->findChild<QPushButton *>("budgetApprove")->click();
         QTRY_COMPARE(itemOf(panel, "bi-swag").value("status").toString(), QStringLiteral("APPROVED"));
@@ -267,12 +224,12 @@ private Q_SLOTS:
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QCOMPARE(dialogChild<QLabel>("budgetUnitPriceError")->text(),
                  QStringLiteral("The amount may be at most BRL 1.000.000.000,00."));
-        QVERIFY(sent("PATCH", "/api/budget/b-approved/bi-robot/quote").isEmpty());
+        QVERIFY(sentUnder("PATCH", "/api/budget/b-approved/bi-robot/quote").isEmpty());
         price->setText(QStringLiteral("11.000"));
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("budgetPriceDialog"));
         QTRY_COMPARE(texts(itemRow(panel, "bi-robot"), "budgetItemEach"), QStringList{"BRL 11.000,00 each"});
-        QCOMPARE(QJsonDocument::fromJson(sent("PATCH", "/api/budget/b-approved/bi-robot/quote").value(0).body).object(),
+        QCOMPARE(QJsonDocument::fromJson(sentUnder("PATCH", "/api/budget/b-approved/bi-robot/quote").value(0).body).object(),
                  (QJsonObject{{"unitCents", 1100000}, {"currency", "BRL"}, {"partnerName", "RoboWorks"}}));
 
         QTRY_VERIFY(!panel->isBusy());
@@ -283,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(account->placeholderText(), QStringLiteral("e.g. BFSI-2026-014"));
         dialogChild<QPushButton>("areaFormCancel")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("budgetSendDialog"));
-        QVERIFY(sent("POST", "/api/budget/b-approved/submit").isEmpty());
+        QVERIFY(sentUnder("POST", "/api/budget/b-approved/submit").isEmpty());
 
         // Once an account was sent (and the list reopened), the dialog starts with it.
         const QString mira = reviewtest::signIn(*service, "mira.multi");
@@ -337,7 +294,7 @@ private Q_SLOTS:
         // Too short to send: nothing goes out, and the dialog keeps what was typed.
         QVERIFY(dialogChild<QWidget>("budgetDeclareDialog")->isEnabled());
         QCOMPARE(description->text(), QStringLiteral(" A "));
-        QVERIFY(sent("POST", "/api/budget/b-approved").isEmpty());
+        QVERIFY(sentUnder("POST", "/api/budget/b-approved").isEmpty());
         dialogChild<QPushButton>("areaFormCancel")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("budgetDeclareDialog"));
 
@@ -366,13 +323,13 @@ private Q_SLOTS:
         QCOMPARE(dialogChild<QLabel>("budgetEstimateError")->text(), QStringLiteral("Write the amount as 1.234,56."));
         QCOMPARE(dialogChild<QLabel>("budgetQuantityError")->text(),
                  QStringLiteral("Enter a whole number from 1 to 100.000."));
-        QVERIFY(sent("POST", "/api/budget/b-approved").isEmpty());
+        QVERIFY(sentUnder("POST", "/api/budget/b-approved").isEmpty());
         // "1.000" is a thousand and "1.500" fifteen hundred reais, as the app writes them.
         quantity->setText(QStringLiteral("1.000"));
         estimate->setText(QStringLiteral("1.500"));
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_COMPARE(panel->items().size(), 6);
-        QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/budget/b-approved").value(0).body).object(),
+        QCOMPARE(QJsonDocument::fromJson(sentUnder("POST", "/api/budget/b-approved").value(0).body).object(),
                  (QJsonObject{{"requestedBy", "TECH_DESIGN"}, {"description", "Hologram projector"}, {"quantity", 1000},
                               {"needsPartner", true}, {"unitCents", 150000}}));
         const QJsonObject added = panel->items().last().toObject();
@@ -433,7 +390,7 @@ private Q_SLOTS:
         QVERIFY(!agenda->findChild<QPushButton *>("agendaPublish")->isEnabled());
         agenda->findChild<QPushButton *>("agendaSuggest")->click();
         QTRY_COMPARE(agenda->blocks().size(), 5);
-        QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/agenda/b-approved/suggest").value(0).body).object(),
+        QCOMPARE(QJsonDocument::fromJson(sentUnder("POST", "/api/agenda/b-approved/suggest").value(0).body).object(),
                  (QJsonObject{{"replace", false}}));
         QTRY_VERIFY(agenda->findChild<QLabel *>("agendaTotals"));
         QCOMPARE(texts(agenda, "agendaTotals"), QStringList{"7h in the agenda · 1 without a room"});
@@ -449,14 +406,14 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogChild<QWidget>("agendaReplaceDialog"));
         dialogChild<QPushButton>("areaFormCancel")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("agendaReplaceDialog"));
-        QCOMPARE(sent("POST", "/api/agenda/b-approved/suggest").size(), 1);
+        QCOMPARE(sentUnder("POST", "/api/agenda/b-approved/suggest").size(), 1);
 
         // "Replace" sends the question's answer; the new day has booked nothing yet.
         agenda->findChild<QPushButton *>("agendaSuggest")->click();
         QTRY_VERIFY(dialogChild<QWidget>("agendaReplaceDialog"));
         dialogChild<QPushButton>("areaFormConfirm")->click();
-        QTRY_COMPARE(sent("POST", "/api/agenda/b-approved/suggest").size(), 2);
-        QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/agenda/b-approved/suggest").value(1).body).object(),
+        QTRY_COMPARE(sentUnder("POST", "/api/agenda/b-approved/suggest").size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(sentUnder("POST", "/api/agenda/b-approved/suggest").value(1).body).object(),
                  (QJsonObject{{"replace", true}}));
         QTRY_VERIFY(!agenda->isBusy());
         QCOMPARE(agenda->blocks().size(), 5);
@@ -494,7 +451,7 @@ private Q_SLOTS:
         // Too short to send: nothing goes out, and the dialog keeps what was typed.
         QVERIFY(dialogChild<QWidget>("agendaBlockDialog")->isEnabled());
         QCOMPARE(title->text(), QStringLiteral(" A "));
-        QVERIFY(sent("POST", "/api/agenda/b-approved").isEmpty());
+        QVERIFY(sentUnder("POST", "/api/agenda/b-approved").isEmpty());
         dialogChild<QPushButton>("areaFormCancel")->click();
         QTRY_VERIFY(!dialogChild<QWidget>("agendaBlockDialog"));
 
@@ -508,7 +465,7 @@ private Q_SLOTS:
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_VERIFY(!agenda->isBusy());
         QTRY_COMPARE(agenda->blocks().size(), 2);
-        QCOMPARE(QJsonDocument::fromJson(sent("POST", "/api/agenda/b-approved").value(0).body).object(),
+        QCOMPARE(QJsonDocument::fromJson(sentUnder("POST", "/api/agenda/b-approved").value(0).body).object(),
                  (QJsonObject{{"date", "2025-05-20"}, {"startTime", "07:00"}, {"endTime", "07:05"}, {"title", "AB"},
                               {"room", QJsonValue::Null}}));
         QCOMPARE(texts(agenda, "agendaProblem"),
@@ -591,8 +548,8 @@ private Q_SLOTS:
         dayField->click();
         QTRY_COMPARE(dayField->text(), AgendaRules::rotuloDia("2026-03-01"));
         dialogChild<QPushButton>("areaFormConfirm")->click();
-        QTRY_COMPARE(sent("PATCH", "/api/agenda/b-approved/ab-x").size(), 1);
-        QCOMPARE(QJsonDocument::fromJson(sent("PATCH", "/api/agenda/b-approved/ab-x").value(0).body).object(),
+        QTRY_COMPARE(sentUnder("PATCH", "/api/agenda/b-approved/ab-x").size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(sentUnder("PATCH", "/api/agenda/b-approved/ab-x").value(0).body).object(),
                  (QJsonObject{{"date", "2026-03-01"}, {"startTime", pickerTime.toString(QStringLiteral("HH:mm"))},
                               {"endTime", "10:00"}, {"title", "Kick-off"}, {"room", "CONFERENCE_ROOM"}}));
         // The service knows no such block: the dialog stays with what it sent.
@@ -696,7 +653,7 @@ private Q_SLOTS:
         agenda->findChild<QPushButton *>("agendaShare")->click();
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(ended.first().first().toBool(), shared);
-        QCOMPARE(sent("POST", "/api/bookings/b-approved/share").size(), 1);
+        QCOMPARE(sentUnder("POST", "/api/bookings/b-approved/share").size(), 1);
         if (shared) {
             QCOMPARE(share->shared.size(), 1);
             QVERIFY(share->shared.first().contains(QStringLiteral("/convite/")));

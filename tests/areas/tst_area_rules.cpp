@@ -299,6 +299,21 @@ private Q_SLOTS:
             if (FilaDeArea::desenhaCard(b, f, visible))
                 drawn << b.value("id").toString();
         QCOMPARE(drawn, cards);
+        // The counter over a filter counts the cards listed under it, tab by tab (under
+        // the marketing tab "Signed off" is 2 though only one booking is signed by both).
+        QCOMPARE(FilaDeArea::cardsDoFiltro(bookings, f, visible), int(cards.size()));
+    }
+
+    void askedCounterFollowsTheVisibleAreas()
+    {
+        QJsonArray bookings;
+        bookings.append(entry("asked-mkt", false, {"MARKETING:CHANGES_REQUESTED", "BUSINESS:READY"}));
+        bookings.append(entry("asked-both", false, {"MARKETING:CHANGES_REQUESTED", "BUSINESS:CHANGES_REQUESTED"}));
+        bookings.append(entry("open", true, {"MARKETING:PENDING", "BUSINESS:PENDING"}));
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"MARKETING"}), 2);
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"BUSINESS"}), 1);
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"MARKETING", "BUSINESS"}), 2);
+        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"TECH_DESIGN"}), 0);
     }
 
     // Days are counted in calendar days, whatever the hour.
@@ -368,8 +383,6 @@ private Q_SLOTS:
         const QJsonArray bookings = jsonArray(R"([{"areaApprovals":[{"area":"BUSINESS","status":"PENDING"},{"area":"BUSINESS","status":"PENDING"}]},
                                                  {"areaApprovals":[{"area":"BUSINESS","status":"READY"}]}, {}])");
         QCOMPARE(FilaDeArea::pendentesDaArea(bookings, "BUSINESS"), 1);
-        QCOMPARE(FilaDeArea::contador(json(R"({"assinados":3.9})"), "assinados"), 3);
-        QCOMPARE(FilaDeArea::contador(QJsonObject(), "assinados"), 0);
     }
 };
 

@@ -60,6 +60,11 @@ class TestAreaScreens : public QObject
         panel->show();
         return panel;
     }
+    static int counterNumber(QWidget &screen, const char *name)
+    {
+        auto *counter = screen.findChild<QPushButton *>(QString::fromLatin1(name));
+        return counter ? counter->findChildren<QLabel *>().value(0)->text().toInt() : -1;
+    }
     QStringList toasts() const
     {
         QStringList out;
@@ -102,6 +107,11 @@ private Q_SLOTS:
         QCOMPARE(screen.filtro(), FilaDeArea::Filtro::assinados);
         QVERIFY(screen.cardTitles().contains(QStringLiteral("Medica Labs")));
         QVERIFY(!screen.cardTitles().contains(QStringLiteral("Brightwater Insurance")));
+        // Each filter counter names as many cards as its filter lists under this tab.
+        QCOMPARE(counterNumber(screen, "areaCounterSigned"), int(screen.cardTitles().size()));
+        screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN"))->click();
+        QCOMPARE(counterNumber(screen, "areaCounterSigned"), int(screen.cardTitles().size()));
+        screen.findChild<QPushButton *>(QStringLiteral("areaTab_MARKETING"))->click();
         // The counter that is not a filter ignores taps.
         screen.findChild<QPushButton *>(QStringLiteral("areaCounterAsked"))->click();
         QCOMPARE(screen.filtro(), FilaDeArea::Filtro::assinados);

@@ -1,10 +1,11 @@
-// Renders the budget panel, the agenda builder and their dialogs into PNGs next to
-// the test binary (wide and narrow, dark and light, English and another language) for
-// a look by eye; checks that every glyph they draw exists in the icon font.
+// Renders the budget panel, the agenda builder, their dialogs and the area queue into
+// PNGs next to the test binary (wide and narrow, dark and light, English and another
+// language) for a look by eye; checks that every glyph they draw exists in the icon font.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "router/fake_session.h"
+#include "screens/areas/area_queue_screen.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -19,6 +20,7 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -135,6 +137,41 @@ private Q_SLOTS:
         QTRY_VERIFY(nav.findChild<QWidget *>(QStringLiteral("agendaBlockDialog")));
         save(&nav, QStringLiteral("areas_agenda_block_%1.png").arg(tag));
         L10n::setLanguage(QStringLiteral("en"));
+    }
+
+    // The queue under "Signed off", in the two longest languages: its counter names as
+    // many cards as the list shows under the chosen tab.
+    void queue_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("ta dark narrow") << "ta" << true << 480;
+        QTest::newRow("ta light wide") << "ta" << false << 1100;
+        QTest::newRow("ml light narrow") << "ml" << false << 480;
+        QTest::newRow("ml dark wide") << "ml" << true << 1100;
+    }
+    void queue()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        L10n::setLanguage(language);
+        const auto english = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        setDark(dark);
+        AreaQueueScreen screen({nullptr, [] { return QDate::currentDate(); },
+                                [](AreaAprovacao, const QString &, const QString &) {}});
+        screen.resize(width, 1100);
+        screen.show();
+        QTRY_VERIFY(!screen.carregando());
+        screen.setFiltro(FilaDeArea::Filtro::assinados);
+        for (const QString &area : screen.areas()) {
+            screen.selecionarArea(area);
+            const auto *counter = screen.findChild<QPushButton *>(QStringLiteral("areaCounterSigned"));
+            QVERIFY(counter);
+            QCOMPARE(counter->findChildren<QLabel *>().value(0)->text().toInt(), int(screen.cardTitles().size()));
+        }
+        save(&screen, QStringLiteral("areas_queue_signed_%1_%2_%3.png").arg(language, dark ? "dark" : "light").arg(width));
     }
 };
 

@@ -3,14 +3,10 @@
 // for users it does not concern, and its place in the booking details.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "screens/areas/area_approval_panel.h"
 #include "screens/bookings/booking_details_screen.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/engagement_readiness.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -56,14 +52,10 @@ QString iconOf(QAbstractButton *card)
 
 } // namespace
 
-class TestEngagementReadiness : public QObject
+class TestEngagementReadiness : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
     std::optional<User> me;
 
     // The service sees `login`; the block sees `viewer` (by default the same account).
@@ -96,14 +88,6 @@ class TestEngagementReadiness : public QObject
         return n;
     }
 
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -116,24 +100,13 @@ private Q_SLOTS:
     void init()
     {
         L10n::setLanguage(QStringLiteral("en"));
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("MANAGER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 900);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("MANAGER"));
         me.reset();
     }
 
     void cleanup()
     {
-        nav.reset();
-        fx.reset();
+        stopApp();
         L10n::setLanguage(QStringLiteral("en"));
     }
 

@@ -160,6 +160,11 @@ private Q_SLOTS:
                             << QStringLiteral("தமிழ்நாடு தொழில்நுட்ப நிறுவனம்");
         QTest::newRow("ml") << "ml" << QStringLiteral("ശ്രീലക്ഷ്മി ഉണ്ണികൃഷ്ണൻ")
                             << QStringLiteral("കേരള സാങ്കേതിക സ്ഥാപനം");
+        // Names that take a third line at the designed size, set smaller into two.
+        QTest::newRow("ta long name") << "ta" << QStringLiteral("அருள்மொழி வர்மன் சுந்தரலிங்கம் இராஜேந்திரன்")
+                                      << QStringLiteral("தமிழ்நாடு தொழில்நுட்ப நிறுவனம்");
+        QTest::newRow("ml long name") << "ml" << QStringLiteral("ശ്രീലക്ഷ്മി ഉണ്ണികൃഷ്ണൻ നായർ പത്മനാഭൻ")
+                                      << QStringLiteral("കേരള സാങ്കേതിക സ്ഥാപനം");
         QTest::newRow("fr") << "fr" << QStringLiteral("Marie-Claire Dubois") << QStringLiteral("Société Générale");
         QTest::newRow("en") << "en" << QStringLiteral("Lena Ford") << QStringLiteral("Lakeside São");
     }
@@ -180,7 +185,8 @@ private Q_SLOTS:
         b.company = company;
         b.position.reset(); // the translated "Visitor" fills the position
         b.duration = QStringLiteral("SIX_HOURS");
-        const QString pdf = write(BadgeDocument::buildPdfBytes(b), language + QStringLiteral("-box.pdf"));
+        const QString pdf = write(BadgeDocument::buildPdfBytes(b),
+                                  QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral("-box.pdf"));
         const QList<Word> words = wordsOf(run("pdftotext", {"-bbox", pdf, "-"}));
         QVERIFY(words.size() > 20);
 
@@ -231,6 +237,36 @@ private Q_SLOTS:
                 whole = whole || w.text == part;
             QVERIFY2(whole, qPrintable(QStringLiteral("\"%1\" is not one word in:\n%2").arg(part, text)));
         }
+    }
+
+    // A name that needs a third line at the designed size shrinks into two, whole; only
+    // a name too long even at the smallest size is cut, after the second line.
+    void longNameShrinksBeforeItIsCut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("ta") << QStringLiteral("அருள்மொழி வர்மன் சுந்தரலிங்கம் இராஜேந்திரன்") << true;
+        QTest::newRow("ml") << QStringLiteral("ശ്രീലക്ഷ്മി ഉണ്ണികൃഷ്ണൻ നായർ പത്മനാഭൻ") << true;
+        QTest::newRow("far too long") << QStringLiteral("அருள்மொழி வர்மன் சுந்தரலிங்கம் இராஜேந்திரன் "
+                                                         "பாலசுப்பிரமணியம் கந்தசாமி அருணாசலம் வேங்கடேசன்")
+                                      << false;
+    }
+    void longNameShrinksBeforeItIsCut()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        using namespace BadgePaint;
+        const QFont f = displayFont(23, QFont::Medium);
+        const qreal width = BadgeDocument::kFaceWidth - 40;
+        // Laid out at its designed size alone, the name takes more than two lines.
+        QVERIFY(wrappedLines(width, name, f, 10).size() > 2);
+        int px = 0;
+        const QStringList lines = wrappedLines(width, name, f, 2, 1.15, &px);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(px < 23 && px >= 14);
+        QCOMPARE(lines.join(QLatin1Char(' ')) == name, whole);
+        QCOMPARE(lines.last().endsWith(QChar(0x2026)), !whole);
+        QCOMPARE(wrappedHeight(width, name, f, 2, 1.15), 2 * px * 1.15);
     }
 
     void batchHasOnePagePerAttendeeInOrder()

@@ -9,16 +9,22 @@
 #include "services/booking/step_rules.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
+#include "widgets/common/animated_height.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QtTest>
+
+#include <cmath>
 
 using testsupport::runTask;
 using Answers = QMap<QString, QString>;
@@ -401,6 +407,132 @@ private Q_SLOTS:
         QVERIFY(rows[1]->accessibleName().endsWith("Event day"));
         QVERIFY(rows[2]->accessibleName().endsWith("Teardown"));
         QCOMPARE(picker.findChild<QLabel *>("blockingPreviewHeader")->text(), QStringLiteral("This will block 3 day(s)"));
+    }
+
+    // The picker's motion, put at chosen instants: the blocking preview opens and closes
+    // over 220 ms, free hours over 200 ms (both ease-out cubic), and an hour card's mark
+    // blends over 140 ms. Under reduced motion each shows its end at once.
+    void pickerSizesMove_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void pickerSizesMove()
+    {
+        QFETCH(bool, reduced);
+        class Setting : public ReducedMotion
+        {
+        public:
+            explicit Setting(bool on) : m_on(on) {}
+            bool enabled() const override { return m_on; }
+            bool m_on;
+        };
+        ReducedMotion::setInstance(std::make_shared<Setting>(reduced));
+        EventDatesPicker::Args a;
+        a.kind = QStringLiteral("EVENT");
+        a.dias = {QDate(2030, 3, 12)};
+        // As a step holds it: on a step body, at the top of a column with room below.
+        StepBody body(w->window.get());
+        body.setPaintsBackground(true);
+        auto *column = new QVBoxLayout(&body);
+        column->setContentsMargins(20, 20, 20, 20);
+        EventDatesPicker &picker = *new EventDatesPicker(a, &body);
+        column->addWidget(&picker);
+        column->addStretch(1);
+        body.setGeometry(0, 0, 520, 760);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+        AnimatedHeight *preview = picker.caixaDaPrevia();
+        AnimatedHeight *free = picker.caixaDoHorarioLivre();
+        QCOMPARE(preview->height(), 0);   // one event day blocks only itself: no preview
+        QCOMPARE(free->height(), 0);
+        const double half = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5);
+        const QString shots = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+
+        // A second day: the preview shows at once inside a box that grows from nothing.
+        picker.adicionarDia(QDate(2030, 3, 14));
+        QVERIFY(preview->conteudo()->isVisibleTo(&picker));
+        const int open = preview->alturaAlvo();
+        QVERIFY(open > 40);
+        if (reduced) {
+            QVERIFY(!preview->animacao());
+        } else {
+            QVERIFY(preview->animacao());
+            QCOMPARE(preview->animacao()->duration(), EventDatesPicker::kPreviaMs);
+            preview->animacao()->setCurrentTime(110);
+            QCOMPARE(preview->heightForWidth(preview->width()), int(std::lround(0 + (open - 0) * half)));
+            if (!shots.isEmpty()) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                body.grab().save(shots + QStringLiteral("/picker-preview-opening.png"));
+            }
+            preview->animacao()->setCurrentTime(220);
+        }
+        QCOMPARE(preview->heightForWidth(preview->width()), open);
+        QTRY_COMPARE(preview->height(), open);
+
+        // Hour cards: the mark moves from one card to the next.
+        picker.findChild<QPushButton *>("hourMorning")->click();
+        if (!reduced) {
+            QVERIFY(picker.animacaoDoCartao(0));
+            QCOMPARE(picker.animacaoDoCartao(0)->duration(), EventDatesPicker::kMarcaMs);
+            picker.animacaoDoCartao(0)->setCurrentTime(140);
+        }
+        QCOMPARE(picker.marcaDoCartao(0), 1.0);
+        // How green the card's fill is, as painted (a spot clear of its icon and text).
+        auto *afternoon = picker.findChild<QPushButton *>("hourAfternoon");
+        auto fill = [afternoon] {
+            const QImage img = afternoon->grab().toImage();
+            const QColor c = img.pixelColor(img.width() - 8, img.height() / 2);
+            return c.green() - c.red();
+        };
+        const int before = fill();
+        afternoon->click();
+        if (!reduced) {
+            picker.animacaoDoCartao(0)->setCurrentTime(70);
+            picker.animacaoDoCartao(1)->setCurrentTime(70);
+            QCOMPARE(picker.marcaDoCartao(0), 1.0 - half);
+            QCOMPARE(picker.marcaDoCartao(1), half);
+            const int middle = fill();
+            QVERIFY2(middle > before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(middle)));
+            picker.animacaoDoCartao(0)->setCurrentTime(140);
+            picker.animacaoDoCartao(1)->setCurrentTime(140);
+            QVERIFY2(fill() > middle, qPrintable(QStringLiteral("%1 %2").arg(middle).arg(fill())));
+        } else {
+            QVERIFY(fill() > before);
+        }
+        QVERIFY(!picker.animacaoDoCartao(0) && !picker.animacaoDoCartao(1));
+        QCOMPARE(picker.marcaDoCartao(0), 0.0);
+        QCOMPARE(picker.marcaDoCartao(1), 1.0);
+
+        // Free hours grow open below the cards.
+        picker.findChild<QPushButton *>("hourOther")->click();
+        const int freeOpen = free->alturaAlvo();
+        QVERIFY(freeOpen > 30);
+        if (!reduced) {
+            QCOMPARE(free->animacao()->duration(), EventDatesPicker::kHorarioLivreMs);
+            free->animacao()->setCurrentTime(100);
+            QCOMPARE(free->heightForWidth(free->width()), int(std::lround(freeOpen * half)));
+            if (!shots.isEmpty()) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                body.grab().save(shots + QStringLiteral("/picker-free-hours-opening.png"));
+            }
+            free->animacao()->setCurrentTime(200);
+        }
+        QTRY_COMPARE(free->height(), freeOpen);
+
+        // Down to one day: the preview's content goes at once and its box closes.
+        picker._remover(QDate(2030, 3, 14));
+        QVERIFY(!preview->conteudo()->isVisibleTo(&picker));
+        QCOMPARE(preview->alturaAlvo(), 0);
+        if (!reduced) {
+            QVERIFY(preview->animacao());
+            preview->animacao()->setCurrentTime(110);
+            QCOMPARE(preview->heightForWidth(preview->width()), int(std::lround(open + (0 - open) * half)));
+            preview->animacao()->setCurrentTime(220);
+        }
+        QTRY_COMPARE(preview->height(), 0);
+        ReducedMotion::setInstance(std::make_shared<NoMotion>());
     }
 
     // ---- attendees

@@ -1,22 +1,40 @@
 #include "app_start.h"
 #include "sign_in/sign_in_test_support.h"
 
+#include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "screens/booking/fit_assessment_drawer.h"
 #include "services/booking/fit_rules.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/cross_fade.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
+#include "widgets/common/value_transition.h"
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtTest>
+
+#include <cmath>
 
 using testsupport::runTask;
 
 namespace {
+
+class MotionOn : public ReducedMotion
+{
+public:
+    bool enabled() const override { return false; }
+};
 
 QJsonObject bodyOf(const standin::HttpRequest &r)
 {
@@ -233,33 +251,161 @@ private Q_SLOTS:
                  reported);
     }
 
-    // The next question cross-fades in over 260 ms, coming in from the right; the same
-    // question redrawn with its answer plays nothing. Put at chosen instants.
+    // The next question cross-fades in over 260 ms, coming in from the right, while the
+    // area's height moves from the old question's to the new one's (ease-out cubic); the
+    // same question redrawn with its answer plays nothing. Put at chosen instants.
     void nextQuestionCrossFades()
     {
-        struct On : ReducedMotion
-        {
-            bool enabled() const override { return false; }
-        };
-        ReducedMotion::setInstance(std::make_shared<On>());
+        ReducedMotion::setInstance(std::make_shared<MotionOn>());
         Motion::setScale(1);
         open();
+        step->resize(400, 780);   // narrow enough for the two questions to wrap differently
+        QCoreApplication::processEvents();
         QWidget *area = step->findChild<QWidget *>("fitQuestionArea");
+        QWidget *first = step->bloco();
         step->_responder(key(0), 3);
         QVERIFY(!CrossFade::em(area)); // the answer shows in place
+        QCOMPARE(step->bloco(), first);
         QTRY_VERIFY_WITH_TIMEOUT(CrossFade::em(area), 2000);
         CrossFade *fade = CrossFade::em(area);
         QCOMPARE(fade->animacao()->duration(), FitAssessmentDrawer::kTrocaMs);
         QCOMPARE(step->bloco()->objectName(), QStringLiteral("pergunta-1"));
+        // The area starts at the first question's height and ends at the second's.
+        const int de = fade->alturaInicial();
+        const int para = fade->alturaFinal();
+        QVERIFY2(de != para, qPrintable(QStringLiteral("%1 -> %2").arg(de).arg(para)));   // the two questions differ in height
+        fade->animacao()->setCurrentTime(0);
+        QCOMPARE(area->height(), de);
+        QCOMPARE(para, area->heightForWidth(area->width()));
         fade->animacao()->setCurrentTime(130);
         QCOMPARE(fade->progresso(), 0.5);
-        QVERIFY(!fade->grab().isNull());
+        QCOMPARE(area->height(), fade->alturaEm(0.5));
+        QCOMPARE(fade->alturaEm(0.5), int(std::lround(de + (para - de) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5))));
+        QCOMPARE(fade->height(), area->height()); // the layer covers the area on the way
+        // What is below moves with it on the same frame, with no turn of the event loop.
+        QWidget *footer = step->botaoVoltar()->parentWidget();
+        QCOMPARE(footer->y(), area->geometry().bottom() + 1 + 14);
+        QVERIFY(footer->parentWidget()->height() >= footer->geometry().bottom());
+        const QImage middle = fade->grab().toImage();
+        QVERIFY(!middle.isNull());
+        if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
+            step->grab().save(dir + QStringLiteral("/fit-next-question-middle.png"));
         QPointer<CrossFade> gone(fade);
         fade->animacao()->setCurrentTime(260);
         QTRY_VERIFY(!gone);
         QVERIFY(!step->bloco()->graphicsEffect());
+        // The area is free again: its layout gives it the new question's height.
+        QCOMPARE(area->maximumHeight(), QWIDGETSIZE_MAX);
+        QCOMPARE(area->minimumHeight(), 0);
+        QTRY_COMPARE(area->height(), para);
         Motion::setScale(0);
         ReducedMotion::setInstance(std::make_shared<NoMotion>());
+    }
+
+    // An answer blends in over 140 ms on the same card: the picked option comes in as
+    // the one picked before goes out; the vertical chips do the same.
+    void answersAndChipsBlend()
+    {
+        ReducedMotion::setInstance(std::make_shared<MotionOn>());
+        Motion::setScale(1);
+        open(QJsonObject{{"respostas", QJsonObject{{key(0), 3}}}});
+        QCOMPARE(step->indice(), 1);
+        step->_voltarPergunta();
+        if (CrossFade *fade = CrossFade::em(step->findChild<QWidget *>("fitQuestionArea")))
+            fade->terminar();
+        QCOMPARE(step->indice(), 0);
+        QCOMPARE(step->marcaDaOpcao(3), 1.0);   // a card drawn anew shows its answer at once
+        QVERIFY(!step->animacaoDaOpcao(3));
+        QWidget *card = step->bloco();
+        step->_responder(key(0), 5);
+        QCOMPARE(step->bloco(), card);
+        QVariantAnimation *in = step->animacaoDaOpcao(5);
+        QVariantAnimation *out = step->animacaoDaOpcao(3);
+        QVERIFY(in && out);
+        QCOMPARE(in->duration(), 140);
+        QCOMPARE(out->duration(), 140);
+        const double half = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5);
+        // How green the picked option's fill is, as painted (a spot clear of its badge and text).
+        QWidget *five = card->findChild<QAbstractButton *>("fitOption5");
+        auto fill = [five] {
+            const QImage img = five->grab().toImage();
+            const QColor c = img.pixelColor(img.width() - 6, img.height() / 2);
+            return c.green() - c.red();
+        };
+        const int before = fill();
+        in->setCurrentTime(70);
+        out->setCurrentTime(70);
+        QCOMPARE(step->marcaDaOpcao(5), half);
+        QCOMPARE(step->marcaDaOpcao(3), 1.0 - half);
+        const int middle = fill();
+        QVERIFY2(middle > before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(middle)));
+        QVERIFY(!card->grab().isNull());
+        if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
+            step->grab().save(dir + QStringLiteral("/fit-option-blending.png"));
+        in->setCurrentTime(140);
+        out->setCurrentTime(140);
+        QCOMPARE(step->marcaDaOpcao(5), 1.0);
+        QCOMPARE(step->marcaDaOpcao(3), 0.0);
+        QVERIFY2(fill() > middle, qPrintable(QStringLiteral("%1 %2").arg(middle).arg(fill())));
+        QVERIFY(card->findChild<QAbstractButton *>("fitOption5")->isChecked());
+        QVERIFY(!card->findChild<QAbstractButton *>("fitOption3")->isChecked());
+
+        auto *hiTech = step->findChild<QPushButton *>("fitVerticalChip_HI_TECH");
+        const int i = int(step->chipsDeVertical().indexOf(hiTech));
+        hiTech->click();
+        ValueTransition *mark = step->marcasDosChips().value(i);
+        QVERIFY(mark && mark->animacao());
+        QCOMPARE(mark->animacao()->duration(), FitAssessmentDrawer::kChipMs);
+        mark->animacao()->setCurrentTime(70);
+        QCOMPARE(mark->valor(), half);
+        QVERIFY(hiTech->styleSheet().contains(QStringLiteral("font-weight: 700")));
+        if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
+            step->grab().save(dir + QStringLiteral("/fit-chip-blending.png"));
+        mark->animacao()->setCurrentTime(140);
+        QCOMPARE(mark->valor(), 1.0);
+        QVERIFY(hiTech->styleSheet().contains(QStringLiteral("#10b981")));
+        hiTech->click();   // let go: it blends back
+        QVERIFY(mark->animacao());
+        mark->animacao()->setCurrentTime(140);
+        QCOMPARE(mark->valor(), 0.0);
+        QVERIFY(!hiTech->styleSheet().contains(QStringLiteral("#10b981")));
+        Motion::setScale(0);
+        ReducedMotion::setInstance(std::make_shared<NoMotion>());
+    }
+
+    // Reduced motion: answers, chips and the next question show their end at once.
+    void reducedMotionShowsTheEndAtOnce()
+    {
+        Motion::setScale(1);   // the user's setting alone stops them
+        open();
+        QWidget *area = step->findChild<QWidget *>("fitQuestionArea");
+        step->_responder(key(0), 2);
+        QVERIFY(!step->animacaoDaOpcao(2));
+        QCOMPARE(step->marcaDaOpcao(2), 1.0);
+        QTRY_COMPARE(step->indice(), 1);
+        QVERIFY(!CrossFade::em(area));
+        QCOMPARE(area->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(!step->bloco()->graphicsEffect());
+        auto *chip = step->findChild<QPushButton *>("fitVerticalChip_BFSI");
+        chip->click();
+        ValueTransition *mark = step->marcasDosChips().value(int(step->chipsDeVertical().indexOf(chip)));
+        QVERIFY(!mark->animacao());
+        QCOMPARE(mark->valor(), 1.0);
+        Motion::setScale(0);
+    }
+
+    // A phone-wide sheet: the options wrap their text instead of pushing the step
+    // wider than the sheet (it used to need about 450 px and scrolled sideways).
+    void aNarrowSheetNeverScrollsSideways()
+    {
+        open();
+        step->resize(360, 780);
+        QCoreApplication::processEvents();
+        auto *scroll = step->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QVERIFY(step->bloco()->findChild<QAbstractButton *>("fitOption4")->height() > 60);   // wrapped, not cut
     }
 
     void theChosenVerticalChipClearsOnASecondTap()
@@ -273,6 +419,67 @@ private Q_SLOTS:
         step->findChild<QPushButton *>("fitVerticalChip_BFSI")->click();
         QVERIFY(!step->vertical());
         QCOMPARE(step->chipsDeVertical().size(), 11);
+    }
+
+    // Built before the panel places it in the window, the step takes the app's theme:
+    // in the light theme its chips and the company field carry dark ink, not the dark
+    // theme's pale grey on white.
+    void builtOutsideTheWindowItFollowsTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light ta") << false << "ta";
+        QTest::newRow("dark ta") << true << "ta";
+        QTest::newRow("light ml") << false << "ml";
+        QTest::newRow("dark ml") << true << "ml";
+    }
+    void builtOutsideTheWindowItFollowsTheTheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        const auto english = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        if (ThemeProvider::instance().isDark() != dark)
+            ThemeProvider::instance().toggleTheme();
+        const auto restore = qScopeGuard([] {
+            if (!ThemeProvider::instance().isDark())
+                ThemeProvider::instance().toggleTheme();
+        });
+        FitAssessmentDrawer::Inputs in;
+        in.stepLabel = QStringLiteral("Step 1 of 5");
+        FitAssessmentDrawer loose(std::move(in));
+        QVERIFY(!loose.window()->property("orvelaThemeDark").isValid());
+        QCOMPARE(Cores::temaEscuro(&loose), dark);
+        const QString chip = loose.findChild<QPushButton *>("fitVerticalChip_HI_TECH")->styleSheet();
+        QVERIFY2(chip.contains(dark ? QStringLiteral("#d4d4d8") : QStringLiteral("#374151"), Qt::CaseInsensitive),
+                 qPrintable(chip));
+        const QString field = loose.findChild<QLineEdit *>("fitCompanyField")->styleSheet();
+        QVERIFY2(field.contains(dark ? QStringLiteral("color: white") : QStringLiteral("color: #111827")),
+                 qPrintable(field));
+        // A picture for a look by eye when a folder is named.
+        if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QWidget page;
+            page.setAutoFillBackground(true);
+            QPalette pal = page.palette();
+            pal.setColor(QPalette::Window, dark ? QColor(0x0A, 0x0A, 0x0B) : QColor(Qt::white));
+            page.setPalette(pal);
+            page.setProperty("orvelaThemeDark", dark);
+            auto *l = new QVBoxLayout(&page);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(&loose);
+            page.resize(560, 780);
+            page.show();
+            QCoreApplication::processEvents();
+            page.grab().save(QDir(dir).filePath(QStringLiteral("fit_step_%1_%2.png").arg(language, dark ? "dark" : "light")));
+            l->removeWidget(&loose);
+            loose.setParent(nullptr);
+        }
+        // Placed in a window that names its theme, the window's word counts.
+        QWidget window;
+        window.setProperty("orvelaThemeDark", !dark);
+        loose.setParent(&window);
+        QCOMPARE(Cores::temaEscuro(&loose), !dark);
+        loose.setParent(nullptr);
     }
 
     void aScoringFailureKeepsTheAnswersAndRetries()

@@ -2,15 +2,11 @@
 // updates, the sections a booking earns, and each action's request, messages and end.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "platform/ui/share.h"
 #include "screens/bookings/booking_details_screen.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/bookings/booking_details_panels.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -33,14 +29,10 @@
 using namespace BookingDetails;
 using testsupport::runTask;
 
-class TestBookingDetailsScreen : public QObject
+class TestBookingDetailsScreen : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
     int closes = 0;
 
     BookingDetailsScreen *open(const QString &id, const QString &login, const QString &role, const QString &userId)
@@ -59,23 +51,6 @@ class TestBookingDetailsScreen : public QObject
         auto *s = open(id, login, role, userId);
         [&] { QTRY_VERIFY(s->booking().has_value()); }();
         return s;
-    }
-
-    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const
-    {
-        QList<standin::HttpRequest> out;
-        for (const auto &r : fx->server().receivedRequests())
-            if (r.method == method && r.path() == path)
-                out << r;
-        return out;
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
     }
 
     QPushButton *confirm()
@@ -105,25 +80,14 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("USER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 900);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("USER"));
         closes = 0;
     }
 
     void cleanup()
     {
         L10n::setLanguage(QStringLiteral("en"));
-        nav.reset();
-        fx.reset();
+        stopApp();
     }
 
     void loadFailsThenRetrySucceeds()

@@ -2,13 +2,9 @@
 // period picker it opens, the one request a confirmation sends, and its failures.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/calendar/slot_picker_content.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -39,14 +35,10 @@ const QJsonArray kPeriods{
 
 } // namespace
 
-class TestRescheduleDrawer : public QObject
+class TestRescheduleDrawer : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
     int rescheduled = 0;
 
     RescheduleDrawer *open(const QString &id, const QJsonObject &changes = {})
@@ -62,23 +54,6 @@ class TestRescheduleDrawer : public QObject
         return drawer;
     }
 
-    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &prefix) const
-    {
-        QList<standin::HttpRequest> out;
-        for (const auto &r : fx->server().receivedRequests())
-            if (r.method == method && r.path().startsWith(prefix))
-                out << r;
-        return out;
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -90,24 +65,13 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        session->signIn("USER");
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 800);
-        nav->show();
-        nav->go("/app/book");
+        startApp(QStringLiteral("USER"), QStringLiteral("/app/book"), {1280, 800});
         rescheduled = 0;
     }
 
     void cleanup()
     {
-        nav.reset();
-        fx.reset();
+        stopApp();
     }
 
     // Without an engagement type the day is asked as an Orvela visit; a start of 9:05
@@ -123,7 +87,7 @@ private Q_SLOTS:
         SlotPickerContent *picker = nullptr;
         QTRY_VERIFY((picker = nav->findChild<SlotPickerContent *>()));
         QVERIFY(!drawer->isChecking());
-        QCOMPARE(sent("GET", "/api/bookings/availability/2099-05-04").value(0).target,
+        QCOMPARE(sentUnder("GET", "/api/bookings/availability/2099-05-04").value(0).target,
                  QByteArray("/api/bookings/availability/2099-05-04?engagementType=ORVELA_VISIT"));
         QCOMPARE(picker->findChild<QLabel *>("slotPickerSubtitle")->text(), QStringLiteral("ORVELA_VISIT"));
         auto *confirm = picker->findChild<QPushButton *>("slotPickerConfirm");
@@ -133,7 +97,7 @@ private Q_SLOTS:
         confirm->click();
         QVERIFY(drawer->isRescheduling());
         QTRY_COMPARE(rescheduled, 1);
-        const auto posts = sent("POST", "/api/bookings/b-need-reschedule/user-reschedule");
+        const auto posts = sentUnder("POST", "/api/bookings/b-need-reschedule/user-reschedule");
         QCOMPARE(posts.size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(posts[0].body).object();
         QCOMPARE(body, (QJsonObject{{"date", "2099-05-04"}, {"startTime", "09:05"}, {"duration", "FOUR_HOURS"}}));
@@ -163,7 +127,7 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts(), QStringList{toast});
         QVERIFY(!nav->findChild<SlotPickerContent *>());
         QVERIFY(!drawer->busyLayer()->isVisible());
-        QVERIFY(sent("GET", "/api/bookings/availability/2099-05-04").value(0).target.endsWith("engagementType=HACKATHON"));
+        QVERIFY(sentUnder("GET", "/api/bookings/availability/2099-05-04").value(0).target.endsWith("engagementType=HACKATHON"));
     }
 
     // A refusal keeps the picker open for another choice; closing it sends nothing.
@@ -185,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(rescheduled, 0);
         picker->findChild<QPushButton *>("slotPickerClose")->click();
         QTRY_VERIFY(!nav->findChild<SlotPickerContent *>());
-        QCOMPARE(sent("POST", "/api/bookings/").size(), 1);
+        QCOMPARE(sentUnder("POST", "/api/bookings/").size(), 1);
     }
 };
 

@@ -173,12 +173,18 @@ void TestL10n::lettersOfJoiningScriptsAreNotSpaced()
     QTEST(LetterSpacing::forText(text, 2.0), "spacing");
 }
 
+// A lookup of one of two literals: L10n::tr(tab == 0 ? QStringLiteral("a") : QStringLiteral("b")).
+static const char kOneOfTwoLiterals[] =
+    "L10n::(?:tr|trArgs|get)\\(\\s*[^\"();?]*\\?\\s*QStringLiteral\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)"
+    "\\s*:\\s*QStringLiteral\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)";
+
 // Collects every literal handed to the lookup in the app's code and checks that each
 // of the four languages has it, with the same placeholders in the same order.
 void TestL10n::everySourceStringIsTranslated()
 {
     static const QRegularExpression call(
         QStringLiteral(R"re((?:L10n::(?:tr|trArgs|get)|ORV_TR_NOOP)\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression choice(QString::fromLatin1(kOneOfTwoLiterals));
     static const QRegularExpression placeholder(QStringLiteral("%s|%%"));
 
     QSet<QString> used;
@@ -197,6 +203,12 @@ void TestL10n::everySourceStringIsTranslated()
                 s.replace(QLatin1String("\\n"), QLatin1String("\n"));
                 s.replace(QLatin1String("\\\\"), QLatin1String("\\"));
                 used.insert(s);
+            }
+            auto c = choice.globalMatch(text);
+            while (c.hasNext()) {
+                const auto found = c.next();
+                used.insert(found.captured(1));
+                used.insert(found.captured(2));
             }
         }
     }

@@ -1,10 +1,12 @@
 #include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "router/fake_session.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
 #include "utils/commands.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/fitted_text.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/profile/profile_drawer.h"
 #include "widgets/shell/camada_de_atalhos.h"
@@ -14,6 +16,7 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -121,6 +124,8 @@ private Q_SLOTS:
     void signedOutShellIsEmpty();
     void avatarOpensProfileSheet();
     void menuFollowsLanguage();
+    void labelsStayWholeInEveryLanguage_data();
+    void labelsStayWholeInEveryLanguage();
     void shortcutsReachTheRouter_data();
     void shortcutsReachTheRouter();
 };
@@ -377,6 +382,80 @@ void TestAppLayout::menuFollowsLanguage()
     for (auto *e : layout->sidebar()->findChildren<QAbstractButton *>("sideMenuItem"))
         labels << e->text();
     QCOMPARE(labels, (QStringList{"Agendar", "Meus agendamentos", "Suporte"}));
+}
+
+void TestAppLayout::labelsStayWholeInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("ta 767 light") << "ta" << 767 << false;
+    QTest::newRow("ta 600 dark") << "ta" << 600 << true;
+    QTest::newRow("ta 1280 dark") << "ta" << 1280 << true;
+    QTest::newRow("ml 767 dark") << "ml" << 767 << true;
+    QTest::newRow("ml 600 light") << "ml" << 600 << false;
+    QTest::newRow("ml 1280 light") << "ml" << 1280 << false;
+    QTest::newRow("fr 600 light") << "fr" << 600 << false;
+    QTest::newRow("pt 420 light") << "pt" << 420 << false;
+}
+
+// Long translations in the menu of the longest role: every label is shown whole, on one
+// or two lines broken at blanks, never cut short, in the bottom bar and the side bar.
+void TestAppLayout::labelsStayWholeInEveryLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(bool, dark);
+    L10n::setLanguage(language);
+    if (ThemeProvider::instance().isDark() != dark)
+        ThemeProvider::instance().toggleTheme();
+    const auto restore = qScopeGuard([] {
+        if (!ThemeProvider::instance().isDark())
+            ThemeProvider::instance().toggleTheme();
+    });
+    AppLayout *layout = shellFor(makeUser("ADMIN", {"BUSINESS"}), "/app/dashboard", width);
+    QVERIFY(layout);
+    // A picture for a look by eye when a folder is named.
+    if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
+        nav->grab().save(QDir(dir).filePath(QStringLiteral("shell_menu_%1_%2_%3.png")
+                                                .arg(language)
+                                                .arg(width)
+                                                .arg(dark ? "dark" : "light")));
+    const bool narrow = AppLayout::isNarrowWidth(width);
+    // The header names the role in the user's language too.
+    QCOMPARE(layout->profileButton()->property("roleLabel").toString(), L10n::tr(QStringLiteral("Admin")));
+    QVERIFY(layout->profileButton()->property("roleLabel").toString() != QStringLiteral("Admin"));
+    QWidget *bar = narrow ? layout->bottomBar() : layout->sidebar();
+    const auto entries = bar->findChildren<QAbstractButton *>(narrow ? "bottomNavItem" : "sideMenuItem");
+    QVERIFY(entries.size() >= 9);
+    for (QAbstractButton *entry : entries) {
+        const QStringList lines = entry->property("labelLines").toStringList();
+        const int px = entry->property("labelPixelSize").toInt();
+        const QString label = entry->text();
+        QVERIFY2(!lines.isEmpty() && lines.size() <= 2, qPrintable(label + QStringLiteral(": ") + lines.join(u'|')));
+        QVERIFY2(px >= 8, qPrintable(label));
+        const QFont f = FittedText::font(px, entry->property("active").toBool() ? QFont::DemiBold : QFont::Normal);
+        const int room = narrow ? entry->width() - 4 : entry->width() - 58;
+        if (entry->property("labelWhole").toBool()) {
+            // Joined at the blanks they were broken at, the lines give the label back.
+            QCOMPARE(lines.join(QLatin1Char(' ')), label.simplified());
+        } else {
+            // Broken between letters only for a word wider than the slot at the
+            // smallest size (ten entries in 600 pixels), and still shown in full.
+            const QStringList words = label.split(u' ');
+            QVERIFY(std::any_of(words.begin(), words.end(), [&](const QString &word) {
+                return QFontMetrics(f).horizontalAdvance(word) > room;
+            }));
+            QCOMPARE(lines.join(QString()).remove(u' '), QString(label).remove(u' '));
+            QVERIFY2(width < 767, qPrintable(label));
+        }
+        for (const QString &line : lines)
+            QVERIFY2(QFontMetrics(f).horizontalAdvance(line) <= room,
+                     qPrintable(QStringLiteral("%1 is %2 px wide in %3").arg(line).arg(QFontMetrics(f).horizontalAdvance(line)).arg(room)));
+        if (narrow)
+            QVERIFY2(lines.size() * QFontMetrics(f).lineSpacing() <= entry->height() - 44,
+                     qPrintable(label));
+    }
 }
 
 void TestAppLayout::shortcutsReachTheRouter_data()

@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<QString>("lang");
-        for (const char *k : {"image", "pdf", "audio", "video", "other"})
+        for (const char *k : {"image", "pdf", "audio", "video", "videoloading", "videofailed", "other"})
             for (bool wide : {true, false})
                 for (const char *lang : {"en", "ta"})
                     QTest::newRow(qPrintable(QStringLiteral("%1_%2_%3").arg(k, wide ? "wide" : "narrow", lang)))
@@ -253,7 +253,7 @@ private Q_SLOTS:
             url = QStringLiteral("http://x/interview with the venue team.m4a");
             name = QStringLiteral("interview with the venue team.m4a");
             mime = QStringLiteral("audio/mp4");
-        } else if (kind == QLatin1String("video")) {
+        } else if (kind.startsWith(QLatin1String("video"))) {
             url = QStringLiteral("http://x/walkthrough.mp4");
             name = QStringLiteral("walkthrough.mp4");
             mime = QStringLiteral("video/mp4");
@@ -282,6 +282,11 @@ private Q_SLOTS:
             fake->pos = 21'000;
             Q_EMIT fake->frame(testPicture(QSize(1280, 720)));
             fake->emitState(MediaPlayer::State::playing);
+        } else if (kind == QLatin1String("videoloading")) {
+            Q_EMIT players->last()->loadingProgress(35'000'000, 100'000'000);
+        } else if (kind == QLatin1String("videofailed")) {
+            Q_EMIT players->last()->failed(QStringLiteral("unsupported"));
+            QVERIFY(!v->videoFailureText().isEmpty());
         }
         save(&window, QStringLiteral("media_viewer_%1_%2_%3.png").arg(kind, wide ? "wide" : "narrow", lang));
     }

@@ -194,6 +194,21 @@ private Q_SLOTS:
         QVERIFY(!p->playing());
     }
 
+    // A note still being copied from the network shows that it is on its way.
+    void aNoteOnItsWayShowsWaiting()
+    {
+        auto *p = new AudioMessagePlayer(QStringLiteral("http://127.0.0.2:1/n.m4a"), QStringLiteral("n.m4a"), 3000,
+                                         false, true, window.get());
+        p->playButton()->click();
+        Q_EMIT players->last()->loadingProgress(4096, 65536);
+        QVERIFY(p->fetching());
+        QCOMPARE(p->playButton()->iconName(), QStringLiteral("hourglass_empty"));
+        QCOMPARE(p->playButton()->accessibleName(), QStringLiteral("Loading"));
+        players->last()->emitState(MediaPlayer::State::playing);
+        QVERIFY(!p->fetching());
+        QCOMPARE(p->playButton()->iconName(), QStringLiteral("pause"));
+    }
+
     // The file keeps a safe form of the sender's name and never replaces another file;
     // a refused download is said instead of passing in silence.
     void audioDownloadSavesSafelyAndSaysFailures()

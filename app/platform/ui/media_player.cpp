@@ -1,5 +1,8 @@
 #include "platform/ui/media_player.h"
 
+#include "app_start.h"
+#include "services/media_cache.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoroSignal>
@@ -66,6 +69,12 @@ void MediaPlayer::setFactory(Factory factory)
     factorySlot() = std::move(factory);
 }
 
+void MediaPlayer::fail(std::exception_ptr cause, const QString &message)
+{
+    m_failure = std::move(cause);
+    Q_EMIT failed(message);
+}
+
 QtMediaPlayer::QtMediaPlayer(QObject *parent) : MediaPlayer(parent)
 {
     ensureMediaBackend();
@@ -95,7 +104,8 @@ QtMediaPlayer::QtMediaPlayer(QObject *parent) : MediaPlayer(parent)
         }
     });
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
-        Q_EMIT failed(text.isEmpty() ? QStringLiteral("The media cannot be played") : text);
+        const QString message = text.isEmpty() ? QStringLiteral("The media cannot be played") : text;
+        fail(std::make_exception_ptr(MediaFileError(message.toStdString())), message);
     });
 }
 
@@ -122,21 +132,93 @@ void QtMediaPlayer::connectFrames()
 void QtMediaPlayer::setSource(const QUrl &url)
 {
     connectFrames();
-    m_player->setSource(url);
+    ++m_generation;
+    m_playWhenOpen = false;
+    m_seekWhenOpen.reset();
+    if (url.isEmpty() || url.isLocalFile() || url.scheme() == QLatin1String("qrc")) {
+        delete m_copyOwner;
+        m_opening = false;
+        m_player->setSource(url);
+        return;
+    }
+    // Anything from the network (or of a scheme the backend would open itself) goes
+    // through a local copy; the previous media stops meanwhile.
+    m_opening = true;
+    m_player->setSource(QUrl());
+    // The copy's download belongs to this source: a new source or the player's end
+    // lets it go (and stops it when no one else waits for that file). A child object
+    // stands for it, as the player's own end is heard with its signals blocked.
+    delete m_copyOwner;
+    m_copyOwner = new QObject(this);
+    AppStart::runDetached(openCopy(url, m_generation));
+}
+
+QCoro::Task<void> QtMediaPlayer::openCopy(QUrl url, int generation)
+{
+    QPointer<QtMediaPlayer> self(this);
+    QString path;
+    std::exception_ptr cause;
+    try {
+        path = co_await MediaCache::localCopy(url, m_copyOwner, MediaCache::kPlaybackCap,
+                                              [this](qint64 received, qint64 total) {
+                                                  Q_EMIT loadingProgress(received, total);
+                                              });
+    } catch (...) {
+        cause = std::current_exception();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_opening = false;
+    delete m_copyOwner;
+    if (cause) {
+        QString text = QStringLiteral("The media cannot be opened");
+        try {
+            std::rethrow_exception(cause);
+        } catch (const std::exception &e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        fail(cause, text);
+        co_return;
+    }
+    m_player->setSource(QUrl::fromLocalFile(path));
+    applyPending();
+}
+
+void QtMediaPlayer::applyPending()
+{
+    if (m_seekWhenOpen)
+        m_player->setPosition(*m_seekWhenOpen);
+    m_seekWhenOpen.reset();
+    if (m_playWhenOpen)
+        m_player->play();
+    m_playWhenOpen = false;
 }
 
 void QtMediaPlayer::play()
 {
+    if (m_opening) {
+        m_playWhenOpen = true;
+        return;
+    }
     m_player->play();
 }
 
 void QtMediaPlayer::pause()
 {
+    if (m_opening) {
+        m_playWhenOpen = false;
+        return;
+    }
     m_player->pause();
 }
 
 void QtMediaPlayer::seek(qint64 ms)
 {
+    if (m_opening) {
+        m_seekWhenOpen = ms;
+        return;
+    }
     m_player->setPosition(ms);
 }
 
@@ -179,6 +261,21 @@ void VideoFrameSource::setInstance(std::shared_ptr<VideoFrameSource> layer)
 }
 
 QCoro::Task<VideoStill> QtVideoFrameSource::firstFrame(QUrl url)
+{
+    return firstFrameFor(std::move(url), nullptr);
+}
+
+QCoro::Task<VideoStill> QtVideoFrameSource::firstFrameFor(QUrl url, QObject *owner)
+{
+    if (url.isLocalFile())
+        co_return co_await stillOfLocalFile(url);
+    // The backend would open a network stream on this thread: the tile waits for a
+    // local copy instead (a video over the preview cap shows no still).
+    const QString path = co_await MediaCache::localCopy(url, owner, MediaCache::kPreviewCap);
+    co_return co_await stillOfLocalFile(QUrl::fromLocalFile(path));
+}
+
+QCoro::Task<VideoStill> QtVideoFrameSource::stillOfLocalFile(QUrl url)
 {
     ensureMediaBackend();
     // No sound output: the still is taken without a sound ever being made.

@@ -3,12 +3,15 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Picks Qt Multimedia's backend before its first use: the FFmpeg one unless the
 // environment (QT_MEDIA_BACKEND) names another. GStreamer stops a clip with sound when
@@ -27,7 +30,8 @@ public:
     using QObject::QObject;
     ~MediaPlayer() override = default;
 
-    // Starts loading; `durationChanged` or `failed` follows.
+    // Starts loading; `durationChanged` or `failed` follows. Never waits on the network:
+    // play, pause and seek asked meanwhile are applied once the media is open.
     virtual void setSource(const QUrl &url) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
@@ -42,6 +46,10 @@ public:
     // nothing is heard.
     virtual bool hasSoundOutput() const = 0;
 
+    // What made the last `failed`, when the layer knows it (a download's time-out, a
+    // refused reply, a file that is no media): callers turn it into the user's text.
+    std::exception_ptr failure() const { return m_failure; }
+
     // A new player owned by `parent`; tests install a factory of fakes.
     using Factory = std::function<MediaPlayer *(QObject *parent)>;
     static MediaPlayer *create(QObject *parent);
@@ -54,11 +62,23 @@ Q_SIGNALS:
     void stateChanged(MediaPlayer::State state);
     // The frame shown now, for video sources.
     void frame(const QImage &image);
+    // A network source is being fetched before it opens: bytes so far and the total
+    // (-1 when the server does not say).
+    void loadingProgress(qint64 received, qint64 total);
     // The source cannot be played; the text says why (not translated).
     void failed(const QString &message);
+
+protected:
+    // Keeps the cause and says `failed`.
+    void fail(std::exception_ptr cause, const QString &message);
+
+private:
+    std::exception_ptr m_failure;
 };
 
-// Qt Multimedia's player (GStreamer here).
+// Qt Multimedia's player (the FFmpeg backend). It opens a stream inside setSource, on
+// this thread: a network address is therefore first copied to the disk (MediaCache)
+// and the player only ever opens local files.
 class QtMediaPlayer : public MediaPlayer
 {
     Q_OBJECT
@@ -78,7 +98,15 @@ public:
 
 private:
     void connectFrames();
+    QCoro::Task<void> openCopy(QUrl url, int generation);
+    void applyPending();
     class QMediaPlayer *m_player = nullptr;
+    // While a copy is made: what was asked of the player meanwhile.
+    bool m_opening = false;
+    bool m_playWhenOpen = false;
+    std::optional<qint64> m_seekWhenOpen;
+    int m_generation = 0;
+    QPointer<QObject> m_copyOwner;
     class QAudioOutput *m_output = nullptr;
     class QVideoSink *m_sink = nullptr;
     State m_state = State::stopped;
@@ -98,16 +126,28 @@ public:
     virtual ~VideoFrameSource() = default;
     // Throws std::runtime_error when the video cannot be read.
     virtual QCoro::Task<VideoStill> firstFrame(QUrl url) = 0;
+    // The same for a tile that may go away meanwhile: the work for it stops with
+    // `owner` (a network download with it, when no one else waits for that file).
+    virtual QCoro::Task<VideoStill> firstFrameFor(QUrl url, QObject *owner)
+    {
+        Q_UNUSED(owner);
+        return firstFrame(std::move(url));
+    }
 
     static std::shared_ptr<VideoFrameSource> instance();
     // Null restores the Qt Multimedia layer.
     static void setInstance(std::shared_ptr<VideoFrameSource> layer);
 };
 
-// Loads the video silently, takes the first frame it shows, and stops.
+// Loads the video silently, takes the first frame it shows, and stops. A network
+// address is copied to the disk first (up to the preview cap), off the GUI's way.
 class QtVideoFrameSource : public VideoFrameSource
 {
 public:
     static inline constexpr int kTimeLimitMs = 20000;
     QCoro::Task<VideoStill> firstFrame(QUrl url) override;
+    QCoro::Task<VideoStill> firstFrameFor(QUrl url, QObject *owner) override;
+
+private:
+    QCoro::Task<VideoStill> stillOfLocalFile(QUrl url);
 };

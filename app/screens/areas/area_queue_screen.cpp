@@ -10,6 +10,7 @@
 #include "services/router/session_source.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/areas/process_explainer.h"
+#include "widgets/common/fitted_text.h"
 #include "widgets/common/icon.h"
 
 #include <QEvent>
@@ -129,7 +130,6 @@ void AreaQueueScreen::aplicar(const QJsonObject &reply)
     for (const QJsonValue &a : reply.value(QStringLiteral("areas")).toArray())
         _areas << (a.isString() ? a.toString() : QString::number(a.toDouble()));
     _bookings = reply.value(QStringLiteral("bookings")).toArray();
-    _resumo = reply.value(QStringLiteral("resumo")).toObject();
     _areaSelecionada = FilaDeArea::escolherAba(_areas, _bookings, _areaSelecionada);
     _carregando = false;
     _erro.reset();
@@ -225,7 +225,7 @@ void AreaQueueScreen::render()
     column->addWidget(m_explainer);
     m_explainer->show();
 
-    column->addWidget(buildCounters());
+    column->addWidget(buildCounters(visible));
     if (_areas.size() > 1)
         column->addWidget(buildTabs());
 
@@ -269,7 +269,7 @@ void AreaQueueScreen::render()
     m_stack->setCurrentWidget(m_scroll);
 }
 
-QWidget *AreaQueueScreen::buildCounters()
+QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
 {
     const Tema t = tema(AreaStyle::escuro(this));
     auto *box = new QWidget;
@@ -280,23 +280,25 @@ QWidget *AreaQueueScreen::buildCounters()
     struct Def
     {
         const char *label;
-        const char *key;
         QColor accent;
         std::optional<FilaDeArea::Filtro> filtro;
         const char *name;
     };
     const Def defs[] = {
-        {ORV_TR_NOOP("Waiting on you"), "esperandoMim", Cores::cor(kLaranja), FilaDeArea::Filtro::esperandoMim, "areaCounterWaiting"},
-        {ORV_TR_NOOP("You asked, waiting reply"), "esperandoSolicitante", t.mudo, std::nullopt, "areaCounterAsked"},
-        {ORV_TR_NOOP("Signed off"), "assinados", Cores::cor(kVerde), FilaDeArea::Filtro::assinados, "areaCounterSigned"},
+        {ORV_TR_NOOP("Waiting on you"), Cores::cor(kLaranja), FilaDeArea::Filtro::esperandoMim, "areaCounterWaiting"},
+        {ORV_TR_NOOP("You asked, waiting reply"), t.mudo, std::nullopt, "areaCounterAsked"},
+        {ORV_TR_NOOP("Signed off"), Cores::cor(kVerde), FilaDeArea::Filtro::assinados, "areaCounterSigned"},
     };
     for (const Def &d : defs) {
-        const int n = FilaDeArea::contador(_resumo, QLatin1String(d.key));
+        // Counted from the bookings of the visible areas, as the cards are: the reply's
+        // own totals span every held area, so under one tab they disagreed with the list.
+        const int n = d.filtro ? FilaDeArea::cardsDoFiltro(_bookings, *d.filtro, visible)
+                               : FilaDeArea::esperandoSolicitante(_bookings, visible);
         const bool selected = d.filtro && *d.filtro == m_filtro;
         auto *b = new QPushButton(box);
         b->setObjectName(QLatin1String(d.name));
-        // Room for a number over two lines of label, in every language.
-        b->setMinimumHeight(36 + 2 * QFontMetrics(b->font()).lineSpacing() + 26);
+        // Room for a number over three lines of label, in every language.
+        b->setMinimumHeight(36 + 3 * QFontMetrics(b->font()).lineSpacing() + 26);
         b->setCursor(d.filtro ? Qt::PointingHandCursor : Qt::ArrowCursor);
         b->setCheckable(bool(d.filtro));
         b->setChecked(selected);
@@ -312,12 +314,16 @@ QWidget *AreaQueueScreen::buildCounters()
         auto *num = textLabel(b, 24, n < 1 ? t.mudo : d.accent, true);
         num->setText(QString::number(n));
         num->setAlignment(Qt::AlignCenter);
-        auto *label = textLabel(b, 12, t.mudo);
+        // A long Tamil or Malayalam label takes a third line before it shrinks, and a
+        // word too wide for the column shrinks instead of running off its edges.
+        auto *label = new FittedLabel(12, 8, 3, QFont::Normal, b);
+        label->setObjectName(QStringLiteral("areaCounterLabel"));
+        label->setColour(t.mudo);
         const QString text = L10n::tr(QString::fromUtf8(d.label));
         label->setText(text);
-        label->setAlignment(Qt::AlignCenter);
         bl->addWidget(num);
-        bl->addWidget(label, 1, Qt::AlignTop);
+        bl->addWidget(label);
+        bl->addStretch(1);
         b->setAccessibleName(QStringLiteral("%1: %2").arg(text).arg(n));
         if (d.filtro) {
             const FilaDeArea::Filtro f = *d.filtro;
@@ -357,11 +363,12 @@ QWidget *AreaQueueScreen::buildTabs()
         auto *tl = new QHBoxLayout(tab);
         tl->setContentsMargins(8, 4, 8, 4);
         tl->setSpacing(6);
-        tl->addStretch(1);
-        auto *name = textLabel(tab, 13, fg, true);
-        name->setWordWrap(false);
+        // One line; a long translation shrinks to the tab's width.
+        auto *name = new FittedLabel(13, 8, 1, QFont::Bold, tab);
+        name->setObjectName(QStringLiteral("areaTabLabel"));
+        name->setColour(fg);
         name->setText(label);
-        tl->addWidget(name);
+        tl->addWidget(name, 1);
         if (pending > 0) {
             auto *pill = new QLabel(QString::number(pending), tab);
             pill->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -369,7 +376,6 @@ QWidget *AreaQueueScreen::buildTabs()
                                     .arg(css(kLaranja)));
             tl->addWidget(pill);
         }
-        tl->addStretch(1);
         connect(tab, &QPushButton::clicked, this, [this, code] { selecionarArea(code); });
         row->addWidget(tab, 1);
     }

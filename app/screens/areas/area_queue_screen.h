@@ -63,7 +63,7 @@ protected:
 private:
     void aplicar(const QJsonObject &reply);
     void render();
-    QWidget *buildCounters();
+    QWidget *buildCounters(const QStringList &visible);
     QWidget *buildTabs();
     QWidget *buildCard(const QJsonObject &booking, const QStringList &visible);
     void openRow(AreaAprovacao area, const QString &bookingId, const QString &title);
@@ -72,7 +72,6 @@ private:
     Config m_config;
     QStringList _areas;
     QJsonArray _bookings;
-    QJsonObject _resumo;
     bool _carregando = true;
     std::optional<QString> _erro;
     std::optional<QString> _areaSelecionada;

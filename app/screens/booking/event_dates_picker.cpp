@@ -11,13 +11,17 @@
 #include "services/ui/router/root_navigator.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/animated_height.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/value_transition.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -165,6 +169,109 @@ QColor muted(bool dark)
     return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
 }
 
+// One of the four hour cards: an icon, the label and a detail line, each on one line
+// cut with an ellipsis. Being marked blends in a 1.5 px green border, a 12 % green fill
+// and a bold label over 140 ms.
+class HourCard : public QPushButton
+{
+public:
+    HourCard(QWidget *parent)
+        : QPushButton(parent)
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(56);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_marca = new ValueTransition(this, EventDatesPicker::kMarcaMs, Motion::easeOutCubic(), [this](double) { update(); });
+    }
+    void setTextos(const QString &icone, const QString &rotulo, const QString &detalhe)
+    {
+        m_icone = icone;
+        m_rotulo = rotulo;
+        m_detalhe = detalhe;
+        setAccessibleName(rotulo + QStringLiteral(", ") + detalhe);
+        updateGeometry();
+        update();
+    }
+    QString rotulo() const { return m_rotulo; }
+    QString detalhe() const { return m_detalhe; }
+    void setMarcado(bool on, bool animar)
+    {
+        const QSignalBlocker block(this);
+        setChecked(on);
+        if (animar)
+            m_marca->irPara(on ? 1.0 : 0.0);
+        else
+            m_marca->definir(on ? 1.0 : 0.0);
+    }
+    const ValueTransition *marca() const { return m_marca; }
+    QSize sizeHint() const override
+    {
+        QFont bold = font();
+        bold.setBold(true);
+        const int w = 12 + 22 + 10 + std::max(QFontMetrics(bold).horizontalAdvance(m_rotulo),
+                                              QFontMetrics(detailFont()).horizontalAdvance(m_detalhe)) + 12;
+        return {std::min(w, 260), std::max(56, QFontMetrics(bold).height() + QFontMetrics(detailFont()).height() + 20)};
+    }
+    QSize minimumSizeHint() const override { return {96, 56}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Cores::temaEscuro(this);
+        const double t = std::clamp(m_marca->valor(), 0.0, 1.0);
+        const QColor verde = Cores::cor(Cores::kEsmeralda);
+        const QColor resting = underMouse() && isEnabled() ? verde : (dark ? QColor(0x52, 0x52, 0x5B) : QColor(0xD1, 0xD5, 0xDB));
+        const double bw = 1 + 0.5 * t;
+        const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        p.setPen(QPen(mistura(resting, verde, t), bw));
+        p.setBrush(Cores::cor(Cores::kEsmeralda, 0.12 * t));
+        p.drawRoundedRect(r, 10, 10);
+
+        const QColor texto = dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
+        const QRectF iconRect(12, (height() - 22) / 2.0, 22, 22);
+        Icon::paint(p, iconRect, m_icone, 20, mistura(muted(dark), verde, t));
+        const double x = iconRect.right() + 10;
+        const double w = width() - x - 12;
+        QFont label = font();
+        label.setBold(isChecked());
+        const QFont detail = detailFont();
+        const QFontMetrics lm(label);
+        const QFontMetrics dm(detail);
+        const double top = (height() - lm.height() - dm.height() - 2) / 2.0;
+        p.setFont(label);
+        p.setPen(texto);
+        p.drawText(QRectF(x, top, w, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   lm.elidedText(m_rotulo, Qt::ElideRight, int(w)));
+        p.setFont(detail);
+        p.setPen(muted(dark));
+        p.drawText(QRectF(x, top + lm.height() + 2, w, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   dm.elidedText(m_detalhe, Qt::ElideRight, int(w)));
+    }
+    void enterEvent(QEnterEvent *e) override { update(); QPushButton::enterEvent(e); }
+    void leaveEvent(QEvent *e) override { update(); QPushButton::leaveEvent(e); }
+
+private:
+    QFont detailFont() const
+    {
+        QFont f = font();
+        f.setPixelSize(12);
+        return f;
+    }
+    static QColor mistura(const QColor &a, const QColor &b, double t)
+    {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                                a.blueF() + (b.blueF() - a.blueF()) * t);
+    }
+
+    QString m_icone;
+    QString m_rotulo;
+    QString m_detalhe;
+    ValueTransition *m_marca;
+};
+
 } // namespace
 
 
@@ -185,9 +292,15 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     , _janela(_args.janela)
 {
     setObjectName(QStringLiteral("eventDatesPicker"));
-    auto *column = new QVBoxLayout(this);
+    // The growing blocks bring their own gap to what stands above them, so the column
+    // itself has none; the fixed part keeps its spacing in its own column.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    outer->addLayout(column);
     m_title = stepHeading(QString(), this);
     m_title->setObjectName(QStringLiteral("eventDatesTitle"));
     column->addWidget(m_title);
@@ -201,19 +314,14 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     m_hours = new QWidget(this);
     auto *hours = new QVBoxLayout(m_hours);
     hours->setContentsMargins(0, 6, 0, 0);
-    hours->setSpacing(8);
+    hours->setSpacing(0);
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
     const QStringList names = {QStringLiteral("hourMorning"), QStringLiteral("hourAfternoon"), QStringLiteral("hourAllDay"),
                                QStringLiteral("hourOther")};
     for (int i = 0; i < 4; ++i) {
-        auto *card = new QPushButton(m_hours);
+        auto *card = new HourCard(m_hours);
         card->setObjectName(names[i]);
-        card->setProperty("stepChip", true);
-        card->setCheckable(true);
-        card->setCursor(Qt::PointingHandCursor);
-        card->setMinimumHeight(52);
-        card->setStyleSheet(QStringLiteral("text-align: left; border-radius: 10px; padding: 8px 12px;"));
         grid->addWidget(card, i / 2, i % 2);
         m_cards << card;
         if (i < 3)
@@ -225,7 +333,8 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     grid->setColumnStretch(1, 1);
     hours->addLayout(grid);
 
-    m_free = new QWidget(m_hours);
+    m_free = new QWidget;
+    m_free->setObjectName(QStringLiteral("freeHours"));
     auto *free = new QVBoxLayout(m_free);
     free->setContentsMargins(0, 0, 0, 0);
     auto *times = new QHBoxLayout;
@@ -247,10 +356,13 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     m_outside->setWordWrap(true);
     m_outside->setStyleSheet(QStringLiteral("color: #F05E1B; font-size: 12px;"));
     free->addWidget(m_outside);
-    hours->addWidget(m_free);
+    // Free hours open and close by growing (8 px below the cards come with them).
+    m_freeBox = new AnimatedHeight(m_free, kHorarioLivreMs, 8, m_hours);
+    m_freeBox->setObjectName(QStringLiteral("freeHoursBox"));
+    hours->addWidget(m_freeBox);
     column->addWidget(m_hours);
 
-    m_preview = new QFrame(this);
+    m_preview = new QFrame;
     m_preview->setObjectName(QStringLiteral("blockingPreview"));
     m_preview->setProperty("stepCard", true);
     auto *pv = new QVBoxLayout(m_preview);
@@ -258,7 +370,9 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     m_previewRows = new QVBoxLayout;
     m_previewRows->setSpacing(6);
     pv->addLayout(m_previewRows);
-    column->addWidget(m_preview);
+    m_previewBox = new AnimatedHeight(m_preview, kPreviaMs, 10, this);
+    m_previewBox->setObjectName(QStringLiteral("blockingPreviewBox"));
+    outer->addWidget(m_previewBox);
     rebuild();
 }
 
@@ -365,6 +479,16 @@ QCoro::Task<void> EventDatesPicker::_editarHora(bool inicio)
     self->_avisar();
 }
 
+double EventDatesPicker::marcaDoCartao(int i) const
+{
+    return i >= 0 && i < m_cards.size() ? static_cast<const HourCard *>(m_cards[i])->marca()->valor() : 0.0;
+}
+
+QVariantAnimation *EventDatesPicker::animacaoDoCartao(int i) const
+{
+    return i >= 0 && i < m_cards.size() ? static_cast<const HourCard *>(m_cards[i])->marca()->animacao() : nullptr;
+}
+
 void EventDatesPicker::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -374,7 +498,6 @@ void EventDatesPicker::changeEvent(QEvent *event)
 
 void EventDatesPicker::rebuild()
 {
-    const bool dark = Cores::temaEscuro(this);
     m_title->setText(_args.umDiaSo ? L10n::tr("When") : L10n::tr("Event days"));
     m_note->setText(_args.umDiaSo ? L10n::tr("Pick the day and the half of it.")
                                   : L10n::tr("The same event can run on days that are not next to each other."));
@@ -439,14 +562,11 @@ void EventDatesPicker::rebuild()
             label = L10n::tr("Other hours");
             detail = _horarioLivre && _janela ? _janela->texto() : L10n::tr("Set start and end");
         }
-        m_cards[i]->setText(label + QLatin1Char('\n') + detail);
-        m_cards[i]->setAccessibleName(label + QStringLiteral(", ") + detail);
         const QString icon = i < 3 ? QString::fromLatin1(horariosProntos()[i].icon) : QStringLiteral("schedule");
-        m_cards[i]->setIcon(QIcon(Icon::pixmap(icon, 20, i == marked ? Cores::cor(Cores::kEsmeralda) : muted(dark),
-                                               devicePixelRatioF())));
-        m_cards[i]->setIconSize(QSize(20, 20));
-        const QSignalBlocker block(m_cards[i]);
-        m_cards[i]->setChecked(i == marked);
+        auto *card = static_cast<HourCard *>(m_cards[i]);
+        card->setTextos(icon, label, detail);
+        // A card seen on screen blends its mark in; a picker being built shows it at once.
+        card->setMarcado(i == marked, isVisible());
     }
     const bool free = _horarioLivre && _janela;
     m_free->setVisible(free);
@@ -485,6 +605,9 @@ void EventDatesPicker::rebuild()
         header->setObjectName(QStringLiteral("blockingPreviewHeader"));
         header->setProperty("stepHeading", true);
         m_previewRows->addWidget(header);
+        // Shown now rather than on the next turn of the event loop, so the preview's box
+        // measures the rows it is about to grow to.
+        header->show();
         for (const DiaOcupado &o : std::as_const(ocupados)) {
             QStringList papeis;
             for (PapelDoDia p : {PapelDoDia::montagem, PapelDoDia::evento, PapelDoDia::desmontagem})
@@ -508,6 +631,9 @@ void EventDatesPicker::rebuild()
             rl->addWidget(date);
             rl->addWidget(stepNote(roles, row), 1);
             m_previewRows->addWidget(row);
+            row->show();
         }
     }
+    m_freeBox->atualizar();
+    m_previewBox->atualizar();
 }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 
+class AnimatedHeight;
 class QLabel;
+class QVariantAnimation;
 class QPushButton;
 class QVBoxLayout;
 class StepChip;
@@ -24,6 +26,12 @@ class EventDatesPicker : public QWidget
 {
     Q_OBJECT
 public:
+    // The blocking preview opens and closes over this, free hours over the next, and an
+    // hour card's mark blends in over the last.
+    static inline constexpr int kPreviaMs = 220;
+    static inline constexpr int kHorarioLivreMs = 200;
+    static inline constexpr int kMarcaMs = 140;
+
     struct Args
     {
         QList<QDate> dias;
@@ -53,6 +61,12 @@ public:
     // The hour card marked now: 0..2 a preset, 3 "Other hours", -1 none.
     int cartaoMarcado() const;
     bool podeAdicionar() const { return !(_args.umDiaSo && !_dias.isEmpty()); }
+    // The boxes that grow and shrink: the blocking preview and the free hours.
+    AnimatedHeight *caixaDaPrevia() const { return m_previewBox; }
+    AnimatedHeight *caixaDoHorarioLivre() const { return m_freeBox; }
+    // How far hour card `i` (0..3) shows as marked, and its change in progress, if any.
+    double marcaDoCartao(int i) const;
+    QVariantAnimation *animacaoDoCartao(int i) const;
 
     // The picker's actions, as its buttons run them.
     QCoro::Task<void> _adicionar();
@@ -82,9 +96,11 @@ private:
     QWidget *m_hours = nullptr;
     QList<QPushButton *> m_cards;
     QWidget *m_free = nullptr;
+    AnimatedHeight *m_freeBox = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_end = nullptr;
     QLabel *m_outside = nullptr;
     QWidget *m_preview = nullptr;
+    AnimatedHeight *m_previewBox = nullptr;
     QVBoxLayout *m_previewRows = nullptr;
 };

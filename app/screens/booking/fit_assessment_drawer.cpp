@@ -15,6 +15,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/plain_text.h"
 #include "widgets/common/toast_notification.h"
+#include "widgets/common/value_transition.h"
 #include "widgets/common/wrap_layout.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 
@@ -152,10 +153,13 @@ private:
     std::array<QPointer<QVariantAnimation>, 5> m_animacoes;
 };
 
-// One answer of a question: the score in a small square and the option's text.
+// One answer of a question: the score in a small square and the option's text. Being
+// picked (or no longer) blends its border, fill and badge over 140 ms.
 class FitOptionRow : public QAbstractButton
 {
 public:
+    static inline constexpr int kMarcaMs = 140;
+
     FitOptionRow(int score, const QString &text, bool selected, QWidget *parent)
         : QAbstractButton(parent)
         , m_selected(selected)
@@ -166,10 +170,15 @@ public:
         setAccessibleName(QStringLiteral("%1. %2").arg(score).arg(text));
         setCheckable(true);
         setChecked(selected);
+        // A button keeps its natural width as a minimum; a row wraps its text instead,
+        // so a narrow sheet never scrolls sideways.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
-        m_badge = texto(QString::number(score), 13, QFont::Bold, selected ? QColor(Qt::white) : secundario(parent), this, false);
+        m_badge = texto(QString::number(score), 13, QFont::Bold, secundario(parent), this, false);
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setFixedSize(26, 26);
         m_label = texto(text, 13.5, selected ? QFont::DemiBold : QFont::Normal, primario(parent), this);
@@ -177,11 +186,30 @@ public:
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_badge, 0, Qt::AlignTop);
         row->addWidget(m_label, 1);
+        m_marca = new ValueTransition(this, kMarcaMs, Motion::easeOutCubic(), [this](double) { pintarMarca(); },
+                                      selected ? 1.0 : 0.0);
+        pintarMarca();
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return layout()->heightForWidth(w); }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+    // Picked or not; the change blends in.
+    void setSelecionada(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        setChecked(selected);
+        QFont f = m_label->font();
+        f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+        m_label->setFont(f);
+        m_marca->irPara(selected ? 1.0 : 0.0);
+    }
+    bool selecionada() const { return m_selected; }
+    // How far the picked look has come in (0 none, 1 all).
+    const ValueTransition *marca() const { return m_marca; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -189,15 +217,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = Cores::temaEscuro(this);
+        const double t = std::clamp(m_marca->valor(), 0.0, 1.0);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_selected ? kVerde : (underMouse() ? Cores::cor(Cores::kEsmeralda, 0.5) : (dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB))),
-                      m_selected ? 1.5 : 1));
-        p.setBrush(m_selected ? Cores::cor(Cores::kEsmeralda, 0.10) : Qt::transparent);
+        const QColor resting = underMouse() ? Cores::cor(Cores::kEsmeralda, 0.5) : (dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB));
+        p.setPen(QPen(misturar(resting, kVerde, t), 1 + 0.5 * t));
+        p.setBrush(Cores::cor(Cores::kEsmeralda, 0.10 * t));
         p.drawRoundedRect(r, 10, 10);
-        const QRectF b = QRectF(m_badge->geometry());
-        p.setPen(m_selected ? Qt::NoPen : QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xD1, 0xD5, 0xDB), 1));
-        p.setBrush(m_selected ? kVerde : Qt::transparent);
-        p.drawRoundedRect(b.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        const QRectF b = QRectF(m_badge->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor line = dark ? Cores::cor(Cores::kBorda) : QColor(0xD1, 0xD5, 0xDB);
+        line.setAlphaF(line.alphaF() * (1 - t));
+        p.setPen(t < 1 ? QPen(line, 1) : QPen(Qt::NoPen));
+        p.setBrush(Cores::cor(Cores::kEsmeralda, t));
+        p.drawRoundedRect(b, 6, 6);
         if (hasFocus()) {
             p.setPen(QPen(Cores::cor(Cores::kEsmeralda, 0.8), 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
@@ -208,9 +239,23 @@ protected:
     void leaveEvent(QEvent *e) override { update(); QAbstractButton::leaveEvent(e); }
 
 private:
+    static QColor misturar(const QColor &a, const QColor &b, double t)
+    {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    }
+    void pintarMarca()
+    {
+        QPalette pal = m_badge->palette();
+        pal.setColor(QPalette::WindowText, misturar(secundario(parentWidget()), Qt::white, std::clamp(m_marca->valor(), 0.0, 1.0)));
+        m_badge->setPalette(pal);
+        update();
+    }
+
     bool m_selected;
     QLabel *m_badge;
     QLabel *m_label;
+    ValueTransition *m_marca = nullptr;
 };
 
 // A card with a border that can turn green and thicker.
@@ -220,6 +265,12 @@ public:
     FitCardFrame(QRgb accent, double alpha, double tint, double width, QWidget *parent = nullptr)
         : QWidget(parent), m_accent(accent), m_alpha(alpha), m_tint(tint), m_width(width)
     {
+    }
+    void setBorda(double alpha, double width)
+    {
+        m_alpha = alpha;
+        m_width = width;
+        update();
     }
 
 protected:
@@ -240,6 +291,77 @@ private:
     double m_alpha;
     double m_tint;
     double m_width;
+};
+
+// One question: its number (a check once answered), the question and its explanation,
+// and the five options. An answer changes the card in place, so the options blend from
+// one pick to the next instead of the card being drawn anew.
+class FitQuestionCard : public FitCardFrame
+{
+public:
+    FitQuestionCard(const FitQuestion &q, int indice, std::optional<int> resposta, std::function<void(int)> responder,
+                    QWidget *parent)
+        : FitCardFrame(Cores::kEsmeralda, 0, 0, 1, parent)
+        , m_indice(indice)
+    {
+        setObjectName(QStringLiteral("pergunta-%1").arg(indice));
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(16, 16, 16, 16);
+        col->setSpacing(10);
+        m_top = new QHBoxLayout;
+        m_top->setSpacing(12);
+        auto *words = new QVBoxLayout;
+        words->setSpacing(4);
+        QLabel *question = texto(L10n::tr(QString::fromUtf8(q.question)), 15.5, QFont::Bold, primario(parent), this);
+        question->setObjectName(QStringLiteral("fitQuestionText"));
+        words->addWidget(question);
+        words->addWidget(texto(L10n::tr(QString::fromUtf8(q.explanation)), 12.5, QFont::Normal, secundario(parent), this));
+        m_top->addLayout(words, 1);
+        col->addLayout(m_top);
+        for (const FitOption &opt : q.options) {
+            auto *row = new FitOptionRow(opt.score, L10n::tr(QString::fromUtf8(opt.text)), resposta == opt.score, this);
+            const int score = opt.score;
+            connect(row, &QAbstractButton::clicked, this, [responder, score] {
+                if (responder)
+                    responder(score);
+            });
+            col->addWidget(row);
+            m_opcoes << row;
+        }
+        setResposta(resposta);
+    }
+
+    void setResposta(std::optional<int> resposta)
+    {
+        const bool answered = resposta.has_value();
+        setBorda(answered ? 1.0 : 0, answered ? 1.5 : 1);
+        for (FitOptionRow *row : std::as_const(m_opcoes))
+            row->setSelecionada(resposta && row->objectName() == QStringLiteral("fitOption%1").arg(*resposta));
+        if (m_badge && m_respondida == answered)
+            return;
+        m_respondida = answered;
+        if (m_badge) {
+            m_top->removeWidget(m_badge);
+            m_badge->hide();
+            m_badge->deleteLater();
+        }
+        m_badge = answered ? Icon::label(QStringLiteral("check"), 16, Qt::white, this)
+                           : texto(QString::number(m_indice + 1), 13, QFont::Bold, kVerde, this, false);
+        m_badge->setObjectName(QStringLiteral("fitQuestionBadge"));
+        m_badge->setFixedSize(28, 28);
+        m_badge->setAlignment(Qt::AlignCenter);
+        m_badge->setStyleSheet(answered ? QStringLiteral("background: #10B981; border-radius: 14px;")
+                                        : QStringLiteral("background: rgba(16,185,129,0.14); border-radius: 14px; color: #10B981;"));
+        m_top->insertWidget(0, m_badge, 0, Qt::AlignTop);
+        m_badge->show();
+    }
+
+private:
+    int m_indice;
+    QHBoxLayout *m_top = nullptr;
+    QLabel *m_badge = nullptr;
+    bool m_respondida = false;
+    QList<FitOptionRow *> m_opcoes;
 };
 
 // ---- result panel --------------------------------------------------------------------
@@ -497,7 +619,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
         const QString key = v.keyText();
         connect(chip, &QPushButton::clicked, this, [this, key] {
             m_vertical = m_vertical == key ? std::nullopt : std::optional<QString>(key);
-            atualizarChips();
+            atualizarChips(true);
             entregarParcial();
         });
         m_chips << chip;
@@ -594,25 +716,54 @@ void FitAssessmentDrawer::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        atualizar();
+        atualizar(true);
     }
     QWidget::changeEvent(event);
 }
 
-void FitAssessmentDrawer::atualizarChips()
+void FitAssessmentDrawer::atualizarChips(bool animar)
 {
-    const bool dark = Cores::temaEscuro(this);
-    for (QAbstractButton *chip : m_chips) {
+    for (int i = 0; i < m_chips.size(); ++i) {
+        QAbstractButton *chip = m_chips[i];
         const bool on = m_vertical == chip->property("vertical").toString();
         chip->setChecked(on);
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: rgba(16,185,129,0.14); color: #10B981; border: 1.5px solid #10B981;"
-                                                " border-radius: 15px; padding: 5px 12px; font-weight: 700; }")
-                               : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                                " border-radius: 15px; padding: 5px 12px; }"
-                                                "QPushButton:hover { border-color: #10B981; }")
-                                     .arg(dark ? QStringLiteral("#D4D4D8") : QStringLiteral("#374151"),
-                                          dark ? QStringLiteral("#3F3F46") : QStringLiteral("#D1D5DB")));
+        if (i >= m_chipsMarca.size()) {
+            QPointer<FitAssessmentDrawer> self(this);
+            m_chipsMarca << new ValueTransition(chip, kChipMs, Motion::easeOutCubic(), [self, i](double t) {
+                if (self)
+                    self->pintarChip(i, t);
+            }, on ? 1.0 : 0.0);
+        }
+        ValueTransition *marca = m_chipsMarca[i];
+        if (animar)
+            marca->irPara(on ? 1.0 : 0.0);
+        else
+            marca->definir(on ? 1.0 : 0.0);
+        // The weight follows the choice at once; colours blend on the way.
+        pintarChip(i, marca->valor());
     }
+}
+
+void FitAssessmentDrawer::pintarChip(int i, double t)
+{
+    QAbstractButton *chip = m_chips.value(i);
+    if (!chip)
+        return;
+    const bool dark = Cores::temaEscuro(this);
+    const bool on = chip->isChecked();
+    t = std::clamp(t, 0.0, 1.0);
+    const QColor restingText = dark ? QColor(0xD4, 0xD4, 0xD8) : QColor(0x37, 0x41, 0x51);
+    const QColor restingBorder = dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
+    auto mix = [t](const QColor &a, const QColor &b) {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                                a.blueF() + (b.blueF() - a.blueF()) * t);
+    };
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(16,185,129,%1); color: %2; border: %3px solid %4;"
+                                       " border-radius: 15px; padding: 5px 12px; min-height: 20px; font-weight: %5; }%6")
+                            .arg(QString::number(0.14 * t, 'f', 3), mix(restingText, kVerde).name(),
+                                 t >= 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"), mix(restingBorder, kVerde).name(),
+                                 on ? QStringLiteral("700") : QStringLiteral("400"),
+                                 on ? QString() : QStringLiteral(" QPushButton:hover { border-color: #10B981; }")));
 }
 
 void FitAssessmentDrawer::atualizarRodape()
@@ -626,13 +777,20 @@ void FitAssessmentDrawer::atualizarRodape()
     m_dica->setStyleSheet(m_pontuando ? QStringLiteral("color: #10B981;") : QString());
 }
 
-void FitAssessmentDrawer::atualizar()
+void FitAssessmentDrawer::atualizar(bool refazer)
 {
     m_progresso->set(int(m_respostas.size()), m_indice + 1);
     // Another question, or the result, cross-fades in; the same question redrawn (an
-    // answer recorded) changes in place.
+    // answer recorded) changes in place, its options blending from one pick to the next.
     const QString antes = m_painel ? QStringLiteral("resultado") : m_bloco ? m_bloco->objectName() : QString();
     const QString depois = m_resultado ? QStringLiteral("resultado") : QStringLiteral("pergunta-%1").arg(m_indice);
+    if (antes == depois && !m_resultado && m_bloco && !refazer) {
+        const QString key = RegrasDoFit::perguntas()[m_indice].keyText();
+        static_cast<FitQuestionCard *>(m_bloco.data())
+            ->setResposta(m_respostas.contains(key) ? std::optional<int>(m_respostas.value(key)) : std::nullopt);
+        atualizarRodape();
+        return;
+    }
     QWidget *area = m_area->parentWidget();
     if (CrossFade *playing = CrossFade::em(area); playing && antes != depois)
         playing->terminar();
@@ -659,47 +817,39 @@ void FitAssessmentDrawer::atualizar()
     if (!retrato.isNull()) {
         m_area->activate();
         QWidget *novo = m_painel ? static_cast<QWidget *>(m_painel.data()) : m_bloco.data();
+        // The two stand stacked from the top while the area's height moves from the old
+        // one's to the new one's, so what is under the area glides instead of jumping.
         CrossFade::Entrada e;
         e.lateral = 0.05;
+        e.altura = true;
         CrossFade::tocar(area, retrato, novo, e, kTrocaMs);
     }
+}
+
+double FitAssessmentDrawer::marcaDaOpcao(int score) const
+{
+    // Every "fitOption" button of a question card is an option row.
+    const auto *row = m_bloco ? static_cast<const FitOptionRow *>(m_bloco->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score))) : nullptr;
+    return row ? row->marca()->valor() : 0.0;
+}
+
+QVariantAnimation *FitAssessmentDrawer::animacaoDaOpcao(int score) const
+{
+    // Every "fitOption" button of a question card is an option row.
+    const auto *row = m_bloco ? static_cast<const FitOptionRow *>(m_bloco->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score))) : nullptr;
+    return row ? row->marca()->animacao() : nullptr;
 }
 
 QWidget *FitAssessmentDrawer::construirBloco()
 {
     const FitQuestion &q = RegrasDoFit::perguntas()[m_indice];
-    const bool answered = m_respostas.contains(q.keyText());
-    auto *card = new FitCardFrame(Cores::kEsmeralda, answered ? 1.0 : 0, 0, answered ? 1.5 : 1, this);
-    card->setObjectName(QStringLiteral("pergunta-%1").arg(m_indice));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    QLabel *badge = answered ? Icon::label(QStringLiteral("check"), 16, Qt::white, card)
-                             : texto(QString::number(m_indice + 1), 13, QFont::Bold, kVerde, card, false);
-    badge->setFixedSize(28, 28);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(answered ? QStringLiteral("background: #10B981; border-radius: 14px;")
-                                  : QStringLiteral("background: rgba(16,185,129,0.14); border-radius: 14px; color: #10B981;"));
-    top->addWidget(badge, 0, Qt::AlignTop);
-    auto *words = new QVBoxLayout;
-    words->setSpacing(4);
-    QLabel *question = texto(L10n::tr(QString::fromUtf8(q.question)), 15.5, QFont::Bold, primario(this), card);
-    question->setObjectName(QStringLiteral("fitQuestionText"));
-    words->addWidget(question);
-    words->addWidget(texto(L10n::tr(QString::fromUtf8(q.explanation)), 12.5, QFont::Normal, secundario(this), card));
-    top->addLayout(words, 1);
-    col->addLayout(top);
     const QString key = q.keyText();
-    for (const FitOption &opt : q.options) {
-        auto *row = new FitOptionRow(opt.score, L10n::tr(QString::fromUtf8(opt.text)),
-                                     m_respostas.value(key) == opt.score, card);
-        const int score = opt.score;
-        connect(row, &QAbstractButton::clicked, this, [this, key, score] { _responder(key, score); });
-        col->addWidget(row);
-    }
-    return card;
+    const std::optional<int> resposta = m_respostas.contains(key) ? std::optional<int>(m_respostas.value(key)) : std::nullopt;
+    QPointer<FitAssessmentDrawer> self(this);
+    return new FitQuestionCard(q, m_indice, resposta, [self, key](int score) {
+        if (self)
+            self->_responder(key, score);
+    }, this);
 }
 
 void FitAssessmentDrawer::_responder(const QString &key, int score)

@@ -17,6 +17,8 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class FitRevealOverlay;
+class ValueTransition;
+class QVariantAnimation;
 
 // The result of a scored assessment: verdict, recommended path, the score of each
 // dimension, next moves, coaching, and the way on ("Continue" when the client may be
@@ -52,6 +54,8 @@ public:
     static inline constexpr int kPausaMs = 260;
     // Moving to another question, or to the result, cross-fades over this.
     static inline constexpr int kTrocaMs = 260;
+    // A vertical chip taken or let go blends its colours over this.
+    static inline constexpr int kChipMs = 140;
 
     struct Inputs
     {
@@ -86,13 +90,21 @@ public:
     QAbstractButton *botaoVoltar() const { return m_voltar; }
     QLabel *dica() const { return m_dica; }
     QList<QAbstractButton *> chipsDeVertical() const { return m_chips; }
+    // How far option `score` of the question on screen shows as picked (0 none, 1 all),
+    // and its change in progress, if any.
+    double marcaDaOpcao(int score) const;
+    QVariantAnimation *animacaoDaOpcao(int score) const;
+    // How far each vertical chip's taken look has come in (0 none, 1 all).
+    QList<ValueTransition *> marcasDosChips() const { return m_chipsMarca; }
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void atualizar();
-    void atualizarChips();
+    // `refazer` draws the question anew even when it is the same one (a new language).
+    void atualizar(bool refazer = false);
+    void atualizarChips(bool animar = false);
+    void pintarChip(int i, double t);
     void atualizarRodape();
     void retranslate();
     QWidget *construirBloco();
@@ -117,6 +129,7 @@ private:
     QLabel *m_rotuloCliente = nullptr;
     QLineEdit *m_empresa = nullptr;
     QList<QAbstractButton *> m_chips;
+    QList<ValueTransition *> m_chipsMarca;
     class FitProgress *m_progresso = nullptr;
     QVBoxLayout *m_area = nullptr;
     QPointer<QWidget> m_bloco;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace FilaDeArea {
@@ -150,10 +151,27 @@ QString subtitulo(const QJsonObject &booking)
     return DateFormat::format(*day, QStringLiteral("EEE, MMM d")) + QStringLiteral(" · ") + start;
 }
 
-int contador(const QJsonObject &resumo, const QString &key)
+int cardsDoFiltro(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis)
 {
-    const QJsonValue v = resumo.value(key);
-    return v.isDouble() ? int(std::trunc(v.toDouble())) : 0;
+    int n = 0;
+    for (const QJsonObject &b : visiveis(bookings, filtro, areasVisiveis))
+        n += desenhaCard(b, filtro, areasVisiveis) ? 1 : 0;
+    return n;
+}
+
+int esperandoSolicitante(const QJsonArray &bookings, const QStringList &areasVisiveis)
+{
+    int n = 0;
+    for (const QJsonValue &v : bookings) {
+        const QList<QJsonObject> rows = linhas(v.toObject(), areasVisiveis);
+        n += std::any_of(rows.begin(), rows.end(),
+                         [](const QJsonObject &r) {
+                             return r.value(QStringLiteral("status")).toString() == u"CHANGES_REQUESTED";
+                         })
+                 ? 1
+                 : 0;
+    }
+    return n;
 }
 
 } // namespace FilaDeArea

@@ -54,7 +54,11 @@ inline bool proximo(int dias) { return dias <= 7; }
 // "EEE, MMM d · HH:mm", or the start time alone when the date does not parse.
 QString subtitulo(const QJsonObject &booking);
 
-// Counters of the reply's "resumo", truncated, 0 when missing.
-int contador(const QJsonObject &resumo, const QString &key);
+// What a filter counter shows: the cards its filter draws for the visible areas, so the
+// number over "Signed off" is the number of cards listed under it, tab by tab.
+int cardsDoFiltro(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis);
+
+// Bookings with a visible record sent back to the requester ("CHANGES_REQUESTED").
+int esperandoSolicitante(const QJsonArray &bookings, const QStringList &areasVisiveis);
 
 } // namespace FilaDeArea

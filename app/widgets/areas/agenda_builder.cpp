@@ -119,41 +119,8 @@ void AgendaBuilder::aplicar(const QJsonObject &doc)
     _summary = doc.value(QStringLiteral("summary")).toObject();
 }
 
-void AgendaBuilder::acao(Request request, Fim fim)
+void AgendaBuilder::responder(const QJsonObject &reply)
 {
-    QPointer<AgendaBuilder> self(this);
-    acaoEnvio([self, request]() -> QCoro::Task<std::optional<QJsonObject>> {
-        return AreaUi::enviarAlteracao(self, request);
-    }, std::move(fim));
-}
-
-void AgendaBuilder::acaoEnvio(Envio envio, Fim fim)
-{
-    if (_ocupado) {
-        if (fim)
-            fim(false);
-        return;
-    }
-    _ocupado = true;
-    rebuild();
-    AppStart::runDetached(runAcao(std::move(envio), std::move(fim)));
-}
-
-QCoro::Task<void> AgendaBuilder::runAcao(Envio envio, Fim fim)
-{
-    QPointer<AgendaBuilder> self(this);
-    auto sent = envio();
-    const std::optional<QJsonObject> answered = co_await std::move(sent);
-    if (!self)
-        co_return;
-    _ocupado = false;
-    if (fim)
-        fim(answered.has_value());
-    if (!answered) {
-        rebuild();
-        co_return;
-    }
-    const QJsonObject &reply = *answered;
     aplicar(reply);
     rebuild();
     Q_EMIT changed();
@@ -303,8 +270,8 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
         const QString blockTitle = block.value(QStringLiteral("title")).toString();
         edit->setAccessibleName(L10n::trArgs(QStringLiteral("Edit %s"), {blockTitle}));
         remove->setAccessibleName(L10n::trArgs(QStringLiteral("Remove %s"), {blockTitle}));
-        edit->setEnabled(!_ocupado);
-        remove->setEnabled(!_ocupado);
+        edit->setEnabled(!isBusy());
+        remove->setEnabled(!isBusy());
         connect(edit, &QToolButton::clicked, this, [this, block] { abrirBloco(block); });
         connect(remove, &QToolButton::clicked, this, [this, block] { remover(block); });
         buttons->addWidget(edit);
@@ -351,10 +318,11 @@ QWidget *AgendaBuilder::acoes()
                                         QStringLiteral("agendaShare"), box);
     connect(share, &QPushButton::clicked, this, &AgendaBuilder::compartilhar);
     col->addWidget(share);
-    add->setEnabled(!_ocupado);
-    suggest->setEnabled(!_ocupado);
-    share->setEnabled(!_ocupado);
-    publish->setEnabled(!_ocupado && _summary.value(QStringLiteral("podePublicar")) == QJsonValue(true));
+    const bool livre = !_alteracoes.ocupado();
+    add->setEnabled(livre);
+    suggest->setEnabled(livre);
+    share->setEnabled(livre);
+    publish->setEnabled(livre && _summary.value(QStringLiteral("podePublicar")) == QJsonValue(true));
     return box;
 }
 
@@ -617,13 +585,14 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
                            {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
     if (existente) {
         const QString id = textOf(existente->value(QStringLiteral("id")));
-        acao([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); }, std::move(fim));
+        _alteracoes.enviar([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); },
+                           std::move(fim));
     } else {
         const QString path = QStringLiteral("/api/agenda/") + UrlEncoding::component(booking);
         const QString id = requestId.isEmpty() ? ApiService::newRequestId() : requestId;
         QPointer<AgendaBuilder> self(this);
         // After a lost answer the agenda itself says whether the block is in it.
-        acaoEnvio(
+        _alteracoes.enviarPor(
             [=]() -> QCoro::Task<std::optional<QJsonObject>> {
                 return AreaUi::enviarCriacao(
                     self, [=] { return ApiService::instance().post(path, data, id); },
@@ -639,7 +608,7 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
 void AgendaBuilder::remover(const QJsonObject &block)
 {
     const QString booking = _bookingId, id = textOf(block.value(QStringLiteral("id")));
-    acao([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
+    _alteracoes.enviar([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
 }
 
 void AgendaBuilder::publicar()
@@ -647,14 +616,14 @@ void AgendaBuilder::publicar()
     if (_summary.value(QStringLiteral("podePublicar")) != QJsonValue(true))
         return;
     const QString booking = _bookingId;
-    acao([=] { return ApiService::instance().publishAgenda(booking); });
+    _alteracoes.enviar([=] { return ApiService::instance().publishAgenda(booking); });
 }
 
 void AgendaBuilder::sugerir()
 {
     const QString booking = _bookingId;
     if (_blocks.isEmpty()) {
-        acao([=] { return ApiService::instance().suggestAgenda(booking, false); });
+        _alteracoes.enviar([=] { return ApiService::instance().suggestAgenda(booking, false); });
         return;
     }
     QPointer<AgendaBuilder> self(this);
@@ -668,7 +637,7 @@ void AgendaBuilder::sugerir()
         QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
             AdaptivePanel::close(root);
             if (self)
-                self->acao([=] { return ApiService::instance().suggestAgenda(booking, true); });
+                self->_alteracoes.enviar([=] { return ApiService::instance().suggestAgenda(booking, true); });
         });
         return root;
     });

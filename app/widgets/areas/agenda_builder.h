@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/areas/area_ui.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QJsonArray>
@@ -23,7 +25,7 @@ public:
     AgendaBuilder(const QString &bookingId, bool podeEditar, QWidget *parent = nullptr);
 
     bool isLoading() const { return _carregando; }
-    bool isBusy() const { return _ocupado; }
+    bool isBusy() const { return _alteracoes.ocupado(); }
     QJsonArray blocks() const { return _blocks; }
 
     // The block dialog, for a new block or to edit `existente`.
@@ -60,14 +62,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    using Request = std::function<QCoro::Task<QJsonObject>()>;
-    // One send as the view runs it: the updated agenda, or nothing after a failure
-    // already told to the user.
-    using Envio = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
     QCoro::Task<void> carregar();
-    void acao(Request request, Fim fim = {});
-    void acaoEnvio(Envio envio, Fim fim);
-    QCoro::Task<void> runAcao(Envio envio, Fim fim);
+    // The updated agenda a change came back with.
+    void responder(const QJsonObject &reply);
     QCoro::Task<void> runCompartilhar();
     void aplicar(const QJsonObject &doc);
     void rebuild();
@@ -79,7 +76,8 @@ private:
     QJsonArray _blocks;
     QJsonObject _summary;
     bool _carregando = true;
-    bool _ocupado = false;
+    AreaUi::Alteracoes _alteracoes{this, [this] { rebuild(); },
+                                   [this](const QJsonObject &reply) { responder(reply); }};
     std::optional<QString> _erro;
     QVBoxLayout *_column = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "area_ui.h"
 
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "services/create_check.h"
@@ -258,6 +259,48 @@ Fim fimDoFormulario(QWidget *root, QPushButton *confirmar)
         if (button)
             button->setFocus();
     };
+}
+
+Alteracoes::Alteracoes(QWidget *view, std::function<void()> redesenhar,
+                       std::function<void(const QJsonObject &)> responder)
+    : _view(view), _redesenhar(std::move(redesenhar)), _responder(std::move(responder))
+{
+}
+
+void Alteracoes::enviar(Pedido request, Fim fim)
+{
+    QPointer<QWidget> view(_view);
+    enviarPor([view, request]() -> QCoro::Task<std::optional<QJsonObject>> {
+        return enviarAlteracao(view, request);
+    }, std::move(fim));
+}
+
+void Alteracoes::enviarPor(Envio envio, Fim fim)
+{
+    if (_ocupado) {
+        if (fim)
+            fim(false);
+        return;
+    }
+    _ocupado = true;
+    _redesenhar();
+    AppStart::runDetached(executar(std::move(envio), std::move(fim)));
+}
+
+QCoro::Task<void> Alteracoes::executar(Envio envio, Fim fim)
+{
+    QPointer<QWidget> view(_view);
+    auto sent = envio();
+    const std::optional<QJsonObject> answered = co_await std::move(sent);
+    if (!view)
+        co_return;
+    _ocupado = false;
+    if (fim)
+        fim(answered.has_value());
+    if (answered)
+        _responder(*answered);
+    else
+        _redesenhar();
 }
 
 } // namespace AreaUi

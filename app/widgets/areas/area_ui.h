@@ -73,4 +73,32 @@ using Fim = std::function<void(bool feito)>;
 void ocuparFormulario(QWidget *root, QPushButton *confirmar, bool ocupado);
 Fim fimDoFormulario(QWidget *root, QPushButton *confirmar);
 
+// The changes a view that shows one document of the service sends, one at a time.
+// While one is on its way the next is refused at once (its form hears false), so a
+// second press never sends twice; the view redraws when it becomes busy and when a
+// change failed, and `responder` takes the updated document of one that went through.
+// A member of its view: nothing runs once the view is gone.
+class Alteracoes
+{
+public:
+    using Envio = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
+
+    Alteracoes(QWidget *view, std::function<void()> redesenhar,
+               std::function<void(const QJsonObject &)> responder);
+
+    bool ocupado() const { return _ocupado; }
+    // A change sent with enviarAlteracao.
+    void enviar(Pedido request, Fim fim = {});
+    // A change sent by the view's own exchange (enviarCriacao, for one).
+    void enviarPor(Envio envio, Fim fim);
+
+private:
+    QCoro::Task<void> executar(Envio envio, Fim fim);
+
+    QWidget *_view;
+    std::function<void()> _redesenhar;
+    std::function<void(const QJsonObject &)> _responder;
+    bool _ocupado = false;
+};
+
 } // namespace AreaUi

@@ -214,41 +214,8 @@ void BudgetPanel::aplicar(const QJsonObject &b)
     _canSubmit = b.value(QStringLiteral("canSubmit")) == QJsonValue(true);
 }
 
-void BudgetPanel::acao(Request request, Fim fim)
+void BudgetPanel::responder(const QJsonObject &reply)
 {
-    QPointer<BudgetPanel> self(this);
-    acaoEnvio([self, request]() -> QCoro::Task<std::optional<QJsonObject>> {
-        return AreaUi::enviarAlteracao(self, request);
-    }, std::move(fim));
-}
-
-void BudgetPanel::acaoEnvio(Envio envio, Fim fim)
-{
-    if (_busy) {
-        if (fim)
-            fim(false);
-        return;
-    }
-    _busy = true;
-    rebuild();
-    AppStart::runDetached(runAcao(std::move(envio), std::move(fim)));
-}
-
-QCoro::Task<void> BudgetPanel::runAcao(Envio envio, Fim fim)
-{
-    QPointer<BudgetPanel> self(this);
-    auto sent = envio();
-    const std::optional<QJsonObject> answered = co_await std::move(sent);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (fim)
-        fim(answered.has_value());
-    if (!answered) {
-        rebuild();
-        co_return;
-    }
-    const QJsonObject &reply = *answered;
     aplicar(reply);
     rebuild();
     Q_EMIT changed();
@@ -312,7 +279,7 @@ void BudgetPanel::rebuild()
     if (aberta()) {
         auto *novo = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Declare what you need")), QStringLiteral("add"),
                                            QStringLiteral("budgetDeclare"), this);
-        novo->setEnabled(!_busy);
+        novo->setEnabled(!isBusy());
         connect(novo, &QPushButton::clicked, this, &BudgetPanel::abrirNovoItem);
         _column->addWidget(novo);
     }
@@ -408,7 +375,7 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
             b->setProperty("needsPrice", !unit.has_value());
             connect(b, &QPushButton::clicked, this, [this, id] {
                 const QString booking = _bookingId;
-                acao([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, true); });
+                _alteracoes.enviar([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, true); });
             });
             actions << b;
         }
@@ -417,7 +384,7 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
                                          Cores::cor(Cores::kVermelho), QStringLiteral("budgetReject"), frame);
             connect(b, &QPushButton::clicked, this, [this, id] {
                 const QString booking = _bookingId;
-                acao([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, false); });
+                _alteracoes.enviar([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, false); });
             });
             actions << b;
         }
@@ -427,7 +394,7 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
                                      QStringLiteral("budgetRemove"), frame);
         connect(b, &QPushButton::clicked, this, [this, id] {
             const QString booking = _bookingId;
-            acao([booking, id] { return ApiService::instance().deleteBudgetItem(booking, id); });
+            _alteracoes.enviar([booking, id] { return ApiService::instance().deleteBudgetItem(booking, id); });
         });
         actions << b;
     }
@@ -435,7 +402,7 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
         auto *row = new QHBoxLayout;
         row->setSpacing(2);
         for (QPushButton *b : actions) {
-            b->setEnabled(!_busy && !b->property("needsPrice").toBool());
+            b->setEnabled(!isBusy() && !b->property("needsPrice").toBool());
             // Every row has the same buttons: the spoken name says which item.
             b->setAccessibleName(b->objectName() == u"budgetRemove"
                                      ? L10n::trArgs(QStringLiteral("Remove %s"), {description})
@@ -501,10 +468,10 @@ QWidget *BudgetPanel::rodape()
                                       QStringLiteral("budgetReopen"), box);
             connect(b, &QPushButton::clicked, this, [this] {
                 const QString booking = _bookingId;
-                acao([booking] { return ApiService::instance().reopenBudget(booking); });
+                _alteracoes.enviar([booking] { return ApiService::instance().reopenBudget(booking); });
             });
         }
-        b->setEnabled(!_busy);
+        b->setEnabled(!isBusy());
         col->addWidget(b);
         if (aberta() && !_canSubmit) {
             for (const QJsonValue &v : std::as_const(_blockers)) {
@@ -601,7 +568,7 @@ void BudgetPanel::adicionar(const QString &description, const QString &quantityT
     const QJsonObject sent{{QStringLiteral("requestedBy"), area},
                            {QStringLiteral("description"), d},
                            {QStringLiteral("quantity"), quantity}};
-    acaoEnvio(
+    _alteracoes.enviarPor(
         [=]() -> QCoro::Task<std::optional<QJsonObject>> {
             return AreaUi::enviarCriacao(
                 self,
@@ -663,7 +630,7 @@ void BudgetPanel::cotar(const QJsonObject &item, const QString &priceText, const
     const QString booking = _bookingId, id = item.value(QStringLiteral("id")).toString(),
                   currency = currencyOf(item), supplier = supplierText.trimmed();
     const qint64 unit = *cents;
-    acao([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); },
+    _alteracoes.enviar([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); },
          std::move(fim));
 }
 
@@ -701,5 +668,5 @@ void BudgetPanel::enviar(const QString &account, Fim fim)
         return;
     }
     const QString booking = _bookingId;
-    acao([=] { return ApiService::instance().submitBudget(booking, a); }, std::move(fim));
+    _alteracoes.enviar([=] { return ApiService::instance().submitBudget(booking, a); }, std::move(fim));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/areas/area_ui.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,7 +24,7 @@ public:
     BudgetPanel(const QString &bookingId, const QString &area, QWidget *parent = nullptr);
 
     bool isLoading() const { return _loading; }
-    bool isBusy() const { return _busy; }
+    bool isBusy() const { return _alteracoes.ocupado(); }
     QJsonArray items() const { return _items; }
 
     // The three dialogs, each an adaptive panel over the window.
@@ -50,14 +52,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    using Request = std::function<QCoro::Task<QJsonObject>()>;
-    // One send as the view runs it: the updated budget, or nothing after a failure
-    // already told to the user.
-    using Envio = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
     QCoro::Task<void> carregar();
-    void acao(Request request, Fim fim = {});
-    void acaoEnvio(Envio envio, Fim fim);
-    QCoro::Task<void> runAcao(Envio envio, Fim fim);
+    // The updated budget a change came back with.
+    void responder(const QJsonObject &reply);
     void aplicar(const QJsonObject &budget);
     void rebuild();
     QWidget *linha(const QJsonObject &item);
@@ -75,7 +72,8 @@ private:
     std::optional<QString> _submittedAt;
     bool _canSubmit = false;
     bool _loading = true;
-    bool _busy = false;
+    AreaUi::Alteracoes _alteracoes{this, [this] { rebuild(); },
+                                   [this](const QJsonObject &reply) { responder(reply); }};
     std::optional<QString> _error;
     QVBoxLayout *_column = nullptr;
 };

@@ -22,6 +22,9 @@ public:
         double subida = 0;    // share of its height the new content rises from (0.1 = a tenth)
         double crescerDe = 1; // share of its size the new content grows from (0.9 = 90 %)
         double lateral = 0;   // share of its width the new content comes in from the right, and the old leaves by
+        // The host's height moves from the old content's to the new one's over the same
+        // time (ease-out cubic); both are drawn from the top, clipped by the host.
+        bool altura = false;
     };
 
     // `antigo` is what `host` showed before the change (a null pixmap for nothing);
@@ -32,6 +35,11 @@ public:
     static QPixmap retrato(QWidget *w);
 
     double progresso() const { return m_t; }
+    // With `altura`: the host's height at the start and at the end.
+    int alturaInicial() const { return m_alturaDe; }
+    int alturaFinal() const { return m_alturaPara; }
+    // The host's height at progress t.
+    int alturaEm(double t) const;
     QVariantAnimation *animacao() const;
     // The layer playing in `host`, if any.
     static CrossFade *em(QWidget *host);
@@ -45,10 +53,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     CrossFade(QWidget *host, const QPixmap &antigo, const QPixmap &novo, QPoint posNovo, Entrada entrada);
     void definir(double t);
+    void soltarAltura();
 
     QPixmap m_antigo;
     QPixmap m_novo;
@@ -58,4 +68,11 @@ private:
     QPointer<QVariantAnimation> m_animacao;
     double m_t = 0;
     bool m_terminado = false;
+    // The host's own height limits, given back at the end.
+    QPointer<QWidget> m_host;
+    bool m_segurandoAltura = false;
+    int m_alturaDe = 0;
+    int m_alturaPara = 0;
+    int m_minimaAntes = 0;
+    int m_maximaAntes = QWIDGETSIZE_MAX;
 };

@@ -3,9 +3,9 @@
 #include <QColor>
 #include <QWidget>
 
-// The shell's colours in one place. The app is dark first; the few pieces that have a
-// light form ask `temaEscuro` for the brightness of the view they are drawn for, so the
-// theme provider can later answer through the window's "orvelaThemeDark" property.
+// The shell's colours in one place. The app is dark first; the pieces that have a light
+// form ask `temaEscuro` for the brightness of the view they are drawn for: the window's
+// "orvelaThemeDark" property, else the theme provider.
 namespace Cores {
 
 inline constexpr QRgb kFundo = 0xFF0A0A0B;       // page background, panel surface
@@ -28,13 +28,10 @@ inline QColor cor(QRgb rgb, qreal alpha = 1.0)
     return c;
 }
 
-// Brightness of the theme in force for `context`: dark unless its window says otherwise.
-inline bool temaEscuro(const QWidget *context)
-{
-    if (!context)
-        return true;
-    const QVariant v = context->window()->property("orvelaThemeDark");
-    return v.isValid() ? v.toBool() : true;
-}
+// Brightness of the theme in force for `context`: what its window says once it sits in
+// the shell's window; a view still being built (no window of its own yet, or a window
+// that does not say) follows the app's theme provider, so a panel built in the light
+// theme is light from its first paint.
+bool temaEscuro(const QWidget *context);
 
 } // namespace Cores

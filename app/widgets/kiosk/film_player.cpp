@@ -1,6 +1,10 @@
 #include "widgets/kiosk/film_player.h"
 
+#include "app_start.h"
+#include "services/media_cache.h"
+
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -59,13 +63,24 @@ public:
             QMetaObject::invokeMethod(this, [this] { fail(); }, Qt::QueuedConnection);
             return;
         }
-        m_player->setSource(url);
+        if (url.isLocalFile() || url.scheme() == QLatin1String("qrc")) {
+            m_player->setSource(url);
+            return;
+        }
+        // The backend opens a stream inside setSource, on this thread: the wall would
+        // stand still until the server answered. The film is copied to the disk first.
+        m_opening = true;
+        AppStart::runDetached(openCopy(url));
     }
 
     void start() override
     {
         m_starting = true;
         m_player->setLoops(QMediaPlayer::Infinite);
+        if (m_opening) {
+            m_playWhenOpen = true;
+            return;
+        }
         m_player->play();
     }
 
@@ -74,6 +89,25 @@ public:
     QImage frame() const override { return m_frame; }
 
 private:
+    QCoro::Task<void> openCopy(QUrl url)
+    {
+        QPointer<MultimediaFilmPlayer> self(this);
+        QString path;
+        try {
+            path = co_await MediaCache::localCopy(url, this, MediaCache::kPlaybackCap);
+        } catch (...) {
+            if (self)
+                fail();
+            co_return;
+        }
+        if (!self)
+            co_return;
+        m_opening = false;
+        m_player->setSource(QUrl::fromLocalFile(path));
+        if (m_playWhenOpen)
+            m_player->play();
+    }
+
     void fail()
     {
         if (m_failed)
@@ -88,6 +122,8 @@ private:
     bool m_initialised = false;
     bool m_starting = false;
     bool m_failed = false;
+    bool m_opening = false;
+    bool m_playWhenOpen = false;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "services/notifications/unified_notification_service.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/fitted_text.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/palette_colors.h"
@@ -73,37 +74,7 @@ AppLayout::ProfilePanelBuilder &profileBuilder()
 
 QFont shellFont(int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont f(QString::fromLatin1(kBodyFontFamily));
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
-// A menu label drawn whole where it can be: a translation longer than its slot (Tamil,
-// Malayalam) first shrinks down to `minPx`, then wraps onto two lines at a blank when
-// the slot is tall enough, and only then is cut with an ellipsis.
-void drawMenuLabel(QPainter &p, const QRect &slot, const QString &text, int px, int minPx, QFont::Weight weight,
-                   Qt::Alignment align)
-{
-    QFont f = shellFont(px, weight);
-    while (px > minPx && QFontMetrics(f).horizontalAdvance(text) > slot.width())
-        f = shellFont(--px, weight);
-    const QFontMetrics fm(f);
-    p.setFont(f);
-    if (fm.horizontalAdvance(text) <= slot.width()) {
-        p.drawText(slot, int(align), text);
-        return;
-    }
-    const QRect two = fm.boundingRect(slot.adjusted(0, 0, 0, 1000), int(Qt::AlignLeft | Qt::TextWordWrap), text);
-    if (text.contains(u' ') && two.height() <= std::max(slot.height(), 2 * fm.height())
-        && two.width() <= slot.width()) {
-        QRect area = slot;
-        if (area.height() < two.height())
-            area.setHeight(two.height());
-        p.drawText(area, int(align | Qt::TextWordWrap), text);
-        return;
-    }
-    p.drawText(slot, int(align), fm.elidedText(text, Qt::ElideRight, slot.width()));
+    return FittedText::font(px, weight);
 }
 
 // The brand mark (a rounded tile with a calendar glyph) and the wordmark, drawn so the
@@ -187,7 +158,9 @@ public:
         setAccessibleName(L10n::trArgs(QStringLiteral("Profile of %s"), {user.name()}));
         setCursor(Qt::PointingHandCursor);
         setProperty("shownName", RoleMenu::shortName(user.name()));
-        setProperty("roleLabel", RoleMenu::_capitalizeRole(user.role()));
+        // The role as the user's language names it; the switcher in the profile keeps
+        // the wire names.
+        setProperty("roleLabel", L10n::tr(RoleMenu::_capitalizeRole(user.role())));
         setProperty("initial", RoleMenu::initial(user.name()));
         if (user.avatarUrl() && !user.avatarUrl()->isEmpty()) {
             m_avatar = new AvatarDoUsuario(getAbsoluteUrl(user.avatarUrl()), user.name(), 36, this);
@@ -329,17 +302,27 @@ protected:
         }
         Icon::paint(p, QRectF(12, pill.top(), 24, pill.height()), m_item.icon, 22, ink);
         p.setPen(ink);
-        const QRect textRect(48, 0, width() - 48 - 10, height());
-        drawMenuLabel(p, textRect, m_item.labelText, 14, 11, m_active ? QFont::DemiBold : QFont::Normal,
-                      Qt::AlignVCenter | Qt::AlignLeft);
+        FittedText::draw(p, textRect(), m_fit, Qt::AlignVCenter | Qt::AlignLeft);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        m_fit = FittedText::fit(m_item.labelText, shellFont(14, m_active ? QFont::DemiBold : QFont::Normal),
+                                textRect().size(), 14, 10);
+        setProperty("labelLines", m_fit.lines);
+        setProperty("labelPixelSize", m_fit.font.pixelSize());
+        setProperty("labelWhole", m_fit.whole);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
 
 private:
+    QRect textRect() const { return QRect(48, 2, width() - 48 - 10, height() - 4); }
+
     MenuItem m_item;
     bool m_active;
     ShellColours m_c;
+    FittedText::Fit m_fit;
 };
 
 // A bottom-bar entry: the icon above the label.
@@ -366,8 +349,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor ink = m_active ? m_c.foreground : m_c.muted;
-        const int iconSize = m_tight ? 22 : 24;
-        const int top = m_tight ? 16 : 14;
+        const int iconSize = this->iconSize();
+        const int top = iconTop();
         if (m_active) {
             p.setPen(Qt::NoPen);
             p.setBrush(m_c.hover.isValid() ? QColor(m_c.foreground.red(), m_c.foreground.green(),
@@ -377,16 +360,35 @@ protected:
         }
         Icon::paint(p, QRectF(0, top, width(), iconSize), m_item.icon, iconSize, ink);
         p.setPen(ink);
-        const QRect textRect(2, top + iconSize + 8, width() - 4, std::max(18, height() - (top + iconSize + 8) - 2));
-        drawMenuLabel(p, textRect, m_item.labelText, m_tight ? 11 : 12, 9, m_active ? QFont::DemiBold : QFont::Normal,
-                      Qt::AlignHCenter | Qt::AlignTop);
+        FittedText::draw(p, textRect(), m_fit, Qt::AlignHCenter | Qt::AlignTop);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        // Two lines fit under the icon; a long Tamil or Malayalam label takes them, and
+        // shrinks only when a word is still too wide.
+        const int px = m_tight ? 11 : 12;
+        m_fit = FittedText::fit(m_item.labelText, shellFont(px, m_active ? QFont::DemiBold : QFont::Normal),
+                                textRect().size(), px, 8);
+        setProperty("labelLines", m_fit.lines);
+        setProperty("labelPixelSize", m_fit.font.pixelSize());
+        setProperty("labelWhole", m_fit.whole);
     }
 
 private:
+    int iconTop() const { return m_tight ? 16 : 14; }
+    int iconSize() const { return m_tight ? 22 : 24; }
+    QRect textRect() const
+    {
+        const int top = iconTop() + iconSize() + 6;
+        return QRect(2, top, width() - 4, std::max(18, height() - top - 2));
+    }
+
     MenuItem m_item;
     bool m_active;
     bool m_tight;
     ShellColours m_c;
+    FittedText::Fit m_fit;
 };
 
 } // namespace detail

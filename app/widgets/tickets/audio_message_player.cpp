@@ -107,8 +107,14 @@ void AudioMessagePlayer::refresh()
     const QColor fg = m_dark ? QColor(Qt::white) : QColor(Qt::black);
     const QColor bg = m_dark ? QColor(Qt::black) : QColor(Qt::white);
     m_play->setColours(fg, bg);
-    m_play->setIconName(m_playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
-    m_play->setAccessibleName(m_playing ? L10n::tr(QStringLiteral("Pause")) : L10n::tr(QStringLiteral("Play")));
+    if (m_fetching && !m_playing) {
+        // The note is still on its way from the network; it plays once it is here.
+        m_play->setIconName(QStringLiteral("hourglass_empty"));
+        m_play->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
+    } else {
+        m_play->setIconName(m_playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
+        m_play->setAccessibleName(m_playing ? L10n::tr(QStringLiteral("Pause")) : L10n::tr(QStringLiteral("Play")));
+    }
     m_play->setToolTip(m_play->accessibleName());
     m_wave->setColour(fg);
     m_wave->setProgress(progress());
@@ -167,6 +173,7 @@ void AudioMessagePlayer::_setupAudioPlayer()
     });
     connect(m_player, &MediaPlayer::stateChanged, this, [this](MediaPlayer::State state) {
         m_playing = state == MediaPlayer::State::playing;
+        m_fetching = false;
         if (state == MediaPlayer::State::completed) {
             m_player->seek(0);
             m_position = 0;
@@ -175,11 +182,23 @@ void AudioMessagePlayer::_setupAudioPlayer()
         refresh();
     });
     connect(m_player, &MediaPlayer::failed, this, &AudioMessagePlayer::playbackFailed);
+    connect(m_player, &MediaPlayer::loadingProgress, this, [this] {
+        if (m_fetching)
+            return;
+        m_fetching = true;
+        refresh();
+    });
+    // Open: whatever the player says next ends the wait.
+    connect(m_player, &MediaPlayer::durationChanged, this, [this] {
+        m_fetching = false;
+        refresh();
+    });
 }
 
 void AudioMessagePlayer::playbackFailed()
 {
     m_playing = false;
+    m_fetching = false;
     refresh();
     ToastNotification::show(this, L10n::tr(QStringLiteral("Erro ao reproduzir áudio")));
 }

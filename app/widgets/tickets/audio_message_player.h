@@ -36,6 +36,7 @@ public:
     RoundIconButton *downloadButton() const { return m_download; }
     WaveformView *waveform() const { return m_wave; }
     bool downloading() const { return m_downloading; }
+    bool fetching() const { return m_fetching; }
 
     void setDark(bool dark);
 
@@ -60,6 +61,8 @@ private:
     bool m_playing = false;
     qint64 m_position = 0;
     bool m_downloading = false;
+    // The player is copying the note from the network before it can play.
+    bool m_fetching = false;
     RoundIconButton *m_play = nullptr;
     RoundIconButton *m_download = nullptr;
     WaveformView *m_wave = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "services/media_cache.h"
 #include "services/tickets/attachment_download.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
@@ -13,6 +14,7 @@
 #include "widgets/tickets/fullscreen_audio_player.h"
 #include "widgets/tickets/media_controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCoroNetworkReply>
@@ -336,6 +338,9 @@ MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, 
     tf.setWeight(QFont::Medium);
     m_title->setFont(tf);
     m_title->setMinimumWidth(40);
+    // The name is cut to the width the bar gives the title, which is known only once
+    // the bar has laid it out.
+    m_title->installEventFilter(this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_download = barButton(QStringLiteral("download"), QStringLiteral("mediaViewerDownloadButton"), m_bar);
     connect(m_download, &QToolButton::clicked, this, [this] { _downloadFile(); });
@@ -401,8 +406,38 @@ QWidget *MediaFullscreenViewer::_buildContent()
         auto *sl = new QVBoxLayout(spinnerHost);
         m_videoSpinner = new Spinner(Qt::white, spinnerHost, 36);
         m_videoSpinner->setObjectName(QStringLiteral("mediaViewerVideoLoading"));
-        sl->addWidget(m_videoSpinner, 0, Qt::AlignCenter);
+        sl->addStretch();
+        sl->addWidget(m_videoSpinner, 0, Qt::AlignHCenter);
+        // How much of a network video has arrived, while it is copied before playing.
+        m_videoProgress = new QLabel(spinnerHost);
+        m_videoProgress->setObjectName(QStringLiteral("mediaViewerVideoProgress"));
+        m_videoProgress->setTextFormat(Qt::PlainText);
+        m_videoProgress->setAlignment(Qt::AlignCenter);
+        m_videoProgress->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); background: transparent;"));
+        m_videoProgress->hide();
+        sl->addSpacing(12);
+        sl->addWidget(m_videoProgress);
+        sl->addStretch();
         m_videoStack->addWidget(spinnerHost);
+        m_videoFailureHost = new QWidget(page);
+        auto *fl = new QVBoxLayout(m_videoFailureHost);
+        fl->setContentsMargins(32, 0, 32, 0);
+        fl->setSpacing(12);
+        fl->addStretch();
+        QLabel *broken = Icon::label(QStringLiteral("broken_image"), 64, Qt::white, m_videoFailureHost);
+        fl->addWidget(broken, 0, Qt::AlignHCenter);
+        m_videoFailure = new QLabel(m_videoFailureHost);
+        m_videoFailure->setObjectName(QStringLiteral("mediaViewerVideoFailure"));
+        m_videoFailure->setTextFormat(Qt::PlainText);
+        m_videoFailure->setWordWrap(true);
+        m_videoFailure->setAlignment(Qt::AlignCenter);
+        m_videoFailure->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        QFont ff = m_videoFailure->font();
+        ff.setPointSize(14);
+        m_videoFailure->setFont(ff);
+        fl->addWidget(m_videoFailure);
+        fl->addStretch();
+        m_videoStack->addWidget(m_videoFailureHost);
         stack->addWidget(page);
         break;
     }
@@ -490,11 +525,13 @@ QWidget *MediaFullscreenViewer::buildOtherCard()
 
 void MediaFullscreenViewer::_initializeVideoPlayer()
 {
+    // The player copies a network video to the disk before opening it (its backend
+    // would open the stream on this thread), so the page keeps turning and the spinner
+    // shows meanwhile; the copy stops with the player when the page closes.
     m_videoPlayer = MediaPlayer::create(this);
-    QPointer<MediaFullscreenViewer> self(this);
     auto ready = std::make_shared<bool>(false);
     const auto start = [this, ready] {
-        if (*ready || !m_videoPlayer)
+        if (*ready || !m_videoPlayer || m_closed)
             return;
         *ready = true;
         m_video = new VideoPlayerView(m_videoPlayer, this);
@@ -508,17 +545,61 @@ void MediaFullscreenViewer::_initializeVideoPlayer()
         if (ms > 0)
             start();
     });
+    connect(m_videoPlayer, &MediaPlayer::loadingProgress, this, [this](qint64 received, qint64 total) {
+        if (total <= 0)
+            return;
+        m_videoPercent = int(std::clamp<qint64>(received * 100 / total, 0, 100));
+        refreshVideoProgress();
+    });
     connect(m_videoPlayer, &MediaPlayer::failed, this, [this, ready](const QString &message) {
-        // The spinner stays; back and download remain.
-        if (!*ready)
-            qWarning().noquote() << "[MediaViewer] Video failed:" << message;
+        qWarning().noquote() << "[MediaViewer] Video failed:" << message;
+        // Back and download stay; the page says why there is nothing to play.
+        if (!*ready && m_videoPlayer)
+            showVideoFailure(m_videoPlayer->failure());
     });
     const QUrl url = UrlEncoding::toUrl(m_url);
     if (!url.isValid() || url.scheme().isEmpty()) {
         qWarning().noquote() << "[MediaViewer] Video failed: invalid address";
+        showVideoFailure(std::make_exception_ptr(MediaFileError("The video's address is not valid")));
         return;
     }
     m_videoPlayer->setSource(url);
+}
+
+QString MediaFullscreenViewer::failureTextOf(const std::exception_ptr &cause)
+{
+    try {
+        if (cause)
+            std::rethrow_exception(cause);
+    } catch (const MediaTooLargeError &e) {
+        return L10n::trArgs(QStringLiteral("The video is larger than %s MB, so it is not played here. Download it instead."),
+                            {QString::number(e.capBytes() / (1024 * 1024))});
+    } catch (const MediaFileError &) {
+        return L10n::tr(QStringLiteral("This video cannot be played."));
+    } catch (const std::exception &e) {
+        return mensagemDeErro(e);
+    } catch (...) {
+    }
+    return L10n::tr(QStringLiteral("This video cannot be played."));
+}
+
+void MediaFullscreenViewer::refreshVideoProgress()
+{
+    if (!m_videoProgress || m_videoPercent < 0)
+        return;
+    m_videoProgress->setText(
+        L10n::trArgs(QStringLiteral("Loading video… %s"), {QStringLiteral("%1 %").arg(m_videoPercent)}));
+    m_videoProgress->show();
+}
+
+void MediaFullscreenViewer::showVideoFailure(std::exception_ptr cause)
+{
+    m_videoFailureCause = std::move(cause);
+    m_videoFailed = true;
+    m_videoFailure->setText(failureTextOf(m_videoFailureCause));
+    m_videoStack->setCurrentWidget(m_videoFailureHost);
+    QAccessibleEvent alert(m_videoFailure, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 QCoro::Task<void> MediaFullscreenViewer::loadPdf()
@@ -649,6 +730,11 @@ void MediaFullscreenViewer::retranslate()
         m_pdfView->setAccessibleName(L10n::trArgs(QStringLiteral("Document: %s"), {m_name}));
     if (m_video)
         m_video->retranslate();
+    if (m_videoSpinner)
+        m_videoSpinner->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
+    refreshVideoProgress();
+    if (m_videoFailed)
+        m_videoFailure->setText(failureTextOf(m_videoFailureCause));
     const QFontMetrics fm(m_title->font());
     m_title->setText(fm.elidedText(m_name, Qt::ElideRight, std::max(40, m_title->width())));
     m_title->setToolTip(m_name);
@@ -665,6 +751,18 @@ void MediaFullscreenViewer::changeEvent(QEvent *event)
 void MediaFullscreenViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    elideTitle();
+}
+
+bool MediaFullscreenViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        elideTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MediaFullscreenViewer::elideTitle()
+{
     const QFontMetrics fm(m_title->font());
     m_title->setText(fm.elidedText(m_name, Qt::ElideRight, std::max(40, m_title->width())));
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class FullscreenAudioPlayer;
@@ -114,6 +115,8 @@ public:
     QPushButton *downloadFileButton() const { return m_downloadFile; }
     ZoomableImageView *imageView() const { return m_image; }
     VideoPlayerView *videoView() const { return m_video; }
+    // The words shown in place of a video that cannot be opened; empty while none.
+    QString videoFailureText() const { return m_videoFailed ? failureTextOf(m_videoFailureCause) : QString(); }
     FullscreenAudioPlayer *audioPlayer() const { return m_audio; }
     QPdfDocument *pdfDocument() const { return m_pdf; }
     QPdfView *pdfView() const { return m_pdfView; }
@@ -133,11 +136,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void elideTitle();
     QWidget *_buildContent();
     QWidget *buildOtherCard();
     void _initializeVideoPlayer();
+    static QString failureTextOf(const std::exception_ptr &cause);
+    void showVideoFailure(std::exception_ptr cause);
+    void refreshVideoProgress();
     QCoro::Task<void> loadPdf();
     QCoro::Task<void> _downloadFile();
     void showMessage(const QString &text, const QColor &colour, int ms);
@@ -167,6 +175,12 @@ private:
     VideoPlayerView *m_video = nullptr;
     Spinner *m_videoSpinner = nullptr;
     QStackedLayout *m_videoStack = nullptr;
+    QLabel *m_videoProgress = nullptr;
+    int m_videoPercent = -1;
+    QWidget *m_videoFailureHost = nullptr;
+    QLabel *m_videoFailure = nullptr;
+    bool m_videoFailed = false;
+    std::exception_ptr m_videoFailureCause;
     FullscreenAudioPlayer *m_audio = nullptr;
     QPdfDocument *m_pdf = nullptr;
     QPdfView *m_pdfView = nullptr;

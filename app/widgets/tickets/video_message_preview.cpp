@@ -1,6 +1,7 @@
 #include "widgets/tickets/video_message_preview.h"
 
 #include "l10n/l10n.h"
+#include "services/media_cache.h"
 #include "services/tickets/media_rules.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/icon.h"
@@ -44,11 +45,18 @@ QCoro::Task<void> VideoMessagePreview::_initializeVideoPreview()
         if (!url.isValid() || url.scheme().isEmpty())
             throw std::runtime_error("The video's address is not valid");
         const auto source = VideoFrameSource::instance();
-        VideoStill still = co_await source->firstFrame(url);
+        // The tile is the owner: a download made only for it stops when it goes.
+        VideoStill still = co_await source->firstFrameFor(url, this);
         if (!self)
             co_return;
         m_frame = still.frame;
         m_duration = still.durationMs;
+        m_ready = true;
+    } catch (const MediaTooLargeError &) {
+        if (!self)
+            co_return;
+        // Too large to fetch for a still: the tile shows its play mark on black and
+        // the viewer plays it.
         m_ready = true;
     } catch (const std::exception &e) {
         if (!self)
@@ -69,7 +77,7 @@ void VideoMessagePreview::_openFullscreen()
 
 void VideoMessagePreview::retranslate()
 {
-    if (m_ready)
+    if (m_ready && m_duration > 0)
         setAccessibleName(L10n::trArgs(QStringLiteral("Video, %s. Open"), {durationText()}));
     else
         setAccessibleName(L10n::tr(QStringLiteral("Video. Open")));
@@ -122,7 +130,8 @@ void VideoMessagePreview::paintEvent(QPaintEvent *)
         p.setBrush(QColor(0, 0, 0, 153));
         p.drawEllipse(c, 32, 32);
         Icon::paint(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), QStringLiteral("play_arrow"), 40, Qt::white);
-
+    }
+    if (m_ready && m_duration > 0) {
         QFont f = font();
         f.setPointSize(12);
         f.setWeight(QFont::Medium);

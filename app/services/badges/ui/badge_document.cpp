@@ -106,24 +106,37 @@ void cut(Wrapped &w, const QString &text, qreal width, int maxLines)
     w.lines = kept;
 }
 
-Wrapped wrap(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor)
+Wrapped wrap(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor, qreal maxHeight = 0)
 {
     // Words are never split: a word wider than the box (a long Tamil or Malayalam word
-    // in a narrow column) shrinks the font step by step until every word fits. A text
-    // that needs more lines than the box holds is cut after the last one, with an
+    // in a narrow column) shrinks the font step by step until every word fits, and so
+    // does a text that needs more lines than the box holds (a long Tamil name). Only a
+    // text still too long at the smallest size is cut after the last line, with an
     // ellipsis.
     const int designed = f.pixelSize();
     const int smallest = std::max(1, int(std::ceil(designed * kMinShrink)));
     Wrapped out;
+    std::optional<Wrapped> smallestWhole;
     for (int size = designed; size >= smallest; --size) {
         QFont sized = f;
         sized.setPixelSize(size);
         bool fits = false;
         out = breakAtWords(width, text, sized, factor, fits);
-        if (fits) {
-            cut(out, text, width, maxLines);
+        if (!fits)
+            continue;
+        // Within a height as well, when one is given: the lines of a smaller size may
+        // fit where fewer, larger ones do not.
+        const int lines = maxHeight > 0 ? std::min<int>(maxLines, int((maxHeight + 0.01) / out.lineHeight)) : maxLines;
+        if (out.lines.size() <= std::max(1, lines))
             return out;
-        }
+        smallestWhole = out;
+    }
+    if (smallestWhole) {
+        const int lines = maxHeight > 0
+                              ? std::min<int>(maxLines, int((maxHeight + 0.01) / smallestWhole->lineHeight))
+                              : maxLines;
+        cut(*smallestWhole, text, width, std::max(1, lines));
+        return *smallestWhole;
     }
     // A word wider than the box even at the smallest size is the one case broken
     // inside a word.
@@ -170,10 +183,19 @@ qreal wrappedHeight(qreal width, const QString &text, const QFont &f, int maxLin
     return w.lines.size() * w.lineHeight;
 }
 
-qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const QString &text, const QFont &f,
-                  const QColor &colour, int maxLines, qreal factor, Qt::Alignment align)
+QStringList wrappedLines(qreal width, const QString &text, const QFont &f, int maxLines, qreal factor,
+                         int *pixelSize)
 {
     const Wrapped w = wrap(width, text, spacedFor(f, text), maxLines, factor);
+    if (pixelSize)
+        *pixelSize = w.font.pixelSize();
+    return w.lines;
+}
+
+qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const QString &text, const QFont &f,
+                  const QColor &colour, int maxLines, qreal factor, Qt::Alignment align, qreal maxHeight)
+{
+    const Wrapped w = wrap(width, text, spacedFor(f, text), maxLines, factor, maxHeight);
     if (painter) {
         painter->save();
         painter->setFont(w.font);
@@ -401,7 +423,6 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
                                        + lineHeight(font(10, kRegular)))
                         + 12 + lineHeight(font(10, kRegular));
     const qreal room = (kFaceHeight - 4 - 20) - y - below - lineHeight(captionFont) - 6;
-    const int valueLines = std::clamp(int(room / lineHeight(valueFont)), 1, 3);
     qreal columnsHeight = 0;
     const QList<QPair<QString, QString>> columns = {{QStringLiteral("POSITION"), BadgeRules::positionText(badge)},
                                                     {QStringLiteral("COMPANY"), badge.company}};
@@ -410,7 +431,8 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
         drawLine(p, x, y, col, columns[i].first, captionFont, c.caption);
         const qreal h = lineHeight(captionFont) + 6
                         + drawWrapped(&p, {x, y + lineHeight(captionFont) + 6}, col, columns[i].second, valueFont,
-                                      c.secondary, valueLines);
+                                      c.secondary, 3, 0, Qt::AlignLeft,
+                                      std::max(room, lineHeight(valueFont)));
         columnsHeight = std::max(columnsHeight, h);
     }
     y += columnsHeight + 12;

@@ -51,15 +51,19 @@ namespace BadgePaint {
 // A font of the given size in the painter's units (points on the PDF, pixels on screen).
 QFont font(qreal size, int weight, qreal letterSpacing = 0, const QString &family = {});
 QFont displayFont(qreal size, int weight, qreal letterSpacing = 0);
-// Wraps `text` at word boundaries into at most `maxLines` lines of `width`, the last
-// one cut with an ellipsis when the text goes on; a word wider than `width` shrinks the
-// font until it fits. Draws it from `topLeft` unless the painter is null. Answers the
-// height used.
+// Wraps `text` at word boundaries into at most `maxLines` lines of `width`. A word wider
+// than `width`, or a text that needs more lines, shrinks the font (down to 60 % of its
+// size) until it fits; only then is the last line cut with an ellipsis. A `maxHeight`
+// above 0 also holds the lines to that height. Draws it from `topLeft` unless the
+// painter is null. Answers the height used.
 qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const QString &text,
                   const QFont &font, const QColor &colour, int maxLines, qreal lineHeightFactor = 0,
-                  Qt::Alignment align = Qt::AlignLeft);
+                  Qt::Alignment align = Qt::AlignLeft, qreal maxHeight = 0);
 qreal wrappedHeight(qreal width, const QString &text, const QFont &font, int maxLines,
                     qreal lineHeightFactor = 0);
+// The lines `drawWrapped` draws, and the pixel size it draws them at.
+QStringList wrappedLines(qreal width, const QString &text, const QFont &font, int maxLines,
+                         qreal lineHeightFactor = 0, int *pixelSize = nullptr);
 // `f` without letter spacing when `text` is in a script whose letters join.
 QFont spacedFor(const QFont &f, const QString &text);
 // `f` shrunk (down to 60 % of its size) until `text` fits `width` on one line, and

@@ -1,0 +1,455 @@
+#include "services/media_cache.h"
+
+#include "app_start.h"
+#include "platform/standard_folders.h"
+#include "services/api_exceptions.h"
+#include "services/tickets/attachment_download.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCoroThread>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <memory>
+#include <vector>
+
+MediaTooLargeError::MediaTooLargeError(qint64 capBytes)
+    : MediaFileError("The media file is larger than its cap"), m_cap(capBytes)
+{
+}
+
+MediaContainer sniffMediaContainer(const QByteArray &head)
+{
+    const auto at = [&head](int i) { return i < head.size() ? quint8(head.at(i)) : 0; };
+    const auto has = [&head](int offset, const char *magic) {
+        const QByteArray m(magic);
+        return head.size() >= offset + m.size() && head.mid(offset, m.size()) == m;
+    };
+    if (head.size() < 4)
+        return MediaContainer::unknown;
+    for (const char *box : {"ftyp", "moov", "mdat", "free", "wide", "skip", "pnot"}) {
+        if (has(4, box))
+            return MediaContainer::isoMedia;
+    }
+    if (at(0) == 0x1A && at(1) == 0x45 && at(2) == 0xDF && at(3) == 0xA3)
+        return MediaContainer::matroska;
+    if (has(0, "OggS"))
+        return MediaContainer::ogg;
+    if (has(0, "RIFF") && has(8, "AVI "))
+        return MediaContainer::avi;
+    if (has(0, "RIFF") && has(8, "WAVE"))
+        return MediaContainer::wave;
+    if (has(0, "fLaC"))
+        return MediaContainer::flac;
+    if (has(0, "FLV") && at(3) == 1)
+        return MediaContainer::flv;
+    if (at(0) == 0x30 && at(1) == 0x26 && at(2) == 0xB2 && at(3) == 0x75 && at(4) == 0x8E && at(5) == 0x66)
+        return MediaContainer::asf;
+    if (at(0) == 0 && at(1) == 0 && at(2) == 1 && at(3) == 0xBA)
+        return MediaContainer::mpegProgram;
+    if (at(0) == 0x47 && head.size() > 188 && at(188) == 0x47)
+        return MediaContainer::mpegTransport;
+    if (has(0, "ID3"))
+        return MediaContainer::mpegAudio;
+    if (at(0) == 0xFF && (at(1) & 0xF6) == 0xF0)
+        return MediaContainer::adts;
+    // An MPEG audio frame: eleven set bits, a known version and a layer.
+    if (at(0) == 0xFF && (at(1) & 0xE0) == 0xE0 && ((at(1) >> 3) & 3) != 1 && ((at(1) >> 1) & 3) != 0)
+        return MediaContainer::mpegAudio;
+    return MediaContainer::unknown;
+}
+
+namespace {
+
+struct ProbeResult
+{
+    MediaContainer container = MediaContainer::unknown;
+    QString error;
+};
+
+// Walks the top-level boxes of an ISO media file: each names its own length, the index
+// box must be among them and none may run past the end of the file.
+QString checkIsoBoxes(QFile &file)
+{
+    const qint64 size = file.size();
+    qint64 pos = 0;
+    bool index = false;
+    for (int guard = 0; pos + 8 <= size && guard < 100000; ++guard) {
+        if (!file.seek(pos))
+            return QStringLiteral("The media file cannot be read");
+        const QByteArray head = file.read(16);
+        if (head.size() < 8)
+            return QStringLiteral("The media file cannot be read");
+        qint64 boxSize = qFromBigEndian<quint32>(head.constData());
+        if (boxSize == 1) {
+            if (head.size() < 16)
+                return QStringLiteral("The media file is cut short");
+            boxSize = qint64(qFromBigEndian<quint64>(head.constData() + 8));
+        } else if (boxSize == 0) {
+            boxSize = size - pos;
+        }
+        if (boxSize < 8)
+            return QStringLiteral("The media file is damaged");
+        if (head.mid(4, 4) == "moov")
+            index = true;
+        if (pos + boxSize > size)
+            return QStringLiteral("The media file is cut short");
+        pos += boxSize;
+    }
+    return index ? QString() : QStringLiteral("The media file has no index");
+}
+
+ProbeResult probeNow(const QString &path)
+{
+    ProbeResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("The media file cannot be opened");
+        return result;
+    }
+    result.container = sniffMediaContainer(file.read(256));
+    if (result.container == MediaContainer::unknown)
+        result.error = QStringLiteral("The file is not a sound or video file");
+    else if (result.container == MediaContainer::isoMedia)
+        result.error = checkIsoBoxes(file);
+    return result;
+}
+
+std::chrono::milliseconds &wholeLimit()
+{
+    static std::chrono::milliseconds limit = MediaCache::kDefaultWholeLimit;
+    return limit;
+}
+
+std::chrono::milliseconds &silenceLimit()
+{
+    static std::chrono::milliseconds limit = MediaCache::kDefaultSilenceLimit;
+    return limit;
+}
+
+QNetworkAccessManager &client()
+{
+    static auto *manager = [] {
+        auto *m = new QNetworkAccessManager;
+        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return m;
+    }();
+    return *manager;
+}
+
+// The session's folder of copies, made on first use and removed when the app ends.
+QString folder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (!dir || !dir->isValid() || !QFileInfo::exists(dir->path())) {
+        const QString base = StandardFolders::instance()->temporary();
+        QDir().mkpath(base);
+        dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/orvela-media-XXXXXX"));
+    }
+    return dir->isValid() ? dir->path() : QString();
+}
+
+// One download of one address, shared by everyone who asks for it while it runs.
+class FetchJob : public QObject, public std::enable_shared_from_this<FetchJob>
+{
+    Q_OBJECT
+public:
+    FetchJob(QUrl url, QString key) : m_url(std::move(url)), m_key(std::move(key)) {}
+
+    // Someone waits: the job runs while any waiter is left. A null owner stays to the end.
+    void join(QObject *owner, qint64 maxBytes)
+    {
+        m_cap = std::max(m_cap, maxBytes);
+        if (!owner) {
+            m_keepAlive = true;
+            return;
+        }
+        m_owners.push_back(owner);
+        connect(owner, &QObject::destroyed, this, [this, owner] { ownerGone(owner); });
+    }
+
+    void start() { AppStart::runDetached(run()); }
+
+    bool isFinished() const { return m_finished; }
+    std::exception_ptr failure() const { return m_failure; }
+    QString path() const { return m_path; }
+    qint64 bytes() const { return m_received; }
+    QString key() const { return m_key; }
+
+Q_SIGNALS:
+    void finished();
+    void progress(qint64 received, qint64 total);
+
+private:
+    void ownerGone(QObject *owner)
+    {
+        std::erase(m_owners, owner);
+        if (!m_owners.empty() || m_keepAlive || m_finished || m_cancelled)
+            return;
+        m_cancelled = true;
+        if (m_reply)
+            m_reply->abort();
+    }
+
+    QCoro::Task<void> run();
+    QCoro::Task<void> download(QString partPath);
+
+    QUrl m_url;
+    QString m_key;
+    qint64 m_cap = 0;
+    // Compared by address only: they are being destroyed when they leave.
+    std::vector<QObject *> m_owners;
+    bool m_keepAlive = false;
+    bool m_cancelled = false;
+    bool m_finished = false;
+    bool m_tooLarge = false;
+    bool m_timedOut = false;
+    std::exception_ptr m_failure;
+    QString m_path;
+    qint64 m_received = 0;
+    QPointer<QNetworkReply> m_reply;
+};
+
+struct Copy
+{
+    QString path;
+    qint64 bytes = 0;
+};
+
+// Running downloads by address. A job is owned by whoever still needs it: its own run
+// and each waiter (the wake-up of a waiter comes queued, after the run has ended).
+QHash<QString, std::weak_ptr<FetchJob>> &jobs()
+{
+    static QHash<QString, std::weak_ptr<FetchJob>> table;
+    return table;
+}
+
+QHash<QString, Copy> &copies()
+{
+    static QHash<QString, Copy> table;
+    return table;
+}
+
+int counter()
+{
+    static int n = 0;
+    return ++n;
+}
+
+// A short extension of the address's own, so the player's guess by name agrees with
+// the content; anything odd is left out.
+QString extensionOf(const QUrl &url)
+{
+    const QString suffix = QFileInfo(url.path()).suffix().toLower();
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,5}$"));
+    return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString();
+}
+
+QCoro::Task<void> FetchJob::download(QString partPath)
+{
+    QFile file(partPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw MediaFileError("The media copy cannot be written");
+
+    QNetworkRequest request(m_url);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    // The limit for silence; the whole exchange has its own timer below.
+    request.setTransferTimeout(int(silenceLimit().count()));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(client().get(request),
+                                                                     [](QNetworkReply *r) { r->deleteLater(); });
+    m_reply = reply.get();
+
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, reply.get(), [this, r = reply.get()] {
+        m_timedOut = true;
+        r->abort();
+    });
+    deadline.start(wholeLimit());
+
+    bool writeFailed = false;
+    // The announced length stops it before the first byte; one that announces nothing
+    // (or less than it sends) is stopped once it passes the cap. Bytes go to the disk
+    // as they come.
+    const auto drain = [&, r = reply.get()] {
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > m_cap) {
+            m_tooLarge = true;
+            r->abort();
+            return;
+        }
+        const QByteArray chunk = r->readAll();
+        m_received += chunk.size();
+        if (m_received > m_cap) {
+            m_tooLarge = true;
+            r->abort();
+            return;
+        }
+        if (!chunk.isEmpty() && file.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            r->abort();
+            return;
+        }
+        if (!chunk.isEmpty())
+            Q_EMIT progress(m_received, announced.isValid() ? announced.toLongLong() : -1);
+    };
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&, r = reply.get()] {
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > m_cap) {
+            m_tooLarge = true;
+            r->abort();
+        }
+    });
+
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
+    deadline.stop();
+    if (reply->error() == QNetworkReply::NoError)
+        drain();
+    file.close();
+    m_reply = nullptr;
+
+    if (m_cancelled)
+        throw MediaFetchCancelled();
+    if (m_tooLarge)
+        throw MediaTooLargeError(m_cap);
+    if (writeFailed)
+        throw MediaFileError("The media copy cannot be written");
+    if (m_timedOut || reply->error() == QNetworkReply::TimeoutError
+        || reply->error() == QNetworkReply::OperationCanceledError)
+        throw RequestTimeoutException();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        throw ConnectionFailedException(int(reply->error()));
+    if (status != 200)
+        throw DownloadError(QStringLiteral("The server answered %1").arg(status).toStdString());
+    if (reply->error() != QNetworkReply::NoError)
+        throw ConnectionFailedException(int(reply->error()));
+    // A connection that closed early leaves fewer bytes than announced (a compressed
+    // reply announces its compressed length, so it is not compared).
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() && announced.toLongLong() != m_received)
+        throw ConnectionFailedException(int(QNetworkReply::RemoteHostClosedError));
+}
+
+QCoro::Task<void> FetchJob::run()
+{
+    const std::shared_ptr<FetchJob> keep = shared_from_this();
+    const QString dir = folder();
+    const QString base = dir + QStringLiteral("/media-%1").arg(counter());
+    const QString partPath = base + QStringLiteral(".part");
+    try {
+        if (dir.isEmpty())
+            throw MediaFileError("No folder for media copies");
+        co_await download(partPath);
+        co_await probeMediaFile(partPath);
+        if (m_cancelled)
+            throw MediaFetchCancelled();
+        const QString finalPath = base + extensionOf(m_url);
+        if (!QFile::rename(partPath, finalPath))
+            throw MediaFileError("The media copy cannot be written");
+        m_path = finalPath;
+        copies().insert(m_key, Copy{finalPath, m_received});
+    } catch (...) {
+        m_failure = std::current_exception();
+        QFile::remove(partPath);
+    }
+    m_finished = true;
+    if (const auto listed = jobs().value(m_key).lock(); !listed || listed.get() == this)
+        jobs().remove(m_key);
+    // Waiters wake after this (the signal reaches them queued) and read the outcome;
+    // each holds the job until it has.
+    Q_EMIT finished();
+}
+
+} // namespace
+
+QCoro::Task<MediaContainer> probeMediaFile(QString path)
+{
+    auto result = std::make_shared<ProbeResult>();
+    std::unique_ptr<QThread> worker(QThread::create([path, result] { *result = probeNow(path); }));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    worker->wait();
+    if (!result->error.isEmpty())
+        throw MediaFileError(result->error.toStdString());
+    co_return MediaContainer(result->container);
+}
+
+QCoro::Task<QString> MediaCache::localCopy(QUrl url, QObject *owner, qint64 maxBytes, Progress progress)
+{
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).size() > maxBytes)
+            throw MediaTooLargeError(maxBytes);
+        co_await probeMediaFile(path);
+        co_return QString(path);
+    }
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw MediaFileError("The media address is not valid");
+
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (const auto known = copies().constFind(key); known != copies().cend()) {
+        if (QFileInfo::exists(known->path)) {
+            if (known->bytes > maxBytes)
+                throw MediaTooLargeError(maxBytes);
+            co_return QString(known->path);
+        }
+        copies().remove(key);
+    }
+
+    std::shared_ptr<FetchJob> job = jobs().value(key).lock();
+    const bool fresh = !job;
+    if (fresh) {
+        job = std::make_shared<FetchJob>(url, key);
+        jobs().insert(key, job);
+    }
+    job->join(owner, maxBytes);
+    if (progress)
+        QObject::connect(job.get(), &FetchJob::progress, owner ? owner : job.get(), progress);
+    if (fresh)
+        job->start();
+    if (!job->isFinished())
+        co_await qCoro(job.get(), &FetchJob::finished);
+    if (const std::exception_ptr failure = job->failure())
+        std::rethrow_exception(failure);
+    if (job->bytes() > maxBytes)
+        throw MediaTooLargeError(maxBytes);
+    co_return job->path();
+}
+
+void MediaCache::setLimits(std::chrono::milliseconds whole, std::chrono::milliseconds silence)
+{
+    wholeLimit() = whole.count() > 0 ? whole : kDefaultWholeLimit;
+    silenceLimit() = silence.count() > 0 ? silence : kDefaultSilenceLimit;
+}
+
+int MediaCache::running()
+{
+    int n = 0;
+    for (const auto &job : std::as_const(jobs()))
+        n += job.expired() ? 0 : 1;
+    return n;
+}
+
+void MediaCache::clear()
+{
+    for (const Copy &copy : std::as_const(copies()))
+        QFile::remove(copy.path);
+    copies().clear();
+}
+
+#include "media_cache.moc"

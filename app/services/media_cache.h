@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+// A media file that cannot be used as one: not a sound or video file, cut short, or an
+// address that names no file. Its text is for the log; the user is told by the caller.
+class MediaFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A media file over the cap its caller set; nothing of it is kept.
+class MediaTooLargeError : public MediaFileError
+{
+public:
+    explicit MediaTooLargeError(qint64 capBytes);
+    qint64 capBytes() const { return m_cap; }
+
+private:
+    qint64 m_cap;
+};
+
+// The download was dropped because everyone who waited for it went away.
+class MediaFetchCancelled : public std::runtime_error
+{
+public:
+    MediaFetchCancelled() : std::runtime_error("The media download was cancelled") {}
+};
+
+// What the first bytes of a file say it is.
+enum class MediaContainer {
+    unknown,
+    isoMedia,      // MP4, MOV, M4A, 3GP
+    matroska,      // MKV, WebM
+    ogg,
+    avi,
+    wave,
+    mpegAudio,     // MP3 (with or without an ID3 tag)
+    adts,          // raw AAC
+    flac,
+    mpegProgram,
+    mpegTransport,
+    flv,
+    asf,           // WMV, WMA
+};
+
+// Names the container from a file's first bytes (64 are enough); unknown for text, web
+// pages, documents and pictures.
+MediaContainer sniffMediaContainer(const QByteArray &head);
+
+// Reads a local file on a worker thread and answers its container. An ISO media file
+// must hold its index box ("moov") within its length, so a download cut short is caught
+// here rather than by the player. Throws MediaFileError.
+QCoro::Task<MediaContainer> probeMediaFile(QString path);
+
+// Local copies of the sound and video files the players open. Qt Multimedia opens a
+// stream inside QMediaPlayer::setSource, on the calling thread: given a network address,
+// the window would stand still until the server answered. So every network address is
+// first downloaded with our own network code (one time limit over the whole exchange,
+// one for silence, a size cap, streamed to the disk, never held in memory), probed off
+// the GUI thread, and only then handed to the player as a local file.
+//
+// Copies live in a folder of the app's temporary location for the session; one address
+// is downloaded once however many players and tiles ask for it at the same time.
+class MediaCache
+{
+public:
+    // The largest file a chat can carry, for the players and the viewer.
+    static constexpr qint64 kPlaybackCap = qint64(1024) * 1024 * 1024;
+    // A chat tile only wants the first frame: a larger video shows no still.
+    static constexpr qint64 kPreviewCap = qint64(64) * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultWholeLimit{300000};
+    static constexpr std::chrono::milliseconds kDefaultSilenceLimit{30000};
+
+    // The path of a verified local copy of `url`. A local file is probed and answered as
+    // it is; an http(s) address is downloaded (or taken from the copies already made).
+    // The download stops when `owner` is destroyed and no one else waits for the same
+    // address; a null owner waits to the end. Throws RequestTimeoutException,
+    // ConnectionFailedException, DownloadError (a reply other than 200),
+    // MediaTooLargeError, MediaFileError or MediaFetchCancelled.
+    // `progress` hears the bytes received and the announced total (-1 when unknown)
+    // while a download runs, for as long as `owner` lives.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+    static QCoro::Task<QString> localCopy(QUrl url, QObject *owner, qint64 maxBytes = kPlaybackCap,
+                                          Progress progress = {});
+
+    // Tests shorten the time limits; zero restores the defaults.
+    static void setLimits(std::chrono::milliseconds whole, std::chrono::milliseconds silence);
+    // Downloads running now (tests wait for none).
+    static int running();
+    // Forgets and deletes every finished copy (sign-out, tests).
+    static void clear();
+};

@@ -1,0 +1,68 @@
+#include "support/standin_app.h"
+
+#include "bookings/review_standin.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "support/fake_credential_store.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QTest>
+
+namespace testsupport {
+
+void StandinApp::startApp(const QString &role, const QString &route, QSize size)
+{
+    TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+    fx = std::make_unique<StandinFixture>();
+    service = std::make_shared<standin::StandinService>();
+    fx->server().setHandler(service);
+    ApiService::instance().resetForTesting();
+    session = std::make_unique<FakeSession>();
+    session->signIn(role);
+    nav = std::make_unique<RootNavigator>(session.get());
+    nav->resize(size);
+    nav->show();
+    nav->go(route);
+}
+
+void StandinApp::stopApp()
+{
+    nav.reset();
+    fx.reset();
+}
+
+void StandinApp::signInAs(const QString &login)
+{
+    const QString token = reviewtest::signIn(*service, login);
+    QVERIFY2(!token.isEmpty(), qPrintable(login));
+    runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
+}
+
+QList<standin::HttpRequest> StandinApp::sent(const QByteArray &method, const QString &path) const
+{
+    QList<standin::HttpRequest> out;
+    for (const auto &r : fx->server().receivedRequests())
+        if (r.method == method && r.path() == path)
+            out << r;
+    return out;
+}
+
+QList<standin::HttpRequest> StandinApp::sentUnder(const QByteArray &method,
+                                                  const QString &prefix) const
+{
+    QList<standin::HttpRequest> out;
+    for (const auto &r : fx->server().receivedRequests())
+        if (r.method == method && r.path().startsWith(prefix))
+            out << r;
+    return out;
+}
+
+QStringList StandinApp::toasts() const
+{
+    QStringList out;
+    for (auto *t : nav->findChildren<ToastCard *>())
+        out << t->message();
+    return out;
+}
+
+} // namespace testsupport

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "router/fake_session.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/standin_fixture.h"
+#include "standin_service.h"
+
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+
+namespace testsupport {
+
+// The signed-in program a widget test drives: a fresh stand-in service on loopback, the
+// API client pointed at it with an in-memory credential store, and a root navigator
+// shown on a route for a role. A test class inherits it (after QObject) so that its
+// members read as they would in the test itself.
+class StandinApp
+{
+protected:
+    std::unique_ptr<StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<RootNavigator> nav;
+
+    // Everything anew for one test function; the navigator is shown on `route`.
+    void startApp(const QString &role, const QString &route = QStringLiteral("/app/book"),
+                  QSize size = {1280, 900});
+    // The window first (it closes its panels), then the service.
+    void stopApp();
+
+    // Signs the API client in as one of the service's demo accounts (a refused account
+    // fails the test).
+    void signInAs(const QString &login);
+
+    // What the client sent the service, in order.
+    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const;
+    QList<standin::HttpRequest> sentUnder(const QByteArray &method, const QString &prefix) const;
+
+    // The messages of the toasts the window shows now.
+    QStringList toasts() const;
+};
+
+} // namespace testsupport
