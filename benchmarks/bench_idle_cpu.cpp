@@ -1,7 +1,9 @@
 // Idle cost of the two booking lists: the whole app against the in-process stand-in,
 // signed in, a list page open and left alone. The figure is the process's CPU time over
-// the idle span as a share of one core (target: under 1 %), with the motion setting as
-// configured and with reduced motion on, and with the window minimised.
+// the idle span as a share of one core (target: under 1 %), with motion on and with
+// reduced motion on, and with the window minimised. With motion on, the first span
+// (while the status halos give the few pulses they show when a page comes into view) is
+// printed on its own.
 //
 //   bench_idle_cpu [seconds]     idle span per figure (default 5)
 
@@ -141,8 +143,10 @@ int main(int argc, char **argv)
                              Page{"ueli.user", "/app/my-bookings", "My bookings"}}) {
         await(view->auth()->login(QString::fromLatin1(page.login), passwordOf(QString::fromLatin1(page.login))));
         spin(300);
-        view->navigator()->go(QString::fromLatin1(page.path));
         ReducedMotion::setInstance(std::make_shared<ForcedMotion>(false));
+        view->navigator()->go(QString::fromLatin1(page.path));
+        // First while the status halos give their few pulses, then the window left alone.
+        const double pulsing = idleShare(seconds);
         const double moving = idleShare(seconds);
         ReducedMotion::setInstance(std::make_shared<ForcedMotion>(true));
         // The setting is read when motion would start: the page is opened again.
@@ -153,8 +157,9 @@ int main(int argc, char **argv)
         window.showMinimized();
         const double minimised = idleShare(seconds);
         window.showNormal();
-        std::printf("%-12s idle_cpu_percent=%.2f reduced_motion=%.2f minimised=%.2f (target < 1)\n", page.name,
-                    moving, reduced, minimised);
+        std::printf("%-12s idle_cpu_percent=%.2f reduced_motion=%.2f minimised=%.2f (target < 1);"
+                    " first_span_while_pulsing=%.2f\n",
+                    page.name, moving, reduced, minimised, pulsing);
         std::fflush(stdout);
         await(view->auth()->logout());
         spin(300);

@@ -16,6 +16,7 @@
 #include "standin_server.h"
 #include "standin_service.h"
 #include "widgets/common/theme.h"
+#include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/ticket_chat_view.h"
 
 #include <QApplication>

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // A support request with its conversation.
 class Ticket
@@ -33,6 +34,13 @@ public:
     const std::optional<User> &assignedTo() const { return m_assignedTo; }
     const QList<TicketAttachment> &attachments() const { return m_attachments; }
     const QList<TicketMessage> &messages() const { return m_messages; }
+    // The same ticket holding `messages` as its conversation.
+    Ticket withMessages(QList<TicketMessage> messages) const
+    {
+        Ticket t = *this;
+        t.m_messages = std::move(messages);
+        return t;
+    }
     const QDateTime &createdAt() const { return m_createdAt; }
     const QDateTime &updatedAt() const { return m_updatedAt; }
     const std::optional<QDateTime> &closedAt() const { return m_closedAt; }

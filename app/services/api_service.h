@@ -235,8 +235,9 @@ public:
     QCoro::Task<QJsonObject> perguntarPareamento(const QString &codigo, const QString &segredo);
 
     // ---- Ticket chat (defined in services/tickets/api_service_ticket_chat.cpp)
-    // The ticket with its whole conversation.
-    QCoro::Task<QJsonObject> loadTicketChat(const QString &ticketId);
+    // The ticket with its whole conversation, as the reply's UTF-8 text (a long
+    // conversation is read from the text page by page).
+    QCoro::Task<QByteArray> loadTicketChatText(const QString &ticketId);
     // A message: {"content"} and, for files, voice messages and GIFs, "attachments".
     QCoro::Task<QJsonObject> postTicketMessage(const QString &ticketId, const QJsonObject &message);
     QCoro::Task<QJsonObject> markTicketMessagesRead(const QString &ticketId, const QStringList &messageIds);

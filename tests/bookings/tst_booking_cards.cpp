@@ -14,6 +14,8 @@
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QVBoxLayout>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(BookingStatus)
@@ -40,6 +42,22 @@ Booking booking(const QString &id, const QString &status, const QJsonObject &ext
         o.insert(it.key(), it.value());
     return Booking::fromJson(o);
 }
+
+// Records the regions a widget is asked to paint.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QWidget *watched) { watched->installEventFilter(this); }
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -212,6 +230,67 @@ private Q_SLOTS:
         still->show();
         QVERIFY(still->isPulsing());
         QVERIFY(!still->isPulseRunning());
+    }
+
+    // Left alone, a pulsing row repaints the halo around its current step and nothing
+    // else (its labels are not laid out again), a dozen frames a second at most.
+    void idlePulseRepaintsTheHaloOnly()
+    {
+        Motion::setScale(1);
+        auto restore = qScopeGuard([] { Motion::setScale(0); });
+        QWidget window;
+        window.resize(420, 200);
+        auto *column = new QVBoxLayout(&window);
+        auto *first = new BookingStatusStepper(BookingStatus::UNDER_REVIEW, false);
+        auto *second = new BookingStatusStepper(BookingStatus::NEED_EDIT, false);
+        column->addWidget(first);
+        column->addWidget(second);
+        PaintLog firstLog(first), secondLog(second);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(StepRow::kEntranceMs + 300);
+        firstLog.regions.clear();
+        secondLog.regions.clear();
+        QTest::qWait(1000);
+        for (auto [row, log] : {std::pair{first, &firstLog}, std::pair{second, &secondLog}}) {
+            QVERIFY(row->isPulseRunning());
+            QVERIFY(!log->regions.isEmpty());
+            QVERIFY2(log->regions.size() <= 14, qPrintable(QString::number(log->regions.size())));
+            for (const QRegion &r : log->regions)
+                QVERIFY2(row->haloRect().contains(r.boundingRect()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                                  .arg(r.boundingRect().x())
+                                                                                  .arg(r.boundingRect().y())
+                                                                                  .arg(r.boundingRect().width())
+                                                                                  .arg(r.boundingRect().height())));
+        }
+        // The halo stays clear of the labels under the circles.
+        QVERIFY(first->haloRect().bottom() < kCircleTop);
+    }
+
+    // The halo pulses a few times when its row comes into view, then rests on the still
+    // ring and repaints nothing; seen again, it pulses again.
+    void pulseRestsAfterAFewCycles()
+    {
+        Motion::setScale(0.05);
+        auto restore = qScopeGuard([] { Motion::setScale(0); });
+        QWidget window;
+        window.resize(420, 120);
+        auto *row = new BookingStatusStepper(BookingStatus::UNDER_REVIEW, false, &window);
+        row->resize(400, 64);
+        PaintLog log(row);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(row->isPulseRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!row->isPulseRunning(), 3000);
+        QVERIFY(row->isPulsing());
+        QTest::qWait(50);
+        log.regions.clear();
+        QTest::qWait(400); // four pulses' time at this scale
+        QCOMPARE(log.regions.size(), 0);
+        row->hide();
+        row->show();
+        QVERIFY(row->isPulseRunning());
+        QTRY_VERIFY(!log.regions.isEmpty());
     }
 
     void roomSteps_data()

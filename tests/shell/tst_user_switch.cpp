@@ -18,9 +18,12 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
 #include <QJsonObject>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -159,16 +162,22 @@ private Q_SLOTS:
 
     // Edit started from the details, its drawer closed, sign-out, another person signs
     // in and opens a booking, Escape: nothing of the first run may be freed twice or
-    // outlive its owner (the sanitizer build runs this walk too).
+    // outlive its owner (the sanitizer build runs this walk too). The edit's own pickers
+    // (audience, day) are panels the form awaits; what their builders hold must be
+    // released once, after the pick.
     void editCloseSignOutSwitchEscape_data()
     {
         QTest::addColumn<bool>("closeStepFirst");
-        QTest::newRow("step closed, then the drawer") << true;
-        QTest::newRow("drawer left open under the step") << false;
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("step closed, then the drawer") << true << QString();
+        QTest::newRow("drawer left open under the step") << false << QString();
+        QTest::newRow("audience picked in the edit") << true << QStringLiteral("audience");
+        QTest::newRow("day sheet opened in the edit") << true << QStringLiteral("day");
     }
     void editCloseSignOutSwitchEscape()
     {
         QFETCH(bool, closeStepFirst);
+        QFETCH(QString, picker);
         signIn(QStringLiteral("ueli.user"));
         BookingDetailsScreen *details = openDetails(QStringLiteral("b-created"));
         QPushButton *edit = details->actionButton(BookingDetails::Acao::edit);
@@ -176,6 +185,39 @@ private Q_SLOTS:
         edit->click();
         QTRY_VERIFY(openPanels() >= 2);
         settle();
+        const int stepPanels = openPanels();
+        if (picker == u"audience") {
+            auto *box = view->navigator()->findChild<QFrame *>(QStringLiteral("targetAudienceBox"));
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Space);
+            QWidget *dialog = nullptr;
+            QTRY_VERIFY((dialog = view->navigator()->findChild<QWidget *>(QStringLiteral("targetAudienceDialog"))));
+            const auto options = dialog->findChildren<QCheckBox *>(QStringLiteral("audienceOption"));
+            QVERIFY(options.size() >= 2);
+            options.at(0)->click();
+            options.at(1)->click();
+            auto *done = dialog->findChild<QPushButton *>(QStringLiteral("audienceDone"));
+            QVERIFY(done);
+            done->click();
+            QTRY_COMPARE(openPanels(), stepPanels);
+            settle();
+        } else if (picker == u"day") {
+            auto *add = view->navigator()->findChild<QPushButton *>(QStringLiteral("addDayButton"));
+            if (!add) {
+                auto *remove = view->navigator()->findChild<QToolButton *>(QStringLiteral("dayChipRemove"));
+                QVERIFY(remove);
+                remove->click();
+                QTRY_VERIFY((add = view->navigator()->findChild<QPushButton *>(QStringLiteral("addDayButton"))));
+            }
+            add->click();
+            QWidget *sheet = nullptr;
+            QTRY_VERIFY((sheet = view->navigator()->findChild<QWidget *>(QStringLiteral("eventDaySheet"))));
+            auto *close = sheet->findChild<QToolButton *>(QStringLiteral("pickerSheetClose"));
+            QVERIFY(close);
+            close->click();
+            QTRY_COMPARE(openPanels(), stepPanels);
+            settle();
+        }
         if (closeStepFirst) {
             QTest::keyClick(focusTarget(), Qt::Key_Escape);
             QTRY_COMPARE(openPanels(), 1);

@@ -9,7 +9,10 @@
 #include "models/user.h"
 #include "services/api_service.h"
 #include "services/realtime_service.h"
+#include "models/decode_error.h"
+#include "services/api_exceptions.h"
 #include "services/tickets/gif_search.h"
+#include "services/tickets/ticket_chat_reply.h"
 #include "services/tickets/ticket_chat_rules.h"
 #include "services/tickets/ticket_chat_state.h"
 #include "services/token_storage.h"
@@ -251,6 +254,69 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, shownAfterEachPage);
         QVERIFY(!olderPage(total, loaded));
+    }
+    // A reply's text of 120 messages, as written in several ways: the newest page reads
+    // alone, and every way gives the ticket that Qt's reader gives for the whole text.
+    void replyReadsPagesFromTheText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QJsonArray messages;
+        for (int i = 0; i < 120; ++i)
+            messages.append(message(QStringLiteral("m%1").arg(i), i % 2 ? "u-user" : "u-support",
+                                    i == 7 ? QStringLiteral("a \"quoted\" }] { [ \\ line") : QStringLiteral("line %1").arg(i),
+                                    i % 10 == 3 ? QStringLiteral("f%1.png").arg(i) : QString())
+                                .toJson());
+        const QJsonObject ticket{{"id", "t-9"},          {"title", "Long"},
+                                 {"description", "d"},   {"status", "OPEN"},
+                                 {"createdBy", QJsonObject{{"id", "u-user"}, {"email", "u"}, {"name", "U"}, {"role", "USER"},
+                                                           {"roles", QJsonArray{"USER"}}, {"createdAt", "2025-01-15T10:00:00.000Z"}}},
+                                 {"messages", messages}, {"createdAt", "2025-01-15T10:00:00.000Z"},
+                                 {"updatedAt", "2025-01-15T10:00:00.000Z"}};
+        const QByteArray compact = QJsonDocument(ticket).toJson(QJsonDocument::Compact);
+        QTest::newRow("compact") << compact;
+        QTest::newRow("indented") << QJsonDocument(ticket).toJson(QJsonDocument::Indented);
+        // An escaped key is left to Qt's reader, which reads it as the same key.
+        QByteArray escaped = compact;
+        escaped.replace("\"messages\"", "\"mess\\u0061ges\"");
+        QTest::newRow("escaped key") << escaped;
+    }
+    void replyReadsPagesFromTheText()
+    {
+        QFETCH(QByteArray, text);
+        const Ticket expected = Ticket::fromJson(QJsonDocument::fromJson(text).object());
+        QCOMPARE(expected.messages().size(), 120);
+        const ticketchat::ChatReply reply = ticketchat::ChatReply::read(text);
+        QVERIFY(reply.head().messages().isEmpty());
+        QCOMPARE(reply.head().title(), QStringLiteral("Long"));
+        QCOMPARE(reply.messageCount(), 120);
+        QCOMPARE(reply.messages(70, 120), expected.messages().mid(70));
+        QCOMPARE(reply.messages(7, 8).first().content(), QStringLiteral("a \"quoted\" }] { [ \\ line"));
+        QCOMPARE(reply.whole(), expected);
+    }
+    // A ticket that does not decode fails the load; an older message that does not
+    // decode fails only its page.
+    void replyFailures()
+    {
+        const QByteArray head = R"({"id":"t-9","title":"T","description":"d","createdAt":"2025-01-15T10:00:00.000Z",)"
+                                R"("updatedAt":"2025-01-15T10:00:00.000Z","createdBy":{"id":"u","email":"u","name":"U",)"
+                                R"("role":"USER","roles":["USER"],"createdAt":"2025-01-15T10:00:00.000Z"},)";
+        QVERIFY_THROWS_EXCEPTION(DecodeError, ticketchat::ChatReply::read(head + R"("messages":5})"));
+        QVERIFY_THROWS_EXCEPTION(ApiException, ticketchat::ChatReply::read(head + R"("messages":[]} trailing)"));
+        QVERIFY_THROWS_EXCEPTION(ApiException, ticketchat::ChatReply::read("not json"));
+        QByteArray list;
+        for (int i = 0; i < 60; ++i)
+            list += (i ? "," : "") + QJsonDocument(message(QStringLiteral("m%1").arg(i), "u", "x").toJson()).toJson(QJsonDocument::Compact);
+        list.replace("\"id\":\"m3\"", "\"id\":3");
+        const ticketchat::ChatReply reply = ticketchat::ChatReply::read(head + R"("messages":[)" + list + "]}");
+        QCOMPARE(reply.messageCount(), 60);
+        QCOMPARE(reply.messages(10, 60).size(), 50);
+        try {
+            reply.messages(0, 10);
+            QFAIL("an undecodable message was read");
+        } catch (const DecodeError &e) {
+            QVERIFY2(e.key().startsWith(QStringLiteral("messages[3]")), qPrintable(e.key()));
+        }
+        QVERIFY(ticketchat::ChatReply::read(head + R"("messages":null})").messageCount() == 0);
     }
     void gifReplies()
     {

@@ -1,6 +1,7 @@
 // The ticket chat as the user sees it, against the stand-in: every kind of bubble,
-// the keyboard (Enter sends, Shift+Enter breaks the line), the closed state, the staff
-// status menu with its closing dialog, and pictures of it all for review.
+// the keyboard (Enter sends, Shift+Enter breaks the line), a long conversation that
+// holds widgets only near what is seen yet reads every message out, the closed state,
+// the staff status menu with its closing dialog, and pictures of it all for review.
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "tickets/media_fakes.h"
@@ -19,9 +20,13 @@
 #include "widgets/common/theme.h"
 #include "widgets/tickets/chat_emoji_panel.h"
 #include "widgets/common/contrast.h"
+#include "widgets/tickets/media_fullscreen_viewer.h"
+#include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/ticket_chat_view.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -143,15 +148,31 @@ private Q_SLOTS:
         TicketChatView *chat = open(host.get(), "t-1");
         QVERIFY(chat->findChild<QWidget *>("ticketOpeningCard"));
         QVERIFY(chat->findChild<QWidget *>("attachmentImage"));
-        QVERIFY(chat->findChild<QWidget *>("attachmentFile"));
         QVERIFY(chat->findChild<QWidget *>("attachmentAudio"));
         QVERIFY(chat->findChild<QWidget *>("attachmentVideo"));
-        auto *file = chat->findChild<QWidget *>("attachmentFile");
-        QCOMPARE(file->findChild<QLabel *>("attachmentLabel")->text(), QStringLiteral("[document]"));
-        // The seeded PDF is a real file, and its size is the true one.
-        QCOMPARE(file->findChild<QLabel *>("attachmentSize")->text(), QStringLiteral("1.2 KB"));
+        // Pictures, video and sound are widgets; the file and text messages are painted
+        // rows. The seeded PDF is a real file, and its size is the true one.
+        QVERIFY(chat->messageWidget("m-chat-1"));
+        QVERIFY(!chat->messageWidget("m-chat-2"));
+        const int fileRow = chat->messageRow("m-chat-2");
+        QVERIFY(fileRow > 0);
+        QCOMPARE(chat->conversation()->model()->index(fileRow, 0).data(TicketChatModel::FileLinesRole).toStringList(),
+                 QStringList{QStringLiteral("[document]  1.2 KB")});
+        QVERIFY(chat->messageRow("m-chat-5") > fileRow);
+        // A read mark arriving on the channel reaches a painted row.
+        QVERIFY(chat->state()->sendMessage(QStringLiteral("Thanks!")));
+        QTRY_VERIFY(chat->state()->pending().isEmpty());
+        const QString sent = chat->state()->messages().last().id();
+        const QModelIndex answer = chat->conversation()->model()->index(chat->messageRow(sent), 0);
+        QVERIFY(!chat->messageWidget(sent));
+        QVERIFY(answer.data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("Not read yet")));
+        m_sockets->push(QJsonObject{{"type", "message_read"},
+                                    {"data", QJsonObject{{"ticketId", "t-1"}, {"messageId", sent},
+                                                         {"readAt", "2025-01-15T12:00:00.000Z"}}}},
+                        "u-user");
+        QTRY_VERIFY(answer.data(TicketChatModel::ReadRole).toBool());
+        QVERIFY(!answer.data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("Not read yet")));
         // Markup in a message is shown as text.
-        QVERIFY(chat->findChild<QWidget *>("message_m-chat-5"));
         for (QLabel *l : chat->findChildren<QLabel *>("messageText"))
             QCOMPARE(l->textFormat(), Qt::PlainText);
         // A bubble is at most 480 wide on a wide window, 75 % of a narrow one.
@@ -178,7 +199,10 @@ private Q_SLOTS:
         QTRY_COMPARE(chat->state()->messages().size(), before + 1);
         QTRY_VERIFY(chat->state()->pending().isEmpty());
         QCOMPARE(chat->state()->messages().last().content(), QStringLiteral("first line\n\nthird"));
-        QTRY_VERIFY(chat->messageWidget(chat->state()->messages().last().id()));
+        QTRY_VERIFY(chat->messageRow(chat->state()->messages().last().id()) > 0);
+        // The list follows the newest message.
+        QScrollBar *bar = chat->conversation()->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
         // The emoji panel puts its emoji where the cursor is.
         chat->toggleEmojiPanel();
         QVERIFY(chat->emojiPanel()->isVisible());
@@ -188,6 +212,88 @@ private Q_SLOTS:
         chat->insertEmoji(chat->emojiPanel()->shown().first());
         QCOMPARE(input->toPlainText(), QStringLiteral("a") + chat->emojiPanel()->shown().first() + QStringLiteral("b"));
     }
+    // 120 messages of one user: every tenth a picture, every seventh a file.
+    void longConversationBuildsOnlyWhatIsNear()
+    {
+        const QJsonObject created = runTask(ApiService::instance().post(
+            QStringLiteral("/api/tickets"), QJsonObject{{"title", "Long talk"},
+                                                        {"description", "Many messages."},
+                                                        {"category", "BUG"},
+                                                        {"priority", "LOW"}}));
+        const QString ticketId = created.value("id").toString();
+        QVERIFY(!ticketId.isEmpty());
+        for (int i = 1; i <= 120; ++i) {
+            QJsonObject body{{"content", QStringLiteral("line %1").arg(i)}};
+            if (i % 10 == 3 || i % 7 == 0) {
+                const bool picture = i % 10 == 3;
+                const QString name = (picture ? QStringLiteral("shot-%1.png") : QStringLiteral("log-%1.pdf")).arg(i);
+                const QString type = picture ? QStringLiteral("image/png") : QStringLiteral("application/pdf");
+                QJsonObject file{{"fileName", name},
+                                 {"fileUrl", "/api/upload/files/seed/browser-log.pdf"},
+                                 {"fileSize", 1259},
+                                 {"mimeType", type}};
+                body.insert("attachments", QJsonArray{file});
+            }
+            runTask(ApiService::instance().post(QStringLiteral("/api/tickets/%1/messages").arg(ticketId), body));
+        }
+        auto host = window(false, 900);
+        TicketChatView *chat = open(host.get(), ticketId);
+        TicketChatList *list = chat->conversation();
+        TicketChatModel *model = list->chatModel();
+        QCOMPARE(model->rowCount(), 1 + 50);
+        // Five pictures are among the newest fifty; only those near the bottom are built.
+        QTRY_VERIFY(list->builtMediaRows() >= 1);
+        QVERIFY(list->builtMediaRows() < 5);
+
+        // Every row reaches assistive technology, painted ones included.
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(a && a->tableInterface());
+        const int last = model->rowCount() - 1;
+        QAccessibleInterface *cell = a->tableInterface()->cellAt(last, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("You: line 120"));
+        QVERIFY(cell->text(QAccessible::Description).contains(QStringLiteral("Not read yet")));
+        const int fileRow = chat->messageRow(chat->state()->messages().at(50 - 1 - (120 - 119)).id());
+        QVERIFY(model->index(fileRow).data(Qt::AccessibleDescriptionRole).toString().contains("Attachment log-119.pdf"));
+
+        // The keyboard lands on the newest message; Ctrl+C copies it; Enter opens a
+        // file message's attachment full screen.
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), last);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("line 120"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), fileRow);
+        QTest::keyClick(list, Qt::Key_Return);
+        MediaFullscreenViewer *viewer = nullptr;
+        QTRY_VERIFY((viewer = host->findChild<MediaFullscreenViewer *>()));
+        QVERIFY(viewer->accessibleName().contains(QStringLiteral("log-119.pdf")));
+        viewer->close();
+
+        // Scrolling up joins the older pages without moving what is on screen.
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(300);
+        QModelIndex anchor = list->indexAt(QPoint(40, 10));
+        QVERIFY(anchor.isValid());
+        const QString anchorId = anchor.data(TicketChatModel::IdRole).toString();
+        const int anchorTop = list->visualRect(anchor).top();
+        bar->setValue(150);
+        QCOMPARE(model->rowCount(), 1 + 100);
+        QCOMPARE(list->visualRect(model->index(chat->messageRow(anchorId))).top(), anchorTop + 150);
+        for (int i = 0; i < 20 && chat->state()->hasOlder(); ++i) {
+            bar->setValue(0);
+            QTest::qWait(20);
+        }
+        QVERIFY(!chat->state()->hasOlder());
+        QCOMPARE(model->rowCount(), 1 + 120);
+        bar->setValue(0);
+        QTRY_VERIFY(chat->findChild<QWidget *>("ticketOpeningCard"));
+        // The picture at the top is built; those far below let go of their widgets.
+        QTRY_VERIFY(chat->messageWidget(chat->state()->messages().at(2).id()));
+        QVERIFY(list->builtMediaRows() <= 6);
+    }
+
     void closedTicketTakesNoInput()
     {
         signIn("mira.multi", "Multi#2025x");

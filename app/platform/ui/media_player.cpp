@@ -159,10 +159,11 @@ QCoro::Task<void> QtMediaPlayer::openCopy(QUrl url, int generation)
     QString path;
     std::exception_ptr cause;
     try {
-        path = co_await MediaCache::localCopy(url, m_copyOwner, MediaCache::kPlaybackCap,
-                                              [this](qint64 received, qint64 total) {
-                                                  Q_EMIT loadingProgress(received, total);
-                                              });
+        // The callback and the task are named before the wait: this compiler destroys a
+        // capturing lambda written inside a co_await expression twice.
+        auto progress = [this](qint64 received, qint64 total) { Q_EMIT loadingProgress(received, total); };
+        auto copying = MediaCache::localCopy(url, m_copyOwner, MediaCache::kPlaybackCap, progress);
+        path = co_await std::move(copying);
     } catch (...) {
         cause = std::current_exception();
     }

@@ -409,7 +409,9 @@ QCoro::Task<void> BaseInfoDrawer::_showTargetAudienceDialog()
     auto copy = std::make_shared<QStringList>(m_state.audiences);
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 420;
-    const QVariant result = co_await showAdaptivePanel(this, [copy]() -> QWidget * {
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    PanelBuilder builder = [copy]() -> QWidget * {
         auto *w = new StepBody;
         w->setObjectName(QStringLiteral("targetAudienceDialog"));
         auto *l = new QVBoxLayout(w);
@@ -444,7 +446,9 @@ QCoro::Task<void> BaseInfoDrawer::_showTargetAudienceDialog()
         QObject::connect(cancel, &QPushButton::clicked, w, [w] { AdaptivePanel::close(w); });
         QObject::connect(done, &QPushButton::clicked, w, [w] { AdaptivePanel::close(w, true); });
         return w;
-    }, o);
+    };
+    auto shown = showAdaptivePanel(this, std::move(builder), o);
+    const QVariant result = co_await std::move(shown);
     if (!self || !result.toBool())
         co_return;
     self->setAudiences(*copy);

@@ -68,7 +68,10 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, bool first)
     o.backgroundColor = Qt::transparent;
     o.desktopMaxWidth = 920;
     o.desktopMaxHeightFactor = 0.92;
-    const QVariant result = co_await showAdaptivePanel(context, [first, session]() -> QWidget * {
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early
+    // (here the session's guard, whose object then outlives its own bookkeeping).
+    PanelBuilder builder = [first, session]() -> QWidget * {
         auto *sheet = new StepBody;
         sheet->setPaintsBackground(true);
         sheet->setObjectName(QStringLiteral("eventDaySheet"));
@@ -104,7 +107,9 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, bool first)
         column->addWidget(calendar, 1);
         QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { AdaptivePanel::close(sheet); });
         return sheet;
-    }, o);
+    };
+    auto shown = showAdaptivePanel(context, std::move(builder), o);
+    const QVariant result = co_await std::move(shown);
     if (!ctx || !result.canConvert<QDate>() || !result.toDate().isValid())
         co_return std::nullopt;
     co_return result.toDate();
@@ -115,7 +120,8 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 360;
-    const QVariant result = co_await showAdaptivePanel(context, [initial, help]() -> QWidget * {
+    // Named before the wait, as above.
+    PanelBuilder builder = [initial, help]() -> QWidget * {
         auto *w = new StepBody;
         w->setObjectName(QStringLiteral("timePickerPanel"));
         auto *l = new QVBoxLayout(w);
@@ -146,7 +152,9 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
         QObject::connect(cancel, &QPushButton::clicked, w, [w] { AdaptivePanel::close(w); });
         QObject::connect(ok, &QPushButton::clicked, w, [w, edit] { AdaptivePanel::close(w, QVariant(edit->time())); });
         return w;
-    }, o);
+    };
+    auto shown = showAdaptivePanel(context, std::move(builder), o);
+    const QVariant result = co_await std::move(shown);
     if (!result.canConvert<QTime>() || !result.toTime().isValid())
         co_return std::nullopt;
     co_return result.toTime();

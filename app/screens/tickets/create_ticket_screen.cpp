@@ -375,10 +375,14 @@ QCoro::Task<void> CreateTicketScreen::_pickAttachments()
         co_return;
     }
     QPointer<CreateTicketScreen> self(this);
-    co_await AttachmentPickerDialog::open(this, [self](const PickedFile &file) {
+    // The callback is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    AttachmentPickerDialog::Callback onPicked = [self](const PickedFile &file) {
         if (self)
             self->addPickedFiles({file});
-    }, dark());
+    };
+    auto picking = AttachmentPickerDialog::open(this, std::move(onPicked), dark());
+    co_await std::move(picking);
 }
 
 void CreateTicketScreen::_removeAttachment(int index)
@@ -650,7 +654,9 @@ void CreateTicketScreen::previewFile(int index)
     const QString size = TicketForm::_formatFileSize(file.size);
     const QString name = file.fileName;
     AppStart::runDetached([](QWidget *context, QString name, QString type, QString size) -> QCoro::Task<void> {
-        co_await showAdaptivePanel(context, [name, type, size]() -> QWidget * {
+        // Named before the wait: a lambda with captures inside a co_await expression is
+        // destroyed twice by this compiler.
+        PanelBuilder builder = [name, type, size]() -> QWidget * {
             auto *box = new QWidget;
             box->setObjectName(QStringLiteral("attachmentInfo"));
             auto *layout = new QVBoxLayout(box);
@@ -673,6 +679,8 @@ void CreateTicketScreen::previewFile(int index)
             layout->addWidget(bytes);
             layout->addWidget(close, 0, Qt::AlignRight);
             return box;
-        });
+        };
+        auto shown = showAdaptivePanel(context, std::move(builder));
+        co_await std::move(shown);
     }(this, name, type, size));
 }

@@ -15,9 +15,9 @@ QString ticketPath(const QString &ticketId, const char *tail = nullptr)
 
 } // namespace
 
-QCoro::Task<QJsonObject> ApiService::loadTicketChat(const QString &ticketId)
+QCoro::Task<QByteArray> ApiService::loadTicketChatText(const QString &ticketId)
 {
-    return get(ticketPath(ticketId));
+    return getText(ticketPath(ticketId));
 }
 
 QCoro::Task<QJsonObject> ApiService::postTicketMessage(const QString &ticketId, const QJsonObject &message)

@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "services/api_service.h"
 #include "services/tickets/attachment_upload.h"
+#include "models/decode_error.h"
 #include "services/web_socket_service.h"
 #include "utils/error_message.h"
 #include "l10n/l10n.h"
@@ -126,14 +127,19 @@ QCoro::Task<void> TicketChatState::loadTicketAndMessages()
     m_loading = true;
     m_loadError.reset();
     Q_EMIT reloaded();
-    std::optional<Ticket> loaded;
+    std::optional<ticketchat::ChatReply> loaded;
+    QList<TicketMessage> kept;
+    int first = 0;
     std::optional<QString> failure;
     try {
-        auto pending = ApiService::instance().loadTicketChat(m_ticketId);
-        const QJsonObject reply = co_await std::move(pending);
+        auto pending = ApiService::instance().loadTicketChatText(m_ticketId);
+        const QByteArray text = co_await std::move(pending);
         if (!self)
             co_return;
-        loaded = Ticket::fromJson(reply);
+        // Only the newest page is decoded now; older ones when they are needed.
+        loaded = ticketchat::ChatReply::read(text);
+        first = ticketchat::firstKeptIndex(loaded->messageCount());
+        kept = loaded->messages(first, loaded->messageCount());
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
     }
@@ -145,29 +151,72 @@ QCoro::Task<void> TicketChatState::loadTicketAndMessages()
         Q_EMIT reloaded();
         co_return;
     }
-    Q_EMIT ticketUpdated(*loaded);
-    if (!self)
-        co_return;
-    const QList<TicketMessage> &all = loaded->messages();
-    const int first = ticketchat::firstKeptIndex(int(all.size()));
-    m_ticket = loaded;
-    m_messages = all.mid(first);
+    const quint64 load = ++m_loadGeneration;
+    m_reply = loaded;
+    const bool whole = first == 0;
+    if (whole) {
+        Q_EMIT ticketUpdated(loaded->whole());
+        if (!self)
+            co_return;
+    }
+    m_ticket = loaded->head().withMessages(kept);
+    m_messages = kept;
     m_loading = false;
     m_hasOlder = first > 0;
     m_loadedCount = int(m_messages.size());
     m_loadingOlder = false;
     // A sent message whose echo was missed (the channel was down) is in the reply now.
     const qsizetype before = m_pending.size();
-    m_pending.removeIf([&](const PendingMessage &p) {
-        return !p.isUploading && !p.hasFailed
-            && std::any_of(all.begin(), all.end(), [&](const TicketMessage &m) { return ticketchat::isTwin(p, m); });
-    });
+    const bool settled = std::any_of(m_pending.begin(), m_pending.end(),
+                                     [](const PendingMessage &p) { return !p.isUploading && !p.hasFailed; });
+    if (settled) {
+        QList<TicketMessage> all;
+        try {
+            all = loaded->messages(0, loaded->messageCount());
+        } catch (...) {
+            all = kept;
+        }
+        m_pending.removeIf([&](const PendingMessage &p) {
+            return !p.isUploading && !p.hasFailed
+                && std::any_of(all.begin(), all.end(), [&](const TicketMessage &m) { return ticketchat::isTwin(p, m); });
+        });
+    }
     Q_EMIT reloaded();
     if (!self)
         co_return;
     if (m_pending.size() != before)
         Q_EMIT pendingChanged();
+    if (!whole)
+        readRestOfConversation(load, 0);
     co_await markAllMessagesAsRead();
+}
+
+void TicketChatState::readRestOfConversation(quint64 load, int from)
+{
+    // A slice per turn of the event loop, so the first page is drawn and the window
+    // stays responsive while the older thousands are read; then the embedding screen
+    // hears of the ticket with its whole conversation.
+    constexpr int kSlice = 250;
+    QTimer::singleShot(0, this, [this, load, from] {
+        if (load != m_loadGeneration || !m_reply)
+            return;
+        const int count = m_reply->messageCount();
+        const int to = std::min(count, from + kSlice);
+        try {
+            m_reply->messages(from, to);
+        } catch (const DecodeError &e) {
+            // The pages that decode stay usable; the screen gets the ticket as shown.
+            qWarning().noquote() << "TicketChatWidget: a message of the conversation does not decode:" << e.what();
+            if (m_ticket)
+                Q_EMIT ticketUpdated(*m_ticket);
+            return;
+        }
+        if (to < count) {
+            readRestOfConversation(load, to);
+            return;
+        }
+        Q_EMIT ticketUpdated(m_reply->whole());
+    });
 }
 
 bool TicketChatState::loadMoreMessages()
@@ -175,15 +224,22 @@ bool TicketChatState::loadMoreMessages()
     if (!m_ticket || m_loadingOlder || !m_hasOlder)
         return false;
     m_loadingOlder = true;
-    const QList<TicketMessage> &all = m_ticket->messages();
-    const auto page = ticketchat::olderPage(int(all.size()), m_loadedCount);
+    const auto page = ticketchat::olderPage(m_reply ? m_reply->messageCount() : 0, m_loadedCount);
     if (!page) {
         m_hasOlder = false;
         m_loadingOlder = false;
         Q_EMIT olderAdded(0);
         return false;
     }
-    const QList<TicketMessage> older = all.mid(page->start, page->end - page->start);
+    QList<TicketMessage> older;
+    try {
+        older = m_reply->messages(page->start, page->end);
+    } catch (const DecodeError &e) {
+        // A page that does not decode leaves the list as it was.
+        qWarning().noquote() << "TicketChatWidget: an older page does not decode:" << e.what();
+        m_loadingOlder = false;
+        return false;
+    }
     m_messages = older + m_messages;
     m_loadedCount += int(older.size());
     m_hasOlder = page->hasOlder;

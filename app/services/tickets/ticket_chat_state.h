@@ -2,6 +2,7 @@
 
 #include "models/ticket.h"
 #include "models/user.h"
+#include "services/tickets/ticket_chat_reply.h"
 #include "services/tickets/ticket_chat_rules.h"
 
 #include <QCoroTask>
@@ -114,6 +115,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> markAllMessagesAsRead();
+    void readRestOfConversation(quint64 load, int from);
     void markSingleMessageAsRead(const QString &id);
     void sendTypingIndicator(bool typing);
     void sendRecordingIndicator(bool recording);
@@ -135,6 +137,9 @@ private:
     bool m_loading = true;
     std::optional<QString> m_loadError;
     std::optional<Ticket> m_ticket;
+    // The last load's reply, read page by page.
+    std::optional<ticketchat::ChatReply> m_reply;
+    quint64 m_loadGeneration = 0;
     QList<TicketMessage> m_messages;
     int m_loadedCount = 0;
     bool m_hasOlder = true;

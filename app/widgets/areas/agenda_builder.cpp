@@ -344,7 +344,9 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, 
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 380;
-    const QVariant result = co_await showAdaptivePanel(context, [initial, min, max]() -> QWidget * {
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    PanelBuilder builder = [initial, min, max]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Day")), L10n::tr(QStringLiteral("OK")),
                                     QStringLiteral("agendaDayPicker"));
         auto *calendar = new QCalendarWidget;
@@ -363,7 +365,9 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, 
         QObject::connect(calendar, &QCalendarWidget::activated, root,
                          [root](QDate d) { AdaptivePanel::close(root, QVariant(d)); });
         return root;
-    }, o);
+    };
+    auto shown = showAdaptivePanel(context, std::move(builder), o);
+    const QVariant result = co_await std::move(shown);
     if (!result.canConvert<QDate>() || !result.toDate().isValid())
         co_return std::nullopt;
     co_return result.toDate();
@@ -374,7 +378,9 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 320;
-    const QVariant result = co_await showAdaptivePanel(context, [initial, title]() -> QWidget * {
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    PanelBuilder builder = [initial, title]() -> QWidget * {
         auto f = AreaUi::formulario(title, L10n::tr(QStringLiteral("OK")), QStringLiteral("agendaTimePicker"));
         auto *edit = new QTimeEdit(initial);
         edit->setObjectName(QStringLiteral("agendaTimeEdit"));
@@ -388,7 +394,9 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
         QObject::connect(f.confirmar, &QPushButton::clicked, root,
                          [root, edit] { AdaptivePanel::close(root, QVariant(edit->time())); });
         return root;
-    }, o);
+    };
+    auto shown = showAdaptivePanel(context, std::move(builder), o);
+    const QVariant result = co_await std::move(shown);
     if (!result.canConvert<QTime>() || !result.toTime().isValid())
         co_return std::nullopt;
     co_return result.toTime();

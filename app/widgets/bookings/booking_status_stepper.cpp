@@ -2,15 +2,22 @@
 
 #include "l10n/l10n.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/seen_gate.h"
 
+#include <QApplication>
+#include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 // Steps of the halo per pulse (2 s): 12 frames a second.
@@ -21,6 +28,78 @@ QColor blend(const QColor &a, const QColor &b, double t)
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
+
+// Every halo on screen pulses from one coarse clock: one timer for all of them, a dozen
+// frames a second, running only while a halo is pulsing. Each frame repaints the halos
+// alone, and all of them are in step. A member answers whether it goes on.
+class PulseClock : public QObject
+{
+public:
+    static PulseClock &instance()
+    {
+        static QPointer<PulseClock> clock;
+        if (!clock)
+            clock = new PulseClock(qApp);
+        return *clock;
+    }
+
+    void join(QObject *who, std::function<bool(double)> onStep)
+    {
+        leave(who);
+        m_members.push_back({who, std::move(onStep)});
+        if (!m_timer.isActive())
+            m_timer.start(interval());
+    }
+
+    void leave(QObject *who)
+    {
+        std::erase_if(m_members, [who](const Member &m) { return m.who == who; });
+        if (m_members.empty())
+            m_timer.stop();
+    }
+
+    // The length of one pulse (scaled with the shell's other motion).
+    static int period() { return std::max(1, Motion::duration(StepRow::kPulseMs)); }
+
+    // Where the pulse stands now: 0 to 1 over a period, eased in and out, in steps.
+    double value() const
+    {
+        const int p = period();
+        const double t = double(m_since.elapsed() % p) / p;
+        const double eased = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t);
+        return std::round(eased * kPulseSteps) / kPulseSteps;
+    }
+
+private:
+    explicit PulseClock(QObject *parent) : QObject(parent)
+    {
+        m_since.start();
+        m_timer.setTimerType(Qt::CoarseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &PulseClock::tick);
+    }
+
+    static int interval() { return std::max(1, int(period() / kPulseSteps)); }
+
+    void tick()
+    {
+        const double v = value();
+        std::vector<QObject *> done;
+        for (const Member &m : m_members)
+            if (!m.onStep(v))
+                done.push_back(m.who);
+        for (QObject *who : done)
+            leave(who);
+    }
+
+    struct Member
+    {
+        QObject *who;
+        std::function<bool(double)> onStep;
+    };
+    std::vector<Member> m_members;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+};
 } // namespace
 
 StepRow::StepRow(const BookingReview::Steps &steps, bool dark, QWidget *parent)
@@ -58,47 +137,86 @@ void StepRow::setDark(bool dark)
     update();
 }
 
+StepRow::~StepRow()
+{
+    // The watch goes first: nothing reports on this row while its base is torn down.
+    delete _seenWatch.data();
+    if (_pulseSeen)
+        PulseClock::instance().leave(this);
+}
+
 void StepRow::syncPulse()
 {
     if (_steps.pulses) {
-        if (!_pulseAnim) {
-            auto *a = new QVariantAnimation(this);
-            a->setStartValue(0.0);
-            a->setEndValue(1.0);
-            a->setDuration(kPulseMs);
-            a->setEasingCurve(QEasingCurve::InOutQuad);
-            a->setLoopCount(-1);
-            connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-                // A soft halo needs no more than a dozen frames a second: the value is
-                // stepped, and a frame is painted only when the step changes.
-                const double stepped = std::round(v.toDouble() * kPulseSteps) / kPulseSteps;
-                if (stepped == _pulse)
-                    return;
-                _pulse = stepped;
-                update();
-            });
-            _pulseAnim = a;
+        if (!_seenWatch) {
             // The halo moves only while someone can see it: an idle list of pending
             // bookings in a hidden page or a minimised window repaints nothing, and
             // under instant or reduced motion it stays still.
-            Motion::loopWhileSeen(this, a);
+            _seenWatch = Motion::whileSeen(this, this, [this](bool seen) { setPulseSeen(seen && _steps.pulses); });
+        } else {
+            setPulseSeen(isVisible() && !window()->isMinimized() && Motion::duration(1000) > 0);
         }
-    } else if (_pulseAnim) {
-        _pulseAnim->stop();
-        _pulseAnim->deleteLater();
-        _pulseAnim = nullptr;
-        _pulse = 0.0;
+    } else {
+        setPulseSeen(false);
+        setPulse(0.0);
     }
+}
+
+void StepRow::setPulseSeen(bool seen)
+{
+    if (seen == _pulseSeen)
+        return;
+    _pulseSeen = seen;
+    if (!seen) {
+        PulseClock::instance().leave(this);
+        _pulsing = false;
+        return;
+    }
+    // Each time the row comes into view it pulses a few times to draw the eye, then rests
+    // on the still ring that reduced motion shows: a window left open repaints nothing.
+    _pulsing = true;
+    _pulseStart.start();
+    PulseClock::instance().join(this, [this](double v) {
+        const bool lastCycleOver = _pulseStart.elapsed() >= qint64(kPulseCycles) * PulseClock::period();
+        if (lastCycleOver && v < _pulse) {
+            // The halo has just faded out at the end of a pulse: the ring comes back and stays.
+            _pulsing = false;
+            setPulse(0.0);
+            return false;
+        }
+        setPulse(v);
+        return true;
+    });
+}
+
+void StepRow::setPulse(double value)
+{
+    if (value == _pulse)
+        return;
+    _pulse = value;
+    update(haloRect());
+}
+
+QRect StepRow::haloRect() const
+{
+    if (_steps.current < 1 || _steps.current > 3)
+        return {};
+    const double slot = width() / 3.0;
+    const double cx = slot * (_steps.current - 1) + slot / 2;
+    const double cy = 4 + kCircle / 2 + 2;
+    // The widest halo (1.3 times the circle and its rim) with a pixel for smoothing.
+    const double r = kCircle / 2 * 1.3 + 1.5 + 1.5;
+    return QRectF(cx - r, cy - r, 2 * r, 2 * r).toAlignedRect();
 }
 
 bool StepRow::isPulsing() const
 {
-    return _pulseAnim != nullptr;
+    return _steps.pulses;
 }
 
 bool StepRow::isPulseRunning() const
 {
-    return _pulseAnim && _pulseAnim->state() == QAbstractAnimation::Running;
+    return _pulseSeen && _pulsing;
 }
 
 bool StepRow::isTransitioning() const
@@ -218,7 +336,7 @@ void StepRow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void StepRow::paintEvent(QPaintEvent *)
+void StepRow::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -252,6 +370,13 @@ void StepRow::paintEvent(QPaintEvent *)
         p.setBrush(c);
         p.drawEllipse(QPointF(0, 0), kCircle / 2, kCircle / 2);
 
+        // A frame of the halo alone does not reach the labels: they are not laid out
+        // again for it.
+        const double labelTop = cy + (kCircle / 2 + 6) * scale;
+        if (!event->region().intersects(QRectF(0, labelTop, w, height()).toAlignedRect())) {
+            p.restore();
+            continue;
+        }
         const LabelLayout label = labelLayout(i);
         p.setFont(label.font);
         QColor text = current ? (_dark ? QColor(Qt::white) : QColor(Qt::black))

@@ -3,6 +3,7 @@
 #include "models/booking_enums.h"
 #include "services/bookings/booking_review_rules.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,10 +19,13 @@ public:
     static inline constexpr double kCircle = 12.8;
     static inline constexpr int kLabelWidth = 70;
     static inline constexpr int kPulseMs = 2000;
+    // Pulses a halo shows each time its row comes into view before it rests.
+    static inline constexpr int kPulseCycles = 3;
     static inline constexpr int kTransitionMs = 800;
     static inline constexpr int kEntranceMs = 500;
 
     StepRow(const BookingReview::Steps &steps, bool dark, QWidget *parent = nullptr);
+    ~StepRow() override;
 
     // Shows new steps; when they differ from the shown ones the circles blend over 800 ms.
     void setSteps(const BookingReview::Steps &steps);
@@ -46,8 +50,12 @@ public:
     QColor lineColour(int i) const;   // 0: between steps 1 and 2, 1: between 2 and 3
     bool isPulsing() const;
     bool isTransitioning() const;
-    // Whether the halo's animation is producing frames now (it pauses while unseen).
+    // Whether the halo is producing frames now: for a few pulses after the row came into
+    // view; it rests after them and while unseen.
     bool isPulseRunning() const;
+    // The area a frame of the halo repaints: around the current step's circle only, so
+    // the labels are not laid out again for it.
+    QRect haloRect() const;
     double transitionProgress() const { return _transition; }
     // Moves the running transition to `t` (tests look at a blend without waiting).
     void setTransitionProgressForTesting(double t);
@@ -63,6 +71,8 @@ private:
     QColor grey() const;
     QColor colourUnder(const BookingReview::Steps &s, int i) const;
     void syncPulse();
+    void setPulseSeen(bool seen);
+    void setPulse(double value);
 
     BookingReview::Steps _steps;
     BookingReview::Steps _previous;
@@ -70,7 +80,12 @@ private:
     double _transition = 1.0;
     double _pulse = 0.0;
     double _entrance = 1.0;
-    QPointer<QVariantAnimation> _pulseAnim;
+    // Whether the row is on the shared pulse clock (it pulses and can be seen).
+    bool _pulseSeen = false;
+    // Whether the halo is still in its pulses since the row came into view.
+    bool _pulsing = false;
+    QElapsedTimer _pulseStart;
+    QPointer<QObject> _seenWatch;
     QPointer<QVariantAnimation> _transitionAnim;
 };
 

@@ -4,6 +4,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/seen_gate.h"
 
 #include <QApplication>
 #include <QCache>
@@ -35,79 +36,24 @@ int duration(int ms)
     return int(std::lround(ms * scaleRef()));
 }
 
-namespace {
-// Watches a widget and its window; follows the widget when it moves to another window.
-class SeenGate : public QObject
-{
-public:
-    SeenGate(QWidget *widget, QAbstractAnimation *animation)
-        : QObject(animation), m_widget(widget), m_animation(animation)
-    {
-        widget->installEventFilter(this);
-        watchWindow();
-        sync();
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
-            sync();
-            break;
-        case QEvent::ParentChange:
-            if (watched == m_widget) {
-                watchWindow();
-                sync();
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void watchWindow()
-    {
-        QWidget *w = m_widget ? m_widget->window() : nullptr;
-        if (w == m_window)
-            return;
-        if (m_window && m_window != m_widget)
-            m_window->removeEventFilter(this);
-        m_window = w;
-        if (m_window && m_window != m_widget)
-            m_window->installEventFilter(this);
-    }
-
-    void sync()
-    {
-        if (!m_widget || !m_animation)
-            return;
-        const bool seen = m_widget->isVisible() && !(m_window && m_window->isMinimized())
-                          && duration(1000) > 0;
-        const auto state = m_animation->state();
-        if (seen) {
-            if (state == QAbstractAnimation::Paused)
-                m_animation->resume();
-            else if (state == QAbstractAnimation::Stopped)
-                m_animation->start();
-        } else if (state == QAbstractAnimation::Running) {
-            m_animation->pause();
-        }
-    }
-
-    QPointer<QWidget> m_widget;
-    QPointer<QWidget> m_window;
-    QPointer<QAbstractAnimation> m_animation;
-};
-} // namespace
-
 void loopWhileSeen(QWidget *widget, QAbstractAnimation *animation)
 {
-    if (widget && animation)
-        new SeenGate(widget, animation);
+    if (!widget || !animation)
+        return;
+    QPointer<QAbstractAnimation> a(animation);
+    whileSeen(widget, animation, [a](bool seen) {
+        if (!a)
+            return;
+        const auto state = a->state();
+        if (seen) {
+            if (state == QAbstractAnimation::Paused)
+                a->resume();
+            else if (state == QAbstractAnimation::Stopped)
+                a->start();
+        } else if (state == QAbstractAnimation::Running) {
+            a->pause();
+        }
+    });
 }
 
 QVariantAnimation *run(QObject *owner, int ms, double from, double to,

@@ -189,6 +189,9 @@ QCoro::Task<void> AttachmentPickerDialog::open(QWidget *context, Callback onSele
     AdaptivePanelOptions options;
     options.backgroundColor = dark ? QColor(0xFF18181B) : QColor(Qt::white);
     options.desktopMaxWidth = 420;
-    co_await showAdaptivePanel(
-        context, [callback, dark] { return new AttachmentPickerDialog(*callback, dark); }, options);
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    PanelBuilder builder = [callback, dark]() -> QWidget * { return new AttachmentPickerDialog(*callback, dark); };
+    auto shown = showAdaptivePanel(context, std::move(builder), options);
+    co_await std::move(shown);
 }

@@ -103,14 +103,15 @@ QCoro::Task<std::optional<GifResult>> GifPicker::pick(QWidget *context)
     auto choice = std::make_shared<std::optional<GifResult>>();
     AdaptivePanelOptions options;
     options.desktopMaxWidth = 380;
-    co_await showAdaptivePanel(
-        context,
-        [choice] {
-            auto *picker = new GifPicker;
-            QObject::connect(picker, &GifPicker::chosen, picker, [choice](const GifResult &g) { *choice = g; });
-            return picker;
-        },
-        options);
+    // The builder is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    PanelBuilder builder = [choice]() -> QWidget * {
+        auto *picker = new GifPicker;
+        QObject::connect(picker, &GifPicker::chosen, picker, [choice](const GifResult &g) { *choice = g; });
+        return picker;
+    };
+    auto shown = showAdaptivePanel(context, std::move(builder), options);
+    co_await std::move(shown);
     co_return std::optional<GifResult>(*choice);
 }
 

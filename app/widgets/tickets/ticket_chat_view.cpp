@@ -20,6 +20,7 @@
 #include "widgets/tickets/audio_recording_button.h"
 #include "widgets/tickets/chat_emoji_panel.h"
 #include "widgets/tickets/chat_image.h"
+#include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/gif_picker.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/video_message_preview.h"
@@ -36,9 +37,9 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -460,6 +461,17 @@ QWidget *TicketChatView::pendingWidget(const QString &id) const
     return m_pendingBubbles.value(id);
 }
 
+int TicketChatView::messageRow(const QString &id) const
+{
+    return m_list->chatModel()->rowOfMessageId(id);
+}
+
+QWidget *TicketChatView::messageWidget(const QString &id) const
+{
+    const int row = messageRow(id);
+    return row < 0 ? nullptr : m_list->rowWidget(row);
+}
+
 void TicketChatView::buildContent()
 {
     auto *column = new QVBoxLayout(m_content);
@@ -467,36 +479,20 @@ void TicketChatView::buildContent()
     column->setSpacing(0);
     m_header = buildHeader();
     column->addWidget(m_header);
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setObjectName(QStringLiteral("chat-") + m_ticketId);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new QWidget;
-    m_list->setObjectName(QStringLiteral("ticketChatList"));
-    auto *listColumn = new QVBoxLayout(m_list);
-    listColumn->setContentsMargins(12, 12, 12, 12);
-    listColumn->setSpacing(8);
-    listColumn->addStretch(1);
-    m_topBox = new QVBoxLayout;
-    m_messagesBox = new QVBoxLayout;
-    m_messagesBox->setSpacing(8);
-    m_pendingBox = new QVBoxLayout;
-    m_pendingBox->setSpacing(8);
-    listColumn->addLayout(m_topBox);
-    m_noReplies = plainLabel(QString(), m_list);
-    m_noReplies->setObjectName(QStringLiteral("ticketChatNoReplies"));
-    m_noReplies->setAlignment(Qt::AlignCenter);
-    m_noReplies->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
-    listColumn->addWidget(m_noReplies);
-    listColumn->addLayout(m_messagesBox);
-    listColumn->addLayout(m_pendingBox);
-    m_scroll->setWidget(m_list);
-    column->addWidget(m_scroll, 1);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TicketChatView::onScrolled);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    m_conversation = new QStackedWidget(m_content);
+    TicketChatList::Hooks hooks;
+    hooks.maxBubbleWidth = [this] { return maxBubbleWidth(); };
+    hooks.dark = [this] { return dark(); };
+    hooks.buildMediaRow = [this](const TicketMessage &m) { return buildMessageBubble(m, m_list->viewport()); };
+    hooks.open = [this](const TicketAttachment &a) { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); };
+    m_list = new TicketChatList(m_state, std::move(hooks), m_conversation);
+    m_list->setObjectName(QStringLiteral("chat-") + m_ticketId);
+    m_conversation->addWidget(m_list);
+    column->addWidget(m_conversation, 1);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TicketChatView::onScrolled);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_stickToNewest)
-            m_scroll->verticalScrollBar()->setValue(max);
+            m_list->verticalScrollBar()->setValue(max);
     });
 
     m_indicator = new QWidget(m_content);
@@ -675,17 +671,19 @@ void TicketChatView::onReloaded()
     rebuildMessages();
     rebuildPending();
     refreshState();
-    if (!m_contentShown) {
-        m_skeleton = new ChatSkeleton(dark(), m_list);
-        m_topBox->addWidget(m_skeleton);
+    if (!m_contentShown && !m_skeleton) {
+        m_skeleton = new ChatSkeleton(dark(), m_conversation);
+        m_conversation->addWidget(m_skeleton);
+        m_conversation->setCurrentWidget(m_skeleton);
         QPointer<TicketChatView> self(this);
         QTimer::singleShot(0, this, [self] {
             if (!self)
                 return;
             self->m_contentShown = true;
+            self->m_conversation->setCurrentWidget(self->m_list);
             delete self->m_skeleton;
             self->m_skeleton = nullptr;
-            self->refreshTopItem();
+            self->m_list->layoutNow();
             self->scrollToNewest();
         });
     }
@@ -694,59 +692,52 @@ void TicketChatView::onReloaded()
 void TicketChatView::rebuildMessages()
 {
     m_stickToNewest = true;
-    for (QWidget *w : std::as_const(m_bubbles))
-        delete w;
-    m_bubbles.clear();
-    m_list->setUpdatesEnabled(false);
-    const QList<TicketMessage> &messages = m_state->messages();
-    for (const TicketMessage &m : messages) {
-        QWidget *b = buildMessageBubble(m);
-        m_messagesBox->addWidget(b);
-        m_bubbles.insert(m.id(), b);
-    }
-    m_list->setUpdatesEnabled(true);
+    // The rows read the state's list: only the top item and the pending messages are
+    // widgets from the start; pictures, video and sound are built as they come near.
+    m_pendingBubbles.clear();
+    m_list->chatModel()->reset();
     refreshTopItem();
     scrollToNewest();
 }
 
 void TicketChatView::refreshTopItem()
 {
-    while (QLayoutItem *item = m_topBox->takeAt(0)) {
-        if (item->widget() && item->widget() != m_skeleton)
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (m_skeleton) {
-        m_topBox->addWidget(m_skeleton);
-        for (QWidget *w : std::as_const(m_bubbles))
-            w->hide();
-        m_noReplies->hide();
+    if (!m_list->chatModel()->hasTop())
         return;
-    }
-    for (QWidget *w : std::as_const(m_bubbles))
-        w->show();
     const bool empty = m_state->messages().isEmpty() && m_state->pending().isEmpty();
-    m_noReplies->setVisible(empty);
+    m_showsEmpty = empty;
+    auto *top = new QWidget(m_list->viewport());
+    top->setObjectName(QStringLiteral("ticketChatTop"));
+    auto *column = new QVBoxLayout(top);
+    column->setContentsMargins(12, 12, 12, 4);
+    column->setSpacing(8);
     if (!m_state->hasOlder() || empty) {
-        if (m_state->ticket())
-            m_topBox->addWidget(buildOpeningCard());
+        column->addWidget(buildOpeningCard(top));
     } else {
-        auto *s = new Spinner(QColor(0xFF9CA3AF), m_list, 20);
+        auto *s = new Spinner(QColor(0xFF9CA3AF), top, 20);
         s->setObjectName(QStringLiteral("ticketChatOlderSpinner"));
-        m_topBox->addWidget(s, 0, Qt::AlignHCenter);
+        column->addWidget(s, 0, Qt::AlignHCenter);
     }
+    if (empty) {
+        m_noReplies = plainLabel(L10n::tr(QStringLiteral("No replies yet.")), top);
+        m_noReplies->setObjectName(QStringLiteral("ticketChatNoReplies"));
+        m_noReplies->setAlignment(Qt::AlignCenter);
+        m_noReplies->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+        column->addWidget(m_noReplies);
+    }
+    m_list->setRowWidget(0, top);
 }
 
 void TicketChatView::scrollToNewest()
 {
     m_stickToNewest = true;
-    QScrollBar *bar = m_scroll->verticalScrollBar();
+    QScrollBar *bar = m_list->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
 void TicketChatView::onScrolled(int value)
 {
-    QScrollBar *bar = m_scroll->verticalScrollBar();
+    QScrollBar *bar = m_list->verticalScrollBar();
     m_stickToNewest = value >= bar->maximum() - 4;
     if (value < kPagingMargin && !m_state->loadingOlder() && m_state->hasOlder() && m_contentShown)
         m_state->loadMoreMessages();
@@ -754,59 +745,55 @@ void TicketChatView::onScrolled(int value)
 
 void TicketChatView::prependOlder(int count)
 {
-    QScrollBar *bar = m_scroll->verticalScrollBar();
+    QScrollBar *bar = m_list->verticalScrollBar();
     const int fromBottom = bar->maximum() - bar->value();
     m_stickToNewest = false;
-    m_list->setUpdatesEnabled(false);
-    for (int i = count - 1; i >= 0; --i) {
-        const TicketMessage &m = m_state->messages().at(i);
-        QWidget *b = buildMessageBubble(m);
-        m_messagesBox->insertWidget(0, b);
-        m_bubbles.insert(m.id(), b);
-    }
+    m_list->chatModel()->olderAdded(count);
     refreshTopItem();
-    m_list->setUpdatesEnabled(true);
     // Keep what the user looks at in place while the list grows above it.
-    m_list->adjustSize();
-    m_list->layout()->activate();
+    m_list->doItemsLayout();
     bar->setValue(bar->maximum() - fromBottom);
 }
 
 void TicketChatView::insertBubble(int index)
 {
-    const TicketMessage &m = m_state->messages().at(index);
-    QWidget *b = buildMessageBubble(m);
-    if (m_skeleton)
-        b->hide();
-    m_messagesBox->insertWidget(index, b);
-    m_bubbles.insert(m.id(), b);
-    if (m_noReplies->isVisible())
+    m_list->chatModel()->inserted(index);
+    if (m_showsEmpty)
         refreshTopItem();
-    if (m_state->isOwn(m))
+    if (m_state->isOwn(m_state->messages().at(index)))
         m_stickToNewest = true;
 }
 
 void TicketChatView::updateBubble(int index)
 {
     const TicketMessage &m = m_state->messages().at(index);
-    if (QWidget *b = m_bubbles.value(m.id()))
+    const int row = m_list->chatModel()->rowOfMessage(index);
+    m_list->chatModel()->changed(index);
+    if (QWidget *b = m_list->rowWidget(row)) {
         if (auto *mark = b->findChild<ReadMark *>())
             static_cast<ReadMark *>(mark)->setRead(m.readAt().has_value());
+    } else {
+        m_list->fadeReadMark(row, m.readAt().has_value());
+    }
 }
 
 void TicketChatView::rebuildPending()
 {
-    for (QWidget *w : std::as_const(m_pendingBubbles))
-        delete w;
+    TicketChatModel *model = m_list->chatModel();
+    model->pendingReset();
     m_pendingBubbles.clear();
-    for (const PendingMessage &p : m_state->pending()) {
-        QWidget *b = buildOptimisticMessage(p);
-        m_pendingBox->addWidget(b);
-        m_pendingBubbles.insert(p.id, b);
+    if (!model->hasTop())
+        return;
+    const int first = model->firstPendingRow();
+    const auto &pending = m_state->pending();
+    for (int i = 0; i < pending.size(); ++i) {
+        QWidget *b = buildOptimisticMessage(pending.at(i));
+        m_list->setRowWidget(first + i, b);
+        m_pendingBubbles.insert(pending.at(i).id, b);
     }
-    if (m_noReplies->isVisible() != (m_state->messages().isEmpty() && m_state->pending().isEmpty()))
+    if (m_showsEmpty != (m_state->messages().isEmpty() && pending.isEmpty()))
         refreshTopItem();
-    if (!m_state->pending().isEmpty())
+    if (!pending.isEmpty())
         m_stickToNewest = true;
 }
 
@@ -945,13 +932,17 @@ QCoro::Task<void> TicketChatView::showAttachmentPicker()
     if (m_state->isClosed())
         co_return;
     QPointer<TicketChatView> self(this);
-    co_await AttachmentPickerDialog::open(this, [self](const PickedFile &file) {
+    // The callback is named before the wait: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler, which frees what it holds early.
+    AttachmentPickerDialog::Callback onPicked = [self](const PickedFile &file) {
         if (!self)
             return;
         const QString content = self->m_input->toPlainText();
         self->m_input->clear();
         AppStart::runDetached(self->m_state->handleAttachment(file.path, file.fileName, file.size, content));
-    }, dark());
+    };
+    auto picking = AttachmentPickerDialog::open(this, std::move(onPicked), dark());
+    co_await std::move(picking);
 }
 
 QCoro::Task<void> TicketChatView::chooseStatus(TicketStatus status)
@@ -1073,15 +1064,15 @@ void TicketChatView::confirmarEncerramento(TicketStatus status)
 
 // ---- Items
 
-QWidget *TicketChatView::buildMessageBubble(const TicketMessage &message)
+QWidget *TicketChatView::buildMessageBubble(const TicketMessage &message, QWidget *parent)
 {
     const bool own = m_state->isOwn(message);
     const bool isDark = dark();
     const QColor text = bubbleText(isDark);
-    auto *row = new QWidget(m_list);
+    auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("message_") + message.id());
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(12, 4, 12, 4);
     column->setSpacing(2);
     auto *frame = new BubbleFrame(own ? ownBubble(isDark) : otherBubble(isDark), own, row);
     frame->setObjectName(QStringLiteral("bubble"));
@@ -1169,10 +1160,10 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
 {
     const bool isDark = dark();
     const QColor text = bubbleText(isDark);
-    auto *row = new QWidget(m_list);
+    auto *row = new QWidget(m_list->viewport());
     row->setObjectName(QStringLiteral("pending_") + p.id);
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(12, 4, 12, 4);
     column->setSpacing(2);
     auto *frame = new BubbleFrame(ownBubble(isDark), true, row);
     frame->setObjectName(QStringLiteral("bubble"));
@@ -1339,11 +1330,11 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
     return row;
 }
 
-QWidget *TicketChatView::buildOpeningCard()
+QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
 {
     const Ticket &t = *m_state->ticket();
     const bool isDark = dark();
-    auto *card = new QWidget(m_list);
+    auto *card = new QWidget(parent);
     card->setObjectName(QStringLiteral("ticketOpeningCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#ticketOpeningCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
@@ -1453,10 +1444,9 @@ void TicketChatView::applyBubbleWidths()
                 fitLabel(label, w);
         }
     };
-    for (QWidget *row : std::as_const(m_bubbles))
-        fit(row);
-    for (QWidget *row : std::as_const(m_pendingBubbles))
-        fit(row);
+    m_list->forEachWidgetRow(fit);
+    if (m_list->isVisible())
+        m_list->doItemsLayout();
 }
 
 void TicketChatView::resizeEvent(QResizeEvent *event)
@@ -1470,7 +1460,8 @@ void TicketChatView::retranslate()
 {
     setAccessibleName(L10n::tr(QStringLiteral("Ticket conversation")));
     m_notFound->setText(L10n::tr(QStringLiteral("Ticket not found")));
-    m_noReplies->setText(L10n::tr(QStringLiteral("No replies yet.")));
+    if (m_noReplies)
+        m_noReplies->setText(L10n::tr(QStringLiteral("No replies yet.")));
     if (auto *retry = m_errorPage->findChild<QPushButton *>(QStringLiteral("ticketChatRetry")))
         retry->setText(L10n::tr(QStringLiteral("Retry")));
     m_back->setAccessibleName(L10n::tr(QStringLiteral("Back")));
@@ -1496,8 +1487,10 @@ void TicketChatView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        if (m_state->ticket() && !m_state->loading())
+        if (m_state->ticket() && !m_state->loading()) {
             refreshTopItem();
+            m_list->relayout();
+        }
     } else if (event->type() == QEvent::PaletteChange && m_state->ticket() && !m_state->loading()) {
         // Bubble colours follow the theme.
         rebuildMessages();

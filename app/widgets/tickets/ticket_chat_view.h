@@ -16,11 +16,12 @@
 class AudioRecordingButton;
 class ChatEmojiPanel;
 class QLabel;
-class QScrollArea;
 class QStackedLayout;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class Spinner;
+class TicketChatList;
 class TicketChatState;
 class VoiceRecording;
 
@@ -63,8 +64,13 @@ public:
 
     TicketChatState *state() const { return m_state; }
     TicketChatInput *input() const { return m_input; }
-    QScrollArea *conversation() const { return m_scroll; }
-    QWidget *messageWidget(const QString &id) const { return m_bubbles.value(id); }
+    // The conversation: a list with one row per message (see TicketChatList).
+    TicketChatList *conversation() const { return m_list; }
+    // The row of a stored message on screen, -1 when it is not in the list.
+    int messageRow(const QString &id) const;
+    // The widget of a message drawn by widgets (pictures, video, sound) while it is
+    // near the visible area; text and file messages are painted and have none.
+    QWidget *messageWidget(const QString &id) const;
     QWidget *pendingWidget(const QString &id) const;
     QToolButton *statusChip() const { return m_statusChip; }
     ChatEmojiPanel *emojiPanel() const { return m_emoji; }
@@ -100,10 +106,10 @@ private:
     void insertBubble(int index);
     void updateBubble(int index);
     void prependOlder(int count);
-    QWidget *buildMessageBubble(const TicketMessage &message);
+    QWidget *buildMessageBubble(const TicketMessage &message, QWidget *parent);
     QWidget *buildAttachment(const TicketAttachment &attachment, bool own, bool hasText, const QColor &text);
     QWidget *buildOptimisticMessage(const ticketchat::PendingMessage &pending);
-    QWidget *buildOpeningCard();
+    QWidget *buildOpeningCard(QWidget *parent);
     void scrollToNewest();
     void onScrolled(int value);
     void applyBubbleWidths();
@@ -136,13 +142,11 @@ private:
     QLabel *m_statusLabel = nullptr;
     QToolButton *m_statusChip = nullptr;
     Spinner *m_statusSpinner = nullptr;
-    QScrollArea *m_scroll;
-    QWidget *m_list;
-    QVBoxLayout *m_topBox;
-    QVBoxLayout *m_messagesBox;
-    QVBoxLayout *m_pendingBox;
+    QStackedWidget *m_conversation;
+    TicketChatList *m_list;
     QWidget *m_skeleton = nullptr;
-    QLabel *m_noReplies;
+    QPointer<QLabel> m_noReplies;
+    bool m_showsEmpty = false;
     QWidget *m_indicator;
     Spinner *m_indicatorSpinner;
     QLabel *m_indicatorText;
@@ -154,6 +158,5 @@ private:
     Spinner *m_busy;
     AudioRecordingButton *m_record;
     ChatEmojiPanel *m_emoji = nullptr;
-    QHash<QString, QWidget *> m_bubbles; // by message id, in m_messagesBox
-    QHash<QString, QWidget *> m_pendingBubbles;
+    QHash<QString, QPointer<QWidget>> m_pendingBubbles;
 };
