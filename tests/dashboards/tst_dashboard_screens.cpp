@@ -25,7 +25,9 @@
 #include <QScrollBar>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -680,6 +682,40 @@ private Q_SLOTS:
         QVERIFY(done.wait());
         QVERIFY(!adv->atualizandoPorPuxar());
         QTRY_COMPARE(adv->opacidade(), 1.0);
+    }
+
+    void aReloadReplacesOnlyWhatItsRepliesChange()
+    {
+        auto *adv = mount(new DashboardAdvanced(true));
+        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QVERIFY(done.wait());
+        auto barraDe = [adv](const char *cartao) -> ChartKit::BarraHorizontal * {
+            auto *c = adv->findChild<ChartCard *>(QString::fromLatin1(cartao));
+            return c ? c->findChild<ChartKit::BarraHorizontal *>() : nullptr;
+        };
+        QPointer<ChartKit::BarraHorizontal> velha = barraDe("requestStatusCard");
+        QPointer<QWidget> fit = adv->findChild<QWidget *>(QStringLiteral("fitBlock"));
+        QVERIFY(velha && fit);
+        const double parcela = velha->mostrada();
+        QVERIFY(parcela > 0);
+        // Slow motion, so a fill growing from zero could not pass for one that stayed.
+        Motion::setScale(10);
+        const auto semMovimento = qScopeGuard([] { Motion::setScale(0); });
+        service->planDashboardReply("/api/dashboard/stats", 300);
+        service->planDashboardReply("/api/fit/metrics", 1500);
+        adv->recarregar();
+        // While the statistics are asked for, the page held is only dimmed.
+        QVERIFY(velha && velha->isVisible());
+        // The statistics replace their blocks; the fit block waits for its own reply.
+        QTRY_VERIFY(!velha);
+        QVERIFY(fit && fit->isVisible());
+        ChartKit::BarraHorizontal *nova = barraDe("requestStatusCard");
+        QVERIFY(nova);
+        QTRY_VERIFY(nova->isVisible());
+        // The same figures: the row goes on from the share it showed.
+        QCOMPARE(nova->mostrada(), parcela);
+        QVERIFY(done.wait(5000));
+        QTRY_VERIFY(!fit);
     }
 
     void chartsSayWhatTheyShow()

@@ -244,10 +244,22 @@ QString duracaoCurta(std::optional<double> horas)
 
 QString mes(const QString &texto)
 {
+    // Charts ask for the same dozen months at every build and every paint of their axis:
+    // each name is read and formatted once per language.
+    static QHash<QString, QString> nomes;
+    static QString localDosNomes;
+    const QString local = L10n::intlLocale();
+    if (local != localDosNomes) {
+        nomes.clear();
+        localDosNomes = local;
+    }
+    if (const auto it = nomes.constFind(texto); it != nomes.cend())
+        return *it;
     const QDate d = QDate::fromString(texto + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return texto;
-    return DateFormat::format(d, QStringLiteral("MMM"));
+    const QString nome = d.isValid() ? DateFormat::format(d, QStringLiteral("MMM")) : texto;
+    if (nomes.size() < 512)
+        nomes.insert(texto, nome);
+    return nome;
 }
 
 QString rotuloCurtoDoMes(const QString &texto)

@@ -36,6 +36,142 @@ const QJsonObject &stats(const Fontes &f)
     return f.estatisticas ? f.estatisticas->mapa() : vazio();
 }
 
+// One line of small pieces painted by one widget: an optional coloured dot, or a rank
+// square and its trophy, then a label cut to the room left and a bold value at the end.
+// A legend entry, a number line and a ranked company are each one of these instead of a
+// row of labels in a layout: a dashboard holds a few dozen of them.
+class LinhaPintada : public QWidget
+{
+public:
+    LinhaPintada(const QString &rotulo, const QFont &fonteRotulo, const QColor &corRotulo, const QString &valor,
+                 const QFont &fonteValor, const QColor &corValor, int espaco, int margem, QWidget *parent = nullptr)
+        : QWidget(parent), m_rotulo(rotulo), m_fonteRotulo(fonteRotulo), m_corRotulo(corRotulo), m_valor(valor),
+          m_fonteValor(fonteValor), m_corValor(corValor), m_espaco(espaco), m_margem(margem)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_larguraValor = qRound(ChartKit::larguraDoTexto(m_fonteValor, m_valor));
+    }
+
+    // The opaque surface the row lies on, when known: its texts are then copied from
+    // pictures after their first paint.
+    void setFundo(const QColor &c) { m_fundo = c; }
+    // A round dot 9 across before the label.
+    void setPonto(const QColor &c)
+    {
+        m_ponto = c;
+        updateGeometry();
+    }
+    // The rank in a rounded square tinted with `c`, and the trophy for 1 to 3.
+    void setPosicao(int posicao, const QColor &c)
+    {
+        m_posicao = posicao;
+        m_corPosicao = c;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        return {inicioDoRotulo() + qRound(ChartKit::larguraDoTexto(m_fonteRotulo, m_rotulo)) + 2 + fimReservado(),
+                altura()};
+    }
+    QSize minimumSizeHint() const override { return {inicioDoRotulo() + 20 + fimReservado(), altura()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int h = height();
+        int x = 0;
+        if (m_ponto.isValid()) {
+            ChartKit::caixaArredondada(p, QRectF(x, (h - 9) / 2, 9, 9), 4, 4, m_ponto);
+            x += 9 + m_espaco;
+        }
+        if (m_posicao > 0) {
+            const QRect quadrado(x, (h - 22) / 2, 22, 22);
+            QColor fundo = m_corPosicao;
+            fundo.setAlphaF(0.15);
+            QFont f = font();
+            f.setPixelSize(11);
+            f.setBold(true);
+            const auto quadradoComNumero = [&](QPainter &q, const QRectF &r) {
+                q.setPen(Qt::NoPen);
+                q.setBrush(fundo);
+                q.drawRoundedRect(r, 6, 6);
+                q.setPen(m_corPosicao);
+                ChartKit::desenharTexto(q, f, r, Qt::AlignCenter, QString::number(m_posicao));
+            };
+            if (m_fundo.isValid()) {
+                ChartKit::desenharGuardado(p, QRectF(quadrado),
+                                           QStringLiteral("rank|%1|%2|%3").arg(m_posicao).arg(m_corPosicao.rgba(), 0, 16).arg(f.key()),
+                                           quadradoComNumero, m_fundo);
+            } else {
+                p.save();
+                quadradoComNumero(p, QRectF(quadrado));
+                p.restore();
+            }
+            x += 22 + m_espaco;
+            if (m_posicao <= 3) {
+                ChartKit::desenharIcone(p, QRectF(x, (h - 14) / 2, 14, 14), QStringLiteral("emoji_events"), 14, m_corPosicao);
+                x += 14 + m_espaco;
+            }
+        }
+        const QFontMetrics fr(m_fonteRotulo);
+        const int larguraRotulo = std::max(0, width() - x - fimReservado());
+        p.setPen(m_corRotulo);
+        ChartKit::desenharTexto(p, m_fonteRotulo, QRectF(x, (h - fr.height() - 1) / 2, larguraRotulo, fr.height() + 1),
+                                Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, larguraRotulo, m_fundo);
+        if (m_larguraValor > 0) {
+            const int alturaValor = QFontMetrics(m_fonteValor).height();
+            p.setPen(m_corValor);
+            ChartKit::desenharTexto(p, m_fonteValor,
+                                    QRectF(width() - m_larguraValor, (h - alturaValor) / 2, m_larguraValor, alturaValor),
+                                    Qt::AlignLeft | Qt::AlignVCenter, m_valor, -1, m_fundo);
+        }
+    }
+
+private:
+    int inicioDoRotulo() const
+    {
+        int x = m_ponto.isValid() ? 9 + m_espaco : 0;
+        if (m_posicao > 0)
+            x += 22 + m_espaco + (m_posicao <= 3 ? 14 + m_espaco : 0);
+        return x;
+    }
+    int fimReservado() const { return m_larguraValor > 0 ? m_espaco + m_larguraValor : 0; }
+    int altura() const
+    {
+        int h = std::max(QFontMetrics(m_fonteRotulo).height() + 1, m_valor.isEmpty() ? 0 : QFontMetrics(m_fonteValor).height());
+        if (m_ponto.isValid())
+            h = std::max(h, 9);
+        if (m_posicao > 0)
+            h = std::max(h, 22);
+        return h + 2 * m_margem;
+    }
+
+    QString m_rotulo;
+    QFont m_fonteRotulo;
+    QColor m_corRotulo;
+    QString m_valor;
+    QFont m_fonteValor;
+    QColor m_corValor;
+    int m_espaco;
+    int m_margem;
+    int m_larguraValor = 0;
+    QColor m_fundo;
+    QColor m_ponto;
+    int m_posicao = 0;
+    QColor m_corPosicao;
+};
+
+QFont fonteEm(int px, bool negrito = false, QFont::Weight peso = QFont::Normal)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setWeight(negrito ? QFont::Bold : peso);
+    return f;
+}
+
 QWidget *barra(const QString &rotulo, int valor, int maximo, std::uint32_t c, bool escuro, double proporcao = -1,
                std::optional<QString> valorTexto = std::nullopt)
 {
@@ -77,6 +213,7 @@ QWidget *legendaCores(const Fontes &f, const QList<QPair<QString, QColor>> &pare
         return nullptr;
     auto *l = new LegendaDePontos(pares, Tons::de(f.escuro).secundario, 7, 11, 10, 4);
     l->setObjectName(QStringLiteral("colourLegend"));
+    l->setFundo(Tons::de(f.escuro).superficie);
     l->setMaximumWidth(260);
     return l;
 }
@@ -177,30 +314,16 @@ QWidget *tendencia(const Fontes &f)
                   acessorio);
 }
 
-QWidget *legendaItem(const Fontes &f, const QString &rotulo, const QColor &c, int contagem)
+QWidget *legendaItem(const Fontes &f, const QString &rotulo, const QColor &c, int contagem, QWidget *parent)
 {
     const Tons t = Tons::de(f.escuro);
-    auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(7);
-    auto *dot = new QWidget(w);
-    dot->setFixedSize(9, 9);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(c.name()));
-    row->addWidget(dot, 0, Qt::AlignVCenter);
-    QFont fr = w->font();
-    fr.setPixelSize(12);
-    row->addWidget(new RotuloCortado(rotulo, fr, t.secundario, w), 1);
-    auto *v = new QLabel(QString::number(contagem), w);
-    v->setTextFormat(Qt::PlainText);
-    QFont fb = v->font();
-    fb.setPixelSize(13);
-    fb.setBold(true);
-    v->setFont(fb);
-    QPalette pal = v->palette();
-    pal.setColor(QPalette::WindowText, t.texto);
-    v->setPalette(pal);
-    row->addWidget(v);
+    const QString valor = QString::number(contagem);
+    auto *w = new LinhaPintada(rotulo, fonteEm(12), t.secundario, valor, fonteEm(13, true), t.texto, 7, 2,
+                               parent);
+    w->setObjectName(QStringLiteral("legendEntry"));
+    w->setFundo(t.superficie);
+    w->setAccessibleName(rotulo + QStringLiteral(": ") + valor);
+    w->setPonto(c);
     return w;
 }
 
@@ -231,7 +354,7 @@ QWidget *tipoDeAtividade(const Fontes &f)
         for (const Fatia &fa : fs) {
             secoes.append({double(fa.valor), cor(fa.cor)});
             resumo << fa.rotulo + QStringLiteral(" ") + QString::number(fa.valor);
-            lc->addWidget(legendaItem(f, fa.rotulo, cor(fa.cor), fa.valor));
+            lc->addWidget(legendaItem(f, fa.rotulo, cor(fa.cor), fa.valor, legenda));
         }
         lc->addStretch(1);
         rosca->definir(secoes, 0.5, 20, 96, 6);
@@ -344,39 +467,15 @@ QWidget *topClientes(const Fontes &f)
             static constexpr std::uint32_t kCores[] = {kOuro, kPrata, kBronze};
             const int rank = i + 1;
             const QColor c = rank <= 3 ? cor(kCores[rank - 1]) : t.secundario;
-            auto *w = new QWidget;
+            // The name is the service's text: painted as it is, never read as markup.
+            const QString nome = itens[i].value(QStringLiteral("company")).toString();
+            const QString visitas = L10n::trArgs(QStringLiteral("%s visits"), {n(itens[i], QStringLiteral("visits"))});
+            auto *w = new LinhaPintada(nome, fonteEm(12, false, rank <= 3 ? QFont::DemiBold : QFont::Normal), t.texto,
+                                       visitas, fonteEm(11), t.secundario, 8, 0);
             w->setObjectName(QStringLiteral("topCompanyRow"));
-            auto *row = new QHBoxLayout(w);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(8);
-            auto *quadrado = new QLabel(QString::number(rank), w);
-            quadrado->setObjectName(QStringLiteral("rankSquare"));
-            quadrado->setAlignment(Qt::AlignCenter);
-            quadrado->setFixedSize(22, 22);
-            QColor fundo = c;
-            fundo.setAlphaF(0.15);
-            quadrado->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); color: %5; border-radius: 6px; font-weight: bold; font-size: 11px;")
-                                        .arg(fundo.red()).arg(fundo.green()).arg(fundo.blue()).arg(fundo.alphaF())
-                                        .arg(c.name()));
-            row->addWidget(quadrado);
-            if (QWidget *trofeu = trophyBadge(rank, w))
-                row->addWidget(trofeu);
-            QFont fn = w->font();
-            fn.setPixelSize(12.5);
-            fn.setWeight(rank <= 3 ? QFont::DemiBold : QFont::Normal);
-            auto *nome = new RotuloCortado(itens[i].value(QStringLiteral("company")).toString(), fn, t.texto, w);
-            nome->setObjectName(QStringLiteral("companyName"));
-            row->addWidget(nome, 1);
-            QFont fv = w->font();
-            fv.setPixelSize(11.5);
-            auto *visitas = new QLabel(L10n::trArgs(QStringLiteral("%s visits"), {n(itens[i], QStringLiteral("visits"))}), w);
-            visitas->setTextFormat(Qt::PlainText);
-            visitas->setFont(fv);
-            QPalette pal = visitas->palette();
-            pal.setColor(QPalette::WindowText, t.secundario);
-            visitas->setPalette(pal);
-            row->addWidget(visitas);
-            w->setAccessibleName(QStringLiteral("%1. %2, %3").arg(rank).arg(nome->texto(), visitas->text()));
+            w->setFundo(t.superficie);
+            w->setPosicao(rank, c);
+            w->setAccessibleName(QStringLiteral("%1. %2, %3").arg(rank).arg(nome, visitas));
             return w;
         };
         auto *lista = new FadedScrollList(escuro, std::min<int>(10, int(itens.size())), construir, 6);
@@ -548,26 +647,11 @@ QWidget *cartaoAviso(bool escuro, const QString &icone, const QString &mensagem,
 QWidget *linhaDeNumero(const QString &rotulo, const QString &numero, bool escuro, QWidget *parent)
 {
     const Tons t = Tons::de(escuro);
-    auto *w = new QWidget(parent);
+    // 12.5 and 13.5 as asked of a whole-pixel font size: 12 and 13.
+    auto *w = new LinhaPintada(rotulo, fonteEm(12), t.secundario, numero, fonteEm(13, true), t.texto, 10, 0, parent);
     w->setObjectName(QStringLiteral("numberLine"));
+    w->setFundo(t.superficie);
     w->setAccessibleName(rotulo + QStringLiteral(": ") + numero);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    QFont fr = w->font();
-    fr.setPixelSize(12.5);
-    row->addWidget(new RotuloCortado(rotulo, fr, t.secundario, w), 1);
-    auto *v = new QLabel(numero, w);
-    v->setObjectName(QStringLiteral("numberLineValue"));
-    v->setTextFormat(Qt::PlainText);
-    QFont fv = v->font();
-    fv.setPixelSize(13.5);
-    fv.setBold(true);
-    v->setFont(fv);
-    QPalette pal = v->palette();
-    pal.setColor(QPalette::WindowText, t.texto);
-    v->setPalette(pal);
-    row->addWidget(v);
     return w;
 }
 

@@ -2,8 +2,14 @@
 
 #include "platform/reduced_motion.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/icon.h"
 
+#include <QCache>
 #include <QEasingCurve>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QPainter>
@@ -23,6 +29,318 @@ int duracao(int ms)
 
 namespace {
 
+// ---- Texts laid out once
+
+struct ChaveDeTexto
+{
+    QString texto;
+    QFont fonte;
+    bool operator==(const ChaveDeTexto &o) const { return texto == o.texto && fonte == o.fonte; }
+};
+
+size_t qHash(const ChaveDeTexto &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.texto, c.fonte);
+}
+
+struct ChaveDeCorte
+{
+    QString texto;
+    QFont fonte;
+    int largura;
+    bool operator==(const ChaveDeCorte &o) const
+    {
+        return largura == o.largura && texto == o.texto && fonte == o.fonte;
+    }
+};
+
+size_t qHash(const ChaveDeCorte &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.texto, c.fonte, c.largura);
+}
+
+// A line laid out: its glyphs placed from the line's top left, its natural width and
+// height (the tallest font the line falls back to included).
+struct LinhaPronta
+{
+    QList<QGlyphRun> trechos;
+    double largura = 0;
+    double altura = 0;
+    // Where its glyphs put ink, from the line's top left, and the same a pixel wider all
+    // round for their smoothed edges.
+    QRectF tinta;
+    QRectF tintaComMargem;
+};
+
+struct ChaveDeImagem
+{
+    QString texto;
+    QFont fonte;
+    QRgb cor;
+    QRgb fundo;
+    QPointF fracao;
+    qreal escala;
+    bool operator==(const ChaveDeImagem &o) const
+    {
+        return cor == o.cor && fundo == o.fundo && fracao == o.fracao && escala == o.escala && texto == o.texto
+               && fonte == o.fonte;
+    }
+};
+
+size_t qHash(const ChaveDeImagem &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.texto, c.fonte, c.cor, c.fundo, c.fracao.x(), c.fracao.y(), c.escala);
+}
+
+// A few dashboards' worth of texts; the least recently used go first.
+constexpr int kTextosGuardados = 3000;
+
+LinhaPronta linhaPronta(const QFont &fonte, const QString &texto)
+{
+    static QCache<ChaveDeTexto, LinhaPronta> guardadas(kTextosGuardados);
+    ChaveDeTexto chave{texto, fonte};
+    if (const LinhaPronta *l = guardadas.object(chave))
+        return *l;
+    auto *l = new LinhaPronta;
+    QTextLayout layout(texto, fonte);
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(opcao);
+    layout.beginLayout();
+    QTextLine linha = layout.createLine();
+    if (linha.isValid()) {
+        linha.setLineWidth(1e6);
+        linha.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (linha.isValid()) {
+        l->trechos = layout.glyphRuns();
+        l->largura = linha.naturalTextWidth();
+        l->altura = linha.ascent() + linha.descent();
+        // A run's own box is its line's; each glyph's box is its ink.
+        for (const QGlyphRun &t : std::as_const(l->trechos)) {
+            const QRawFont fonteBruta = t.rawFont();
+            const QList<quint32> glifos = t.glyphIndexes();
+            const QList<QPointF> posicoes = t.positions();
+            for (qsizetype i = 0; i < glifos.size() && i < posicoes.size(); ++i)
+                l->tinta |= fonteBruta.boundingRect(glifos[i]).translated(posicoes[i]);
+        }
+        if (!l->tinta.isEmpty())
+            l->tintaComMargem = l->tinta.adjusted(-1, -1, 1, 1);
+    }
+    const LinhaPronta copia = *l;
+    guardadas.insert(std::move(chave), l);
+    return copia;
+}
+
+QString cortado(const QFont &fonte, const QString &texto, int largura)
+{
+    static QCache<ChaveDeCorte, QString> guardados(kTextosGuardados);
+    ChaveDeCorte chave{texto, fonte, largura};
+    if (const QString *c = guardados.object(chave))
+        return *c;
+    const QString c = QFontMetrics(fonte).elidedText(texto, Qt::ElideRight, largura);
+    guardados.insert(std::move(chave), new QString(c));
+    return c;
+}
+
+// The line blended onto `fundo` at the painter's place for `origem`, copied from a
+// picture kept per text, font, colours and position between device pixels. False when
+// the painter's transform is one a copy cannot follow.
+bool desenharSobreFundo(QPainter &p, const LinhaPronta &l, const QString &texto, const QFont &fonte,
+                        const QPointF &origem, const QColor &fundo)
+{
+    const QTransform &m = p.deviceTransform();
+    const qreal escala = m.m11();
+    if (m.type() > QTransform::TxScale || escala <= 0 || !qFuzzyCompare(escala, m.m22()))
+        return false;
+    if (l.tintaComMargem.isEmpty())
+        return true;
+    // The text's origin on the device, its whole pixel and the fraction the glyphs are
+    // placed by.
+    const QPointF o = m.map(origem);
+    const QPointF inteiro(std::floor(o.x()), std::floor(o.y()));
+    const QPointF fracao = o - inteiro;
+    const QRectF tinta(fracao + l.tintaComMargem.topLeft() * escala, l.tintaComMargem.size() * escala);
+    const QPoint canto(int(std::floor(tinta.left())), int(std::floor(tinta.top())));
+    static QCache<ChaveDeImagem, QImage> guardadas(16 * 1024);
+    ChaveDeImagem chave{texto, fonte, p.pen().color().rgba(), fundo.rgba(), fracao, escala};
+    const QImage *imagem = guardadas.object(chave);
+    if (!imagem) {
+        const QSize tamanho(int(std::ceil(tinta.right())) - canto.x(), int(std::ceil(tinta.bottom())) - canto.y());
+        auto *nova = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        nova->fill(fundo);
+        QPainter q(nova);
+        q.setPen(p.pen());
+        q.setTransform(QTransform(escala, 0, 0, escala, fracao.x() - canto.x(), fracao.y() - canto.y()));
+        for (const QGlyphRun &trecho : std::as_const(l.trechos))
+            q.drawGlyphRun(QPointF(0, 0), trecho);
+        q.end();
+        nova->setDevicePixelRatio(escala);
+        guardadas.insert(std::move(chave), nova, std::max<qsizetype>(1, nova->sizeInBytes() / 1024));
+        imagem = nova;
+        // A picture larger than the whole store was not kept; draw this once from it.
+        if (!guardadas.contains(ChaveDeImagem{texto, fonte, p.pen().color().rgba(), fundo.rgba(), fracao, escala}))
+            return false;
+    }
+    // Where the picture's corner falls on the device, back in the painter's terms.
+    const QPointF alvo = m.inverted().map(QPointF(inteiro + QPointF(canto)));
+    p.drawImage(alvo, *imagem);
+    return true;
+}
+
+} // namespace
+
+QColor superficieDoCartao(bool escuro)
+{
+    return escuro ? QColor::fromRgba(0xFF121214) : QColor(Qt::white);
+}
+
+double larguraDoTexto(const QFont &fonte, const QString &texto)
+{
+    return texto.isEmpty() ? 0.0 : linhaPronta(fonte, texto).largura;
+}
+
+void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int alinhamento, const QString &texto,
+                   double corte, const QColor &fundo)
+{
+    if (texto.isEmpty())
+        return;
+    // Lines of their own, and painters that cannot take glyph runs, go the long way.
+    if (texto.contains(u'\n') || texto.contains(QChar::LineSeparator) || !p.transform().isAffine()) {
+        p.save();
+        p.setFont(fonte);
+        p.drawText(caixa, alinhamento,
+                   corte >= 0 ? QFontMetrics(fonte).elidedText(texto, Qt::ElideRight, int(corte)) : texto);
+        p.restore();
+        return;
+    }
+    LinhaPronta l = linhaPronta(fonte, texto);
+    QString mostrado = texto;
+    if (corte >= 0 && l.largura > corte) {
+        mostrado = cortado(fonte, texto, int(corte));
+        if (mostrado.isEmpty())
+            return;
+        l = linhaPronta(fonte, mostrado);
+    }
+    double x = caixa.left(), y = caixa.top();
+    if (alinhamento & Qt::AlignRight)
+        x = caixa.right() - l.largura;
+    else if (alinhamento & Qt::AlignHCenter)
+        x = caixa.left() + (caixa.width() - l.largura) / 2;
+    if (alinhamento & Qt::AlignBottom)
+        y = caixa.bottom() - l.altura;
+    else if (alinhamento & Qt::AlignVCenter)
+        y = caixa.top() + (caixa.height() - l.altura) / 2;
+    // As drawText does: cut to the box only what does not fit in it.
+    const bool cortar = !caixa.contains(QRectF(x, y, l.largura, l.altura));
+    // A line taller than its box is cut to it; when its ink lies inside all the same, the
+    // cut takes nothing and the kept picture serves.
+    if (fundo.isValid() && fundo.alpha() == 255 && (!cortar || caixa.contains(l.tinta.translated(x, y)))
+        && desenharSobreFundo(p, l, mostrado, fonte, QPointF(x, y), fundo))
+        return;
+    if (cortar) {
+        p.save();
+        p.setClipRect(caixa, Qt::IntersectClip);
+    }
+    for (const QGlyphRun &trecho : std::as_const(l.trechos))
+        p.drawGlyphRun(QPointF(x, y), trecho);
+    if (cortar)
+        p.restore();
+}
+
+namespace {
+
+struct ChaveDeDesenho
+{
+    QString nome;
+    QSizeF tamanho;
+    QPointF fracao;
+    qreal escala;
+    bool operator==(const ChaveDeDesenho &o) const
+    {
+        return tamanho == o.tamanho && fracao == o.fracao && escala == o.escala && nome == o.nome;
+    }
+};
+
+size_t qHash(const ChaveDeDesenho &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.nome, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.escala);
+}
+
+// Room around a shape in its picture, for the smoothing of its edges.
+constexpr int kFolgaDoDesenho = 2;
+
+} // namespace
+
+void desenharGuardado(QPainter &p, const QRectF &caixa, const QString &nome,
+                      const std::function<void(QPainter &, const QRectF &)> &desenhar, const QColor &fundo)
+{
+    const bool opaco = fundo.isValid() && fundo.alpha() == 255;
+    const QTransform &m = p.deviceTransform();
+    const qreal escala = m.m11();
+    // Only a shift, with the screen's even scale, can be copied pixel for pixel.
+    if (m.type() > QTransform::TxScale || escala <= 0 || !qFuzzyCompare(escala, m.m22()) || caixa.isEmpty()) {
+        p.save();
+        desenhar(p, caixa);
+        p.restore();
+        return;
+    }
+    // Where the shape falls between device pixels is part of its look.
+    const QPointF origem = m.map(caixa.topLeft());
+    const QPointF fracao(origem.x() - std::floor(origem.x()), origem.y() - std::floor(origem.y()));
+    // Kilobytes of pictures kept: a few hundred small shapes.
+    static QCache<ChaveDeDesenho, QImage> guardados(4096);
+    ChaveDeDesenho chave{opaco ? nome + u'|' + QString::number(fundo.rgba(), 16) : nome, caixa.size(), fracao, escala};
+    const QImage *imagem = guardados.object(chave);
+    if (!imagem) {
+        const QSize tamanho(int(std::ceil(caixa.width() * escala + fracao.x())) + 2 * kFolgaDoDesenho,
+                            int(std::ceil(caixa.height() * escala + fracao.y())) + 2 * kFolgaDoDesenho);
+        auto *nova = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        nova->fill(opaco ? fundo : QColor(Qt::transparent));
+        QPainter q(nova);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.translate(kFolgaDoDesenho + fracao.x(), kFolgaDoDesenho + fracao.y());
+        q.scale(escala, escala);
+        desenhar(q, QRectF(QPointF(0, 0), caixa.size()));
+        q.end();
+        nova->setDevicePixelRatio(escala);
+        const int custo = std::max<qsizetype>(1, nova->sizeInBytes() / 1024);
+        if (custo > guardados.maxCost()) {
+            delete nova;
+            p.save();
+            desenhar(p, caixa);
+            p.restore();
+            return;
+        }
+        guardados.insert(chave, nova, custo);
+        imagem = guardados.object(chave);
+    }
+    p.drawImage(caixa.topLeft() - (fracao + QPointF(kFolgaDoDesenho, kFolgaDoDesenho)) / escala, *imagem);
+}
+
+void caixaArredondada(QPainter &p, const QRectF &caixa, double raioX, double raioY, const QColor &cor)
+{
+    // Whole numbers only: formatting a real number costs more than the copy saves.
+    const QString nome = QStringLiteral("box|") + QString::number(qRound(raioX * 64)) + u'|'
+                         + QString::number(qRound(raioY * 64)) + u'|' + QString::number(cor.rgba64().toArgb32());
+    desenharGuardado(p, caixa, nome, [&](QPainter &q, const QRectF &r) {
+        q.setPen(Qt::NoPen);
+        q.setBrush(cor);
+        q.drawRoundedRect(r, raioX, raioY);
+    });
+}
+
+void desenharIcone(QPainter &p, const QRectF &caixa, const QString &nome, int tamanho, const QColor &cor)
+{
+    const QPen antes = p.pen();
+    p.setPen(cor);
+    desenharTexto(p, Icon::font(tamanho), caixa, Qt::AlignCenter, Icon::glyph(nome));
+    p.setPen(antes);
+}
+
+namespace {
+
 QVariantAnimation *novaAnimacao(QWidget *dono, double *progresso, int ms, QEasingCurve curva)
 {
     auto *a = new QVariantAnimation(dono);
@@ -37,14 +355,19 @@ QVariantAnimation *novaAnimacao(QWidget *dono, double *progresso, int ms, QEasin
     return a;
 }
 
-void iniciar(QVariantAnimation *a, double *progresso, int ms)
+// The animation is made on the first change that needs one: a chart that is built, shown
+// and replaced by the next reply never owns one.
+void iniciar(QVariantAnimation *&a, QWidget *dono, double *progresso, int ms)
 {
-    a->stop();
+    if (a)
+        a->stop();
     const int d = duracao(ms);
     if (d <= 0) {
         *progresso = 1.0;
         return;
     }
+    if (!a)
+        a = novaAnimacao(dono, progresso, d, QEasingCurve::Linear);
     *progresso = 0.0;
     a->setDuration(d);
     a->start();
@@ -74,7 +397,7 @@ void desenharEixos(QPainter &p, const QRectF &box, double minimo, double maximo,
                 const QString t = y.rotulo(v);
                 if (!t.isEmpty()) {
                     p.setPen(texto);
-                    p.drawText(QRectF(0, py - 8, y.faixa - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
+                    desenharTexto(p, f, QRectF(0, py - 8, y.faixa - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
                 }
             }
         }
@@ -90,7 +413,7 @@ void desenharEixos(QPainter &p, const QRectF &box, double minimo, double maximo,
             if (t.isEmpty())
                 continue;
             const double px = xDe(box, i, pontos);
-            p.drawText(QRectF(px - 40, box.bottom() + 4, 80, x.faixa - 4), Qt::AlignHCenter | Qt::AlignTop, t);
+            desenharTexto(p, fx, QRectF(px - 40, box.bottom() + 4, 80, x.faixa - 4), Qt::AlignHCenter | Qt::AlignTop, t);
         }
     }
 }
@@ -122,7 +445,6 @@ void dica(QWidget *w, QMouseEvent *e, const QStringList &dicas, int i)
 GraficoDeLinhas::GraficoDeLinhas(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
 }
 
 void GraficoDeLinhas::definir(QList<Serie> series, EixoY y, EixoX x, double suavidade, QColor grade,
@@ -136,7 +458,7 @@ void GraficoDeLinhas::definir(QList<Serie> series, EixoY y, EixoX x, double suav
     m_grade = grade;
     m_texto = textoDosEixos;
     if (!m_anteriores.isEmpty())
-        iniciar(m_animacao, &m_progresso, 150);
+        iniciar(m_animacao, this, &m_progresso, 150);
     update();
 }
 
@@ -233,7 +555,6 @@ void GraficoDeLinhas::mouseMoveEvent(QMouseEvent *e)
 Rosca::Rosca(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
     setMinimumSize(48, 48);
 }
 
@@ -246,7 +567,7 @@ void Rosca::definir(QList<Secao> secoes, double buraco, double minRaio, double m
     m_max = maxRaio;
     m_margem = margem;
     if (mudou)
-        iniciar(m_animacao, &m_progresso, 150);
+        iniciar(m_animacao, this, &m_progresso, 150);
     update();
 }
 
@@ -332,7 +653,6 @@ void Rosca::mouseMoveEvent(QMouseEvent *e)
 GraficoDeBarras::GraficoDeBarras(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    m_animacao = novaAnimacao(this, &m_progresso, 150, QEasingCurve::Linear);
 }
 
 void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double maximo, EixoY y, EixoX x,
@@ -347,7 +667,7 @@ void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double m
     m_grade = grade;
     m_texto = textoDosEixos;
     if (mudou)
-        iniciar(m_animacao, &m_progresso, 150);
+        iniciar(m_animacao, this, &m_progresso, 150);
     update();
 }
 
@@ -406,12 +726,6 @@ BarraHorizontal::BarraHorizontal(const QString &rotulo, double parcela, const QS
                                  const QColor &cor, bool escuro, QWidget *parent)
     : QWidget(parent), m_rotulo(rotulo), m_parcela(parcela), m_valor(valorTexto), m_cor(cor), m_escuro(escuro)
 {
-    m_animacao = new QVariantAnimation(this);
-    m_animacao->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animacao, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_mostrada = v.toDouble();
-        update();
-    });
     setMinimumHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(20);
@@ -432,7 +746,7 @@ int BarraHorizontal::larguraDoRotulo(int largura)
 
 bool BarraHorizontal::rotuloCortado() const
 {
-    return QFontMetrics(fonteDoRotulo()).horizontalAdvance(m_rotulo) > larguraDoRotulo(width()) - 6;
+    return qRound(larguraDoTexto(fonteDoRotulo(), m_rotulo)) > larguraDoRotulo(width()) - 6;
 }
 
 QString BarraHorizontal::dicaDoRotulo() const
@@ -479,12 +793,21 @@ double BarraHorizontal::larguraDoPreenchimento(double parcela, double largura)
 
 void BarraHorizontal::animarPara(double alvo)
 {
-    m_animacao->stop();
+    if (m_animacao)
+        m_animacao->stop();
     const int ms = duracao(420);
     if (ms <= 0) {
         m_mostrada = alvo;
         update();
         return;
+    }
+    if (!m_animacao) {
+        m_animacao = new QVariantAnimation(this);
+        m_animacao->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_animacao, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_mostrada = v.toDouble();
+            update();
+        });
     }
     m_animacao->setStartValue(m_mostrada);
     m_animacao->setEndValue(alvo);
@@ -496,7 +819,7 @@ void BarraHorizontal::showEvent(QShowEvent *)
 {
     if (!m_mostrouUmaVez) {
         m_mostrouUmaVez = true;
-        m_mostrada = 0;
+        m_mostrada = m_inicio;
         animarPara(m_parcela);
     }
 }
@@ -511,26 +834,33 @@ void BarraHorizontal::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(m_escuro ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
     const QRect rotulo(0, 0, kRotulo - 6, height());
-    p.drawText(rotulo, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_rotulo, Qt::ElideRight, rotulo.width()));
+    const QColor superficie = superficieDoCartao(m_escuro);
+    desenharTexto(p, f, QRectF(rotulo), Qt::AlignVCenter | Qt::AlignLeft, m_rotulo, rotulo.width(), superficie);
     QFont b = f;
     b.setPixelSize(12);
     b.setBold(true);
     // The value column is 30 wide; a longer value (money with its count) widens it
     // rather than running over the bar.
-    const int valorW = std::max(kValor, QFontMetrics(b).horizontalAdvance(m_valor) + 2);
+    const int valorW = std::max(kValor, qRound(larguraDoTexto(b, m_valor)) + 2);
     const double trilhoW = std::max(0, width() - kRotulo - kGap - valorW);
     const QRectF trilho(kRotulo, (height() - kTrilho) / 2.0, trilhoW, kTrilho);
     QColor fundo = m_escuro ? QColor(Qt::white) : QColor(Qt::black);
     fundo.setAlphaF(0.05);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fundo);
-    p.drawRoundedRect(trilho, kTrilho / 2.0, kTrilho / 2.0);
+    caixaArredondada(p, trilho, kTrilho / 2.0, kTrilho / 2.0, fundo);
     const double w = larguraDoPreenchimento(m_mostrada, trilhoW);
-    p.setBrush(m_cor);
-    p.drawRoundedRect(QRectF(trilho.left(), trilho.top(), w, kTrilho), std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0);
+    const QRectF preenchimento(trilho.left(), trilho.top(), w, kTrilho);
+    if (m_animacao && m_animacao->state() == QAbstractAnimation::Running) {
+        // Every frame has its own width: drawn, not kept.
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_cor);
+        p.drawRoundedRect(preenchimento, std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0);
+    } else {
+        caixaArredondada(p, preenchimento, std::min(w, double(kTrilho)) / 2.0, kTrilho / 2.0, m_cor);
+    }
     p.setFont(b);
     p.setPen(m_escuro ? QColor(Qt::white) : QColor(Qt::black));
-    p.drawText(QRect(width() - valorW, 0, valorW, height()), Qt::AlignVCenter | Qt::AlignRight, m_valor);
+    desenharTexto(p, b, QRectF(width() - valorW, 0, valorW, height()), Qt::AlignVCenter | Qt::AlignRight, m_valor, -1,
+                  superficie);
 }
 
 } // namespace ChartKit

@@ -6,19 +6,57 @@
 // cheap to build and repaint.
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace ChartKit {
 
 // Milliseconds of an animation, or 0 when the platform asks for reduced motion.
 int duracao(int ms);
+
+// One line of text in `fonte` and the painter's pen, placed in `caixa` as QPainter::drawText
+// places it (one line, clipped to the box only when it does not fit) and cut with an
+// ellipsis to `corte` pixels when that is 0 or more. Its glyphs are laid out once and kept
+// for every later paint of the same text in the same font: a dashboard paints a few
+// hundred short texts, mostly the same ones at every paint and every rebuild, and laying
+// text out costs more than drawing it. Texts are always plain text.
+//
+// `fundo`, when given, is the opaque colour the text is known to lie on (a card's
+// surface): the text is then blended onto it once, as it would be on the page, and the
+// result is copied at later paints; blending glyphs costs more than copying the pixels
+// they gave.
+void desenharTexto(QPainter &p, const QFont &fonte, const QRectF &caixa, int alinhamento, const QString &texto,
+                   double corte = -1, const QColor &fundo = QColor());
+// The surface of a dashboard card in the dark or light theme.
+QColor superficieDoCartao(bool escuro);
+// The width of one line of `texto` in `fonte`, measured once.
+double larguraDoTexto(const QFont &fonte, const QString &texto);
+// A small antialiased shape (a pill, a rounded box, a dot) drawn by `desenhar` into
+// `caixa`, kept as a picture under `nome` (which must say everything the drawing depends
+// on but its box) and copied at later paints: an antialiased round shape costs far more
+// to draw than to copy, and a dashboard draws the same few dozen over and over. Drawn
+// as it is under transforms a copy cannot follow.
+//
+// With an opaque `fundo`, the surface the shape is known to lie on, the picture is drawn
+// over that colour and copied whole, so what is drawn on top of the shape (an icon in
+// its box, a number on its pill) blends exactly as it would on the page.
+void desenharGuardado(QPainter &p, const QRectF &caixa, const QString &nome,
+                      const std::function<void(QPainter &, const QRectF &)> &desenhar, const QColor &fundo = QColor());
+// A rounded box in one colour through desenharGuardado.
+void caixaArredondada(QPainter &p, const QRectF &caixa, double raioX, double raioY, const QColor &cor);
+
+// An icon of the icon font centred in `caixa`, as Icon::paint draws it, from the same kept
+// glyphs.
+void desenharIcone(QPainter &p, const QRectF &caixa, const QString &nome, int tamanho, const QColor &cor);
 
 struct Serie
 {
@@ -77,7 +115,7 @@ private:
     QColor m_grade;
     QColor m_texto;
     double m_progresso = 1.0;
-    QVariantAnimation *m_animacao;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 struct Secao
@@ -112,7 +150,7 @@ private:
     double m_margem = 6;
     QStringList m_dicas;
     double m_progresso = 1.0;
-    QVariantAnimation *m_animacao;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 struct Grupo
@@ -146,7 +184,7 @@ private:
     EixoX m_x;
     QColor m_grade, m_texto;
     double m_progresso = 1.0;
-    QVariantAnimation *m_animacao;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 // One labelled horizontal bar: label (at least 104 wide, more in a wide card), track, 10,
@@ -161,6 +199,11 @@ public:
     void definir(const QString &rotulo, double parcela, const QString &valorTexto, const QColor &cor);
 
     double parcela() const { return m_parcela; }
+    // The share the fill shows now (mid-animation included).
+    double mostrada() const { return m_mostrada; }
+    // A row that takes the place of one already on the page: when first shown its fill
+    // moves from what the old row showed instead of growing from zero.
+    void continuarDe(double mostrada) { m_inicio = mostrada; }
     // The width of the fill for a track `largura` wide: at least 3, at most the track.
     static double larguraDoPreenchimento(double parcela, double largura);
     QString valorTexto() const { return m_valor; }
@@ -192,7 +235,8 @@ private:
     QColor m_cor;
     bool m_escuro;
     bool m_mostrouUmaVez = false;
-    QVariantAnimation *m_animacao;
+    double m_inicio = 0;
+    QVariantAnimation *m_animacao = nullptr;
 };
 
 // The share of a bar row: `proporcao` when it is 0 or more, else value / max.

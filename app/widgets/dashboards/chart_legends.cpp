@@ -1,5 +1,7 @@
 #include "widgets/dashboards/chart_legends.h"
 
+#include "widgets/dashboards/chart_kit.h"
+
 #include <QPainter>
 
 namespace Painel {
@@ -27,7 +29,7 @@ int LegendaDePontos::dispor(int largura, QList<QRect> *caixas) const
     const int h = std::max(fm.height(), m_ponto);
     int x = 0, y = 0;
     for (const auto &e : m_entradas) {
-        const int w = m_ponto + 4 + fm.horizontalAdvance(e.first);
+        const int w = m_ponto + 4 + qRound(ChartKit::larguraDoTexto(font(), e.first));
         if (x > 0 && x + w > largura) {
             x = 0;
             y += h + m_espacoY;
@@ -49,7 +51,7 @@ QSize LegendaDePontos::sizeHint() const
     const QFontMetrics fm(font());
     int w = 0;
     for (const auto &e : m_entradas)
-        w += m_ponto + 4 + fm.horizontalAdvance(e.first) + m_espacoX;
+        w += m_ponto + 4 + qRound(ChartKit::larguraDoTexto(font(), e.first)) + m_espacoX;
     return {std::max(0, w - m_espacoX), dispor(1 << 20, nullptr)};
 }
 
@@ -61,12 +63,16 @@ void LegendaDePontos::paintEvent(QPaintEvent *)
     dispor(width(), &caixas);
     for (int i = 0; i < caixas.size(); ++i) {
         const QRect &c = caixas[i];
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_entradas[i].second);
-        p.drawEllipse(QRectF(c.left(), c.center().y() - m_ponto / 2.0 + 0.5, m_ponto, m_ponto));
+        const QColor cor = m_entradas[i].second;
+        ChartKit::desenharGuardado(p, QRectF(c.left(), c.center().y() - m_ponto / 2.0 + 0.5, m_ponto, m_ponto),
+                                   QStringLiteral("dot|%1").arg(cor.rgba(), 0, 16), [&](QPainter &q, const QRectF &r) {
+                                       q.setPen(Qt::NoPen);
+                                       q.setBrush(cor);
+                                       q.drawEllipse(r);
+                                   });
         p.setPen(m_texto);
-        p.drawText(QRect(c.left() + m_ponto + 4, c.top(), c.width() - m_ponto - 4 + 2, c.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, m_entradas[i].first);
+        ChartKit::desenharTexto(p, font(), QRectF(c.left() + m_ponto + 4, c.top(), c.width() - m_ponto - 4 + 2, c.height()),
+                                Qt::AlignVCenter | Qt::AlignLeft, m_entradas[i].first, -1, m_fundo);
     }
 }
 

@@ -19,6 +19,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
     const QList<QPair<QString, QColor>> &entradas() const { return m_entradas; }
+    // The opaque surface the legend lies on, when known: its labels are then copied
+    // from pictures after their first paint.
+    void setFundo(const QColor &fundo) { m_fundo = fundo; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -27,6 +30,7 @@ private:
     int dispor(int largura, QList<QRect> *caixas) const;
     QList<QPair<QString, QColor>> m_entradas;
     QColor m_texto;
+    QColor m_fundo;
     int m_ponto;
     int m_espacoX, m_espacoY;
 };

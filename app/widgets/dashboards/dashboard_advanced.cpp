@@ -13,12 +13,15 @@
 #include "widgets/dashboards/dashboard_blocks.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Painel {
 
@@ -83,6 +86,8 @@ double DashboardAdvanced::opacidade() const
 void DashboardAdvanced::retraduzir()
 {
     redesenhar();
+    if (m_conteudo)
+        construirConteudo(true);
     if (m_tituloAreas) {
         QWidget *novo = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
                                      L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side.")),
@@ -151,10 +156,12 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
     }
     if (!vigente())
         co_return;
-    if (resposta)
+    if (resposta) {
         _estatisticas = resposta;
-    else
+        ++m_revisao[kEstatisticas];
+    } else {
         _erroEstatisticas = erro;
+    }
     _carregando = false;
     redesenhar();
 
@@ -173,6 +180,7 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
         _metricasFit.reset();
         _erroFit = erro;
     }
+    ++m_revisao[kFit];
     redesenhar();
 
     resposta.reset();
@@ -190,6 +198,7 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
         _metricasSuporte.reset();
         _erroSuporte = erro;
     }
+    ++m_revisao[kSuporte];
     redesenhar();
     Q_EMIT carregamentoTerminou();
 }
@@ -290,7 +299,7 @@ void DashboardAdvanced::mostrarEstado()
                     [this] { m_opacidade->setEnabled(m_opacidade->opacity() < 1.0); });
             m_coluna->insertWidget(posicao, m_conteudo);
         }
-        construirConteudo();
+        construirConteudo(false);
         const double alvo = _carregando ? 0.45 : 1.0;
         if (m_opacidade->opacity() != alvo) {
             m_fade->stop();
@@ -308,8 +317,62 @@ void DashboardAdvanced::mostrarEstado()
     }
 }
 
-void DashboardAdvanced::construirConteudo()
+namespace {
+
+// A bar row by the card it sits in and its label.
+QString chaveDaBarra(const ChartKit::BarraHorizontal *barra)
 {
+    QString cartao;
+    for (QWidget *w = barra->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<ChartCard *>(w)) {
+            cartao = w->objectName();
+            break;
+        }
+    return cartao + u'\n' + barra->rotulo();
+}
+
+} // namespace
+
+void DashboardAdvanced::construirConteudo(bool tudo)
+{
+    Fontes f;
+    f.estatisticas = _estatisticas ? &*_estatisticas : nullptr;
+    f.fit = _metricasFit ? &*_metricasFit : nullptr;
+    f.suporte = _metricasSuporte ? &*_metricasSuporte : nullptr;
+    f.erroFit = _erroFit.has_value();
+    f.erroSuporte = _erroSuporte.has_value();
+    f.escuro = m_escuro;
+    f.larguraDaJanela = window() ? window()->width() : width();
+
+    if (!tudo && m_secoesGeradas) {
+        // The kind and the statistics set the glance's caption; it changes in place.
+        if (m_tituloGlance)
+            if (auto *sub = m_tituloGlance->findChild<QLabel *>(QStringLiteral("sectionSubtitle")))
+                sub->setText(legenda());
+        auto *col = static_cast<QVBoxLayout *>(m_secoesGeradas->layout());
+        for (Bloco &b : m_blocos) {
+            if (m_construida[b.fonte] == m_revisao[b.fonte])
+                continue;
+            // A bar row of the same card and label as one on the page moves from the
+            // old share to the new one rather than growing from zero again.
+            QHash<QString, double> mostradas;
+            for (auto *barra : b.widget->findChildren<ChartKit::BarraHorizontal *>())
+                mostradas.insert(chaveDaBarra(barra), barra->mostrada());
+            QWidget *novo = b.construir(f, m_secoesGeradas);
+            for (auto *barra : novo->findChildren<ChartKit::BarraHorizontal *>()) {
+                const auto antes = mostradas.constFind(chaveDaBarra(barra));
+                if (antes != mostradas.cend())
+                    barra->continuarDe(*antes);
+            }
+            delete col->replaceWidget(b.widget, novo);
+            b.widget->hide();
+            b.widget->deleteLater();
+            b.widget = novo;
+        }
+        std::copy(std::begin(m_revisao), std::end(m_revisao), std::begin(m_construida));
+        return;
+    }
+
     if (m_secoesGeradas) {
         m_secoesGeradas->hide();
         m_secoesGeradas->deleteLater();
@@ -319,41 +382,41 @@ void DashboardAdvanced::construirConteudo()
     auto *col = new QVBoxLayout(m_secoesGeradas);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    Fontes f;
-    f.estatisticas = _estatisticas ? &*_estatisticas : nullptr;
-    f.fit = _metricasFit ? &*_metricasFit : nullptr;
-    f.suporte = _metricasSuporte ? &*_metricasSuporte : nullptr;
-    f.erroFit = _erroFit.has_value();
-    f.erroSuporte = _erroSuporte.has_value();
-    f.escuro = m_escuro;
-    f.larguraDaJanela = window() ? window()->width() : width();
     m_larguraConstruida = f.larguraDaJanela;
+    m_blocos.clear();
     auto secao = [&](const QString &titulo, const QString &subtitulo, const QString &icone, const char *nome) {
         QWidget *s = sectionTitle(titulo, subtitulo, icone, m_escuro, m_secoesGeradas);
         s->setObjectName(QString::fromLatin1(nome));
         col->addWidget(s);
+        return s;
     };
-    secao(L10n::tr(QStringLiteral("The period at a glance")), legenda(), QStringLiteral("speed"), "sectionGlance");
-    col->addWidget(numeros(f, m_secoesGeradas));
+    auto bloco = [&](Fonte fonte, QWidget *(*construir)(const Fontes &, QWidget *)) {
+        QWidget *w = construir(f, m_secoesGeradas);
+        col->addWidget(w);
+        m_blocos.append({fonte, construir, w});
+    };
+    m_tituloGlance = secao(L10n::tr(QStringLiteral("The period at a glance")), legenda(), QStringLiteral("speed"), "sectionGlance");
+    bloco(kEstatisticas, &numeros);
     col->addSpacing(26);
     secao(L10n::tr(QStringLiteral("How the space is used")), L10n::tr(QStringLiteral("Engagements, events and room bookings on one axis.")),
           QStringLiteral("stacked_bar_chart"), "sectionSpace");
-    col->addWidget(graficos(f, m_secoesGeradas));
+    bloco(kEstatisticas, &graficos);
     col->addSpacing(26);
     secao(L10n::tr(QStringLiteral("Cost and space")), L10n::tr(QStringLiteral("What a format costs, and which room is saturated.")),
           QStringLiteral("payments"), "sectionCost");
-    col->addWidget(custoEEspaco(f, m_secoesGeradas));
+    bloco(kEstatisticas, &custoEEspaco);
     col->addSpacing(26);
     secao(L10n::tr(QStringLiteral("Orvela Fit Assessment")), L10n::tr(QStringLiteral("How ready the clients being assessed are.")),
           QStringLiteral("sports_score"), "sectionFit");
-    col->addWidget(blocoFit(f, m_secoesGeradas));
+    bloco(kFit, &blocoFit);
     col->addSpacing(14);
-    col->addWidget(conversaoDoFit(f, m_secoesGeradas));
+    bloco(kEstatisticas, &conversaoDoFit);
     col->addSpacing(26);
     secao(L10n::tr(QStringLiteral("Support")), L10n::tr(QStringLiteral("The queue, and how fast it moves.")),
           QStringLiteral("support_agent"), "sectionSupport");
-    col->addWidget(blocoSuporte(f, m_secoesGeradas));
+    bloco(kSuporte, &blocoSuporte);
     m_secoes->addWidget(m_secoesGeradas);
+    std::copy(std::begin(m_revisao), std::end(m_revisao), std::begin(m_construida));
 }
 
 void DashboardAdvanced::resizeEvent(QResizeEvent *e)
@@ -362,7 +425,7 @@ void DashboardAdvanced::resizeEvent(QResizeEvent *e)
     // The colour legends come and go at a window width of 520.
     const int largura = window() ? window()->width() : width();
     if (m_conteudo && m_larguraConstruida >= 0 && (largura < 520) != (m_larguraConstruida < 520))
-        construirConteudo();
+        construirConteudo(true);
 }
 
 } // namespace Painel

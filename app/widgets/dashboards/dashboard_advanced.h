@@ -18,6 +18,7 @@ namespace Painel {
 
 class AreaMetricsPanel;
 class DashboardFilterBar;
+struct Fontes;
 
 // The Advanced tab: statistics, fit and ticket metrics for one period and kind, in six
 // titled sections under the filter bar. Loads run one source after the other; a newer
@@ -67,7 +68,9 @@ protected:
 
 private:
     void redesenhar();
-    void construirConteudo();
+    // Builds the sections again from the replies: all of them when `tudo` (language,
+    // window width), else only those whose source changed since they were built.
+    void construirConteudo(bool tudo);
     void mostrarEstado();
     QCoro::Task<void> puxar();
 
@@ -98,6 +101,22 @@ private:
     QVariantAnimation *m_fade = nullptr;
     int m_puxando = 0;
     int m_larguraConstruida = -1;
+
+    // Each source's revision, raised whenever its reply or error changes, and the
+    // revision its sections were built from: a reload that only dims the page, or a
+    // new fit reply, leaves every section it does not touch as it is.
+    enum Fonte { kEstatisticas, kFit, kSuporte, kFontes };
+    int m_revisao[kFontes] = {0, 0, 0};
+    int m_construida[kFontes] = {-1, -1, -1};
+    QWidget *m_tituloGlance = nullptr;
+    // The built blocks in page order, with the source each is read from and its builder.
+    struct Bloco
+    {
+        Fonte fonte;
+        QWidget *(*construir)(const Fontes &, QWidget *);
+        QWidget *widget;
+    };
+    QList<Bloco> m_blocos;
 };
 
 } // namespace Painel

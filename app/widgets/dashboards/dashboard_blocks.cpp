@@ -32,7 +32,7 @@ Tons Tons::de(bool escuro)
     t.texto = escuro ? QColor(Qt::white) : QColor(Qt::black);
     t.secundario = escuro ? cor(0xFF9CA3AF) : cor(0xFF6B7280);
     t.linha = escuro ? cor(0xFF27272A) : cor(0xFFE5E7EB);
-    t.superficie = escuro ? cor(0xFF121214) : QColor(Qt::white);
+    t.superficie = ChartKit::superficieDoCartao(escuro);
     t.verde = cor(kVerde);
     return t;
 }
@@ -69,6 +69,23 @@ namespace {
 // Room around the box in a cached picture: the shadow's rings and the edge's smoothing.
 constexpr int kFolga = 2 + kSombra;
 
+struct ChaveDaDecoracao
+{
+    QSizeF tamanho;
+    QPointF fracao;
+    qreal escala;
+    bool escuro;
+    bool operator==(const ChaveDaDecoracao &o) const
+    {
+        return tamanho == o.tamanho && fracao == o.fracao && escala == o.escala && escuro == o.escuro;
+    }
+};
+
+size_t qHash(const ChaveDaDecoracao &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.escala, c.escuro);
+}
+
 } // namespace
 
 void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
@@ -87,14 +104,8 @@ void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
     // Where the box falls between device pixels is part of its look.
     const QPointF origem = m.map(caixa.topLeft());
     const QPointF fracao(origem.x() - std::floor(origem.x()), origem.y() - std::floor(origem.y()));
-    const QString chave = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                              .arg(caixa.width())
-                              .arg(caixa.height())
-                              .arg(fracao.x())
-                              .arg(fracao.y())
-                              .arg(escala)
-                              .arg(escuro);
-    static QCache<QString, QImage> cache(48);
+    const ChaveDaDecoracao chave{caixa.size(), fracao, escala, escuro};
+    static QCache<ChaveDaDecoracao, QImage> cache(48);
     QImage *imagem = cache.object(chave);
     if (!imagem) {
         // In device pixels, so the copy is the drawing itself whatever the screen's scale.
@@ -141,7 +152,7 @@ void RotuloCortado::setTexto(const QString &texto)
 
 QSize RotuloCortado::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_texto) + 2, fontMetrics().height() + 1};
+    return {qRound(ChartKit::larguraDoTexto(font(), m_texto)) + 2, fontMetrics().height() + 1};
 }
 
 QSize RotuloCortado::minimumSizeHint() const
@@ -153,7 +164,7 @@ void RotuloCortado::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(m_cor);
-    p.drawText(rect(), int(m_alinhamento), fontMetrics().elidedText(m_texto, Qt::ElideRight, width()));
+    ChartKit::desenharTexto(p, font(), QRectF(rect()), int(m_alinhamento), m_texto, width());
 }
 
 // ---- Cards
@@ -209,8 +220,9 @@ QFont ChartCard::fonteSubtitulo() const
 
 int ChartCard::alturaDoCabecalho() const
 {
-    const int textos = QFontMetrics(fonteTitulo()).height() + 1 + QFontMetrics(fonteSubtitulo()).height();
-    int h = std::max(26, textos);
+    if (m_alturaDosTextos < 0)
+        m_alturaDosTextos = QFontMetrics(fonteTitulo()).height() + 1 + QFontMetrics(fonteSubtitulo()).height();
+    int h = std::max(26, m_alturaDosTextos);
     if (m_acessorio)
         h = std::max(h, m_acessorio->heightForWidth(std::min(260, std::max(0, width() / 2))));
     return h;
@@ -250,6 +262,15 @@ void ChartCard::resizeEvent(QResizeEvent *)
         m_corpo->setGeometry(16, 14 + cab + 25, larguraUtil, m_altura);
 }
 
+void ChartCard::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange) {
+        m_alturaDosTextos = -1;
+        updateGeometry();
+    }
+    CartaoPainel::changeEvent(e);
+}
+
 void ChartCard::paintEvent(QPaintEvent *e)
 {
     CartaoPainel::paintEvent(e);
@@ -259,24 +280,28 @@ void ChartCard::paintEvent(QPaintEvent *e)
     const QRectF box(16, 14, 26, 26);
     QColor caixa = t.texto;
     caixa.setAlphaF(0.055);
-    p.setPen(Qt::NoPen);
-    p.setBrush(caixa);
-    p.drawRoundedRect(box, 8, 8);
-    Icon::paint(p, box, m_icone, 14, t.secundario);
+    // The icon in its box, on the card's surface: one picture per icon and look.
+    ChartKit::desenharGuardado(
+        p, box, QStringLiteral("cardIcon|%1|%2|%3").arg(m_icone).arg(caixa.rgba(), 0, 16).arg(t.secundario.rgba(), 0, 16),
+        [&](QPainter &q, const QRectF &r) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(caixa);
+            q.drawRoundedRect(r, 8, 8);
+            ChartKit::desenharIcone(q, r, m_icone, 14, t.secundario);
+        },
+        t.superficie);
     const int x = 16 + 26 + 9;
     int livre = width() - 16 - x;
     if (m_acessorio)
         livre -= m_acessorio->width() + 8;
     const QFont ft = fonteTitulo(), fs = fonteSubtitulo();
     const QFontMetrics mt(ft), ms(fs);
-    p.setFont(ft);
     p.setPen(t.texto);
-    p.drawText(QRect(x, 14, std::max(0, livre), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               mt.elidedText(m_titulo, Qt::ElideRight, std::max(0, livre)));
-    p.setFont(fs);
+    ChartKit::desenharTexto(p, ft, QRectF(x, 14, std::max(0, livre), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                            m_titulo, std::max(0, livre), t.superficie);
     p.setPen(t.secundario);
-    p.drawText(QRect(x, 14 + mt.height() + 1, std::max(0, livre), ms.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               ms.elidedText(m_subtitulo, Qt::ElideRight, std::max(0, livre)));
+    ChartKit::desenharTexto(p, fs, QRectF(x, 14 + mt.height() + 1, std::max(0, livre), ms.height()),
+                            Qt::AlignLeft | Qt::AlignVCenter, m_subtitulo, std::max(0, livre), t.superficie);
     QColor div = t.linha;
     div.setAlphaF(0.7);
     const int y = 14 + alturaDoCabecalho() + 12;
@@ -331,12 +356,28 @@ constexpr int kDentroX = 14, kDentroTopo = 13, kDentroBase = 14;
 constexpr int kIcone = 28, kEspacoEtiqueta = 8, kLinhaEtiqueta = 20;
 } // namespace
 
+double StatTile::larguraDaEtiqueta() const
+{
+    if (m_larguraDaEtiqueta < 0)
+        m_larguraDaEtiqueta = m_etiqueta ? QFontMetricsF(fonteDaEtiqueta()).horizontalAdvance(*m_etiqueta) : 0;
+    return m_larguraDaEtiqueta;
+}
+
+void StatTile::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange) {
+        m_larguraDaEtiqueta = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(e);
+}
+
 bool StatTile::etiquetaAoLado(int largura) const
 {
     if (!m_etiqueta)
         return true;
     const double maxW = largura - 2 * kDentroX - kIcone - kEspacoEtiqueta;
-    return QFontMetricsF(fonteDaEtiqueta()).horizontalAdvance(*m_etiqueta) + 16 <= maxW;
+    return larguraDaEtiqueta() + 16 <= maxW;
 }
 
 QRectF StatTile::pilulaAbaixo(int largura, int *linhas) const
@@ -372,10 +413,17 @@ void StatTile::paintEvent(QPaintEvent *)
     const QRectF box(dentro.left(), dentro.top(), kIcone, kIcone);
     QColor fundo = m_cor;
     fundo.setAlphaF(0.12);
+    // The icon in its box, on the tile's surface: one picture per icon and look.
+    ChartKit::desenharGuardado(
+        p, box, QStringLiteral("tileIcon|%1|%2").arg(m_icone).arg(m_cor.rgba(), 0, 16),
+        [&](QPainter &q, const QRectF &r) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(fundo);
+            q.drawRoundedRect(r, 9, 9);
+            ChartKit::desenharIcone(q, r, m_icone, 15, m_cor);
+        },
+        t.superficie);
     p.setPen(Qt::NoPen);
-    p.setBrush(fundo);
-    p.drawRoundedRect(box, 9, 9);
-    Icon::paint(p, box, m_icone, 15, m_cor);
     if (m_etiqueta) {
         const QFont f = fonteDaEtiqueta();
         QColor pf = m_cor;
@@ -383,11 +431,20 @@ void StatTile::paintEvent(QPaintEvent *)
         p.setBrush(pf);
         p.setFont(f);
         if (etiquetaAoLado(width())) {
-            const double w = QFontMetricsF(f).horizontalAdvance(*m_etiqueta) + 16;
+            const double w = larguraDaEtiqueta() + 16;
             const QRectF pill(dentro.right() - w, box.center().y() - kLinhaEtiqueta / 2.0, w, kLinhaEtiqueta);
-            p.drawRoundedRect(pill, 10, 10);
-            p.setPen(m_cor);
-            p.drawText(pill, Qt::AlignCenter, *m_etiqueta);
+            // The tag on its pill, on the tile's surface, as one picture.
+            const QString etiqueta = *m_etiqueta;
+            ChartKit::desenharGuardado(
+                p, pill, QStringLiteral("tileTag|%1|%2|").arg(m_cor.rgba(), 0, 16).arg(f.key()) + etiqueta,
+                [&](QPainter &q, const QRectF &r) {
+                    q.setPen(Qt::NoPen);
+                    q.setBrush(pf);
+                    q.drawRoundedRect(r, 10, 10);
+                    q.setPen(m_cor);
+                    ChartKit::desenharTexto(q, f, r, Qt::AlignCenter, etiqueta);
+                },
+                t.superficie);
         } else {
             int linhas = 1;
             const QRectF pill = pilulaAbaixo(width(), &linhas).translated(dentro.topLeft());
@@ -406,17 +463,15 @@ void StatTile::paintEvent(QPaintEvent *)
     const QFont rf = fonte(this, 11.5, QFont::Medium);
     const QFontMetrics rfm(rf);
     const QRectF rotulo(dentro.left(), dentro.bottom() - rfm.height(), dentro.width(), rfm.height());
-    p.setFont(rf);
     p.setPen(t.secundario);
-    p.drawText(rotulo, Qt::AlignLeft | Qt::AlignVCenter, rfm.elidedText(m_rotulo, Qt::ElideRight, int(rotulo.width())));
+    ChartKit::desenharTexto(p, rf, rotulo, Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, int(rotulo.width()), t.superficie);
     QFont vf = fonte(this, 27, QFont::ExtraBold, -0.9);
-    const double largura = QFontMetricsF(vf).horizontalAdvance(m_valor);
+    const double largura = ChartKit::larguraDoTexto(vf, m_valor);
     if (largura > dentro.width() && largura > 0)
         vf.setPixelSize(std::max(10, int(std::floor(27 * dentro.width() / largura))));
     const QRectF valor(dentro.left(), rotulo.top() - 4 - 28, dentro.width(), 28);
-    p.setFont(vf);
     p.setPen(t.texto);
-    p.drawText(valor, Qt::AlignLeft | Qt::AlignBottom, m_valor);
+    ChartKit::desenharTexto(p, vf, valor, Qt::AlignLeft | Qt::AlignBottom, m_valor, -1, t.superficie);
 }
 
 // ---- Headings and small pieces
@@ -516,6 +571,9 @@ FadedScrollList::FadedScrollList(bool escuro, int quantidade, const std::functio
         col->addWidget(construirItem(i));
     col->addStretch(1);
     m_area->setWidget(conteudo);
+    // A scroll area fills the widget it is given with the window's colour; the rows sit
+    // on the card's surface, which the edges fade into.
+    conteudo->setAutoFillBackground(false);
     const Tons t = Tons::de(escuro);
     m_topo = new Borda(t.superficie, true, this);
     m_base = new Borda(t.superficie, false, this);

@@ -99,6 +99,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     int alturaDoCabecalho() const;
@@ -109,6 +110,9 @@ private:
     QWidget *m_corpo;
     QWidget *m_acessorio;
     int m_altura;
+    // The title's and subtitle's line heights, measured once per font: layouts ask for
+    // the card's size many times over.
+    mutable int m_alturaDosTextos = -1;
 };
 
 // Centred: an outlined bar-chart icon and the message.
@@ -140,9 +144,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QFont fonteDaEtiqueta() const;
+    // The tag's width in its font, measured once per font.
+    double larguraDaEtiqueta() const;
     // The pill under the icon for a tile this wide, at the origin of its inner box.
     QRectF pilulaAbaixo(int largura, int *linhas = nullptr) const;
 
@@ -150,6 +157,7 @@ private:
     QString m_valor, m_rotulo, m_icone;
     std::optional<QString> m_etiqueta;
     QColor m_cor;
+    mutable double m_larguraDaEtiqueta = -1;
 };
 
 QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro,

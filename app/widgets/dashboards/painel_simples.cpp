@@ -39,6 +39,7 @@ PainelSimples::PainelSimples(const DashboardStats &stats, bool escuro, QWidget *
                                          {L10n::tr(QStringLiteral("Approved")), cor(kVerde)}},
                                         t.secundario, 7, 11, 10, 2);
     legenda->setObjectName(QStringLiteral("overTimeLegend"));
+    legenda->setFundo(t.superficie);
     m_tempo = new ChartCard(escuro, L10n::tr(QStringLiteral("Over time")),
                             L10n::tr(QStringLiteral("Requests and how many were approved.")),
                             QStringLiteral("show_chart"), 0, corpoDoTempo(), legenda, m_area);
