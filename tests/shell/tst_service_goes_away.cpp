@@ -75,10 +75,12 @@ private Q_SLOTS:
 
         startApp(role);
         signInAs(login);
-        // The answer is on its way for a while; the service stops before it goes out.
+        // The answers are on their way for a while (a page may ask twice); the service
+        // stops before they go out.
         standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{});
         slow.delayMs = 60000;
-        fx->server().scriptNextReply("GET", load, slow);
+        for (int i = 0; i < 3; ++i)
+            fx->server().scriptNextReply("GET", load, slow);
         nav->go(route);
         QTRY_VERIFY(!sent("GET", load).isEmpty());
         fx->server().close();
