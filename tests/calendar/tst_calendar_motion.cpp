@@ -6,6 +6,7 @@
 #include "platform/reduced_motion.h"
 #include "widgets/calendar/calendar_day_events.h"
 #include "widgets/calendar/day_cell.h"
+#include "widgets/calendar/vertical_pager.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/cross_fade.h"
 
@@ -188,6 +189,29 @@ private Q_SLOTS:
         QVERIFY(!CrossFade::em(stack()));
         QVERIFY(!events->findChild<QWidget *>("eventsList")->graphicsEffect());
         QCOMPARE(events->cards().size(), 1);
+    }
+
+    // The month pager slides to the next page; under reduced motion the page is in
+    // place at once.
+    void pagerTurnsAtOnceUnderReducedMotion_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void pagerTurnsAtOnceUnderReducedMotion()
+    {
+        QFETCH(bool, reduced);
+        ReducedMotion::setInstance(std::make_shared<Motion_>(reduced));
+        VerticalPager pager(0, 5, [](int i) { return new QLabel(QString::number(i)); }, {});
+        pager.resize(300, 400);
+        pager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pager));
+        pager.animateTo(1);
+        QCOMPARE(pager.currentPage(), 1);
+        QVERIFY(pager.page(1));
+        QCOMPARE(pager.page(1)->y() == 0, reduced);
+        QTRY_COMPARE(pager.page(1)->y(), 0);
     }
 };
 

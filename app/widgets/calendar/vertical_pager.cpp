@@ -1,5 +1,7 @@
 #include "widgets/calendar/vertical_pager.h"
 
+#include "widgets/common/adaptive_panel_modal.h"
+
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -84,6 +86,11 @@ void VerticalPager::animateTo(int page, int durationMs)
     page = qBound(0, page, m_maxPage);
     if (page == m_current && qFuzzyCompare(m_position, qreal(page)))
         return;
+    // Under reduced motion the page turns at once.
+    if (Motion::duration(durationMs) <= 0) {
+        jumpTo(page);
+        return;
+    }
     ensure(page);
     const int before = m_current;
     m_current = page;
