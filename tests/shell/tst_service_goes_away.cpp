@@ -75,8 +75,9 @@ private Q_SLOTS:
 
         startApp(role);
         signInAs(login);
-        // The answers are on their way for a while (a page may ask twice); the service
-        // stops before they go out.
+        // The answers are on their way for a while; the service stops before they go
+        // out. Every request of the route is held: the navigator's start page (a
+        // manager's home is the dashboard) may have asked the same already.
         standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{});
         slow.delayMs = 60000;
         for (int i = 0; i < 3; ++i)
