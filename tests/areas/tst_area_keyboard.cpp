@@ -54,14 +54,7 @@ class TestAreaKeyboard : public QObject, testsupport::StandinApp
         return w;
     }
 
-    AdaptivePanel *topPanel() const
-    {
-        AdaptivePanel *top = nullptr;
-        for (AdaptivePanel *p : nav->findChildren<AdaptivePanel *>())
-            if (p->isVisible() && !p->isClosing())
-                top = p;
-        return top;
-    }
+    AdaptivePanel *topPanel() const { return testsupport::topPanel(nav.get()); }
 
     template<typename T>
     static T *visibleChild(QWidget *root, const QString &name)

@@ -4,6 +4,7 @@
 // questionnaire, the submission and the celebration. Every key goes to the widget that
 // holds the focus, Tab never leaves the open panel, each new step puts the keyboard on
 // its first field, and every control the keyboard reaches is named with its role.
+#include "bookings/review_standin.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -26,6 +27,7 @@
 #include "support/accessibility_tree.h"
 #include "support/fake_credential_store.h"
 #include "support/key_walk.h"
+#include "support/standin_app.h"
 #include "support/standin_fixture.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_panel_shell.h"
@@ -88,40 +90,9 @@ class TestBookingKeyboard : public QObject
 
     RootNavigator *nav() const { return view->navigator(); }
 
-    void settle(int quietMs = 250)
-    {
-        int last = -1;
-        QElapsedTimer quiet;
-        QElapsedTimer total;
-        total.start();
-        while (total.elapsed() < 6000) {
-            const int now = int(fx->server().receivedRequests().size());
-            if (now != last) {
-                last = now;
-                quiet.restart();
-            } else if (quiet.elapsed() > quietMs) {
-                break;
-            }
-            QTest::qWait(20);
-        }
-    }
+    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
 
-    QString passwordOf(const QString &login) const
-    {
-        for (const auto &a : service->demoAccounts())
-            if (a.login == login)
-                return a.password;
-        return {};
-    }
-
-    AdaptivePanel *topPanel() const
-    {
-        AdaptivePanel *top = nullptr;
-        for (AdaptivePanel *p : nav()->findChildren<AdaptivePanel *>())
-            if (p->isVisible() && !p->isClosing())
-                top = p;
-        return top;
-    }
+    AdaptivePanel *topPanel() const { return testsupport::topPanel(nav()); }
 
     // The step on top of the open flow panel.
     template<typename T>
@@ -213,7 +184,7 @@ private Q_SLOTS:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("ueli.user"), passwordOf(QStringLiteral("ueli.user"))));
+        runTask(view->auth()->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
         settle();
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
     }

@@ -2,6 +2,7 @@
 // is seeded with markup in every text field a person can fill, and every screen and
 // panel is walked with those records. A label that would render the seeded markup (or
 // one that opted in to markup and let it through unescaped) fails the walk.
+#include "bookings/review_standin.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "models/booking.h"
@@ -190,14 +191,6 @@ class TestMarkupWalk : public QObject
         return out;
     }
 
-    QString passwordOf(const QString &login) const
-    {
-        for (const auto &a : service->demoAccounts())
-            if (a.login == login)
-                return a.password;
-        return {};
-    }
-
     QString userIdOf(const QString &login) const
     {
         return service->userByLogin(login).value(QStringLiteral("id")).toString();
@@ -205,7 +198,7 @@ class TestMarkupWalk : public QObject
 
     void signIn(const QString &login)
     {
-        runTask(view->auth()->login(login, passwordOf(login)));
+        runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
         settle();
     }
 

@@ -4,6 +4,7 @@
 // messages and file names, user names, audit descriptions, room and company names),
 // every screen is walked with those records, and no label may render them nor any
 // picture named in them be read from the disk.
+#include "bookings/review_standin.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -224,17 +225,9 @@ class TestMarkupWalkMore : public QObject
         view->navigator()->closeAllOverlays();
     }
 
-    QString passwordOf(const QString &login) const
-    {
-        for (const auto &a : service->demoAccounts())
-            if (a.login == login)
-                return a.password;
-        return {};
-    }
-
     void signIn(const QString &login)
     {
-        runTask(view->auth()->login(login, passwordOf(login)));
+        runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
         settle();
     }
 

@@ -1,5 +1,6 @@
 // The pieces the profile panel embeds: role switcher, notification status, sign-out and
 // account deletion, and the watch pairing dialog, against the stand-in service.
+#include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
 #include "platform/ui/desktop_toasts.h"
@@ -92,16 +93,9 @@ private:
 
     UnifiedNotificationService &hub() { return UnifiedNotificationService::instance(); }
 
-    QString passwordOf(const QString &login) const
-    {
-        for (const auto &a : service->demoAccounts())
-            if (a.login == login)
-                return a.password;
-        return {};
-    }
     void signIn(const QString &login)
     {
-        runTask(auth->login(login, passwordOf(login)));
+        runTask(auth->login(login, reviewtest::passwordOf(*service, login)));
         QVERIFY(auth->isSignedIn());
     }
     int requests(const QByteArray &method, const QString &path) const

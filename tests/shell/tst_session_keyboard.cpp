@@ -3,6 +3,7 @@
 // language while open (its texts in the new language, the keyboard still inside), and
 // goes, with whatever was opened over it, when the user signs out: nothing of the
 // previous user stays on screen or holds the keyboard.
+#include "bookings/review_standin.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -21,6 +22,7 @@
 #include "support/accessibility_tree.h"
 #include "support/fake_credential_store.h"
 #include "support/key_walk.h"
+#include "support/standin_app.h"
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
@@ -46,40 +48,9 @@ class TestSessionKeyboard : public QObject
 
     RootNavigator *nav() const { return view->navigator(); }
 
-    void settle(int quietMs = 250)
-    {
-        int last = -1;
-        QElapsedTimer quiet;
-        QElapsedTimer total;
-        total.start();
-        while (total.elapsed() < 6000) {
-            const int now = int(fx->server().receivedRequests().size());
-            if (now != last) {
-                last = now;
-                quiet.restart();
-            } else if (quiet.elapsed() > quietMs) {
-                break;
-            }
-            QTest::qWait(20);
-        }
-    }
+    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
 
-    QString passwordOf(const QString &login) const
-    {
-        for (const auto &a : service->demoAccounts())
-            if (a.login == login)
-                return a.password;
-        return {};
-    }
-
-    AdaptivePanel *topPanel() const
-    {
-        AdaptivePanel *top = nullptr;
-        for (AdaptivePanel *p : nav()->findChildren<AdaptivePanel *>())
-            if (p->isVisible() && !p->isClosing())
-                top = p;
-        return top;
-    }
+    AdaptivePanel *topPanel() const { return testsupport::topPanel(nav()); }
 
     int openLayers() const
     {
@@ -154,7 +125,7 @@ private Q_SLOTS:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("mira.multi"), passwordOf(QStringLiteral("mira.multi"))));
+        runTask(view->auth()->login(QStringLiteral("mira.multi"), reviewtest::passwordOf(*service, QStringLiteral("mira.multi"))));
         settle();
         QTRY_VERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
     }

@@ -1,6 +1,7 @@
 // One window, two people: what the first user opened, computed or loaded must be gone
 // (and safely gone) when the next one signs in. The walks run the whole root view
 // against the stand-in, as a person at the keyboard would.
+#include "bookings/review_standin.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
@@ -58,17 +59,9 @@ class TestUserSwitch : public QObject
         }
     }
 
-    QString passwordOf(const QString &login) const
-    {
-        for (const auto &a : service->demoAccounts())
-            if (a.login == login)
-                return a.password;
-        return {};
-    }
-
     void signIn(const QString &login)
     {
-        runTask(view->auth()->login(login, passwordOf(login)));
+        runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
         settle();
     }
 

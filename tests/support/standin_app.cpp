@@ -4,11 +4,41 @@
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "support/fake_credential_store.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
+
+#include <QElapsedTimer>
 
 #include <QTest>
 
 namespace testsupport {
+
+void waitUntilQuiet(const standin::StandinServer &server, int quietMs)
+{
+    int last = -1;
+    QElapsedTimer quiet;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < 6000) {
+        const int now = int(server.receivedRequests().size());
+        if (now != last) {
+            last = now;
+            quiet.restart();
+        } else if (quiet.elapsed() > quietMs) {
+            break;
+        }
+        QTest::qWait(20);
+    }
+}
+
+AdaptivePanel *topPanel(const QWidget *root)
+{
+    AdaptivePanel *top = nullptr;
+    for (AdaptivePanel *p : root->findChildren<AdaptivePanel *>())
+        if (p->isVisible() && !p->isClosing())
+            top = p;
+    return top;
+}
 
 void StandinApp::startApp(const QString &role, const QString &route, QSize size)
 {

@@ -10,7 +10,16 @@
 
 #include <memory>
 
+class AdaptivePanel;
+
 namespace testsupport {
+
+// Waits until the client has sent nothing for `quietMs` (at most 6 s): the page has
+// made the requests it makes.
+void waitUntilQuiet(const standin::StandinServer &server, int quietMs = 250);
+
+// The panel on top of `root`'s open panels (one that is closing does not count).
+AdaptivePanel *topPanel(const QWidget *root);
 
 // The signed-in program a widget test drives: a fresh stand-in service on loopback, the
 // API client pointed at it with an in-memory credential store, and a root navigator
