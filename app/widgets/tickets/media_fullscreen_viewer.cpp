@@ -1,5 +1,7 @@
 #include "widgets/tickets/media_fullscreen_viewer.h"
 
+#include "widgets/common/focus_keeper.h"
+
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "services/media_cache.h"
@@ -8,6 +10,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "utils/url_encoding.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/spinner.h"
@@ -306,6 +309,9 @@ MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, 
 {
     setObjectName(QStringLiteral("mediaFullscreenViewer"));
     setFocusPolicy(Qt::StrongFocus);
+    // It covers the whole window: Tab goes round its own controls, never to the chat
+    // or the menu behind it.
+    FocusKeeper::markLayer(this);
     setAutoFillBackground(false);
     m_net = new QNetworkAccessManager(this);
 
@@ -788,6 +794,8 @@ QCoro::Task<void> MediaFullscreenViewer::show(QWidget *context, QString fileUrl,
     QWidget *host = navigator ? navigator->overlayHost() : context->window();
     QPointer<MediaFullscreenViewer> viewer = new MediaFullscreenViewer(fileUrl, fileName, mimeType, host);
     viewer->setGeometry(host->rect());
+    // What opened it (the picture) takes the keyboard back when it closes.
+    FocusKeeper::opening(viewer);
     if (navigator)
         navigator->pushOverlay(viewer);
     viewer->QWidget::show();
@@ -803,16 +811,18 @@ void MediaFullscreenViewer::close()
     m_closed = true;
     if (m_videoPlayer)
         m_videoPlayer->pause();
+    FocusKeeper::closing(this);
     hide();
-    Q_EMIT closed();
     QPointer<MediaFullscreenViewer> self(this);
     QPointer<RootNavigator> navigator(rootNavigatorOf(this));
-    QTimer::singleShot(0, qApp, [self, navigator] {
-        if (!self)
-            return;
-        if (navigator)
-            navigator->popOverlay(self);
-        else
-            self->deleteLater();
-    });
+    Q_EMIT closed();
+    if (!self)
+        return;
+    // Off the navigator's list now (it deletes the viewer later): the focus the keeper
+    // hands back to the picture must come after the navigator's own drop of the focus
+    // on a change of layers, not before it.
+    if (navigator)
+        navigator->popOverlay(self);
+    else
+        self->deleteLater();
 }

@@ -1,0 +1,283 @@
+// Support tickets by keys alone, in the whole signed-in window against the stand-in:
+// the page is reached from the side menu, a ticket is written and sent with a file
+// attached through the picker, a conversation is opened from its row, a message and a
+// picture go out from the chat, and the picture opens in the viewer and closes back
+// onto itself. Every panel keeps the keyboard and hands it back to what opened it.
+#include "app_start.h"
+#include "bookings/review_standin.h"
+#include "l10n/l10n.h"
+#include "platform/device_info.h"
+#include "providers/auth_provider.h"
+#include "providers/locale_provider.h"
+#include "screens/root_view.h"
+#include "screens/tickets/create_ticket_screen.h"
+#include "screens/tickets/tickets_screen.h"
+#include "services/api_service.h"
+#include "services/shell/ui/drawer_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "services/web_socket_service.h"
+#include "standin_service.h"
+#include "standin_websockets.h"
+#include "support/fake_credential_store.h"
+#include "support/fakes/fake_platform.h"
+#include "support/key_walk.h"
+#include "support/standin_app.h"
+#include "support/standin_fixture.h"
+#include "tickets/media_fakes.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/tickets/media_fullscreen_viewer.h"
+#include "widgets/tickets/ticket_inbox.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using testsupport::focusDescription;
+using testsupport::press;
+using testsupport::runTask;
+using testsupport::tabTo;
+
+class TestTicketsKeyboard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<standin::StandinWebSockets> sockets;
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<fakes::FakeFilePicker> picker;
+    std::shared_ptr<fakes::FakeDeviceInfo> device;
+    std::unique_ptr<QTemporaryDir> dir;
+    RootView *view = nullptr;
+
+    RootNavigator *nav() const { return view->navigator(); }
+    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
+
+    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const
+    {
+        QList<standin::HttpRequest> out;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == method && r.path() == path)
+                out << r;
+        return out;
+    }
+
+    template<typename T>
+    T *shown() const
+    {
+        const auto all = window->findChildren<T *>();
+        for (qsizetype i = all.size() - 1; i >= 0; --i)
+            if (all[i]->isVisible())
+                return all[i];
+        return nullptr;
+    }
+
+    static bool inside(QWidget *scope)
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == scope || scope->isAncestorOf(f));
+    }
+
+    // Tabs to `name`, failing the test when the focus leaves `within` on the way.
+    QWidget *reach(const QString &name, QWidget *within = nullptr, const QString &spoken = QString())
+    {
+        QString where;
+        QWidget *w = tabTo(name, within, spoken, false, 120, &where);
+        [&] { QVERIFY2(w, qPrintable(name + QStringLiteral(": ") + where)); }();
+        return w;
+    }
+
+    QString pngFile(const QString &name)
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor(0x33, 0x66, 0x99));
+        const QString path = dir->filePath(name);
+        image.save(path, "PNG");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+        Motion::setScale(0);
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        device = std::make_shared<fakes::FakeDeviceInfo>();
+        DeviceInfo::setInstance(device);
+        KeyboardAccess::install();
+    }
+
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        fx->server().setHandler(service);
+        sockets = std::make_unique<standin::StandinWebSockets>(service);
+        sockets->attach(fx->server());
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+        DrawerService::instance().reset();
+        CreateTicketScreen::setUploaderForTesting({});
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new RootView(false, &LocaleProvider::instance());
+        layout->addWidget(view);
+        window->resize(1400, 900);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(view->navigator());
+        runTask(view->auth()->login(QStringLiteral("ueli.user"),
+                                    reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
+        settle();
+        QTRY_VERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
+    }
+
+    void cleanup()
+    {
+        if (view && view->auth()->currentUser())
+            runTask(view->auth()->logout());
+        settle();
+        window.reset();
+        view = nullptr;
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        WebSocketService::instance().resetForTesting();
+        sockets.reset();
+        fx.reset();
+        FilePicker::setInstance(nullptr);
+        dir.reset();
+    }
+
+    // From the side menu to a sent ticket with a file on it.
+    void writesATicketByKeys()
+    {
+        QVERIFY(reach(QStringLiteral("sideMenuItem"), nullptr, QStringLiteral("Support")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support"));
+        auto *inbox = shown<TicketInbox>();
+        QVERIFY(inbox);
+        QTRY_VERIFY(!inbox->isLoading());
+        // The keyboard stays on the page it opened, not lost to the window.
+        QTRY_VERIFY2(QApplication::focusWidget(), "no focus after the page change");
+
+        QVERIFY(reach(QStringLiteral("newTicketButton")));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support/create"));
+        auto *form = shown<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+
+        QVERIFY(reach(QStringLiteral("createTicketTitle"), nullptr));
+        testsupport::type(QStringLiteral("Projector flickers"));
+        QVERIFY(reach(QStringLiteral("createTicketDescription")));
+        testsupport::type(QStringLiteral("Room two"));
+        // Tab leaves the description: no tab character goes in.
+        press(Qt::Key_Tab);
+        QCOMPARE(form->descriptionField()->toPlainText(), QStringLiteral("Room two"));
+        QVERIFY(form->descriptionField() != QApplication::focusWidget());
+
+        // The attach control opens the picker, which keeps the keyboard; a picked file
+        // comes back as an attachment and the keyboard to the control.
+        QWidget *add = reach(QStringLiteral("createTicketAddMedia"));
+        QVERIFY(add);
+        picker->answer = pngFile(QStringLiteral("flicker.png"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(testsupport::topPanel(nav()));
+        AdaptivePanel *panel = testsupport::topPanel(nav());
+        QTRY_VERIFY2(inside(panel), qPrintable(focusDescription()));
+        QVERIFY(reach(QStringLiteral("pickImage"), panel));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(form->pickedFiles().size(), 1);
+        QTRY_VERIFY(!testsupport::topPanel(nav()));
+        QTRY_COMPARE(QApplication::focusWidget(), add);
+
+        QVERIFY(reach(QStringLiteral("createTicketSubmit")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(sent("POST", QStringLiteral("/api/tickets")).size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(sent("POST", QStringLiteral("/api/tickets")).first().body).object();
+        QCOMPARE(body["title"].toString(), QStringLiteral("Projector flickers"));
+        QCOMPARE(body["description"].toString(), QStringLiteral("Room two"));
+        QCOMPARE(body["attachments"].toArray().size(), 1);
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support"));
+    }
+
+    // A conversation opens from its row; a message and a picture go out; the picture
+    // opens in the viewer and the keyboard comes back to it when the viewer closes.
+    void chatsByKeys()
+    {
+        nav()->go(QStringLiteral("/app/support"));
+        auto *inbox = [&] {
+            TicketInbox *found = nullptr;
+            [&] { QTRY_VERIFY((found = shown<TicketInbox>()) && !found->isLoading() && !found->tickets().isEmpty()); }();
+            return found;
+        }();
+        QVERIFY(inbox);
+        const QString id = inbox->tickets().first().id();
+        QWidget *row = reach(QStringLiteral("ticketRow_") + id);
+        QVERIFY(row);
+        QVERIFY(KeyboardAccess::focusRingShown(row));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
+        settle();
+
+        const QString messages = QStringLiteral("/api/tickets/") + id + QStringLiteral("/messages");
+        auto *input = qobject_cast<QPlainTextEdit *>(reach(QStringLiteral("ticketChatInput")));
+        QVERIFY(input);
+        testsupport::type(QStringLiteral("Still flickering"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!sent("POST", messages).isEmpty());
+        QCOMPARE(QJsonDocument::fromJson(sent("POST", messages).last().body).object()["content"].toString(),
+                 QStringLiteral("Still flickering"));
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+
+        // A picture through the attach control.
+        QWidget *attach = reach(QStringLiteral("ticketChatAttachButton"));
+        QVERIFY(attach);
+        picker->answer = pngFile(QStringLiteral("screen.png"));
+        const int before = int(sent("POST", messages).size());
+        press(Qt::Key_Space);
+        QTRY_VERIFY(testsupport::topPanel(nav()));
+        AdaptivePanel *panel = testsupport::topPanel(nav());
+        QTRY_VERIFY2(inside(panel), qPrintable(focusDescription()));
+        QVERIFY(reach(QStringLiteral("pickImage"), panel));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!testsupport::topPanel(nav()));
+        QTRY_COMPARE(QApplication::focusWidget(), attach);
+        QTRY_COMPARE(int(sent("POST", messages).size()), before + 1);
+        settle();
+
+        // The picture in the conversation opens in the viewer by Enter; Escape closes it
+        // and the keyboard is back on the picture.
+        QWidget *picture = reach(QStringLiteral("attachmentImage"));
+        QVERIFY(picture);
+        QVERIFY(KeyboardAccess::focusRingShown(picture));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(shown<MediaFullscreenViewer>());
+        auto *viewer = shown<MediaFullscreenViewer>();
+        QTRY_VERIFY2(inside(viewer), qPrintable(focusDescription()));
+        for (int i = 0; i < 12; ++i) {
+            press(Qt::Key_Tab);
+            QVERIFY2(inside(viewer), qPrintable(focusDescription()));
+        }
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!shown<MediaFullscreenViewer>());
+        QTRY_COMPARE(QApplication::focusWidget(), picture);
+    }
+};
+
+QTEST_MAIN(TestTicketsKeyboard)
+#include "tst_tickets_keyboard.moc"
