@@ -4,30 +4,18 @@
 // picture go out from the chat, and the picture opens in the viewer and closes back
 // onto itself. Every panel keeps the keyboard and hands it back to what opened it.
 #include "app_start.h"
-#include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/device_info.h"
-#include "providers/auth_provider.h"
-#include "providers/locale_provider.h"
-#include "screens/root_view.h"
 #include "screens/tickets/create_ticket_screen.h"
 #include "screens/tickets/tickets_screen.h"
-#include "services/api_service.h"
-#include "services/shell/ui/drawer_service.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
-#include "services/web_socket_service.h"
-#include "standin_service.h"
-#include "standin_websockets.h"
-#include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
 #include "support/key_walk.h"
+#include "support/signed_in_window.h"
 #include "support/standin_app.h"
-#include "support/standin_fixture.h"
 #include "tickets/media_fakes.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
-#include "widgets/common/toast_notification.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_inbox.h"
 
@@ -35,63 +23,20 @@
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::focusDescription;
 using testsupport::press;
-using testsupport::runTask;
-using testsupport::tabTo;
 
-class TestTicketsKeyboard : public QObject
+class TestTicketsKeyboard : public QObject, public testsupport::SignedInWindow
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<standin::StandinWebSockets> sockets;
-    std::unique_ptr<QWidget> window;
     std::shared_ptr<fakes::FakeFilePicker> picker;
     std::shared_ptr<fakes::FakeDeviceInfo> device;
     std::unique_ptr<QTemporaryDir> dir;
-    RootView *view = nullptr;
 
-    RootNavigator *nav() const { return view->navigator(); }
-    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
-
-    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const
-    {
-        QList<standin::HttpRequest> out;
-        for (const auto &r : fx->server().receivedRequests())
-            if (r.method == method && r.path() == path)
-                out << r;
-        return out;
-    }
-
-    template<typename T>
-    T *shown() const
-    {
-        const auto all = window->findChildren<T *>();
-        for (qsizetype i = all.size() - 1; i >= 0; --i)
-            if (all[i]->isVisible())
-                return all[i];
-        return nullptr;
-    }
-
-    static bool inside(QWidget *scope)
-    {
-        QWidget *f = QApplication::focusWidget();
-        return f && (f == scope || scope->isAncestorOf(f));
-    }
-
-    // Tabs to `name`, failing the test when the focus leaves `within` on the way.
-    QWidget *reach(const QString &name, QWidget *within = nullptr, const QString &spoken = QString())
-    {
-        QString where;
-        QWidget *w = tabTo(name, within, spoken, false, 120, &where);
-        [&] { QVERIFY2(w, qPrintable(name + QStringLiteral(": ") + where)); }();
-        return w;
-    }
+    static bool inside(QWidget *scope) { return focusIn(scope); }
 
     QString pngFile(const QString &name)
     {
@@ -105,14 +50,9 @@ class TestTicketsKeyboard : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        L10n::setLanguage(QStringLiteral("en"));
-        Motion::setScale(0);
-        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        prepareOnce();
         device = std::make_shared<fakes::FakeDeviceInfo>();
         DeviceInfo::setInstance(device);
-        KeyboardAccess::install();
     }
 
     void init()
@@ -120,44 +60,14 @@ private Q_SLOTS:
         dir = std::make_unique<QTemporaryDir>();
         picker = std::make_shared<fakes::FakeFilePicker>();
         FilePicker::setInstance(picker);
-        LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        sockets = std::make_unique<standin::StandinWebSockets>(service);
-        sockets->attach(fx->server());
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
-        DrawerService::instance().reset();
         CreateTicketScreen::setUploaderForTesting({});
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false, &LocaleProvider::instance());
-        layout->addWidget(view);
-        window->resize(1400, 900);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("ueli.user"),
-                                    reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
-        settle();
-        QTRY_VERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
+        signIn(QStringLiteral("ueli.user"));
     }
 
     void cleanup()
     {
-        if (view && view->auth()->currentUser())
-            runTask(view->auth()->logout());
-        settle();
-        window.reset();
-        view = nullptr;
+        close();
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        WebSocketService::instance().resetForTesting();
-        sockets.reset();
-        fx.reset();
         FilePicker::setInstance(nullptr);
         dir.reset();
     }
@@ -199,6 +109,7 @@ private Q_SLOTS:
         QTRY_VERIFY(testsupport::topPanel(nav()));
         AdaptivePanel *panel = testsupport::topPanel(nav());
         QTRY_VERIFY2(inside(panel), qPrintable(focusDescription()));
+        tabStaysIn(panel, 10);
         QVERIFY(reach(QStringLiteral("pickImage"), panel));
         press(Qt::Key_Space);
         QTRY_COMPARE(form->pickedFiles().size(), 1);
@@ -269,10 +180,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<MediaFullscreenViewer>());
         auto *viewer = shown<MediaFullscreenViewer>();
         QTRY_VERIFY2(inside(viewer), qPrintable(focusDescription()));
-        for (int i = 0; i < 12; ++i) {
-            press(Qt::Key_Tab);
-            QVERIFY2(inside(viewer), qPrintable(focusDescription()));
-        }
+        tabStaysIn(viewer, 12);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<MediaFullscreenViewer>());
         QTRY_COMPARE(QApplication::focusWidget(), picture);
