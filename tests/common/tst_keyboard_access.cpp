@@ -314,6 +314,58 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), again);
     }
 
+    // On a page, a row deleted under the keyboard leaves it in the list that held the
+    // row (marked as a holder), where Space presses nothing; a rebuilt twin of the row
+    // still gets it back, and a list that is not marked keeps Qt's way.
+    void aRemovedRowLeavesTheKeyboardInItsList()
+    {
+        auto *list = new QWidget(window);
+        list->setObjectName(QStringLiteral("list"));
+        auto *rows = new QVBoxLayout(list);
+        window->layout()->addWidget(list);
+        auto makeRow = [list, rows](const QString &name) {
+            auto *b = new QPushButton(name, list);
+            b->setObjectName(QStringLiteral("rowDelete"));
+            b->setAccessibleName(name);
+            rows->addWidget(b);
+            b->show();
+            return b;
+        };
+        FocusKeeper::markHolder(list);
+        QPushButton *lunch = makeRow(QStringLiteral("Delete Lunch"));
+        makeRow(QStringLiteral("Delete Keynote"));
+        settle();
+        lunch->setFocus(Qt::TabFocusReason);
+        delete lunch;
+        settle();
+        QCOMPARE(QApplication::focusWidget(), list);
+        int presses = 0;
+        for (auto *b : list->findChildren<QPushButton *>())
+            connect(b, &QPushButton::clicked, this, [&presses] { ++presses; });
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(presses, 0);
+        tab();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rowDelete"));
+
+        // The row comes back rebuilt (a reload): the keyboard goes to it.
+        QPushButton *keynote = list->findChild<QPushButton *>(QStringLiteral("rowDelete"));
+        keynote->setFocus(Qt::TabFocusReason);
+        delete keynote;
+        settle();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QPushButton *again = makeRow(QStringLiteral("Delete Keynote"));
+        settle();
+        QCOMPARE(QApplication::focusWidget(), again);
+
+        // Unmarked, nothing is made up.
+        list->setProperty("keyboardHolder", false);
+        again->setFocus(Qt::TabFocusReason);
+        delete again;
+        settle();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+    }
+
     // A user who moves on while a control is busy keeps their way.
     void theUserMovingOnWins()
     {

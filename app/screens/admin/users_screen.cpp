@@ -10,6 +10,7 @@
 #include "utils/visible_user.h"
 #include "widgets/admin/admin_look.h"
 #include "widgets/admin/user_admin_dialogs.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -73,13 +74,15 @@ QLabel *avatar(const QString &initial, const QColor &fg, const QString &bg, int 
     return a;
 }
 
+// `who` is the user of the card: every card has the same buttons, so the spoken name
+// says whose they are (and the keyboard finds the same user's button after a reload).
 QToolButton *actionButton(const QString &name, const QString &icon, const QColor &colour, const QString &tip,
-                          QWidget *parent)
+                          const QString &who, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(tip);
-    b->setAccessibleName(tip);
+    b->setAccessibleName(who.isEmpty() ? tip : tip + QStringLiteral(", ") + who);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -135,6 +138,8 @@ UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(pare
     m_listPage->setFrameShape(QFrame::NoFrame);
     m_listPage->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_listPage->viewport()->setAutoFillBackground(false);
+    // A deleted user's card takes its buttons with it: the keyboard stays in the list.
+    FocusKeeper::markHolder(m_listPage);
     m_body->addWidget(m_listPage);
     QScrollBar *bar = m_listPage->verticalScrollBar();
     m_pull = new PullToRefresh(m_listPage, [bar] { return bar->value() <= bar->minimum(); },
@@ -328,9 +333,9 @@ QWidget *UsersScreen::_buildPendingUserCard(const User &user, bool d)
     text->addWidget(login);
     row->addLayout(text, 1);
     auto *approve = actionButton(QStringLiteral("approveButton"), QStringLiteral("check_circle_outline"),
-                                 QColor(0xFF10B981), L10n::tr("Approve"), card);
+                                 QColor(0xFF10B981), L10n::tr("Approve"), user.name(), card);
     auto *reject = actionButton(QStringLiteral("rejectButton"), QStringLiteral("highlight_off"), QColor(0xFFEF4444),
-                                L10n::tr("Reject"), card);
+                                L10n::tr("Reject"), user.name(), card);
     connect(approve, &QToolButton::clicked, this, [this, user] { _showApproveDialog(user); });
     connect(reject, &QToolButton::clicked, this, [this, user] { _showRejectConfirmation(user); });
     row->addWidget(approve);
@@ -425,25 +430,25 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
     const QColor grey(muted(d));
     if (actions.roles) {
         auto *b = actionButton(QStringLiteral("manageRolesButton"), QStringLiteral("admin_panel_settings"), grey,
-                               L10n::tr("Manage Roles"), card);
+                               L10n::tr("Manage Roles"), user.name(), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showManageRolesDialog(user); });
         foot->addWidget(b);
     }
     if (actions.areas) {
         auto *b = actionButton(QStringLiteral("manageAreasButton"), QStringLiteral("checklist"),
-                               user.areas().isEmpty() ? grey : QColor(0xFF10B981), L10n::tr("Approval Areas"), card);
+                               user.areas().isEmpty() ? grey : QColor(0xFF10B981), L10n::tr("Approval Areas"), user.name(), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showManageAreasDialog(user); });
         foot->addWidget(b);
     }
     if (actions.resetPassword) {
         auto *b = actionButton(QStringLiteral("resetPasswordButton"), QStringLiteral("lock_reset"), grey,
-                               L10n::tr("Reset Password"), card);
+                               L10n::tr("Reset Password"), user.name(), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showResetPasswordDialog(user); });
         foot->addWidget(b);
     }
     if (actions.remove) {
         auto *b = actionButton(QStringLiteral("deleteUserButton"), QStringLiteral("delete_outline"), QColor(0xFFEF4444),
-                               L10n::tr("Delete User"), card);
+                               L10n::tr("Delete User"), user.name(), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showDeleteConfirmation(user); });
         foot->addWidget(b);
     }

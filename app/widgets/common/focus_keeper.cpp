@@ -12,6 +12,7 @@ namespace {
 
 const char *const kLayer = "focusLayer";
 const char *const kClosing = "focusLayerClosing";
+const char *const kHolder = "keyboardHolder";
 // How long a lost place waits for its control to come back (a reply, a reload).
 constexpr int kWaitMs = 20000;
 
@@ -59,6 +60,16 @@ QWidget *startOf(QWidget *layer)
     return nullptr;
 }
 
+QList<QPointer<QWidget>> holdersOf(QWidget *w, QWidget *layer)
+{
+    QList<QPointer<QWidget>> out;
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p && p != layer && !p->isWindow(); p = p->parentWidget()) {
+        if (p->property(kHolder).toBool())
+            out.append(p);
+    }
+    return out;
+}
+
 class Keeper : public QObject
 {
 public:
@@ -73,11 +84,11 @@ public:
 
     // The opener of a closed layer is busy or being rebuilt: it gets the focus as soon
     // as it (or its twin) can take it, unless the user moved on.
-    void expect(const Place &place)
+    void expect(const Place &place, QWidget *parkedOn = nullptr)
     {
         m_lost = place;
         m_substitute = nullptr;
-        m_parkedOn = nullptr;
+        m_parkedOn = parkedOn;
         m_expiry.start(kWaitMs);
     }
 
@@ -154,6 +165,7 @@ private:
         was.objectName = old->objectName();
         was.accessibleName = old->accessibleName();
         was.layer = layerOf(old);
+        was.holders = holdersOf(old, was.layer);
         QPointer<QWidget> substitute(now);
         QTimer::singleShot(0, this, [this, was, substitute] { judge(was, substitute); });
     }
@@ -173,8 +185,9 @@ private:
         m_expiry.start(kWaitMs);
         // In a panel the focus is parked on the panel itself, where Space and Enter
         // press nothing and Tab stays inside; on a page Qt's choice stands until the
-        // control is back.
-        m_parkedOn = isOpenLayer(was.layer) ? was.layer : nullptr;
+        // control is back, and when Qt chose nothing (the control was deleted) the
+        // nearest holder still shown keeps the keyboard meanwhile.
+        m_parkedOn = isOpenLayer(was.layer) ? was.layer.data() : (substitute ? nullptr : nearestHolder(was));
         if (m_parkedOn)
             restoreNow(m_parkedOn);
         scan();
@@ -205,6 +218,12 @@ private:
             m_lost = {};
             m_expiry.stop();
             restoreNow(twin);
+        } else if (!focus && !m_parkedOn) {
+            // The holder was hidden too (a list reloading): it keeps the keyboard once
+            // it is back.
+            m_parkedOn = nearestHolder(m_lost);
+            if (m_parkedOn)
+                restoreNow(m_parkedOn);
         }
     }
 
@@ -251,12 +270,15 @@ void settleFocus(const Place &where, const QPointer<QWidget> &gone, const QPoint
     QWidget *target = find(where);
     if (target && top && !inLayer(target, top))
         target = nullptr; // another layer still covers it
+    QWidget *holder = nullptr;
     if (!target && where.layer && (!top || where.layer == top) && !where.objectName.isEmpty()) {
+        // Its holder keeps the keyboard until the control (or its twin) is back.
+        holder = nearestHolder(where);
         if (Keeper *k = installed().data())
-            k->expect(where);
+            k->expect(where, holder);
     }
     if (!target)
-        target = top;
+        target = holder ? holder : top;
     if (!target)
         return;
     if (Keeper *k = installed().data())
@@ -399,6 +421,7 @@ Place placeOf(QWidget *widget)
     p.objectName = w->objectName();
     p.accessibleName = w->accessibleName();
     p.layer = layerOf(w);
+    p.holders = holdersOf(w, p.layer);
     return p;
 }
 
@@ -421,6 +444,26 @@ QWidget *find(const Place &place)
     // Inside a panel the neighbour of a removed row stands in for it; on a page a
     // control of the same kind elsewhere would be a surprise.
     return isOpenLayer(place.layer) ? sameName : nullptr;
+}
+
+void markHolder(QWidget *part)
+{
+    if (part)
+        part->setProperty(kHolder, true);
+}
+
+QWidget *nearestHolder(const Place &place)
+{
+    for (const QPointer<QWidget> &holder : place.holders) {
+        if (!holder || !holder->isVisible() || holder->property(kClosing).toBool())
+            continue;
+        if (place.layer && !inLayer(holder, place.layer))
+            return nullptr;
+        // The holder itself, even when it is no Tab stop: Space and Enter press nothing
+        // there, and the next Tab goes on to its first row.
+        return holder;
+    }
+    return nullptr;
 }
 
 } // namespace FocusKeeper

@@ -27,6 +27,8 @@ struct Place
     QString objectName;
     QString accessibleName;
     QPointer<QWidget> layer; // the modal layer (or window) that held it
+    // The marked holders around it (`markHolder`), innermost first, inside its layer.
+    QList<QPointer<QWidget>> holders;
 };
 
 // A modal layer: Tab stays inside it and the keeper parks the focus on it.
@@ -68,5 +70,12 @@ Place placeOf(QWidget *widget = nullptr);
 // The control at `place` if it still can take the focus, else its rebuilt twin in the
 // same layer; nullptr when neither is there.
 QWidget *find(const Place &place);
+
+// A part whose rows come and go (a list of cards): when the focused row is removed and
+// nothing stands in for it, the keyboard stays in this part instead of being lost.
+void markHolder(QWidget *part);
+// Where the keyboard goes when neither the control at `place` nor its twin is there: the
+// nearest marked holder still shown; nullptr when there is none.
+QWidget *nearestHolder(const Place &place);
 
 } // namespace FocusKeeper

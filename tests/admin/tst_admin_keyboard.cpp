@@ -1,0 +1,161 @@
+// User administration by keys alone, in the whole signed-in window against the
+// stand-in: the users page is reached from the side menu, one user's roles are changed
+// in their dialog and saved, and a user is deleted through the confirmation. Each dialog
+// keeps the keyboard while open and gives it back to the button of the same user that
+// opened it.
+#include "app_start.h"
+#include "screens/admin/users_screen.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/key_walk.h"
+#include "support/signed_in_window.h"
+#include "support/standin_app.h"
+#include "widgets/admin/user_admin_dialogs.h"
+#include "widgets/common/keyboard_access.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QtTest>
+
+using testsupport::focusDescription;
+using testsupport::press;
+
+class TestAdminKeyboard : public QObject, public testsupport::SignedInWindow
+{
+    Q_OBJECT
+
+    UsersScreen *openUsers()
+    {
+        QWidget *item = reach(QStringLiteral("sideMenuItem"), nullptr, QStringLiteral("Users"));
+        if (!item)
+            return nullptr;
+        press(Qt::Key_Return);
+        UsersScreen *screen = nullptr;
+        [&] {
+            QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/users"));
+            QTRY_VERIFY((screen = shown<UsersScreen>()) && !screen->users().isEmpty());
+        }();
+        settle();
+        return screen;
+    }
+
+    QString idOf(UsersScreen *screen, const QString &login) const
+    {
+        for (const User &u : screen->users())
+            if (u.email().startsWith(login))
+                return u.id();
+        return {};
+    }
+
+    // The user a control belongs to (the card around it).
+    static QString userOf(const QWidget *w)
+    {
+        for (; w; w = w->parentWidget())
+            if (w->objectName() == u"userCard")
+                return w->property("userId").toString();
+        return {};
+    }
+
+    // Tabs to the action `name` on the card of user `id`.
+    static QWidget *reachOnCard(const QString &name, const QString &id)
+    {
+        for (int i = 0; i < 200; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            if (f && f->objectName() == name && userOf(f) == id)
+                return f;
+        }
+        [&] { QFAIL(qPrintable(name + QStringLiteral(" of ") + id + QStringLiteral(" not reached"))); }();
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareOnce(); }
+    void init() { signIn(QStringLiteral("ana.admin")); }
+    void cleanup()
+    {
+        close();
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+    }
+
+    void editsAUsersRolesByKeys()
+    {
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        const QString ueli = idOf(screen, QStringLiteral("ueli.user"));
+        QVERIFY(!ueli.isEmpty());
+
+        QWidget *opener = reachOnCard(QStringLiteral("manageRolesButton"), ueli);
+        QVERIFY(opener);
+        QVERIFY(KeyboardAccess::focusRingShown(opener));
+        press(Qt::Key_Space);
+        AdminUi::AdminDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shown<AdminUi::ManageRolesDialog>()));
+        QTRY_VERIFY2(focusIn(dialog), qPrintable(focusDescription()));
+        tabStaysIn(dialog);
+
+        auto *tick = qobject_cast<QCheckBox *>(reach(QStringLiteral("roleTick_SUPPORT"), dialog));
+        QVERIFY(tick);
+        QVERIFY(!tick->isChecked());
+        press(Qt::Key_Space);
+        QVERIFY(tick->isChecked());
+        QVERIFY(reach(QStringLiteral("adminDialogConfirm"), dialog));
+        const QString path = QStringLiteral("/api/auth/users/") + ueli + QStringLiteral("/roles");
+        press(Qt::Key_Return);
+        QTRY_COMPARE(sent("POST", path).size(), 1);
+        const QJsonArray roles = QJsonDocument::fromJson(sent("POST", path).first().body).object()["roles"].toArray();
+        QVERIFY(roles.contains(QStringLiteral("SUPPORT")));
+        QTRY_VERIFY(!shown<AdminUi::ManageRolesDialog>());
+        settle();
+        // The list was reloaded: the keyboard is on the same user's button again.
+        QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"manageRolesButton"
+                         && userOf(QApplication::focusWidget()) == ueli,
+                     qPrintable(focusDescription() + QStringLiteral(" of ") + userOf(QApplication::focusWidget())));
+    }
+
+    // Escape backs out of the confirmation with the keyboard on its opener; the second
+    // time the confirmation deletes the user and the keyboard stays on the page.
+    void deletesAUserThroughTheConfirmation()
+    {
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        const QString ivo = idOf(screen, QStringLiteral("ivo.inactive"));
+        QVERIFY(!ivo.isEmpty());
+        QWidget *opener = reachOnCard(QStringLiteral("deleteUserButton"), ivo);
+        QVERIFY(opener);
+        press(Qt::Key_Return);
+        AdminUi::AdminDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shown<AdminUi::DeleteUserDialog>()));
+        QTRY_VERIFY2(focusIn(dialog), qPrintable(focusDescription()));
+        // Global shortcuts wait while the dialog is open: the page stays.
+        press(Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/app/users"));
+        QVERIFY(focusIn(dialog));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!shown<AdminUi::DeleteUserDialog>());
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        QVERIFY(sent("DELETE", QStringLiteral("/api/auth/users/") + ivo).isEmpty());
+
+        press(Qt::Key_Space);
+        QTRY_VERIFY((dialog = shown<AdminUi::DeleteUserDialog>()));
+        QTRY_VERIFY2(focusIn(dialog), qPrintable(focusDescription()));
+        QVERIFY(reach(QStringLiteral("adminDialogConfirm"), dialog));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(sent("DELETE", QStringLiteral("/api/auth/users/") + ivo).size(), 1);
+        QTRY_VERIFY(!shown<AdminUi::DeleteUserDialog>());
+        settle();
+        QTRY_VERIFY(idOf(screen, QStringLiteral("ivo.inactive")).isEmpty());
+        // The keyboard stays in the list, where Space presses nothing, and Tab goes on
+        // to its rows.
+        QTRY_VERIFY2(focusIn(screen), qPrintable(focusDescription()));
+        QWidget *list = QApplication::focusWidget();
+        press(Qt::Key_Space);
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(!shown<AdminUi::AdminDialog>());
+        press(Qt::Key_Tab);
+        QVERIFY2(focusIn(screen) && QApplication::focusWidget() != list, qPrintable(focusDescription()));
+    }
+};
+
+QTEST_MAIN(TestAdminKeyboard)
+#include "tst_admin_keyboard.moc"
