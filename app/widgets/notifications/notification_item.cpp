@@ -1,12 +1,14 @@
 #include "widgets/notifications/notification_item.h"
 
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "utils/notification_rules.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,6 +99,7 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     setAccessibleName(notification.title());
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground, false);
+    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(_notification); });
 
     const bool dark = ThemeProvider::instance().isDark();
     const bool unread = !notification.isRead();
@@ -173,6 +176,18 @@ void NotificationCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(border, unread ? 2.0 : 1.0));
     p.setBrush(dark ? QColor(0x1F, 0x29, 0x37) : Qt::white);
     p.drawRoundedRect(card, 12, 12);
+}
+
+void NotificationCard::keyPressEvent(QKeyEvent *event)
+{
+    // What the swipe does with a pointer, Delete does from the keyboard.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            Q_EMIT swiped(_notification);
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void NotificationCard::mousePressEvent(QMouseEvent *event)

@@ -26,7 +26,8 @@ QWidget *buildNotificationIcon(NotificationType type, QWidget *parent = nullptr)
 QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &colour, QWidget *parent = nullptr);
 
 // One notification of the drawer. A tap opens it; dragging it towards the leading edge
-// past a third of its width deletes it, showing a red bin behind it meanwhile.
+// past a third of its width deletes it, showing a red bin behind it meanwhile. From the
+// keyboard it is a Tab stop that opens with Enter or Space and goes with Delete.
 class NotificationCard : public QFrame
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
