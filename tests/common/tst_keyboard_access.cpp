@@ -366,6 +366,41 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), nullptr);
     }
 
+    // On a page, a control rebuilt under a new spoken name (a header redrawn after a
+    // change of name or language) gets the keyboard back when it was and is the only
+    // one of its object name; among several of that name none is guessed.
+    void aRenamedControlOnAPageGetsTheFocusBack_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("the only one") << 0 << true;
+        QTest::newRow("one of two") << 1 << false;
+    }
+
+    void aRenamedControlOnAPageGetsTheFocusBack()
+    {
+        QFETCH(int, others);
+        QFETCH(bool, back);
+        auto make = [this](const QString &spoken) {
+            auto *b = new QPushButton(spoken, window);
+            b->setObjectName(QStringLiteral("profileButton"));
+            b->setAccessibleName(spoken);
+            window->layout()->addWidget(b);
+            b->show();
+            return b;
+        };
+        for (int i = 0; i < others; ++i)
+            make(QStringLiteral("Profile of someone else"));
+        QPushButton *before = make(QStringLiteral("Profile of Ueli"));
+        settle();
+        before->setFocus(Qt::TabFocusReason);
+        delete before;
+        settle();
+        QPushButton *after = make(QStringLiteral("Profile of Ueli Keys"));
+        settle();
+        QCOMPARE(QApplication::focusWidget() == after, back);
+    }
+
     // A user who moves on while a control is busy keeps their way.
     void theUserMovingOnWins()
     {

@@ -60,6 +60,30 @@ QWidget *startOf(QWidget *layer)
     return nullptr;
 }
 
+// Counts the widgets named `name` under `root`, stopping at two. A walk of its own:
+// a part of the window may be half deleted (Qt empties the slots of deleted children
+// one by one), which findChildren does not expect.
+int countNamed(const QObject *root, const QString &name, int found = 0)
+{
+    for (const QObject *child : root->children()) {
+        if (!child || !child->isWidgetType())
+            continue;
+        if (child->objectName() == name && ++found > 1)
+            return found;
+        found = countNamed(child, name, found);
+        if (found > 1)
+            return found;
+    }
+    return found;
+}
+
+bool onlyOfItsName(const QWidget *w, const QWidget *layer)
+{
+    if (!w || !layer || w->objectName().isEmpty())
+        return false;
+    return countNamed(layer, w->objectName()) == 1;
+}
+
 QList<QPointer<QWidget>> holdersOf(QWidget *w, QWidget *layer)
 {
     QList<QPointer<QWidget>> out;
@@ -148,6 +172,10 @@ private:
 
     void focusChanged(QWidget *old, QWidget *now)
     {
+        const QPointer<QWidget> before = m_focused;
+        const bool beforeOnly = m_focusedOnly;
+        m_focused = now;
+        m_focusedOnly = now && onlyOfItsName(now, layerOf(now));
         if (m_restoring || !old)
             return;
         // A layer on its way out takes its focus with it; its opener gets it back.
@@ -166,6 +194,8 @@ private:
         was.accessibleName = old->accessibleName();
         was.layer = layerOf(old);
         was.holders = holdersOf(old, was.layer);
+        // Known from when it took the focus: the window may be half torn down now.
+        was.onlyOfItsName = old == before.data() && beforeOnly;
         QPointer<QWidget> substitute(now);
         QTimer::singleShot(0, this, [this, was, substitute] { judge(was, substitute); });
     }
@@ -228,6 +258,9 @@ private:
     }
 
     Place m_lost;
+    // What has the focus, and whether no other control of its layer has its name.
+    QPointer<QWidget> m_focused;
+    bool m_focusedOnly = false;
     QPointer<QWidget> m_parkedOn;
     QPointer<QWidget> m_substitute;
     QTimer m_expiry;
@@ -422,6 +455,7 @@ Place placeOf(QWidget *widget)
     p.accessibleName = w->accessibleName();
     p.layer = layerOf(w);
     p.holders = holdersOf(w, p.layer);
+    p.onlyOfItsName = onlyOfItsName(w, p.layer);
     return p;
 }
 
@@ -432,6 +466,7 @@ QWidget *find(const Place &place)
     if (!place.layer || place.objectName.isEmpty() || !place.layer->isVisible())
         return nullptr;
     QWidget *sameName = nullptr;
+    int sameNames = 0;
     const auto named = place.layer->findChildren<QWidget *>(place.objectName);
     for (QWidget *w : named) {
         if (!canTake(w) || !inLayer(w, place.layer))
@@ -440,10 +475,16 @@ QWidget *find(const Place &place)
             return w;
         if (!sameName)
             sameName = w;
+        ++sameNames;
     }
     // Inside a panel the neighbour of a removed row stands in for it; on a page a
-    // control of the same kind elsewhere would be a surprise.
-    return isOpenLayer(place.layer) ? sameName : nullptr;
+    // control of the same kind elsewhere would be a surprise, but a control that was
+    // and is the only one of its name is the same control rebuilt with a new spoken
+    // name (the profile button after a change of name, a header after a change of
+    // language).
+    if (isOpenLayer(place.layer) || (place.onlyOfItsName && sameNames == 1))
+        return sameName;
+    return nullptr;
 }
 
 void markHolder(QWidget *part)

@@ -27,6 +27,9 @@ struct Place
     QString objectName;
     QString accessibleName;
     QPointer<QWidget> layer; // the modal layer (or window) that held it
+    // No other control of its layer had its object name: rebuilt under a new spoken
+    // name, it is still known by its object name.
+    bool onlyOfItsName = false;
     // The marked holders around it (`markHolder`), innermost first, inside its layer.
     QList<QPointer<QWidget>> holders;
 };
