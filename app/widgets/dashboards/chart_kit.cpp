@@ -3,11 +3,14 @@
 #include "platform/reduced_motion.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QCache>
 #include <QEasingCurve>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QMouseEvent>
@@ -428,9 +431,156 @@ double xDoGrupo(const QRectF &box, int i, int n)
     return box.left() + box.width() * (i + 0.5) / std::max(1, n);
 }
 
+// The keyboard's way through a chart's hints; a child of the chart. The hint shows in a
+// bubble inside the chart, not as a tool tip: Qt takes a tool tip away at the next key.
+class LeitorDeDicas : public QObject
+{
+public:
+    explicit LeitorDeDicas(QWidget *grafico) : QObject(grafico), m_grafico(grafico)
+    {
+        setObjectName(QStringLiteral("chartKeyboardHints"));
+        m_bolha = new QLabel(grafico);
+        m_bolha->setObjectName(QStringLiteral("chartKeyboardHint"));
+        m_bolha->setTextFormat(Qt::PlainText);
+        m_bolha->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_bolha->setForegroundRole(QPalette::ToolTipText);
+        m_bolha->setBackgroundRole(QPalette::ToolTipBase);
+        m_bolha->setAutoFillBackground(true);
+        m_bolha->setFrameShape(QFrame::Box);
+        m_bolha->setMargin(4);
+        m_bolha->hide();
+        grafico->installEventFilter(this);
+    }
+    std::function<QStringList()> dicas;
+    std::function<QPoint(int)> onde;
+    int atual = -1;
+
+    void mostrar()
+    {
+        const QStringList d = dicas ? dicas() : QStringList();
+        if (d.isEmpty())
+            return;
+        atual = std::clamp(atual, 0, int(d.size()) - 1);
+        m_bolha->setText(d[atual]);
+        m_bolha->setMaximumWidth(std::max(80, m_grafico->width() - 8));
+        m_bolha->setWordWrap(true);
+        m_bolha->adjustSize();
+        const QPoint at = onde ? onde(atual) : m_grafico->rect().center();
+        const QRect area = m_grafico->rect().adjusted(4, 4, -4, -4);
+        QRect r(QPoint(at.x() - m_bolha->width() / 2, at.y() - m_bolha->height() - 8), m_bolha->size());
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width())));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height())));
+        m_bolha->setGeometry(r);
+        m_bolha->show();
+        m_bolha->raise();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_grafico)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            mostrar();
+            return false;
+        case QEvent::FocusOut:
+            m_bolha->hide();
+            return false;
+        case QEvent::KeyPress: {
+            auto *k = static_cast<QKeyEvent *>(event);
+            const int n = dicas ? int(dicas().size()) : 0;
+            if (n == 0 || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+                return false;
+            int para = atual;
+            switch (k->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up: para = std::max(0, atual - 1); break;
+            case Qt::Key_Right:
+            case Qt::Key_Down: para = std::min(n - 1, atual + 1); break;
+            case Qt::Key_Home: para = 0; break;
+            case Qt::Key_End: para = n - 1; break;
+            default: return false;
+            }
+            atual = para;
+            mostrar();
+            k->accept();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_grafico;
+    QLabel *m_bolha;
+};
+
+LeitorDeDicas *leitorDe(const QWidget *grafico)
+{
+    return grafico ? grafico->findChild<LeitorDeDicas *>(QStringLiteral("chartKeyboardHints"), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
 } // namespace
 
+void lerPorTeclado(QWidget *grafico, std::function<QStringList()> dicas, std::function<QPoint(int)> onde)
+{
+    if (!grafico)
+        return;
+    LeitorDeDicas *leitor = leitorDe(grafico);
+    if (!leitor)
+        leitor = new LeitorDeDicas(grafico);
+    leitor->dicas = std::move(dicas);
+    leitor->onde = std::move(onde);
+    leitor->atual = -1;
+    const bool tem = leitor->dicas && !leitor->dicas().isEmpty();
+    if (tem) {
+        QPointer<LeitorDeDicas> guard(leitor);
+        KeyboardAccess::makeActivatable(grafico, [guard] {
+            if (guard)
+                guard->mostrar();
+        }, QAccessible::Chart);
+    } else {
+        grafico->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+int dicaDoTeclado(const QWidget *grafico)
+{
+    const LeitorDeDicas *leitor = leitorDe(grafico);
+    return leitor ? leitor->atual : -1;
+}
+
 // ---- Lines
+
+void GraficoDeLinhas::setDicas(const QStringList &dicas)
+{
+    m_dicas = dicas;
+    lerPorTeclado(this, [this] { return m_dicas; }, [this](int i) {
+        int pontos = 0;
+        for (const Serie &s : std::as_const(m_series))
+            pontos = std::max<int>(pontos, s.valores.size());
+        const QRectF box = caixa(rect(), m_y, m_x);
+        return QPointF(xDaLinha(box, i, pontos), box.center().y()).toPoint();
+    });
+}
+
+void Rosca::setDicas(const QStringList &dicas)
+{
+    m_dicas = dicas;
+    lerPorTeclado(this, [this] { return m_dicas; }, [this](int) { return rect().center(); });
+}
+
+void GraficoDeBarras::setDicas(const QStringList &dicas)
+{
+    m_dicas = dicas;
+    lerPorTeclado(this, [this] { return m_dicas; }, [this](int i) {
+        const QRectF box = caixa(rect(), m_y, m_x);
+        return QPointF(xDoGrupo(box, i, int(m_grupos.size())), box.center().y()).toPoint();
+    });
+}
 
 namespace {
 void dica(QWidget *w, QMouseEvent *e, const QStringList &dicas, int i)

@@ -88,6 +88,15 @@ struct EixoX
     double tamanhoDoTexto = 10;
 };
 
+// Makes the hints of a chart readable from the keyboard: with hints the chart is a Tab
+// stop with the focus ring, read out as a chart; Left and Right (Up and Down, Home and
+// End) step from one hint to the next and show it in a bubble (`chartKeyboardHint`) where
+// the pointer would, and Enter or Space show the current one again. `onde` gives the place of hint i in the chart.
+// Without hints the chart takes no focus.
+void lerPorTeclado(QWidget *grafico, std::function<QStringList()> dicas, std::function<QPoint(int)> onde);
+// The hint the keyboard is on (-1 before the chart first showed one).
+int dicaDoTeclado(const QWidget *grafico);
+
 // A line chart of several series over the same points (x = 0 .. n − 1).
 class GraficoDeLinhas : public QWidget
 {
@@ -99,7 +108,9 @@ public:
                  QColor textoDosEixos);
     const QList<Serie> &series() const { return m_series; }
     // One text per point, shown while the pointer is over that point's column.
-    void setDicas(const QStringList &dicas) { m_dicas = dicas; }
+    // From the keyboard the chart is then a Tab stop whose arrows step through the texts
+    // (`lerPorTeclado`).
+    void setDicas(const QStringList &dicas);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -137,7 +148,9 @@ public:
     double raio() const;
     const QList<Secao> &secoes() const { return m_secoes; }
     // One text per section, shown while the pointer is over it.
-    void setDicas(const QStringList &dicas) { m_dicas = dicas; }
+    // From the keyboard the chart is then a Tab stop whose arrows step through the texts
+    // (`lerPorTeclado`).
+    void setDicas(const QStringList &dicas);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -169,7 +182,9 @@ public:
                  QColor grade, QColor textoDosEixos);
     const QList<Grupo> &grupos() const { return m_grupos; }
     // One text per group, shown while the pointer is over it.
-    void setDicas(const QStringList &dicas) { m_dicas = dicas; }
+    // From the keyboard the chart is then a Tab stop whose arrows step through the texts
+    // (`lerPorTeclado`).
+    void setDicas(const QStringList &dicas);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,144 @@
+// The dashboards by keys alone, in the whole signed-in window against the stand-in: the
+// tabs switch between the simple and the advanced dashboard with the keyboard staying on
+// the tab while the page is drawn again; a chart is a Tab stop whose arrows read its
+// points one by one; the filters and the area period chips ask the service again.
+#include "app_start.h"
+#include "screens/dashboards/dashboard_screen.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/key_walk.h"
+#include "support/signed_in_window.h"
+#include "support/standin_app.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/dashboards/chart_kit.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using testsupport::focusDescription;
+using testsupport::press;
+
+class TestDashboardsKeyboard : public QObject, public testsupport::SignedInWindow
+{
+    Q_OBJECT
+
+    DashboardScreen *screen = nullptr;
+
+    static bool on(const QString &name)
+    {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name;
+    }
+
+    int requestsUnder(const QString &prefix) const
+    {
+        int n = 0;
+        for (const auto &r : fx->server().receivedRequests())
+            n += r.method == "GET" && r.path().startsWith(prefix);
+        return n;
+    }
+
+    // Switches to the tab by its button and the key; the keyboard stays on the button.
+    void switchTo(const QString &button, int tab, int key)
+    {
+        QWidget *b = reach(button);
+        QVERIFY(b);
+        QVERIFY(KeyboardAccess::focusRingShown(b));
+        press(key);
+        QTRY_COMPARE(screen->abaSelecionada(), tab);
+        settle();
+        QTRY_VERIFY2(on(button), qPrintable(focusDescription()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareOnce(); }
+    void init()
+    {
+        signIn(QStringLiteral("ana.admin"));
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/dashboard"));
+        QTRY_VERIFY((screen = shown<DashboardScreen>()));
+        settle();
+    }
+    void cleanup()
+    {
+        screen = nullptr;
+        close();
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+    }
+
+    void switchesTabs_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void switchesTabs()
+    {
+        QFETCH(int, key);
+        switchTo(QStringLiteral("dashboardTabAdvanced"), 1, key);
+        // A period of the area metrics asks the service for that period.
+        const int before = requestsUnder(QStringLiteral("/api/area-feedback/metrics/summary"));
+        QVERIFY(reach(QStringLiteral("areaPeriodChip_90")));
+        press(key);
+        QTRY_VERIFY(requestsUnder(QStringLiteral("/api/area-feedback/metrics/summary")) > before);
+        QVERIFY(sent("GET", QStringLiteral("/api/area-feedback/metrics/summary")).last().target.contains("days=90"));
+        switchTo(QStringLiteral("dashboardTabSimple"), 0, key);
+    }
+
+    // The chart of the simple dashboard reads out point after point.
+    void readsAChartPointByPoint()
+    {
+        auto *chart = qobject_cast<ChartKit::GraficoDeLinhas *>(reach(QStringLiteral("overTimeChart")));
+        QVERIFY(chart);
+        QVERIFY(KeyboardAccess::focusRingShown(chart));
+        QCOMPARE(QAccessible::queryAccessibleInterface(chart)->role(), QAccessible::Chart);
+        auto *hint = chart->findChild<QLabel *>(QStringLiteral("chartKeyboardHint"));
+        QVERIFY(hint);
+        // The first point shows at once and stays while keys are pressed.
+        QCOMPARE(ChartKit::dicaDoTeclado(chart), 0);
+        QVERIFY(hint->isVisible());
+        const QString first = hint->text();
+        QVERIFY(!first.isEmpty());
+        QVERIFY(chart->rect().contains(hint->geometry()));
+        press(Qt::Key_Right);
+        QCOMPARE(ChartKit::dicaDoTeclado(chart), 1);
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->text() != first);
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+        const int last = ChartKit::dicaDoTeclado(chart);
+        QVERIFY(last > 1);
+        press(Qt::Key_Home);
+        QCOMPARE(hint->text(), first);
+        press(Qt::Key_Left);
+        QCOMPARE(ChartKit::dicaDoTeclado(chart), 0);
+        // Tab goes on out of the chart and the hint goes with it.
+        press(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != chart);
+        QVERIFY(!hint->isVisible());
+    }
+
+    // The filters open from their button; a period chip asks for the statistics again.
+    void filtersByKeys()
+    {
+        switchTo(QStringLiteral("dashboardTabAdvanced"), 1, Qt::Key_Space);
+        QVERIFY(reach(QStringLiteral("dashboardFiltersButton")));
+        press(Qt::Key_Return);
+        const int before = requestsUnder(QStringLiteral("/api/dashboard/stats"));
+        QWidget *chip = nullptr;
+        for (int i = 0; i < 60 && !chip; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            if (f && f->objectName().startsWith(u"periodChip_") && f->accessibleDescription() != u"selected"
+                && !f->property("selecionado").toBool())
+                chip = f;
+        }
+        QVERIFY2(chip, qPrintable(focusDescription()));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(requestsUnder(QStringLiteral("/api/dashboard/stats")) > before);
+        settle();
+        QVERIFY2(focusIn(screen), qPrintable(focusDescription()));
+    }
+};
+
+QTEST_MAIN(TestDashboardsKeyboard)
+#include "tst_dashboards_keyboard.moc"
