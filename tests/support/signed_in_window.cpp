@@ -33,7 +33,8 @@ void SignedInWindow::prepareOnce()
     KeyboardAccess::install();
 }
 
-void SignedInWindow::signIn(const QString &login, QSize size)
+void SignedInWindow::signIn(const QString &login, QSize size, const QString &landing,
+                            const std::function<void()> &beforeSignIn)
 {
     LocaleProvider::instance().setLocale(QStringLiteral("en"));
     fx = std::make_unique<StandinFixture>();
@@ -45,6 +46,8 @@ void SignedInWindow::signIn(const QString &login, QSize size)
     ApiService::instance().resetForTesting();
     runTask(TokenStorage::instance().deleteSessionCookie());
     DrawerService::instance().reset();
+    if (beforeSignIn)
+        beforeSignIn();
     window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +60,7 @@ void SignedInWindow::signIn(const QString &login, QSize size)
     QTRY_VERIFY(view->navigator());
     runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
     settle();
-    QTRY_VERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
+    QTRY_VERIFY(nav()->currentLocation().startsWith(landing));
 }
 
 void SignedInWindow::close()

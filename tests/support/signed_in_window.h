@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class RootNavigator;
@@ -32,8 +33,10 @@ protected:
     // Settings every walk shares (English, no motion, toasts that stay, the keyboard
     // rules in place); for initTestCase.
     static void prepareOnce();
-    // A fresh service and window, signed in as `login`, on the role's start page.
-    void signIn(const QString &login, QSize size = {1400, 900});
+    // A fresh service and window, signed in as `login`, on the role's start page (under
+    // `landing`). `beforeSignIn` runs once the service is up (a clock to set).
+    void signIn(const QString &login, QSize size = {1400, 900}, const QString &landing = QStringLiteral("/app"),
+                const std::function<void()> &beforeSignIn = {});
     // Signs out, closes the window, then stops the service.
     void close();
 

@@ -8,6 +8,7 @@
 #include "services/kiosk/kiosk_rules.h"
 #include "utils/error_message.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_end.h"
 #include "widgets/common/spinner.h"
@@ -394,10 +395,20 @@ QCoro::Task<void> KioskScreen::reservar()
     Q_EMIT bookingFinished(booked);
 }
 
+// Whether the keyboard is on this kiosk (or nowhere): a change of view then takes it
+// along, so it never stays on the part that went.
+static bool keyboardOn(const QWidget *kiosk)
+{
+    QWidget *f = QApplication::focusWidget();
+    return !f || f == kiosk || kiosk->isAncestorOf(f);
+}
+
 void KioskScreen::voltarAoInicio()
 {
     m_idle.stop();
     const bool wasDetail = m_open.has_value();
+    const std::optional<RoomType> left = m_open;
+    const bool keyboard = keyboardOn(this) && isVisible();
     m_open = m_fixed;
     m_start.reset();
     m_duration = Kiosk::kDefaultDuration;
@@ -410,6 +421,11 @@ void KioskScreen::voltarAoInicio()
     if (wasDetail && !m_open)
         switchView(false);
     render();
+    // Back on the overview, the keyboard is on the room it left.
+    if (wasDetail && !m_open && keyboard && left) {
+        if (KioskRoomCard *c = card(*left))
+            c->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void KioskScreen::marcarAtividade()
@@ -422,11 +438,17 @@ void KioskScreen::marcarAtividade()
 void KioskScreen::abrirSala(RoomType room)
 {
     const bool wasOverview = !m_open;
+    const bool keyboard = keyboardOn(this) && isVisible();
     m_open = room;
     m_detail->verticalScrollBar()->setValue(0);
     if (wasOverview)
         switchView(true);
     render();
+    // The keyboard goes on to the room's first free start, not to the hidden card.
+    if (wasOverview && keyboard) {
+        if (QWidget *first = FocusKeeper::firstControlIn(m_detail))
+            first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void KioskScreen::escolherInicio(const QString &time)

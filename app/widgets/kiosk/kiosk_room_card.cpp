@@ -2,9 +2,9 @@
 
 #include "l10n/l10n.h"
 #include "services/kiosk/kiosk_rules.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/kiosk/kiosk_paint.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,9 +15,10 @@ using namespace KioskPaint;
 KioskRoomCard::KioskRoomCard(RoomType room, QWidget *parent) : QWidget(parent), m_room(room)
 {
     setObjectName(QStringLiteral("kioskRoomCard_") + json::WireNames<RoomType>::names[int(room)].toString());
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(RoomBooking::roomLabel(room));
+    // A Tab stop with the focus ring that opens with Enter and Space, heard as a button.
+    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(); });
     m_photo.load(Kiosk::facts(room).photo);
 }
 
@@ -121,11 +122,3 @@ void KioskRoomCard::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT tapped();
 }
 
-void KioskRoomCard::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}

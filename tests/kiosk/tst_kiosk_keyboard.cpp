@@ -1,0 +1,141 @@
+// The lobby kiosk and the wall TV by keys alone, signed in as the kiosk account against
+// the stand-in: on the kiosk a room card takes the focus with a ring and opens with Enter
+// or Space, a start, a length and a name are chosen and the booking is sent, Back leads
+// to the overview with the keyboard on the room it left; the wall TV's one control, the
+// sign-out, is reached and works from the keyboard.
+#include "app_start.h"
+#include "screens/kiosk/kiosk_screen.h"
+#include "screens/kiosk/tv_screen.h"
+#include "services/kiosk/kiosk_clock.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/key_walk.h"
+#include "support/signed_in_window.h"
+#include "support/standin_app.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/kiosk/kiosk_room_card.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using testsupport::focusDescription;
+using testsupport::press;
+
+namespace {
+
+// A Tuesday three weeks ahead at 10:10: the kiosk and the service share this moment.
+QDateTime fixedNow()
+{
+    QDate d = QDate::currentDate().addDays(21);
+    while (d.dayOfWeek() != 2)
+        d = d.addDays(1);
+    return QDateTime(d, QTime(10, 10));
+}
+
+} // namespace
+
+class TestKioskKeyboard : public QObject, public testsupport::SignedInWindow
+{
+    Q_OBJECT
+
+    static bool on(const QString &name)
+    {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareOnce(); }
+    void init()
+    {
+        const QDateTime now = fixedNow();
+        KioskClock::set([now] { return now; });
+        signIn(QStringLiteral("kiosk.lobby"), {1280, 900}, QStringLiteral("/"), [this, now] {
+            service->setClock([now] { return now.toUTC(); });
+        });
+        settle();
+    }
+    void cleanup()
+    {
+        close();
+        KioskClock::set({});
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+    }
+
+    void booksARoom_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void booksARoom()
+    {
+        QFETCH(int, key);
+        nav()->go(QStringLiteral("/kiosk"));
+        KioskScreen *kiosk = nullptr;
+        QTRY_VERIFY((kiosk = shown<KioskScreen>()) && !kiosk->isLoading());
+
+        QWidget *card = reach(QStringLiteral("kioskRoomCard_BRIEFING_ROOM"));
+        QVERIFY(card);
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
+        press(key);
+        QTRY_VERIFY(kiosk->openRoom() == RoomType::BRIEFING_ROOM);
+        // The keyboard is in the room's page, not on the hidden overview.
+        QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(),
+                     qPrintable(focusDescription()));
+
+        QWidget *slot = reach(QStringLiteral("kioskSlot_1130"));
+        QVERIFY(slot);
+        QVERIFY(KeyboardAccess::focusRingShown(slot));
+        press(key);
+        QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("11:30"));
+        QVERIFY2(on(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));
+        QVERIFY(reach(QStringLiteral("kioskDuration_60")));
+        press(key);
+        QCOMPARE(kiosk->chosenDuration(), 60);
+        QVERIFY(reach(QStringLiteral("kioskNameField")));
+        testsupport::type(QStringLiteral("Lena Ford"));
+        QVERIFY(reach(QStringLiteral("kioskBookButton")));
+        press(key);
+        QTRY_COMPARE(sent("POST", QStringLiteral("/api/rooms")).size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(sent("POST", QStringLiteral("/api/rooms")).first().body).object();
+        QCOMPARE(body["room"].toString(), QStringLiteral("BRIEFING_ROOM"));
+        QCOMPARE(body["startTime"].toString(), QStringLiteral("11:30"));
+        QCOMPARE(body["endTime"].toString(), QStringLiteral("12:30"));
+        // Back on the overview: the keyboard is on the room just booked.
+        QTRY_VERIFY(!kiosk->openRoom());
+        QTRY_VERIFY2(on(QStringLiteral("kioskRoomCard_BRIEFING_ROOM")), qPrintable(focusDescription()));
+    }
+
+    // Back leaves the room's page for the overview, the keyboard on the room it left.
+    void backLeavesTheRoom()
+    {
+        nav()->go(QStringLiteral("/kiosk"));
+        KioskScreen *kiosk = nullptr;
+        QTRY_VERIFY((kiosk = shown<KioskScreen>()) && !kiosk->isLoading());
+        QVERIFY(reach(QStringLiteral("kioskRoomCard_AGILE_SPACE")));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(kiosk->openRoom() == RoomType::AGILE_SPACE);
+        QVERIFY(reach(QStringLiteral("kioskBackButton")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!kiosk->openRoom());
+        QTRY_VERIFY2(on(QStringLiteral("kioskRoomCard_AGILE_SPACE")), qPrintable(focusDescription()));
+    }
+
+    // The wall TV shows and asks nothing; its sign-out is the one control, reached by
+    // Tab and pressed by Enter.
+    void theWallTvSignsOut()
+    {
+        nav()->go(QStringLiteral("/tv"));
+        QTRY_VERIFY(shown<TvScreen>());
+        QWidget *out = reach(QStringLiteral("signOutButton"));
+        QVERIFY(out);
+        QVERIFY(KeyboardAccess::focusRingShown(out));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!nav()->currentLocation().startsWith(QStringLiteral("/tv")));
+        QTRY_VERIFY(!shown<TvScreen>());
+    }
+};
+
+QTEST_MAIN(TestKioskKeyboard)
+#include "tst_kiosk_keyboard.moc"
