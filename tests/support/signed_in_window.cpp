@@ -58,7 +58,8 @@ void SignedInWindow::signIn(const QString &login, QSize size, const QString &lan
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTRY_VERIFY(view->navigator());
-    runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
+    if (!login.isEmpty())
+        runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
     settle();
     QTRY_VERIFY(nav()->currentLocation().startsWith(landing));
 }

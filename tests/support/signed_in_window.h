@@ -33,8 +33,9 @@ protected:
     // Settings every walk shares (English, no motion, toasts that stay, the keyboard
     // rules in place); for initTestCase.
     static void prepareOnce();
-    // A fresh service and window, signed in as `login`, on the role's start page (under
-    // `landing`). `beforeSignIn` runs once the service is up (a clock to set).
+    // A fresh service and window, signed in as `login` (nobody when empty), on the
+    // role's start page (under `landing`). `beforeSignIn` runs once the service is up
+    // (a clock to set).
     void signIn(const QString &login, QSize size = {1400, 900}, const QString &landing = QStringLiteral("/app"),
                 const std::function<void()> &beforeSignIn = {});
     // Signs out, closes the window, then stops the service.
