@@ -87,6 +87,7 @@ private Q_SLOTS:
         QWidget *opener = reachOnCard(QStringLiteral("manageRolesButton"), ueli);
         QVERIFY(opener);
         QVERIFY(KeyboardAccess::focusRingShown(opener));
+        snap(QStringLiteral("admin-roles-button"));
         press(Qt::Key_Space);
         AdminUi::AdminDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shown<AdminUi::ManageRolesDialog>()));

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("presses");
-        for (const char *kind : {"push", "tool", "painted", "card"}) {
+        for (const char *kind : {"push", "tool", "painted", "own mark", "card"}) {
             QTest::addRow("%s, Enter", kind) << kind << int(Qt::Key_Enter) << 1;
             QTest::addRow("%s, Return", kind) << kind << int(Qt::Key_Return) << 1;
             QTest::addRow("%s, Space", kind) << kind << int(Qt::Key_Space) << 1;
@@ -184,6 +184,9 @@ private Q_SLOTS:
                                                          : new PaintedButton(window);
             button->setFocusPolicy(Qt::StrongFocus);
             button->setStyleSheet(QStringLiteral("border: none; outline: none;"));
+            // A button that draws its own focus mark presses like any other.
+            if (kind == u"own mark")
+                KeyboardAccess::setOwnFocusMark(button);
             connect(button, &QAbstractButton::clicked, this, [&count] { ++count; });
             control = button;
         }

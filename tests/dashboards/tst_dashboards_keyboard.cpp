@@ -103,6 +103,7 @@ private Q_SLOTS:
         QCOMPARE(ChartKit::dicaDoTeclado(chart), 1);
         QVERIFY(hint->isVisible());
         QVERIFY(hint->text() != first);
+        snap(QStringLiteral("dashboard-chart-point"));
         press(Qt::Key_End);
         press(Qt::Key_Right);
         const int last = ChartKit::dicaDoTeclado(chart);

@@ -1,5 +1,5 @@
 // The lobby kiosk and the wall TV by keys alone, signed in as the kiosk account against
-// the stand-in: on the kiosk a room card takes the focus with a ring and opens with Enter
+// the stand-in: on the kiosk a room card takes the focus with its mark and opens with Enter
 // or Space, a start, a length and a name are chosen and the booking is sent, Back leads
 // to the overview with the keyboard on the room it left; the wall TV's one control, the
 // sign-out, is reached and works from the keyboard.
@@ -76,8 +76,10 @@ private Q_SLOTS:
 
         QWidget *card = reach(QStringLiteral("kioskRoomCard_BRIEFING_ROOM"));
         QVERIFY(card);
-        QVERIFY(KeyboardAccess::focusRingShown(card));
+        // The card draws its own mark of the focus.
+        QVERIFY(card->hasFocus() && card->property("ownFocusMark").toBool());
         QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
+        snap(QStringLiteral("kiosk-card"));
         press(key);
         QTRY_VERIFY(kiosk->openRoom() == RoomType::BRIEFING_ROOM);
         // The keyboard is in the room's page, not on the hidden overview.
@@ -86,7 +88,8 @@ private Q_SLOTS:
 
         QWidget *slot = reach(QStringLiteral("kioskSlot_1130"));
         QVERIFY(slot);
-        QVERIFY(KeyboardAccess::focusRingShown(slot));
+        QVERIFY(slot->hasFocus() && slot->property("ownFocusMark").toBool());
+        snap(QStringLiteral("kiosk-slot"));
         press(key);
         QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("11:30"));
         QVERIFY2(on(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));

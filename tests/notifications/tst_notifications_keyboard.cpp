@@ -67,6 +67,7 @@ private Q_SLOTS:
         QWidget *first = reach(QStringLiteral("notificationCard_n-1"), panel);
         QVERIFY(first);
         QVERIFY(KeyboardAccess::focusRingShown(first));
+        snap(QStringLiteral("notifications-card"));
         QCOMPARE(QAccessible::queryAccessibleInterface(first)->role(), QAccessible::Button);
         QWidget *card = reach(QStringLiteral("notificationCard_n-2"), panel);
         QVERIFY(card);

@@ -65,6 +65,7 @@ private Q_SLOTS:
         QWidget *account = reach(QStringLiteral("profileAccountHeader"), panel);
         QVERIFY(account);
         QVERIFY(KeyboardAccess::focusRingShown(account));
+        snap(QStringLiteral("profile-section"));
         // On a large window the section starts open: Space folds it, Enter opens it.
         QWidget *body = panel->findChild<QWidget *>(QStringLiteral("profileAccountBody"));
         QVERIFY(body->isVisible());

@@ -17,6 +17,7 @@
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
@@ -95,6 +96,15 @@ QList<standin::HttpRequest> SignedInWindow::sent(const QByteArray &method, const
         if (r.method == method && r.path() == path)
             out << r;
     return out;
+}
+
+void SignedInWindow::snap(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    QCoreApplication::processEvents();
+    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 bool SignedInWindow::focusIn(const QWidget *scope)

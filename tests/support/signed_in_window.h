@@ -64,6 +64,9 @@ protected:
     // when it is not reached or when the focus leaves `within` on the way.
     static QWidget *reach(const QString &name, QWidget *within = nullptr, const QString &spoken = QString(),
                           bool back = false);
+    // Keeps a picture of the window as `name`.png in $ORVELA_SCREENSHOT_DIR, for a look
+    // at the focus rings by eye; nothing when it is not set.
+    void snap(const QString &name) const;
     // Presses Tab `presses` times and fails the test if the focus ever leaves `scope`.
     static void tabStaysIn(QWidget *scope, int presses = 30);
 };

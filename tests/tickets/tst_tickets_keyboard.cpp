@@ -141,6 +141,7 @@ private Q_SLOTS:
         QWidget *row = reach(QStringLiteral("ticketRow_") + id);
         QVERIFY(row);
         QVERIFY(KeyboardAccess::focusRingShown(row));
+        snap(QStringLiteral("tickets-row"));
         press(Qt::Key_Return);
         QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
         settle();
@@ -176,6 +177,7 @@ private Q_SLOTS:
         QWidget *picture = reach(QStringLiteral("attachmentImage"));
         QVERIFY(picture);
         QVERIFY(KeyboardAccess::focusRingShown(picture));
+        snap(QStringLiteral("tickets-picture"));
         press(Qt::Key_Return);
         QTRY_VERIFY(shown<MediaFullscreenViewer>());
         auto *viewer = shown<MediaFullscreenViewer>();

@@ -10,6 +10,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_end.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/wrap_layout.h"
@@ -47,6 +48,8 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        // It draws its own dashed mark of the focus; the shared ring stays off it.
+        KeyboardAccess::setOwnFocusMark(this);
     }
     void setLook(bool free, bool chosen, bool compact)
     {

@@ -148,14 +148,23 @@ QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
     return nullptr;
 }
 
+// A push-like button: Enter presses it. A check box or radio button keeps Space only,
+// and so does a checkable button that draws itself (a checklist item, heard as a check
+// box).
+bool pushLike(const QWidget *w)
+{
+    auto *b = qobject_cast<const QAbstractButton *>(w);
+    return b && !qobject_cast<const QCheckBox *>(w) && !qobject_cast<const QRadioButton *>(w)
+           && !(b->isCheckable() && b->property(kOwnMark).toBool());
+}
+
 bool wantsRing(const QWidget *w)
 {
     if (!w || w->property(kOwnMark).toBool())
         return false;
     if (w->property(kActivatable).toBool())
         return true;
-    return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w)
-           && !qobject_cast<const QRadioButton *>(w);
+    return pushLike(w);
 }
 
 bool pressesButton(const QKeyEvent *key)
@@ -201,8 +210,9 @@ protected:
                 return true;
             if (!pressesButton(key))
                 return false;
+            // A button that draws its own focus mark presses on Enter all the same.
             auto *button = qobject_cast<QAbstractButton *>(watched);
-            if (!button || !wantsRing(button) || !button->isEnabled())
+            if (!button || !pushLike(button) || !button->isEnabled())
                 return false;
             key->accept();
             if (!key->isAutoRepeat())

@@ -443,11 +443,11 @@ public:
         m_bolha->setObjectName(QStringLiteral("chartKeyboardHint"));
         m_bolha->setTextFormat(Qt::PlainText);
         m_bolha->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_bolha->setForegroundRole(QPalette::ToolTipText);
-        m_bolha->setBackgroundRole(QPalette::ToolTipBase);
-        m_bolha->setAutoFillBackground(true);
-        m_bolha->setFrameShape(QFrame::Box);
-        m_bolha->setMargin(4);
+        // Dark with white text on either theme, so it reads over any line or bar; its
+        // own rule, not the card's colour for labels.
+        m_bolha->setStyleSheet(QStringLiteral("QLabel#chartKeyboardHint { background: rgba(17,24,39,235); color: white;"
+                                              " border: 1px solid rgba(255,255,255,40); border-radius: 6px;"
+                                              " padding: 4px 8px; font-size: 12px; }"));
         m_bolha->hide();
         grafico->installEventFilter(this);
     }
