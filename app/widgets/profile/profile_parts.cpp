@@ -99,11 +99,8 @@ protected:
         p.translate(-chevron.center());
         Icon::paint(p, chevron, QStringLiteral("expand_more"), 22, ink.muted);
         p.restore();
-        if (hasFocus()) {
-            p.setPen(QPen(ink.borderStrong, 1, Qt::DashLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 10, 10);
-        }
+        // The keyboard's focus shows in the app's shared ring; a second, dashed one
+        // inside it only blurred it.
     }
 
 private:
