@@ -15,6 +15,7 @@
 #include "screens/booking/event_dates_picker.h"
 #include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/questionnaire_drawer.h"
+#include "screens/calendar/calendar_screen.h"
 #include "screens/root_view.h"
 #include "services/api_service.h"
 #include "services/booking/booking_flow_rules.h"
@@ -32,6 +33,7 @@
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
+#include "widgets/calendar/day_cell.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/toast_notification.h"
@@ -65,16 +67,6 @@ bool checkedFor(QWidget *w)
 {
     QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
     return iface && iface->state().checked;
-}
-
-QDate askedDay;
-int asked = 0;
-
-// Answers "which day?" at once with the day the walk books.
-QCoro::Task<std::optional<QDate>> answerDay(QWidget *, bool)
-{
-    ++asked;
-    co_return std::optional<QDate>(askedDay);
 }
 
 } // namespace
@@ -152,6 +144,59 @@ class TestBookingKeyboard : public QObject
         window->grab().save(dir + QStringLiteral("/booking-keyboard-") + name + QStringLiteral(".png"));
     }
 
+
+    // The focused day of a month grid, if a day has the focus.
+    static QDate focusedDay()
+    {
+        auto *cell = qobject_cast<DayCell *>(QApplication::focusWidget());
+        return cell ? cell->day() : QDate();
+    }
+
+    // Picks `wanted` in the day sheet by keys alone, from `opener` (which has the focus):
+    // Enter opens the sheet, Tab reaches the month grid, Page Down turns to the month,
+    // the arrows walk to the day and Enter picks it. Tab never leaves the sheet.
+    void pickDayInSheet(QWidget *opener, const QDate &wanted, const QString &title)
+    {
+        QCOMPARE(focused(), opener);
+        AdaptivePanel *under = topPanel();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != under);
+        AdaptivePanel *sheet = topPanel();
+        QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("eventDaySheet")));
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("pickerSheetTitle"))->text(), title);
+        auto *calendar = sheet->findChild<CalendarScreen *>();
+        QVERIFY(calendar);
+        QTRY_VERIFY(!calendar->isLoading());
+        settle();
+        focusInPanel("day sheet");
+        panelIsNamed("day sheet");
+        // The grid is one Tab stop; a month without an open day has none, and the
+        // header's Next turns to the next month.
+        for (int round = 0; round < 3 && !focusedDay().isValid(); ++round) {
+            for (int i = 0; i < 40 && !focusedDay().isValid(); ++i) {
+                press(Qt::Key_Tab);
+                focusInPanel("day sheet, Tab");
+            }
+            if (!focusedDay().isValid()) {
+                QVERIFY(tabIn(QStringLiteral("calendarNext")));
+                press(Qt::Key_Return);
+            }
+        }
+        QVERIFY2(focusedDay().isValid(), qPrintable(testsupport::focusDescription()));
+        const auto monthOf = [](const QDate &d) { return d.year() * 12 + d.month(); };
+        for (int i = 0; i < 24 && monthOf(focusedDay()) < monthOf(wanted); ++i)
+            press(Qt::Key_PageDown);
+        QCOMPARE(monthOf(focusedDay()), monthOf(wanted));
+        QCOMPARE(calendar->focusedMonth(), QDate(wanted.year(), wanted.month(), 1)); // the page shows it
+        for (int i = 0; i < 40 && focusedDay().isValid() && focusedDay() != wanted; ++i)
+            press(focusedDay() < wanted ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(focusedDay(), wanted);
+        QVERIFY(KeyboardAccess::focusRingShown(focused()) || focused()->hasFocus());
+        shot(QStringLiteral("day-sheet"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(topPanel(), under);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -159,7 +204,6 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
         RegrasDosPassos::setSorteio([](int) { return 0; });
-        EventDatesPicker::setDayAsker(answerDay);
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         KeyboardAccess::install();
@@ -317,19 +361,17 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QVERIFY(checkedFor(domain));
 
-        // The day: "Pick a day" opens the asker by Enter (the month grid's own keys are
-        // walked in the calendar's tests); the keyboard then goes on in the picker.
+        // The day: "Pick a day" opens the day sheet by Enter; the keyboard picks the day
+        // in its month grid and comes back to the picker's add button (made again).
         const QDate picked = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0);
-        askedDay = picked;
-        asked = 0;
         QWidget *addDay = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(addDay);
         QCOMPARE(roleOf(addDay), QAccessible::Button);
-        press(Qt::Key_Return);
-        QTRY_COMPARE(asked, 1);
+        pickDayInSheet(addDay, picked, QStringLiteral("Pick a day"));
         QTRY_COMPARE(base->datesPicker()->dias(), QList<QDate>{picked});
-        // The keyboard goes on in the picker (its add button is made again), not to the top.
-        QTRY_VERIFY(focused() && base->datesPicker()->isAncestorOf(focused()));
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        QCOMPARE(focused()->accessibleName(), QStringLiteral("Add a day"));
+        QVERIFY(base->datesPicker()->isAncestorOf(focused()));
         QWidget *hours = tabIn(QStringLiteral("hourAllDay"));
         QCOMPARE(roleOf(hours), QAccessible::RadioButton);
         press(Qt::Key_Space);
