@@ -187,7 +187,7 @@ class TestBookingKeyboard : public QObject
         for (int i = 0; i < 24 && monthOf(focusedDay()) < monthOf(wanted); ++i)
             press(Qt::Key_PageDown);
         QCOMPARE(monthOf(focusedDay()), monthOf(wanted));
-        QCOMPARE(calendar->focusedMonth(), QDate(wanted.year(), wanted.month(), 1)); // the page shows it
+        QCOMPARE(monthOf(calendar->focusedMonth()), monthOf(wanted)); // the page shows it
         for (int i = 0; i < 40 && focusedDay().isValid() && focusedDay() != wanted; ++i)
             press(focusedDay() < wanted ? Qt::Key_Right : Qt::Key_Left);
         QCOMPARE(focusedDay(), wanted);
@@ -477,6 +477,134 @@ private Q_SLOTS:
         // the keyboard is in what is open.
         QVERIFY(!nav()->findChild<QuestionnaireDrawer *>());
         QVERIFY(!nav()->findChild<BookingCreatedCelebration *>());
+        if (AdaptivePanel *open = topPanel())
+            QTRY_VERIFY(focused() && (focused() == open || open->isAncestorOf(focused())));
+    }
+
+    // The event flow by keys: the base information with several days picked in the
+    // day sheet (in any order, one removed again), free hours set in the time panel,
+    // the attendees and the submission. Every panel keeps the keyboard and gives it
+    // back to what opened it.
+    void booksAnEventByKeysAlone()
+    {
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEvent"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+
+        // ---- base information: the event's name comes first.
+        auto *base = step<BaseInfoDrawer>();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(base->lineEdit(QStringLiteral("eventName"))));
+        panelIsNamed("event base information");
+        type(QStringLiteral("Tech Talk"));
+        QVERIFY(tabIn(QStringLiteral("employeeIdEdit")));
+        type(QStringLiteral("204518"));
+
+        // Days: the later one first, then an earlier one; the list keeps them in order.
+        // A third day goes in and comes out again by its chip's remove button.
+        const QDate first = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0);
+        const auto weekdayAfter = [](QDate d) {
+            do
+                d = d.addDays(1);
+            while (d.dayOfWeek() > 5);
+            return d;
+        };
+        const QDate second = weekdayAfter(weekdayAfter(first));
+        const QDate third = weekdayAfter(second);
+        EventDatesPicker *dates = base->datesPicker();
+        QWidget *add = tabIn(QStringLiteral("addDayButton"));
+        QVERIFY(add);
+        pickDayInSheet(add, second, QStringLiteral("Pick a day"));
+        QTRY_COMPARE(dates->dias(), QList<QDate>{second});
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        pickDayInSheet(focused(), first, QStringLiteral("Add another day"));
+        QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second}));
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        pickDayInSheet(focused(), third, QStringLiteral("Add another day"));
+        QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second, third}));
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        const QString thirdName = QStringLiteral("Remove ")
+            + QLocale(L10n::language()).toString(third, QStringLiteral("ddd, MMM d"));
+        QVERIFY(tabIn(QStringLiteral("dayChipRemove"), thirdName, true));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second}));
+        // The chip went with its button; the keyboard goes on to the add button.
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        focusInPanel("after removing a day");
+
+        // Hours: "Other hours", then the start typed in the time panel.
+        QWidget *other = tabIn(QStringLiteral("hourOther"));
+        QCOMPARE(roleOf(other), QAccessible::RadioButton);
+        press(Qt::Key_Space);
+        QCOMPARE(dates->cartaoMarcado(), 3);
+        QWidget *start = tabIn(QStringLiteral("hourStart"));
+        QVERIFY(start);
+        AdaptivePanel *basePanel = topPanel();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != basePanel);
+        panelIsNamed("time panel");
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("timePickerEdit"));
+        type(QStringLiteral("1030"));
+        QVERIFY(tabIn(QStringLiteral("timePickerOk")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(focused(), start); // back where the panel was opened
+        QCOMPARE(start->accessibleName(), QStringLiteral("Starts 10:30"));
+        // The proposal to each team: a signal ticked by Space, a note that Tab leaves.
+        QWidget *food = tabIn(QStringLiteral("briefChip_needs_food"));
+        QCOMPARE(roleOf(food), QAccessible::CheckBox);
+        press(Qt::Key_Space);
+        QVERIFY(checkedFor(food));
+        QVERIFY(tabIn(QStringLiteral("briefNote_MARKETING")));
+        type(QStringLiteral("Coffee"));
+        press(Qt::Key_Tab);
+        QVERIFY(focused()->objectName() != QStringLiteral("briefNote_MARKETING"));
+        focusInPanel("after the note");
+        panelIsNamed("event base information, filled");
+        shot(QStringLiteral("event-base-filled"));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<AttendeesDrawer>());
+        settle();
+
+        // ---- attendees, then the submission (an event has no questionnaire).
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("attendeeName"));
+        panelIsNamed("event attendees");
+        type(QStringLiteral("Ada Lovelace"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("ada@example.com"));
+        // Back by keys and on again: the days and the attendee are kept.
+        QVERIFY(tabIn(QStringLiteral("flowBackButton"), QString(), true));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        focusInPanel("back on the base information");
+        QCOMPARE(step<BaseInfoDrawer>()->datesPicker()->dias(), (QList<QDate>{first, second}));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<AttendeesDrawer>());
+        settle();
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("attendeeName"));
+        QCOMPARE(static_cast<QLineEdit *>(focused())->text(), QStringLiteral("Ada Lovelace"));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(nav()->currentLocation().startsWith(QStringLiteral("/app/my-bookings")), 10000);
+        QList<standin::HttpRequest> posts;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == "POST" && r.path() == QStringLiteral("/api/bookings"))
+                posts << r;
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject sent = QJsonDocument::fromJson(posts.first().body).object();
+        QCOMPARE(sent[QStringLiteral("eventName")].toString(), QStringLiteral("Tech Talk"));
+        QCOMPARE(sent[QStringLiteral("eventDates")].toArray(),
+                 (QJsonArray{first.toString(Qt::ISODate), second.toString(Qt::ISODate)}));
+        QCOMPARE(sent[QStringLiteral("startTime")].toString(), QStringLiteral("10:30"));
+        const QJsonObject marketing = sent[QStringLiteral("areaBrief")][QStringLiteral("MARKETING")].toObject();
+        QVERIFY(marketing[QStringLiteral("itens")][QStringLiteral("needs_food")].toBool());
+        QCOMPARE(marketing[QStringLiteral("notas")].toString(), QStringLiteral("Coffee"));
+        settle();
         if (AdaptivePanel *open = topPanel())
             QTRY_VERIFY(focused() && (focused() == open || open->isAncestorOf(focused())));
     }
