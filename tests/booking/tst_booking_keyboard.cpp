@@ -36,6 +36,7 @@
 #include "widgets/calendar/day_cell.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAccessible>
@@ -307,6 +308,23 @@ private Q_SLOTS:
         auto *format = step<EngagementTypeDrawer>();
         focusInPanel("format step");
         QTRY_VERIFY(qobject_cast<FormatCard *>(focused()));
+        // The keyboard's ring goes round the card with a gap: inside, the card looks as
+        // it does without the focus (no mark of its own over its border).
+        auto *firstCard = qobject_cast<FormatCard *>(focused());
+        QVERIFY(KeyboardAccess::focusRingShown(firstCard));
+        const QImage ringed = firstCard->grab().toImage();
+        press(Qt::Key_Tab);
+        QVERIFY(!firstCard->hasFocus());
+        const QImage plain = firstCard->grab().toImage();
+        const int mid = ringed.height() / 2;
+        const QRect inside = firstCard->rect().adjusted(FormatCard::kHalo, FormatCard::kHalo, -FormatCard::kHalo,
+                                                        -FormatCard::kHalo);
+        QCOMPARE(QColor(ringed.pixel(1, mid)), Cores::cor(Cores::kAcento));
+        QVERIFY(QColor(plain.pixel(1, mid)) != Cores::cor(Cores::kAcento));
+        QCOMPARE(ringed.pixel(3, mid), plain.pixel(3, mid)); // the gap
+        // The card's border and body, away from the round corners the ring passes by.
+        for (const QRect &band : {inside.adjusted(0, 20, 0, -20), inside.adjusted(20, 0, -20, 0)})
+            QVERIFY(ringed.copy(band) == plain.copy(band));
         panelIsNamed("format step");
         shot(QStringLiteral("format"));
         QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Select Engagement Type"));

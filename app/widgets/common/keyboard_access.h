@@ -38,6 +38,12 @@ void cycleFocus(QWidget *scope, bool next);
 // A widget that paints its own focus mark asks the shared ring to leave it alone.
 void setOwnFocusMark(QWidget *widget);
 
+// The ring drawn to a card's own shape: its outer edge `inset` pixels in from the
+// widget's edge, its corners of `radius`. A card that keeps a free margin round its
+// border gets the ring outside that border with a gap, clear of what the card draws on
+// itself (a selection border, a mark of its own).
+void setFocusRingShape(QWidget *widget, qreal inset, qreal radius);
+
 // Whether the focus ring shows on `widget` now (the keyboard put the focus there).
 bool focusRingShown(const QWidget *widget);
 
