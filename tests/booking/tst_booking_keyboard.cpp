@@ -19,6 +19,7 @@
 #include "screens/root_view.h"
 #include "services/api_service.h"
 #include "services/booking/booking_flow_rules.h"
+#include "services/booking/draft_store.h"
 #include "services/booking/step_rules.h"
 #include "services/booking/ui/booking_flow_service.h"
 #include "services/shell/ui/drawer_service.h"
@@ -232,6 +233,9 @@ private Q_SLOTS:
         runTask(view->auth()->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
         settle();
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
+        // Each walk starts without a kept draft (one left by an earlier walk would ask
+        // whether to resume it).
+        DraftStore::limpar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id());
     }
 
     void cleanup()
@@ -534,6 +538,15 @@ private Q_SLOTS:
         EventDatesPicker *dates = base->datesPicker();
         QWidget *add = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(add);
+        // Escape closes the sheet without a day; the keyboard is back on the button.
+        AdaptivePanel *basePanel = topPanel();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != basePanel);
+        QTRY_VERIFY(focused() && topPanel()->isAncestorOf(focused()));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(focused(), add);
+        QVERIFY(dates->dias().isEmpty());
         pickDayInSheet(add, second, QStringLiteral("Pick a day"));
         QTRY_COMPARE(dates->dias(), QList<QDate>{second});
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
@@ -559,7 +572,6 @@ private Q_SLOTS:
         QCOMPARE(dates->cartaoMarcado(), 3);
         QWidget *start = tabIn(QStringLiteral("hourStart"));
         QVERIFY(start);
-        AdaptivePanel *basePanel = topPanel();
         press(Qt::Key_Return);
         QTRY_VERIFY(topPanel() != basePanel);
         panelIsNamed("time panel");
@@ -625,6 +637,49 @@ private Q_SLOTS:
         settle();
         if (AdaptivePanel *open = topPanel())
             QTRY_VERIFY(focused() && (focused() == open || open->isAncestorOf(focused())));
+    }
+
+    // A flow closed by Escape gives the keyboard back to the card that opened it; the
+    // card again asks whether to resume the kept draft, and both answers work by keys.
+    void resumesOrStartsOverByKeys_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("eventName");
+        QTest::newRow("resume") << QStringLiteral("resumeDraftResume") << QStringLiteral("Tech Talk");
+        QTest::newRow("start over") << QStringLiteral("resumeDraftStartOver") << QString();
+    }
+    void resumesOrStartsOverByKeys()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, eventName);
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEvent"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(step<BaseInfoDrawer>()->lineEdit(QStringLiteral("eventName"))));
+        type(QStringLiteral("Tech Talk"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!topPanel());
+        QTRY_COMPARE(focused(), card);
+
+        press(Qt::Key_Return);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
+                    && dialog->isVisible());
+        QTRY_VERIFY(focused() && dialog->isAncestorOf(focused()));
+        QVERIFY2(testsupport::accessibilityProblems(dialog).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(dialog).join(u'\n')));
+        QVERIFY2(tabTo(answer, dialog, QString(), false, 12, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        auto *base = step<BaseInfoDrawer>();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(base->lineEdit(QStringLiteral("eventName"))));
+        QCOMPARE(base->lineEdit(QStringLiteral("eventName"))->text(), eventName);
+        panelIsNamed("the flow again");
     }
 };
 
