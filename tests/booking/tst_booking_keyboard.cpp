@@ -263,6 +263,16 @@ private Q_SLOTS:
         QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
         QVERIFY2(card, qPrintable(where));
         QCOMPARE(roleOf(card), QAccessible::Button);
+        // The ring lies on the card's edge, and the card draws no mark of its own under it.
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        const QImage ringedCard = card->grab().toImage();
+        press(Qt::Key_Tab);
+        const QImage plainCard = card->grab().toImage();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), card);
+        const int across = ringedCard.height() / 2;
+        QCOMPARE(QColor(ringedCard.pixel(2, across)), Cores::cor(Cores::kAcento));
+        QCOMPARE(ringedCard.pixel(5, across), plainCard.pixel(5, across));
         press(Qt::Key_Return);
         QTRY_VERIFY(step<FitAssessmentDrawer>());
         settle();

@@ -74,7 +74,7 @@ FormatCard::FormatCard(const QString &code, const QString &title, const QString 
     setCheckable(true);
     KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
     // The ring's 2 px line, then a 2 px gap before the border drawn 1 px inside the card.
-    KeyboardAccess::setFocusRingShape(this, 0, kRadius + kHalo);
+    KeyboardAccess::setFocusRingShape(this, QMarginsF(), kRadius + kHalo);
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);

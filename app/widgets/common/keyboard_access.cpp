@@ -270,9 +270,9 @@ private:
         p.setPen(QPen(Cores::cor(Cores::kAcento), 2));
         p.setBrush(Qt::NoBrush);
         // The pen is 2 px wide: its middle line sits 1 px in from the given edge.
-        const QVariant inset = w->property(kRingInset);
-        const qreal in = 1 + (inset.isValid() ? inset.toReal() : 0);
-        const QRectF r = QRectF(w->rect()).adjusted(in, in, -in, -in);
+        const QMarginsF inset = w->property(kRingInset).value<QMarginsF>();
+        const QRectF r = QRectF(w->rect()).adjusted(1 + inset.left(), 1 + inset.top(), -1 - inset.right(),
+                                                     -1 - inset.bottom());
         const QVariant shape = w->property(kRingRadius);
         const qreal radius = std::min<qreal>(shape.isValid() ? shape.toReal() : 12, std::min(r.width(), r.height()) / 2);
         p.drawRoundedRect(r, radius, radius);
@@ -384,11 +384,11 @@ void setOwnFocusMark(QWidget *widget)
         widget->setProperty(kOwnMark, true);
 }
 
-void setFocusRingShape(QWidget *widget, qreal inset, qreal radius)
+void setFocusRingShape(QWidget *widget, const QMarginsF &inset, qreal radius)
 {
     if (!widget)
         return;
-    widget->setProperty(kRingInset, inset);
+    widget->setProperty(kRingInset, QVariant::fromValue(inset));
     widget->setProperty(kRingRadius, radius);
     widget->update();
 }
