@@ -691,6 +691,43 @@ private Q_SLOTS:
         QCOMPARE(base->lineEdit(QStringLiteral("eventName"))->text(), eventName);
         panelIsNamed("the flow again");
     }
+
+    // An Orvela Visit takes one day: once it is picked "Pick a day" goes, and the
+    // keyboard goes on to the hours instead of to the panel's top; removing the day
+    // brings the button back with the keyboard on it. (The run resumes at the base
+    // information from a kept draft.)
+    void oneDayPickMovesTheKeyboardOn()
+    {
+        DadosDoFluxo kept;
+        kept.engagementType = QStringLiteral("ORVELA_VISIT");
+        kept.ultimoPasso = QString::fromLatin1(passos::kFormato);
+        DraftStore::salvar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id(),
+                           RegrasDoFluxo::rascunhoDe(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
+        QString where;
+        QVERIFY2(tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
+                    && dialog->isVisible());
+        QVERIFY2(tabTo(QStringLiteral("resumeDraftResume"), dialog, QString(), false, 12, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        EventDatesPicker *dates = step<BaseInfoDrawer>()->datesPicker();
+        QWidget *add = tabIn(QStringLiteral("addDayButton"), QStringLiteral("Pick a day"));
+        QVERIFY(add);
+        const QDate day = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0);
+        pickDayInSheet(add, day, QStringLiteral("Pick a day"));
+        QTRY_COMPARE(dates->dias(), QList<QDate>{day});
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("hourMorning"));
+        QVERIFY(!dates->findChild<QWidget *>(QStringLiteral("addDayButton")));
+        QVERIFY(tabIn(QStringLiteral("dayChipRemove"), QString(), true));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(dates->dias().isEmpty());
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        QCOMPARE(focused()->accessibleName(), QStringLiteral("Pick a day"));
+        focusInPanel("after removing the only day");
+    }
 };
 
 QTEST_MAIN(TestBookingKeyboard)
