@@ -391,7 +391,7 @@ private Q_SLOTS:
         QSignalSpy finished(v, &MediaFullscreenViewer::pdfFinished);
         QVERIFY(finished.wait(5000));
         QVERIFY(!finished.first().first().toBool());
-        QVERIFY(v->lastMessage().startsWith(QLatin1String("Failed to load PDF: ")));
+        QCOMPARE(v->lastMessage(), QStringLiteral("Failed to load PDF: This file cannot be shown as a PDF document."));
         QVERIFY(SnackBar::current(v));
     }
 

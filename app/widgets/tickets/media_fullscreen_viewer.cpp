@@ -657,7 +657,8 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
             Q_EMIT pdfFinished(true);
             co_return;
         }
-        failure = describe(m_pdf->error());
+        // The engine's own words go to the log below; the user reads ours.
+        failure = L10n::tr(QStringLiteral("This file cannot be shown as a PDF document."));
     }
     m_pdfSpinner->hide();
     qDebug().noquote() << QStringLiteral("[PDF] ❌ Load failed!");
