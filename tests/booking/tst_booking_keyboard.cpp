@@ -193,7 +193,7 @@ class TestBookingKeyboard : public QObject
         for (int i = 0; i < 40 && focusedDay().isValid() && focusedDay() != wanted; ++i)
             press(focusedDay() < wanted ? Qt::Key_Right : Qt::Key_Left);
         QCOMPARE(focusedDay(), wanted);
-        QVERIFY(KeyboardAccess::focusRingShown(focused()) || focused()->hasFocus());
+        QVERIFY(KeyboardAccess::focusRingShown(focused()));
         shot(QStringLiteral("day-sheet"));
         press(Qt::Key_Return);
         QTRY_COMPARE(topPanel(), under);
