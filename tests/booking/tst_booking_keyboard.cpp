@@ -154,10 +154,12 @@ class TestBookingKeyboard : public QObject
         return cell ? cell->day() : QDate();
     }
 
-    // Picks `wanted` in the day sheet by keys alone, from `opener` (which has the focus):
+    // Picks a day in the day sheet by keys alone, from `opener` (which has the focus):
     // Enter opens the sheet, Tab reaches the month grid, Page Down turns to the month,
-    // the arrows walk to the day and Enter picks it. Tab never leaves the sheet.
-    void pickDayInSheet(QWidget *opener, const QDate &wanted, const QString &title)
+    // the arrows walk to the day and Enter picks it. Tab never leaves the sheet. The day
+    // is the first one from `from` on that the sheet offers (the stand-in's bookings
+    // fill some days up); `picked` says which.
+    void pickDayInSheet(QWidget *opener, const QDate &from, const QString &title, QDate *picked)
     {
         QCOMPARE(focused(), opener);
         AdaptivePanel *under = topPanel();
@@ -172,6 +174,10 @@ class TestBookingKeyboard : public QObject
         settle();
         focusInPanel("day sheet");
         panelIsNamed("day sheet");
+        QDate wanted = from;
+        while (!calendar->occupancy().monthCell(wanted, calendar->today(), false).enabled && wanted < from.addDays(60))
+            wanted = wanted.addDays(1);
+        *picked = wanted;
         // The grid is one Tab stop; a month without an open day has none, and the
         // header's Next turns to the next month.
         for (int round = 0; round < 3 && !focusedDay().isValid(); ++round) {
@@ -395,11 +401,12 @@ private Q_SLOTS:
 
         // The day: "Pick a day" opens the day sheet by Enter; the keyboard picks the day
         // in its month grid and comes back to the picker's add button (made again).
-        const QDate picked = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0);
+        QDate picked;
         QWidget *addDay = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(addDay);
         QCOMPARE(roleOf(addDay), QAccessible::Button);
-        pickDayInSheet(addDay, picked, QStringLiteral("Pick a day"));
+        pickDayInSheet(addDay, RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0),
+                       QStringLiteral("Pick a day"), &picked);
         QTRY_COMPARE(base->datesPicker()->dias(), QList<QDate>{picked});
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
         QCOMPARE(focused()->accessibleName(), QStringLiteral("Add a day"));
@@ -534,17 +541,10 @@ private Q_SLOTS:
         QVERIFY(tabIn(QStringLiteral("employeeIdEdit")));
         type(QStringLiteral("204518"));
 
-        // Days: the later one first, then an earlier one; the list keeps them in order.
+        // Days: a later one first, then an earlier one; the list keeps them in order.
         // A third day goes in and comes out again by its chip's remove button.
-        const QDate first = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0);
-        const auto weekdayAfter = [](QDate d) {
-            do
-                d = d.addDays(1);
-            while (d.dayOfWeek() > 5);
-            return d;
-        };
-        const QDate second = weekdayAfter(weekdayAfter(first));
-        const QDate third = weekdayAfter(second);
+        const QDate soon = QDate::currentDate().addDays(10);
+        QDate first, second, third;
         EventDatesPicker *dates = base->datesPicker();
         QWidget *add = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(add);
@@ -557,13 +557,14 @@ private Q_SLOTS:
         QTRY_COMPARE(topPanel(), basePanel);
         QTRY_COMPARE(focused(), add);
         QVERIFY(dates->dias().isEmpty());
-        pickDayInSheet(add, second, QStringLiteral("Pick a day"));
+        pickDayInSheet(add, soon.addDays(14), QStringLiteral("Pick a day"), &second);
         QTRY_COMPARE(dates->dias(), QList<QDate>{second});
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
-        pickDayInSheet(focused(), first, QStringLiteral("Add another day"));
+        pickDayInSheet(focused(), soon, QStringLiteral("Add another day"), &first);
+        QVERIFY(first < second);
         QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second}));
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
-        pickDayInSheet(focused(), third, QStringLiteral("Add another day"));
+        pickDayInSheet(focused(), second.addDays(1), QStringLiteral("Add another day"), &third);
         QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second, third}));
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
         const QString thirdName = QStringLiteral("Remove ")
@@ -716,8 +717,9 @@ private Q_SLOTS:
         EventDatesPicker *dates = step<BaseInfoDrawer>()->datesPicker();
         QWidget *add = tabIn(QStringLiteral("addDayButton"), QStringLiteral("Pick a day"));
         QVERIFY(add);
-        const QDate day = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0);
-        pickDayInSheet(add, day, QStringLiteral("Pick a day"));
+        QDate day;
+        pickDayInSheet(add, RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0),
+                       QStringLiteral("Pick a day"), &day);
         QTRY_COMPARE(dates->dias(), QList<QDate>{day});
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("hourMorning"));
         QVERIFY(!dates->findChild<QWidget *>(QStringLiteral("addDayButton")));
