@@ -251,9 +251,12 @@ private Q_SLOTS:
         visit(QStringLiteral("/request-access"));
         for (const QJsonValue &v : seed.value(QStringLiteral("publicEvents")).toArray())
             visit(QStringLiteral("/e/") + v.toObject().value(QStringLiteral("code")).toString());
-        // A rejected account reads the reason someone typed.
+        // A rejected account reads the reason someone typed. Signing in on a guest page
+        // would leave the user there, so from the sign-in page.
+        nav()->go(QStringLiteral("/login"));
         try {
             signIn(QStringLiteral("rita.rejected"));
+            QCOMPARE(nav()->currentLocation(), QStringLiteral("/pending-approval"));
         } catch (const std::exception &) {
             // The sign-in screen itself turns to the refusal.
         }

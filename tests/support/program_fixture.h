@@ -51,7 +51,7 @@ protected:
     // account throws, as the login does.
     void signIn(const QString &login);
     // Signs out through the session, as the profile's button does (the program itself
-    // must close what is open), and waits for the page after it.
+    // must close what is open), and waits until the program is quiet.
     void signOut();
 
     // Opens a booking's details drawer as the app's links do and waits until it shows
