@@ -7,9 +7,10 @@
 #include "screens/admin/users_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
-#include "support/signed_in_window.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "widgets/admin/user_admin_dialogs.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 
 #include <QCheckBox>
@@ -18,8 +19,10 @@
 
 using testsupport::focusDescription;
 using testsupport::press;
+using testsupport::reach;
+using testsupport::tabStaysIn;
 
-class TestAdminKeyboard : public QObject, public testsupport::SignedInWindow
+class TestAdminKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -69,12 +72,19 @@ class TestAdminKeyboard : public QObject, public testsupport::SignedInWindow
     }
 
 private Q_SLOTS:
-    void initTestCase() { prepareOnce(); }
-    void init() { signIn(QStringLiteral("ana.admin")); }
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        KeyboardAccess::install();
+    }
+    void init()
+    {
+        startProgram();
+        signIn(QStringLiteral("ana.admin"));
+    }
     void cleanup()
     {
-        close();
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        stopProgram();
     }
 
     void editsAUsersRolesByKeys()
@@ -87,11 +97,11 @@ private Q_SLOTS:
         QWidget *opener = reachOnCard(QStringLiteral("manageRolesButton"), ueli);
         QVERIFY(opener);
         QVERIFY(KeyboardAccess::focusRingShown(opener));
-        snap(QStringLiteral("admin-roles-button"));
+        shot(QStringLiteral("admin-roles-button"));
         press(Qt::Key_Space);
         AdminUi::AdminDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shown<AdminUi::ManageRolesDialog>()));
-        QTRY_VERIFY2(focusIn(dialog), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(dialog), qPrintable(focusDescription()));
         tabStaysIn(dialog);
 
         auto *tick = qobject_cast<QCheckBox *>(reach(QStringLiteral("roleTick_SUPPORT"), dialog));
@@ -126,11 +136,11 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         AdminUi::AdminDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shown<AdminUi::DeleteUserDialog>()));
-        QTRY_VERIFY2(focusIn(dialog), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(dialog), qPrintable(focusDescription()));
         // Global shortcuts wait while the dialog is open: the page stays.
         press(Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(nav()->currentLocation(), QStringLiteral("/app/users"));
-        QVERIFY(focusIn(dialog));
+        QVERIFY(testsupport::focusWithin(dialog));
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<AdminUi::DeleteUserDialog>());
         QTRY_COMPARE(QApplication::focusWidget(), opener);
@@ -138,7 +148,7 @@ private Q_SLOTS:
 
         press(Qt::Key_Space);
         QTRY_VERIFY((dialog = shown<AdminUi::DeleteUserDialog>()));
-        QTRY_VERIFY2(focusIn(dialog), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(dialog), qPrintable(focusDescription()));
         QVERIFY(reach(QStringLiteral("adminDialogConfirm"), dialog));
         press(Qt::Key_Space);
         QTRY_COMPARE(sent("DELETE", QStringLiteral("/api/auth/users/") + ivo).size(), 1);
@@ -147,14 +157,14 @@ private Q_SLOTS:
         QTRY_VERIFY(idOf(screen, QStringLiteral("ivo.inactive")).isEmpty());
         // The keyboard stays in the list, where Space presses nothing, and Tab goes on
         // to its rows.
-        QTRY_VERIFY2(focusIn(screen), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(screen), qPrintable(focusDescription()));
         QWidget *list = QApplication::focusWidget();
         press(Qt::Key_Space);
         press(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), list);
         QVERIFY(!shown<AdminUi::AdminDialog>());
         press(Qt::Key_Tab);
-        QVERIFY2(focusIn(screen) && QApplication::focusWidget() != list, qPrintable(focusDescription()));
+        QVERIFY2(testsupport::focusWithin(screen) && QApplication::focusWidget() != list, qPrintable(focusDescription()));
     }
 };
 

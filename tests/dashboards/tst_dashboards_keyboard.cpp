@@ -6,8 +6,9 @@
 #include "screens/dashboards/dashboard_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
-#include "support/signed_in_window.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/dashboards/chart_kit.h"
 
@@ -16,8 +17,10 @@
 
 using testsupport::focusDescription;
 using testsupport::press;
+using testsupport::reach;
+using testsupport::tabStaysIn;
 
-class TestDashboardsKeyboard : public QObject, public testsupport::SignedInWindow
+class TestDashboardsKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -49,9 +52,14 @@ class TestDashboardsKeyboard : public QObject, public testsupport::SignedInWindo
     }
 
 private Q_SLOTS:
-    void initTestCase() { prepareOnce(); }
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        KeyboardAccess::install();
+    }
     void init()
     {
+        startProgram();
         signIn(QStringLiteral("ana.admin"));
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/dashboard"));
         QTRY_VERIFY((screen = shown<DashboardScreen>()));
@@ -60,8 +68,7 @@ private Q_SLOTS:
     void cleanup()
     {
         screen = nullptr;
-        close();
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        stopProgram();
     }
 
     void switchesTabs_data()
@@ -103,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(ChartKit::dicaDoTeclado(chart), 1);
         QVERIFY(hint->isVisible());
         QVERIFY(hint->text() != first);
-        snap(QStringLiteral("dashboard-chart-point"));
+        shot(QStringLiteral("dashboard-chart-point"));
         press(Qt::Key_End);
         press(Qt::Key_Right);
         const int last = ChartKit::dicaDoTeclado(chart);
@@ -137,7 +144,7 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QTRY_VERIFY(requestsUnder(QStringLiteral("/api/dashboard/stats")) > before);
         settle();
-        QVERIFY2(focusIn(screen), qPrintable(focusDescription()));
+        QVERIFY2(testsupport::focusWithin(screen), qPrintable(focusDescription()));
     }
 };
 

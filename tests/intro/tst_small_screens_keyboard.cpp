@@ -6,8 +6,9 @@
 #include "screens/intro/intro_loop_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
-#include "support/signed_in_window.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 
 #include <QAbstractButton>
@@ -16,8 +17,10 @@
 
 using testsupport::focusDescription;
 using testsupport::press;
+using testsupport::reach;
+using testsupport::tabStaysIn;
 
-class TestSmallScreensKeyboard : public QObject, public testsupport::SignedInWindow
+class TestSmallScreensKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -36,11 +39,14 @@ class TestSmallScreensKeyboard : public QObject, public testsupport::SignedInWin
     }
 
 private Q_SLOTS:
-    void initTestCase() { prepareOnce(); }
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        KeyboardAccess::install();
+    }
     void cleanup()
     {
-        close();
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        stopProgram();
     }
 
     void everyControlAndTheWayOut_data()
@@ -61,7 +67,9 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(QString, exitControl);
         QFETCH(QString, leadsTo);
-        signIn(login, {1280, 860}, login.isEmpty() ? QStringLiteral("/") : QStringLiteral("/app"));
+        startProgram({nullptr, {1280, 860}});
+        if (!login.isEmpty())
+            signIn(login);
         nav()->go(route);
         QTRY_COMPARE(nav()->currentLocation(), route);
         QWidget *page = nullptr;
@@ -101,7 +109,7 @@ private Q_SLOTS:
     // The loop's buttons press with Enter and Space alike.
     void theLoopPausesByEnterAndSpace()
     {
-        signIn(QString(), {1280, 860}, QStringLiteral("/"));
+        startProgram({nullptr, {1280, 860}});
         nav()->go(QStringLiteral("/intro-loop"));
         IntroLoopScreen *loop = nullptr;
         QTRY_VERIFY((loop = shown<IntroLoopScreen>()));

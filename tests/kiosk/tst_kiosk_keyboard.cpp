@@ -9,8 +9,9 @@
 #include "services/kiosk/kiosk_clock.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
-#include "support/signed_in_window.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/kiosk/kiosk_room_card.h"
 
@@ -19,6 +20,8 @@
 
 using testsupport::focusDescription;
 using testsupport::press;
+using testsupport::reach;
+using testsupport::tabStaysIn;
 
 namespace {
 
@@ -33,7 +36,7 @@ QDateTime fixedNow()
 
 } // namespace
 
-class TestKioskKeyboard : public QObject, public testsupport::SignedInWindow
+class TestKioskKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -43,21 +46,27 @@ class TestKioskKeyboard : public QObject, public testsupport::SignedInWindow
     }
 
 private Q_SLOTS:
-    void initTestCase() { prepareOnce(); }
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        KeyboardAccess::install();
+    }
     void init()
     {
         const QDateTime now = fixedNow();
         KioskClock::set([now] { return now; });
-        signIn(QStringLiteral("kiosk.lobby"), {1280, 900}, QStringLiteral("/"), [this, now] {
-            service->setClock([now] { return now.toUTC(); });
-        });
+        testsupport::ProgramStart start;
+        start.service = std::make_shared<standin::StandinService>();
+        start.service->setClock([now] { return now.toUTC(); });
+        start.size = {1280, 900};
+        startProgram(start);
+        signIn(QStringLiteral("kiosk.lobby"));
         settle();
     }
     void cleanup()
     {
-        close();
+        stopProgram();
         KioskClock::set({});
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 
     void booksARoom_data()
@@ -79,7 +88,7 @@ private Q_SLOTS:
         // The card draws its own mark of the focus.
         QVERIFY(card->hasFocus() && card->property("ownFocusMark").toBool());
         QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
-        snap(QStringLiteral("kiosk-card"));
+        shot(QStringLiteral("kiosk-card"));
         press(key);
         QTRY_VERIFY(kiosk->openRoom() == RoomType::BRIEFING_ROOM);
         // The keyboard is in the room's page, not on the hidden overview.
@@ -89,7 +98,7 @@ private Q_SLOTS:
         QWidget *slot = reach(QStringLiteral("kioskSlot_1130"));
         QVERIFY(slot);
         QVERIFY(slot->hasFocus() && slot->property("ownFocusMark").toBool());
-        snap(QStringLiteral("kiosk-slot"));
+        shot(QStringLiteral("kiosk-slot"));
         press(key);
         QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("11:30"));
         QVERIFY2(on(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));

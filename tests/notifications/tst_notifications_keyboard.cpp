@@ -6,9 +6,10 @@
 #include "app_start.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
-#include "support/signed_in_window.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/notifications/notification_item.h"
 #include "widgets/notifications/notifications_drawer.h"
@@ -17,8 +18,10 @@
 
 using testsupport::focusDescription;
 using testsupport::press;
+using testsupport::reach;
+using testsupport::tabStaysIn;
 
-class TestNotificationsKeyboard : public QObject, public testsupport::SignedInWindow
+class TestNotificationsKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -35,18 +38,25 @@ class TestNotificationsKeyboard : public QObject, public testsupport::SignedInWi
             QTRY_VERIFY(shown<NotificationsDrawer>());
             QTRY_VERIFY((panel = testsupport::topPanel(nav())));
             QTRY_VERIFY(!shown<NotificationsDrawer>()->findChild<QWidget *>(QStringLiteral("drawerSpinner")));
-            QTRY_VERIFY2(focusIn(panel), qPrintable(focusDescription()));
+            QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
         }();
         return panel;
     }
 
 private Q_SLOTS:
-    void initTestCase() { prepareOnce(); }
-    void init() { signIn(QStringLiteral("ueli.user")); }
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        KeyboardAccess::install();
+    }
+    void init()
+    {
+        startProgram();
+        signIn(QStringLiteral("ueli.user"));
+    }
     void cleanup()
     {
-        close();
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        stopProgram();
     }
 
     void opensANotification_data()
@@ -67,7 +77,7 @@ private Q_SLOTS:
         QWidget *first = reach(QStringLiteral("notificationCard_n-1"), panel);
         QVERIFY(first);
         QVERIFY(KeyboardAccess::focusRingShown(first));
-        snap(QStringLiteral("notifications-card"));
+        shot(QStringLiteral("notifications-card"));
         QCOMPARE(QAccessible::queryAccessibleInterface(first)->role(), QAccessible::Button);
         QWidget *card = reach(QStringLiteral("notificationCard_n-2"), panel);
         QVERIFY(card);
@@ -79,7 +89,7 @@ private Q_SLOTS:
         // The booking opens over its page with the keyboard inside.
         AdaptivePanel *details = nullptr;
         QTRY_VERIFY((details = testsupport::topPanel(nav())));
-        QTRY_VERIFY2(focusIn(details), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(details), qPrintable(focusDescription()));
     }
 
     // Delete takes a card away with the keyboard still in the drawer; Escape closes the
@@ -92,10 +102,10 @@ private Q_SLOTS:
         QVERIFY(reach(QStringLiteral("notificationCard_n-3"), panel));
         press(Qt::Key_Delete);
         QTRY_VERIFY(!shown<NotificationsDrawer>()->findChild<QWidget *>(QStringLiteral("notificationCard_n-3")));
-        QTRY_VERIFY2(focusIn(panel), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
         // The next key lands in the drawer, never on the page behind it.
         press(Qt::Key_Tab);
-        QVERIFY2(focusIn(panel), qPrintable(focusDescription()));
+        QVERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
 
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<NotificationsDrawer>());

@@ -10,9 +10,10 @@
 #include "providers/theme_provider.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
-#include "support/signed_in_window.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/profile/profile_drawer.h"
@@ -23,8 +24,10 @@
 
 using testsupport::focusDescription;
 using testsupport::press;
+using testsupport::reach;
+using testsupport::tabStaysIn;
 
-class TestProfileKeyboard : public QObject, public testsupport::SignedInWindow
+class TestProfileKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -35,16 +38,25 @@ class TestProfileKeyboard : public QObject, public testsupport::SignedInWindow
     }
 
 private Q_SLOTS:
-    void initTestCase() { prepareOnce(); }
+    void initTestCase()
+    {
+        Motion::setScale(0);
+        KeyboardAccess::install();
+    }
     void init()
     {
         if (ThemeProvider::instance().isDark())
             ThemeProvider::instance().toggleTheme();
+        // The shell follows the language holder the menu changes.
+        testsupport::ProgramStart start;
+        start.localeProvider = &LocaleProvider::instance();
+        startProgram(start);
         signIn(QStringLiteral("ueli.user"));
     }
     void cleanup()
     {
-        close();
+        stopProgram();
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
         if (ThemeProvider::instance().isDark())
             ThemeProvider::instance().toggleTheme();
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
@@ -59,13 +71,13 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<ProfileDrawer>());
         AdaptivePanel *panel = nullptr;
         QTRY_VERIFY((panel = testsupport::topPanel(nav())));
-        QTRY_VERIFY2(focusIn(panel), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
         tabStaysIn(panel, 40);
 
         QWidget *account = reach(QStringLiteral("profileAccountHeader"), panel);
         QVERIFY(account);
         QVERIFY(KeyboardAccess::focusRingShown(account));
-        snap(QStringLiteral("profile-section"));
+        shot(QStringLiteral("profile-section"));
         // On a large window the section starts open: Space folds it, Enter opens it.
         QWidget *body = panel->findChild<QWidget *>(QStringLiteral("profileAccountBody"));
         QVERIFY(body->isVisible());
@@ -86,9 +98,9 @@ private Q_SLOTS:
                  QStringLiteral("Ueli Keys"));
         settle();
         // The section folds after the save: the keyboard stays in the panel.
-        QTRY_VERIFY2(focusIn(panel), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
         press(Qt::Key_Tab);
-        QVERIFY2(focusIn(panel), qPrintable(focusDescription()));
+        QVERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
 
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<ProfileDrawer>());

@@ -75,4 +75,20 @@ QWidget *tabTo(const QString &objectName, QWidget *within, const QString &access
     return nullptr;
 }
 
+QWidget *reach(const QString &objectName, QWidget *within, const QString &accessibleName)
+{
+    QString where;
+    QWidget *w = tabTo(objectName, within, accessibleName, false, 120, &where);
+    [&] { QVERIFY2(w, qPrintable(objectName + QStringLiteral(": ") + where)); }();
+    return w;
+}
+
+void tabStaysIn(QWidget *scope, int presses)
+{
+    for (int i = 0; i < presses; ++i) {
+        press(Qt::Key_Tab);
+        QVERIFY2(focusWithin(scope), qPrintable(QStringLiteral("Tab %1 left it for ").arg(i + 1) + focusDescription()));
+    }
+}
+
 } // namespace testsupport

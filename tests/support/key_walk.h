@@ -24,4 +24,10 @@ QString focusDescription();
 // Whether the keyboard is on `layer` or on a control inside it (not on a page behind).
 bool focusWithin(const QWidget *layer);
 
+// Tabs to the control named `objectName` (spoken as `accessibleName` when given) and
+// fails the test when it is not reached or when the focus leaves `within` on the way.
+QWidget *reach(const QString &objectName, QWidget *within = nullptr, const QString &accessibleName = QString());
+// Presses Tab `presses` times and fails the test if the focus ever leaves `scope`.
+void tabStaysIn(QWidget *scope, int presses = 30);
+
 } // namespace testsupport

@@ -117,4 +117,13 @@ void SignedInProgram::shot(const QString &name) const
                                            + QStringLiteral(".png")));
 }
 
+QList<standin::HttpRequest> SignedInProgram::sent(const QByteArray &method, const QString &path) const
+{
+    QList<standin::HttpRequest> out;
+    for (const auto &r : fx->server().receivedRequests())
+        if (r.method == method && r.path() == path)
+            out << r;
+    return out;
+}
+
 } // namespace testsupport

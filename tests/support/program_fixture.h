@@ -3,8 +3,10 @@
 #include "support/standin_fixture.h"
 #include "standin_service.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -12,7 +14,6 @@ class AdaptivePanel;
 class BookingDetailsScreen;
 class RootNavigator;
 class RootView;
-class QWidget;
 
 namespace testsupport {
 
@@ -66,6 +67,18 @@ protected:
     // A picture of the window, named after the test program and `name`, when the
     // environment names a folder for them (ORVELA_SCREENSHOT_DIR).
     void shot(const QString &name) const;
+    // What the program sent the service, in order.
+    QList<standin::HttpRequest> sent(const QByteArray &method, const QString &path) const;
+    // The last shown widget of that type in the window.
+    template<typename T>
+    T *shown() const
+    {
+        const auto all = window->findChildren<T *>();
+        for (qsizetype i = all.size() - 1; i >= 0; --i)
+            if (all[i]->isVisible())
+                return all[i];
+        return nullptr;
+    }
 };
 
 } // namespace testsupport

@@ -9,12 +9,15 @@
 #include "screens/tickets/create_ticket_screen.h"
 #include "screens/tickets/tickets_screen.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/web_socket_service.h"
+#include "standin_websockets.h"
 #include "support/fakes/fake_platform.h"
 #include "support/key_walk.h"
-#include "support/signed_in_window.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "tickets/media_fakes.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_inbox.h"
@@ -27,16 +30,18 @@
 
 using testsupport::focusDescription;
 using testsupport::press;
+using testsupport::reach;
+using testsupport::tabStaysIn;
 
-class TestTicketsKeyboard : public QObject, public testsupport::SignedInWindow
+class TestTicketsKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
     std::shared_ptr<fakes::FakeFilePicker> picker;
     std::shared_ptr<fakes::FakeDeviceInfo> device;
     std::unique_ptr<QTemporaryDir> dir;
-
-    static bool inside(QWidget *scope) { return focusIn(scope); }
+    // The chat hears of its sent messages on the realtime channel.
+    std::unique_ptr<standin::StandinWebSockets> sockets;
 
     QString pngFile(const QString &name)
     {
@@ -50,7 +55,8 @@ class TestTicketsKeyboard : public QObject, public testsupport::SignedInWindow
 private Q_SLOTS:
     void initTestCase()
     {
-        prepareOnce();
+        Motion::setScale(0);
+        KeyboardAccess::install();
         device = std::make_shared<fakes::FakeDeviceInfo>();
         DeviceInfo::setInstance(device);
     }
@@ -61,13 +67,17 @@ private Q_SLOTS:
         picker = std::make_shared<fakes::FakeFilePicker>();
         FilePicker::setInstance(picker);
         CreateTicketScreen::setUploaderForTesting({});
+        startProgram();
+        sockets = std::make_unique<standin::StandinWebSockets>(service);
+        sockets->attach(fx->server());
         signIn(QStringLiteral("ueli.user"));
     }
 
     void cleanup()
     {
-        close();
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        stopProgram();
+        WebSocketService::instance().resetForTesting();
+        sockets.reset();
         FilePicker::setInstance(nullptr);
         dir.reset();
     }
@@ -108,7 +118,7 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(testsupport::topPanel(nav()));
         AdaptivePanel *panel = testsupport::topPanel(nav());
-        QTRY_VERIFY2(inside(panel), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
         tabStaysIn(panel, 10);
         QVERIFY(reach(QStringLiteral("pickImage"), panel));
         press(Qt::Key_Space);
@@ -141,7 +151,7 @@ private Q_SLOTS:
         QWidget *row = reach(QStringLiteral("ticketRow_") + id);
         QVERIFY(row);
         QVERIFY(KeyboardAccess::focusRingShown(row));
-        snap(QStringLiteral("tickets-row"));
+        shot(QStringLiteral("tickets-row"));
         press(Qt::Key_Return);
         QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
         settle();
@@ -164,7 +174,7 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QTRY_VERIFY(testsupport::topPanel(nav()));
         AdaptivePanel *panel = testsupport::topPanel(nav());
-        QTRY_VERIFY2(inside(panel), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
         QVERIFY(reach(QStringLiteral("pickImage"), panel));
         press(Qt::Key_Return);
         QTRY_VERIFY(!testsupport::topPanel(nav()));
@@ -177,11 +187,11 @@ private Q_SLOTS:
         QWidget *picture = reach(QStringLiteral("attachmentImage"));
         QVERIFY(picture);
         QVERIFY(KeyboardAccess::focusRingShown(picture));
-        snap(QStringLiteral("tickets-picture"));
+        shot(QStringLiteral("tickets-picture"));
         press(Qt::Key_Return);
         QTRY_VERIFY(shown<MediaFullscreenViewer>());
         auto *viewer = shown<MediaFullscreenViewer>();
-        QTRY_VERIFY2(inside(viewer), qPrintable(focusDescription()));
+        QTRY_VERIFY2(testsupport::focusWithin(viewer), qPrintable(focusDescription()));
         tabStaysIn(viewer, 12);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<MediaFullscreenViewer>());
