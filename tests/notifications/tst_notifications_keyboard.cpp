@@ -92,20 +92,36 @@ private Q_SLOTS:
         QTRY_VERIFY2(testsupport::focusWithin(details), qPrintable(focusDescription()));
     }
 
-    // Delete takes a card away with the keyboard still in the drawer; Escape closes the
-    // drawer with the keyboard back on the bell.
-    void deletesAndCloses()
+    // Delete takes a card away with the keyboard on the card that takes its place, and
+    // Ctrl+Z (its snack bar's Undo lies outside the drawer) brings it back; Escape closes
+    // the drawer with the keyboard back on the bell.
+    void deletesUndoesAndCloses()
     {
         AdaptivePanel *panel = openFromTheBell(Qt::Key_Return);
         QVERIFY(panel);
         QWidget *bell = window->findChild<QWidget *>(QStringLiteral("notificationBellButton"));
+        auto gone = [this](const QString &id) {
+            const auto shownOnes = shown<NotificationsDrawer>()->shownNotifications();
+            return std::none_of(shownOnes.begin(), shownOnes.end(), [&id](const AppNotification &n) { return n.id() == id; });
+        };
         QVERIFY(reach(QStringLiteral("notificationCard_n-3"), panel));
         press(Qt::Key_Delete);
-        QTRY_VERIFY(!shown<NotificationsDrawer>()->findChild<QWidget *>(QStringLiteral("notificationCard_n-3")));
-        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
-        // The next key lands in the drawer, never on the page behind it.
-        press(Qt::Key_Tab);
+        QTRY_VERIFY(gone(QStringLiteral("n-3")));
+        QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"notificationCard_n-4",
+                     qPrintable(focusDescription()));
+        QVERIFY(testsupport::focusWithin(panel));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!gone(QStringLiteral("n-3")));
+        QVERIFY(sent("DELETE", QStringLiteral("/api/notifications/n-3")).isEmpty());
         QVERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
+
+        // Deleted again and left to go: the service hears of it.
+        QVERIFY(reach(QStringLiteral("notificationCard_n-3"), panel));
+        press(Qt::Key_Delete);
+        QTRY_VERIFY(gone(QStringLiteral("n-3")));
+        QVERIFY(DeletionSnackBar::current());
+        DeletionSnackBar::current()->dismiss();
+        QTRY_COMPARE(sent("DELETE", QStringLiteral("/api/notifications/n-3")).size(), 1);
 
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<NotificationsDrawer>());

@@ -17,8 +17,10 @@
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/pull_to_refresh.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
@@ -344,6 +346,18 @@ void NotificationsDrawer::showEvent(QShowEvent *event)
     start();
 }
 
+void NotificationsDrawer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Undo)) {
+        if (DeletionSnackBar *bar = DeletionSnackBar::current()) {
+            event->accept();
+            bar->undo();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void NotificationsDrawer::start()
 {
     if (_started)
@@ -506,8 +520,37 @@ void NotificationsDrawer::_handleSwipeDelete(const AppNotification &notification
                             - _notifications.begin();
     if (index >= _notifications.size())
         return;
+    // Deleted from the keyboard (Delete on its card): the keyboard goes on to the card
+    // that takes its place in the list, or the one before it at the end.
+    const QString cardName = QStringLiteral("notificationCard_") + notification.id();
+    QWidget *focus = QApplication::focusWidget();
+    const bool keyboardOnIt = focus && focus->objectName() == cardName && isAncestorOf(focus);
+    QStringList order;
+    for (const AppNotification &n : _sortNotifications())
+        order << n.id();
+    const qsizetype place = order.indexOf(notification.id());
     _notifications.removeAt(index);
     rebuild();
+    if (keyboardOnIt && place >= 0) {
+        order.removeAt(place);
+        if (!order.isEmpty()) {
+            const QString next = QStringLiteral("notificationCard_") + order.at(std::min(place, order.size() - 1));
+            // Once the new cards are shown (the old ones wait for deletion, hidden), and
+            // only if the keyboard was not moved meanwhile.
+            QPointer<NotificationsDrawer> self(this);
+            QTimer::singleShot(0, this, [self, next] {
+                QWidget *now = QApplication::focusWidget();
+                if (!self || (now && now->isVisible() && !now->property("focusLayer").toBool()))
+                    return;
+                for (auto *card : self->findChildren<NotificationCard *>(next)) {
+                    if (card->isVisible()) {
+                        card->setFocus(Qt::OtherFocusReason);
+                        break;
+                    }
+                }
+            });
+        }
+    }
 
     // The snack bar belongs to the window, so the deletion is still sent when the sheet
     // closes meanwhile.

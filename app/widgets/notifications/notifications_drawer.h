@@ -99,6 +99,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Ctrl+Z takes back the last deletion: its snack bar's Undo lies outside the drawer,
+    // where Tab does not go while the drawer is open.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QList<AppNotification> _sortNotifications() const;
