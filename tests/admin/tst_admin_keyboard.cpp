@@ -123,6 +123,46 @@ private Q_SLOTS:
                      qPrintable(focusDescription() + QStringLiteral(" of ") + userOf(QApplication::focusWidget())));
     }
 
+    // A new account by keys: the form keeps the keyboard, Enter in a field does not send
+    // it, the one-time password shows in its own dialog with the keyboard inside, and
+    // Done gives the keyboard back to the New User button.
+    void createsAUserByKeys()
+    {
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        QWidget *opener = reach(QStringLiteral("newUserButton"));
+        QVERIFY(opener);
+        QVERIFY(KeyboardAccess::focusRingShown(opener));
+        press(Qt::Key_Return);
+        AdminUi::AdminDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shown<AdminUi::CreateUserDialog>()));
+        QTRY_VERIFY2(testsupport::focusWithin(dialog), qPrintable(focusDescription()));
+        tabStaysIn(dialog);
+        QVERIFY(reach(QStringLiteral("createUserName"), dialog));
+        testsupport::type(QStringLiteral("Kai Keys"));
+        press(Qt::Key_Return);
+        QVERIFY(sent("POST", QStringLiteral("/api/auth/users")).isEmpty());
+        QVERIFY(reach(QStringLiteral("createUserNickname"), dialog));
+        testsupport::type(QStringLiteral("kai.keys"));
+        QVERIFY(reach(QStringLiteral("adminDialogConfirm"), dialog));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(sent("POST", QStringLiteral("/api/auth/users")).size(), 1);
+
+        QWidget *password = nullptr;
+        QTRY_VERIFY((password = shown<AdminUi::OneTimePasswordDialog>()));
+        // Once the form's close has settled, the keyboard is in the new dialog.
+        settle();
+        QTRY_VERIFY2(testsupport::focusWithin(password), qPrintable(focusDescription()));
+        tabStaysIn(password, 6);
+        QVERIFY(reach(QStringLiteral("oneTimePasswordDone"), password));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!shown<AdminUi::OneTimePasswordDialog>());
+        settle();
+        // The form that opened it has gone: the keyboard is back on the form's opener.
+        QTRY_VERIFY2(QApplication::focusWidget() == opener, qPrintable(focusDescription()));
+        QTRY_VERIFY(!idOf(screen, QStringLiteral("kai.keys")).isEmpty());
+    }
+
     // Escape backs out of the confirmation with the keyboard on its opener; the second
     // time the confirmation deletes the user and the keyboard stays on the page.
     void deletesAUserThroughTheConfirmation()

@@ -276,6 +276,26 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), opener);
     }
 
+    // A dialog opened from a panel that closes while the dialog stays (a result shown
+    // once its form has gone) gives the keyboard back to the panel's opener.
+    void aDialogOutlivingItsPanelReturnsToThePanelsOpener()
+    {
+        AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+        auto *nested = panel->findChild<QPushButton *>(QStringLiteral("panelNested"));
+        nested->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(nested, Qt::Key_Return);
+        settle();
+        auto *dialog = window->findChild<Confirmation *>();
+        QVERIFY(dialog);
+        AdaptivePanel::close(panel->findChild<QWidget *>(QStringLiteral("panelContent")));
+        settle();
+        QTRY_VERIFY(!window->findChild<AdaptivePanel *>());
+        QVERIFY(dialog->isVisible());
+        dialog->dismiss();
+        settle();
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+    }
+
     // A button that goes busy parks the focus on its panel (not on the next button,
     // where Space would close the panel) and gets it back when it is ready again; a
     // row rebuilt after an action gives the focus to the row that replaced it.

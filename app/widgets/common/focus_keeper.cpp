@@ -369,7 +369,16 @@ void closing(QWidget *layer)
     if (focus && (focus == layer || layer->isAncestorOf(focus)))
         focus->clearFocus();
     Keeper *k = installed().data();
-    returnTo(k ? k->openers.value(layer) : Place{}, layer);
+    const Place back = k ? k->openers.value(layer) : Place{};
+    // A layer opened from this one and still open (a one-time password shown from its
+    // form) gives the keyboard back to where this one would have.
+    if (k) {
+        for (auto it = k->openers.begin(); it != k->openers.end(); ++it) {
+            if (it.key() != layer && (it->layer == layer || it->widget == layer))
+                it.value() = back;
+        }
+    }
+    returnTo(back, layer);
 }
 
 void markFirstFocus(QWidget *widget)
