@@ -150,9 +150,12 @@ private Q_SLOTS:
 
         QWidget *password = nullptr;
         QTRY_VERIFY((password = shown<AdminUi::OneTimePasswordDialog>()));
-        // Once the form's close has settled, the keyboard is in the new dialog.
+        // The keyboard starts on the copy button and stays there while the form closes.
+        QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"oneTimePasswordCopy",
+                     qPrintable(focusDescription()));
         settle();
-        QTRY_VERIFY2(testsupport::focusWithin(password), qPrintable(focusDescription()));
+        QVERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"oneTimePasswordCopy",
+                 qPrintable(focusDescription()));
         tabStaysIn(password, 6);
         QVERIFY(reach(QStringLiteral("oneTimePasswordDone"), password));
         press(Qt::Key_Return);

@@ -3,8 +3,8 @@
 #include <QObject>
 
 // Drops the keyboard focus whenever the root navigator changes its pages or overlays,
-// so that no field of a page that has gone (or is now covered) keeps the keyboard. Page
-// changes inside the shell do not reach it.
+// so that no field of a page that has gone (or is now covered) keeps the keyboard; the
+// top layer keeps it when it holds it. Page changes inside the shell do not reach it.
 class FocusDiscipline : public QObject
 {
     Q_OBJECT
