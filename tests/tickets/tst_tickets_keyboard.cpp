@@ -136,6 +136,33 @@ private Q_SLOTS:
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support"));
     }
 
+    // On a narrow window the conversation takes the list's place; its Back leads to the
+    // list with the keyboard on the conversation it left.
+    void narrowBackReturnsToTheRow()
+    {
+        stopProgram();
+        testsupport::ProgramStart start;
+        start.size = {480, 900};
+        startProgram(start);
+        sockets = std::make_unique<standin::StandinWebSockets>(service);
+        sockets->attach(fx->server());
+        signIn(QStringLiteral("sofia.support"));
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support"));
+        TicketInbox *inbox = nullptr;
+        QTRY_VERIFY((inbox = shown<TicketInbox>()) && !inbox->isLoading() && inbox->tickets().size() > 2);
+        QVERIFY(inbox->isNarrow());
+        const QString id = inbox->tickets().at(2).id();
+        QVERIFY(reach(QStringLiteral("ticketRow_") + id));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
+        settle();
+        QVERIFY(reach(QStringLiteral("ticketChatBack")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!inbox->selectedTicket());
+        QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("ticketRow_") + id,
+                     qPrintable(focusDescription()));
+    }
+
     // A conversation opens from its row; a message and a picture go out; the picture
     // opens in the viewer and the keyboard comes back to it when the viewer closes.
     void chatsByKeys()

@@ -405,11 +405,18 @@ void TicketInbox::selectTicket(const QString &ticketId)
 
 void TicketInbox::clearSelection()
 {
+    const QString was = m_selected ? m_selected->id() : QString();
     m_selected.reset();
     render();
-    if (auto *row = m_rowWidgets.isEmpty() ? nullptr : m_rowWidgets.first())
-        if (isNarrow())
-            row->setFocus();
+    if (!isNarrow())
+        return;
+    // Back on the list, the keyboard is on the conversation it left (the first one when
+    // that one is no longer listed).
+    QWidget *row = was.isEmpty() ? nullptr : rowFor(was);
+    if (!row && !m_rowWidgets.isEmpty())
+        row = m_rowWidgets.first();
+    if (row)
+        row->setFocus(Qt::OtherFocusReason);
 }
 
 void TicketInbox::toggleArchived()
