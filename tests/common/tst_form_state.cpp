@@ -1,0 +1,387 @@
+// A change of language while the user is half-way through a form keeps their work. The
+// whole root view runs against the stand-in; each row opens a real form (a page or a
+// panel), types into it, leaves the keyboard in a field, switches to Tamil and back:
+// the texts, choices and focus stay, the labels follow the language, and the switch
+// itself sends nothing. A nested dialog keeps working for the form rebuilt under it.
+#include "bookings/review_standin.h"
+#include "app_start.h"
+#include "l10n/l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/locale_provider.h"
+#include "screens/areas/area_approval_panel.h"
+#include "screens/root_view.h"
+#include "screens/rooms/rooms_screen.h"
+#include "services/api_service.h"
+#include "services/token_storage.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/fake_credential_store.h"
+#include "support/standin_app.h"
+#include "support/standin_fixture.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/form_state.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/toast_notification.h"
+#include "widgets/common/theme.h"
+#include "widgets/profile/profile_drawer.h"
+#include "widgets/rooms/room_booking_form.h"
+#include "widgets/rooms/rooms_ui.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using testsupport::runTask;
+
+namespace {
+
+// A Tuesday three weeks ahead, mid-morning: the room form has the day to pick from.
+QDateTime fixedNow()
+{
+    QDate d = QDate::currentDate().addDays(21);
+    while (d.dayOfWeek() != 2)
+        d = d.addDays(1);
+    return QDateTime(d, QTime(10, 10));
+}
+
+// What a control holds, in the table's words: "!1"/"!0" for a check, "#n" for a
+// combo's choice, else its text.
+QString valueOf(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<const QComboBox *>(w))
+        return u'#' + QString::number(e->currentIndex());
+    if (auto *e = qobject_cast<const QAbstractButton *>(w))
+        return e->isChecked() ? QStringLiteral("!1") : QStringLiteral("!0");
+    return QStringLiteral("?");
+}
+
+} // namespace
+
+class TestFormState : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<QWidget> window;
+    RootView *view = nullptr;
+
+    RootNavigator *nav() const { return view->navigator(); }
+    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
+
+    // The shown control of that name (a page being retired may still hold a hidden one).
+    QWidget *live(const QString &name) const
+    {
+        QWidget *found = nullptr;
+        for (QWidget *w : nav()->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                found = w;
+        return found;
+    }
+
+    int openPanels() const
+    {
+        int n = 0;
+        for (AdaptivePanel *p : nav()->findChildren<AdaptivePanel *>())
+            n += p->isVisible() && !p->isClosing();
+        return n;
+    }
+
+    QList<standin::HttpRequest> writesSince(qsizetype from) const
+    {
+        QList<standin::HttpRequest> out;
+        const auto all = fx->server().receivedRequests();
+        for (qsizetype i = from; i < all.size(); ++i)
+            if (all[i].method != "GET")
+                out << all[i];
+        return out;
+    }
+
+    void switchLanguage(const QString &code)
+    {
+        LocaleProvider::instance().setLocale(code);
+        QCOMPARE(L10n::language(), code);
+        settle();
+    }
+
+    void openArea()
+    {
+        const QString me = view->auth()->currentUser()->id();
+        AppStart::runDetached(showAreaApprovalPanel(nav()->currentPage(), AreaAprovacao::marketing,
+                                                    QStringLiteral("b-area-1"), {}, QStringLiteral("Harbour visit"), me));
+        QTRY_VERIFY(nav()->findChild<AreaApprovalPanel *>());
+        QTRY_VERIFY(!nav()->findChild<AreaApprovalPanel *>()->session().loading());
+        settle();
+    }
+
+    // Opens the row's form where a user finds it.
+    void open(const QString &form)
+    {
+        if (form == u"ticket") {
+            nav()->go(QStringLiteral("/app/support/create"));
+            QTRY_VERIFY(live(QStringLiteral("createTicketTitle")));
+        } else if (form == u"search") {
+            nav()->go(QStringLiteral("/app/support"));
+            QTRY_VERIFY(live(QStringLiteral("ticketSearchField")));
+        } else if (form == u"area") {
+            openArea();
+            QTRY_VERIFY(live(QStringLiteral("areaNotes")));
+        } else if (form == u"agenda") {
+            openArea();
+            QTRY_VERIFY(live(QStringLiteral("agendaAdd")) && live(QStringLiteral("agendaAdd"))->isEnabled());
+            static_cast<QAbstractButton *>(live(QStringLiteral("agendaAdd")))->click();
+            QTRY_VERIFY(live(QStringLiteral("agendaTitle")));
+        } else if (form == u"rooms") {
+            nav()->go(QStringLiteral("/app/book/rooms"));
+            QTRY_VERIFY(nav()->findChild<RoomsScreen *>());
+            auto *screen = nav()->findChild<RoomsScreen *>();
+            QTRY_VERIFY(!screen->isLoading());
+            screen->showRoomDetail(RoomType::AGILE_SPACE);
+            QTRY_VERIFY(live(QStringLiteral("bookRoom")));
+            static_cast<QAbstractButton *>(live(QStringLiteral("bookRoom")))->click();
+            QTRY_VERIFY(live(QStringLiteral("purpose")));
+            // A later end than the form starts with: the picked times are carried too.
+            auto *f = nav()->findChild<RoomBookingForm *>();
+            f->setPicked(false, f->endMinute() + 60);
+        } else if (form == u"profile") {
+            QPointer<AuthProvider> auth(view->auth());
+            AdaptivePanel::openSideSheet(nav(), [auth]() -> QWidget * { return new ProfileDrawer(auth.data()); }, 400);
+            QTRY_VERIFY(nav()->findChild<ProfileDrawer *>());
+            auto *drawer = nav()->findChild<ProfileDrawer *>();
+            // A wide window opens the account by itself.
+            for (auto id : {ProfileDrawer::SectionId::account, ProfileDrawer::SectionId::security})
+                if (!drawer->isExpanded(id))
+                    drawer->toggleSection(id);
+            QTRY_VERIFY(live(QStringLiteral("profileNameFieldEdit")));
+            QTRY_VERIFY(live(QStringLiteral("profileNewPasswordEdit")));
+        }
+        settle();
+    }
+
+    // Types like a user: focus, select what is there, type over it.
+    void enter(const QString &name, const QString &value)
+    {
+        QWidget *w = live(name);
+        QVERIFY2(w, qPrintable(name));
+        if (value.startsWith(u'!')) {
+            auto *b = qobject_cast<QAbstractButton *>(w);
+            QVERIFY(b && b->isCheckable());
+            if (b->isChecked() != (value == u"!1"))
+                b->click();
+            return;
+        }
+        if (value.startsWith(u'#')) {
+            auto *c = qobject_cast<QComboBox *>(w);
+            QVERIFY(c);
+            c->setCurrentIndex(value.mid(1).toInt());
+            return;
+        }
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, value);
+        QCOMPARE(valueOf(w), value);
+    }
+
+    void checkKept(const QStringList &edits, const QString &focus)
+    {
+        for (const QString &pair : edits) {
+            const QString name = pair.section(u'=', 0, 0);
+            QWidget *w = live(name);
+            QVERIFY2(w, qPrintable(name));
+            QCOMPARE(valueOf(w), pair.section(u'=', 1));
+        }
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(QApplication::focusWidget(), live(focus));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        L10n::setLanguage(QStringLiteral("en"));
+        Motion::setScale(0);
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
+        KeyboardAccess::install();
+    }
+
+    void init()
+    {
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+        fx = std::make_unique<testsupport::StandinFixture>();
+        QVERIFY(fx->isListening());
+        service = std::make_shared<standin::StandinService>();
+        const QDateTime now = fixedNow();
+        service->setClock([now] { return now.toUTC(); });
+        RoomsUi::setClock([now] { return now; });
+        fx->server().setHandler(service);
+        ApiService::instance().resetForTesting();
+        runTask(TokenStorage::instance().deleteSessionCookie());
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new RootView(false, &LocaleProvider::instance());
+        layout->addWidget(view);
+        window->resize(1400, 900);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(view->navigator());
+        runTask(view->auth()->login(QStringLiteral("mira.multi"),
+                                    reviewtest::passwordOf(*service, QStringLiteral("mira.multi"))));
+        settle();
+        QTRY_VERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
+    }
+
+    void cleanup()
+    {
+        if (view && view->auth()->currentUser())
+            runTask(view->auth()->logout());
+        settle();
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+        window.reset();
+        view = nullptr;
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        fx.reset();
+        RoomsUi::setClock({});
+    }
+
+    void languageChangeKeepsTheWork_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("edits");      // control=value, the last one keeps the keyboard
+        QTest::addColumn<QString>("labelled");       // a control whose spoken name is...
+        QTest::addColumn<QString>("label");          // ...this English text, translated
+        QTest::addColumn<QString>("confirm");        // pressed at the end ("" none)
+        QTest::addColumn<QString>("confirmPath");    // what that press must send
+
+        QTest::newRow("new ticket") << "ticket"
+                                    << QStringList{"createTicketPriority=#2", "createTicketTitle=Projector flickers",
+                                                   "createTicketDescription=It flickers when the blinds are down."}
+                                    << "createTicketTitle" << "Title" << "" << "";
+        QTest::newRow("ticket search") << "search" << QStringList{"ticketSearchField=projector"}
+                                       << "ticketSearchField" << "Search tickets" << "" << "";
+        QTest::newRow("area notes") << "area"
+                                    << QStringList{"areaField_headcount=24",
+                                                   "areaNotes=Vegan options for six; the VIPs land at 8."}
+                                    << "areaNotes" << "Internal notes" << "" << "";
+        QTest::newRow("agenda block") << "agenda" << QStringList{"agendaTitle=Welcome and kick-off"}
+                                      << "agendaTitle" << "What happens here?"
+                                      << "areaFormConfirm" << "/api/agenda/b-area-1";
+        QTest::newRow("room booking") << "rooms"
+                                      << QStringList{"vertical=#1", "purpose=Partner sync", "attendees=4"}
+                                      << "purpose" << "Purpose" << "submitBooking" << "/api/rooms";
+        QTest::newRow("profile") << "profile"
+                                 << QStringList{"profileNewPasswordEdit=Harbour#2026x", "profileNameFieldEdit=Mira M. Multi"}
+                                 << "profileNameFieldEdit" << "Full Name" << "" << "";
+    }
+
+    void languageChangeKeepsTheWork()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, labelled);
+        QFETCH(QString, label);
+        QFETCH(QString, confirm);
+        QFETCH(QString, confirmPath);
+
+        open(form);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &pair : edits) {
+            enter(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const QString focus = edits.constLast().section(u'=', 0, 0);
+        QCOMPARE(QApplication::focusWidget(), live(focus));
+        // The field is scrolled into view, wherever its form scrolls.
+        int scrolled = -1;
+        for (QWidget *w = live(focus); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(live(focus));
+                scrolled = area->verticalScrollBar()->value();
+                break;
+            }
+        }
+        const auto *form0 = nav()->findChild<RoomBookingForm *>();
+        const QPoint times = form0 ? form0->pickedTimes() : QPoint();
+        const int panels = openPanels();
+        const qsizetype before = fx->server().receivedRequests().size();
+
+        switchLanguage(QStringLiteral("ta"));
+        const QString tamil = L10n::translation(QStringLiteral("ta"), label);
+        QVERIFY(!tamil.isEmpty() && tamil != label);
+        QTRY_VERIFY(live(labelled));
+        QCOMPARE(live(labelled)->accessibleName(), tamil);
+        checkKept(edits, focus);
+        if (scrolled > 0) {
+            QScrollArea *area = nullptr;
+            for (QWidget *w = live(focus); w && !area; w = w->parentWidget())
+                area = qobject_cast<QScrollArea *>(w);
+            QVERIFY(area);
+            QTRY_COMPARE(area->verticalScrollBar()->value(), scrolled);
+        }
+        if (form0)
+            QCOMPARE(nav()->findChild<RoomBookingForm *>()->pickedTimes(), times);
+        QCOMPARE(openPanels(), panels);
+        QVERIFY2(writesSince(before).isEmpty(), qPrintable(writesSince(before).value(0).path()));
+
+        switchLanguage(QStringLiteral("en"));
+        QCOMPARE(live(labelled)->accessibleName(), label);
+        checkKept(edits, focus);
+        QCOMPARE(openPanels(), panels);
+        QVERIFY(writesSince(before).isEmpty());
+
+        // What the form sends still goes out, from the forms built anew.
+        if (!confirm.isEmpty()) {
+            auto *button = qobject_cast<QAbstractButton *>(live(confirm));
+            QVERIFY(button);
+            button->click();
+            QTRY_VERIFY(!writesSince(before).isEmpty());
+            QCOMPARE(writesSince(before).constFirst().path(), confirmPath);
+        }
+    }
+
+    void keysTellEachControlApart_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("new ticket") << "ticket";
+        QTest::newRow("area") << "area";
+        QTest::newRow("agenda block") << "agenda";
+        QTest::newRow("room booking") << "rooms";
+        QTest::newRow("profile") << "profile";
+    }
+
+    // Two controls that hold a value under one path would be told apart by their order
+    // only, which a form that builds its parts in another order breaks.
+    void keysTellEachControlApart()
+    {
+        QFETCH(QString, form);
+        open(form);
+        AdaptivePanel *panel = testsupport::topPanel(nav());
+        QWidget *root = panel ? static_cast<QWidget *>(panel) : nav()->currentPage();
+        QVERIFY(root);
+        const QStringList keys = FormState::capture(root).valueKeys();
+        QVERIFY(!keys.isEmpty());
+        QStringList clashes;
+        for (const QString &k : keys)
+            if (k.contains(u'#'))
+                clashes << k;
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u' ')));
+    }
+};
+
+QTEST_MAIN(TestFormState)
+#include "tst_form_state.moc"
