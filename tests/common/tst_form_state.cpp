@@ -132,6 +132,9 @@ class TestFormState : public QObject
         } else if (form == u"search") {
             nav()->go(QStringLiteral("/app/support"));
             QTRY_VERIFY(live(QStringLiteral("ticketSearchField")));
+        } else if (form == u"invitations") {
+            nav()->go(QStringLiteral("/app/invitations"));
+            QTRY_VERIFY(live(QStringLiteral("invitationFilter_used")));
         } else if (form == u"area") {
             openArea();
             QTRY_VERIFY(live(QStringLiteral("areaNotes")));
@@ -172,6 +175,7 @@ class TestFormState : public QObject
     {
         QWidget *w = live(name);
         QVERIFY2(w, qPrintable(name));
+        w->setFocus(Qt::TabFocusReason);
         if (value.startsWith(u'!')) {
             auto *b = qobject_cast<QAbstractButton *>(w);
             QVERIFY(b && b->isCheckable());
@@ -185,7 +189,6 @@ class TestFormState : public QObject
             c->setCurrentIndex(value.mid(1).toInt());
             return;
         }
-        w->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Delete);
         QTest::keyClicks(w, value);
@@ -272,6 +275,9 @@ private Q_SLOTS:
                                     << "createTicketTitle" << "Title" << "" << "";
         QTest::newRow("ticket search") << "search" << QStringList{"ticketSearchField=projector"}
                                        << "ticketSearchField" << "Search tickets" << "" << "";
+        // A page the router builds anew: the chosen filter (a chip) stays and still filters.
+        QTest::newRow("invitations filter") << "invitations" << QStringList{"invitationFilter_used=!1"}
+                                            << "invitationFilter_used" << "Used" << "" << "";
         QTest::newRow("area notes") << "area"
                                     << QStringList{"areaField_headcount=24",
                                                    "areaNotes=Vegan options for six; the VIPs land at 8."}

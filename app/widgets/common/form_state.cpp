@@ -255,6 +255,7 @@ bool FormState::restoreInto(QWidget *w, const Value &v, bool checkedPass) const
             if (e->text() != v.value.toString()) {
                 e->setText(v.value.toString());
                 setCursorOf(e, v.extra.toInt());
+                Q_EMIT e->textEdited(e->text());
             }
             return true;
         }
@@ -302,8 +303,13 @@ bool FormState::restoreInto(QWidget *w, const Value &v, bool checkedPass) const
                 index = v.value.toInt();
             else
                 return false;
-            if (index >= -1 && index < e->count() && e->currentIndex() != index)
+            if (index >= -1 && index < e->count() && e->currentIndex() != index) {
                 e->setCurrentIndex(index);
+                if (index >= 0) {
+                    Q_EMIT e->activated(index);
+                    Q_EMIT e->textActivated(e->itemText(index));
+                }
+            }
             return true;
         }
         return false;
@@ -312,7 +318,7 @@ bool FormState::restoreInto(QWidget *w, const Value &v, bool checkedPass) const
             // Buttons that get checked go first, so a group that allows one at a time
             // lets go of its old choice before the rest are unchecked.
             if (v.value.toBool() == checkedPass && e->isChecked() != v.value.toBool())
-                e->setChecked(v.value.toBool());
+                e->click();
             return v.value.toBool() == checkedPass;
         }
         return false;

@@ -17,9 +17,11 @@
 // object name (or one Qt names itself, "qt_...") carries nothing. Two controls with the
 // same path are told apart by their order, and only when the new build has as many.
 //
-// Values are put back through the controls' own setters, so whatever listens to them
-// (a counter, the check that enables Save) follows; a control whose new value already
-// equals the old one (a form that keeps its own draft) is left alone and tells nobody.
+// Values are put back as the user put them in: through the controls' own setters, and
+// with the signals a user's edit gives (textEdited, activated, a button's click), so
+// whatever listens (a counter, the check that enables Save, the model a chip sets)
+// follows. A control whose new value already equals the old one (a form that keeps its
+// own draft) is left alone and tells nobody.
 // Only controls a user can change now take part: disabled and read-only ones neither
 // give nor take a value, so a setting still waiting for its record is not sent back.
 //
