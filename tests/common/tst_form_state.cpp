@@ -8,6 +8,7 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
 #include "screens/areas/area_approval_panel.h"
 #include "screens/root_view.h"
 #include "screens/rooms/rooms_screen.h"
@@ -234,7 +235,7 @@ private Q_SLOTS:
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false, &LocaleProvider::instance());
+        view = new RootView(false, &LocaleProvider::instance(), &ThemeProvider::instance());
         layout->addWidget(view);
         window->resize(1400, 900);
         window->show();
@@ -358,6 +359,26 @@ private Q_SLOTS:
             QTRY_VERIFY(!writesSince(before).isEmpty());
             QCOMPARE(writesSince(before).constFirst().path(), confirmPath);
         }
+    }
+
+    // On a narrow window the profile is a bottom sheet sized for its open sections; the
+    // rebuilt sheet keeps that height instead of dropping back to the closed one.
+    void narrowSheetKeepsItsHeight()
+    {
+        window->resize(480, 900);
+        open(QStringLiteral("profile"));
+        auto *drawer = nav()->findChild<ProfileDrawer *>();
+        QVERIFY(drawer && drawer->isNarrow());
+        QTRY_COMPARE(drawer->sheetFactor(), ProfileDrawer::kSheetExpanded);
+
+        const QPointer<ProfileDrawer> before(drawer);
+        switchLanguage(QStringLiteral("ta"));
+        QVERIFY(!before);
+        drawer = nav()->findChild<ProfileDrawer *>();
+        QVERIFY(drawer);
+        QVERIFY(drawer->isExpanded(ProfileDrawer::SectionId::security));
+        QCOMPARE(drawer->sheetFactor(), ProfileDrawer::kSheetExpanded);
+        QCOMPARE(AdaptivePanel::of(drawer)->sheetFactor(), ProfileDrawer::kSheetExpanded);
     }
 
     void keysTellEachControlApart_data()
