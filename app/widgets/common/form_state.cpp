@@ -301,7 +301,8 @@ bool FormState::restoreInto(QWidget *w, const Value &v, bool checkedPass) const
                 index = e->findData(v.extra);
             else if (e->count() == v.count)
                 index = v.value.toInt();
-            else
+            // An item the new list does not hold (yet) clears nothing.
+            if (index < 0 && (v.value.toInt() >= 0 || e->count() != v.count))
                 return false;
             if (index >= -1 && index < e->count() && e->currentIndex() != index) {
                 e->setCurrentIndex(index);
@@ -405,8 +406,20 @@ void FormState::restoreView(QWidget *root) const
         for (const auto &[w, key] : keys.list) {
             if (key != m_focus || !unambiguous(key, keys, m_counts))
                 continue;
-            if (w->isEnabled() && (w->focusPolicy() != Qt::NoFocus || w->focusProxy()))
+            if (!w->isEnabled() || (w->focusPolicy() == Qt::NoFocus && !w->focusProxy()))
+                break;
+            if (w->isVisible()) {
                 w->setFocus(Qt::OtherFocusReason);
+            } else {
+                // Shown by its layout a moment later: the focus goes there then, unless
+                // something took it meanwhile.
+                QPointer<QWidget> target(w);
+                QTimer::singleShot(0, w, [target] {
+                    QWidget *now = QApplication::focusWidget();
+                    if (target && target->isVisible() && (!now || !now->isVisible() || now == target->window()))
+                        target->setFocus(Qt::OtherFocusReason);
+                });
+            }
             break;
         }
     }
