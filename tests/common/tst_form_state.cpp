@@ -29,6 +29,14 @@
 #include "widgets/rooms/rooms_ui.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,11 +66,100 @@ QString valueOf(const QWidget *w)
         return e->text();
     if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
         return e->toPlainText();
+    if (auto *e = qobject_cast<const QTextEdit *>(w))
+        return e->toPlainText();
     if (auto *e = qobject_cast<const QComboBox *>(w))
+        return e->isEditable() ? e->currentText() : u'#' + QString::number(e->currentIndex());
+    if (auto *e = qobject_cast<const QSpinBox *>(w))
+        return QString::number(e->value());
+    if (auto *e = qobject_cast<const QDoubleSpinBox *>(w))
+        return QString::number(e->value());
+    if (auto *e = qobject_cast<const QDateEdit *>(w))
+        return e->date().toString(Qt::ISODate);
+    if (auto *e = qobject_cast<const QSlider *>(w))
+        return QString::number(e->value());
+    if (auto *e = qobject_cast<const QTabWidget *>(w))
         return u'#' + QString::number(e->currentIndex());
     if (auto *e = qobject_cast<const QAbstractButton *>(w))
         return e->isChecked() ? QStringLiteral("!1") : QStringLiteral("!0");
     return QStringLiteral("?");
+}
+
+// Puts a value into a control the way valueOf reads it back.
+void setValueOf(QWidget *w, const QString &v)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(v);
+    else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+        e->setPlainText(v);
+    else if (auto *e = qobject_cast<QTextEdit *>(w))
+        e->setPlainText(v);
+    else if (auto *e = qobject_cast<QComboBox *>(w); e && e->isEditable())
+        e->setCurrentText(v);
+    else if (auto *e = qobject_cast<QComboBox *>(w))
+        e->setCurrentIndex(v.mid(1).toInt());
+    else if (auto *e = qobject_cast<QAbstractButton *>(w))
+        e->setChecked(v == u"!1");
+    else if (auto *e = qobject_cast<QSpinBox *>(w))
+        e->setValue(v.toInt());
+    else if (auto *e = qobject_cast<QDoubleSpinBox *>(w))
+        e->setValue(v.toDouble());
+    else if (auto *e = qobject_cast<QDateEdit *>(w))
+        e->setDate(QDate::fromString(v, Qt::ISODate));
+    else if (auto *e = qobject_cast<QSlider *>(w))
+        e->setValue(v.toInt());
+    else if (auto *e = qobject_cast<QTabWidget *>(w))
+        e->setCurrentIndex(v.mid(1).toInt());
+}
+
+// One form with a control of every kind. Each build differs from the last the way a
+// real rebuild can: the combo's items come in the other order and one more control
+// shares the name "dup".
+QWidget *buildKinds(int build)
+{
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("kinds"));
+    auto *col = new QVBoxLayout(form);
+    auto add = [&](QWidget *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        col->addWidget(w);
+        return w;
+    };
+    add(new QLineEdit, "line");
+    add(new QPlainTextEdit, "plain");
+    add(new QTextEdit, "rich");
+    auto *byData = static_cast<QComboBox *>(add(new QComboBox, "byData"));
+    QStringList items{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    if (build % 2)
+        std::reverse(items.begin(), items.end());
+    for (const QString &i : items)
+        byData->addItem(i.toUpper(), i);
+    auto *free = static_cast<QComboBox *>(add(new QComboBox, "editable"));
+    free->setEditable(true);
+    free->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("choice"));
+    auto *boxLayout = new QHBoxLayout(box);
+    for (const char *name : {"first", "second"}) {
+        auto *r = new QRadioButton(QLatin1String(name), box);
+        r->setObjectName(QLatin1String(name));
+        boxLayout->addWidget(r);
+    }
+    box->findChild<QRadioButton *>(QStringLiteral("first"))->setChecked(true);
+    col->addWidget(box);
+    add(new QCheckBox, "check");
+    add(new QSpinBox, "spin");
+    add(new QDoubleSpinBox, "real");
+    static_cast<QDateEdit *>(add(new QDateEdit(QDate(2026, 1, 1)), "date"));
+    add(new QSlider(Qt::Horizontal), "slider");
+    auto *tabs = static_cast<QTabWidget *>(add(new QTabWidget, "tabs"));
+    tabs->addTab(new QWidget, QStringLiteral("A"));
+    tabs->addTab(new QWidget, QStringLiteral("B"));
+    static_cast<QLineEdit *>(add(new QLineEdit, "readOnly"))->setReadOnly(true);
+    add(new QLineEdit, "disabled")->setEnabled(false);
+    for (int i = 0; i < 2 + build; ++i)
+        add(new QLineEdit, "dup");
+    return form;
 }
 
 } // namespace
@@ -379,6 +476,79 @@ private Q_SLOTS:
         QVERIFY(drawer->isExpanded(ProfileDrawer::SectionId::security));
         QCOMPARE(drawer->sheetFactor(), ProfileDrawer::kSheetExpanded);
         QCOMPARE(AdaptivePanel::of(drawer)->sheetFactor(), ProfileDrawer::kSheetExpanded);
+    }
+
+    // Each kind of control carries its value into the new build of a panel content;
+    // a value only the program set, or one that cannot be placed for sure, does not.
+    void eachKindOfControlIsCarried_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("line edit") << "line" << "Half a sentence" << "Half a sentence";
+        QTest::newRow("plain text") << "plain" << "Two\nlines" << "Two\nlines";
+        QTest::newRow("rich text") << "rich" << "Formatted" << "Formatted";
+        // The list came in the other order: the same item stays chosen.
+        QTest::newRow("combo by item") << "byData" << "#0" << "#2";
+        QTest::newRow("editable combo") << "editable" << "Three" << "Three";
+        QTest::newRow("radio in a row") << "second" << "!1" << "!1";
+        QTest::newRow("check box") << "check" << "!1" << "!1";
+        QTest::newRow("spin box") << "spin" << "7" << "7";
+        QTest::newRow("double spin box") << "real" << "2.5" << "2.5";
+        QTest::newRow("date") << "date" << "2026-03-04" << "2026-03-04";
+        QTest::newRow("slider") << "slider" << "30" << "30";
+        QTest::newRow("tab") << "tabs" << "#1" << "#1";
+        QTest::newRow("read-only field") << "readOnly" << "Set by the program" << "";
+        QTest::newRow("disabled field") << "disabled" << "Set by the program" << "";
+        // Two fields shared the name, the new build has three: which is which is unknown.
+        QTest::newRow("name shared by more") << "dup" << "Mine" << "";
+    }
+
+    void eachKindOfControlIsCarried()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QString, after);
+        int build = 0;
+        QWidget host;
+        auto *l = new QVBoxLayout(&host);
+        auto *content = new LocaleAware([&build] { return buildKinds(build++); }, &host);
+        l->addWidget(content);
+        host.show();
+        QWidget *w = content->content()->findChild<QWidget *>(control);
+        QVERIFY(w);
+        setValueOf(w, value);
+        QCOMPARE(valueOf(w), value);
+
+        content->rebuild();
+        QCOMPARE(build, 2);
+        QWidget *twin = content->content()->findChild<QWidget *>(control);
+        QVERIFY(twin && twin != w);
+        QCOMPARE(valueOf(twin), after);
+        if (control == u"second")
+            QCOMPARE(valueOf(content->content()->findChild<QWidget *>(QStringLiteral("first"))), QStringLiteral("!0"));
+    }
+
+    // A pointer held by a nested dialog leads to the rebuilt twin of what it pointed at,
+    // and to nothing once that is gone for good.
+    void followedPointerFindsTheTwin()
+    {
+        QWidget host;
+        auto *l = new QVBoxLayout(&host);
+        int build = 0;
+        auto *content = new LocaleAware([&build] { return buildKinds(build++); }, &host);
+        l->addWidget(content);
+        const Followed<QLineEdit> line(content->content()->findChild<QLineEdit *>(QStringLiteral("line")));
+        QLineEdit *first = line;
+        QVERIFY(first);
+        content->rebuild();
+        QVERIFY(line.data());
+        QCOMPARE(line.data(), content->content()->findChild<QLineEdit *>(QStringLiteral("line")));
+        content->rebuild();
+        QCOMPARE(line.data(), content->content()->findChild<QLineEdit *>(QStringLiteral("line")));
+        delete content;
+        QVERIFY(!line.data());
     }
 
     void keysTellEachControlApart_data()
