@@ -10,6 +10,7 @@
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/areas/area_approval_panel.h"
+#include "screens/booking/booking_entry_panel.h"
 #include "screens/root_view.h"
 #include "screens/rooms/rooms_screen.h"
 #include "services/api_service.h"
@@ -230,6 +231,9 @@ class TestFormState : public QObject
         } else if (form == u"search") {
             nav()->go(QStringLiteral("/app/support"));
             QTRY_VERIFY(live(QStringLiteral("ticketSearchField")));
+        } else if (form == u"flow") {
+            showEngagementCalendarPanel(nav()->currentPage());
+            QTRY_VERIFY(live(QStringLiteral("fitCompanyField")));
         } else if (form == u"invitations") {
             nav()->go(QStringLiteral("/app/invitations"));
             QTRY_VERIFY(live(QStringLiteral("invitationFilter_used")));
@@ -376,6 +380,10 @@ private Q_SLOTS:
         // A page the router builds anew: the chosen filter (a chip) stays and still filters.
         QTest::newRow("invitations filter") << "invitations" << QStringList{"invitationFilter_used=!1"}
                                             << "invitationFilter_used" << "Used" << "" << "";
+        // The first step of the booking flow, whose answers the flow keeps as a draft too.
+        QTest::newRow("booking flow step") << "flow"
+                                           << QStringList{"fitVerticalChip_RETAIL_CPG=!1", "fitCompanyField=Harbour Logistics"}
+                                           << "fitCompanyField" << "Customer assessed" << "" << "";
         QTest::newRow("area notes") << "area"
                                     << QStringList{"areaField_headcount=24",
                                                    "areaNotes=Vegan options for six; the VIPs land at 8."}
