@@ -3,7 +3,6 @@
 // panel), types into it, leaves the keyboard in a field, switches to Tamil and back:
 // the texts, choices and focus stay, the labels follow the language, and the switch
 // itself sends nothing. A nested dialog keeps working for the form rebuilt under it.
-#include "bookings/review_standin.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -13,17 +12,13 @@
 #include "screens/booking/booking_entry_panel.h"
 #include "screens/root_view.h"
 #include "screens/rooms/rooms_screen.h"
-#include "services/api_service.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
-#include "support/fake_credential_store.h"
+#include "support/program_fixture.h"
 #include "support/standin_app.h"
-#include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/form_state.h"
 #include "widgets/common/keyboard_access.h"
-#include "widgets/common/toast_notification.h"
 #include "widgets/common/theme.h"
 #include "widgets/profile/profile_drawer.h"
 #include "widgets/rooms/room_booking_form.h"
@@ -151,7 +146,7 @@ QWidget *buildKinds(int build)
     add(new QCheckBox, "check");
     add(new QSpinBox, "spin");
     add(new QDoubleSpinBox, "real");
-    static_cast<QDateEdit *>(add(new QDateEdit(QDate(2026, 1, 1)), "date"));
+    add(new QDateEdit(QDate(2026, 1, 1)), "date");
     add(new QSlider(Qt::Horizontal), "slider");
     auto *tabs = static_cast<QTabWidget *>(add(new QTabWidget, "tabs"));
     tabs->addTab(new QWidget, QStringLiteral("A"));
@@ -165,17 +160,9 @@ QWidget *buildKinds(int build)
 
 } // namespace
 
-class TestFormState : public QObject
+class TestFormState : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<QWidget> window;
-    RootView *view = nullptr;
-
-    RootNavigator *nav() const { return view->navigator(); }
-    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
 
     // The shown control of that name (a page being retired may still hold a hidden one).
     QWidget *live(const QString &name) const
@@ -313,52 +300,31 @@ class TestFormState : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
-        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         KeyboardAccess::install();
     }
 
     void init()
     {
-        LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
+        // The room form needs a day with time left: the service and the screens share
+        // one fixed moment.
+        auto seeded = std::make_shared<standin::StandinService>();
         const QDateTime now = fixedNow();
-        service->setClock([now] { return now.toUTC(); });
+        seeded->setClock([now] { return now.toUTC(); });
         RoomsUi::setClock([now] { return now; });
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false, &LocaleProvider::instance(), &ThemeProvider::instance());
-        layout->addWidget(view);
-        window->resize(1400, 900);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("mira.multi"),
-                                    reviewtest::passwordOf(*service, QStringLiteral("mira.multi"))));
-        settle();
-        QTRY_VERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+        testsupport::ProgramStart start;
+        start.service = seeded;
+        start.localeProvider = &LocaleProvider::instance();
+        start.themeProvider = &ThemeProvider::instance();
+        startProgram(start);
+        signIn(QStringLiteral("mira.multi"));
     }
 
     void cleanup()
     {
-        if (view && view->auth()->currentUser())
-            runTask(view->auth()->logout());
-        settle();
+        stopProgram();
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        window.reset();
-        view = nullptr;
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        fx.reset();
         RoomsUi::setClock({});
     }
 
@@ -432,7 +398,9 @@ private Q_SLOTS:
         const int panels = openPanels();
         const qsizetype before = fx->server().receivedRequests().size();
 
+        shot(form + QStringLiteral("-en"));
         switchLanguage(QStringLiteral("ta"));
+        shot(form + QStringLiteral("-ta"));
         const QString tamil = L10n::translation(QStringLiteral("ta"), label);
         QVERIFY(!tamil.isEmpty() && tamil != label);
         QTRY_VERIFY(live(labelled));
