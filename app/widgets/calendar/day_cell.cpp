@@ -85,12 +85,7 @@ void DayCell::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    if (hasFocus()) {
-        QColor ring = m_look.numberColour;
-        ring.setAlphaF(0.5);
-        p.setPen(QPen(ring, 1.5));
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
-    }
+    // The keyboard's focus shows as the app's shared ring, drawn over the day.
     if (underMouse() && isEnabled()) {
         QColor hover = m_look.numberColour;
         hover.setAlphaF(0.06);

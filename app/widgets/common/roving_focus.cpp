@@ -1,0 +1,238 @@
+#include "widgets/common/roving_focus.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+const char *const kOwnPolicy = "rovingOwnPolicy";
+
+Qt::FocusPolicy ownPolicy(QWidget *item)
+{
+    const QVariant kept = item->property(kOwnPolicy);
+    if (kept.isValid())
+        return Qt::FocusPolicy(kept.toInt());
+    // An item that takes no focus of its own still has to take it from the keys.
+    Qt::FocusPolicy policy = item->focusPolicy();
+    if (!(policy & Qt::TabFocus))
+        policy = Qt::FocusPolicy(policy | Qt::TabFocus);
+    item->setProperty(kOwnPolicy, int(policy));
+    return policy;
+}
+
+void setHoldsStop(QWidget *item, bool holds)
+{
+    const Qt::FocusPolicy own = ownPolicy(item);
+    // Off the stop an item keeps a click's focus when it had it, never Tab's.
+    item->setFocusPolicy(holds ? own : (own & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
+}
+
+} // namespace
+
+RovingFocus::RovingFocus(QWidget *container, int columns)
+    : QObject(container)
+    , m_container(container)
+    , m_columns(columns)
+{
+    setObjectName(QStringLiteral("rovingFocus"));
+}
+
+void RovingFocus::setItems(const QList<QWidget *> &items)
+{
+    for (const QPointer<QWidget> &old : std::as_const(m_items))
+        if (old && !items.contains(old.data()))
+            old->removeEventFilter(this);
+    m_items.clear();
+    for (QWidget *w : items) {
+        if (!w)
+            continue;
+        m_items << QPointer<QWidget>(w);
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
+    if (m_stop && !items.contains(m_stop.data()))
+        m_stop = nullptr;
+    applyPolicies();
+}
+
+QList<QWidget *> RovingFocus::items() const
+{
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &w : m_items)
+        if (w)
+            out << w.data();
+    return out;
+}
+
+bool RovingFocus::isOpen(const QWidget *item) const
+{
+    return item && m_container && item->isEnabled() && !item->isHidden()
+           && (item == m_container || item->isVisibleTo(m_container));
+}
+
+QWidget *RovingFocus::firstOpen() const
+{
+    for (const QPointer<QWidget> &w : m_items)
+        if (isOpen(w))
+            return w.data();
+    return nullptr;
+}
+
+void RovingFocus::applyPolicies()
+{
+    if (!isOpen(m_stop))
+        m_stop = firstOpen();
+    m_applying = true;
+    for (const QPointer<QWidget> &w : std::as_const(m_items))
+        if (w)
+            setHoldsStop(w, w == m_stop);
+    m_applying = false;
+}
+
+void RovingFocus::setStop(QWidget *item)
+{
+    QWidget *to = isOpen(item) && m_items.contains(item) ? item : firstOpen();
+    if (to == m_stop)
+        return;
+    m_applying = true;
+    if (m_stop)
+        setHoldsStop(m_stop, false);
+    m_stop = to;
+    if (to)
+        setHoldsStop(to, true);
+    m_applying = false;
+}
+
+void RovingFocus::focusItem(QWidget *item)
+{
+    if (!isOpen(item))
+        return;
+    setStop(item);
+    // Another reason than a click: the shared ring shows, as it does after Tab.
+    item->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<RovingFocus::Move> RovingFocus::moveFor(const QKeyEvent *key, Qt::LayoutDirection direction)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool rtl = direction == Qt::RightToLeft;
+    if (mods == Qt::ControlModifier) {
+        if (key->key() == Qt::Key_PageUp)
+            return Move::farUp;
+        if (key->key() == Qt::Key_PageDown)
+            return Move::farDown;
+        return std::nullopt;
+    }
+    if (mods != Qt::NoModifier)
+        return std::nullopt;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        return rtl ? Move::next : Move::previous;
+    case Qt::Key_Right:
+        return rtl ? Move::previous : Move::next;
+    case Qt::Key_Up:
+        return Move::up;
+    case Qt::Key_Down:
+        return Move::down;
+    case Qt::Key_Home:
+        return Move::rowStart;
+    case Qt::Key_End:
+        return Move::rowEnd;
+    case Qt::Key_PageUp:
+        return Move::pageUp;
+    case Qt::Key_PageDown:
+        return Move::pageDown;
+    default:
+        return std::nullopt;
+    }
+}
+
+QWidget *RovingFocus::defaultMove(QWidget *from, Move move) const
+{
+    const QList<QWidget *> all = items();
+    const qsizetype at = all.indexOf(from);
+    if (at < 0)
+        return nullptr;
+    const auto scan = [&](qsizetype start, qsizetype step, qsizetype end) -> QWidget * {
+        for (qsizetype i = start; step > 0 ? i <= end : i >= end; i += step)
+            if (i >= 0 && i < all.size() && isOpen(all[i]))
+                return all[i];
+        return nullptr;
+    };
+    const qsizetype last = all.size() - 1;
+    if (m_columns <= 0) {
+        switch (move) {
+        case Move::previous:
+        case Move::up:
+            return scan(at - 1, -1, 0);
+        case Move::next:
+        case Move::down:
+            return scan(at + 1, 1, last);
+        case Move::rowStart:
+            return scan(0, 1, last);
+        case Move::rowEnd:
+            return scan(last, -1, 0);
+        default:
+            return nullptr;
+        }
+    }
+    const qsizetype rowFirst = at - at % m_columns;
+    const qsizetype rowLast = qMin(last, rowFirst + m_columns - 1);
+    switch (move) {
+    case Move::previous:
+        return scan(at - 1, -1, 0);
+    case Move::next:
+        return scan(at + 1, 1, last);
+    case Move::up:
+        return scan(at - m_columns, -m_columns, 0);
+    case Move::down:
+        return scan(at + m_columns, m_columns, last);
+    case Move::rowStart:
+        return scan(rowFirst, 1, rowLast);
+    case Move::rowEnd:
+        return scan(rowLast, -1, rowFirst);
+    case Move::pageUp:
+        return scan(0, 1, last);
+    case Move::pageDown:
+        return scan(last, -1, 0);
+    default:
+        return nullptr;
+    }
+}
+
+bool RovingFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *item = qobject_cast<QWidget *>(watched);
+    if (!item || !m_container)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // A click or the owner put the focus here: Tab comes back to it.
+        if (item != m_stop && isOpen(item))
+            setStop(item);
+        return false;
+    case QEvent::EnabledChange:
+    case QEvent::HideToParent:
+    case QEvent::ShowToParent:
+        // The stop closed, or the group had none and one opened: the stop moves on, so
+        // the collection never drops out of the Tab order.
+        if (!m_applying && (item == m_stop ? !isOpen(item) : (!m_stop && isOpen(item))))
+            setStop(nullptr);
+        return false;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const std::optional<Move> move = moveFor(key, m_container->layoutDirection());
+        if (!move)
+            return false;
+        // At an edge the key does nothing: a plain button would hand the focus on.
+        key->accept();
+        QWidget *to = m_mover ? m_mover(item, *move) : defaultMove(item, *move);
+        if (to && to != item)
+            focusItem(to);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
