@@ -38,8 +38,43 @@ RovingFocus::RovingFocus(QWidget *container, int columns)
     setObjectName(QStringLiteral("rovingFocus"));
 }
 
+void RovingFocus::setRows(const QList<QList<QWidget *>> &rows)
+{
+    QList<QWidget *> all;
+    m_rowLengths.clear();
+    for (const QList<QWidget *> &row : rows) {
+        if (row.isEmpty())
+            continue;
+        all << row;
+        m_rowLengths << int(row.size());
+    }
+    QList<int> lengths = m_rowLengths;
+    setItems(all);
+    m_rowLengths = lengths;
+}
+
+QList<QList<QWidget *>> RovingFocus::rows() const
+{
+    QList<QList<QWidget *>> out;
+    QList<QWidget *> all;
+    for (const QPointer<QWidget> &w : m_items)
+        all << w.data(); // a deleted item keeps its place, as nullptr
+    if (!m_rowLengths.isEmpty()) {
+        qsizetype at = 0;
+        for (int n : m_rowLengths) {
+            out << all.mid(at, n);
+            at += n;
+        }
+    } else if (m_columns > 0) {
+        for (qsizetype at = 0; at < all.size(); at += m_columns)
+            out << all.mid(at, m_columns);
+    }
+    return out;
+}
+
 void RovingFocus::setItems(const QList<QWidget *> &items)
 {
+    m_rowLengths.clear();
     for (const QPointer<QWidget> &old : std::as_const(m_items))
         if (old && !items.contains(old.data()))
             old->removeEventFilter(this);
@@ -150,52 +185,72 @@ std::optional<RovingFocus::Move> RovingFocus::moveFor(const QKeyEvent *key, Qt::
 
 QWidget *RovingFocus::defaultMove(QWidget *from, Move move) const
 {
-    const QList<QWidget *> all = items();
+    QList<QWidget *> all;
+    for (const QPointer<QWidget> &w : m_items)
+        all << w.data();
     const qsizetype at = all.indexOf(from);
     if (at < 0)
         return nullptr;
-    const auto scan = [&](qsizetype start, qsizetype step, qsizetype end) -> QWidget * {
-        for (qsizetype i = start; step > 0 ? i <= end : i >= end; i += step)
-            if (i >= 0 && i < all.size() && isOpen(all[i]))
-                return all[i];
+    const auto scan = [this](const QList<QWidget *> &line, qsizetype start, qsizetype step) -> QWidget * {
+        for (qsizetype i = start; i >= 0 && i < line.size(); i += step)
+            if (isOpen(line[i]))
+                return line[i];
         return nullptr;
     };
-    const qsizetype last = all.size() - 1;
-    if (m_columns <= 0) {
+    switch (move) {
+    case Move::previous:
+        return scan(all, at - 1, -1);
+    case Move::next:
+        return scan(all, at + 1, 1);
+    default:
+        break;
+    }
+    const QList<QList<QWidget *>> grid = rows();
+    if (grid.isEmpty()) {
+        // One line: Up and Down step along it too, Home and End go to its ends.
         switch (move) {
-        case Move::previous:
         case Move::up:
-            return scan(at - 1, -1, 0);
-        case Move::next:
+            return scan(all, at - 1, -1);
         case Move::down:
-            return scan(at + 1, 1, last);
+            return scan(all, at + 1, 1);
         case Move::rowStart:
-            return scan(0, 1, last);
+            return scan(all, 0, 1);
         case Move::rowEnd:
-            return scan(last, -1, 0);
+            return scan(all, all.size() - 1, -1);
         default:
             return nullptr;
         }
     }
-    const qsizetype rowFirst = at - at % m_columns;
-    const qsizetype rowLast = qMin(last, rowFirst + m_columns - 1);
+    int row = 0;
+    qsizetype place = at;
+    while (row < grid.size() && place >= grid[row].size())
+        place -= grid[row++].size();
+    // The nearest open item to `place` in a row, looking back first (a shorter row).
+    const auto nearest = [&](const QList<QWidget *> &line) -> QWidget * {
+        const qsizetype p = qMin(place, line.size() - 1);
+        if (QWidget *w = scan(line, p, -1))
+            return w;
+        return scan(line, p + 1, 1);
+    };
     switch (move) {
-    case Move::previous:
-        return scan(at - 1, -1, 0);
-    case Move::next:
-        return scan(at + 1, 1, last);
     case Move::up:
-        return scan(at - m_columns, -m_columns, 0);
+        for (int r = row - 1; r >= 0; --r)
+            if (QWidget *w = nearest(grid[r]))
+                return w;
+        return nullptr;
     case Move::down:
-        return scan(at + m_columns, m_columns, last);
+        for (int r = row + 1; r < grid.size(); ++r)
+            if (QWidget *w = nearest(grid[r]))
+                return w;
+        return nullptr;
     case Move::rowStart:
-        return scan(rowFirst, 1, rowLast);
+        return scan(grid[row], 0, 1);
     case Move::rowEnd:
-        return scan(rowLast, -1, rowFirst);
+        return scan(grid[row], grid[row].size() - 1, -1);
     case Move::pageUp:
-        return scan(0, 1, last);
+        return scan(all, 0, 1);
     case Move::pageDown:
-        return scan(last, -1, 0);
+        return scan(all, all.size() - 1, -1);
     default:
         return nullptr;
     }

@@ -49,6 +49,10 @@ public:
 
     // Replaces the items, in reading order.
     void setItems(const QList<QWidget *> &items);
+    // Replaces the items with rows of them (a card's actions, one card to a row) that
+    // may differ in length: Left and Right run along the rows, Up and Down go to the
+    // same place in the row above or below, Home and End to the row's ends.
+    void setRows(const QList<QList<QWidget *>> &rows);
     QList<QWidget *> items() const;
     void setColumns(int columns) { m_columns = columns; }
     // Replaces the default line-or-grid moves.
@@ -74,11 +78,14 @@ private:
     QWidget *defaultMove(QWidget *from, Move move) const;
     void applyPolicies();
     QWidget *firstOpen() const;
+    // The items as rows (from setRows, else cut by the columns); none for one line.
+    QList<QList<QWidget *>> rows() const;
 
     QPointer<QWidget> m_container;
     QList<QPointer<QWidget>> m_items;
     QPointer<QWidget> m_stop;
     Mover m_mover;
     int m_columns = 0;
+    QList<int> m_rowLengths; // set by setRows
     bool m_applying = false;
 };
