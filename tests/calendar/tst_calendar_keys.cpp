@@ -3,6 +3,7 @@
 // are skipped or refused, right-to-left layouts swap Left and Right, and a screen reader
 // hears each day as a date in words.
 #include "sign_in/sign_in_test_support.h"
+#include "support/accessibility_tree.h"
 
 #include "l10n/l10n.h"
 #include "screens/calendar/calendar_screen.h"
@@ -312,6 +313,9 @@ void TestCalendarKeys::daysAndGridsSpeakInWords()
     QVERIFY(listIface->focusChild());
     QCOMPARE(listIface->focusChild()->object(), focusedDay());
     QVERIFY(listIface->focusChild()->text(QAccessible::Name).contains(QStringLiteral("2031")));
+    // Every focusable object of the calendar is named in words, with a role.
+    QVERIFY2(testsupport::accessibilityProblems(screen.get()).isEmpty(),
+             qPrintable(testsupport::accessibilityProblems(screen.get()).join(u'\n')));
 }
 
 // A day with bookings says how many events its list holds, in the plural the language

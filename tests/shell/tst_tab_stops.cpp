@@ -130,7 +130,7 @@ void TestTabStops::screensStayShortByTab()
     QStringList names;
     for (QWidget *w : stops)
         names << describe(w);
-    qInfo().noquote() << route << control << stops.size() << "Tab stops" << names.join(QStringLiteral(", "));
+    qInfo().noquote() << route << control << stops.size() << "Tab stops";
     QVERIFY2(stops.size() >= 3, qPrintable(names.join(QStringLiteral(", "))));
     QVERIFY2(stops.size() < 60, qPrintable(QString::number(stops.size()) + QStringLiteral(": ")
                                            + names.join(QStringLiteral(", "))));
