@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -79,6 +81,7 @@ private slots:
     void oneTabStopThatFollowsTheFocus();
     void linesAndGridsWithoutRows_data();
     void linesAndGridsWithoutRows();
+    void aLineLeavesPagingToItsScrollArea();
 };
 
 void TestRovingFocus::arrowsWalkTheRows_data()
@@ -211,6 +214,35 @@ void TestRovingFocus::linesAndGridsWithoutRows()
     keys->focusItem(items[start]);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), items[expected]);
+}
+
+// A long list in a scroll area: Page Down still pages the view, Down walks the items.
+void TestRovingFocus::aLineLeavesPagingToItsScrollArea()
+{
+    QScrollArea area;
+    area.resize(300, 200);
+    auto *list = new QWidget;
+    auto *column = new QVBoxLayout(list);
+    QList<QWidget *> items;
+    for (int i = 0; i < 30; ++i) {
+        auto *b = new QPushButton(QString::number(i), list);
+        b->setMinimumHeight(40);
+        column->addWidget(b);
+        items << b;
+    }
+    area.setWidget(list);
+    area.setWidgetResizable(true);
+    (new RovingFocus(list))->setItems(items);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    items.first()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(area.verticalScrollBar()->value(), 0);
+    QTest::keyClick(items.first(), Qt::Key_PageDown);
+    QVERIFY(area.verticalScrollBar()->value() > 0);
+    QCOMPARE(QApplication::focusWidget(), items.first());
+    QTest::keyClick(items.first(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), items[1]);
 }
 
 QTEST_MAIN(TestRovingFocus)

@@ -280,6 +280,13 @@ bool RovingFocus::eventFilter(QObject *watched, QEvent *event)
         const std::optional<Move> move = moveFor(key, m_container->layoutDirection());
         if (!move)
             return false;
+        // A plain line has no pages: Page Up and Page Down go on to the scroll area
+        // that holds it. No default move knows a year.
+        const bool line = m_rowLengths.isEmpty() && m_columns <= 0;
+        if (!m_mover
+            && (*move == Move::farUp || *move == Move::farDown
+                || (line && (*move == Move::pageUp || *move == Move::pageDown))))
+            return false;
         // At an edge the key does nothing: a plain button would hand the focus on.
         key->accept();
         QWidget *to = m_mover ? m_mover(item, *move) : defaultMove(item, *move);
