@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/roving_focus.h"
 
 #include <QEvent>
@@ -83,6 +84,9 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     column->addWidget(_scroll, 1);
     // A long list of bookings is one Tab stop: Up and Down walk the cards.
     _keys = new RovingFocus(_list);
+    // Read out as a list named by the section, so a screen reader says where the
+    // arrows walk.
+    KeyboardAccess::setAccessibleRole(_list, QAccessible::List);
     retranslate();
     setCards({}, 0);
 }
@@ -127,6 +131,7 @@ bool BookingSection::showsEmptyNote() const
 void BookingSection::retranslate()
 {
     _title->setText(L10n::tr(QString::fromUtf8(_titleSource)));
+    _list->setAccessibleName(_title->text());
     _emptyText->setText(L10n::tr(QString::fromUtf8(_emptySource)));
 }
 
