@@ -155,8 +155,9 @@ void TestCalendarKeys::keysMoveTheFocus_data()
     QTest::newRow("requester: right skips the weekend") << kUser << false << false << QDate(2031, 6, 13) << int(Qt::Key_Right) << none << QDate(2031, 6, 16);
     QTest::newRow("requester: left into the notice is refused") << kUser << false << false << QDate(2031, 6, 12) << int(Qt::Key_Left) << none << QDate(2031, 6, 12);
     QTest::newRow("requester: home stops on the first open day") << kUser << false << false << QDate(2031, 6, 18) << int(Qt::Key_Home) << none << QDate(2031, 6, 16);
-    QTest::newRow("requester: page down past a Sunday") << kUser << false << false << QDate(2031, 7, 31) << int(Qt::Key_PageDown) << none << QDate(2031, 9, 1);
-    QTest::newRow("requester: page up into the notice is refused") << kUser << false << false << QDate(2031, 7, 10) << int(Qt::Key_PageUp) << none << QDate(2031, 7, 10);
+    QTest::newRow("requester: page down onto a Sunday stays in its month") << kUser << false << false << QDate(2031, 7, 31) << int(Qt::Key_PageDown) << none << QDate(2031, 8, 29);
+    QTest::newRow("requester: page up into the notice finds the month's first open day") << kUser << false << false << QDate(2031, 7, 10) << int(Qt::Key_PageUp) << none << QDate(2031, 6, 12);
+    QTest::newRow("requester: page up into a past month is refused") << kUser << false << false << QDate(2031, 6, 12) << int(Qt::Key_PageUp) << none << QDate(2031, 6, 12);
 
     // The year view: weekends and past days are closed even for a manager; the keys run
     // from one month's grid into the next and turn the page at the year's end.

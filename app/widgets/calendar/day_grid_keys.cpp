@@ -59,7 +59,18 @@ QDate reach(const QDate &from, Move move, const std::function<bool(const QDate &
                 return d;
         return {};
     }
-    const bool back = move == Move::previous || move == Move::up || move == Move::pageUp || move == Move::farUp;
+    if (move == Move::pageUp || move == Move::pageDown || move == Move::farUp || move == Move::farDown) {
+        // The month moved to is what was asked for: its same day, else its nearest open
+        // day after it, else before it; never a day of another month.
+        for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
+            if (open(d))
+                return d;
+        for (QDate d = first.addDays(-1); d.month() == first.month(); d = d.addDays(-1))
+            if (open(d))
+                return d;
+        return {};
+    }
+    const bool back = move == Move::previous || move == Move::up;
     const int unit = (move == Move::up || move == Move::down) ? 7 : 1;
     const int step = back ? -unit : unit;
     const QDate limit = back ? first.addYears(-1) : first.addYears(1);

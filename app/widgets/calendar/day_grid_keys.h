@@ -18,9 +18,11 @@ namespace DayGridKeys {
 QDate target(const QDate &from, RovingFocus::Move move);
 
 // The open day a move reaches: its target when `open` says so, else the next open day
-// further on (a week at a time for Up and Down, a day at a time otherwise), at most a
-// year past the target. Home and End look back towards `from` and stop there. Invalid
-// when no open day is found: the key is refused, as a click on a closed day is.
+// further on (a week at a time for Up and Down, a day at a time for Left and Right), at
+// most a year past the target. Home and End look back towards `from` and stop there.
+// A month or a year on stays in the month reached: its nearest open day after the
+// target, else before it. Invalid when no open day is found: the key is refused, as a
+// click on a closed day is.
 QDate reach(const QDate &from, RovingFocus::Move move, const std::function<bool(const QDate &)> &open);
 
 } // namespace DayGridKeys
