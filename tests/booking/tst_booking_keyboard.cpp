@@ -4,8 +4,6 @@
 // questionnaire, the submission and the celebration. Every key goes to the widget that
 // holds the focus, Tab never leaves the open panel, each new step puts the keyboard on
 // its first field, and every control the keyboard reaches is named with its role.
-#include "bookings/review_standin.h"
-#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/booking/attendees_drawer.h"
@@ -22,15 +20,11 @@
 #include "services/booking/draft_store.h"
 #include "services/booking/step_rules.h"
 #include "services/booking/ui/booking_flow_service.h"
-#include "services/shell/ui/drawer_service.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
 #include "support/accessibility_tree.h"
-#include "support/fake_credential_store.h"
 #include "support/key_walk.h"
-#include "support/standin_app.h"
-#include "support/standin_fixture.h"
+#include "support/program_fixture.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
@@ -42,14 +36,12 @@
 
 #include <QAccessible>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::press;
@@ -73,20 +65,9 @@ bool checkedFor(QWidget *w)
 
 } // namespace
 
-class TestBookingKeyboard : public QObject
+class TestBookingKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<QWidget> window;
-    RootView *view = nullptr;
-
-    RootNavigator *nav() const { return view->navigator(); }
-
-    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
-
-    AdaptivePanel *topPanel() const { return testsupport::topPanel(nav()); }
 
     // The step on top of the open flow panel.
     template<typename T>
@@ -135,16 +116,6 @@ class TestBookingKeyboard : public QObject
     }
 
     QWidget *focused() const { return QApplication::focusWidget(); }
-
-    // A picture of the window at a step of the walk, when a folder for them is named.
-    void shot(const QString &name) const
-    {
-        const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        window->grab().save(dir + QStringLiteral("/booking-keyboard-") + name + QStringLiteral(".png"));
-    }
 
 
     // The focused day of a month grid, if a day has the focus.
@@ -213,32 +184,14 @@ private Q_SLOTS:
         Motion::setScale(0);
         RegrasDosPassos::setSorteio([](int) { return 0; });
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         KeyboardAccess::install();
     }
 
     void init()
     {
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
-        DrawerService::instance().reset();
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false);
-        layout->addWidget(view);
-        window->resize(1400, 900);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
-        settle();
-        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
+        startProgram();
+        signIn(QStringLiteral("ueli.user"));
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
         // Each walk starts without a kept draft (one left by an earlier walk would ask
         // whether to resume it).
         DraftStore::limpar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id());
@@ -246,16 +199,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (view && view->auth()->currentUser())
-            runTask(view->auth()->logout());
-        settle();
-        ApiService::sessionExpiredHandler = nullptr;
+        stopProgram();
         BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
         BookingFlowService::formatoEscolhido.reset();
-        window.reset();
-        view = nullptr;
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        fx.reset();
     }
 
     void booksAnEngagementByKeysAlone()
