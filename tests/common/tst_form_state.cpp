@@ -497,10 +497,13 @@ private Q_SLOTS:
         setValueOf(w, value);
         QCOMPARE(valueOf(w), value);
 
+        // The old control is gone (its address may well be reused by its twin).
+        const QPointer<QWidget> before(w);
         content->rebuild();
         QCOMPARE(build, 2);
+        QVERIFY(!before);
         QWidget *twin = content->content()->findChild<QWidget *>(control);
-        QVERIFY(twin && twin != w);
+        QVERIFY(twin);
         QCOMPARE(valueOf(twin), after);
         if (control == u"second")
             QCOMPARE(valueOf(content->content()->findChild<QWidget *>(QStringLiteral("first"))), QStringLiteral("!0"));
