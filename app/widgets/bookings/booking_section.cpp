@@ -3,6 +3,8 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -80,6 +82,11 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     _list->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);
+    // A long list of bookings is one Tab stop: Up and Down walk the cards.
+    _keys = new RovingFocus(_list);
+    // Read out as a list named by the section, so a screen reader says where the
+    // arrows walk.
+    KeyboardAccess::setAccessibleRole(_list, QAccessible::List);
     retranslate();
     setCards({}, 0);
 }
@@ -92,6 +99,7 @@ void BookingSection::setCards(const QList<QWidget *> &cards, int count)
     _count = count;
     for (QWidget *c : cards)
         _listLayout->insertWidget(_listLayout->count() - 1, c);
+    _keys->setItems(cards);
     _badge->setText(QString::number(count));
     _badge->setAccessibleName(QString::number(count));
     _empty->setVisible(cards.isEmpty());
@@ -123,6 +131,7 @@ bool BookingSection::showsEmptyNote() const
 void BookingSection::retranslate()
 {
     _title->setText(L10n::tr(QString::fromUtf8(_titleSource)));
+    _list->setAccessibleName(_title->text());
     _emptyText->setText(L10n::tr(QString::fromUtf8(_emptySource)));
 }
 

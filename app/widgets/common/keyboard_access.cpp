@@ -19,6 +19,7 @@ namespace {
 const char *const kActivatable = "keyboardActivatable";
 const char *const kOwnMark = "ownFocusMark";
 const char *const kChoiceRole = "choiceRole";
+const char *const kPlainRole = "accessibleRoleOf";
 const char *const kRingInset = "focusRingInset";
 const char *const kRingRadius = "focusRingRadius";
 
@@ -147,6 +148,8 @@ QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
     // keyboard went when it opened.
     if (w->property("focusLayer").toBool())
         return new QAccessibleWidget(w, QAccessible::Dialog);
+    if (const QVariant plain = w->property(kPlainRole); plain.isValid())
+        return new QAccessibleWidget(w, QAccessible::Role(plain.toInt()));
     return nullptr;
 }
 
@@ -425,6 +428,20 @@ void setChoiceRole(QAbstractButton *button, QAccessible::Role role)
     // An interface made before keeps the role it was made with: it is dropped so the
     // next query makes the choice's own.
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    if (!widget)
+        return;
+    install();
+    ensureFactoryFirst();
+    if (widget->property(kPlainRole).toInt() == int(role))
+        return;
+    widget->setProperty(kPlainRole, int(role));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
     if (iface && iface->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }

@@ -59,4 +59,8 @@ bool lastInputWasKeyboard();
 // actions click it; how it looks and what a click does stay as they are.
 void setChoiceRole(QAbstractButton *button, QAccessible::Role role);
 
+// A plain container read out as what it holds (a list of days, a table): the role only,
+// with the widget's own name and children.
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+
 } // namespace KeyboardAccess
