@@ -58,16 +58,26 @@ class TestAdminKeyboard : public QObject, public testsupport::SignedInProgram
         return {};
     }
 
-    // Tabs to the action `name` on the card of user `id`.
+    // Reaches the action `name` on the card of user `id` as a keyboard user does: the
+    // cards' actions are one Tab stop, Down goes from card to card, Home and Right along
+    // a card's row.
     static QWidget *reachOnCard(const QString &name, const QString &id)
     {
-        for (int i = 0; i < 200; ++i) {
+        static const QStringList actions{QStringLiteral("approveButton"),       QStringLiteral("rejectButton"),
+                                         QStringLiteral("manageRolesButton"),   QStringLiteral("manageAreasButton"),
+                                         QStringLiteral("resetPasswordButton"), QStringLiteral("deleteUserButton")};
+        const auto focus = [] { return QApplication::focusWidget(); };
+        for (int i = 0; i < 80 && !(focus() && actions.contains(focus()->objectName())); ++i)
             press(Qt::Key_Tab);
-            QWidget *f = QApplication::focusWidget();
-            if (f && f->objectName() == name && userOf(f) == id)
-                return f;
-        }
-        [&] { QFAIL(qPrintable(name + QStringLiteral(" of ") + id + QStringLiteral(" not reached"))); }();
+        for (int i = 0; i < 60 && focus() && userOf(focus()) != id; ++i)
+            press(Qt::Key_Down);
+        press(Qt::Key_Home);
+        for (int i = 0; i < 8 && focus() && focus()->objectName() != name; ++i)
+            press(Qt::Key_Right);
+        QWidget *f = focus();
+        if (f && f->objectName() == name && userOf(f) == id)
+            return f;
+        [&] { QFAIL(qPrintable(name + QStringLiteral(" of ") + id + QStringLiteral(" not reached: ") + focusDescription())); }();
         return nullptr;
     }
 

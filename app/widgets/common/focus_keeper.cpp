@@ -26,6 +26,19 @@ bool canTake(const QWidget *w)
     return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window()->isVisible();
 }
 
+// What can have the keyboard back: a control that takes it, or an item of a roving
+// group off the group's Tab stop (the group moves its stop to the item that gets the
+// focus; it keeps the item's own policy in "rovingOwnPolicy").
+bool canTakeBack(const QWidget *w)
+{
+    if (canTake(w))
+        return true;
+    if (!w || !w->isVisible() || !w->isEnabled() || !w->window()->isVisible())
+        return false;
+    const QVariant own = w->property("rovingOwnPolicy");
+    return own.isValid() && (Qt::FocusPolicy(own.toInt()) & Qt::TabFocus);
+}
+
 // Inside the layer (or window) of the place, not inside another layer nested in it.
 bool inLayer(const QWidget *w, const QWidget *layer)
 {
@@ -470,7 +483,7 @@ Place placeOf(QWidget *widget)
 
 QWidget *find(const Place &place)
 {
-    if (canTake(place.widget) && inLayer(place.widget, place.layer))
+    if (canTakeBack(place.widget) && inLayer(place.widget, place.layer))
         return place.widget;
     if (!place.layer || place.objectName.isEmpty() || !place.layer->isVisible())
         return nullptr;
@@ -478,7 +491,7 @@ QWidget *find(const Place &place)
     int sameNames = 0;
     const auto named = place.layer->findChildren<QWidget *>(place.objectName);
     for (QWidget *w : named) {
-        if (!canTake(w) || !inLayer(w, place.layer))
+        if (!canTakeBack(w) || !inLayer(w, place.layer))
             continue;
         if (w->accessibleName() == place.accessibleName)
             return w;
