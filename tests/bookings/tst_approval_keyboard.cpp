@@ -103,7 +103,9 @@ private Q_SLOTS:
 
         QString where;
         QVERIFY2(tabTo(card->objectName(), nullptr, QString(), false, 120, &where), qPrintable(where));
-        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
+        // An entry of its section's list, which a screen reader hears as a list.
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::ListItem);
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->parent()->role(), QAccessible::List);
         QVERIFY(KeyboardAccess::focusRingShown(card));
         press(Qt::Key_Return);
         QTRY_COMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -61,6 +62,8 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     column->addWidget(_empty);
 
     _list = new QWidget;
+    _list->setObjectName(QStringLiteral("sectionList"));
+    KeyboardAccess::setListRole(_list);
     _listLayout = new QVBoxLayout(_list);
     _listLayout->setContentsMargins(0, 0, 4, 0);
     _listLayout->setSpacing(10);
@@ -123,6 +126,7 @@ bool BookingSection::showsEmptyNote() const
 void BookingSection::retranslate()
 {
     _title->setText(L10n::tr(QString::fromUtf8(_titleSource)));
+    _list->setAccessibleName(_title->text());
     _emptyText->setText(L10n::tr(QString::fromUtf8(_emptySource)));
 }
 

@@ -19,8 +19,9 @@ ReviewCard::ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    // A button on the accessibility bus, with the shared focus ring.
-    KeyboardAccess::makeActivatable(this, [this] { click(); });
+    // An entry of its section's list on the accessibility bus (pressing it opens the
+    // booking), with the shared focus ring.
+    KeyboardAccess::makeActivatable(this, [this] { click(); }, QAccessible::ListItem);
     setAttribute(Qt::WA_Hover);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(14, 12, 14, 8);

@@ -1,5 +1,6 @@
 #include "widgets/common/keyboard_access.h"
 
+#include "l10n/l10n.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/palette_colors.h"
 
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
@@ -19,6 +21,9 @@ namespace {
 const char *const kActivatable = "keyboardActivatable";
 const char *const kOwnMark = "ownFocusMark";
 const char *const kChoiceRole = "choiceRole";
+const char *const kChoiceState = "choiceState";
+const char *const kExpandedState = "expandedState";
+const char *const kListRole = "listRole";
 
 // Holds a card's activation; a child of the card, so it goes with it.
 class Activator : public QObject
@@ -91,8 +96,8 @@ public:
     }
 };
 
-// A button that stands for an answer: read out as a radio button or a check box with
-// the button's checked state; pressing or toggling it clicks it.
+// A button that stands for an answer: read out as a radio button, a check box or a tab
+// with the button's checked state; pressing or toggling it clicks it.
 class ChoiceAccessible : public QAccessibleWidget
 {
 public:
@@ -111,8 +116,14 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
-        s.checked = button()->isChecked();
+        const QVariant chosen = button()->property(kChoiceState);
+        s.checked = chosen.isValid() ? chosen.toBool() : button()->isChecked();
         s.pressed = button()->isDown();
+        // A tab is announced as the selected one, not as a ticked one.
+        if (role() == QAccessible::PageTab) {
+            s.selectable = true;
+            s.selected = s.checked;
+        }
         return s;
     }
     QStringList actionNames() const override
@@ -130,6 +141,89 @@ public:
     }
 };
 
+// A modal layer is read out as a dialog. A layer that only has the shared name of its
+// kind ("Panel") is named after what it shows (the first named thing inside that is not
+// one of the panel's own parts), so a screen reader says which panel opened.
+class LayerAccessible : public QAccessibleWidget
+{
+public:
+    explicit LayerAccessible(QWidget *layer) : QAccessibleWidget(layer, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || (!own.isEmpty() && own != L10n::tr("Panel")))
+            return own;
+        const QStringList parts = {L10n::tr("Panel"), L10n::tr("Panel content"), L10n::tr("Side panel"),
+                                   L10n::tr("Scrollable content")};
+        QList<QWidget *> queue{widget()};
+        while (!queue.isEmpty()) {
+            QWidget *w = queue.takeFirst();
+            const QString name = w->accessibleName().trimmed();
+            if (w != widget() && !w->isHidden() && !name.isEmpty() && !parts.contains(name))
+                return name;
+            for (QObject *c : w->children())
+                if (c->isWidgetType() && !static_cast<QWidget *>(c)->isWindow())
+                    queue.append(static_cast<QWidget *>(c));
+        }
+        return own;
+    }
+};
+
+// An error line marked "alert" (the app's marker for text a screen reader should
+// announce) is read as an alert with its text, not as text described as "alert".
+class AlertLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit AlertLabelAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto *label = static_cast<QLabel *>(widget());
+        if (t == QAccessible::Name)
+            return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+        if (t == QAccessible::Description)
+            return {};
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A header that opens and closes a section: a button whose state says which.
+class DisclosureAccessible : public QAccessibleWidget
+{
+public:
+    explicit DisclosureAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = QString(static_cast<QAbstractButton *>(widget())->text()).remove(QLatin1Char('&'));
+        return s;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = widget()->property(kExpandedState).toBool();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            if (widget()->isEnabled())
+                static_cast<QAbstractButton *>(widget())->click();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+};
+
 QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -139,12 +233,20 @@ QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             return new ChoiceAccessible(b, QAccessible::Role(choice.toInt()));
     }
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->accessibleDescription() == QLatin1String("alert"))
+        return new AlertLabelAccessible(label);
+    if (w->property(kListRole).toBool())
+        return new QAccessibleWidget(w, QAccessible::List);
+    if (w->property(kExpandedState).isValid()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return new DisclosureAccessible(b);
+    }
     if (Activator *a = activatorOf(w))
         return new ActivatableAccessible(w, a->role());
     // A modal panel or dialog is read out as a dialog, so a screen reader says where the
     // keyboard went when it opened.
     if (w->property("focusLayer").toBool())
-        return new QAccessibleWidget(w, QAccessible::Dialog);
+        return new LayerAccessible(w);
     return nullptr;
 }
 
@@ -402,6 +504,63 @@ void setChoiceRole(QAbstractButton *button, QAccessible::Role role)
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
     if (iface && iface->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+namespace {
+// Tells a listening screen reader that a control's state changed under it.
+void announceState(QWidget *widget, bool checked, bool expanded)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = checked;
+    changed.expanded = expanded;
+    changed.collapsed = expanded;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void dropInterface(QWidget *widget)
+{
+    // An interface made before keeps the class it was made with: it is dropped so the
+    // next query makes the right one.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+} // namespace
+
+void setChoiceState(QAbstractButton *button, bool chosen)
+{
+    if (!button)
+        return;
+    const QVariant before = button->property(kChoiceState);
+    button->setProperty(kChoiceState, chosen);
+    if (before.isValid() && before.toBool() != chosen)
+        announceState(button, true, false);
+}
+
+void setListRole(QWidget *list)
+{
+    if (!list)
+        return;
+    install();
+    ensureFactoryFirst();
+    list->setProperty(kListRole, true);
+    dropInterface(list);
+}
+
+void setExpandedState(QAbstractButton *button, bool expanded)
+{
+    if (!button)
+        return;
+    install();
+    ensureFactoryFirst();
+    const QVariant before = button->property(kExpandedState);
+    button->setProperty(kExpandedState, expanded);
+    if (!before.isValid())
+        dropInterface(button);
+    else if (before.toBool() != expanded)
+        announceState(button, false, true);
 }
 
 } // namespace KeyboardAccess

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/kiosk/kiosk_rules.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/kiosk/kiosk_paint.h"
 
 #include <QKeyEvent>
@@ -18,6 +19,9 @@ KioskRoomCard::KioskRoomCard(RoomType room, QWidget *parent) : QWidget(parent), 
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(RoomBooking::roomLabel(room));
+    // Heard as a button that opens the room (it draws its own focus mark).
+    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(); });
+    KeyboardAccess::setOwnFocusMark(this);
     m_photo.load(Kiosk::facts(room).photo);
 }
 

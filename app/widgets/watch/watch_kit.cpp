@@ -1,5 +1,6 @@
 #include "widgets/watch/watch_kit.h"
 
+#include "l10n/l10n.h"
 #include "platform/haptics.h"
 #include "platform/reduced_motion.h"
 #include "widgets/common/icon.h"
@@ -513,6 +514,9 @@ private:
 JanelaDoMostrador::JanelaDoMostrador(qreal fade, QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("watchFaceViewport"));
+    // A Tab stop of its own (the keys scroll it): named, as the watch app is rebuilt in
+    // a new language.
+    setAccessibleName(L10n::tr(QStringLiteral("Watch screen")));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
