@@ -28,6 +28,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
+#include "widgets/watch/watch_device.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -184,6 +185,7 @@ private Q_SLOTS:
         QTest::newRow("request access") << QString() << "/request-access" << none;
         QTest::newRow("event invitation") << QString() << "/e/ORV-DEMO-DAY" << none;
         QTest::newRow("badge") << QString() << "/b/a-6" << none;
+        QTest::newRow("badge, after consent") << QString() << "/b/a-6" << click({QStringLiteral("imageRightsAccept")});
         QTest::newRow("attendee page") << QString() << "/attendee/a-7" << none;
         QTest::newRow("intro film") << QString() << "/intro" << none;
         QTest::newRow("watch sign-in") << QString() << "/watch/entrar" << none;
@@ -207,6 +209,12 @@ private Q_SLOTS:
                                                   << click({QStringLiteral("bookCardEngagement")});
         QTest::newRow("user: a ticket from the list") << "ueli.user" << "/app/support"
                                                       << click({QStringLiteral("ticketRow_t-3")});
+        QTest::newRow("user: profile, notifications") << "ueli.user" << "/app/book"
+                                                      << click({QStringLiteral("profileButton"),
+                                                                QStringLiteral("profileNotificationsHeader")});
+        QTest::newRow("user: profile, security") << "ueli.user" << "/app/book"
+                                                 << click({QStringLiteral("profileButton"),
+                                                           QStringLiteral("profileSecurityHeader")});
         QTest::newRow("user: profile") << "ueli.user" << "/app/book" << click({QStringLiteral("profileButton")});
         QTest::newRow("user: command palette") << "ueli.user" << "/app/book"
                                                << Opener([](QWidget *w, RootNavigator *) -> QWidget * {
@@ -281,7 +289,26 @@ private Q_SLOTS:
         QTest::newRow("kiosk room") << "kiosk.lobby" << "/kiosk/conference_room" << none;
         QTest::newRow("kiosk room from its card") << "kiosk.lobby" << "/kiosk"
                                                   << click({QStringLiteral("kioskRoomCard_BRIEFING_ROOM")});
-        QTest::newRow("watch") << "marco.manager" << "/watch" << none;
+        // Every face of the watch, turned by the arrow keys as a user turns them.
+        for (int page = 0; page < 5; ++page)
+            QTest::addRow("watch, face %d", page + 1)
+                << "marco.manager" << "/watch" << Opener([page](QWidget *w, RootNavigator *) -> QWidget * {
+                       // The watch app lives in the device's scene, not among the window's children.
+                       auto *device = w->findChild<WatchDevice *>();
+                       QWidget *pager = device && device->child()
+                                            ? device->child()->findChild<QWidget *>(QStringLiteral("watchPager"))
+                                            : nullptr;
+                       if (!pager)
+                           return nullptr;
+                       QWidget *dots = device->child()->findChild<QWidget *>(QStringLiteral("watchPageDots"));
+                       for (int i = 0; i < page; ++i) {
+                           QTest::keyClick(pager, Qt::Key_Right);
+                           const QString shown = QStringLiteral("Page %1 of").arg(i + 2);
+                           for (int t = 0; t < 60 && dots && !dots->accessibleName().startsWith(shown); ++t)
+                               QTest::qWait(50);
+                       }
+                       return dots && dots->accessibleName().startsWith(QStringLiteral("Page %1 of").arg(page + 1)) ? w : nullptr;
+                   });
 
         QTest::newRow("media viewer") << "ueli.user" << "/app/support/t-1"
                                       << Opener([](QWidget *w, RootNavigator *) -> QWidget * {

@@ -55,7 +55,12 @@ void walk(QAccessibleInterface *iface, const Visit &visit, QStringList context =
 // (a list's entries). A container that only a click focuses is left out.
 bool reachable(QAccessibleInterface *iface)
 {
-    if (!iface->state().focusable || iface->state().disabled)
+    if (iface->state().disabled)
+        return false;
+    // A menu's entries are reached by the arrows once it is open.
+    if (iface->role() == QAccessible::MenuItem)
+        return true;
+    if (!iface->state().focusable)
         return false;
     QObject *o = iface->object();
     if (o && o->isWidgetType())

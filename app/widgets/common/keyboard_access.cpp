@@ -83,6 +83,17 @@ class ActivatableAccessible : public QAccessibleWidget
 public:
     ActivatableAccessible(QWidget *card, QAccessible::Role role) : QAccessibleWidget(card, role) {}
 
+    // A row that is the open one of its list says so.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (const QVariant chosen = widget()->property(kChoiceState); chosen.isValid()) {
+            s.selectable = true;
+            s.selected = chosen.toBool();
+        }
+        return s;
+    }
+
     QStringList actionNames() const override
     {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();

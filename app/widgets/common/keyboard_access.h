@@ -52,7 +52,8 @@ bool lastInputWasKeyboard();
 void setChoiceRole(QAbstractButton *button, QAccessible::Role role);
 
 // For a choice that draws its chosen look itself and is not checkable: whether it is
-// the chosen one, as a screen reader hears it (checked; selected for a tab).
+// the chosen one, as a screen reader hears it (checked; selected for a tab, and for a
+// list item made activatable: the open row of its list).
 void setChoiceState(QAbstractButton *button, bool chosen);
 
 // A widget that holds a list of cards or rows is read out as a list (its entries are

@@ -100,6 +100,7 @@ TicketRow::TicketRow(const Ticket &ticket, const User &person, const QString &vi
     setFocusPolicy(Qt::StrongFocus);
     // An entry of the ticket list on the accessibility bus; pressing it opens the ticket.
     KeyboardAccess::makeActivatable(this, [this] { click(); }, QAccessible::ListItem);
+    KeyboardAccess::setChoiceState(this, look.selected);
     setCursor(Qt::PointingHandCursor);
     m_time = TicketList::timeLabel(TicketList::lastActivity(ticket), now());
     m_preview = previaDaConversa(ticket.description(), TicketList::lastMessage(ticket));
