@@ -32,8 +32,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -68,7 +73,11 @@ void waitForContent(QWidget *root)
 
 } // namespace
 
+// Builds a small screen under `root` for the walk's own checks.
+using Fixture = std::function<void(QWidget *root)>;
+
 Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(Fixture)
 
 class TestAccessibilityWalk : public QObject
 {
@@ -150,6 +159,117 @@ private Q_SLOTS:
                 menu->close();
         if (view && view->navigator())
             view->navigator()->closeAllOverlays();
+    }
+
+    // The walk's own checks: each fault is caught and said, and a screen that reads
+    // well passes.
+    void checkerCatchesFaults_data()
+    {
+        QTest::addColumn<Fixture>("build");
+        QTest::addColumn<QString>("caught");
+        const auto button = [](QWidget *parent, const QString &name) {
+            auto *b = new QPushButton(parent);
+            b->setAccessibleName(name);
+            parent->layout()->addWidget(b);
+            return b;
+        };
+        const auto row = [button](QWidget *root, const QString &rowName, const QString &action) {
+            auto *r = new QWidget(root);
+            r->setAccessibleName(rowName);
+            new QHBoxLayout(r);
+            button(r, action);
+            root->layout()->addWidget(r);
+        };
+        QTest::newRow("no name") << Fixture([](QWidget *root) {
+            auto *b = new QToolButton(root);
+            b->setFocusPolicy(Qt::StrongFocus);
+            root->layout()->addWidget(b);
+        }) << "not named in words";
+        const std::pair<const char *, QString> badNames[] = {
+            {"an icon's name", QStringLiteral("chevron_right")}, {"a time picker's digits", QStringLiteral("09")},
+            {"an ellipsis", QStringLiteral("…")},                {"an icon glyph", QString(QChar(0xE5CC))},
+            {"an object name", QStringLiteral("saveChanges")},
+        };
+        for (const auto &[what, name] : badNames)
+            QTest::addRow("named by %s", what) << Fixture([button, name](QWidget *root) {
+                button(root, name);
+            }) << "not named in words";
+        QTest::newRow("state in the description") << Fixture([button](QWidget *root) {
+            button(root, QStringLiteral("Rehearsed end to end"))->setAccessibleDescription(QStringLiteral("Checked"));
+        }) << "state in the description";
+        QTest::newRow("open section told in words") << Fixture([button](QWidget *root) {
+            auto *section = new QWidget(root);
+            section->setAccessibleDescription(QStringLiteral("expanded"));
+            root->layout()->addWidget(section);
+            button(root, QStringLiteral("Account"));
+        }) << "state in the description";
+        QTest::newRow("a card read as a container") << Fixture([](QWidget *root) {
+            auto *card = new QWidget(root);
+            KeyboardAccess::makeActivatable(card, [] {}, QAccessible::Client);
+            card->setAccessibleName(QStringLiteral("Conference Room"));
+            root->layout()->addWidget(card);
+        }) << "read as a container";
+        QTest::newRow("the same action in rows without names") << Fixture([row](QWidget *root) {
+            row(root, QString(), QStringLiteral("Edit"));
+            row(root, QString(), QStringLiteral("Edit"));
+        }) << "repeated 2 times";
+        QTest::newRow("rows of a list that are buttons") << Fixture([button](QWidget *root) {
+            auto *list = new QWidget(root);
+            list->setAccessibleName(QStringLiteral("Bookings"));
+            new QVBoxLayout(list);
+            KeyboardAccess::setListRole(list);
+            button(list, QStringLiteral("Lakeside Bank"));
+            button(list, QStringLiteral("Globex Energy"));
+            root->layout()->addWidget(list);
+        }) << "not list items";
+        QTest::newRow("a choice with no value") << Fixture([](QWidget *root) {
+            auto *combo = new QComboBox(root);
+            combo->setAccessibleName(QStringLiteral("Action"));
+            combo->addItems({QStringLiteral("All"), QStringLiteral("Create")});
+            combo->setCurrentIndex(-1);
+            root->layout()->addWidget(combo);
+        }) << "does not say its value";
+        QTest::newRow("reads well") << Fixture([row, button](QWidget *root) {
+            row(root, QStringLiteral("Ana Souza"), QStringLiteral("Edit"));
+            row(root, QStringLiteral("Lena Ford"), QStringLiteral("Edit"));
+            auto *list = new QWidget(root);
+            list->setAccessibleName(QStringLiteral("Bookings"));
+            new QVBoxLayout(list);
+            KeyboardAccess::setListRole(list);
+            for (const QString &name : {QStringLiteral("Lakeside Bank"), QStringLiteral("Globex Energy")}) {
+                auto *card = new QWidget(list);
+                card->setAccessibleName(name);
+                KeyboardAccess::makeActivatable(card, [] {}, QAccessible::ListItem);
+                list->layout()->addWidget(card);
+            }
+            root->layout()->addWidget(list);
+            auto *tick = new QCheckBox(QStringLiteral("Rehearsed end to end"), root);
+            tick->setChecked(true);
+            root->layout()->addWidget(tick);
+            auto *combo = new QComboBox(root);
+            combo->setAccessibleName(QStringLiteral("Priority"));
+            combo->addItems({QStringLiteral("Medium"), QStringLiteral("High")});
+            root->layout()->addWidget(combo);
+            button(root, QStringLiteral("Save"));
+        }) << QString();
+    }
+
+    void checkerCatchesFaults()
+    {
+        QFETCH(Fixture, build);
+        QFETCH(QString, caught);
+        QWidget root;
+        root.setAccessibleName(QStringLiteral("Screen"));
+        new QVBoxLayout(&root);
+        build(&root);
+        root.show();
+        const QStringList problems = testsupport::accessibilityProblems(&root);
+        if (caught.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().contains(caught), qPrintable(problems.first()));
+        }
     }
 
     void screensAreNamedInWords_data()
