@@ -344,7 +344,10 @@ private Q_SLOTS:
                                                   });
         QTest::newRow("user: language menu") << "ueli.user" << "/app/book"
                                              << Opener([](QWidget *w, RootNavigator *) -> QWidget * {
-                                                    auto *s = w->findChild<LanguageSelector *>();
+                                                    LanguageSelector *s = nullptr;
+                                                    for (auto *shown : w->findChildren<LanguageSelector *>())
+                                                        if (shown->isVisible())
+                                                            s = shown;
                                                     if (!s)
                                                         return nullptr;
                                                     s->openMenu();
@@ -450,12 +453,14 @@ private Q_SLOTS:
         view->navigator()->go(route);
         settle();
         waitForContent(window.get());
-        QWidget *judged = window.get();
+        QPointer<QWidget> judged = window.get();
         if (open) {
             judged = open(window.get(), view->navigator());
             QVERIFY2(judged, "nothing opened");
             settle();
+            QVERIFY2(judged, "what opened closed by itself");
             waitForContent(judged);
+            QVERIFY2(judged, "what opened closed by itself");
         }
         // The tree as a screen reader lists it, for a person looking at one screen.
         if (qEnvironmentVariableIsSet("ORVELA_TREE_DUMP"))

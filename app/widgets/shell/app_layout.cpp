@@ -530,8 +530,18 @@ int AppLayout::windowWidth() const
 
 void AppLayout::rebuild()
 {
-    _user = _navigator ? userSource()(_navigator->session()) : std::nullopt;
-    _dark = ThemeProvider::instance().isDark();
+    const std::optional<User> user = _navigator ? userSource()(_navigator->session()) : std::nullopt;
+    const bool dark = ThemeProvider::instance().isDark();
+    // A session re-read that changes nothing (the app coming back to the foreground)
+    // leaves the header and menus as they are: rebuilding them would take the focus
+    // from a header button and close the language menu open under it.
+    if (_built && user == _user && dark == _dark && isNarrowWidth(windowWidth()) == _narrow
+        && _builtLanguage == L10n::language())
+        return;
+    _built = true;
+    _builtLanguage = L10n::language();
+    _user = user;
+    _dark = dark;
     // The shell's pieces that draw themselves (panels, toasts, palette) read this.
     if (QWidget *win = window())
         win->setProperty("orvelaThemeDark", _dark);
