@@ -32,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -154,6 +155,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        window->resize(1400, 900);
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible())
                 menu->close();
@@ -222,6 +224,15 @@ private Q_SLOTS:
             button(list, QStringLiteral("Globex Energy"));
             root->layout()->addWidget(list);
         }) << "not list items";
+        QTest::newRow("one of a group read as a check box") << Fixture([button](QWidget *root) {
+            auto *group = new QButtonGroup(root);
+            for (const QString &room : {QStringLiteral("No room"), QStringLiteral("Agile Space")}) {
+                QPushButton *b = button(root, room);
+                b->setCheckable(true);
+                group->addButton(b);
+            }
+            group->buttons().first()->setChecked(true);
+        }) << "read as a check box";
         QTest::newRow("a choice with no value") << Fixture([](QWidget *root) {
             auto *combo = new QComboBox(root);
             combo->setAccessibleName(QStringLiteral("Action"));
@@ -267,8 +278,9 @@ private Q_SLOTS:
         if (caught.isEmpty()) {
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         } else {
-            QCOMPARE(problems.size(), 1);
-            QVERIFY2(problems.first().contains(caught), qPrintable(problems.first()));
+            QVERIFY(!problems.isEmpty());
+            for (const QString &problem : problems)
+                QVERIFY2(problem.contains(caught), qPrintable(problem));
         }
     }
 
@@ -316,7 +328,13 @@ private Q_SLOTS:
         QTest::newRow("user: rooms") << "ueli.user" << "/app/book/rooms" << none;
         QTest::newRow("user: my bookings") << "ueli.user" << "/app/my-bookings" << none;
         QTest::newRow("user: booking details") << "ueli.user" << "/app/booking/b-created" << none;
-        QTest::newRow("user: badges") << "ueli.user" << "/app/booking/b-approved/badges" << none;
+        QTest::newRow("manager: badges") << "marco.manager" << "/app/booking/b-approved/badges" << none;
+        QTest::newRow("user: event request") << "ueli.user" << "/app/book" << click({QStringLiteral("bookCardEvent")});
+        QTest::newRow("user: narrow window") << "ueli.user" << "/app/my-bookings"
+                                             << Opener([](QWidget *w, RootNavigator *) -> QWidget * {
+                                                    w->resize(480, 900);
+                                                    return w;
+                                                });
         QTest::newRow("user: notifications") << "ueli.user" << "/app/notifications" << none;
         QTest::newRow("user: support") << "ueli.user" << "/app/support" << none;
         QTest::newRow("user: new ticket") << "ueli.user" << "/app/support/create" << none;
@@ -335,6 +353,8 @@ private Q_SLOTS:
         QTest::newRow("user: profile, security") << "ueli.user" << "/app/book"
                                                  << click({QStringLiteral("profileButton"),
                                                            QStringLiteral("profileSecurityHeader")});
+        QTest::newRow("user: a booking after its day") << "ueli.user" << "/app/booking/b-feedback-done" << none;
+        QTest::newRow("several roles: profile") << "mira.multi" << "/app/book" << click({QStringLiteral("profileButton")});
         QTest::newRow("user: profile") << "ueli.user" << "/app/book" << click({QStringLiteral("profileButton")});
         QTest::newRow("user: command palette") << "ueli.user" << "/app/book"
                                                << Opener([](QWidget *w, RootNavigator *) -> QWidget * {
@@ -386,6 +406,18 @@ private Q_SLOTS:
                                                  p->show();
                                                  return p;
                                              });
+        QTest::newRow("approver: agenda block") << "tiago.tech" << "/app/my-area"
+                                                << Opener([](QWidget *w, RootNavigator *nav) -> QWidget * {
+                                                       auto *p = new AgendaBuilder(QStringLiteral("b-review"), true, nav->currentPage());
+                                                       p->resize(560, 900);
+                                                       p->show();
+                                                       waitForContent(p);
+                                                       auto *add = p->findChild<QAbstractButton *>(QStringLiteral("agendaAdd"));
+                                                       if (!add)
+                                                           return nullptr;
+                                                       add->click();
+                                                       return w;
+                                                   });
         QTest::newRow("approver: agenda builder") << "tiago.tech" << "/app/my-area"
                                                   << Opener([](QWidget *, RootNavigator *nav) -> QWidget * {
                                                          auto *p = new AgendaBuilder(QStringLiteral("b-review"), true, nav->currentPage());

@@ -1,6 +1,7 @@
 #include "support/accessibility_tree.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAccessible>
 #include <QComboBox>
 #include <QHash>
@@ -155,9 +156,14 @@ QString problemOf(QAccessibleInterface *iface)
         if (!checkables.contains(role))
             return QStringLiteral("checkable but not a check box");
     }
-    if (auto *button = qobject_cast<QAbstractButton *>(iface->object());
-        button && button->isCheckable() && (!state.checkable || bool(state.checked) != button->isChecked()))
-        return QStringLiteral("checked state not told");
+    if (auto *button = qobject_cast<QAbstractButton *>(iface->object()); button && button->isCheckable()) {
+        if (!state.checkable || bool(state.checked) != button->isChecked())
+            return QStringLiteral("checked state not told");
+        // One of a group of which one is chosen is a radio button (or a tab), not a box.
+        const bool exclusive = button->autoExclusive() || (button->group() && button->group()->exclusive());
+        if (exclusive && role == QAccessible::CheckBox)
+            return QStringLiteral("one choice of a group but read as a check box");
+    }
     // An optional choice still open (its placeholder shows) has nothing to say yet.
     const bool open = combo && combo->currentIndex() < 0 && !combo->placeholderText().isEmpty();
     if ((role == QAccessible::Slider || role == QAccessible::SpinBox || role == QAccessible::ComboBox)

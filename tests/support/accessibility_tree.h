@@ -14,8 +14,8 @@ namespace testsupport {
 // - no role, or the role of a thing that cannot be acted on (static text, a plain
 //   client area that has a press action);
 // - a state told in the description ("Checked") instead of being the object's state,
-//   and something checkable that is not a check box, radio button, toggle, tab or
-//   menu item;
+//   something checkable that is not a check box, radio button, toggle, tab or menu
+//   item, and one choice of an exclusive group read as a check box;
 // - rows of a list that are not list items (a lone "Load more" or an expanding header
 //   among them is fine);
 // - a slider, spin box or combo box that does not say its value (an optional choice

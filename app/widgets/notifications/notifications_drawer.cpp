@@ -198,6 +198,8 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
                                            : label);
         chip->setProperty("unread", unread);
         chip->setCheckable(true);
+        // The kinds of notification are the drawer's tabs.
+        KeyboardAccess::setChoiceRole(chip, QAccessible::PageTab);
         chip->setChecked(isSelected);
         chip->setCursor(Qt::PointingHandCursor);
         // The label and the count as a pill beside it.
