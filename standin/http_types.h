@@ -45,6 +45,12 @@ struct HttpResponse
     // A scripted reply that lets the handler do the work first (its answer is thrown
     // away): a request that was carried out but whose answer never arrived.
     bool afterHandler = false;
+    // The body goes out in chunked transfer encoding, in several pieces, with no
+    // announced length: a download that learns its size only as it streams.
+    bool chunked = false;
+    // Only this many bytes of the body go out after the full announced length, then
+    // the connection closes: a download cut short. Negative sends the whole body.
+    qint64 cutShortAfter = -1;
 
     static HttpResponse json(int status, const QJsonValue &body);
     static HttpResponse empty(int status = 204);

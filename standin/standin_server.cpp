@@ -250,7 +250,9 @@ void StandinServer::Private::respond(QTcpSocket *socket, const HttpResponse &rep
             hasLength |= header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
         }
         const bool bodyless = reply.status < 200 || reply.status == 204 || reply.status == 304;
-        if (!hasLength && !bodyless)
+        if (reply.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (!hasLength && !bodyless)
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
         head += "\r\n";
@@ -259,7 +261,22 @@ void StandinServer::Private::respond(QTcpSocket *socket, const HttpResponse &rep
         auto sendBody = [this, guard, reply, keepAlive] {
             if (!guard)
                 return;
-            guard->write(reply.body);
+            if (reply.cutShortAfter >= 0) {
+                guard->write(reply.body.left(reply.cutShortAfter));
+                guard->flush();
+                guard->disconnectFromHost();
+                return;
+            }
+            if (reply.chunked) {
+                constexpr qsizetype kPiece = 16 * 1024;
+                for (qsizetype at = 0; at < reply.body.size(); at += kPiece) {
+                    const QByteArray piece = reply.body.mid(at, kPiece);
+                    guard->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+                }
+                guard->write("0\r\n\r\n");
+            } else {
+                guard->write(reply.body);
+            }
             finishReply(guard, keepAlive);
         };
         if (reply.bodyDelayMs > 0) {

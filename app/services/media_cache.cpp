@@ -3,22 +3,19 @@
 #include "app_start.h"
 #include "platform/standard_folders.h"
 #include "services/api_exceptions.h"
-#include "services/tickets/attachment_download.h"
+#include "utils/download_file.h"
+#include "utils/streamed_download.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCoroThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QtEndian>
 
 #include <memory>
@@ -138,16 +135,6 @@ std::chrono::milliseconds &silenceLimit()
     return limit;
 }
 
-QNetworkAccessManager &client()
-{
-    static auto *manager = [] {
-        auto *m = new QNetworkAccessManager;
-        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return m;
-    }();
-    return *manager;
-}
-
 // The session's folder of copies, made on first use and removed when the app ends.
 QString folder()
 {
@@ -198,8 +185,7 @@ private:
         if (!m_owners.empty() || m_keepAlive || m_finished || m_cancelled)
             return;
         m_cancelled = true;
-        if (m_reply)
-            m_reply->abort();
+        m_stake.reset();
     }
 
     QCoro::Task<void> run();
@@ -213,12 +199,10 @@ private:
     bool m_keepAlive = false;
     bool m_cancelled = false;
     bool m_finished = false;
-    bool m_tooLarge = false;
-    bool m_timedOut = false;
     std::exception_ptr m_failure;
     QString m_path;
     qint64 m_received = 0;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QObject> m_stake;
 };
 
 struct Copy
@@ -262,87 +246,27 @@ QCoro::Task<void> FetchJob::download(QString partPath)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw MediaFileError("The media copy cannot be written");
 
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    // The limit for silence; the whole exchange has its own timer below.
-    request.setTransferTimeout(int(silenceLimit().count()));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(client().get(request),
-                                                                     [](QNetworkReply *r) { r->deleteLater(); });
-    m_reply = reply.get();
-
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, reply.get(), [this, r = reply.get()] {
-        m_timedOut = true;
-        r->abort();
-    });
-    deadline.start(wholeLimit());
-
-    bool writeFailed = false;
-    // The announced length stops it before the first byte; one that announces nothing
-    // (or less than it sends) is stopped once it passes the cap. Bytes go to the disk
-    // as they come.
-    const auto drain = [&, r = reply.get()] {
-        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > m_cap) {
-            m_tooLarge = true;
-            r->abort();
-            return;
-        }
-        const QByteArray chunk = r->readAll();
-        m_received += chunk.size();
-        if (m_received > m_cap) {
-            m_tooLarge = true;
-            r->abort();
-            return;
-        }
-        if (!chunk.isEmpty() && file.write(chunk) != chunk.size()) {
-            writeFailed = true;
-            r->abort();
-            return;
-        }
-        if (!chunk.isEmpty())
-            Q_EMIT progress(m_received, announced.isValid() ? announced.toLongLong() : -1);
+    StreamedDownload::Request request;
+    request.url = m_url;
+    request.maxBytes = m_cap;
+    request.wholeLimit = wholeLimit();
+    request.silenceLimit = silenceLimit();
+    // Stands for every waiter at once: it goes when the last of them has gone.
+    m_stake = std::make_unique<QObject>();
+    request.owner = m_stake.get();
+    request.progress = [this](qint64 received, qint64 total) {
+        m_received = received;
+        Q_EMIT progress(received, total);
     };
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
-    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&, r = reply.get()] {
-        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > m_cap) {
-            m_tooLarge = true;
-            r->abort();
-        }
-    });
-
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
-    deadline.stop();
-    if (reply->error() == QNetworkReply::NoError)
-        drain();
-    file.close();
-    m_reply = nullptr;
-
-    if (m_cancelled)
-        throw MediaFetchCancelled();
-    if (m_tooLarge)
+    try {
+        m_received = co_await StreamedDownload::streamTo(std::move(request), &file);
+    } catch (const DownloadTooLargeError &) {
         throw MediaTooLargeError(m_cap);
-    if (writeFailed)
+    } catch (const DownloadCancelled &) {
+        throw MediaFetchCancelled();
+    } catch (const FileSystemError &) {
         throw MediaFileError("The media copy cannot be written");
-    if (m_timedOut || reply->error() == QNetworkReply::TimeoutError
-        || reply->error() == QNetworkReply::OperationCanceledError)
-        throw RequestTimeoutException();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0)
-        throw ConnectionFailedException(int(reply->error()));
-    if (status != 200)
-        throw DownloadError(QStringLiteral("The server answered %1").arg(status).toStdString());
-    if (reply->error() != QNetworkReply::NoError)
-        throw ConnectionFailedException(int(reply->error()));
-    // A connection that closed early leaves fewer bytes than announced (a compressed
-    // reply announces its compressed length, so it is not compared).
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() && announced.toLongLong() != m_received)
-        throw ConnectionFailedException(int(QNetworkReply::RemoteHostClosedError));
+    }
 }
 
 QCoro::Task<void> FetchJob::run()

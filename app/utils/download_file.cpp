@@ -131,7 +131,7 @@ QString safeFileName(const QString &name)
     return out;
 }
 
-QString writeNewFile(const QString &folder, const QString &name, const QByteArray &bytes)
+QString createNewFile(const QString &folder, const QString &name, QFile &file)
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
@@ -143,7 +143,7 @@ QString writeNewFile(const QString &folder, const QString &name, const QByteArra
         const QString path = dir.absoluteFilePath(withSuffix(safe, n));
         if (QFileInfo(path).absoluteDir().canonicalPath() != canonicalFolder)
             throw FileSystemError(QStringLiteral("Refusing to write outside %1").arg(folder).toStdString());
-        QFile file(path);
+        file.setFileName(path);
         // NewOnly fails when anything of that name exists, a link included, so an
         // existing file is never replaced even if it appears between two attempts.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -152,20 +152,31 @@ QString writeNewFile(const QString &folder, const QString &name, const QByteArra
             throw FileSystemError(
                 QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
         }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString why = file.errorString();
-            file.remove();
-            throw FileSystemError(QStringLiteral("Cannot write %1: %2").arg(path, why).toStdString());
-        }
-        file.close();
         return path;
     }
     throw FileSystemError(QStringLiteral("No free name for %1 in %2").arg(safe, folder).toStdString());
 }
 
-QCoro::Task<QString> downloadFile(const QString &fileName, const QByteArray &bytes)
+QString writeNewFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file;
+    const QString path = createNewFile(folder, name, file);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.remove();
+        throw FileSystemError(QStringLiteral("Cannot write %1: %2").arg(path, why).toStdString());
+    }
+    file.close();
+    return path;
+}
+
+QString downloadsFolder()
 {
     const auto folders = StandardFolders::instance();
-    const QString folder = folders->downloads().value_or(folders->documents());
-    co_return writeNewFile(folder, fileName, bytes);
+    return folders->downloads().value_or(folders->documents());
+}
+
+QCoro::Task<QString> downloadFile(const QString &fileName, const QByteArray &bytes)
+{
+    co_return writeNewFile(downloadsFolder(), fileName, bytes);
 }

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+class QFile;
+
 // A file that could not be written; its text names the path and the cause.
 class FileSystemError : public std::runtime_error
 {
@@ -21,10 +23,18 @@ public:
 // result becomes "download".
 QString safeFileName(const QString &name);
 
+// Creates an empty file in `folder` under the safe form of `name`, never replacing a
+// file: when the name is taken, " (1)", " (2)", ... go before the extension. Answers
+// the path and leaves `file` open for writing. Throws FileSystemError.
+QString createNewFile(const QString &folder, const QString &name, QFile &file);
+
 // Writes `bytes` into `folder` under the safe form of `name`, never replacing a file:
 // when the name is taken, " (1)", " (2)", ... go before the extension. Answers the path
 // written. Throws FileSystemError.
 QString writeNewFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
+// The user's downloads folder, or the documents folder when the platform has none.
+QString downloadsFolder();
 
 // Saves bytes in the user's downloads folder (the documents folder when the platform
 // has none) and answers the path written. The caller shows its own confirmation.

@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "models/decode_error.h"
 #include "utils/service_text.h"
+#include "utils/streamed_download.h"
 
 #include <QNetworkReply>
 
@@ -122,6 +123,11 @@ QString mensagemDeErro(const std::exception &failure, ServiceMessage service)
         if (service == ServiceMessage::asItStands && !api->message().trimmed().isEmpty())
             return ServiceText::cut(api->message().trimmed(), ServiceText::kMaxErrorMessage);
         return mensagemDeErro(api->message());
+    }
+    // The cap is said in whole megabytes, as the places that set it think of it.
+    if (const auto *large = dynamic_cast<const DownloadTooLargeError *>(&failure)) {
+        return L10n::trArgs(QStringLiteral("The file is larger than %s MB, so it was not downloaded."),
+                            {QString::number(large->capBytes() / (1024 * 1024))});
     }
     // A reply of the wrong shape says where it went wrong, in words for a log.
     if (dynamic_cast<const DecodeError *>(&failure))

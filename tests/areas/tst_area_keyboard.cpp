@@ -2,10 +2,8 @@
 // check boxes that Space flips, Tab leaves the notes, a budget item and an agenda block
 // go in through their dialogs (digits typed into the time picker), the focus stays in
 // every open panel and comes back to where the user was after each action.
-#include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "screens/areas/area_approval_panel.h"
-#include "services/api_service.h"
 #include "services/areas/approval_areas.h"
 #include "support/accessibility_tree.h"
 #include "support/key_walk.h"
@@ -25,7 +23,6 @@
 #include <QtTest>
 
 using testsupport::press;
-using testsupport::runTask;
 using testsupport::tabTo;
 using testsupport::type;
 
@@ -34,17 +31,6 @@ class TestAreaKeyboard : public QObject, testsupport::StandinApp
     Q_OBJECT
 
     QString userId;
-
-    void signInAs(const QString &login)
-    {
-        const QString token = reviewtest::signIn(*service, login);
-        QVERIFY(!token.isEmpty());
-        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
-        const QJsonObject me = reviewtest::object(reviewtest::call(*service, "GET", "/api/auth/me", {}, token));
-        userId = me.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
-        if (userId.isEmpty())
-            userId = me.value(QStringLiteral("id")).toString();
-    }
 
     QWidget *tabIn(QWidget *layer, const QString &name, const QString &spoken = QString())
     {
@@ -77,9 +63,13 @@ private Q_SLOTS:
 
     void init()
     {
-        startApp(QStringLiteral("MANAGER"));
-        QApplication::setActiveWindow(nav.get());
-        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        testsupport::NavigatorStart start;
+        start.role = QStringLiteral("MANAGER");
+        start.login = QStringLiteral("mira.multi");
+        start.active = true;
+        startApp(start);
+        userId = service->userByLogin(start.login).value(QStringLiteral("id")).toString();
+        QVERIFY(!userId.isEmpty());
         AgendaBuilder::setPickers({}, {});
     }
 
@@ -91,7 +81,6 @@ private Q_SLOTS:
     // The checklist, the notes and the sign-off, opened from a page button by Enter.
     void signsOffByKeysAlone()
     {
-        signInAs(QStringLiteral("mira.multi"));
         auto *opener = new QPushButton(QStringLiteral("Open the area"), nav->currentPage());
         opener->setObjectName(QStringLiteral("openArea"));
         opener->show();
@@ -150,7 +139,6 @@ private Q_SLOTS:
     // time picker takes digits, and the focus is back on the button that opened it.
     void budgetItemAndAgendaBlockByKeys()
     {
-        signInAs(QStringLiteral("mira.multi"));
         auto *budget = new BudgetPanel(QStringLiteral("b-approved"), QStringLiteral("TECH_DESIGN"), nav->currentPage());
         budget->resize(560, 700);
         budget->show();

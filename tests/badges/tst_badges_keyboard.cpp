@@ -78,7 +78,7 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(window.findChild<ModalOverlay *>(QStringLiteral("badgeFullScreen")));
         auto *full = window.findChild<ModalOverlay *>(QStringLiteral("badgeFullScreen"));
-        QTRY_VERIFY(full->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == full);
+        QTRY_VERIFY(testsupport::focusWithin(full));
         QVERIFY2(testsupport::accessibilityProblems(full).isEmpty(),
                  qPrintable(testsupport::accessibilityProblems(full).join(u'\n')));
         // A change of language while the view is open sets its texts again in place.

@@ -4,8 +4,6 @@
 // questionnaire, the submission and the celebration. Every key goes to the widget that
 // holds the focus, Tab never leaves the open panel, each new step puts the keyboard on
 // its first field, and every control the keyboard reaches is named with its role.
-#include "bookings/review_standin.h"
-#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/booking/attendees_drawer.h"
@@ -15,37 +13,35 @@
 #include "screens/booking/event_dates_picker.h"
 #include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/questionnaire_drawer.h"
+#include "screens/calendar/calendar_screen.h"
 #include "screens/root_view.h"
 #include "services/api_service.h"
 #include "services/booking/booking_flow_rules.h"
+#include "services/booking/draft_store.h"
 #include "services/booking/step_rules.h"
 #include "services/booking/ui/booking_flow_service.h"
-#include "services/shell/ui/drawer_service.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
 #include "support/accessibility_tree.h"
-#include "support/fake_credential_store.h"
 #include "support/key_walk.h"
-#include "support/standin_app.h"
-#include "support/standin_fixture.h"
+#include "support/program_fixture.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
+#include "widgets/calendar/day_cell.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAccessible>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::press;
@@ -67,32 +63,11 @@ bool checkedFor(QWidget *w)
     return iface && iface->state().checked;
 }
 
-QDate askedDay;
-int asked = 0;
-
-// Answers "which day?" at once with the day the walk books.
-QCoro::Task<std::optional<QDate>> answerDay(QWidget *, bool)
-{
-    ++asked;
-    co_return std::optional<QDate>(askedDay);
-}
-
 } // namespace
 
-class TestBookingKeyboard : public QObject
+class TestBookingKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<QWidget> window;
-    RootView *view = nullptr;
-
-    RootNavigator *nav() const { return view->navigator(); }
-
-    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
-
-    AdaptivePanel *topPanel() const { return testsupport::topPanel(nav()); }
 
     // The step on top of the open flow panel.
     template<typename T>
@@ -142,14 +117,63 @@ class TestBookingKeyboard : public QObject
 
     QWidget *focused() const { return QApplication::focusWidget(); }
 
-    // A picture of the window at a step of the walk, when a folder for them is named.
-    void shot(const QString &name) const
+
+    // The focused day of a month grid, if a day has the focus.
+    static QDate focusedDay()
     {
-        const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        window->grab().save(dir + QStringLiteral("/booking-keyboard-") + name + QStringLiteral(".png"));
+        auto *cell = qobject_cast<DayCell *>(QApplication::focusWidget());
+        return cell ? cell->day() : QDate();
+    }
+
+    // Picks a day in the day sheet by keys alone, from `opener` (which has the focus):
+    // Enter opens the sheet, Tab reaches the month grid, Page Down turns to the month,
+    // the arrows walk to the day and Enter picks it. Tab never leaves the sheet. The day
+    // is the first one from `from` on that the sheet offers (the stand-in's bookings
+    // fill some days up); `picked` says which.
+    void pickDayInSheet(QWidget *opener, const QDate &from, const QString &title, QDate *picked)
+    {
+        QCOMPARE(focused(), opener);
+        AdaptivePanel *under = topPanel();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != under);
+        AdaptivePanel *sheet = topPanel();
+        QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("eventDaySheet")));
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("pickerSheetTitle"))->text(), title);
+        auto *calendar = sheet->findChild<CalendarScreen *>();
+        QVERIFY(calendar);
+        QTRY_VERIFY(!calendar->isLoading());
+        settle();
+        focusInPanel("day sheet");
+        panelIsNamed("day sheet");
+        QDate wanted = from;
+        while (!calendar->occupancy().monthCell(wanted, calendar->today(), false).enabled && wanted < from.addDays(60))
+            wanted = wanted.addDays(1);
+        *picked = wanted;
+        // The grid is one Tab stop; a month without an open day has none, and the
+        // header's Next turns to the next month.
+        for (int round = 0; round < 3 && !focusedDay().isValid(); ++round) {
+            for (int i = 0; i < 40 && !focusedDay().isValid(); ++i) {
+                press(Qt::Key_Tab);
+                focusInPanel("day sheet, Tab");
+            }
+            if (!focusedDay().isValid()) {
+                QVERIFY(tabIn(QStringLiteral("calendarNext")));
+                press(Qt::Key_Return);
+            }
+        }
+        QVERIFY2(focusedDay().isValid(), qPrintable(testsupport::focusDescription()));
+        const auto monthOf = [](const QDate &d) { return d.year() * 12 + d.month(); };
+        for (int i = 0; i < 24 && monthOf(focusedDay()) < monthOf(wanted); ++i)
+            press(Qt::Key_PageDown);
+        QCOMPARE(monthOf(focusedDay()), monthOf(wanted));
+        QCOMPARE(monthOf(calendar->focusedMonth()), monthOf(wanted)); // the page shows it
+        for (int i = 0; i < 40 && focusedDay().isValid() && focusedDay() != wanted; ++i)
+            press(focusedDay() < wanted ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(focusedDay(), wanted);
+        QVERIFY(KeyboardAccess::focusRingShown(focused()));
+        shot(QStringLiteral("day-sheet"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(topPanel(), under);
     }
 
 private Q_SLOTS:
@@ -159,48 +183,25 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
         RegrasDosPassos::setSorteio([](int) { return 0; });
-        EventDatesPicker::setDayAsker(answerDay);
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         KeyboardAccess::install();
     }
 
     void init()
     {
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
-        DrawerService::instance().reset();
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false);
-        layout->addWidget(view);
-        window->resize(1400, 900);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
-        settle();
-        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
+        startProgram();
+        signIn(QStringLiteral("ueli.user"));
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
+        // Each walk starts without a kept draft (one left by an earlier walk would ask
+        // whether to resume it).
+        DraftStore::limpar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id());
     }
 
     void cleanup()
     {
-        if (view && view->auth()->currentUser())
-            runTask(view->auth()->logout());
-        settle();
-        ApiService::sessionExpiredHandler = nullptr;
+        stopProgram();
         BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
         BookingFlowService::formatoEscolhido.reset();
-        window.reset();
-        view = nullptr;
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        fx.reset();
     }
 
     void booksAnEngagementByKeysAlone()
@@ -214,6 +215,16 @@ private Q_SLOTS:
         QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
         QVERIFY2(card, qPrintable(where));
         QCOMPARE(roleOf(card), QAccessible::Button);
+        // The ring lies on the card's edge, and the card draws no mark of its own under it.
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        const QImage ringedCard = card->grab().toImage();
+        press(Qt::Key_Tab);
+        const QImage plainCard = card->grab().toImage();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), card);
+        const int across = ringedCard.height() / 2;
+        QCOMPARE(QColor(ringedCard.pixel(2, across)), Cores::cor(Cores::kAcento));
+        QCOMPARE(ringedCard.pixel(5, across), plainCard.pixel(5, across));
         press(Qt::Key_Return);
         QTRY_VERIFY(step<FitAssessmentDrawer>());
         settle();
@@ -263,6 +274,23 @@ private Q_SLOTS:
         auto *format = step<EngagementTypeDrawer>();
         focusInPanel("format step");
         QTRY_VERIFY(qobject_cast<FormatCard *>(focused()));
+        // The keyboard's ring goes round the card with a gap: inside, the card looks as
+        // it does without the focus (no mark of its own over its border).
+        auto *firstCard = qobject_cast<FormatCard *>(focused());
+        QVERIFY(KeyboardAccess::focusRingShown(firstCard));
+        const QImage ringed = firstCard->grab().toImage();
+        press(Qt::Key_Tab);
+        QVERIFY(!firstCard->hasFocus());
+        const QImage plain = firstCard->grab().toImage();
+        const int mid = ringed.height() / 2;
+        const QRect inside = firstCard->rect().adjusted(FormatCard::kHalo, FormatCard::kHalo, -FormatCard::kHalo,
+                                                        -FormatCard::kHalo);
+        QCOMPARE(QColor(ringed.pixel(1, mid)), Cores::cor(Cores::kAcento));
+        QVERIFY(QColor(plain.pixel(1, mid)) != Cores::cor(Cores::kAcento));
+        QCOMPARE(ringed.pixel(3, mid), plain.pixel(3, mid)); // the gap
+        // The card's border and body, away from the round corners the ring passes by.
+        for (const QRect &band : {inside.adjusted(0, 20, 0, -20), inside.adjusted(20, 0, -20, 0)})
+            QVERIFY(ringed.copy(band) == plain.copy(band));
         panelIsNamed("format step");
         shot(QStringLiteral("format"));
         QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Select Engagement Type"));
@@ -317,19 +345,18 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QVERIFY(checkedFor(domain));
 
-        // The day: "Pick a day" opens the asker by Enter (the month grid's own keys are
-        // walked in the calendar's tests); the keyboard then goes on in the picker.
-        const QDate picked = RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0);
-        askedDay = picked;
-        asked = 0;
+        // The day: "Pick a day" opens the day sheet by Enter; the keyboard picks the day
+        // in its month grid and comes back to the picker's add button (made again).
+        QDate picked;
         QWidget *addDay = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(addDay);
         QCOMPARE(roleOf(addDay), QAccessible::Button);
-        press(Qt::Key_Return);
-        QTRY_COMPARE(asked, 1);
+        pickDayInSheet(addDay, RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0),
+                       QStringLiteral("Pick a day"), &picked);
         QTRY_COMPARE(base->datesPicker()->dias(), QList<QDate>{picked});
-        // The keyboard goes on in the picker (its add button is made again), not to the top.
-        QTRY_VERIFY(focused() && base->datesPicker()->isAncestorOf(focused()));
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        QCOMPARE(focused()->accessibleName(), QStringLiteral("Add a day"));
+        QVERIFY(base->datesPicker()->isAncestorOf(focused()));
         QWidget *hours = tabIn(QStringLiteral("hourAllDay"));
         QCOMPARE(roleOf(hours), QAccessible::RadioButton);
         press(Qt::Key_Space);
@@ -437,6 +464,217 @@ private Q_SLOTS:
         QVERIFY(!nav()->findChild<BookingCreatedCelebration *>());
         if (AdaptivePanel *open = topPanel())
             QTRY_VERIFY(focused() && (focused() == open || open->isAncestorOf(focused())));
+    }
+
+    // The event flow by keys: the base information with several days picked in the
+    // day sheet (in any order, one removed again), free hours set in the time panel,
+    // the attendees and the submission. Every panel keeps the keyboard and gives it
+    // back to what opened it.
+    void booksAnEventByKeysAlone()
+    {
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEvent"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+
+        // ---- base information: the event's name comes first.
+        auto *base = step<BaseInfoDrawer>();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(base->lineEdit(QStringLiteral("eventName"))));
+        panelIsNamed("event base information");
+        type(QStringLiteral("Tech Talk"));
+        QVERIFY(tabIn(QStringLiteral("employeeIdEdit")));
+        type(QStringLiteral("204518"));
+
+        // Days: a later one first, then an earlier one; the list keeps them in order.
+        // A third day goes in and comes out again by its chip's remove button.
+        const QDate soon = QDate::currentDate().addDays(10);
+        QDate first, second, third;
+        EventDatesPicker *dates = base->datesPicker();
+        QWidget *add = tabIn(QStringLiteral("addDayButton"));
+        QVERIFY(add);
+        // Escape closes the sheet without a day; the keyboard is back on the button.
+        AdaptivePanel *basePanel = topPanel();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != basePanel);
+        QTRY_VERIFY(focused() && topPanel()->isAncestorOf(focused()));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(focused(), add);
+        QVERIFY(dates->dias().isEmpty());
+        pickDayInSheet(add, soon.addDays(14), QStringLiteral("Pick a day"), &second);
+        QTRY_COMPARE(dates->dias(), QList<QDate>{second});
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        pickDayInSheet(focused(), soon, QStringLiteral("Add another day"), &first);
+        QVERIFY(first < second);
+        QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second}));
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        pickDayInSheet(focused(), second.addDays(1), QStringLiteral("Add another day"), &third);
+        QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second, third}));
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        const QString thirdName = QStringLiteral("Remove ")
+            + QLocale(L10n::language()).toString(third, QStringLiteral("ddd, MMM d"));
+        QVERIFY(tabIn(QStringLiteral("dayChipRemove"), thirdName, true));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(dates->dias(), (QList<QDate>{first, second}));
+        // The chip went with its button; the keyboard goes on to the add button.
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        focusInPanel("after removing a day");
+
+        // Hours: "Other hours", then the start typed in the time panel.
+        QWidget *other = tabIn(QStringLiteral("hourOther"));
+        QCOMPARE(roleOf(other), QAccessible::RadioButton);
+        press(Qt::Key_Space);
+        QCOMPARE(dates->cartaoMarcado(), 3);
+        QWidget *start = tabIn(QStringLiteral("hourStart"));
+        QVERIFY(start);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != basePanel);
+        panelIsNamed("time panel");
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("timePickerEdit"));
+        type(QStringLiteral("1030"));
+        QVERIFY(tabIn(QStringLiteral("timePickerOk")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(focused(), start); // back where the panel was opened
+        QCOMPARE(start->accessibleName(), QStringLiteral("Starts 10:30"));
+        // The proposal to each team: a signal ticked by Space, a note that Tab leaves.
+        QWidget *food = tabIn(QStringLiteral("briefChip_needs_food"));
+        QCOMPARE(roleOf(food), QAccessible::CheckBox);
+        press(Qt::Key_Space);
+        QVERIFY(checkedFor(food));
+        QVERIFY(tabIn(QStringLiteral("briefNote_MARKETING")));
+        type(QStringLiteral("Coffee"));
+        press(Qt::Key_Tab);
+        QVERIFY(focused()->objectName() != QStringLiteral("briefNote_MARKETING"));
+        focusInPanel("after the note");
+        panelIsNamed("event base information, filled");
+        shot(QStringLiteral("event-base-filled"));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<AttendeesDrawer>());
+        settle();
+
+        // ---- attendees, then the submission (an event has no questionnaire).
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("attendeeName"));
+        panelIsNamed("event attendees");
+        type(QStringLiteral("Ada Lovelace"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("ada@example.com"));
+        // Back by keys and on again: the days and the attendee are kept.
+        QVERIFY(tabIn(QStringLiteral("flowBackButton"), QString(), true));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        focusInPanel("back on the base information");
+        QCOMPARE(step<BaseInfoDrawer>()->datesPicker()->dias(), (QList<QDate>{first, second}));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<AttendeesDrawer>());
+        settle();
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("attendeeName"));
+        QCOMPARE(static_cast<QLineEdit *>(focused())->text(), QStringLiteral("Ada Lovelace"));
+        QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(nav()->currentLocation().startsWith(QStringLiteral("/app/my-bookings")), 10000);
+        QList<standin::HttpRequest> posts;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == "POST" && r.path() == QStringLiteral("/api/bookings"))
+                posts << r;
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject sent = QJsonDocument::fromJson(posts.first().body).object();
+        QCOMPARE(sent[QStringLiteral("eventName")].toString(), QStringLiteral("Tech Talk"));
+        QCOMPARE(sent[QStringLiteral("eventDates")].toArray(),
+                 (QJsonArray{first.toString(Qt::ISODate), second.toString(Qt::ISODate)}));
+        QCOMPARE(sent[QStringLiteral("startTime")].toString(), QStringLiteral("10:30"));
+        const QJsonObject marketing = sent[QStringLiteral("areaBrief")][QStringLiteral("MARKETING")].toObject();
+        QVERIFY(marketing[QStringLiteral("itens")][QStringLiteral("needs_food")].toBool());
+        QCOMPARE(marketing[QStringLiteral("notas")].toString(), QStringLiteral("Coffee"));
+        settle();
+        if (AdaptivePanel *open = topPanel())
+            QTRY_VERIFY(focused() && (focused() == open || open->isAncestorOf(focused())));
+    }
+
+    // A flow closed by Escape gives the keyboard back to the card that opened it; the
+    // card again asks whether to resume the kept draft, and both answers work by keys.
+    void resumesOrStartsOverByKeys_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("eventName");
+        QTest::newRow("resume") << QStringLiteral("resumeDraftResume") << QStringLiteral("Tech Talk");
+        QTest::newRow("start over") << QStringLiteral("resumeDraftStartOver") << QString();
+    }
+    void resumesOrStartsOverByKeys()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, eventName);
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEvent"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(step<BaseInfoDrawer>()->lineEdit(QStringLiteral("eventName"))));
+        type(QStringLiteral("Tech Talk"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!topPanel());
+        QTRY_COMPARE(focused(), card);
+
+        press(Qt::Key_Return);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
+                    && dialog->isVisible());
+        QTRY_VERIFY(focused() && dialog->isAncestorOf(focused()));
+        QVERIFY2(testsupport::accessibilityProblems(dialog).isEmpty(),
+                 qPrintable(testsupport::accessibilityProblems(dialog).join(u'\n')));
+        QVERIFY2(tabTo(answer, dialog, QString(), false, 12, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        auto *base = step<BaseInfoDrawer>();
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(base->lineEdit(QStringLiteral("eventName"))));
+        QCOMPARE(base->lineEdit(QStringLiteral("eventName"))->text(), eventName);
+        panelIsNamed("the flow again");
+    }
+
+    // An Orvela Visit takes one day: once it is picked "Pick a day" goes, and the
+    // keyboard goes on to the hours instead of to the panel's top; removing the day
+    // brings the button back with the keyboard on it. (The run resumes at the base
+    // information from a kept draft.)
+    void oneDayPickMovesTheKeyboardOn()
+    {
+        DadosDoFluxo kept;
+        kept.engagementType = QStringLiteral("ORVELA_VISIT");
+        kept.ultimoPasso = QString::fromLatin1(passos::kFormato);
+        DraftStore::salvar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id(),
+                           RegrasDoFluxo::rascunhoDe(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
+        QString where;
+        QVERIFY2(tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
+                    && dialog->isVisible());
+        QVERIFY2(tabTo(QStringLiteral("resumeDraftResume"), dialog, QString(), false, 12, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        EventDatesPicker *dates = step<BaseInfoDrawer>()->datesPicker();
+        QWidget *add = tabIn(QStringLiteral("addDayButton"), QStringLiteral("Pick a day"));
+        QVERIFY(add);
+        QDate day;
+        pickDayInSheet(add, RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0),
+                       QStringLiteral("Pick a day"), &day);
+        QTRY_COMPARE(dates->dias(), QList<QDate>{day});
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("hourMorning"));
+        QVERIFY(!dates->findChild<QWidget *>(QStringLiteral("addDayButton")));
+        QVERIFY(tabIn(QStringLiteral("dayChipRemove"), QString(), true));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(dates->dias().isEmpty());
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
+        QCOMPARE(focused()->accessibleName(), QStringLiteral("Pick a day"));
+        focusInPanel("after removing the only day");
     }
 };
 

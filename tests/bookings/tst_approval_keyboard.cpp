@@ -1,48 +1,27 @@
 // Approving a booking by keys alone, against the stand-in: the pending card takes the
 // focus and opens its drawer with Enter, the drawer and its confirmation keep the
 // keyboard, and every control the keyboard reaches is named.
-#include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "screens/bookings/booking_details_screen.h"
 #include "screens/bookings/booking_list_screen.h"
-#include "services/api_service.h"
 #include "services/shell/ui/drawer_service.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
 #include "support/accessibility_tree.h"
-#include "support/fake_credential_store.h"
 #include "support/key_walk.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/bookings/booking_card.h"
 #include "widgets/bookings/booking_section.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
-#include "widgets/common/toast_notification.h"
 
 #include <QPushButton>
 #include <QtTest>
 
 using testsupport::press;
-using testsupport::runTask;
 using testsupport::tabTo;
 
-class TestApprovalKeyboard : public QObject
+class TestApprovalKeyboard : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (auto *t : nav->findChildren<ToastCard *>())
-            out << t->message();
-        return out;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -52,22 +31,6 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("en"));
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         KeyboardAccess::install();
-    }
-
-    void init()
-    {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1280, 800);
-        nav->show();
-        QApplication::setActiveWindow(nav.get());
-        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
-        DrawerService::instance().reset();
         // The app's own drawer content, as its root view installs it.
         DrawerService::setContentBuilder(
             DrawerType::bookingDetails, [](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
@@ -77,19 +40,21 @@ private Q_SLOTS:
             });
     }
 
-    void cleanup()
+    void init()
     {
-        nav.reset();
-        session.reset();
-        fx.reset();
+        testsupport::NavigatorStart start;
+        start.role = QStringLiteral("MANAGER");
+        start.route = QStringLiteral("/app/pending");
+        start.size = QSize(1280, 800);
+        start.login = QStringLiteral("marco.manager");
+        start.active = true;
+        startApp(start);
     }
+
+    void cleanup() { stopApp(); }
 
     void approvesByKeysAlone()
     {
-        const QString token = reviewtest::signIn(*service, QStringLiteral("marco.manager"));
-        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
-        session->signIn(QStringLiteral("MANAGER"));
-        nav->go(QStringLiteral("/app/pending"));
         auto *page = qobject_cast<BookingListScreen *>(nav->currentPage());
         QVERIFY(page);
         QTRY_COMPARE(page->shownView(), QStringLiteral("lists"));

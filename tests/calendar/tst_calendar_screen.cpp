@@ -325,6 +325,34 @@ void TestCalendarScreen::dayPickerByKeys()
     QCOMPARE(focusedDay(), chosen);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(picked, QList<QDate>{chosen});
+
+    // Past the month's last open day the arrows go on in the next month, and back; Page
+    // Down and Page Up turn a month and keep the day of the month. The page follows the
+    // keyboard, and the grid stays one Tab stop.
+    const QDate shown(screen->focusedMonth().year(), screen->focusedMonth().month(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    const QDate lastOfMonth = focusedDay();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(focusedDay(), lastOfMonth.addDays(1)); // a reviewer may pick any day
+    QCOMPARE(screen->focusedMonth(), shown.addMonths(1));
+    QCOMPARE(screen->currentMonthView()->tabStop(), focusedDay());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(focusedDay(), lastOfMonth);
+    QCOMPARE(screen->focusedMonth(), shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    const QDate firstOfMonth = focusedDay();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(focusedDay(), firstOfMonth.addDays(-7));
+    QCOMPARE(screen->focusedMonth(), shown.addMonths(-1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(focusedDay(), firstOfMonth.addDays(-7).addMonths(1));
+    QCOMPARE(screen->focusedMonth(), shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(screen->focusedMonth(), shown.addMonths(1));
+    QVERIFY(screen->currentMonthView()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(picked.size(), 2);
+    QCOMPARE(picked.last(), focusedDay());
 }
 
 void TestCalendarScreen::yearTapSwitchesToMonth()

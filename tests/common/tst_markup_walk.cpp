@@ -2,9 +2,7 @@
 // is seeded with markup in every text field a person can fill, and every screen and
 // panel is walked with those records. A label that would render the seeded markup (or
 // one that opted in to markup and let it through unescaped) fails the walk.
-#include "bookings/review_standin.h"
 #include "app_start.h"
-#include "l10n/l10n.h"
 #include "models/booking.h"
 #include "providers/auth_provider.h"
 #include "screens/areas/area_approval_panel.h"
@@ -13,29 +11,23 @@
 #include "screens/root_view.h"
 #include "services/api_service.h"
 #include "services/booking/engagement_options.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/program_fixture.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/plain_text.h"
-#include "widgets/common/toast_notification.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -106,36 +98,13 @@ QString describe(const QWidget *w)
 
 } // namespace
 
-class TestMarkupWalk : public QObject
+class TestMarkupWalk : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
     QJsonObject seed;
-    std::unique_ptr<QWidget> window;
-    RootView *view = nullptr;
     QStringList offenders;
     QMap<QString, int> seenPerStop;
-
-    // Waits until the screens stop asking the stand-in for anything.
-    void settle()
-    {
-        int last = -1;
-        QElapsedTimer quiet;
-        QElapsedTimer total;
-        total.start();
-        while (total.elapsed() < 6000) {
-            const int now = int(fx->server().receivedRequests().size());
-            if (now != last) {
-                last = now;
-                quiet.restart();
-            } else if (quiet.elapsed() > 250) {
-                break;
-            }
-            QTest::qWait(25);
-        }
-    }
 
     // Every label in the application that shows seeded text, judged.
     void inspect(const QString &stop)
@@ -196,24 +165,11 @@ class TestMarkupWalk : public QObject
         return service->userByLogin(login).value(QStringLiteral("id")).toString();
     }
 
-    void signIn(const QString &login)
-    {
-        runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
-        settle();
-    }
-
-    void signOut()
-    {
-        view->navigator()->closeAllOverlays();
-        runTask(view->auth()->logout());
-        settle();
-    }
-
     void visit(const QString &path)
     {
-        view->navigator()->go(path);
+        nav()->go(path);
         inspect(path);
-        view->navigator()->closeAllOverlays();
+        nav()->closeAllOverlays();
     }
 
     QStringList seedIds(const QString &list) const
@@ -245,37 +201,13 @@ class TestMarkupWalk : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        L10n::setLanguage(QStringLiteral("en"));
-        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
         seed = marked(standin::StandinService::demoSeed(), QString()).toObject();
-        service = std::make_shared<standin::StandinService>(seed);
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
-
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false);
-        layout->addWidget(view);
-        window->resize(1400, 900);
-        window->show();
-        QTRY_VERIFY(view->navigator());
+        testsupport::ProgramStart start;
+        start.service = std::make_shared<standin::StandinService>(seed);
+        startProgram(start);
     }
 
-    void cleanupTestCase()
-    {
-        if (view && view->auth()->currentUser())
-            signOut();
-        ApiService::sessionExpiredHandler = nullptr;
-        window.reset();
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        fx.reset();
-    }
+    void cleanupTestCase() { stopProgram(); }
 
     // The checker itself: a label that renders the seeded markup is caught, an escaped
     // opt-in is not.
@@ -300,12 +232,12 @@ private Q_SLOTS:
     // signed-in page area).
     void tabStopsAreNamed()
     {
-        view->navigator()->go(QStringLiteral("/login"));
+        nav()->go(QStringLiteral("/login"));
         settle();
         QStringList found = unnamedContainers();
         signIn(QStringLiteral("marco.manager"));
         for (const QString &path : {QStringLiteral("/app/book"), QStringLiteral("/app/my-bookings")}) {
-            view->navigator()->go(path);
+            nav()->go(path);
             settle();
             found << unnamedContainers();
         }
@@ -319,9 +251,12 @@ private Q_SLOTS:
         visit(QStringLiteral("/request-access"));
         for (const QJsonValue &v : seed.value(QStringLiteral("publicEvents")).toArray())
             visit(QStringLiteral("/e/") + v.toObject().value(QStringLiteral("code")).toString());
-        // A rejected account reads the reason someone typed.
+        // A rejected account reads the reason someone typed. Signing in on a guest page
+        // would leave the user there, so from the sign-in page.
+        nav()->go(QStringLiteral("/login"));
         try {
             signIn(QStringLiteral("rita.rejected"));
+            QCOMPARE(nav()->currentLocation(), QStringLiteral("/pending-approval"));
         } catch (const std::exception &) {
             // The sign-in screen itself turns to the refusal.
         }
@@ -385,12 +320,12 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(QString, path);
         signIn(QStringLiteral("marco.manager"));
-        view->navigator()->go(QStringLiteral("/app/book"));
+        nav()->go(QStringLiteral("/app/book"));
         settle();
         const QString stop = QStringLiteral("error ") + route;
         fx->server().scriptNextReply("GET", path,
                                      standin::HttpResponse::json(400, QJsonObject{{"error", QStringLiteral("Refused ") + kMarkup}}));
-        view->navigator()->go(route);
+        nav()->go(route);
         // The refusal reaches the screen when its request is over, however long that is.
         QTRY_VERIFY_WITH_TIMEOUT([] {
             for (QWidget *w : QApplication::allWidgets())
@@ -399,7 +334,7 @@ private Q_SLOTS:
             return false;
         }(), 15000);
         inspect(stop);
-        view->navigator()->closeAllOverlays();
+        nav()->closeAllOverlays();
         signOut();
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
         QVERIFY2(seenPerStop.value(stop) > 0, qPrintable(stop + QStringLiteral(" showed no refusal text")));
@@ -410,16 +345,16 @@ private Q_SLOTS:
     void panels()
     {
         signIn(QStringLiteral("ana.admin"));
-        view->navigator()->go(QStringLiteral("/app/book"));
+        nav()->go(QStringLiteral("/app/book"));
         settle();
-        QWidget *page = view->navigator()->currentPage();
+        QWidget *page = nav()->currentPage();
         const QString admin = userIdOf(QStringLiteral("ana.admin"));
         for (const QString &id : seedIds(QStringLiteral("bookings"))) {
             for (AreaAprovacao area : {AreaAprovacao::business, AreaAprovacao::marketing, AreaAprovacao::techDesign}) {
                 const QString code = AreaAprovacaoX::codigo(area);
                 AppStart::runDetached(showAreaApprovalPanel(page, area, id, {}, QStringLiteral("Sign-off"), admin));
                 inspect(QStringLiteral("area panel ") + id + QLatin1Char('/') + code);
-                view->navigator()->closeAllOverlays();
+                nav()->closeAllOverlays();
                 panel(QStringLiteral("budget ") + id + QLatin1Char('/') + code, new BudgetPanel(id, code, page));
             }
             panel(QStringLiteral("agenda ") + id, new AgendaBuilder(id, true, page));

@@ -4,17 +4,13 @@
 // messages and file names, user names, audit descriptions, room and company names),
 // every screen is walked with those records, and no label may render them nor any
 // picture named in them be read from the disk.
-#include "bookings/review_standin.h"
 #include "app_start.h"
-#include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/root_view.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
-#include "support/fake_credential_store.h"
-#include "support/standin_fixture.h"
+#include "support/program_fixture.h"
 #include "screens/admin/users_screen.h"
 #include "widgets/admin/user_admin_dialogs.h"
 #include "widgets/common/plain_text.h"
@@ -23,16 +19,13 @@
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_reference_chip.h"
 #include "widgets/tickets/video_message_preview.h"
-#include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -42,8 +35,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 #endif
-
-using testsupport::runTask;
 
 namespace {
 
@@ -124,18 +115,14 @@ QString pathOf(const QWidget *w)
 
 } // namespace
 
-class TestMarkupWalkMore : public QObject
+class TestMarkupWalkMore : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
 
     QTemporaryDir pictures;
     QString markup;
     std::unique_ptr<OpenWatch> watch;
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
     QJsonObject seed;
-    std::unique_ptr<QWidget> window;
-    RootView *view = nullptr;
     QStringList offenders;
     QMap<QString, int> seen;
 
@@ -158,28 +145,11 @@ class TestMarkupWalkMore : public QObject
         return value;
     }
 
-    void settle()
-    {
-        int last = -1;
-        QElapsedTimer quiet, total;
-        total.start();
-        while (total.elapsed() < 6000) {
-            const int now = int(fx->server().receivedRequests().size());
-            if (now != last) {
-                last = now;
-                quiet.restart();
-            } else if (quiet.elapsed() > 300) {
-                break;
-            }
-            QTest::qWait(25);
-        }
-    }
-
     // Every label showing seeded text is judged, tooltips with it are shown and judged,
     // and no file of the picture's folder may have been opened.
     void inspect(const QString &stop)
     {
-        settle();
+        settle(300);
         const QWidgetList all = QApplication::allWidgets();
         for (QWidget *w : all) {
             auto *label = qobject_cast<QLabel *>(w);
@@ -220,22 +190,9 @@ class TestMarkupWalkMore : public QObject
 
     void visit(const QString &path)
     {
-        view->navigator()->go(path);
+        nav()->go(path);
         inspect(path);
-        view->navigator()->closeAllOverlays();
-    }
-
-    void signIn(const QString &login)
-    {
-        runTask(view->auth()->login(login, reviewtest::passwordOf(*service, login)));
-        settle();
-    }
-
-    void signOut()
-    {
-        view->navigator()->closeAllOverlays();
-        runTask(view->auth()->logout());
-        settle();
+        nav()->closeAllOverlays();
     }
 
     QStringList idsOf(const QString &list) const
@@ -252,11 +209,6 @@ class TestMarkupWalkMore : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        L10n::setLanguage(QStringLiteral("en"));
-        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-
         // A real picture: were any text rendered, Qt would read it and the watch sees it.
         const QString picture = pictures.filePath(QStringLiteral("walk.png"));
         QImage image(8, 8, QImage::Format_RGB32);
@@ -267,34 +219,17 @@ private Q_SLOTS:
         QVERIFY2(watch->active(), "no file watch on this machine");
         watch->opened();
 
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
         seed = mark(standin::StandinService::demoSeed(), QString()).toObject();
-        service = std::make_shared<standin::StandinService>(seed);
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
-
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false);
-        layout->addWidget(view);
-        window->resize(1400, 900);
-        window->show();
-        QTRY_VERIFY(view->navigator());
+        testsupport::ProgramStart start;
+        start.service = std::make_shared<standin::StandinService>(seed);
+        startProgram(start);
     }
 
     void cleanupTestCase()
     {
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             qInfo().noquote() << "seeded texts seen at" << it.key() << it.value();
-        if (view && view->auth()->currentUser())
-            signOut();
-        ApiService::sessionExpiredHandler = nullptr;
-        window.reset();
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        fx.reset();
+        stopProgram();
     }
 
     // The walk's own checks: a label that renders the seeded text is caught, and so is
@@ -349,7 +284,7 @@ private Q_SLOTS:
     void adminScreens()
     {
         signIn(QStringLiteral("ana.admin"));
-        view->navigator()->go(QStringLiteral("/app/dashboard"));
+        nav()->go(QStringLiteral("/app/dashboard"));
         inspect(QStringLiteral("dashboard"));
         for (const char *tab : {"dashboardTabAdvanced", "dashboardTabSimple"}) {
             auto *button = view->findChild<QAbstractButton *>(QString::fromLatin1(tab));
@@ -359,9 +294,9 @@ private Q_SLOTS:
         }
         visit(QStringLiteral("/app/users"));
         // Each dialog about one person, for an approved and a waiting account.
-        view->navigator()->go(QStringLiteral("/app/users"));
-        settle();
-        auto *users = qobject_cast<UsersScreen *>(view->navigator()->currentPage());
+        nav()->go(QStringLiteral("/app/users"));
+        settle(300);
+        auto *users = qobject_cast<UsersScreen *>(nav()->currentPage());
         QVERIFY(users);
         QList<User> people;
         if (!users->users().isEmpty())
@@ -379,7 +314,7 @@ private Q_SLOTS:
             for (const auto &[name, open] : dialogs) {
                 QPointer<AdminUi::AdminDialog> dialog = (users->*open)(person);
                 inspect(QStringLiteral("user dialog ") + QString::fromLatin1(name));
-                view->navigator()->closeAllOverlays();
+                nav()->closeAllOverlays();
                 delete dialog.data();
             }
         }

@@ -20,6 +20,7 @@
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/dashboards/area_metrics_panel.h"
+#include "widgets/dashboards/chart_kit.h"
 #include "widgets/dashboards/dashboard_advanced.h"
 
 #include <QApplication>
@@ -136,6 +137,16 @@ private Q_SLOTS:
         QVERIFY(window.grab().save(folder() + u'/' + base + QStringLiteral(".png")));
         if (page)
             QVERIFY(page->grab().save(folder() + u'/' + base + QStringLiteral("_page.png")));
+        // Each chart on its own too, where its axis labels read at full size.
+        QList<QWidget *> charts;
+        for (auto *c : screen->findChildren<ChartKit::GraficoDeLinhas *>())
+            charts << c;
+        for (auto *c : screen->findChildren<ChartKit::GraficoDeBarras *>())
+            charts << c;
+        for (QWidget *c : std::as_const(charts)) {
+            if (!c->objectName().isEmpty() && c->isVisible())
+                QVERIFY(c->grab().save(folder() + u'/' + base + u'_' + c->objectName() + QStringLiteral(".png")));
+        }
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 

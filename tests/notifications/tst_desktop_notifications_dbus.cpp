@@ -4,11 +4,7 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "screens/root_view.h"
-#include "services/api_service.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
-#include "standin_service.h"
-#include "support/fake_credential_store.h"
 #include "widgets/notifications/notification_bell.h"
 #include "platform/ui/freedesktop_toasts.h"
 #include "services/navigation_service.h"
@@ -16,13 +12,12 @@
 #include "services/notifications/diagnostico_de_avisos.h"
 #include "services/router/navigator.h"
 #include "support/fakes/fake_desktop_toasts.h"
-#include "support/standin_fixture.h"
+#include "support/program_fixture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -80,7 +75,7 @@ public:
 
 } // namespace
 
-class TestDesktopNotificationsDBus : public QObject
+class TestDesktopNotificationsDBus : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -135,6 +130,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // The whole program, when a test started it and stopped before closing it.
+        if (view)
+            stopProgram();
         DesktopToasts::setInstance(nullptr);
         desktop().resetForTesting();
         toasts.reset();
@@ -190,40 +188,26 @@ private Q_SLOTS:
     // back and opens the notification's page in the signed-in app.
     void clickRestoresTheWindowAndOpensThePage()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        testsupport::StandinFixture fx;
-        QVERIFY(fx.isListening());
-        fx.server().setHandler(std::make_shared<standin::StandinService>());
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
+        testsupport::ProgramStart start;
+        start.size = QSize(1000, 700);
+        startProgram(start);
         desktop().setOpener([](const QString &caminho, const std::optional<QString> &forRole) {
             AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
         });
-
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *view = new RootView(false);
-        layout->addWidget(view);
-        window.resize(1000, 700);
-        window.show();
-        QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("ana.admin"), QStringLiteral("Admin#2025x")));
-        QTRY_COMPARE(view->navigator()->currentLocation(), QStringLiteral("/app/dashboard"));
-        QTRY_VERIFY(NavigationService::instance().context() == view->navigator());
-        window.showMinimized();
-        QVERIFY(window.isMinimized());
+        signIn(QStringLiteral("ana.admin"));
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/app/dashboard"));
+        QTRY_VERIFY(NavigationService::instance().context() == nav());
+        window->showMinimized();
+        QVERIFY(window->isMinimized());
 
         runTask(desktop().initialize());
         desktop().showNotification(QStringLiteral("Booking approved"), QStringLiteral("Room 4, Monday"),
                                    QStringLiteral("/app/my-bookings?bookingId=b1"));
         QTRY_COMPARE(toasts->pendingClicks(), 1);
         sendSignal(QStringLiteral("ActionInvoked"), {server->received.first().id, QStringLiteral("default")});
-        QTRY_COMPARE(view->navigator()->currentLocation(), QStringLiteral("/app/my-bookings?bookingId=b1"));
-        QVERIFY(!window.isMinimized());
-        QVERIFY(window.isVisible());
-
-        runTask(view->auth()->logout());
-        ApiService::sessionExpiredHandler = nullptr;
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/my-bookings?bookingId=b1"));
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
     }
 
     void withoutPathThereIsNoAction()

@@ -4,16 +4,11 @@
 // and every panel keeps the keyboard and names its controls.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
-#include "router/fake_session.h"
 #include "screens/rooms/rooms_screen.h"
-#include "services/api_service.h"
 #include "services/rooms/room_rules.h"
-#include "services/token_storage.h"
-#include "services/ui/router/root_navigator.h"
 #include "support/accessibility_tree.h"
-#include "support/fake_credential_store.h"
 #include "support/key_walk.h"
-#include "support/standin_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/snack_bar.h"
@@ -29,7 +24,6 @@
 #include <QtTest>
 
 using testsupport::press;
-using testsupport::runTask;
 using testsupport::tabTo;
 
 namespace {
@@ -45,14 +39,9 @@ QDateTime fixedNow()
 
 } // namespace
 
-class TestRoomsKeyboard : public QObject
+class TestRoomsKeyboard : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<FakeSession> session;
-    std::unique_ptr<RootNavigator> nav;
 
     template<typename T>
     T *shown()
@@ -89,31 +78,22 @@ private Q_SLOTS:
 
     void init()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
+        // The service and the screens share one moment, set before anything is asked.
+        testsupport::NavigatorStart start;
+        start.role = QStringLiteral("USER");
+        start.size = QSize(1200, 800);
+        start.service = std::make_shared<standin::StandinService>();
         const QDateTime now = fixedNow();
-        service->setClock([now] { return now.toUTC(); });
+        start.service->setClock([now] { return now.toUTC(); });
         RoomsUi::setClock([now] { return now; });
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
-        nav->resize(1200, 800);
-        nav->show();
-        QApplication::setActiveWindow(nav.get());
-        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
-        const QString token = reviewtest::signIn(*service, QStringLiteral("ueli.user"));
-        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
-        session->signIn(QStringLiteral("USER"));
+        start.login = QStringLiteral("ueli.user");
+        start.active = true;
+        startApp(start);
     }
 
     void cleanup()
     {
-        nav.reset();
-        session.reset();
-        fx.reset();
+        stopApp();
         RoomsUi::setClock({});
     }
 
@@ -136,8 +116,7 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(shown<RoomDayPanel>());
         auto *day = shown<RoomDayPanel>();
-        QTRY_VERIFY(AdaptivePanel::of(day)->isAncestorOf(QApplication::focusWidget())
-                    || QApplication::focusWidget() == AdaptivePanel::of(day));
+        QTRY_VERIFY(testsupport::focusWithin(AdaptivePanel::of(day)));
         QVERIFY2(testsupport::accessibilityProblems(AdaptivePanel::of(day)).isEmpty(),
                  qPrintable(testsupport::accessibilityProblems(AdaptivePanel::of(day)).join(u'\n')));
 

@@ -3,7 +3,6 @@
 // language while open (its texts in the new language, the keyboard still inside), and
 // goes, with whatever was opened over it, when the user signs out: nothing of the
 // previous user stays on screen or holds the keyboard.
-#include "bookings/review_standin.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -14,43 +13,22 @@
 #include "screens/bookings/booking_details_screen.h"
 #include "screens/root_view.h"
 #include "screens/rooms/rooms_screen.h"
-#include "services/api_service.h"
-#include "services/shell/ui/drawer_service.h"
-#include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
-#include "standin_service.h"
 #include "support/accessibility_tree.h"
-#include "support/fake_credential_store.h"
 #include "support/key_walk.h"
-#include "support/standin_app.h"
-#include "support/standin_fixture.h"
+#include "support/program_fixture.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
-#include "widgets/common/toast_notification.h"
 
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <QAbstractButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
+using testsupport::focusWithin;
 using testsupport::press;
-using testsupport::runTask;
 
-class TestSessionKeyboard : public QObject
+class TestSessionKeyboard : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::StandinFixture> fx;
-    std::shared_ptr<standin::StandinService> service;
-    std::unique_ptr<QWidget> window;
-    RootView *view = nullptr;
-
-    RootNavigator *nav() const { return view->navigator(); }
-
-    void settle(int quietMs = 250) { testsupport::waitUntilQuiet(fx->server(), quietMs); }
-
-    AdaptivePanel *topPanel() const { return testsupport::topPanel(nav()); }
 
     int openLayers() const
     {
@@ -76,13 +54,7 @@ class TestSessionKeyboard : public QObject
                                                         QStringLiteral("Harbour visit"), me));
             QTRY_VERIFY(nav()->findChild<AreaApprovalPanel *>());
         } else if (which == u"details") {
-            QVariantMap params;
-            params.insert(QStringLiteral("bookingId"), QStringLiteral("b-area-1"));
-            AppStart::runDetached([](QPointer<RootNavigator> at, QVariantMap p) -> QCoro::Task<void> {
-                if (at)
-                    co_await DrawerService::instance().openDrawer(at, DrawerType::bookingDetails, p);
-            }(QPointer<RootNavigator>(nav()), params));
-            QTRY_VERIFY(nav()->findChild<BookingDetailsScreen *>());
+            QVERIFY(openBookingDetails(QStringLiteral("b-area-1")));
         } else if (which == u"rooms") {
             AppStart::runDetached([](QPointer<QWidget> at) -> QCoro::Task<void> {
                 if (at)
@@ -97,50 +69,24 @@ class TestSessionKeyboard : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
-        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         KeyboardAccess::install();
     }
 
     void init()
     {
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        fx = std::make_unique<testsupport::StandinFixture>();
-        QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
-        fx->server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        runTask(TokenStorage::instance().deleteSessionCookie());
-        DrawerService::instance().reset();
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new RootView(false, &LocaleProvider::instance());
-        layout->addWidget(view);
-        window->resize(1400, 900);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY(view->navigator());
-        runTask(view->auth()->login(QStringLiteral("mira.multi"), reviewtest::passwordOf(*service, QStringLiteral("mira.multi"))));
-        settle();
-        QTRY_VERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
+        testsupport::ProgramStart start;
+        start.localeProvider = &LocaleProvider::instance();
+        startProgram(start);
+        signIn(QStringLiteral("mira.multi"));
+        QVERIFY(nav()->currentLocation().startsWith(QStringLiteral("/app")));
     }
 
     void cleanup()
     {
-        if (view && view->auth()->currentUser())
-            runTask(view->auth()->logout());
-        settle();
+        stopProgram();
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        ApiService::sessionExpiredHandler = nullptr;
-        window.reset();
-        view = nullptr;
-        QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        fx.reset();
     }
 
     void panels_data()
@@ -162,12 +108,10 @@ private Q_SLOTS:
         AdaptivePanel *panel = topPanel();
         QVERIFY(panel);
         // The keyboard is in the panel, and Tab goes round it.
-        QTRY_VERIFY(QApplication::focusWidget()
-                    && (QApplication::focusWidget() == panel || panel->isAncestorOf(QApplication::focusWidget())));
+        QTRY_VERIFY(focusWithin(panel));
         for (int i = 0; i < 40; ++i) {
             press(Qt::Key_Tab);
-            QWidget *f = QApplication::focusWidget();
-            QVERIFY2(f && (f == panel || panel->isAncestorOf(f)), qPrintable(testsupport::focusDescription()));
+            QVERIFY2(focusWithin(panel), qPrintable(testsupport::focusDescription()));
         }
         const QStringList problems = testsupport::accessibilityProblems(panel);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
@@ -194,15 +138,13 @@ private Q_SLOTS:
             if (w->isVisible() && (w->accessibleName() == u"Back" || w->accessibleName() == u"Cancel"))
                 english << w->objectName();
         QVERIFY2(english.isEmpty(), qPrintable(english.join(u' ')));
-        QTRY_VERIFY(QApplication::focusWidget()
-                    && (QApplication::focusWidget() == topPanel() || topPanel()->isAncestorOf(QApplication::focusWidget())));
+        QTRY_VERIFY(focusWithin(topPanel()));
         press(Qt::Key_Tab);
         QVERIFY(topPanel()->isAncestorOf(QApplication::focusWidget()));
 
         // Sign-out: every layer goes, nothing of this user remains or keeps the keyboard.
         QPointer<AdaptivePanel> gone(topPanel());
-        runTask(view->auth()->logout());
-        settle();
+        signOut();
         QTRY_VERIFY(!gone);
         QTRY_COMPARE(openLayers(), 0);
         QVERIFY(!nav()->findChild<AreaApprovalPanel *>());

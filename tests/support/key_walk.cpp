@@ -48,6 +48,12 @@ QString focusDescription()
            + QStringLiteral(" '") + w->accessibleName() + QStringLiteral("'");
 }
 
+bool focusWithin(const QWidget *layer)
+{
+    QWidget *f = QApplication::focusWidget();
+    return layer && f && (f == layer || layer->isAncestorOf(f));
+}
+
 QWidget *tabTo(const QString &objectName, QWidget *within, const QString &accessibleName, bool back, int limit,
                QString *where)
 {

@@ -21,4 +21,7 @@ QWidget *tabTo(const QString &objectName, QWidget *within = nullptr, const QStri
 // The focus widget's object name and spoken name, for messages.
 QString focusDescription();
 
+// Whether the keyboard is on `layer` or on a control inside it (not on a page behind).
+bool focusWithin(const QWidget *layer);
+
 } // namespace testsupport

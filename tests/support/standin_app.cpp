@@ -2,11 +2,13 @@
 
 #include "bookings/review_standin.h"
 #include "services/api_service.h"
+#include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
 #include "support/fake_credential_store.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <QTest>
@@ -42,17 +44,33 @@ AdaptivePanel *topPanel(const QWidget *root)
 
 void StandinApp::startApp(const QString &role, const QString &route, QSize size)
 {
+    NavigatorStart start;
+    start.role = role;
+    start.route = route;
+    start.size = size;
+    startApp(start);
+}
+
+void StandinApp::startApp(const NavigatorStart &start)
+{
     TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
     fx = std::make_unique<StandinFixture>();
-    service = std::make_shared<standin::StandinService>();
+    service = start.service ? start.service : std::make_shared<standin::StandinService>();
     fx->server().setHandler(service);
     ApiService::instance().resetForTesting();
+    DrawerService::instance().reset();
+    if (!start.login.isEmpty())
+        signInAs(start.login);
     session = std::make_unique<FakeSession>();
-    session->signIn(role);
+    session->signIn(start.role);
     nav = std::make_unique<RootNavigator>(session.get());
-    nav->resize(size);
+    nav->resize(start.size);
     nav->show();
-    nav->go(route);
+    if (start.active) {
+        QApplication::setActiveWindow(nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+    }
+    nav->go(start.route);
 }
 
 void StandinApp::stopApp()

@@ -21,6 +21,23 @@ void waitUntilQuiet(const standin::StandinServer &server, int quietMs = 250);
 // The panel on top of `root`'s open panels (one that is closing does not count).
 AdaptivePanel *topPanel(const QWidget *root);
 
+// What a test may change about the navigator it starts.
+struct NavigatorStart
+{
+    // The role the navigator's session acts in.
+    QString role;
+    QString route = QStringLiteral("/app/book");
+    QSize size{1280, 900};
+    // The service, built (seeded, its clock set) by the test; a fresh one on the demo
+    // records when none is given.
+    std::shared_ptr<standin::StandinService> service;
+    // When given, the API client is signed in as this demo account before the first
+    // page asks the service anything.
+    QString login;
+    // Shown as the active window, for tests that drive the keyboard.
+    bool active = false;
+};
+
 // The signed-in program a widget test drives: a fresh stand-in service on loopback, the
 // API client pointed at it with an in-memory credential store, and a root navigator
 // shown on a route for a role. A test class inherits it (after QObject) so that its
@@ -36,6 +53,7 @@ protected:
     // Everything anew for one test function; the navigator is shown on `route`.
     void startApp(const QString &role, const QString &route = QStringLiteral("/app/book"),
                   QSize size = {1280, 900});
+    void startApp(const NavigatorStart &start);
     // The window first (it closes its panels), then the service.
     void stopApp();
 

@@ -10,9 +10,8 @@
 #include "providers/auth_provider.h"
 #include "screens/root_view.h"
 #include "services/api_service.h"
-#include "services/token_storage.h"
-#include "support/fake_credential_store.h"
 #include "support/fakes/tiny_http_server.h"
+#include "support/program_fixture.h"
 #include "support/standin_fixture.h"
 #include "utils/error_message.h"
 #include "app_start.h"
@@ -100,7 +99,7 @@ private:
 
 } // namespace
 
-class TestMediaCache : public QObject
+class TestMediaCache : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -143,6 +142,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // The whole program, when a test started it.
+        if (view)
+            stopProgram();
         MediaCache::setLimits({}, {});
         QTRY_COMPARE(MediaCache::running(), 0);
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
@@ -339,28 +341,15 @@ private Q_SLOTS:
     // A signed-out app keeps no copy of the last user's attachments.
     void signingOutDropsTheCopies()
     {
-        TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
-        testsupport::StandinFixture fx;
-        QVERIFY(fx.isListening());
-        auto service = std::make_shared<standin::StandinService>(standin::StandinService::demoSeed());
-        fx.server().setHandler(service);
-        ApiService::instance().resetForTesting();
-        QString password;
-        for (const auto &a : service->demoAccounts())
-            if (a.login == QLatin1String("ueli.user"))
-                password = a.password;
-        auto *view = new RootView(false);
-        std::unique_ptr<QWidget> window(view);
-        view->resize(1000, 700);
-        view->show();
-        runTask(view->auth()->login(QStringLiteral("ueli.user"), password));
+        testsupport::ProgramStart start;
+        start.size = QSize(1000, 700);
+        startProgram(start);
+        signIn(QStringLiteral("ueli.user"));
         const QString copy = runTask(MediaCache::localCopy(
-            QUrl(fx.baseUrl() + QStringLiteral("/api/upload/files/seed/screen-recording.mp4")), nullptr));
+            QUrl(fx->baseUrl() + QStringLiteral("/api/upload/files/seed/screen-recording.mp4")), nullptr));
         QVERIFY(QFileInfo::exists(copy));
-        runTask(view->auth()->logout());
+        signOut();
         QVERIFY(!QFileInfo::exists(copy));
-        window.reset();
-        ApiService::sessionExpiredHandler = nullptr;
     }
 
     // The wall TV's film goes the same way.

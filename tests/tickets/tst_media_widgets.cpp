@@ -365,6 +365,19 @@ private Q_SLOTS:
         QVERIFY(!refused.first().first().toBool());
         QVERIFY(denied->lastMessage().startsWith(QLatin1String("Download failed: ")));
         QVERIFY(!QFile::exists(downloads() + QStringLiteral("/denied.zip")));
+
+        // Closing the viewer while its download is on the way stops it and leaves no
+        // file, neither the name it took nor the bytes so far.
+        http.setHanging(QStringLiteral("/slow.zip"));
+        QPointer<MediaFullscreenViewer> closing = new MediaFullscreenViewer(
+            http.url(QStringLiteral("/slow.zip")), QStringLiteral("slow.zip"), QStringLiteral("application/zip"),
+            window.get());
+        closing->downloadButton()->click();
+        QTRY_VERIFY(http.requestedPaths.contains(QStringLiteral("/slow.zip")));
+        QVERIFY(QFile::exists(downloads() + QStringLiteral("/slow.zip")));
+        delete closing;
+        QTRY_COMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("doc.zip")});
     }
 
     void viewerSaysWhenAPdfFails()
@@ -378,7 +391,7 @@ private Q_SLOTS:
         QSignalSpy finished(v, &MediaFullscreenViewer::pdfFinished);
         QVERIFY(finished.wait(5000));
         QVERIFY(!finished.first().first().toBool());
-        QVERIFY(v->lastMessage().startsWith(QLatin1String("Failed to load PDF: ")));
+        QCOMPARE(v->lastMessage(), QStringLiteral("Failed to load PDF: This file cannot be shown as a PDF document."));
         QVERIFY(SnackBar::current(v));
     }
 

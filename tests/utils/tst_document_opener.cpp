@@ -192,6 +192,8 @@ void TestDocumentOpener::closedViewGetsNoDialog()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m_window->findChild<WaitingOverlay *>());
     QVERIFY(!m_window->findChild<MessageOverlay *>());
+    // The download stopped with its view: neither the name it took nor a part is left.
+    QCOMPARE(QDir(m_folders->temporary()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestDocumentOpener::existingTemporaryFileIsKept()

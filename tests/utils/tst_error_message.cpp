@@ -3,6 +3,7 @@
 #include "models/decode_error.h"
 #include "utils/error_message.h"
 #include "utils/service_text.h"
+#include "utils/streamed_download.h"
 
 #include <QNetworkReply>
 #include <QtTest>
@@ -98,8 +99,11 @@ void TestErrorMessage::message()
 namespace {
 enum Kind {
     Unauthorized, Timeout, Refused, Closed, Cancelled, HostNotFound, Handshake, NetworkTimeout, OtherNetwork,
-    Malformed, ServiceWords, ServiceStatusWords, AppEnglish, AppStatus, Decode, NotStd
+    Malformed, ServiceWords, ServiceStatusWords, AppEnglish, AppStatus, Decode, NotStd, TooLarge
 };
+
+// The text of a download over a 20 MB cap, before its number is put in.
+const QString kTooLarge = QStringLiteral("The file is larger than %s MB, so it was not downloaded.");
 
 std::exception_ptr failureOf(Kind kind)
 {
@@ -120,6 +124,7 @@ std::exception_ptr failureOf(Kind kind)
     case AppStatus: return std::make_exception_ptr(std::runtime_error("Failed to download file: 404"));
     case Decode: return std::make_exception_ptr(DecodeError(QStringLiteral("attendees[2].email"), QStringLiteral("not a text")));
     case NotStd: return std::make_exception_ptr(42);
+    case TooLarge: return std::make_exception_ptr(DownloadTooLargeError(20 * 1024 * 1024));
     }
     return {};
 }
@@ -151,6 +156,7 @@ void TestErrorMessage::failureKinds_data()
         {"app's text naming a status", AppStatus, kNotFound},
         {"reply of the wrong shape", Decode, kGeneric},
         {"not a std::exception", NotStd, kGeneric},
+        {"download over its cap", TooLarge, kTooLarge},
     };
     for (const char *language : {"en", "pt", "fr", "ta", "ml"}) {
         for (const auto &row : rows) {
@@ -168,7 +174,11 @@ void TestErrorMessage::failureKinds()
     L10n::setLanguage(language);
     const QString shown = mensagemDeErro(failureOf(Kind(kind)));
     // The service's own words are never translated; every fixed message is.
-    const QString wanted = kind == ServiceWords ? expected : L10n::tr(expected);
+    const QString wanted = kind == ServiceWords ? expected
+                           : kind == TooLarge   ? L10n::trArgs(expected, {QStringLiteral("20")})
+                                                : L10n::tr(expected);
+    if (kind == TooLarge && language == QLatin1String("en"))
+        QCOMPARE(shown, QStringLiteral("The file is larger than 20 MB, so it was not downloaded."));
     QCOMPARE(shown, wanted);
     if (language == QLatin1String("pt") && kind != ServiceWords)
         QVERIFY2(shown != expected, "a fixed message in Portuguese");

@@ -6,6 +6,7 @@
 #include "services/booking/book_layout.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 
 #include <QEvent>
@@ -51,10 +52,18 @@ BookOptionCard::BookOptionCard(BookOption option, bool compact, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setAccessibleName(m_option.title);
     setAccessibleDescription(m_option.description);
+    placeFocusRing();
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_option.action)
             m_option.action(this);
     });
+}
+
+void BookOptionCard::placeFocusRing()
+{
+    // The keyboard's ring lies on the card's own edge (inside the room kept for the lift
+    // and the shadow), and rises with the card.
+    KeyboardAccess::setFocusRingShape(this, QMarginsF(2, 4 - 3.0 * m_lift, 2, 4 + 3.0 * m_lift), 20);
 }
 
 bool BookOptionCard::hasImage() const
@@ -95,6 +104,7 @@ void BookOptionCard::setHovered(bool hovered)
     m_animation = Motion::run(this, kHoverMs, m_lift, hovered ? 1.0 : 0.0, QEasingCurve(QEasingCurve::OutCubic),
                               [this](double v) {
                                   m_lift = v;
+                                  placeFocusRing();
                                   update();
                               });
     update();
@@ -198,7 +208,9 @@ void BookOptionCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(border, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), 20, 20);
-    if (hasFocus()) {
+    // A click's focus keeps the card's own mark; the keyboard's shows the shared ring on
+    // the card's edge instead, one mark at a time.
+    if (hasFocus() && !KeyboardAccess::focusRingShown(this)) {
         p.setPen(QPen(accent, 2));
         p.drawRoundedRect(card.adjusted(3, 3, -3, -3), 17, 17);
     }

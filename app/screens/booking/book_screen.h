@@ -53,6 +53,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void placeFocusRing();
+
     BookOption m_option;
     bool m_compact;
     bool m_hovered = false;

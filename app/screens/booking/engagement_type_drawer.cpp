@@ -16,6 +16,11 @@
 namespace {
 
 constexpr QRgb kGreen = 0xFF10B981;
+// A free margin round each card: the keyboard's focus ring goes there, outside the
+// card's border with a gap, so it never covers the selection border or the card's own
+// focus mark. The step's spacing gives the margin back, so cards sit where they did.
+constexpr int kHalo = FormatCard::kHalo;
+constexpr qreal kRadius = 14;
 
 QFont titleFont()
 {
@@ -68,6 +73,8 @@ FormatCard::FormatCard(const QString &code, const QString &title, const QString 
     // card's selection (a click still only selects; it never clears).
     setCheckable(true);
     KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
+    // The ring's 2 px line, then a 2 px gap before the border drawn 1 px inside the card.
+    KeyboardAccess::setFocusRingShape(this, QMarginsF(), kRadius + kHalo);
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -114,9 +121,10 @@ QRectF FormatCard::textArea(int w) const
     return QRectF(left, n ? 12 : 16, std::max(40.0, w - left - right), 0);
 }
 
-int FormatCard::heightForWidth(int w) const
+int FormatCard::heightForWidth(int width) const
 {
     const bool n = m_narrow;
+    const int w = width - 2 * kHalo;
     const QRectF area = textArea(w);
     QFontMetricsF tm(titleFont());
     QFontMetricsF dm(descriptionFont(n));
@@ -131,7 +139,7 @@ int FormatCard::heightForWidth(int w) const
             titleHeight += 24;
     }
     const double h = area.top() * 2 + titleHeight + 4 + std::min(desc.height() * 1.1, dm.lineSpacing() * 1.25 * maxLines);
-    return std::max(n ? 64 : 84, int(std::ceil(h)));
+    return std::max(n ? 64 : 84, int(std::ceil(h))) + 2 * kHalo;
 }
 
 void FormatCard::paintEvent(QPaintEvent *)
@@ -142,26 +150,32 @@ void FormatCard::paintEvent(QPaintEvent *)
     const bool n = narrow();
     const QColor green = Cores::cor(kGreen);
     const QColor grey = dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // The card itself, inside the margin the focus ring uses.
+    p.translate(kHalo, kHalo);
+    const int cw = width() - 2 * kHalo;
+    const int ch = height() - 2 * kHalo;
+    const QRectF r = QRectF(0, 0, cw, ch).adjusted(1, 1, -1, -1);
     QColor surface = m_selected ? SelectionStyle::selectedSurface(dark)
                                 : (dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white));
     if (!m_selected && underMouse())
         surface = dark ? Cores::cor(Cores::kSuperficie) : QColor(0xF9, 0xFA, 0xFB);
     p.setPen(m_selected ? QPen(green, 2) : QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB), 1));
     p.setBrush(surface);
-    p.drawRoundedRect(r, 14, 14);
-    if (hasFocus()) {
+    p.drawRoundedRect(r, kRadius, kRadius);
+    // A click's focus keeps the card's own dashed mark; the keyboard's focus shows the
+    // shared ring round the card instead, one mark at a time.
+    if (hasFocus() && !KeyboardAccess::focusRingShown(this)) {
         p.setPen(QPen(Cores::cor(kGreen, 0.6), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), 11, 11);
+        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), kRadius - 3, kRadius - 3);
     }
 
     // Icon, bare when narrow, else in a rounded tile.
-    const QRectF area = textArea(width());
+    const QRectF area = textArea(cw);
     if (n) {
         Icon::paint(p, QRectF(16, area.top(), 22, 22), m_icon, 22, m_selected ? green : grey);
     } else {
-        const QRectF tile(18, (height() - 44) / 2.0, 44, 44);
+        const QRectF tile(18, (ch - 44) / 2.0, 44, 44);
         p.setPen(Qt::NoPen);
         p.setBrush(m_selected ? green : (dark ? Cores::cor(Cores::kSuperficieAlta) : QColor(0xF4, 0xF4, 0xF5)));
         p.drawRoundedRect(tile, 12, 12);
@@ -225,7 +239,7 @@ void FormatCard::paintEvent(QPaintEvent *)
 
     if (m_selected) {
         const int size = n ? 20 : 24;
-        Icon::paint(p, QRectF(width() - (n ? 16 : 18) - size, (height() - size) / 2.0, size, size),
+        Icon::paint(p, QRectF(cw - (n ? 16 : 18) - size, (ch - size) / 2.0, size, size),
                     QStringLiteral("check_circle"), size, green);
     }
 }
@@ -240,8 +254,9 @@ EngagementTypeDrawer::EngagementTypeDrawer(Inputs inputs, QWidget *parent)
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("engagementTypeBody"));
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(16);
+    column->setContentsMargins(20 - FormatCard::kHalo, 16 - FormatCard::kHalo, 20 - FormatCard::kHalo,
+                               20 - FormatCard::kHalo);
+    column->setSpacing(16 - 2 * FormatCard::kHalo);
     m_column = column;
     for (const Formato &f : formatos()) {
         const QString code = QLatin1String(f.code);
@@ -277,8 +292,9 @@ void EngagementTypeDrawer::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // Narrow steps sit the cards closer together and closer to the header.
     const bool narrow = width() < 380;
-    m_column->setContentsMargins(narrow ? 16 : 20, narrow ? 12 : 16, narrow ? 16 : 20, 20);
-    m_column->setSpacing(narrow ? 8 : 16);
+    const int h = FormatCard::kHalo;
+    m_column->setContentsMargins((narrow ? 16 : 20) - h, (narrow ? 12 : 16) - h, (narrow ? 16 : 20) - h, 20 - h);
+    m_column->setSpacing((narrow ? 8 : 16) - 2 * h);
     for (FormatCard *c : std::as_const(m_cards))
         c->setNarrow(narrow);
 }

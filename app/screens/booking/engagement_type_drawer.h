@@ -12,11 +12,14 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
-// One format card of the format step.
+// One format card of the format step. The widget keeps a free margin of `kHalo` round
+// the card it draws, where the keyboard's focus ring goes.
 class FormatCard : public QAbstractButton
 {
     Q_OBJECT
 public:
+    static constexpr int kHalo = 4;
+
     FormatCard(const QString &code, const QString &title, const QString &description,
                const QString &icon, bool recommended, QWidget *parent = nullptr);
 

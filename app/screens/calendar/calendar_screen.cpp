@@ -217,6 +217,7 @@ void CalendarScreen::build()
                                self->m_selected.value_or(QDate()), self->reviewer(), self->dark()},
                               self->m_occupancy);
                 connect(view, &MonthView::dayTapped, self, &CalendarScreen::onMonthDayTapped);
+                connect(view, &MonthView::keyLeftMonth, self, &CalendarScreen::onKeyLeftMonth);
             }
             return view;
         },
@@ -650,6 +651,41 @@ void CalendarScreen::onMonthDayTapped(const QDate &day)
     m_selected = day;
     refreshMonths();
     refreshEvents();
+}
+
+void CalendarScreen::onKeyLeftMonth(const QDate &day, int step, int months)
+{
+    if (m_mode != ViewMode::month || m_state->currentIndex() != 2)
+        return;
+    const auto open = [this](const QDate &d) { return m_occupancy.monthCell(d, today(), reviewer()).enabled; };
+    QDate to;
+    if (months != 0) {
+        // The same day of the other month, else its nearest open day after it, else
+        // before it.
+        const QDate same = day.addMonths(months);
+        for (QDate d = same; !to.isValid() && d.month() == same.month(); d = d.addDays(1))
+            if (open(d))
+                to = d;
+        for (QDate d = same.addDays(-1); !to.isValid() && d.month() == same.month(); d = d.addDays(-1))
+            if (open(d))
+                to = d;
+    } else if (step != 0) {
+        // The next open day that way, within a year (closed days are skipped as inside
+        // the month).
+        for (QDate d = day.addDays(step); !to.isValid() && std::abs(day.daysTo(d)) <= 366; d = d.addDays(step))
+            if (open(d))
+                to = d;
+    }
+    if (!to.isValid())
+        return;
+    const int page = CalendarPages::pageOfMonth(today(), to);
+    if (page < 0 || page > CalendarPages::kMaxPage)
+        return;
+    // The page turns at once: a sliding page is hidden until it arrives, and the
+    // keyboard must land on the day now.
+    m_monthPager->jumpTo(page);
+    if (auto *view = qobject_cast<MonthView *>(m_monthPager->page(page)))
+        view->focusDay(to);
 }
 
 void CalendarScreen::onYearDayTapped(const QDate &day)

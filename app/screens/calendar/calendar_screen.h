@@ -111,6 +111,8 @@ private:
     void showBookingFormWithDraft(const Booking &booking);
     void abrirFluxoSeForParaAgendar();
     void onMonthDayTapped(const QDate &day);
+    // The keyboard left the shown month from `day` (see MonthView::keyLeftMonth).
+    void onKeyLeftMonth(const QDate &day, int step, int months);
     void onYearDayTapped(const QDate &day);
     void onMonthPageChanged(int page);
     void onYearPageChanged(int page);

@@ -2,6 +2,7 @@
 
 #include "l10n/date_format.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/theme.h"
 
 #include <QFontMetricsF>
@@ -85,7 +86,8 @@ void DayCell::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    if (hasFocus()) {
+    // The keyboard's shared ring takes the place of the cell's own faint one.
+    if (hasFocus() && !KeyboardAccess::focusRingShown(this)) {
         QColor ring = m_look.numberColour;
         ring.setAlphaF(0.5);
         p.setPen(QPen(ring, 1.5));

@@ -131,19 +131,27 @@ bool MonthView::eventFilter(QObject *watched, QEvent *event)
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int step = 0;
+    int months = 0;
     DayCell *to = nullptr;
     switch (key->key()) {
     case Qt::Key_Left:
-        to = openCellFrom(cell->day(), rtl ? 1 : -1);
+        step = rtl ? 1 : -1;
         break;
     case Qt::Key_Right:
-        to = openCellFrom(cell->day(), rtl ? -1 : 1);
+        step = rtl ? -1 : 1;
         break;
     case Qt::Key_Up:
-        to = openCellFrom(cell->day(), -7);
+        step = -7;
         break;
     case Qt::Key_Down:
-        to = openCellFrom(cell->day(), 7);
+        step = 7;
+        break;
+    case Qt::Key_PageUp:
+        months = -1;
+        break;
+    case Qt::Key_PageDown:
+        months = 1;
         break;
     case Qt::Key_Home:
         to = openCellFrom(m_month.addDays(-1), 1);
@@ -154,13 +162,28 @@ bool MonthView::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-    // At an edge the key does nothing (a plain button would hand the focus on).
     key->accept();
+    if (step != 0)
+        to = openCellFrom(cell->day(), step);
     if (to) {
         setTabStop(to->day());
         to->setFocus(Qt::OtherFocusReason);
+    } else if (step != 0 || months != 0) {
+        // Past the month's open days: the owner turns the page (or, at the calendar's
+        // edge, nothing happens; a plain button would hand the focus on).
+        Q_EMIT keyLeftMonth(cell->day(), step, months);
     }
     return true;
+}
+
+bool MonthView::focusDay(const QDate &day)
+{
+    DayCell *c = cellFor(day);
+    if (!c || !c->isEnabled() || day.month() != m_month.month() || !c->isVisible())
+        return false;
+    setTabStop(day);
+    c->setFocus(Qt::OtherFocusReason);
+    return c->hasFocus();
 }
 
 DayCell *MonthView::cellFor(const QDate &day) const

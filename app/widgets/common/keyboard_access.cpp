@@ -24,6 +24,8 @@ const char *const kChoiceRole = "choiceRole";
 const char *const kChoiceState = "choiceState";
 const char *const kExpandedState = "expandedState";
 const char *const kListRole = "listRole";
+const char *const kRingInset = "focusRingInset";
+const char *const kRingRadius = "focusRingRadius";
 
 // Holds a card's activation; a child of the card, so it goes with it.
 class Activator : public QObject
@@ -380,8 +382,12 @@ private:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Cores::cor(Cores::kAcento), 2));
         p.setBrush(Qt::NoBrush);
-        const QRectF r = QRectF(w->rect()).adjusted(1, 1, -1, -1);
-        const qreal radius = std::min<qreal>(12, std::min(r.width(), r.height()) / 2);
+        // The pen is 2 px wide: its middle line sits 1 px in from the given edge.
+        const QMarginsF inset = w->property(kRingInset).value<QMarginsF>();
+        const QRectF r = QRectF(w->rect()).adjusted(1 + inset.left(), 1 + inset.top(), -1 - inset.right(),
+                                                     -1 - inset.bottom());
+        const QVariant shape = w->property(kRingRadius);
+        const qreal radius = std::min<qreal>(shape.isValid() ? shape.toReal() : 12, std::min(r.width(), r.height()) / 2);
         p.drawRoundedRect(r, radius, radius);
     }
 
@@ -489,6 +495,15 @@ void setOwnFocusMark(QWidget *widget)
 {
     if (widget)
         widget->setProperty(kOwnMark, true);
+}
+
+void setFocusRingShape(QWidget *widget, const QMarginsF &inset, qreal radius)
+{
+    if (!widget)
+        return;
+    widget->setProperty(kRingInset, QVariant::fromValue(inset));
+    widget->setProperty(kRingRadius, radius);
+    widget->update();
 }
 
 bool focusRingShown(const QWidget *widget)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QMarginsF>
 
 #include <functional>
 
@@ -37,6 +38,13 @@ void cycleFocus(QWidget *scope, bool next);
 
 // A widget that paints its own focus mark asks the shared ring to leave it alone.
 void setOwnFocusMark(QWidget *widget);
+
+// The ring drawn to a card's own shape: its outer edge `inset` in from the widget's
+// edges, its corners of `radius`. A card that keeps a free margin round its border gets
+// the ring outside that border with a gap, clear of what the card draws on itself (a
+// selection border, a mark of its own); a card drawn with a margin of its own (room for
+// a shadow) gets the ring on its edge.
+void setFocusRingShape(QWidget *widget, const QMarginsF &inset, qreal radius);
 
 // Whether the focus ring shows on `widget` now (the keyboard put the focus there).
 bool focusRingShown(const QWidget *widget);

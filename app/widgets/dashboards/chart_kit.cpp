@@ -379,9 +379,93 @@ QRectF caixa(const QRect &r, const EixoY &y, const EixoX &x)
     return QRectF(r).adjusted(y.faixa, 6, -6, -x.faixa);
 }
 
+// The room kept between two labels of the horizontal axis.
+constexpr double kFolgaEntreRotulos = 6;
+// Room on either side of a label's text inside its box: a glyph's ink may reach past
+// its advance (the hook of a "J", a Tamil vowel sign), and the box must hold all of it.
+constexpr double kMargemDoRotulo = 2;
+
+// Where every `passo`-th of `candidatos` lands, each label centred under its point as
+// far as the widget allows: the first and last are pushed in from the edges rather than
+// cut, and one wider than the whole widget is cut with an ellipsis.
+QList<RotuloDoEixoX> colocarRotulos(const QList<RotuloDoEixoX> &candidatos, const QList<double> &centros,
+                                    const QList<double> &larguras, qsizetype passo, const QRectF &area)
+{
+    QList<RotuloDoEixoX> out;
+    const auto colocar = [&](qsizetype k) {
+        RotuloDoEixoX r = candidatos[k];
+        double w = larguras[k];
+        if (w > area.width()) {
+            w = area.width();
+            r.cortado = true;
+        }
+        const double esquerda = std::clamp(centros[k] - w / 2, area.left(), area.right() - w);
+        r.caixa = QRectF(esquerda, r.caixa.top(), w, r.caixa.height());
+        return r;
+    };
+    const auto cabe = [&](const RotuloDoEixoX &r) {
+        return out.isEmpty() || out.last().caixa.right() + kFolgaEntreRotulos <= r.caixa.left();
+    };
+    for (qsizetype k = 0; k < candidatos.size(); k += passo)
+        out.append(colocar(k));
+    // The latest point matters most on a time axis: it is added when thinning left it
+    // out and it has room.
+    if (const qsizetype ultimo = candidatos.size() - 1; ultimo > 0 && ultimo % passo != 0) {
+        const RotuloDoEixoX r = colocar(ultimo);
+        if (cabe(r))
+            out.append(r);
+    }
+    return out;
+}
+
+bool seSobrepoem(const QList<RotuloDoEixoX> &rotulos)
+{
+    for (qsizetype i = 1; i < rotulos.size(); ++i) {
+        if (rotulos[i - 1].caixa.right() + kFolgaEntreRotulos > rotulos[i].caixa.left())
+            return true;
+    }
+    return false;
+}
+
+QFont fonteDoEixoX(const QFont &base, const EixoX &x)
+{
+    QFont f = base;
+    f.setPixelSize(int(x.tamanhoDoTexto));
+    return f;
+}
+
+} // namespace
+
+QList<RotuloDoEixoX> disporRotulosDoEixoX(const QRectF &area, const QRectF &box, const EixoX &x, int pontos,
+                                         const std::function<double(int)> &centroDe, const QFont &fonte)
+{
+    if (!x.rotulo || pontos <= 0 || area.width() <= 0)
+        return {};
+    QList<RotuloDoEixoX> candidatos;
+    QList<double> centros, larguras;
+    const int intervalo = std::max(1, x.intervalo);
+    for (int i = 0; i < pontos; i += intervalo) {
+        const QString t = x.rotulo(i);
+        if (t.isEmpty())
+            continue;
+        candidatos.append({i, t, QRectF(0, box.bottom() + 4, 0, std::max(0.0, x.faixa - 4.0)), false});
+        centros.append(centroDe(i));
+        larguras.append(std::ceil(larguraDoTexto(fonte, t)) + 2 * kMargemDoRotulo);
+    }
+    // Labels that would touch are thinned out (every second one, every third, ...), so
+    // long month names in a narrow chart never run into each other.
+    for (qsizetype passo = 1;; ++passo) {
+        QList<RotuloDoEixoX> rotulos = colocarRotulos(candidatos, centros, larguras, passo, area);
+        if (rotulos.size() <= 1 || !seSobrepoem(rotulos))
+            return rotulos;
+    }
+}
+
+namespace {
+
 void desenharEixos(QPainter &p, const QRectF &box, double minimo, double maximo, const EixoY &y,
-                   const EixoX &x, int pontos, double (*xDe)(const QRectF &, int, int), QColor grade,
-                   QColor texto)
+                   const QList<RotuloDoEixoX> &rotulosX, const EixoX &x, QColor grade, QColor texto,
+                   double alturaDaArea)
 {
     QFont f = p.font();
     f.setPixelSize(10);
@@ -397,23 +481,20 @@ void desenharEixos(QPainter &p, const QRectF &box, double minimo, double maximo,
                 const QString t = y.rotulo(v);
                 if (!t.isEmpty()) {
                     p.setPen(texto);
-                    desenharTexto(p, f, QRectF(0, py - 8, y.faixa - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
+                    // The top label stays inside the widget instead of losing its upper half.
+                    const double topo = std::clamp(py - 8, 0.0, std::max(0.0, alturaDaArea - 16));
+                    desenharTexto(p, f, QRectF(0, topo, y.faixa - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
                 }
             }
         }
     }
-    if (x.rotulo && pontos > 0) {
-        QFont fx = p.font();
-        fx.setPixelSize(int(x.tamanhoDoTexto));
+    if (!rotulosX.isEmpty()) {
+        const QFont fx = fonteDoEixoX(p.font(), x);
         p.setFont(fx);
         p.setPen(texto);
-        const int passo = std::max(1, x.intervalo);
-        for (int i = 0; i < pontos; i += passo) {
-            const QString t = x.rotulo(i);
-            if (t.isEmpty())
-                continue;
-            const double px = xDe(box, i, pontos);
-            desenharTexto(p, fx, QRectF(px - 40, box.bottom() + 4, 80, x.faixa - 4), Qt::AlignHCenter | Qt::AlignTop, t);
+        for (const RotuloDoEixoX &r : rotulosX) {
+            desenharTexto(p, fx, r.caixa, Qt::AlignHCenter | Qt::AlignTop, r.texto,
+                          r.cortado ? r.caixa.width() : -1.0);
         }
     }
 }
@@ -462,6 +543,17 @@ void GraficoDeLinhas::definir(QList<Serie> series, EixoY y, EixoX x, double suav
     update();
 }
 
+QList<RotuloDoEixoX> GraficoDeLinhas::rotulosDoEixoX() const
+{
+    int pontos = 0;
+    for (const Serie &s : std::as_const(m_series))
+        pontos = std::max<int>(pontos, s.valores.size());
+    const QRectF box = caixa(rect(), m_y, m_x);
+    return disporRotulosDoEixoX(QRectF(rect()), box, m_x, pontos,
+                                [&box, pontos](int i) { return xDaLinha(box, i, pontos); },
+                                fonteDoEixoX(font(), m_x));
+}
+
 void GraficoDeLinhas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -483,7 +575,7 @@ void GraficoDeLinhas::paintEvent(QPaintEvent *)
     if (maximo <= minimo)
         maximo = minimo + 1;
     const QRectF box = caixa(rect(), m_y, m_x);
-    desenharEixos(p, box, minimo, maximo, m_y, m_x, pontos, &xDaLinha, m_grade, m_texto);
+    desenharEixos(p, box, minimo, maximo, m_y, rotulosDoEixoX(), m_x, m_grade, m_texto, height());
 
     for (int si = 0; si < m_series.size(); ++si) {
         const Serie &s = m_series[si];
@@ -671,6 +763,15 @@ void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double m
     update();
 }
 
+QList<RotuloDoEixoX> GraficoDeBarras::rotulosDoEixoX() const
+{
+    const int grupos = int(m_grupos.size());
+    const QRectF box = caixa(rect(), m_y, m_x);
+    return disporRotulosDoEixoX(QRectF(rect()), box, m_x, grupos,
+                                [&box, grupos](int i) { return xDoGrupo(box, i, grupos); },
+                                fonteDoEixoX(font(), m_x));
+}
+
 void GraficoDeBarras::paintEvent(QPaintEvent *)
 {
     if (m_grupos.isEmpty())
@@ -679,7 +780,7 @@ void GraficoDeBarras::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(rect());
     const QRectF box = caixa(rect(), m_y, m_x);
-    desenharEixos(p, box, 0, m_maximo, m_y, m_x, m_grupos.size(), &xDoGrupo, m_grade, m_texto);
+    desenharEixos(p, box, 0, m_maximo, m_y, rotulosDoEixoX(), m_x, m_grade, m_texto, height());
     constexpr double kLargura = 8, kIntervalo = 3, kRaio = 3;
     for (int g = 0; g < m_grupos.size(); ++g) {
         const QList<double> &vs = m_grupos[g].valores;

@@ -88,6 +88,26 @@ struct EixoX
     double tamanhoDoTexto = 10;
 };
 
+// One label of the horizontal axis as paint draws it: the point it names, its text and
+// its box, which lies inside the widget. `cortado` when the text was cut with an ellipsis
+// to the box's width.
+struct RotuloDoEixoX
+{
+    int indice = 0;
+    QString texto;
+    QRectF caixa;
+    bool cortado = false;
+};
+
+// The labels of the horizontal axis under `box`, inside `area` (the widget): every
+// `x.intervalo`-th point's non-empty label, centred under `centroDe(point)` in `fonte`
+// where the area allows and pushed in from its edges where it does not. Labels that
+// would come closer than a few pixels are thinned out (every second kept, then every
+// third, ...), the latest added back when it has room; a lone label wider than the area
+// is cut with an ellipsis.
+QList<RotuloDoEixoX> disporRotulosDoEixoX(const QRectF &area, const QRectF &box, const EixoX &x, int pontos,
+                                         const std::function<double(int)> &centroDe, const QFont &fonte);
+
 // A line chart of several series over the same points (x = 0 .. n − 1).
 class GraficoDeLinhas : public QWidget
 {
@@ -98,6 +118,8 @@ public:
     void definir(QList<Serie> series, EixoY y, EixoX x, double suavidade, QColor grade,
                  QColor textoDosEixos);
     const QList<Serie> &series() const { return m_series; }
+    // The labels under the chart at its current size, as paint draws them.
+    QList<RotuloDoEixoX> rotulosDoEixoX() const;
     // One text per point, shown while the pointer is over that point's column.
     void setDicas(const QStringList &dicas) { m_dicas = dicas; }
 
@@ -168,6 +190,8 @@ public:
     void definir(QList<Grupo> grupos, QList<QColor> cores, double maximo, EixoY y, EixoX x,
                  QColor grade, QColor textoDosEixos);
     const QList<Grupo> &grupos() const { return m_grupos; }
+    // The labels under the chart at its current size, as paint draws them.
+    QList<RotuloDoEixoX> rotulosDoEixoX() const;
     // One text per group, shown while the pointer is over it.
     void setDicas(const QStringList &dicas) { m_dicas = dicas; }
 

@@ -232,6 +232,8 @@ QCoro::Task<void> AudioMessagePlayer::_downloadAudio()
     refresh();
     const QString name = m_name;
     try {
+        // Not tied to this bubble: a new message rebuilds the chat's bubbles, and that
+        // must not stop a save the user asked for.
         co_await downloadAttachment(m_url, name);
         if (!self)
             co_return;

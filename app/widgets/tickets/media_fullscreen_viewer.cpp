@@ -6,7 +6,9 @@
 #include "services/tickets/attachment_download.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
+#include "utils/download_file.h"
 #include "utils/error_message.h"
+#include "utils/streamed_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/snack_bar.h"
@@ -16,7 +18,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDebug>
@@ -32,6 +33,7 @@
 #include <QPdfView>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -607,37 +609,41 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
     QPointer<MediaFullscreenViewer> self(this);
     const QUrl url = UrlEncoding::toUrl(m_url);
     QString failure;
-    QByteArray bytes;
-    if (!url.isValid() || url.scheme().isEmpty()) {
-        failure = QStringLiteral("The file's address is not valid");
-    } else if (url.isLocalFile()) {
-        // A file already on this machine is read as it is.
-        QFile file(url.toLocalFile());
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        else
-            failure = file.errorString();
-    } else {
-        QNetworkRequest request(url);
-        request.setRawHeader("Accept", "application/pdf");
-        QNetworkReply *reply = m_net->get(request);
-        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(kAttachmentDownloadLimitMs));
+    // The document is read from a file as the pages are drawn, never held whole.
+    std::unique_ptr<QFile> source;
+    try {
+        if (url.isLocalFile()) {
+            source = std::make_unique<QFile>(url.toLocalFile());
+            if (!source->open(QIODevice::ReadOnly))
+                throw FileSystemError(source->errorString().toStdString());
+        } else {
+            auto copy = std::make_unique<QTemporaryFile>();
+            if (!copy->open())
+                throw FileSystemError(copy->errorString().toStdString());
+            StreamedDownload::Request request;
+            request.url = url;
+            request.maxBytes = MediaCache::kPlaybackCap;
+            request.wholeLimit = std::chrono::milliseconds(kAttachmentDownloadLimitMs);
+            request.owner = this;
+            request.headers = {{"Accept", "application/pdf"}};
+            co_await StreamedDownload::streamTo(std::move(request), copy.get());
+            if (!self)
+                co_return;
+            if (!copy->seek(0))
+                throw FileSystemError(copy->errorString().toStdString());
+            source = std::move(copy);
+        }
+    } catch (const DownloadCancelled &) {
+        co_return;
+    } catch (...) {
         if (!self)
             co_return;
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError)
-            failure = reply->errorString();
-        else if (status != 0 && status != 200)
-            failure = QStringLiteral("The server answered %1").arg(status);
-        else
-            bytes = reply->readAll();
+        failure = mensagemDeErro(std::current_exception());
     }
     if (failure.isEmpty()) {
-        auto *buffer = new QBuffer(m_pdf);
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        m_pdf->load(buffer);
+        QIODevice *device = source.release();
+        device->setParent(m_pdf);
+        m_pdf->load(device);
         while (m_pdf->status() == QPdfDocument::Status::Loading) {
             co_await qCoro(m_pdf, &QPdfDocument::statusChanged);
             if (!self)
@@ -651,7 +657,8 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
             Q_EMIT pdfFinished(true);
             co_return;
         }
-        failure = describe(m_pdf->error());
+        // The engine's own words go to the log below; the user reads ours.
+        failure = L10n::tr(QStringLiteral("This file cannot be shown as a PDF document."));
     }
     m_pdfSpinner->hide();
     qDebug().noquote() << QStringLiteral("[PDF] ❌ Load failed!");
@@ -675,7 +682,8 @@ QCoro::Task<void> MediaFullscreenViewer::_downloadFile()
     bool ok = false;
     const QString name = m_name;
     try {
-        co_await downloadAttachment(m_url, name);
+        // Closing the viewer stops the download and leaves no file.
+        co_await downloadAttachment(m_url, name, this);
         ok = true;
         if (self)
             showMessage(L10n::trArgs(QStringLiteral("Downloaded: %s"), {name}), QColor(0xFF2563EB), 2000);

@@ -1,0 +1,173 @@
+// The month labels under the dashboards' charts: in every language and at every width
+// each one lies inside the chart, whole or cut with an ellipsis, none touches the next,
+// and paint draws them where the layout put them and nowhere else.
+#include "l10n/l10n.h"
+#include "services/dashboards/dashboard_rules.h"
+#include "widgets/common/theme.h"
+#include "widgets/dashboards/chart_kit.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList monthNames(int count)
+{
+    QStringList out;
+    for (int m = 0; m < count; ++m)
+        out << Painel::mes(QDate(2025, 1, 1).addMonths(m).toString(QStringLiteral("yyyy-MM")));
+    return out;
+}
+
+ChartKit::EixoX axisOf(const QStringList &names, int intervalo, int faixa, double textSize)
+{
+    ChartKit::EixoX x;
+    x.faixa = faixa;
+    x.intervalo = intervalo;
+    x.tamanhoDoTexto = textSize;
+    x.rotulo = [names](int i) { return i >= 0 && i < names.size() ? names[i] : QString(); };
+    return x;
+}
+
+ChartKit::EixoY axisY()
+{
+    ChartKit::EixoY y;
+    y.minimo = 0;
+    y.maximo = 40;
+    y.passo = 10;
+    // No "0": its label sits where the plot meets the band of month labels.
+    y.rotulo = [](double v) { return v > 0 ? QString::number(v) : QString(); };
+    return y;
+}
+
+} // namespace
+
+class TestChartLabels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::installFonts(); }
+
+    void cleanup()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        L10n::applyDateLocale();
+    }
+
+    void labelsStayInsideAndApart_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("bars");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"en", "pt", "fr", "ta", "ml"})
+            for (bool bars : {false, true})
+                for (int months : {6, 12})
+                    for (int width : {120, 260, 420, 900})
+                        QTest::addRow("%s %s %d months %d px", language, bars ? "bars" : "line", months, width)
+                            << QString::fromLatin1(language) << bars << months << width;
+    }
+
+    void labelsStayInsideAndApart()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, bars);
+        QFETCH(int, months);
+        QFETCH(int, width);
+        L10n::setLanguage(language);
+        L10n::applyDateLocale();
+        const QStringList names = monthNames(months);
+
+        // The two charts as the advanced dashboard sets them up.
+        std::unique_ptr<QWidget> chart;
+        QList<ChartKit::RotuloDoEixoX> labels;
+        double textSize = 10;
+        if (bars) {
+            auto *g = new ChartKit::GraficoDeBarras;
+            chart.reset(g);
+            QList<ChartKit::Grupo> groups;
+            for (int i = 0; i < months; ++i)
+                groups.append({{double(i % 5), 3.0, 1.0}});
+            textSize = 9;
+            g->definir(groups, {Qt::blue, Qt::red, Qt::green}, 10, axisY(), axisOf(names, 1, 24, textSize),
+                       Qt::gray, Qt::black);
+            g->resize(width, 180);
+            labels = g->rotulosDoEixoX();
+        } else {
+            auto *g = new ChartKit::GraficoDeLinhas;
+            chart.reset(g);
+            QList<double> values;
+            for (int i = 0; i < months; ++i)
+                values << (i * 7) % 40;
+            g->definir({ChartKit::Serie{values, Qt::red, 2.4, 0.22, true}}, axisY(),
+                       axisOf(names, months < 7 ? 1 : 2, 26, textSize), 0.28, Qt::gray, Qt::black);
+            g->resize(width, 180);
+            labels = g->rotulosDoEixoX();
+        }
+
+        QVERIFY(!labels.isEmpty());
+        QFont font = chart->font();
+        font.setPixelSize(int(textSize));
+        const QRectF inside(chart->rect());
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const ChartKit::RotuloDoEixoX &label = labels[i];
+            const QString where = QStringLiteral("%1 at %2..%3").arg(label.texto).arg(label.caixa.left()).arg(label.caixa.right());
+            QVERIFY2(inside.contains(label.caixa), qPrintable(where));
+            QCOMPARE(label.texto, names.value(label.indice));
+            // Whole unless it was cut on purpose.
+            QVERIFY2(label.cortado || ChartKit::larguraDoTexto(font, label.texto) <= label.caixa.width() + 0.01,
+                     qPrintable(where));
+            if (i > 0)
+                QVERIFY2(labels[i - 1].caixa.right() < label.caixa.left(), qPrintable(where));
+        }
+        // Wherever there is room, the first and the last month the axis asks for are
+        // both named.
+        if (width >= 900) {
+            const int intervalo = bars || months < 7 ? 1 : 2;
+            QCOMPARE(labels.first().indice, 0);
+            QCOMPARE(labels.last().indice, (months - 1) / intervalo * intervalo);
+        }
+
+        // Paint draws the labels where the layout put them: below the plot, nothing of
+        // the band lies outside a label's box.
+        QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        chart->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        const int bandTop = int(labels.first().caixa.top());
+        int inked = 0;
+        for (int y = bandTop; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0)
+                    continue;
+                ++inked;
+                const QPointF centre(x + 0.5, y + 0.5);
+                const bool inLabel = std::any_of(labels.cbegin(), labels.cend(), [&](const auto &l) {
+                    return l.caixa.adjusted(-1, -1, 1, 1).contains(centre);
+                });
+                QVERIFY2(inLabel, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(inked > 0);
+    }
+
+    // A single label wider than the whole chart is cut to it, never drawn past its edge.
+    void aLoneLabelWiderThanTheChartIsCut()
+    {
+        ChartKit::GraficoDeLinhas g;
+        g.definir({ChartKit::Serie{{1, 2, 3}, Qt::red}}, axisY(),
+                  axisOf({QStringLiteral("A very long month name indeed")}, 1, 26, 10), 0.28, Qt::gray, Qt::black);
+        g.resize(60, 120);
+        const QList<ChartKit::RotuloDoEixoX> labels = g.rotulosDoEixoX();
+        QCOMPARE(labels.size(), 1);
+        QVERIFY(labels.first().cortado);
+        QCOMPARE(labels.first().caixa.left(), 0.0);
+        QCOMPARE(labels.first().caixa.width(), 60.0);
+    }
+};
+
+QTEST_MAIN(TestChartLabels)
+#include "tst_chart_labels.moc"

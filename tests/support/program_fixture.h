@@ -1,0 +1,71 @@
+#pragma once
+
+#include "support/standin_fixture.h"
+#include "standin_service.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class AdaptivePanel;
+class BookingDetailsScreen;
+class RootNavigator;
+class RootView;
+class QWidget;
+
+namespace testsupport {
+
+// What a test may change about the program it starts.
+struct ProgramStart
+{
+    // The service the program talks to, built (seeded, its clock set) by the test;
+    // a fresh one on the demo records when none is given.
+    std::shared_ptr<standin::StandinService> service;
+    QSize size{1400, 900};
+    // Handed to the root view: the language holder whose changes reach it.
+    QObject *localeProvider = nullptr;
+};
+
+// The whole program as a person meets it: a stand-in service on loopback, the API client
+// pointed at it with an in-memory credential store, and a window holding the root view,
+// shown and active. A test class inherits it (after QObject) so that its members read
+// as they would in the test itself; the test signs in and out as a person does.
+class SignedInProgram
+{
+protected:
+    std::unique_ptr<StandinFixture> fx;
+    std::shared_ptr<standin::StandinService> service;
+    std::unique_ptr<QWidget> window;
+    RootView *view = nullptr;
+
+    // Everything anew: service, API client, open drawers, window (in English).
+    void startProgram(const ProgramStart &start = {});
+    // Signs out when someone is signed in, closes the window and waits for the tasks it
+    // left running, then stops the service.
+    void stopProgram();
+
+    // Signs in as one of the service's demo accounts (with its password from the
+    // service) and waits until the router has taken the user where signing in leads
+    // (the role's home, from the sign-in page) and the page has loaded. A refused
+    // account throws, as the login does.
+    void signIn(const QString &login);
+    // Signs out through the session, as the profile's button does (the program itself
+    // must close what is open), and waits until the program is quiet.
+    void signOut();
+
+    // Opens a booking's details drawer as the app's links do and waits until it shows
+    // the booking (nullptr, and the test failed, when it does not).
+    BookingDetailsScreen *openBookingDetails(const QString &bookingId);
+
+    RootNavigator *nav() const;
+    // The panel on top of the open panels.
+    AdaptivePanel *topPanel() const;
+    // Waits until the program has sent the service nothing for `quietMs`.
+    void settle(int quietMs = 250) const;
+    // A picture of the window, named after the test program and `name`, when the
+    // environment names a folder for them (ORVELA_SCREENSHOT_DIR).
+    void shot(const QString &name) const;
+};
+
+} // namespace testsupport
