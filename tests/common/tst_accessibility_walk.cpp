@@ -343,6 +343,9 @@ private Q_SLOTS:
                                           << click({QStringLiteral("roomCard_BRIEFING_ROOM")});
         QTest::newRow("user: room booking") << "ueli.user" << "/app/book/rooms"
                                             << click({QStringLiteral("roomCard_BRIEFING_ROOM"), QStringLiteral("bookRoom")});
+        QTest::newRow("user: room booking's time picker")
+            << "ueli.user" << "/app/book/rooms"
+            << click({QStringLiteral("roomCard_BRIEFING_ROOM"), QStringLiteral("bookRoom"), QStringLiteral("startTime")});
         QTest::newRow("user: engagement request") << "ueli.user" << "/app/book"
                                                   << click({QStringLiteral("bookCardEngagement")});
         QTest::newRow("user: a ticket from the list") << "ueli.user" << "/app/support"
@@ -406,7 +409,7 @@ private Q_SLOTS:
                                                  p->show();
                                                  return p;
                                              });
-        QTest::newRow("approver: agenda block") << "tiago.tech" << "/app/my-area"
+        QTest::newRow("approver: agenda block's time picker") << "tiago.tech" << "/app/my-area"
                                                 << Opener([](QWidget *w, RootNavigator *nav) -> QWidget * {
                                                        auto *p = new AgendaBuilder(QStringLiteral("b-review"), true, nav->currentPage());
                                                        p->resize(560, 900);
@@ -416,6 +419,12 @@ private Q_SLOTS:
                                                        if (!add)
                                                            return nullptr;
                                                        add->click();
+                                                       waitForContent(w);
+                                                       // The start time's picker over the block's dialog.
+                                                       QWidget *start = visibleControl(w, QStringLiteral("agendaStart"));
+                                                       if (!start)
+                                                           return nullptr;
+                                                       static_cast<QAbstractButton *>(start)->click();
                                                        return w;
                                                    });
         QTest::newRow("approver: agenda builder") << "tiago.tech" << "/app/my-area"

@@ -137,12 +137,13 @@ QString problemOf(QAccessibleInterface *iface)
     const QAccessible::State state = iface->state();
     if (role == QAccessible::NoRole)
         return QStringLiteral("no role");
-    // On Linux a combo box is named by its value, as Qt does for the bus; what it is
-    // comes from its own name or its label.
+    // A combo box without a name of its own is named by its value and told by its label.
     const auto *combo = qobject_cast<const QComboBox *>(iface->object());
-    const QString name = combo ? combo->accessibleName() : iface->text(QAccessible::Name);
-    if (!isWords(name, iface->object()) && !(combo && hasLabel(iface)))
+    const QString name = iface->text(QAccessible::Name);
+    if (!isWords(name, iface->object()) && !(combo && combo->accessibleName().isEmpty() && hasLabel(iface)))
         return QStringLiteral("not named in words");
+    if (combo && !combo->accessibleName().isEmpty() && name != combo->accessibleName())
+        return QStringLiteral("named by its value '%1', not by its name").arg(name);
     if (role == QAccessible::StaticText && hasPressAction(iface))
         return QStringLiteral("acts but is read as text");
     if ((role == QAccessible::Client || role == QAccessible::Pane || role == QAccessible::Grouping)

@@ -19,8 +19,8 @@ namespace testsupport {
 // - rows of a list that are not list items (a lone "Load more" or an expanding header
 //   among them is fine);
 // - a slider, spin box or combo box that does not say its value (an optional choice
-//   that still shows its placeholder has none yet); a combo box is named by its own
-//   name or its label, as Qt names it by its value on Linux;
+//   that still shows its placeholder has none yet), and a combo box with a name of
+//   its own that is called by its value ("09") instead;
 // - two objects with the same name that nothing around them tells apart (the same
 //   named rows, groups or panels above both): "Edit" twice in a list whose rows have
 //   no names.

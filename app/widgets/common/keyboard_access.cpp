@@ -5,11 +5,14 @@
 #include "widgets/common/palette_colors.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
@@ -201,6 +204,67 @@ public:
     }
 };
 
+// A combo box is called by its own name when it has one. Qt names a combo box by its
+// current text on Linux (counting on a label's relation), so a time picker was heard
+// as "09"; the value stays the current text.
+class NamedComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit NamedComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && !combo()->accessibleName().isEmpty())
+            return combo()->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return combo()->isEditable() && combo()->lineEdit() ? combo()->lineEdit()->text() : combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        s.editable = combo()->isEditable();
+        return s;
+    }
+    // The line (when it can be typed in) and the list that pops up.
+    QList<QWidget *> parts() const
+    {
+        QList<QWidget *> out;
+        if (combo()->isEditable() && combo()->lineEdit())
+            out << combo()->lineEdit();
+        if (combo()->view())
+            out << combo()->view();
+        return out;
+    }
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> all = parts();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(parts().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()};
+    }
+    void doAction(const QString &name) override
+    {
+        if ((name == showMenuAction() || name == pressAction()) && combo()->isEnabled())
+            combo()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
 // A header that opens and closes a section: a button whose state says which.
 class DisclosureAccessible : public QAccessibleWidget
 {
@@ -246,6 +310,8 @@ QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             return new ChoiceAccessible(b, QAccessible::Role(choice.toInt()));
     }
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return new NamedComboAccessible(combo);
     if (auto *label = qobject_cast<QLabel *>(w); label && label->accessibleDescription() == QLatin1String("alert"))
         return new AlertLabelAccessible(label);
     if (w->property(kListRole).toBool())
@@ -307,6 +373,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::Show:
+            // An error line marked as an alert after its interface was made (a listening
+            // screen reader makes them early) gets the alert's when it shows.
+            if (auto *label = qobject_cast<QLabel *>(watched);
+                label && label->accessibleDescription() == QLatin1String("alert")) {
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+                if (iface && iface->role() != QAccessible::AlertMessage)
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+            }
+            return false;
         case QEvent::KeyPress: {
             m_keyboard = true;
             auto *key = static_cast<QKeyEvent *>(event);
