@@ -93,7 +93,13 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     _when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _when->setMinimumWidth(60);
     _row->addWidget(_when, 2);
-    setAccessibleName(title + QStringLiteral(", ") + when);
+    // Said as it is seen: what, its badge, when; the dot between day and time is
+    // a pause, not a "bullet".
+    QString spoken = title;
+    if (!badgeText.isEmpty())
+        spoken += QStringLiteral(", ") + badgeText;
+    spoken += QStringLiteral(", ") + QString(when).replace(QStringLiteral(" • "), QStringLiteral(", "));
+    setAccessibleName(spoken);
 }
 
 void ReviewCard::setStepRow(StepRow *row)
