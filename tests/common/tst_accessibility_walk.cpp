@@ -196,6 +196,9 @@ private Q_SLOTS:
             QTest::addRow("named by %s", what) << Fixture([button, name](QWidget *root) {
                 button(root, name);
             }) << "not named in words";
+        QTest::newRow("a sign read as a symbol") << Fixture([button](QWidget *root) {
+            button(root, QStringLiteral("Acme, Mar 7 • 09:30"));
+        }) << "read out as a symbol";
         QTest::newRow("state in the description") << Fixture([button](QWidget *root) {
             button(root, QStringLiteral("Rehearsed end to end"))->setAccessibleDescription(QStringLiteral("Checked"));
         }) << "state in the description";

@@ -142,6 +142,10 @@ QString problemOf(QAccessibleInterface *iface)
     const QString name = iface->text(QAccessible::Name);
     if (!isWords(name, iface->object()) && !(combo && combo->accessibleName().isEmpty() && hasLabel(iface)))
         return QStringLiteral("not named in words");
+    // Signs that a screen reader reads out as symbols ("bullet", "right arrow").
+    static const QRegularExpression signs(QStringLiteral("[•·→←]"));
+    if (signs.match(name).hasMatch())
+        return QStringLiteral("a sign read out as a symbol");
     if (combo && !combo->accessibleName().isEmpty() && name != combo->accessibleName())
         return QStringLiteral("named by its value '%1', not by its name").arg(name);
     if (role == QAccessible::StaticText && hasPressAction(iface))

@@ -10,7 +10,8 @@ namespace testsupport {
 // one line per object the keyboard reaches (Tab, or the arrows inside a list) that
 // would be read out badly. Empty when none is. A line is written for:
 // - no name, or a name that is not words: an identifier ("sideMenuItem"), an icon's
-//   glyph name ("chevron_right"), a bare number ("09"), a glyph or an ellipsis alone;
+//   glyph name ("chevron_right"), a bare number ("09"), a glyph or an ellipsis alone,
+//   or a name with a sign read out as a symbol ("Dec 7 • 09:30", "→ 16:00");
 // - no role, or the role of a thing that cannot be acted on (static text, a plain
 //   client area that has a press action);
 // - a state told in the description ("Checked") instead of being the object's state,

@@ -398,7 +398,7 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     card->setObjectName(QStringLiteral("areaQueueCard"));
     card->setProperty("title", title);
     // Two bookings of one company are told apart by their day and time.
-    const QString when = FilaDeArea::subtitulo(booking);
+    const QString when = FilaDeArea::subtitulo(booking).replace(QStringLiteral(" · "), QStringLiteral(", "));
     const QString spoken = when.isEmpty() ? title : QStringLiteral("%1, %2").arg(title, when);
     card->setAccessibleName(spoken);
     card->setStyleSheet(QStringLiteral("#areaQueueCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
