@@ -7,9 +7,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
-#include "screens/admin/users_screen.h"
 #include "screens/areas/area_approval_panel.h"
-#include "screens/bookings/reschedule_drawer.h"
 #include "screens/root_view.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
@@ -19,14 +17,12 @@
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "support/standin_app.h"
-#include "widgets/admin/user_admin_dialogs.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/toast_notification.h"
-#include "widgets/shell/app_layout.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/watch/watch_device.h"
 
@@ -112,11 +108,6 @@ class TestAccessibilityWalk : public QObject
         runTask(view->auth()->logout());
         signedIn.clear();
         settle();
-    }
-
-    QString userIdOf(const QString &login) const
-    {
-        return service->userByLogin(login).value(QStringLiteral("id")).toString();
     }
 
 private Q_SLOTS:
