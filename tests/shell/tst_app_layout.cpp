@@ -204,6 +204,16 @@ void TestAppLayout::activeEntry()
         AppLayout *layout = shellFor(makeUser("ADMIN"), location);
         QVERIFY(layout);
         QCOMPARE(activePaths(layout->sidebar(), "sideMenuItem"), active);
+        // A screen reader hears the menu as a list whose selected entry is the page shown.
+        QStringList selected;
+        for (auto *b : layout->sidebar()->findChildren<QAbstractButton *>(QStringLiteral("sideMenuItem"))) {
+            QAccessibleInterface *entry = QAccessible::queryAccessibleInterface(b);
+            QCOMPARE(entry->role(), QAccessible::ListItem);
+            QCOMPARE(entry->parent()->role(), QAccessible::List);
+            if (entry->state().selected)
+                selected << b->property("path").toString();
+        }
+        QCOMPARE(selected, active);
     }
 }
 

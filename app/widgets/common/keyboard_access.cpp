@@ -88,6 +88,16 @@ class ActivatableAccessible : public QAccessibleWidget
 public:
     ActivatableAccessible(QWidget *card, QAccessible::Role role) : QAccessibleWidget(card, role) {}
 
+    // A button made a list entry keeps its text as its name.
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            if (auto *button = qobject_cast<QAbstractButton *>(widget()))
+                s = QString(button->text()).remove(QLatin1Char('&'));
+        return s;
+    }
+
     // A row that is the open one of its list says so.
     QAccessible::State state() const override
     {

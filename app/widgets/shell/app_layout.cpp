@@ -15,6 +15,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/fitted_text.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/user_avatar.h"
@@ -593,6 +594,19 @@ void AppLayout::buildHeader()
     row->addWidget(profile);
 }
 
+namespace {
+// The menu is a list of places to a screen reader, the page shown its selected entry.
+void markAsMenuEntry(QAbstractButton *entry, bool current)
+{
+    KeyboardAccess::makeActivatable(entry, [entry] { entry->click(); }, QAccessible::ListItem);
+    KeyboardAccess::setChoiceState(entry, current);
+    QWidget *list = entry->parentWidget();
+    KeyboardAccess::setListRole(list);
+    if (list->accessibleName().isEmpty())
+        list->setAccessibleName(L10n::tr("Main menu"));
+}
+} // namespace
+
 void AppLayout::buildMenus()
 {
     const ShellColours c = coloursFor(_dark);
@@ -615,6 +629,7 @@ void AppLayout::buildMenus()
         if (_collapsed)
             entry->setToolTip(item.labelText);
         connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
+        markAsMenuEntry(entry, RoleMenu::_isMenuItemActive(item.path, current));
         _sideList->addWidget(entry);
         _sideEntries.append(entry);
     }
@@ -633,6 +648,7 @@ void AppLayout::buildMenus()
         auto *entry = new detail::BottomNavEntry(item, RoleMenu::_isMenuItemActive(item.path, current),
                                                  tight, c, _bottomBar);
         connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
+        markAsMenuEntry(entry, RoleMenu::_isMenuItemActive(item.path, current));
         bottomRow->addWidget(entry, 1);
     }
 
