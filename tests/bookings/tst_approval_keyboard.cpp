@@ -66,8 +66,13 @@ private Q_SLOTS:
         QVERIFY2(testsupport::accessibilityProblems(page).isEmpty(),
                  qPrintable(testsupport::accessibilityProblems(page).join(u'\n')));
 
+        // The list is one Tab stop, on its first card; Down walks on to the booking.
         QString where;
-        QVERIFY2(tabTo(card->objectName(), nullptr, QString(), false, 120, &where), qPrintable(where));
+        QWidget *first = page->newRequestsSection()->cards().first();
+        QVERIFY2(tabTo(first->objectName(), nullptr, QString(), false, 120, &where), qPrintable(where));
+        for (int i = 0; i < 20 && QApplication::focusWidget() != card; ++i)
+            press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), card);
         // An entry of its section's list, which a screen reader hears as a list.
         QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::ListItem);
         QCOMPARE(QAccessible::queryAccessibleInterface(card)->parent()->role(), QAccessible::List);

@@ -306,15 +306,15 @@ private Q_SLOTS:
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(page->viewport(), &wheel);
         QVERIFY(page->verticalScrollBar()->value() > before);
-        // Each card Tab reaches is brought into view.
+        // The list is one Tab stop; each card the arrows reach is brought into view.
         page->verticalScrollBar()->setValue(0);
         nav->activateWindow();
         cards.first()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(cards.first()->hasFocus());
         for (int i = 1; i < cards.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QWidget *focused = QApplication::focusWidget();
-            QVERIFY(focused);
+            QCOMPARE(focused, cards[i]);
             QVERIFY2(!focused->visibleRegion().isEmpty(), qPrintable(focused->objectName()));
         }
         QVERIFY(page->verticalScrollBar()->value() > 0);

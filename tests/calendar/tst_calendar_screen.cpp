@@ -330,17 +330,23 @@ void TestCalendarScreen::dayPickerByKeys()
     // Down and Page Up turn a month and keep the day of the month. The page follows the
     // keyboard, and the grid stays one Tab stop.
     const QDate shown(screen->focusedMonth().year(), screen->focusedMonth().month(), 1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    const QDate lastOfMonth = focusedDay();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(focusedDay(), lastOfMonth.addDays(1)); // a reviewer may pick any day
+    QDate lastOfMonth;
+    for (int i = 0; i < 45 && focusedDay().isValid() && focusedDay().month() == shown.month(); ++i) {
+        lastOfMonth = focusedDay();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    }
+    QCOMPARE(lastOfMonth, QDate(shown.year(), shown.month(), shown.daysInMonth())); // a reviewer may pick any day
+    QCOMPARE(focusedDay(), lastOfMonth.addDays(1));
     QCOMPARE(screen->focusedMonth(), shown.addMonths(1));
     QCOMPARE(screen->currentMonthView()->tabStop(), focusedDay());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     QCOMPARE(focusedDay(), lastOfMonth);
     QCOMPARE(screen->focusedMonth(), shown);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    // Up from the month's first week goes on in the month before.
+    for (int i = 0; i < 6 && focusedDay().day() > 7; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     const QDate firstOfMonth = focusedDay();
+    QVERIFY(firstOfMonth.day() <= 7 && firstOfMonth.month() == shown.month());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(focusedDay(), firstOfMonth.addDays(-7));
     QCOMPARE(screen->focusedMonth(), shown.addMonths(-1));

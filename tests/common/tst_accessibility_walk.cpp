@@ -213,7 +213,7 @@ private Q_SLOTS:
             auto *list = new QWidget(root);
             list->setAccessibleName(QStringLiteral("Bookings"));
             new QVBoxLayout(list);
-            KeyboardAccess::setListRole(list);
+            KeyboardAccess::setAccessibleRole(list, QAccessible::List);
             button(list, QStringLiteral("Lakeside Bank"));
             button(list, QStringLiteral("Globex Energy"));
             root->layout()->addWidget(list);
@@ -240,7 +240,7 @@ private Q_SLOTS:
             auto *list = new QWidget(root);
             list->setAccessibleName(QStringLiteral("Bookings"));
             new QVBoxLayout(list);
-            KeyboardAccess::setListRole(list);
+            KeyboardAccess::setAccessibleRole(list, QAccessible::List);
             for (const QString &name : {QStringLiteral("Lakeside Bank"), QStringLiteral("Globex Energy")}) {
                 auto *card = new QWidget(list);
                 card->setAccessibleName(name);

@@ -440,7 +440,7 @@ private Q_SLOTS:
             auto *list = new QWidget(window);
             list->setAccessibleName(name);
             auto *col = new QVBoxLayout(list);
-            KeyboardAccess::setListRole(list);
+            KeyboardAccess::setAccessibleRole(list, QAccessible::List);
             auto *card = new QWidget(list);
             card->setAccessibleName(QStringLiteral("Lakeside Bank"));
             col->addWidget(card);

@@ -40,7 +40,7 @@ void SignedInProgram::startProgram(const ProgramStart &start)
     window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    view = new RootView(false, start.localeProvider);
+    view = new RootView(false, start.localeProvider, start.themeProvider);
     layout->addWidget(view);
     window->resize(start.size);
     window->show();

@@ -25,6 +25,8 @@ struct ProgramStart
     QSize size{1400, 900};
     // Handed to the root view: the language holder whose changes reach it.
     QObject *localeProvider = nullptr;
+    // Handed to the root view too: the theme whose palette the program runs in.
+    QObject *themeProvider = nullptr;
 };
 
 // The whole program as a person meets it: a stand-in service on loopback, the API client

@@ -13,6 +13,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/wrap_layout.h"
@@ -267,6 +268,23 @@ void UsersScreen::render()
     for (const User &u : m_users)
         col->addWidget(_buildUserCard(u, d));
     col->addStretch();
+    // The cards' actions are one Tab stop, a card to a row walked by the arrows: a
+    // hundred users are not four hundred presses of Tab.
+    static const QStringList kActions{QStringLiteral("approveButton"),       QStringLiteral("rejectButton"),
+                                      QStringLiteral("manageRolesButton"),   QStringLiteral("manageAreasButton"),
+                                      QStringLiteral("resetPasswordButton"), QStringLiteral("deleteUserButton")};
+    QList<QList<QWidget *>> actionRows;
+    for (QFrame *card : content->findChildren<QFrame *>()) {
+        if (card->objectName() != QLatin1String("pendingUserCard") && card->objectName() != QLatin1String("userCard"))
+            continue;
+        QList<QWidget *> row;
+        for (QToolButton *b : card->findChildren<QToolButton *>())
+            if (kActions.contains(b->objectName()))
+                row << b;
+        actionRows << row;
+    }
+    auto *keys = new RovingFocus(content);
+    keys->setRows(actionRows);
     const int scroll = m_listPage->verticalScrollBar()->value();
     // The old list may hold the button whose click got us here: it goes once that
     // click is over.

@@ -8,6 +8,7 @@
 #include "services/areas/approval_areas.h"
 #include "services/areas/area_checklist.h"
 #include "services/router/session_source.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/areas/process_explainer.h"
 #include "widgets/common/fitted_text.h"
@@ -263,6 +264,13 @@ void AreaQueueScreen::render()
                 column->addWidget(buildCard(b, visible));
     }
     column->addStretch(1);
+    // The cards' area rows are one Tab stop walked by Up and Down: a long queue is not
+    // a Tab press per area of every booking.
+    QList<QWidget *> rows;
+    for (QPushButton *b : holder->findChildren<QPushButton *>())
+        if (b->objectName().startsWith(QLatin1String("areaQueueRow_")))
+            rows << b;
+    (new RovingFocus(holder))->setItems(rows);
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     delete old;

@@ -1,4 +1,5 @@
 #include "screens/badges/invitations_screen.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
 
 #include "app_start.h"
@@ -466,9 +467,19 @@ void InvitationsScreen::rebuild()
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 4, 0);
     col->setSpacing(12);
-    for (const Invitation &inv : list)
-        col->addWidget(card(inv, now));
+    QList<QList<QWidget *>> actions;
+    for (const Invitation &inv : list) {
+        QWidget *c = card(inv, now);
+        col->addWidget(c);
+        QList<QWidget *> row;
+        for (const char *name : {"invitationRevoke", "invitationCopy"})
+            if (auto *b = c->findChild<QToolButton *>(QLatin1String(name)))
+                row << b;
+        actions << row;
+    }
     col->addStretch();
+    // The cards' actions are one Tab stop, a card to a row walked by the arrows.
+    (new RovingFocus(content))->setRows(actions);
     m_listPage->setWidget(content); // deletes the previous list
     m_body->setCurrentWidget(m_listPage);
 }

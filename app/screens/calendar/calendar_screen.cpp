@@ -12,6 +12,7 @@
 #include "services/router/navigator.h"
 #include "services/router/session_source.h"
 #include "widgets/calendar/calendar_day_events.h"
+#include "widgets/calendar/day_cell.h"
 #include "widgets/calendar/month_view.h"
 #include "widgets/calendar/vertical_pager.h"
 #include "widgets/calendar/year_view.h"
@@ -23,6 +24,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -213,21 +215,19 @@ void CalendarScreen::build()
             auto *view = new MonthView;
             view->setObjectName(QStringLiteral("monthPage-%1").arg(page));
             if (self) {
-                view->present({CalendarPages::monthOfPage(self->today(), page), self->today(),
-                               self->m_selected.value_or(QDate()), self->reviewer(), self->dark()},
-                              self->m_occupancy);
+                view->setDayRule([self](const QDate &d) {
+                    return self && self->m_occupancy.monthCell(d, self->today(), self->reviewer()).enabled;
+                });
+                view->present(self->monthInput(page), self->m_occupancy);
                 connect(view, &MonthView::dayTapped, self, &CalendarScreen::onMonthDayTapped);
-                connect(view, &MonthView::keyLeftMonth, self, &CalendarScreen::onKeyLeftMonth);
+                connect(view, &MonthView::dayWanted, self, &CalendarScreen::onMonthDayWanted);
             }
             return view;
         },
         [self](QWidget *page, int index) {
             if (!self)
                 return;
-            static_cast<MonthView *>(page)->present({CalendarPages::monthOfPage(self->today(), index),
-                                                     self->today(), self->m_selected.value_or(QDate()),
-                                                     self->reviewer(), self->dark()},
-                                                    self->m_occupancy);
+            static_cast<MonthView *>(page)->present(self->monthInput(index), self->m_occupancy);
         },
         m_views);
     m_monthPager->setObjectName(QStringLiteral("monthPager"));
@@ -240,19 +240,21 @@ void CalendarScreen::build()
             auto *view = new YearView;
             view->setObjectName(QStringLiteral("yearPage-%1").arg(page));
             if (self) {
-                view->present({CalendarPages::yearOfPage(self->today(), page), self->today(), self->reviewer(),
-                               self->dark()},
-                              self->m_occupancy, self->m_availability);
+                view->setDayRule([self](const QDate &d) {
+                    return self
+                           && self->m_occupancy.yearCell(d, self->today(), self->reviewer(), self->m_availability)
+                                  .enabled;
+                });
+                view->present(self->yearInput(page), self->m_occupancy, self->m_availability);
                 connect(view, &YearView::dayTapped, self, &CalendarScreen::onYearDayTapped);
+                connect(view, &YearView::dayWanted, self, &CalendarScreen::onYearDayWanted);
             }
             return view;
         },
         [self](QWidget *page, int index) {
             if (!self)
                 return;
-            static_cast<YearView *>(page)->present(
-                {CalendarPages::yearOfPage(self->today(), index), self->today(), self->reviewer(), self->dark()},
-                self->m_occupancy, self->m_availability);
+            static_cast<YearView *>(page)->present(self->yearInput(index), self->m_occupancy, self->m_availability);
         },
         m_views);
     m_yearPager->setObjectName(QStringLiteral("yearPager"));
@@ -653,43 +655,12 @@ void CalendarScreen::onMonthDayTapped(const QDate &day)
     refreshEvents();
 }
 
-void CalendarScreen::onKeyLeftMonth(const QDate &day, int step, int months)
-{
-    if (m_mode != ViewMode::month || m_state->currentIndex() != 2)
-        return;
-    const auto open = [this](const QDate &d) { return m_occupancy.monthCell(d, today(), reviewer()).enabled; };
-    QDate to;
-    if (months != 0) {
-        // The same day of the other month, else its nearest open day after it, else
-        // before it.
-        const QDate same = day.addMonths(months);
-        for (QDate d = same; !to.isValid() && d.month() == same.month(); d = d.addDays(1))
-            if (open(d))
-                to = d;
-        for (QDate d = same.addDays(-1); !to.isValid() && d.month() == same.month(); d = d.addDays(-1))
-            if (open(d))
-                to = d;
-    } else if (step != 0) {
-        // The next open day that way, within a year (closed days are skipped as inside
-        // the month).
-        for (QDate d = day.addDays(step); !to.isValid() && std::abs(day.daysTo(d)) <= 366; d = d.addDays(step))
-            if (open(d))
-                to = d;
-    }
-    if (!to.isValid())
-        return;
-    const int page = CalendarPages::pageOfMonth(today(), to);
-    if (page < 0 || page > CalendarPages::kMaxPage)
-        return;
-    // The page turns at once: a sliding page is hidden until it arrives, and the
-    // keyboard must land on the day now.
-    m_monthPager->jumpTo(page);
-    if (auto *view = qobject_cast<MonthView *>(m_monthPager->page(page)))
-        view->focusDay(to);
-}
-
 void CalendarScreen::onYearDayTapped(const QDate &day)
 {
+    // Opened from the keys, the day keeps the keyboard in the month view; a click
+    // leaves the focus where it was.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool byKeys = focus && m_yearPager->isAncestorOf(focus);
     m_selected = day;
     m_focused = QDate(day.year(), day.month(), 1);
     setViewMode(ViewMode::month);
@@ -697,6 +668,41 @@ void CalendarScreen::onYearDayTapped(const QDate &day)
     refreshMonths();
     refreshEvents();
     updateTitle();
+    if (byKeys) {
+        MonthView *month = currentMonthView();
+        if (month && !month->focusDay(day)) {
+            if (DayCell *stop = month->cellFor(month->tabStop()))
+                stop->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+MonthView::Input CalendarScreen::monthInput(int page) const
+{
+    return {CalendarPages::monthOfPage(today(), page), today(), m_selected.value_or(QDate()), reviewer(), dark(),
+            requester()};
+}
+
+YearView::Input CalendarScreen::yearInput(int page) const
+{
+    return {CalendarPages::yearOfPage(today(), page), today(), reviewer(), dark(), m_selected.value_or(QDate()),
+            requester()};
+}
+
+void CalendarScreen::onMonthDayWanted(const QDate &day)
+{
+    const int page = CalendarPages::pageOfMonth(today(), day);
+    if (page < 0 || page > CalendarPages::kMaxPage)
+        return;
+    m_monthPager->jumpWithFocus(page, [day](QWidget *view) { static_cast<MonthView *>(view)->focusDay(day); });
+}
+
+void CalendarScreen::onYearDayWanted(const QDate &day)
+{
+    const int page = CalendarPages::pageOfYear(today(), day.year());
+    if (page < 0 || page > CalendarPages::kMaxPage)
+        return;
+    m_yearPager->jumpWithFocus(page, [day](QWidget *view) { static_cast<YearView *>(view)->focusDay(day); });
 }
 
 void CalendarScreen::onMonthPageChanged(int page)

@@ -2,6 +2,8 @@
 
 #include "models/day_availability.h"
 #include "services/calendar/calendar_occupancy.h"
+#include "widgets/calendar/month_view.h"
+#include "widgets/calendar/year_view.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -13,7 +15,6 @@
 #include <optional>
 
 class CalendarDayEvents;
-class MonthView;
 class Navigator;
 class QLabel;
 class QPushButton;
@@ -22,7 +23,6 @@ class QToolButton;
 class QBoxLayout;
 class SessionSource;
 class VerticalPager;
-class YearView;
 
 // The venue's availability by month and by year, day by day. Two modes:
 // - booking mode (no `onDateSelected`): the date step of the engagement route, with the
@@ -111,9 +111,13 @@ private:
     void showBookingFormWithDraft(const Booking &booking);
     void abrirFluxoSeForParaAgendar();
     void onMonthDayTapped(const QDate &day);
-    // The keyboard left the shown month from `day` (see MonthView::keyLeftMonth).
-    void onKeyLeftMonth(const QDate &day, int step, int months);
     void onYearDayTapped(const QDate &day);
+    // The keys left the shown month or year: the page turns at once and the day takes
+    // the focus.
+    void onMonthDayWanted(const QDate &day);
+    void onYearDayWanted(const QDate &day);
+    MonthView::Input monthInput(int page) const;
+    YearView::Input yearInput(int page) const;
     void onMonthPageChanged(int page);
     void onYearPageChanged(int page);
     void refreshMonths();

@@ -1,4 +1,5 @@
 #include "screens/rooms/agenda_screen.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/keyboard_access.h"
 
 #include "app_start.h"
@@ -343,14 +344,22 @@ void AgendaScreen::render()
         delete item;
     }
     const auto days = shownDays();
+    QList<QWidget *> cards;
     for (int i = 0; i < days.size(); ++i) {
         QList<Booking> items;
         for (const Booking &b : std::as_const(_bookings))
             if (b.date().date() == days[i])
                 items << b;
-        _listLayout->addWidget(dayRow(days[i], items, i == 0, i == days.size() - 1));
+        QWidget *row = dayRow(days[i], items, i == 0, i == days.size() - 1);
+        cards << row->findChildren<QWidget *>(QStringLiteral("agendaBooking"));
+        _listLayout->addWidget(row);
     }
     _listLayout->addStretch(1);
+    // A busy month's bookings are one Tab stop, walked by Up and Down.
+    auto *keys = _list->findChild<RovingFocus *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keys)
+        keys = new RovingFocus(_list);
+    keys->setItems(cards);
     _stack->setCurrentIndex(3);
 }
 

@@ -14,6 +14,7 @@
 #include "utils/quick_fill.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/snack_bar.h"
@@ -400,7 +401,9 @@ void RoomsScreen::showRoomDetail(RoomType room)
     const QList<QJsonObject> daySlots = _bookedSlots.value(code(room));
     const QDate day = _selectedDay;
     const bool dk = dark();
-    QPointer<RoomsScreen> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<RoomsScreen> self(this);
     const bool flow = _inFlowPanel;
     PanelBuilder builder = [=]() -> QWidget * {
         auto onBook = [self, room] {
@@ -434,7 +437,9 @@ void RoomsScreen::showBookingForm(RoomType room)
 {
     const QDate day = _selectedDay;
     const bool dk = dark();
-    QPointer<RoomsScreen> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<RoomsScreen> self(this);
     const bool flow = _inFlowPanel;
     PanelBuilder builder = [=]() -> QWidget * {
         const QString requestId = ApiService::newRequestId();

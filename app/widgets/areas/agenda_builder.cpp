@@ -14,6 +14,7 @@
 #include "utils/url_encoding.h"
 #include "widgets/areas/area_ui.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/wrap_layout.h"
 #include "widgets/common/overlay_dialogs.h"
@@ -488,7 +489,9 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
     work->end = textOr("endTime", QStringLiteral("10:00"));
     work->day = textOr("date", AgendaRules::diaPadrao(_blocks, QDate::currentDate()));
     work->room = AgendaRules::salaDe(e.value(QStringLiteral("room")));
-    QPointer<AgendaBuilder> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<AgendaBuilder> self(this);
     AdaptivePanel::open(this, [=]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(existente ? QStringLiteral("Edit block") : QStringLiteral("Add block")),
                                     L10n::tr(QStringLiteral("Save")), QStringLiteral("agendaBlockDialog"));
@@ -637,7 +640,9 @@ void AgendaBuilder::sugerir()
         _alteracoes.enviar([=] { return ApiService::instance().suggestAgenda(booking, false); });
         return;
     }
-    QPointer<AgendaBuilder> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<AgendaBuilder> self(this);
     AdaptivePanel::open(this, [self, booking]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Replace the agenda?")), L10n::tr(QStringLiteral("Replace")),
                                     QStringLiteral("agendaReplaceDialog"));

@@ -10,6 +10,7 @@
 #include "widgets/areas/area_style.h"
 #include "widgets/areas/area_ui.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/palette_colors.h"
@@ -491,7 +492,9 @@ QWidget *BudgetPanel::rodape()
 
 void BudgetPanel::abrirNovoItem()
 {
-    QPointer<BudgetPanel> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<BudgetPanel> self(this);
     AdaptivePanel::open(this, [self]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Declare what you need")), L10n::tr(QStringLiteral("Add")),
                                     QStringLiteral("budgetDeclareDialog"));
@@ -586,7 +589,9 @@ void BudgetPanel::adicionar(const QString &description, const QString &quantityT
 
 void BudgetPanel::abrirCotacao(const QJsonObject &item)
 {
-    QPointer<BudgetPanel> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<BudgetPanel> self(this);
     AdaptivePanel::open(this, [self, item]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Price this item")), L10n::tr(QStringLiteral("Save")),
                                     QStringLiteral("budgetPriceDialog"));
@@ -636,7 +641,9 @@ void BudgetPanel::cotar(const QJsonObject &item, const QString &priceText, const
 
 void BudgetPanel::enviarParaTavex()
 {
-    QPointer<BudgetPanel> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<BudgetPanel> self(this);
     const QString current = _tavexAccount.value_or(QString());
     AdaptivePanel::open(this, [self, current]() -> QWidget * {
         auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Send proposal to Tavex")), L10n::tr(QStringLiteral("Send")),

@@ -4,6 +4,7 @@
 #include "providers/theme_provider.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -63,7 +64,6 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
 
     _list = new QWidget;
     _list->setObjectName(QStringLiteral("sectionList"));
-    KeyboardAccess::setListRole(_list);
     _listLayout = new QVBoxLayout(_list);
     _listLayout->setContentsMargins(0, 0, 4, 0);
     _listLayout->setSpacing(10);
@@ -83,6 +83,11 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     _list->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);
+    // A long list of bookings is one Tab stop: Up and Down walk the cards.
+    _keys = new RovingFocus(_list);
+    // Read out as a list named by the section, so a screen reader says where the
+    // arrows walk.
+    KeyboardAccess::setAccessibleRole(_list, QAccessible::List);
     retranslate();
     setCards({}, 0);
 }
@@ -95,6 +100,7 @@ void BookingSection::setCards(const QList<QWidget *> &cards, int count)
     _count = count;
     for (QWidget *c : cards)
         _listLayout->insertWidget(_listLayout->count() - 1, c);
+    _keys->setItems(cards);
     _badge->setText(QString::number(count));
     _badge->setAccessibleName(QString::number(count));
     _empty->setVisible(cards.isEmpty());

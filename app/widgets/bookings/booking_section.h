@@ -4,6 +4,7 @@
 
 class QLabel;
 class QScrollArea;
+class RovingFocus;
 class QVBoxLayout;
 
 // A titled list of a booking screen ("New Requests", "Recent History") with a count
@@ -48,6 +49,7 @@ private:
     QWidget *_list = nullptr;
     QVBoxLayout *_listLayout = nullptr;
     QList<QWidget *> _cards;
+    RovingFocus *_keys = nullptr; // the cards are one Tab stop, walked by the arrows
     int _count = 0;
     bool _scrolls = true;
 };

@@ -2,12 +2,14 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 #include "widgets/calendar/day_cell.h"
+#include "widgets/calendar/day_grid_keys.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/theme.h"
 
 #include <QGridLayout>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 
 MonthView::MonthView(QWidget *parent)
@@ -28,28 +30,27 @@ MonthView::MonthView(QWidget *parent)
         m_heads << head;
     }
     nameWeekdays();
+    QList<QWidget *> items;
     for (int i = 0; i < 42; ++i) {
         auto *cell = new DayCell(DayCell::Size::month, this);
         grid->addWidget(cell, 1 + i / 7, i % 7);
         connect(cell, &QAbstractButton::clicked, this, [this, cell] { Q_EMIT dayTapped(cell->day()); });
-        cell->installEventFilter(this);
         m_cells << cell;
+        items << cell;
     }
     for (int r = 1; r <= 6; ++r)
         grid->setRowStretch(r, 1);
-}
-
-MonthView::~MonthView()
-{
-    // The days outlive this part of the view while QWidget deletes them: they must not
-    // call back into it.
-    for (DayCell *c : std::as_const(m_cells))
-        c->removeEventFilter(this);
+    m_keys = new RovingFocus(this, 7);
+    m_keys->setItems(items);
+    m_keys->setMover([this](QWidget *from, RovingFocus::Move m) { return move(from, m); });
+    KeyboardAccess::setAccessibleRole(this, QAccessible::List);
 }
 
 void MonthView::present(const Input &in, const CalendarOccupancy &occupancy)
 {
+    const QDate was = tabStop();
     m_month = QDate(in.month.year(), in.month.month(), 1);
+    nameGrid();
     const QColor headColour = in.dark ? QColor(0xFF9CA3AFu) : QColor(0xFF6B7280u);
     for (QLabel *h : std::as_const(m_heads))
         h->setStyleSheet(QStringLiteral("color: %1;").arg(headColour.name()));
@@ -71,119 +72,66 @@ void MonthView::present(const Input &in, const CalendarOccupancy &occupancy)
         look.numberColour = s.numberGrey ? dim : strong;
         look.todayBar = s.isToday;
         look.selected = day == in.selected;
-        look.status = look.label;
+        // A screen reader hears the status and how many events the day's list holds.
+        QStringList status;
+        if (!look.label.isEmpty())
+            status << look.label;
+        if (const qsizetype events = dayEntries(occupancy, day, in.requester).size(); events > 0)
+            status << Plural::tr(events, ORV_TR_NOOP("%s event"), ORV_TR_NOOP("%s events"));
+        look.status = status.join(QStringLiteral(", "));
         cell->setLook(look);
         cell->setEnabled(s.enabled);
         cell->setVisible(true);
     }
     // The grid's one Tab stop: where the keyboard was, else the chosen day, else today,
     // else the first open day.
-    const auto open = [this](const QDate &d) -> DayCell * {
-        DayCell *c = d.isValid() ? cellFor(d) : nullptr;
-        return c && c->isEnabled() && c->day().month() == m_month.month() ? c : nullptr;
-    };
-    DayCell *stop = open(m_tabStop);
+    DayCell *stop = openCell(was);
     if (!stop)
-        stop = open(in.selected);
+        stop = openCell(in.selected);
     if (!stop)
-        stop = open(in.today);
-    if (!stop)
-        stop = openCellFrom(m_month.addDays(-1), 1);
-    setTabStop(stop ? stop->day() : QDate());
+        stop = openCell(in.today);
+    m_keys->setStop(stop);
 }
 
-void MonthView::setTabStop(const QDate &day)
+QDate MonthView::tabStop() const
 {
-    m_tabStop = day;
-    for (DayCell *c : std::as_const(m_cells)) {
-        // The other days take the focus from the arrows only (a click never focused a
-        // day, and still does not).
-        const bool stop = day.isValid() && c->day() == day && !c->isHidden();
-        c->setFocusPolicy(stop ? Qt::TabFocus : Qt::NoFocus);
-    }
+    auto *c = qobject_cast<DayCell *>(m_keys->stop());
+    return c ? c->day() : QDate();
 }
 
-DayCell *MonthView::openCellFrom(const QDate &from, int step) const
+DayCell *MonthView::openCell(const QDate &day) const
 {
-    for (QDate d = from.addDays(step); d.isValid(); d = d.addDays(step)) {
-        DayCell *c = cellFor(d);
-        if (!c)
-            return nullptr; // off the grid
-        if (c->isEnabled() && d.month() == m_month.month())
-            return c;
-    }
-    return nullptr;
-}
-
-bool MonthView::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *cell = qobject_cast<DayCell *>(watched);
-    if (!cell || !m_cells.contains(cell))
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn) {
-        if (cell->day() != m_tabStop)
-            setTabStop(cell->day());
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    int step = 0;
-    int months = 0;
-    DayCell *to = nullptr;
-    switch (key->key()) {
-    case Qt::Key_Left:
-        step = rtl ? 1 : -1;
-        break;
-    case Qt::Key_Right:
-        step = rtl ? -1 : 1;
-        break;
-    case Qt::Key_Up:
-        step = -7;
-        break;
-    case Qt::Key_Down:
-        step = 7;
-        break;
-    case Qt::Key_PageUp:
-        months = -1;
-        break;
-    case Qt::Key_PageDown:
-        months = 1;
-        break;
-    case Qt::Key_Home:
-        to = openCellFrom(m_month.addDays(-1), 1);
-        break;
-    case Qt::Key_End:
-        to = openCellFrom(m_month.addMonths(1), -1);
-        break;
-    default:
-        return false;
-    }
-    key->accept();
-    if (step != 0)
-        to = openCellFrom(cell->day(), step);
-    if (to) {
-        setTabStop(to->day());
-        to->setFocus(Qt::OtherFocusReason);
-    } else if (step != 0 || months != 0) {
-        // Past the month's open days: the owner turns the page (or, at the calendar's
-        // edge, nothing happens; a plain button would hand the focus on).
-        Q_EMIT keyLeftMonth(cell->day(), step, months);
-    }
-    return true;
+    if (!day.isValid() || day.year() != m_month.year() || day.month() != m_month.month())
+        return nullptr;
+    DayCell *c = cellFor(day);
+    return c && c->isEnabled() ? c : nullptr;
 }
 
 bool MonthView::focusDay(const QDate &day)
 {
-    DayCell *c = cellFor(day);
-    if (!c || !c->isEnabled() || day.month() != m_month.month() || !c->isVisible())
+    DayCell *c = openCell(day);
+    if (!c)
         return false;
-    setTabStop(day);
-    c->setFocus(Qt::OtherFocusReason);
-    return c->hasFocus();
+    m_keys->focusItem(c);
+    return true;
+}
+
+QWidget *MonthView::move(QWidget *from, RovingFocus::Move m)
+{
+    const QDate day = static_cast<DayCell *>(from)->day();
+    const auto open = [this](const QDate &d) {
+        if (openCell(d))
+            return true;
+        return m_open && (d.year() != m_month.year() || d.month() != m_month.month()) && m_open(d);
+    };
+    const QDate to = DayGridKeys::reach(day, m, open);
+    if (!to.isValid())
+        return nullptr;
+    if (DayCell *c = openCell(to))
+        return c;
+    // Another month: the screen turns the page and puts the focus there.
+    Q_EMIT dayWanted(to);
+    return nullptr;
 }
 
 DayCell *MonthView::cellFor(const QDate &day) const
@@ -192,6 +140,12 @@ DayCell *MonthView::cellFor(const QDate &day) const
         if (c->isVisibleTo(this) && c->day() == day)
             return c;
     return nullptr;
+}
+
+void MonthView::nameGrid()
+{
+    if (m_month.isValid())
+        setAccessibleName(DateFormat::format(m_month, QStringLiteral("MMMM yyyy")));
 }
 
 void MonthView::nameWeekdays()
@@ -208,7 +162,9 @@ void MonthView::nameWeekdays()
 
 void MonthView::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         nameWeekdays();
+        nameGrid();
+    }
     QWidget::changeEvent(event);
 }

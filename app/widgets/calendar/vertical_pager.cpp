@@ -81,6 +81,21 @@ void VerticalPager::jumpTo(int page)
     settle(page);
 }
 
+void VerticalPager::jumpWithFocus(int page, const std::function<void(QWidget *)> &focusIn)
+{
+    page = qBound(0, page, m_maxPage);
+    m_animation.stop();
+    if (QWidget *w = ensure(page)) {
+        w->setGeometry(0, 0, width(), height());
+        w->show();
+        w->raise();
+        if (focusIn)
+            focusIn(w);
+    }
+    m_position = page;
+    settle(page);
+}
+
 void VerticalPager::animateTo(int page, int durationMs)
 {
     page = qBound(0, page, m_maxPage);

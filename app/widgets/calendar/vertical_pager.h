@@ -32,6 +32,10 @@ public:
     void refreshAll();
 
     void jumpTo(int page);
+    // Shows `page` at once like jumpTo, but first lets `focusIn` put the keyboard focus
+    // on the page while the page it leaves is still shown, so the focus never falls
+    // out of the pager in between (a screen reader would read that detour).
+    void jumpWithFocus(int page, const std::function<void(QWidget *)> &focusIn);
     void animateTo(int page, int durationMs = 320);
 
     static constexpr int kKeepAlive = 7;

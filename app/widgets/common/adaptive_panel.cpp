@@ -5,6 +5,7 @@
 #include "providers/theme_provider.h"
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/focus_keeper.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/palette_colors.h"
 
 #include <QApplication>
@@ -151,15 +152,26 @@ const QList<LocaleAware *> &LocaleAware::alive()
 
 void LocaleAware::rebuild()
 {
-    if (m_content)
+    // What the user typed, chose, focused and scrolled goes over to the new build.
+    FormState state;
+    if (m_content) {
+        state = FormState::capture(m_content);
         delete m_content.data();
+    }
     m_key = QStringLiteral("panel-") + L10n::language();
     setProperty("panelKey", m_key);
     m_content = m_builder ? m_builder() : new QWidget;
     if (!m_content)
         m_content = new QWidget;
+    state.passOnFollowers(m_content);
+    state.restoreValues(m_content);
     layout()->addWidget(m_content);
     updateGeometry();
+    if (!state.isEmpty()) {
+        if (isVisible())
+            m_content->show();
+        state.restoreView(m_content);
+    }
 }
 
 // ---- step host ---------------------------------------------------------------------
@@ -449,11 +461,15 @@ void AdaptivePanel::close(QWidget *inside, const QVariant &result)
 
 void AdaptivePanel::rebuildForLanguage()
 {
-    const auto all = LocaleAware::alive();
-    for (LocaleAware *w : all)
-        w->rebuild();
-    for (LocaleAware *w : all)
-        if (AdaptivePanel *p = of(w))
+    // A content may hold another locale-aware part, which its own rebuild deletes.
+    QList<QPointer<LocaleAware>> all;
+    for (LocaleAware *w : LocaleAware::alive())
+        all << w;
+    for (const QPointer<LocaleAware> &w : std::as_const(all))
+        if (w)
+            w->rebuild();
+    for (const QPointer<LocaleAware> &w : std::as_const(all))
+        if (AdaptivePanel *p = w ? of(w) : nullptr)
             p->relayout();
     // Layers that are not panels (a badge shown full screen, a confirmation of their
     // own) are not built again: they and everything in them hear the change and set

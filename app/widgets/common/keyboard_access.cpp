@@ -26,7 +26,7 @@ const char *const kOwnMark = "ownFocusMark";
 const char *const kChoiceRole = "choiceRole";
 const char *const kChoiceState = "choiceState";
 const char *const kExpandedState = "expandedState";
-const char *const kListRole = "listRole";
+const char *const kPlainRole = "accessibleRoleOf";
 const char *const kRingInset = "focusRingInset";
 const char *const kRingRadius = "focusRingRadius";
 
@@ -324,8 +324,6 @@ QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
         return new NamedComboAccessible(combo);
     if (auto *label = qobject_cast<QLabel *>(w); label && label->accessibleDescription() == QLatin1String("alert"))
         return new AlertLabelAccessible(label);
-    if (w->property(kListRole).toBool())
-        return new QAccessibleWidget(w, QAccessible::List);
     if (w->property(kExpandedState).isValid()) {
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             return new DisclosureAccessible(b);
@@ -336,6 +334,8 @@ QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
     // keyboard went when it opened.
     if (w->property("focusLayer").toBool())
         return new LayerAccessible(w);
+    if (const QVariant plain = w->property(kPlainRole); plain.isValid())
+        return new QAccessibleWidget(w, QAccessible::Role(plain.toInt()));
     return nullptr;
 }
 
@@ -651,16 +651,6 @@ void setChoiceState(QAbstractButton *button, bool chosen)
         announceState(button, true, false);
 }
 
-void setListRole(QWidget *list)
-{
-    if (!list)
-        return;
-    install();
-    ensureFactoryFirst();
-    list->setProperty(kListRole, true);
-    dropInterface(list);
-}
-
 void setExpandedState(QAbstractButton *button, bool expanded)
 {
     if (!button)
@@ -673,6 +663,19 @@ void setExpandedState(QAbstractButton *button, bool expanded)
         dropInterface(button);
     else if (before.toBool() != expanded)
         announceState(button, false, true);
+}
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    if (!widget)
+        return;
+    install();
+    ensureFactoryFirst();
+    if (widget->property(kPlainRole).toInt() == int(role))
+        return;
+    widget->setProperty(kPlainRole, int(role));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 } // namespace KeyboardAccess

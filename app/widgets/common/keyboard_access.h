@@ -64,13 +64,13 @@ void setChoiceRole(QAbstractButton *button, QAccessible::Role role);
 // list item made activatable: the open row of its list).
 void setChoiceState(QAbstractButton *button, bool chosen);
 
-// A widget that holds a list of cards or rows is read out as a list (its entries are
-// made activatable with the list item role).
-void setListRole(QWidget *list);
-
 // A header that opens and closes a section below it: read out as a button that is
 // expanded or collapsed (a state, not words in its description). Call it again on
 // every change.
 void setExpandedState(QAbstractButton *button, bool expanded);
+
+// A plain container read out as what it holds (a list of days, a table): the role only,
+// with the widget's own name and children.
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
 } // namespace KeyboardAccess

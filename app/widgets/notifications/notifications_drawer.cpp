@@ -677,7 +677,7 @@ QWidget *NotificationsDrawer::_buildBody()
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("notificationsList"));
     list->setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
-    KeyboardAccess::setListRole(list);
+    KeyboardAccess::setAccessibleRole(list, QAccessible::List);
     list->setStyleSheet(QStringLiteral("#notificationsList { background: transparent; }"));
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 32);

@@ -28,6 +28,9 @@ class AvatarGroup;
 class ProfileDrawer : public QWidget
 {
     Q_OBJECT
+    // The narrow sheet's height, carried over when the panel is built again in another
+    // language (the sections it was sized for are carried too).
+    Q_PROPERTY(double sheetShare READ sheetFactor WRITE setSheetShare USER true)
 public:
     // 10 MiB: a picture of exactly this size is taken, one byte more is refused.
     static inline constexpr qint64 kAvatarMaxBytes = 10 * 1024 * 1024;
@@ -73,6 +76,8 @@ public:
     // The sheet's height share now and where it is heading (narrow windows only).
     double sheetFactor() const { return _sheetFactor; }
     double sheetTarget() const { return _sheetTarget; }
+    // Takes the height the sheet had (applied as the panel shows).
+    void setSheetShare(double share) { _sheetFactor = _sheetTarget = share; }
 
     bool hasHeightForWidth() const override { return false; }
 

@@ -29,6 +29,8 @@ int motionMs(int ms);
 class Section : public QFrame
 {
     Q_OBJECT
+    // Open or closed, carried over when the panel is built again in another language.
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpandedAtOnce USER true)
 public:
     static inline constexpr int kEmphasisMs = 300;
     static inline constexpr int kBodyMs = 350;
@@ -39,6 +41,7 @@ public:
     bool expanded() const { return m_expanded; }
     // No signal: the owner decides what else a toggle does.
     void setExpanded(bool expanded, bool animate = true);
+    void setExpandedAtOnce(bool expanded) { setExpanded(expanded, false); }
     QWidget *body() const { return m_body; }
     QAbstractButton *header() const { return m_header; }
     // 0 closed .. 1 open, animated.

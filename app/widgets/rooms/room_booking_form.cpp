@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "services/rooms/room_rules.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/rooms/rooms_ui.h"
@@ -167,6 +168,13 @@ void RoomBookingForm::refreshTimes()
     _endButton->setAccessibleName(L10n::tr("End Time") + QStringLiteral(", ") + _endButton->text());
 }
 
+void RoomBookingForm::setPickedTimes(const QPoint &times)
+{
+    _start = times.x();
+    _end = times.y();
+    refreshTimes();
+}
+
 void RoomBookingForm::setPicked(bool start, int minute)
 {
     if (start) {
@@ -188,7 +196,9 @@ bool RoomBookingForm::pickTime(bool start)
     const int initial = std::clamp(start ? _start : _end, range.lowest, range.highest);
     const QString title = start ? L10n::tr("Start Time") : L10n::tr("End Time");
     const bool dark = _dark;
-    QPointer<RoomBookingForm> self(this);
+    // The panel opened here outlives a rebuild of this widget (a language change):
+    // what it confirms reaches the widget built in its place.
+    const Followed<RoomBookingForm> self(this);
     AdaptivePanelOptions o;
     o.backgroundColor = Qt::transparent;
     o.desktopMaxWidth = 380;

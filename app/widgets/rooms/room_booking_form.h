@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QJsonObject>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,9 @@ class QPushButton;
 class RoomBookingForm : public QWidget
 {
     Q_OBJECT
+    // The times picked (start and end minute), carried over when the form is built
+    // again in another language.
+    Q_PROPERTY(QPoint pickedTimes READ pickedTimes WRITE setPickedTimes USER true)
 public:
     using Submit = std::function<QCoro::Task<bool>(QJsonObject)>;
 
@@ -28,6 +32,8 @@ public:
 
     int startMinute() const { return _start; }
     int endMinute() const { return _end; }
+    QPoint pickedTimes() const { return {_start, _end}; }
+    void setPickedTimes(const QPoint &times);
     // Sets a picked time as the picker's "Done" does.
     void setPicked(bool start, int minute);
     // Opens the time picker; false when the day has no time left to pick.

@@ -1,5 +1,6 @@
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
@@ -116,6 +117,8 @@ RoomDayPanel::RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDa
         _rowWidgets << w;
     }
     rowsLayout->addStretch(1);
+    // The day's booked blocks are one Tab stop, walked by Up and Down.
+    (new RovingFocus(list))->setItems(list->findChildren<QWidget *>(QStringLiteral("bookedBox")));
     scroll->setWidget(list);
     col->addWidget(scroll, 1);
 

@@ -601,7 +601,7 @@ void markAsMenuEntry(QAbstractButton *entry, bool current)
     KeyboardAccess::makeActivatable(entry, [entry] { entry->click(); }, QAccessible::ListItem);
     KeyboardAccess::setChoiceState(entry, current);
     QWidget *list = entry->parentWidget();
-    KeyboardAccess::setListRole(list);
+    KeyboardAccess::setAccessibleRole(list, QAccessible::List);
     if (list->accessibleName().isEmpty())
         list->setAccessibleName(L10n::tr("Main menu"));
 }

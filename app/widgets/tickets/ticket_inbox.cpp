@@ -195,7 +195,7 @@ void TicketInbox::build()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsHost = new QWidget(m_scroll);
     m_rowsHost->setObjectName(QStringLiteral("ticketRows"));
-    KeyboardAccess::setListRole(m_rowsHost);
+    KeyboardAccess::setAccessibleRole(m_rowsHost, QAccessible::List);
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);

@@ -11,6 +11,7 @@
 #include "services/ui/router/shell_page_area.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/focus_keeper.h"
+#include "widgets/common/form_state.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -368,16 +369,31 @@ void RootNavigator::refresh()
             ShellPageArea *area = entry.shell->pageArea();
             for (int i = 0; i < area->pages().size(); ++i) {
                 if (!retranslated(area->pages()[i].widget))
-                    area->rebuildPage(i, buildPage(matchOnly(area->pages()[i].location)));
+                    rebuildShellPage(area, i);
             }
         } else if (!retranslated(entry.widget)) {
-            retire(entry.widget);
+            // What the user put into the page goes over to the new one.
+            const FormState state = FormState::capture(entry.widget);
             QWidget *page = buildPage(matchOnly(entry.location));
+            state.passOnFollowers(page);
+            state.restoreValues(page);
+            retire(entry.widget);
             adopt(page);
             entry.widget = page;
+            state.restoreView(page);
         }
     }
     stackTop();
+}
+
+void RootNavigator::rebuildShellPage(ShellPageArea *area, int index)
+{
+    const FormState state = FormState::capture(area->pages()[index].widget);
+    QWidget *page = buildPage(matchOnly(area->pages()[index].location));
+    state.passOnFollowers(page);
+    state.restoreValues(page);
+    area->rebuildPage(index, page);
+    state.restoreView(page);
 }
 
 void RootNavigator::rebuildForTheme()
@@ -398,7 +414,7 @@ void RootNavigator::rebuildForTheme()
         ShellPageArea *area = entry.shell->pageArea();
         for (int i = 0; i < area->pages().size(); ++i) {
             if (!followsTheme(area->pages()[i].widget))
-                area->rebuildPage(i, buildPage(matchOnly(area->pages()[i].location)));
+                rebuildShellPage(area, i);
         }
     }
     stackTop();

@@ -13,6 +13,7 @@
 class FocusDiscipline;
 class KeyedShell;
 class OverlayHost;
+class ShellPageArea;
 
 // The app's root navigator: a stack of routed pages, the signed-in shell around the
 // "/app" pages (with its own nested stack), and an overlay layer on top for panels,
@@ -108,6 +109,8 @@ private:
     void announce(const QString &before);
     void onSessionChanged();
     void rebuildStaleShells();
+    // Builds page `index` of `area` anew, carrying over what the user put into it.
+    void rebuildShellPage(ShellPageArea *area, int index);
     void forgetOverlay(QObject *overlay);
 
     QPointer<SessionSource> _session;

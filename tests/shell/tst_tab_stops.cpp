@@ -1,0 +1,159 @@
+// Tab through each screen: a collection of many items (days, slots, cards, chips) is one
+// Tab stop walked by the arrows, so a keyboard user gets round a screen in a few dozen
+// presses; and nothing the keyboard could reach before is lost on the way.
+#include "l10n/l10n.h"
+#include "support/key_walk.h"
+#include "support/standin_app.h"
+#include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/roving_focus.h"
+#include "widgets/common/toast_notification.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+// The widgets Tab visits from the focus, once round the window.
+QList<QWidget *> tabRound(int limit = 400)
+{
+    QList<QWidget *> seen;
+    testsupport::press(Qt::Key_Tab);
+    QWidget *start = QApplication::focusWidget();
+    if (!start)
+        return seen;
+    seen << start;
+    for (int i = 0; i < limit; ++i) {
+        testsupport::press(Qt::Key_Tab);
+        QWidget *w = QApplication::focusWidget();
+        if (!w || w == start)
+            break;
+        if (!seen.contains(w))
+            seen << w;
+    }
+    return seen;
+}
+
+QString describe(const QWidget *w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+}
+
+// The groups of items that share one Tab stop under `root`.
+QList<RovingFocus *> rovingGroups(QWidget *root)
+{
+    QList<RovingFocus *> out;
+    for (RovingFocus *g : root->findChildren<RovingFocus *>())
+        if (g->parent() && static_cast<QWidget *>(g->parent())->isVisible())
+            out << g;
+    return out;
+}
+
+} // namespace
+
+class TestTabStops : public QObject, testsupport::StandinApp
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Motion::setScale(0);
+        L10n::setLanguage(QStringLiteral("en"));
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+    }
+
+    void cleanup() { stopApp(); }
+
+    void screensStayShortByTab_data();
+    void screensStayShortByTab();
+};
+
+void TestTabStops::screensStayShortByTab_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("control"); // clicked before the walk, when given; a panel it
+                                          // opens is walked instead of the page
+
+    QTest::newRow("booking entry") << "USER" << "ueli.user" << "/app/book" << "";
+    // A draft that does not exist: the calendar stays, without a flow panel over it.
+    QTest::newRow("calendar, months") << "MANAGER" << "marco.manager" << "/app/book/engagement?draftId=none" << "";
+    QTest::newRow("calendar, year") << "MANAGER" << "marco.manager" << "/app/book/engagement?draftId=none"
+                                    << "calendarYearToggle";
+    QTest::newRow("room booking") << "USER" << "ueli.user" << "/app/book/rooms" << "";
+    // The room's day in its panel: the walk stays inside the panel.
+    QTest::newRow("room panel") << "USER" << "ueli.user" << "/app/book/rooms" << "roomCard_CONFERENCE_ROOM";
+    QTest::newRow("new ticket") << "USER" << "ueli.user" << "/app/support/create" << "";
+    QTest::newRow("my bookings") << "USER" << "ueli.user" << "/app/my-bookings" << "";
+    QTest::newRow("agenda") << "MANAGER" << "marco.manager" << "/app/agenda" << "";
+    QTest::newRow("approvals") << "MANAGER" << "marco.manager" << "/app/pending" << "";
+    QTest::newRow("area queue") << "MANAGER" << "mira.multi" << "/app/my-area" << "";
+    QTest::newRow("dashboard") << "MANAGER" << "marco.manager" << "/app/dashboard" << "";
+    QTest::newRow("support") << "USER" << "ueli.user" << "/app/support" << "";
+    QTest::newRow("users") << "ADMIN" << "ana.admin" << "/app/users" << "";
+    QTest::newRow("audit log") << "ADMIN" << "ana.admin" << "/app/audit" << "";
+    QTest::newRow("invitations") << "ADMIN" << "ana.admin" << "/app/invitations" << "";
+}
+
+void TestTabStops::screensStayShortByTab()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, login);
+    QFETCH(QString, route);
+    QFETCH(QString, control);
+
+    startApp(role, QStringLiteral("/app/book"));
+    signInAs(login);
+    nav->go(route);
+    nav->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+    testsupport::waitUntilQuiet(fx->server());
+    QCOMPARE(nav->currentLocation(), route);
+    // A panel the page opened by itself would keep the keyboard from the page.
+    QVERIFY2(!testsupport::topPanel(nav.get()), "a panel is open over the page");
+    QWidget *scope = nav.get();
+    if (!control.isEmpty()) {
+        auto *item = nav->findChild<QWidget *>(control);
+        QVERIFY2(item, qPrintable(control));
+        item->setFocus(Qt::TabFocusReason);
+        testsupport::press(Qt::Key_Return);
+        testsupport::waitUntilQuiet(fx->server());
+        if (QWidget *panel = testsupport::topPanel(nav.get()))
+            scope = panel;
+    }
+
+    const QList<QWidget *> stops = tabRound();
+    QStringList names;
+    for (QWidget *w : stops)
+        names << describe(w);
+    qInfo().noquote() << route << control << stops.size() << "Tab stops";
+    QVERIFY2(stops.size() >= 3, qPrintable(names.join(QStringLiteral(", "))));
+    QVERIFY2(stops.size() < 60, qPrintable(QString::number(stops.size()) + QStringLiteral(": ")
+                                           + names.join(QStringLiteral(", "))));
+
+    // Everything stays reachable: each shown control that takes Tab is on the round,
+    // and an item that gave up its stop to its group is reached by the arrows from the
+    // group's stop, which is on the round.
+    const QList<RovingFocus *> groups = rovingGroups(scope);
+    for (QWidget *w : scope->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->focusProxy() || !w->window()->isActiveWindow())
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus) {
+            QVERIFY2(stops.contains(w), qPrintable(describe(w) + QStringLiteral(" is not reached by Tab")));
+            continue;
+        }
+        for (RovingFocus *g : groups) {
+            if (!g->items().contains(w) || !g->isOpen(w))
+                continue;
+            QVERIFY2(g->stop() && stops.contains(g->stop()),
+                     qPrintable(describe(w) + QStringLiteral("'s group has no Tab stop on the round")));
+        }
+    }
+}
+
+QTEST_MAIN(TestTabStops)
+#include "tst_tab_stops.moc"
