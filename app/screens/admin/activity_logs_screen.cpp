@@ -105,10 +105,10 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
         m_action->addItem(QString(name), QString(name));
     for (const auto name : json::WireNames<ActivityResource>::names)
         m_resource->addItem(QString(name), QString(name));
-    // No filter is the first entry ("All Actions"), shown as chosen: an empty box would
-    // leave a screen reader nothing to say for its value.
-    m_action->setCurrentIndex(0);
-    m_resource->setCurrentIndex(0);
+    // Nothing chosen yet: the boxes show their hints ("Action", "Resource"), and "All
+    // Actions" is there to take a filter back.
+    m_action->setCurrentIndex(-1);
+    m_resource->setCurrentIndex(-1);
     connect(m_action, &QComboBox::activated, this, [this](int index) {
         const QString v = m_action->itemData(index).toString();
         m_actionFilter = v.isEmpty() ? std::nullopt : std::optional<QString>(v);
@@ -250,8 +250,8 @@ void ActivityLogsScreen::_clearFilters()
 {
     m_actionFilter.reset();
     m_resourceFilter.reset();
-    m_action->setCurrentIndex(0);
-    m_resource->setCurrentIndex(0);
+    m_action->setCurrentIndex(-1);
+    m_resource->setCurrentIndex(-1);
     {
         const QSignalBlocker quiet(m_search);
         m_search->clear();
