@@ -73,7 +73,9 @@ private Q_SLOTS:
         for (int i = 0; i < 20 && QApplication::focusWidget() != card; ++i)
             press(Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), card);
-        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
+        // An entry of its section's list, which a screen reader hears as a list.
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::ListItem);
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->parent()->role(), QAccessible::List);
         QVERIFY(KeyboardAccess::focusRingShown(card));
         press(Qt::Key_Return);
         QTRY_COMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);

@@ -354,8 +354,11 @@ private Q_SLOTS:
         QFETCH(QString, badge);
         RoomBookingCard card(map, {});
         card.resize(900, 90);
-        QTEST(card.accessibleName().section(QStringLiteral(", "), 0, 0), "title");
-        QTEST(card.accessibleName().section(QStringLiteral(", "), 1), "when");
+        QFETCH(QString, title);
+        QFETCH(QString, when);
+        // Read out as seen: what, its badge, when (the dot between day and time a pause).
+        QCOMPARE(card.accessibleName(), title + (badge.isEmpty() ? QString() : QStringLiteral(", ") + badge)
+                                            + QStringLiteral(", ") + QString(when).replace(QStringLiteral(" • "), QStringLiteral(", ")));
         QCOMPARE(card.badgeLabel() ? card.badgeLabel()->text() : QString(), badge);
         if (badge == u"DATE_MOVED")
             QVERIFY(card.badgeLabel()->styleSheet().contains(QStringLiteral("#9e9e9e")));
@@ -391,7 +394,8 @@ private Q_SLOTS:
         QCOMPARE(card.badgeLabel() ? card.badgeLabel()->text() : QString(), badge);
         QTEST(card.isRaised(), "raised");
         QCOMPARE(card.stepper()->objectName(), QStringLiteral("stepper_b1"));
-        QCOMPARE(card.accessibleName(), QStringLiteral("Acme, Mar 7 • 09:30"));
+        QCOMPARE(card.accessibleName(), badge.isEmpty() ? QStringLiteral("Acme, Mar 7, 09:30")
+                                                        : QStringLiteral("Acme, %1, Mar 7, 09:30").arg(badge));
         if (status == u"CANCELLED") {
             QCOMPARE(card.stepper()->labelText(2), QStringLiteral("Cancelled"));
             QCOMPARE(card.stepper()->circleColour(2), QColor(0xEF, 0x44, 0x44));

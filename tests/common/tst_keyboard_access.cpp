@@ -15,6 +15,8 @@
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -489,6 +491,95 @@ private Q_SLOTS:
         QCOMPARE(calendar->selectedDate(), before.addDays(1));
         QTest::keyClick(grid, Qt::Key_Tab);
         QVERIFY(!calendar->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // What the shared rules tell the accessibility bus: a combo box by its name with its
+    // value, a header's open state, a drawn choice's state, a list of cards and an error
+    // line marked as an alert.
+    void busRolesAndStates_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("combo box") << "combo" << int(QAccessible::ComboBox) << "Hour";
+        QTest::newRow("section header") << "header" << int(QAccessible::Button) << "Account";
+        QTest::newRow("tab") << "tab" << int(QAccessible::PageTab) << "Advanced";
+        QTest::newRow("list of cards") << "list" << int(QAccessible::List) << "Bookings";
+        QTest::newRow("alert") << "alert" << int(QAccessible::AlertMessage) << "Could not load the rooms.";
+    }
+
+    void busRolesAndStates()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QWidget *w = nullptr;
+        std::function<void(bool)> change;
+        std::function<void(QAccessibleInterface *, bool)> check;
+        if (kind == u"combo") {
+            auto *combo = new QComboBox(window);
+            combo->addItems({QStringLiteral("09"), QStringLiteral("10")});
+            combo->setAccessibleName(name);
+            change = [combo](bool on) { combo->setCurrentIndex(on ? 1 : 0); };
+            check = [](QAccessibleInterface *i, bool on) {
+                QCOMPARE(i->text(QAccessible::Value), on ? QStringLiteral("10") : QStringLiteral("09"));
+                QVERIFY(i->state().hasPopup);
+            };
+            w = combo;
+        } else if (kind == u"header") {
+            auto *b = new QPushButton(name, window);
+            KeyboardAccess::setExpandedState(b, false);
+            change = [b](bool on) { KeyboardAccess::setExpandedState(b, on); };
+            check = [](QAccessibleInterface *i, bool on) {
+                QVERIFY(i->state().expandable);
+                QCOMPARE(bool(i->state().expanded), on);
+                QCOMPARE(bool(i->state().collapsed), !on);
+            };
+            w = b;
+        } else if (kind == u"tab") {
+            auto *b = new PaintedButton(window);
+            b->setAccessibleName(name);
+            KeyboardAccess::setChoiceRole(b, QAccessible::PageTab);
+            change = [b](bool on) { KeyboardAccess::setChoiceState(b, on); };
+            check = [](QAccessibleInterface *i, bool on) {
+                QCOMPARE(bool(i->state().selected), on);
+                QCOMPARE(bool(i->state().checked), on);
+            };
+            w = b;
+        } else if (kind == u"list") {
+            auto *list = new QWidget(window);
+            list->setAccessibleName(name);
+            auto *col = new QVBoxLayout(list);
+            KeyboardAccess::setAccessibleRole(list, QAccessible::List);
+            auto *card = new QWidget(list);
+            card->setAccessibleName(QStringLiteral("Lakeside Bank"));
+            col->addWidget(card);
+            change = [card](bool) { KeyboardAccess::makeActivatable(card, [] {}, QAccessible::ListItem); };
+            check = [card](QAccessibleInterface *i, bool) {
+                QCOMPARE(i->childCount(), 1);
+                QCOMPARE(i->child(0)->role(), QAccessible::ListItem);
+                QCOMPARE(i->child(0)->object(), card);
+            };
+            w = list;
+        } else {
+            auto *label = new QLabel(name, window);
+            // Its interface is made before it is marked, as when a screen reader listens.
+            QAccessible::queryAccessibleInterface(label);
+            label->setAccessibleDescription(QStringLiteral("alert"));
+            change = [](bool) {};
+            check = [](QAccessibleInterface *i, bool) { QVERIFY(i->text(QAccessible::Description).isEmpty()); };
+            w = label;
+        }
+        window->layout()->addWidget(w);
+        settle();
+        for (bool on : {false, true}) {
+            change(on);
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(iface);
+            QCOMPARE(int(iface->role()), role);
+            QCOMPARE(iface->text(QAccessible::Name), name);
+            check(iface, on);
+        }
     }
 
     // The accessibility tree walker names what it finds wrong.

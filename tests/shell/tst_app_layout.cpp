@@ -13,6 +13,7 @@
 #include "widgets/shell/command_palette.h"
 #include "widgets/shell/role_menu.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/language_selector.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -124,6 +126,7 @@ private Q_SLOTS:
     void signedOutShellIsEmpty();
     void avatarOpensProfileSheet();
     void menuFollowsLanguage();
+    void sameSessionKeepsTheHeader();
     void labelsStayWholeInEveryLanguage_data();
     void labelsStayWholeInEveryLanguage();
     void shortcutsReachTheRouter_data();
@@ -201,6 +204,16 @@ void TestAppLayout::activeEntry()
         AppLayout *layout = shellFor(makeUser("ADMIN"), location);
         QVERIFY(layout);
         QCOMPARE(activePaths(layout->sidebar(), "sideMenuItem"), active);
+        // A screen reader hears the menu as a list whose selected entry is the page shown.
+        QStringList selected;
+        for (auto *b : layout->sidebar()->findChildren<QAbstractButton *>(QStringLiteral("sideMenuItem"))) {
+            QAccessibleInterface *entry = QAccessible::queryAccessibleInterface(b);
+            QCOMPARE(entry->role(), QAccessible::ListItem);
+            QCOMPARE(entry->parent()->role(), QAccessible::List);
+            if (entry->state().selected)
+                selected << b->property("path").toString();
+        }
+        QCOMPARE(selected, active);
     }
 }
 
@@ -369,6 +382,34 @@ void TestAppLayout::avatarOpensProfileSheet()
     QCOMPARE(panel->form(), PanelForm::SideSheet);
     QVERIFY(panel->findChild<ProfileDrawer *>());
     QCOMPARE(panel->surface()->width(), AppLayout::kProfileSheetWidth);
+}
+
+// A session re-read that changes nothing (the app back in the foreground) keeps the
+// header: the language menu open under it stays open and the focus stays on its button.
+// A changed user still rebuilds it.
+void TestAppLayout::sameSessionKeepsTheHeader()
+{
+    AppLayout *layout = shellFor(makeUser("USER", {}, "Ana Souza"), "/app/book");
+    QVERIFY(layout);
+    QPointer<LanguageSelector> language = layout->header()->findChild<LanguageSelector *>();
+    QVERIFY(language);
+    language->setFocus(Qt::TabFocusReason);
+    language->openMenu();
+    QVERIFY(language->isMenuOpen());
+    session->signIn(QStringLiteral("USER"));
+    settle();
+    QVERIFY(language);
+    QVERIFY(language->isMenuOpen());
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(t); menu && menu->isVisible())
+            menu->close();
+    QCOMPARE(QApplication::focusWidget(), language.data());
+
+    current = makeUser("USER", {}, "Ana Lima");
+    session->signIn(QStringLiteral("USER"));
+    settle();
+    QVERIFY(!language);
+    QCOMPARE(layout->profileButton()->accessibleName(), QStringLiteral("Profile of Ana Lima"));
 }
 
 void TestAppLayout::menuFollowsLanguage()

@@ -1,9 +1,15 @@
 #include "support/accessibility_tree.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAccessible>
+#include <QComboBox>
+#include <QHash>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QWidget>
+
+#include <functional>
 
 namespace testsupport {
 namespace {
@@ -14,31 +20,47 @@ QString roleName(QAccessible::Role role)
 }
 
 // Words a person would say: not an object name ("sideMenuItem"), not a glyph name
-// ("chevron_right"), not a bare number ("09").
-bool isWords(const QString &name)
+// ("chevron_right", "close"), not a bare number ("09"), not a glyph or "…" alone (no
+// letter at all), and not the object's own name.
+bool isWords(const QString &name, const QObject *object)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[a-z]+([A-Z_][a-zA-Z0-9]*)+$|^[a-z0-9]+_[a-z0-9_]+$"));
-    static const QRegularExpression number(QStringLiteral("^[0-9:]+$"));
+    static const QRegularExpression identifier(
+        QStringLiteral("^[a-z]+([A-Z_][a-zA-Z0-9]*)+$|^[a-z0-9]+_[a-z0-9_]+$|^[a-z]+$"));
     const QString t = name.trimmed();
-    return !t.isEmpty() && !identifier.match(t).hasMatch() && !number.match(t).hasMatch();
+    if (t.isEmpty() || identifier.match(t).hasMatch())
+        return false;
+    if (object && !object->objectName().isEmpty() && t == object->objectName())
+        return false;
+    return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); });
 }
 
-template<typename F>
-void walk(QAccessibleInterface *iface, F &&visit, int depth = 0)
+using Visit = std::function<void(QAccessibleInterface *, const QStringList &context)>;
+
+// `context` is the names of the named objects above (the panel, the group, the row),
+// outermost first.
+void walk(QAccessibleInterface *iface, const Visit &visit, QStringList context = {}, int depth = 0)
 {
     if (!iface || !iface->isValid() || depth > 60)
         return;
     if (iface->state().invisible)
         return;
-    visit(iface);
+    visit(iface, context);
+    const QString name = iface->text(QAccessible::Name).trimmed();
+    if (!name.isEmpty() && depth > 0)
+        context << name;
     for (int i = 0; i < iface->childCount(); ++i)
-        walk(iface->child(i), visit, depth + 1);
+        walk(iface->child(i), visit, context, depth + 1);
 }
 
 // What the keyboard reaches: a widget on the Tab chain, or a focusable item inside one
 // (a list's entries). A container that only a click focuses is left out.
 bool reachable(QAccessibleInterface *iface)
 {
+    if (iface->state().disabled)
+        return false;
+    // A menu's entries are reached by the arrows once it is open.
+    if (iface->role() == QAccessible::MenuItem)
+        return true;
     if (!iface->state().focusable)
         return false;
     QObject *o = iface->object();
@@ -57,27 +79,186 @@ QString describe(QAccessibleInterface *iface)
            + where;
 }
 
+QString states(QAccessibleInterface *iface)
+{
+    const QAccessible::State s = iface->state();
+    QStringList out;
+    if (s.focusable)
+        out << QStringLiteral("focusable");
+    if (s.checkable)
+        out << (s.checked ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+    if (s.selected)
+        out << QStringLiteral("selected");
+    if (s.expandable)
+        out << (s.expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    if (s.disabled)
+        out << QStringLiteral("disabled");
+    if (s.readOnly)
+        out << QStringLiteral("read-only");
+    if (s.hasPopup)
+        out << QStringLiteral("popup");
+    return out.join(u',');
+}
+
+bool hasPressAction(QAccessibleInterface *iface)
+{
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+// What an object is but that a reader only learns from its description: a part of it
+// (between commas) that is a state word.
+bool stateInDescription(const QString &description)
+{
+    static const QStringList states = {
+        QStringLiteral("checked"),  QStringLiteral("unchecked"),    QStringLiteral("not checked"),
+        QStringLiteral("ticked"),   QStringLiteral("selected"),     QStringLiteral("not selected"),
+        QStringLiteral("expanded"), QStringLiteral("collapsed"),    QStringLiteral("on"),
+        QStringLiteral("off"),      QStringLiteral("pressed"),
+    };
+    static const QRegularExpression separators(QStringLiteral("[,;·]"));
+    const QStringList parts = description.split(separators);
+    return std::any_of(parts.cbegin(), parts.cend(),
+                       [](const QString &part) { return states.contains(part.trimmed().toLower()); });
+}
+
+bool hasLabel(QAccessibleInterface *iface)
+{
+    const auto labels = iface->relations(QAccessible::Label);
+    return std::any_of(labels.cbegin(), labels.cend(), [](const auto &r) {
+        return r.first && !r.first->text(QAccessible::Name).trimmed().isEmpty();
+    });
+}
+
+// Problems of one reachable object on its own; empty when it reads well.
+QString problemOf(QAccessibleInterface *iface)
+{
+    const QAccessible::Role role = iface->role();
+    const QAccessible::State state = iface->state();
+    if (role == QAccessible::NoRole)
+        return QStringLiteral("no role");
+    // A combo box without a name of its own is named by its value and told by its label.
+    const auto *combo = qobject_cast<const QComboBox *>(iface->object());
+    const QString name = iface->text(QAccessible::Name);
+    if (!isWords(name, iface->object()) && !(combo && combo->accessibleName().isEmpty() && hasLabel(iface)))
+        return QStringLiteral("not named in words");
+    // Signs that a screen reader reads out as symbols ("bullet", "right arrow").
+    static const QRegularExpression signs(QStringLiteral("[•·→←]"));
+    if (signs.match(name).hasMatch())
+        return QStringLiteral("a sign read out as a symbol");
+    if (combo && !combo->accessibleName().isEmpty() && name != combo->accessibleName())
+        return QStringLiteral("named by its value '%1', not by its name").arg(name);
+    if (role == QAccessible::StaticText && hasPressAction(iface))
+        return QStringLiteral("acts but is read as text");
+    if ((role == QAccessible::Client || role == QAccessible::Pane || role == QAccessible::Grouping)
+        && hasPressAction(iface))
+        return QStringLiteral("acts but is read as a container");
+    if (state.checkable) {
+        static const QList<QAccessible::Role> checkables = {
+            QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::Button, QAccessible::PageTab,
+            QAccessible::MenuItem, QAccessible::ListItem,    QAccessible::Cell,
+        };
+        if (!checkables.contains(role))
+            return QStringLiteral("checkable but not a check box");
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(iface->object()); button && button->isCheckable()) {
+        if (!state.checkable || bool(state.checked) != button->isChecked())
+            return QStringLiteral("checked state not told");
+        // One of a group of which one is chosen is a radio button (or a tab), not a box.
+        const bool exclusive = button->autoExclusive() || (button->group() && button->group()->exclusive());
+        if (exclusive && role == QAccessible::CheckBox)
+            return QStringLiteral("one choice of a group but read as a check box");
+    }
+    // An optional choice still open (its placeholder shows) has nothing to say yet.
+    const bool open = combo && combo->currentIndex() < 0 && !combo->placeholderText().isEmpty();
+    if ((role == QAccessible::Slider || role == QAccessible::SpinBox || role == QAccessible::ComboBox)
+        && iface->text(QAccessible::Value).trimmed().isEmpty() && !open)
+        return QStringLiteral("does not say its value");
+    return {};
+}
+
 } // namespace
 
 QStringList accessibilityProblems(QWidget *root)
 {
     QStringList out;
-    walk(QAccessible::queryAccessibleInterface(root), [&out](QAccessibleInterface *iface) {
+    // Reachable objects by their name and what is around them: a name that repeats with
+    // the same surroundings cannot be told apart by ear.
+    QHash<QString, QStringList> byNameAndContext;
+    QStringList order;
+    walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface *iface, const QStringList &context) {
+        // A state said in words is wrong on anything, reachable or not (an open section).
+        if (stateInDescription(iface->text(QAccessible::Description))) {
+            out << describe(iface) + QStringLiteral(": state in the description '%1'")
+                                         .arg(iface->text(QAccessible::Description));
+            return;
+        }
+        // The rows of a list are its list items (a lone "Load more" or an expanding
+        // header among them is fine).
+        if (iface->role() == QAccessible::List) {
+            QStringList rows;
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface *c = iface->child(i);
+                if (c && c->isValid() && !c->state().invisible && reachable(c) && c->role() != QAccessible::ListItem
+                    && !c->state().expandable)
+                    rows << describe(c);
+            }
+            if (rows.size() > 1)
+                out << describe(iface) + QStringLiteral(": rows that are not list items: ") + rows.join(QStringLiteral("; "));
+        }
         if (!reachable(iface))
             return;
-        if (iface->role() == QAccessible::NoRole || !isWords(iface->text(QAccessible::Name)))
-            out << describe(iface);
+        if (const QString problem = problemOf(iface); !problem.isEmpty()) {
+            out << describe(iface) + QStringLiteral(": ") + problem;
+            return;
+        }
+        const QString key = context.join(QStringLiteral(" > ")) + QStringLiteral(" > ")
+                            + iface->text(QAccessible::Name).trimmed();
+        if (!byNameAndContext.contains(key))
+            order << key;
+        byNameAndContext[key] << describe(iface);
     });
+    for (const QString &key : std::as_const(order)) {
+        const QStringList &same = byNameAndContext[key];
+        if (same.size() > 1)
+            out << QStringLiteral("%1: repeated %2 times with nothing to tell them apart (%3)")
+                       .arg(same.first())
+                       .arg(same.size())
+                       .arg(key);
+    }
     return out;
 }
 
 QStringList focusableObjects(QWidget *root)
 {
     QStringList out;
-    walk(QAccessible::queryAccessibleInterface(root), [&out](QAccessibleInterface *iface) {
+    walk(QAccessible::queryAccessibleInterface(root), [&out](QAccessibleInterface *iface, const QStringList &) {
         if (reachable(iface))
             out << describe(iface);
     });
+    return out;
+}
+
+QStringList accessibilityTree(QWidget *root)
+{
+    QStringList out;
+    std::function<void(QAccessibleInterface *, int)> dump = [&](QAccessibleInterface *iface, int depth) {
+        if (!iface || !iface->isValid() || depth > 60 || iface->state().invisible)
+            return;
+        QString line = QString(depth * 2, u' ') + describe(iface);
+        if (const QString v = iface->text(QAccessible::Value); !v.isEmpty())
+            line += QStringLiteral(" value='") + v + u'\'';
+        if (const QString d = iface->text(QAccessible::Description); !d.isEmpty())
+            line += QStringLiteral(" desc='") + d.left(80) + u'\'';
+        if (const QString s = states(iface); !s.isEmpty())
+            line += QStringLiteral(" [") + s + u']';
+        if (reachable(iface))
+            line += QStringLiteral(" *");
+        out << line;
+        for (int i = 0; i < iface->childCount(); ++i)
+            dump(iface->child(i), depth + 1);
+    };
+    dump(QAccessible::queryAccessibleInterface(root), 0);
     return out;
 }
 

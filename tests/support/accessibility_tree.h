@@ -7,12 +7,31 @@ class QWidget;
 namespace testsupport {
 
 // Walks the accessibility tree under `root` (what a screen reader lists) and returns
-// one line per object the keyboard reaches (Tab) that would be read out badly: no
-// name, a name that is an identifier or an icon's glyph name rather than words, or no
-// role. Empty when every focusable object is named in words with a role.
+// one line per object the keyboard reaches (Tab, or the arrows inside a list) that
+// would be read out badly. Empty when none is. A line is written for:
+// - no name, or a name that is not words: an identifier ("sideMenuItem"), an icon's
+//   glyph name ("chevron_right"), a bare number ("09"), a glyph or an ellipsis alone,
+//   or a name with a sign read out as a symbol ("Dec 7 • 09:30", "→ 16:00");
+// - no role, or the role of a thing that cannot be acted on (static text, a plain
+//   client area that has a press action);
+// - a state told in the description ("Checked") instead of being the object's state,
+//   something checkable that is not a check box, radio button, toggle, tab or menu
+//   item, and one choice of an exclusive group read as a check box;
+// - rows of a list that are not list items (a lone "Load more" or an expanding header
+//   among them is fine);
+// - a slider, spin box or combo box that does not say its value (an optional choice
+//   that still shows its placeholder has none yet), and a combo box with a name of
+//   its own that is called by its value ("09") instead;
+// - two objects with the same name that nothing around them tells apart (the same
+//   named rows, groups or panels above both): "Edit" twice in a list whose rows have
+//   no names.
 QStringList accessibilityProblems(QWidget *root);
 
 // Every focusable object under `root` as "role: name" lines, for messages.
 QStringList focusableObjects(QWidget *root);
+
+// The whole tree under `root`, one indented line per object with its role, name,
+// value, description and the states a reader announces; for messages and for looking.
+QStringList accessibilityTree(QWidget *root);
 
 } // namespace testsupport

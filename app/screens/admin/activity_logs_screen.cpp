@@ -105,6 +105,8 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
         m_action->addItem(QString(name), QString(name));
     for (const auto name : json::WireNames<ActivityResource>::names)
         m_resource->addItem(QString(name), QString(name));
+    // Nothing chosen yet: the boxes show their hints ("Action", "Resource"), and "All
+    // Actions" is there to take a filter back.
     m_action->setCurrentIndex(-1);
     m_resource->setCurrentIndex(-1);
     connect(m_action, &QComboBox::activated, this, [this](int index) {

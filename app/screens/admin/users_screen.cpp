@@ -75,15 +75,15 @@ QLabel *avatar(const QString &initial, const QColor &fg, const QString &bg, int 
     return a;
 }
 
-// `who` is the user of the card: every card has the same buttons, so the spoken name
-// says whose they are (and the keyboard finds the same user's button after a reload).
+// `spoken` says whom the action is about: the same icons repeat on every card, so a
+// screen reader hears "Delete Ana Admin", not "Delete User" once per person.
 QToolButton *actionButton(const QString &name, const QString &icon, const QColor &colour, const QString &tip,
-                          const QString &who, QWidget *parent)
+                          const QString &spoken, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(tip);
-    b->setAccessibleName(who.isEmpty() ? tip : tip + QStringLiteral(", ") + who);
+    b->setAccessibleName(spoken);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -351,9 +351,9 @@ QWidget *UsersScreen::_buildPendingUserCard(const User &user, bool d)
     text->addWidget(login);
     row->addLayout(text, 1);
     auto *approve = actionButton(QStringLiteral("approveButton"), QStringLiteral("check_circle_outline"),
-                                 QColor(0xFF10B981), L10n::tr("Approve"), user.name(), card);
+                                 QColor(0xFF10B981), L10n::tr("Approve"), L10n::trArgs("Approve %s", {user.name()}), card);
     auto *reject = actionButton(QStringLiteral("rejectButton"), QStringLiteral("highlight_off"), QColor(0xFFEF4444),
-                                L10n::tr("Reject"), user.name(), card);
+                                L10n::tr("Reject"), L10n::trArgs("Reject %s", {user.name()}), card);
     connect(approve, &QToolButton::clicked, this, [this, user] { _showApproveDialog(user); });
     connect(reject, &QToolButton::clicked, this, [this, user] { _showRejectConfirmation(user); });
     row->addWidget(approve);
@@ -448,25 +448,26 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
     const QColor grey(muted(d));
     if (actions.roles) {
         auto *b = actionButton(QStringLiteral("manageRolesButton"), QStringLiteral("admin_panel_settings"), grey,
-                               L10n::tr("Manage Roles"), user.name(), card);
+                               L10n::tr("Manage Roles"), L10n::trArgs("Manage roles of %s", {user.name()}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showManageRolesDialog(user); });
         foot->addWidget(b);
     }
     if (actions.areas) {
         auto *b = actionButton(QStringLiteral("manageAreasButton"), QStringLiteral("checklist"),
-                               user.areas().isEmpty() ? grey : QColor(0xFF10B981), L10n::tr("Approval Areas"), user.name(), card);
+                               user.areas().isEmpty() ? grey : QColor(0xFF10B981), L10n::tr("Approval Areas"),
+                               L10n::trArgs("Approval areas of %s", {user.name()}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showManageAreasDialog(user); });
         foot->addWidget(b);
     }
     if (actions.resetPassword) {
         auto *b = actionButton(QStringLiteral("resetPasswordButton"), QStringLiteral("lock_reset"), grey,
-                               L10n::tr("Reset Password"), user.name(), card);
+                               L10n::tr("Reset Password"), L10n::trArgs("Reset password of %s", {user.name()}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showResetPasswordDialog(user); });
         foot->addWidget(b);
     }
     if (actions.remove) {
         auto *b = actionButton(QStringLiteral("deleteUserButton"), QStringLiteral("delete_outline"), QColor(0xFFEF4444),
-                               L10n::tr("Delete User"), user.name(), card);
+                               L10n::tr("Delete User"), L10n::trArgs("Delete %s", {user.name()}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showDeleteConfirmation(user); });
         foot->addWidget(b);
     }

@@ -13,6 +13,7 @@
 #include "widgets/areas/process_explainer.h"
 #include "widgets/common/fitted_text.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -333,6 +334,9 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
         bl->addWidget(label);
         bl->addStretch(1);
         b->setAccessibleName(QStringLiteral("%1: %2").arg(text).arg(n));
+        // The counters that filter are one choice among them: read as radio buttons.
+        if (d.filtro)
+            KeyboardAccess::setChoiceRole(b, QAccessible::RadioButton);
         if (d.filtro) {
             const FilaDeArea::Filtro f = *d.filtro;
             connect(b, &QPushButton::clicked, this, [this, f] { setFiltro(f); });
@@ -365,6 +369,7 @@ QWidget *AreaQueueScreen::buildTabs()
         tab->setCursor(Qt::PointingHandCursor);
         tab->setMinimumHeight(38);
         tab->setAccessibleName(pending > 0 ? QStringLiteral("%1 (%2)").arg(label).arg(pending) : label);
+        KeyboardAccess::setChoiceRole(tab, QAccessible::PageTab);
         const QColor fg = selected ? (AreaStyle::escuro(this) ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white)) : t.texto;
         tab->setStyleSheet(QStringLiteral("QPushButton#%1 { border: none; border-radius: 9px; background: %2; }")
                                .arg(tab->objectName(), selected ? css(t.texto) : QStringLiteral("transparent")));
@@ -400,7 +405,10 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("areaQueueCard"));
     card->setProperty("title", title);
-    card->setAccessibleName(title);
+    // Two bookings of one company are told apart by their day and time.
+    const QString when = FilaDeArea::subtitulo(booking).replace(QStringLiteral(" · "), QStringLiteral(", "));
+    const QString spoken = when.isEmpty() ? title : QStringLiteral("%1, %2").arg(title, when);
+    card->setAccessibleName(spoken);
     card->setStyleSheet(QStringLiteral("#areaQueueCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
                             .arg(soon ? css(kLaranja, 0.5) : css(t.borda), css(t.superficie)));
     auto *col = new QVBoxLayout(card);
@@ -464,7 +472,10 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
         auto *chevron = Icon::label(QStringLiteral("chevron_right"), 20, t.mudo, row);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         rl->addWidget(chevron);
-        row->setAccessibleName(QStringLiteral("%1, %2 / %3").arg(rotuloDe(*area)).arg(marked).arg(total));
+        // Said in words, with the booking it belongs to: the same area repeats on every card.
+        row->setAccessibleName(QStringLiteral("%1, %2 — %3")
+                                   .arg(rotuloDe(*area), L10n::trArgs(QStringLiteral("%s of %s items"), {marked, total}),
+                                        spoken));
         const AreaAprovacao a = *area;
         connect(row, &QPushButton::clicked, this, [this, a, id, title] { openRow(a, id, title); });
         col->addWidget(row);

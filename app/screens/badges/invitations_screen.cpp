@@ -15,6 +15,7 @@
 #include "utils/error_message.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/toast_notification.h"
@@ -155,6 +156,8 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
         auto *chip = new QPushButton(chipRow);
         chip->setObjectName(QStringLiteral("invitationFilter_%1").arg(QString::fromLatin1(kFilterKeys[i])));
         chip->setCheckable(true);
+        // One filter at a time: read as radio buttons, not as check boxes.
+        KeyboardAccess::setChoiceRole(chip, QAccessible::RadioButton);
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, i] { setFilter(Filter(i)); });
         chips->addWidget(chip);

@@ -18,6 +18,7 @@
 #include "widgets/calendar/year_view.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
@@ -367,6 +368,8 @@ QWidget *CalendarScreen::buildHeader()
     m_yearToggle->setObjectName(QStringLiteral("calendarYearToggle"));
     for (QPushButton *b : {m_monthToggle, m_yearToggle}) {
         b->setCheckable(true);
+        // One view at a time: read as radio buttons, not as check boxes.
+        KeyboardAccess::setChoiceRole(b, QAccessible::RadioButton);
         b->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(b);
     }

@@ -7,6 +7,7 @@
 #include "services/ui/universal_update_service.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/spinner.h"
 #include "widgets/dashboards/dashboard_advanced.h"
@@ -41,7 +42,9 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(48);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleDescription(selecionado ? QStringLiteral("selected") : QString());
+        // Read as a tab of the page, selected when it is the one shown.
+        KeyboardAccess::setChoiceRole(this, QAccessible::PageTab);
+        KeyboardAccess::setChoiceState(this, selecionado);
     }
     QSize sizeHint() const override { return {160, 48}; }
 

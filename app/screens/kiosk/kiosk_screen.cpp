@@ -38,6 +38,17 @@ using namespace KioskPaint;
 
 namespace {
 
+// A duration in words for a screen reader ("1.5h" on the chip is heard badly).
+QString spokenDuration(int minutes)
+{
+    if (minutes < 60)
+        return L10n::trArgs(QStringLiteral("%s minutes"), {minutes});
+    if (minutes == 60)
+        return L10n::tr(QStringLiteral("1 hour"));
+    const QString figure = minutes % 60 == 0 ? QString::number(minutes / 60) : QString::number(minutes / 60.0, 'f', 1);
+    return L10n::trArgs(QStringLiteral("%s hours"), {figure});
+}
+
 // A start-time tile or a duration chip, drawn by hand so its three looks (free,
 // unavailable, chosen) read at a glance on the dark screen.
 class KioskTile : public QAbstractButton
@@ -48,13 +59,17 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        // It draws its own dashed mark of the focus; the shared ring stays off it.
+        // One start time and one duration are chosen: read as radio buttons. It draws
+        // its own dashed mark of the focus; the shared ring stays off it.
+        KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
+        KeyboardAccess::setChoiceState(this, false);
         KeyboardAccess::setOwnFocusMark(this);
     }
     void setLook(bool free, bool chosen, bool compact)
     {
         m_free = free;
         m_chosen = chosen;
+        KeyboardAccess::setChoiceState(this, chosen);
         m_compact = compact;
         setEnabled(free || m_kind == Kind::Chip);
         updateGeometry();
@@ -211,7 +226,7 @@ void KioskScreen::build()
         auto *tile = new KioskTile(KioskTile::Kind::Slot, tiles);
         tile->setObjectName(QStringLiteral("kioskSlot_") + QString(t).remove(u':'));
         tile->setText(t);
-        tile->setAccessibleName(t);
+        tile->setAccessibleName(L10n::trArgs(QStringLiteral("Start at %s"), {t}));
         connect(tile, &QAbstractButton::clicked, this, [this, t] {
             escolherInicio(t);
             marcarAtividade();
@@ -286,7 +301,7 @@ void KioskScreen::retranslate()
     m_purpose->setAccessibleName(L10n::tr(QStringLiteral("Purpose (optional)")));
     for (int i = 0; i < m_chips.size(); ++i) {
         m_chips[i]->setText(Kiosk::durationLabel(Kiosk::kDurations[std::size_t(i)]));
-        m_chips[i]->setAccessibleName(m_chips[i]->text());
+        m_chips[i]->setAccessibleName(spokenDuration(Kiosk::kDurations[std::size_t(i)]));
     }
     if (m_signOut) {
         m_signOut->setText(L10n::tr(QStringLiteral("Sign out")));

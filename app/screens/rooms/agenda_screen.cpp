@@ -403,7 +403,8 @@ QWidget *AgendaScreen::bookingCard(const Booking &booking)
     const bool dk = dark();
     auto *card = new TapCard;
     card->setObjectName(QStringLiteral("agendaBooking"));
-    card->setAccessibleName(booking.companyName());
+    // The time is part of what the card says: two visits of a day differ by it.
+    card->setAccessibleName(booking.companyName() + QStringLiteral(", ") + booking.startTime());
     card->setCursor(Qt::PointingHandCursor);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#agendaBooking { background: %1; border: 1px solid %2; border-radius: 14px; }")

@@ -566,7 +566,10 @@ void RoomCard::setDay(const QList<QJsonObject> &daySlots, const QDate &day, cons
     _approved = Rooms::countStatus(daySlots, QStringLiteral("APPROVED"));
     _pending = Rooms::countStatus(daySlots, QStringLiteral("PENDING"));
     _dark = dark;
-    setAccessibleDescription(_badge);
+    // Said in words: "11h" and a capitalised "BUSY" are read out badly.
+    setAccessibleDescription(_busy ? L10n::tr("In use")
+                             : badge.text == u"Available" ? L10n::tr("Available")
+                                                          : L10n::trArgs("%s hours free", {free}));
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/share.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
+#include "utils/notification_rules.h"
 #include "utils/visible_user.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_host.h"
@@ -86,7 +87,8 @@ RoleTicks::RoleTicks(const AdminRules::RoleSet &offered, const AdminRules::RoleS
         const QString name = AdminRules::roleName(role);
         auto *box = new QCheckBox(name, this);
         box->setObjectName(QStringLiteral("roleTick_") + name);
-        box->setAccessibleName(name);
+        // The code stays on the tick as the design shows it; a screen reader says the word.
+        box->setAccessibleName(NotificationRules::rotuloDoPapel(role));
         box->setCursor(Qt::PointingHandCursor);
         connect(box, &QCheckBox::toggled, this, [this, role](bool on) {
             if (!AdminRules::toggleRole(m_chosen, role, on)) {

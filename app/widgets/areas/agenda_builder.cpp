@@ -1,4 +1,5 @@
 #include "agenda_builder.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/focus_keeper.h"
 
 #include "app_start.h"
@@ -548,6 +549,8 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
             chip->setObjectName(QStringLiteral("agendaRoom_") + (names[i].isEmpty() ? QStringLiteral("none") : names[i]));
             chip->setAccessibleName(text);
             chip->setCheckable(true);
+            // One room (or none) per block: read as radio buttons.
+            KeyboardAccess::setChoiceRole(chip, QAccessible::RadioButton);
             chip->setChecked(names[i] == work->room.value_or(QString()));
             chip->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:14px;padding:5px 10px;"
                                                "background:transparent;font-size:12px;}"

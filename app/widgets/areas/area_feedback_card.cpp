@@ -7,6 +7,7 @@
 #include "services/areas/approval_areas.h"
 #include "utils/error_message.h"
 #include "widgets/areas/area_style.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
@@ -145,6 +146,8 @@ public:
             star->setCursor(Qt::PointingHandCursor);
             star->setIconSize(QSize(28, 28));
             star->setCheckable(true);
+            // One rating is chosen: the stars are read as radio buttons.
+            KeyboardAccess::setChoiceRole(star, QAccessible::RadioButton);
             star->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             row->addWidget(star);
             estrelas << star;

@@ -5,6 +5,7 @@
 #include "services/areas/approval_areas.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -221,7 +222,7 @@ void ProcessExplainer::retranslate()
     const QString title = L10n::tr(QStringLiteral("How a request becomes an event"));
     m_title->setText(title);
     m_header->setAccessibleName(title);
-    m_header->setAccessibleDescription(_aberto ? L10n::tr(QStringLiteral("Expanded")) : L10n::tr(QStringLiteral("Collapsed")));
+    KeyboardAccess::setExpandedState(m_header, _aberto);
     for (int i = 0; i < 4; ++i) {
         m_stepTitles[i]->setText(L10n::tr(QString::fromUtf8(kPassos[i].title)));
         m_stepTexts[i]->setText(L10n::tr(QString::fromUtf8(kPassos[i].text)));
@@ -243,7 +244,7 @@ void ProcessExplainer::alternar()
     const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
     m_chevron->setPixmap(Icon::pixmap(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
                                       t.mudo, devicePixelRatioF()));
-    m_header->setAccessibleDescription(_aberto ? L10n::tr(QStringLiteral("Expanded")) : L10n::tr(QStringLiteral("Collapsed")));
+    KeyboardAccess::setExpandedState(m_header, _aberto);
     m_anim->stop();
     const int full = m_body->sizeHint().height();
     if (ReducedMotion::instance() && ReducedMotion::instance()->enabled()) {

@@ -63,6 +63,7 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     column->addWidget(_empty);
 
     _list = new QWidget;
+    _list->setObjectName(QStringLiteral("sectionList"));
     _listLayout = new QVBoxLayout(_list);
     _listLayout->setContentsMargins(0, 0, 4, 0);
     _listLayout->setSpacing(10);

@@ -19,8 +19,9 @@ ReviewCard::ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    // A button on the accessibility bus, with the shared focus ring.
-    KeyboardAccess::makeActivatable(this, [this] { click(); });
+    // An entry of its section's list on the accessibility bus (pressing it opens the
+    // booking), with the shared focus ring.
+    KeyboardAccess::makeActivatable(this, [this] { click(); }, QAccessible::ListItem);
     setAttribute(Qt::WA_Hover);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(14, 12, 14, 8);
@@ -92,7 +93,13 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     _when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _when->setMinimumWidth(60);
     _row->addWidget(_when, 2);
-    setAccessibleName(title + QStringLiteral(", ") + when);
+    // Said as it is seen: what, its badge, when; the dot between day and time is
+    // a pause, not a "bullet".
+    QString spoken = title;
+    if (!badgeText.isEmpty())
+        spoken += QStringLiteral(", ") + badgeText;
+    spoken += QStringLiteral(", ") + QString(when).replace(QStringLiteral(" • "), QStringLiteral(", "));
+    setAccessibleName(spoken);
 }
 
 void ReviewCard::setStepRow(StepRow *row)

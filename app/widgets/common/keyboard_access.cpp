@@ -1,13 +1,18 @@
 #include "widgets/common/keyboard_access.h"
 
+#include "l10n/l10n.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/palette_colors.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
@@ -19,6 +24,8 @@ namespace {
 const char *const kActivatable = "keyboardActivatable";
 const char *const kOwnMark = "ownFocusMark";
 const char *const kChoiceRole = "choiceRole";
+const char *const kChoiceState = "choiceState";
+const char *const kExpandedState = "expandedState";
 const char *const kPlainRole = "accessibleRoleOf";
 const char *const kRingInset = "focusRingInset";
 const char *const kRingRadius = "focusRingRadius";
@@ -81,6 +88,27 @@ class ActivatableAccessible : public QAccessibleWidget
 public:
     ActivatableAccessible(QWidget *card, QAccessible::Role role) : QAccessibleWidget(card, role) {}
 
+    // A button made a list entry keeps its text as its name.
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            if (auto *button = qobject_cast<QAbstractButton *>(widget()))
+                s = QString(button->text()).remove(QLatin1Char('&'));
+        return s;
+    }
+
+    // A row that is the open one of its list says so.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (const QVariant chosen = widget()->property(kChoiceState); chosen.isValid()) {
+            s.selectable = true;
+            s.selected = chosen.toBool();
+        }
+        return s;
+    }
+
     QStringList actionNames() const override
     {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
@@ -94,8 +122,8 @@ public:
     }
 };
 
-// A button that stands for an answer: read out as a radio button or a check box with
-// the button's checked state; pressing or toggling it clicks it.
+// A button that stands for an answer: read out as a radio button, a check box or a tab
+// with the button's checked state; pressing or toggling it clicks it.
 class ChoiceAccessible : public QAccessibleWidget
 {
 public:
@@ -114,8 +142,14 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
-        s.checked = button()->isChecked();
+        const QVariant chosen = button()->property(kChoiceState);
+        s.checked = chosen.isValid() ? chosen.toBool() : button()->isChecked();
         s.pressed = button()->isDown();
+        // A tab is announced as the selected one, not as a ticked one.
+        if (role() == QAccessible::PageTab) {
+            s.selectable = true;
+            s.selected = s.checked;
+        }
         return s;
     }
     QStringList actionNames() const override
@@ -133,6 +167,150 @@ public:
     }
 };
 
+// A modal layer is read out as a dialog. A layer that only has the shared name of its
+// kind ("Panel") is named after what it shows (the first named thing inside that is not
+// one of the panel's own parts), so a screen reader says which panel opened.
+class LayerAccessible : public QAccessibleWidget
+{
+public:
+    explicit LayerAccessible(QWidget *layer) : QAccessibleWidget(layer, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || (!own.isEmpty() && own != L10n::tr("Panel")))
+            return own;
+        const QStringList parts = {L10n::tr("Panel"), L10n::tr("Panel content"), L10n::tr("Side panel"),
+                                   L10n::tr("Scrollable content")};
+        QList<QWidget *> queue{widget()};
+        while (!queue.isEmpty()) {
+            QWidget *w = queue.takeFirst();
+            const QString name = w->accessibleName().trimmed();
+            if (w != widget() && !w->isHidden() && !name.isEmpty() && !parts.contains(name))
+                return name;
+            for (QObject *c : w->children())
+                if (c->isWidgetType() && !static_cast<QWidget *>(c)->isWindow())
+                    queue.append(static_cast<QWidget *>(c));
+        }
+        return own;
+    }
+};
+
+// An error line marked "alert" (the app's marker for text a screen reader should
+// announce) is read as an alert with its text, not as text described as "alert".
+class AlertLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit AlertLabelAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto *label = static_cast<QLabel *>(widget());
+        if (t == QAccessible::Name)
+            return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+        if (t == QAccessible::Description)
+            return {};
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A combo box is called by its own name when it has one. Qt names a combo box by its
+// current text on Linux (counting on a label's relation), so a time picker was heard
+// as "09"; the value stays the current text.
+class NamedComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit NamedComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && !combo()->accessibleName().isEmpty())
+            return combo()->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return combo()->isEditable() && combo()->lineEdit() ? combo()->lineEdit()->text() : combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        s.editable = combo()->isEditable();
+        return s;
+    }
+    // The line (when it can be typed in) and the list that pops up.
+    QList<QWidget *> parts() const
+    {
+        QList<QWidget *> out;
+        if (combo()->isEditable() && combo()->lineEdit())
+            out << combo()->lineEdit();
+        if (combo()->view())
+            out << combo()->view();
+        return out;
+    }
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> all = parts();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(parts().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()};
+    }
+    void doAction(const QString &name) override
+    {
+        if ((name == showMenuAction() || name == pressAction()) && combo()->isEnabled())
+            combo()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+// A header that opens and closes a section: a button whose state says which.
+class DisclosureAccessible : public QAccessibleWidget
+{
+public:
+    explicit DisclosureAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = QString(static_cast<QAbstractButton *>(widget())->text()).remove(QLatin1Char('&'));
+        return s;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = widget()->property(kExpandedState).toBool();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            if (widget()->isEnabled())
+                static_cast<QAbstractButton *>(widget())->click();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+};
+
 QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -142,12 +320,20 @@ QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             return new ChoiceAccessible(b, QAccessible::Role(choice.toInt()));
     }
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return new NamedComboAccessible(combo);
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->accessibleDescription() == QLatin1String("alert"))
+        return new AlertLabelAccessible(label);
+    if (w->property(kExpandedState).isValid()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return new DisclosureAccessible(b);
+    }
     if (Activator *a = activatorOf(w))
         return new ActivatableAccessible(w, a->role());
     // A modal panel or dialog is read out as a dialog, so a screen reader says where the
     // keyboard went when it opened.
     if (w->property("focusLayer").toBool())
-        return new QAccessibleWidget(w, QAccessible::Dialog);
+        return new LayerAccessible(w);
     if (const QVariant plain = w->property(kPlainRole); plain.isValid())
         return new QAccessibleWidget(w, QAccessible::Role(plain.toInt()));
     return nullptr;
@@ -206,6 +392,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::Show:
+            // An error line marked as an alert after its interface was made (a listening
+            // screen reader makes them early) gets the alert's when it shows.
+            if (auto *label = qobject_cast<QLabel *>(watched);
+                label && label->accessibleDescription() == QLatin1String("alert")) {
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+                if (iface && iface->role() != QAccessible::AlertMessage)
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+            }
+            return false;
         case QEvent::KeyPress: {
             m_keyboard = true;
             auto *key = static_cast<QKeyEvent *>(event);
@@ -432,6 +628,52 @@ void setChoiceRole(QAbstractButton *button, QAccessible::Role role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
+namespace {
+// Tells a listening screen reader that a control's state changed under it.
+void announceState(QWidget *widget, bool checked, bool expanded)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = checked;
+    changed.expanded = expanded;
+    changed.collapsed = expanded;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void dropInterface(QWidget *widget)
+{
+    // An interface made before keeps the class it was made with: it is dropped so the
+    // next query makes the right one.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+} // namespace
+
+void setChoiceState(QAbstractButton *button, bool chosen)
+{
+    if (!button)
+        return;
+    const QVariant before = button->property(kChoiceState);
+    button->setProperty(kChoiceState, chosen);
+    if (before.isValid() && before.toBool() != chosen)
+        announceState(button, true, false);
+}
+
+void setExpandedState(QAbstractButton *button, bool expanded)
+{
+    if (!button)
+        return;
+    install();
+    ensureFactoryFirst();
+    const QVariant before = button->property(kExpandedState);
+    button->setProperty(kExpandedState, expanded);
+    if (!before.isValid())
+        dropInterface(button);
+    else if (before.toBool() != expanded)
+        announceState(button, false, true);
+}
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {
     if (!widget)

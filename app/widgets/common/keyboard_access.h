@@ -54,10 +54,20 @@ bool focusRingShown(const QWidget *widget);
 bool lastInputWasKeyboard();
 
 // A chip or card that stands for one answer is read out as what it acts as: a radio
-// button among answers of which one is chosen, a check box among answers that add up.
-// Its checked state is the button's own (`isChecked`), and its press and toggle
+// button among answers of which one is chosen, a check box among answers that add up,
+// a tab (selected when checked) among views of one page. Its checked state is the button's own (`isChecked`), and its press and toggle
 // actions click it; how it looks and what a click does stay as they are.
 void setChoiceRole(QAbstractButton *button, QAccessible::Role role);
+
+// For a choice that draws its chosen look itself and is not checkable: whether it is
+// the chosen one, as a screen reader hears it (checked; selected for a tab, and for a
+// list item made activatable: the open row of its list).
+void setChoiceState(QAbstractButton *button, bool chosen);
+
+// A header that opens and closes a section below it: read out as a button that is
+// expanded or collapsed (a state, not words in its description). Call it again on
+// every change.
+void setExpandedState(QAbstractButton *button, bool expanded);
 
 // A plain container read out as what it holds (a list of days, a table): the role only,
 // with the widget's own name and children.

@@ -1,4 +1,5 @@
 #include "widgets/dashboards/dashboard_chip.h"
+#include "widgets/common/keyboard_access.h"
 
 #include "widgets/common/icon.h"
 #include "widgets/dashboards/chart_kit.h"
@@ -41,10 +42,13 @@ void DashboardChip::setTexto(const QString &texto)
 
 void DashboardChip::setSelecionado(bool s)
 {
+    // A chip that can be selected is one answer among its row's: read as a radio button
+    // that is checked when selected.
+    KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
+    KeyboardAccess::setChoiceState(this, s);
     if (s == m_selecionado)
         return;
     m_selecionado = s;
-    setAccessibleDescription(s ? QStringLiteral("selected") : QString());
     m_animacao->stop();
     const int ms = ChartKit::duracao(160);
     if (ms <= 0) {

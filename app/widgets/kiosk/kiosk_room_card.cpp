@@ -17,8 +17,7 @@ KioskRoomCard::KioskRoomCard(RoomType room, QWidget *parent) : QWidget(parent), 
     setObjectName(QStringLiteral("kioskRoomCard_") + json::WireNames<RoomType>::names[int(room)].toString());
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(RoomBooking::roomLabel(room));
-    // A Tab stop that opens with Enter and Space, heard as a button; it draws its own
-    // focus mark (the dashed line), so the shared ring leaves it alone.
+    // Heard as a button that opens the room (it draws its own focus mark).
     KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(); });
     KeyboardAccess::setOwnFocusMark(this);
     m_photo.load(Kiosk::facts(room).photo);

@@ -143,6 +143,10 @@ void NotificationBell::setCount(int count)
     const QString text = badgeText(count);
     _badge->setText(text);
     _badge->setVisible(!text.isEmpty());
+    // The red count is said with the button, as it is seen with it.
+    const QString name = L10n::tr(QStringLiteral("Notifications"));
+    _button->setAccessibleName(text.isEmpty() ? name
+                                              : name + QStringLiteral(", ") + L10n::trArgs("%s unread", {text}));
     placeBadge();
 }
 

@@ -96,7 +96,11 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     : QFrame(parent), _notification(notification)
 {
     setObjectName(QStringLiteral("notificationCard_") + notification.id());
-    setAccessibleName(notification.title());
+    // An entry of the drawer's list that opens from the keyboard as from a tap; an
+    // unread one says so, as its dot does.
+    setAccessibleName(notification.isRead() ? notification.title()
+                                            : notification.title() + QStringLiteral(", ") + L10n::tr("unread"));
+    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(_notification); }, QAccessible::ListItem);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground, false);
     KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(_notification); });

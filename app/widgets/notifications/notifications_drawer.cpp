@@ -14,6 +14,7 @@
 #include "widgets/notifications/notification_item.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/pull_to_refresh.h"
 
@@ -199,6 +200,8 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
                                            : label);
         chip->setProperty("unread", unread);
         chip->setCheckable(true);
+        // The kinds of notification are the drawer's tabs.
+        KeyboardAccess::setChoiceRole(chip, QAccessible::PageTab);
         chip->setChecked(isSelected);
         chip->setCursor(Qt::PointingHandCursor);
         // The label and the count as a pill beside it.
@@ -716,6 +719,8 @@ QWidget *NotificationsDrawer::_buildBody()
                       [this] { AppStart::runDetached(_loadNotifications()); });
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("notificationsList"));
+    list->setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
+    KeyboardAccess::setAccessibleRole(list, QAccessible::List);
     list->setStyleSheet(QStringLiteral("#notificationsList { background: transparent; }"));
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 32);

@@ -6,6 +6,7 @@
 #include "platform/reduced_motion.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/user_avatar.h"
@@ -145,6 +146,7 @@ Section::Section(const QString &objectName, const QString &icon, const QString &
     auto *header = new SectionHeader(this, icon, title);
     header->setObjectName(objectName + QStringLiteral("Header"));
     m_header = header;
+    KeyboardAccess::setExpandedState(header, false);
     connect(header, &QAbstractButton::clicked, this, &Section::headerClicked);
     column->addWidget(header);
 
@@ -192,7 +194,7 @@ void Section::setExpanded(bool expanded, bool animate)
         return;
     m_expanded = expanded;
     m_header->update();
-    setAccessibleDescription(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    KeyboardAccess::setExpandedState(m_header, expanded);
     if (m_emphasisAnimation)
         m_emphasisAnimation->stop();
     if (m_bodyAnimation)

@@ -1,4 +1,5 @@
 #include "widgets/profile/profile_role_switcher.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/spinner.h"
 
 #include "app_start.h"
@@ -84,6 +85,8 @@ RoleSegment::RoleSegment(UserRole role, QWidget *parent) : QAbstractButton(paren
     setText(label);
     setAccessibleName(L10n::trArgs(QStringLiteral("View as %s"), {label}));
     setCheckable(true);
+    // One role is in use at a time: read as radio buttons.
+    KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(ProfileRoleSwitcher::kSegmentHeight);

@@ -15,6 +15,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/fitted_text.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/user_avatar.h"
@@ -530,8 +531,18 @@ int AppLayout::windowWidth() const
 
 void AppLayout::rebuild()
 {
-    _user = _navigator ? userSource()(_navigator->session()) : std::nullopt;
-    _dark = ThemeProvider::instance().isDark();
+    const std::optional<User> user = _navigator ? userSource()(_navigator->session()) : std::nullopt;
+    const bool dark = ThemeProvider::instance().isDark();
+    // A session re-read that changes nothing (the app coming back to the foreground)
+    // leaves the header and menus as they are: rebuilding them would take the focus
+    // from a header button and close the language menu open under it.
+    if (_built && user == _user && dark == _dark && isNarrowWidth(windowWidth()) == _narrow
+        && _builtLanguage == L10n::language())
+        return;
+    _built = true;
+    _builtLanguage = L10n::language();
+    _user = user;
+    _dark = dark;
     // The shell's pieces that draw themselves (panels, toasts, palette) read this.
     if (QWidget *win = window())
         win->setProperty("orvelaThemeDark", _dark);
@@ -583,6 +594,19 @@ void AppLayout::buildHeader()
     row->addWidget(profile);
 }
 
+namespace {
+// The menu is a list of places to a screen reader, the page shown its selected entry.
+void markAsMenuEntry(QAbstractButton *entry, bool current)
+{
+    KeyboardAccess::makeActivatable(entry, [entry] { entry->click(); }, QAccessible::ListItem);
+    KeyboardAccess::setChoiceState(entry, current);
+    QWidget *list = entry->parentWidget();
+    KeyboardAccess::setAccessibleRole(list, QAccessible::List);
+    if (list->accessibleName().isEmpty())
+        list->setAccessibleName(L10n::tr("Main menu"));
+}
+} // namespace
+
 void AppLayout::buildMenus()
 {
     const ShellColours c = coloursFor(_dark);
@@ -605,6 +629,7 @@ void AppLayout::buildMenus()
         if (_collapsed)
             entry->setToolTip(item.labelText);
         connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
+        markAsMenuEntry(entry, RoleMenu::_isMenuItemActive(item.path, current));
         _sideList->addWidget(entry);
         _sideEntries.append(entry);
     }
@@ -623,6 +648,7 @@ void AppLayout::buildMenus()
         auto *entry = new detail::BottomNavEntry(item, RoleMenu::_isMenuItemActive(item.path, current),
                                                  tight, c, _bottomBar);
         connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
+        markAsMenuEntry(entry, RoleMenu::_isMenuItemActive(item.path, current));
         bottomRow->addWidget(entry, 1);
     }
 

@@ -100,6 +100,9 @@ private:
     QPointer<QWidget> _watchedWindow;
 
     std::optional<User> _user;
+    // What the header and menus were last built for.
+    bool _built = false;
+    QString _builtLanguage;
     QList<MenuItem> _items;
     bool _collapsed = false;
     bool _notificacoesIniciadas = false;

@@ -2,6 +2,7 @@
 #include "widgets/common/overlay_end.h"
 
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/palette_colors.h"
@@ -368,7 +369,8 @@ void CommandPalette::atualizar()
     const bool vazio = m_visiveis.isEmpty();
     m_rolagem->setVisible(!vazio);
     m_vazio->setVisible(vazio);
-    m_linhas->setAccessibleDescription(QString::number(m_visiveis.size()));
+    m_linhas->setAccessibleDescription(
+        Plural::tr(m_visiveis.size(), ORV_TR_NOOP("%s command"), ORV_TR_NOOP("%s commands")));
     // The rows keep their full height inside the scroll area: a resizable scroll area
     // squeezes a widget without a minimum into its viewport, which left the rows below
     // the box's height unreachable, with no scroll bar and no wheel.

@@ -7,6 +7,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/tickets/media_controls.h"
 
+#include <QAccessibleWidget>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGuiApplication>
@@ -187,8 +188,23 @@ private:
 
 } // namespace detail
 
+namespace {
+// Held with the mouse or with Space and Enter, it is a button to a screen reader.
+QAccessibleInterface *recordingButtonAccessible(const QString &, QObject *object)
+{
+    if (auto *button = qobject_cast<AudioRecordingButton *>(object))
+        return new QAccessibleWidget(button, QAccessible::Button);
+    return nullptr;
+}
+} // namespace
+
 AudioRecordingButton::AudioRecordingButton(QWidget *parent) : QWidget(parent)
 {
+    static const bool factory = [] {
+        QAccessible::installFactory(recordingButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
     setObjectName(QStringLiteral("audioRecordingButton"));
     setFixedSize(kDiameter, kDiameter);
     setFocusPolicy(Qt::StrongFocus);

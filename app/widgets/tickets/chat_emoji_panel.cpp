@@ -1,5 +1,7 @@
 #include "widgets/tickets/chat_emoji_panel.h"
 
+#include "widgets/common/keyboard_access.h"
+
 #include "l10n/l10n.h"
 
 #include <QButtonGroup>
@@ -97,6 +99,8 @@ ChatEmojiPanel::ChatEmojiPanel(QWidget *parent) : QWidget(parent)
         auto *b = new QToolButton(this);
         b->setText(icon);
         b->setCheckable(true);
+        // The categories are the panel's tabs.
+        KeyboardAccess::setChoiceRole(b, QAccessible::PageTab);
         b->setAutoRaise(true);
         b->setObjectName(QStringLiteral("emojiCategory%1").arg(index));
         QFont f = b->font();

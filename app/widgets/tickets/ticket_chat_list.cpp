@@ -184,13 +184,27 @@ QString TicketChatModel::spokenText(int row) const
     case RowKind::top:
         return m_state->ticket() ? m_state->ticket()->title() : QString();
     case RowKind::message:
-        if (const TicketMessage *m = message(row))
+        if (const TicketMessage *m = message(row)) {
+            // A message that is only a file is named by the file, so that no two of them
+            // are heard as the same bare "You:".
+            QString said = m->content();
+            if (said.trimmed().isEmpty()) {
+                QStringList files;
+                for (const TicketAttachment &a : m->attachments())
+                    files << L10n::trArgs(QStringLiteral("Attachment %s"), {a.fileName()});
+                said = files.join(QStringLiteral(", "));
+            }
             return (m_state->isOwn(*m) ? L10n::tr(QStringLiteral("You")) : m->author().name()) + QStringLiteral(": ")
-                   + m->content();
+                   + said;
+        }
         return {};
     case RowKind::pending:
-        if (const auto *p = pending(row))
-            return L10n::tr(QStringLiteral("You")) + QStringLiteral(": ") + p->content;
+        if (const auto *p = pending(row)) {
+            QString said = p->content;
+            if (said.trimmed().isEmpty() && p->carriesFile())
+                said = L10n::trArgs(QStringLiteral("Attachment %s"), {p->fileName});
+            return L10n::tr(QStringLiteral("You")) + QStringLiteral(": ") + said;
+        }
         return {};
     }
     return {};

@@ -1459,6 +1459,7 @@ void TicketChatView::resizeEvent(QResizeEvent *event)
 void TicketChatView::retranslate()
 {
     setAccessibleName(L10n::tr(QStringLiteral("Ticket conversation")));
+    m_list->setAccessibleName(L10n::tr(QStringLiteral("Messages")));
     m_notFound->setText(L10n::tr(QStringLiteral("Ticket not found")));
     if (m_noReplies)
         m_noReplies->setText(L10n::tr(QStringLiteral("No replies yet.")));

@@ -11,6 +11,7 @@
 #include "utils/error_message.h"
 #include "utils/responsive_helper.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/spinner.h"
 #include "widgets/shell/ticket_detail_drawer_content.h"
@@ -194,6 +195,7 @@ void TicketInbox::build()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsHost = new QWidget(m_scroll);
     m_rowsHost->setObjectName(QStringLiteral("ticketRows"));
+    KeyboardAccess::setAccessibleRole(m_rowsHost, QAccessible::List);
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);

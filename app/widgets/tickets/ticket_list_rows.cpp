@@ -4,6 +4,7 @@
 #include "services/tickets/ticket_list.h"
 #include "services/tickets/ticket_preview.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/user_avatar.h"
 
 #include <QKeyEvent>
@@ -97,6 +98,9 @@ TicketRow::TicketRow(const Ticket &ticket, const User &person, const QString &vi
 {
     setObjectName(QStringLiteral("ticketRow_") + ticket.id());
     setFocusPolicy(Qt::StrongFocus);
+    // An entry of the ticket list on the accessibility bus; pressing it opens the ticket.
+    KeyboardAccess::makeActivatable(this, [this] { click(); }, QAccessible::ListItem);
+    KeyboardAccess::setChoiceState(this, look.selected);
     setCursor(Qt::PointingHandCursor);
     m_time = TicketList::timeLabel(TicketList::lastActivity(ticket), now());
     m_preview = previaDaConversa(ticket.description(), TicketList::lastMessage(ticket));
@@ -252,6 +256,7 @@ ArchivedHeaderRow::ArchivedHeaderRow(int count, bool expanded, bool dark, QWidge
     setAccessibleName(L10n::tr("Archived Conversations") + QStringLiteral(" (") + QString::number(count)
                       + QStringLiteral(")"));
     setAccessibleDescription(expanded ? L10n::tr("Hide archived tickets") : L10n::tr("Show archived tickets"));
+    KeyboardAccess::setExpandedState(this, expanded);
 }
 
 void ArchivedHeaderRow::keyPressEvent(QKeyEvent *event)

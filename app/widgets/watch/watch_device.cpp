@@ -1,5 +1,6 @@
 #include "widgets/watch/watch_device.h"
 
+#include <QAccessibleWidget>
 #include <QConicalGradient>
 #include <QGraphicsItem>
 #include <QGraphicsProxyWidget>
@@ -267,10 +268,46 @@ private:
     }
 };
 
+// The watch app lives in the scene, out of reach of the accessibility tree that
+// follows widgets: the device lists the app as its one child (instead of its bare
+// viewport), so a screen reader reads the watch's screen.
+class WatchDeviceAccessible : public QAccessibleWidget
+{
+public:
+    explicit WatchDeviceAccessible(WatchDevice *device) : QAccessibleWidget(device, QAccessible::Client) {}
+
+    int childCount() const override { return app() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override { return index == 0 ? app() : nullptr; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child == app() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return app(); }
+
+private:
+    QAccessibleInterface *app() const
+    {
+        QWidget *app = static_cast<WatchDevice *>(widget())->child();
+        return app ? QAccessible::queryAccessibleInterface(app) : nullptr;
+    }
+};
+
+QAccessibleInterface *watchDeviceAccessible(const QString &, QObject *object)
+{
+    if (auto *device = qobject_cast<WatchDevice *>(object))
+        return new WatchDeviceAccessible(device);
+    return nullptr;
+}
+
 } // namespace
 
 WatchDevice::WatchDevice(QWidget *child, QColor accent, QWidget *parent) : QGraphicsView(parent), m_child(child)
 {
+    static const bool factory = [] {
+        QAccessible::installFactory(watchDeviceAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
     setObjectName(QStringLiteral("watchDevice"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -387,10 +387,13 @@ QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &aoTocarSa
         c.rotulo = s.rotulo;
         if (const auto ate = s.ocupadaAte(agora)) {
             c.detalhe = QStringLiteral("→ ") + Hora::mostrar(*ate);
+            c.detalheFalado = L10n::trArgs(QStringLiteral("In use until %s"), {Hora::mostrar(*ate)});
             c.cor = laranja();
         } else {
             const auto livre = s.livreAte(agora);
             c.detalhe = livre ? Hora::mostrar(*livre) : L10n::tr("Free");
+            if (livre)
+                c.detalheFalado = L10n::trArgs(QStringLiteral("Free until %s"), {Hora::mostrar(*livre)});
             c.cor = verde();
             ++livres;
         }

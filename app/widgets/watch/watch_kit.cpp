@@ -1,10 +1,12 @@
 #include "widgets/watch/watch_kit.h"
 
+#include "l10n/l10n.h"
 #include "platform/haptics.h"
 #include "platform/reduced_motion.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/theme.h"
 
+#include <QAccessibleWidget>
 #include <QEasingCurve>
 #include <QFocusEvent>
 #include <QGraphicsEffect>
@@ -120,10 +122,25 @@ using namespace OrvelaWatch;
 
 // ---------------------------------------------------------------- RotuloDoPulso
 
+namespace {
+// A painted label is read as text, as a QLabel is.
+QAccessibleInterface *paintedLabelAccessible(const QString &, QObject *object)
+{
+    if (auto *label = qobject_cast<RotuloDoPulso *>(object))
+        return new QAccessibleWidget(label, QAccessible::StaticText);
+    return nullptr;
+}
+} // namespace
+
 RotuloDoPulso::RotuloDoPulso(const QString &text, const QFont &font, const QColor &colour, Qt::Alignment align,
                              int maxLines, QWidget *parent)
     : QWidget(parent), m_text(text), m_font(font), m_colour(colour), m_align(align), m_maxLines(std::max(1, maxLines))
 {
+    static const bool factory = [] {
+        QAccessible::installFactory(paintedLabelAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(text);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -259,7 +276,7 @@ ChipDoPulso::ChipDoPulso(Campos campos, QWidget *parent) : QAbstractButton(paren
     setText(m_campos.rotulo);
     QString name = m_campos.rotulo;
     if (m_campos.detalhe)
-        name += QStringLiteral(", ") + *m_campos.detalhe;
+        name += QStringLiteral(", ") + m_campos.detalheFalado.value_or(*m_campos.detalhe);
     setAccessibleName(name);
     setSizePolicy(m_campos.compacto ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_anim = new QVariantAnimation(this);
@@ -513,6 +530,9 @@ private:
 JanelaDoMostrador::JanelaDoMostrador(qreal fade, QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("watchFaceViewport"));
+    // A Tab stop of its own (the keys scroll it): named, as the watch app is rebuilt in
+    // a new language.
+    setAccessibleName(L10n::tr(QStringLiteral("Watch screen")));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -99,6 +99,8 @@ public:
     {
         QString rotulo;
         std::optional<QString> detalhe;
+        // What a screen reader says for the detail when its signs read badly ("→ 16:00").
+        std::optional<QString> detalheFalado;
         std::optional<QColor> cor;
         std::optional<QString> icone;
         bool seta = false;

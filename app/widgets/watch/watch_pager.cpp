@@ -1,5 +1,7 @@
 #include "widgets/watch/watch_pager.h"
 
+#include "l10n/l10n.h"
+
 #include "widgets/watch/watch_kit.h"
 
 #include <QAbstractButton>
@@ -247,7 +249,7 @@ void PontosDePagina::setEstado(int atual, bool alertasNaoLidos)
         return;
     m_atual = atual;
     m_naoLidos = alertasNaoLidos;
-    setAccessibleName(QStringLiteral("%1 / %2").arg(atual + 1).arg(m_count));
+    setAccessibleName(L10n::trArgs(QStringLiteral("Page %s of %s"), {atual + 1, m_count}));
     m_deTamanho = m_tamanho;
     m_deLaranja = m_laranja;
     m_anim->stop();
