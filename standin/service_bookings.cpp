@@ -420,7 +420,7 @@ void notifyOwner(ServiceState &s, const QJsonObject &b, const QString &status)
         {QStringLiteral("bookingId"), id},
         {QStringLiteral("isRead"), false},
         {QStringLiteral("forRole"), QStringLiteral("USER")},
-        {QStringLiteral("actionUrl"), QStringLiteral("/app/bookings?bookingId=") + id},
+        {QStringLiteral("actionUrl"), QStringLiteral("/app/my-bookings?bookingId=") + id},
         {QStringLiteral("createdAt"), s.nowText()}});
 }
 
