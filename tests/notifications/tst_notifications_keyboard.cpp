@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QVERIFY(KeyboardAccess::focusRingShown(first));
         shot(QStringLiteral("notifications-card"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(first)->role(), QAccessible::Button);
+        QCOMPARE(QAccessible::queryAccessibleInterface(first)->role(), QAccessible::ListItem);
         QWidget *card = reach(QStringLiteral("notificationCard_n-2"), panel);
         QVERIFY(card);
         press(key);

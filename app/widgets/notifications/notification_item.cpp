@@ -103,7 +103,6 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(_notification); }, QAccessible::ListItem);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground, false);
-    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(_notification); });
 
     const bool dark = ThemeProvider::instance().isDark();
     const bool unread = !notification.isRead();
