@@ -110,6 +110,8 @@ private Q_SLOTS:
         QCOMPARE(ChartKit::dicaDoTeclado(chart), 1);
         QVERIFY(hint->isVisible());
         QVERIFY(hint->text() != first);
+        // A screen reader hears the point the bubble shows.
+        QCOMPARE(QAccessible::queryAccessibleInterface(chart)->text(QAccessible::Description), hint->text());
         shot(QStringLiteral("dashboard-chart-point"));
         press(Qt::Key_End);
         press(Qt::Key_Right);

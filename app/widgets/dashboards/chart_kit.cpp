@@ -554,6 +554,8 @@ public:
         m_bolha->setGeometry(r);
         m_bolha->show();
         m_bolha->raise();
+        // A screen reader hears the point through the chart's description.
+        m_grafico->setAccessibleDescription(d[atual]);
     }
 
 protected:
