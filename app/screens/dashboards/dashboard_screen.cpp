@@ -71,11 +71,6 @@ protected:
         p.setPen(QPen(borda, bw));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 12, 12);
-        if (hasFocus()) {
-            p.setPen(QPen(QColor(0x10, 0xB9, 0x81), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 10, 10);
-        }
         QFont f = font();
         f.setPixelSize(14);
         f.setBold(m_sel);

@@ -96,11 +96,6 @@ void DashboardChip::paintEvent(QPaintEvent *)
     p.setPen(QPen(borda, 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), raio, raio);
-    if (hasFocus()) {
-        p.setPen(QPen(t.verde, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), raio - 1, raio - 1);
-    }
     const QColor fora = m_pilula ? t.secundario : t.texto;
     const QColor dentro = m_escuro ? QColor(Qt::black) : QColor(Qt::white);
     const QColor c = misturar(fora, dentro, m_mistura);

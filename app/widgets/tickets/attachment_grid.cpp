@@ -35,7 +35,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(Qt::white, 2) : Qt::NoPen);
+        p.setPen(Qt::NoPen);
         p.setBrush(darker ? kDarkRed : kRed);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         Icon::paint(p, rect(), QStringLiteral("close"), 16, Qt::white);

@@ -130,10 +130,4 @@ void ChatImage::paintEvent(QPaintEvent *)
         if (m_failed)
             Icon::paint(p, r, QStringLiteral("broken_image"), 36, QColor(255, 255, 255, 200));
     }
-    if (hasFocus()) {
-        p.setClipping(false);
-        p.setPen(QPen(palette().highlight().color(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), m_radius, m_radius);
-    }
 }

@@ -43,11 +43,6 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawEllipse(r);
-    if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0x25, 0x63, 0xEB), 2));
-        p.drawEllipse(r.adjusted(1, 1, -1, -1));
-    }
     Icon::paint(p, r, m_icon, m_iconSize, m_iconColour);
 }
 

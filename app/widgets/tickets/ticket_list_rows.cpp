@@ -151,11 +151,6 @@ void TicketRow::paintEvent(QPaintEvent *)
         p.fillRect(rect(), ink(dark, m_look.selectedAlpha));
     else if (underMouse())
         p.fillRect(rect(), ink(dark, 0.03));
-    if (hasFocus()) {
-        p.setPen(QPen(ink(dark, 0.5), 1.5, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
 
     const int size = m_look.avatarSize;
     const QRectF avatar(16, (height() - size) / 2.0, size, size);
@@ -272,10 +267,6 @@ void ArchivedHeaderRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (underMouse())
         p.fillRect(rect(), ink(m_dark, 0.03));
-    if (hasFocus()) {
-        p.setPen(QPen(ink(m_dark, 0.5), 1.5, Qt::DashLine));
-        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
     const QColor colour = ink(m_dark, 0.6);
     Icon::paint(p, QRectF(16, 0, 20, height()), QStringLiteral("archive"), 18, colour);
     QFont f = font();

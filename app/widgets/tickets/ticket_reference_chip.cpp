@@ -64,7 +64,7 @@ void TicketReferenceChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() ? QPen(QColor(0x25, 0x63, 0xEB), 1.5) : QPen(Qt::NoPen));
+    p.setPen(Qt::NoPen);
     p.setBrush(m_dark ? QColor(255, 255, 255, 13) : QColor(0, 0, 0, 10));
     p.drawRoundedRect(r, 6, 6);
     const QColor fg = m_dark ? QColor(0xFF9CA3AF) : QColor(0xFF6B7280);

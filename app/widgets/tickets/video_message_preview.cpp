@@ -149,10 +149,4 @@ void VideoMessagePreview::paintEvent(QPaintEvent *)
         p.drawText(QRectF(badge.left() + 22, badge.top(), badge.width() - 24, badge.height()), Qt::AlignVCenter,
                    text);
     }
-    p.setClipping(false);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(0x25, 0x63, 0xEB), 3));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
 }
