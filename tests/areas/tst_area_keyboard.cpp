@@ -203,7 +203,8 @@ private Q_SLOTS:
         auto *start = dialog->findChild<QPushButton *>(QStringLiteral("agendaStart"));
         QTRY_COMPARE(QApplication::focusWidget(), start);
         QCOMPARE(start->text(), QStringLiteral("10:30"));
-        QCOMPARE(start->accessibleDescription(), QStringLiteral("10:30"));
+        // The name says the field and the time picked in it.
+        QCOMPARE(start->accessibleName(), QStringLiteral("Starts, 10:30"));
         press(Qt::Key_Tab);
         press(Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<QTimeEdit *>(QApplication::focusWidget()));

@@ -527,7 +527,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dayField = dialogChild<QPushButton>("agendaDayField")));
         QCOMPARE(dayField->text(), AgendaRules::rotuloDia(day));
         QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), start);
-        QCOMPARE(dialogChild<QPushButton>("agendaStart")->accessibleDescription(), start);
+        QCOMPARE(dialogChild<QPushButton>("agendaStart")->accessibleName(), QStringLiteral("Starts, ") + start);
+        QCOMPARE(dayField->accessibleName(), QStringLiteral("Day, ") + AgendaRules::rotuloDia(day));
         QCOMPARE(dialogChild<QPushButton>("agendaEnd")->text(), QStringLiteral("10:00"));
         QVERIFY(dialogChild<QPushButton>("agendaRoom_CONFERENCE_ROOM")->isChecked());
 

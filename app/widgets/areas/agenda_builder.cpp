@@ -416,6 +416,15 @@ AgendaBuilder::TimeAsker &timeAsker()
     return asker;
 }
 
+// A picking field shows what was picked, and its name says which field and what it
+// holds ("Starts, 10:30"), so a screen reader listing the dialog hears the value too.
+void mostrarEscolha(QPushButton *field, const QString &text)
+{
+    field->setText(text);
+    const QString label = field->property("fieldLabel").toString();
+    field->setAccessibleName(text.isEmpty() ? label : label + QStringLiteral(", ") + text);
+}
+
 // The day field: the working day's heading; a picked day becomes "yyyy-MM-dd".
 QCoro::Task<void> escolherDia(QPointer<QPushButton> field, std::shared_ptr<BlocoEmEdicao> work)
 {
@@ -429,8 +438,7 @@ QCoro::Task<void> escolherDia(QPointer<QPushButton> field, std::shared_ptr<Bloco
         co_return;
     work->day = AgendaRules::paraIso(*picked);
     if (field) {
-        field->setText(AgendaRules::rotuloDia(work->day));
-        field->setAccessibleDescription(field->text());
+        mostrarEscolha(field, AgendaRules::rotuloDia(work->day));
     }
 }
 
@@ -445,19 +453,17 @@ QCoro::Task<void> escolherHora(QPointer<QPushButton> field, std::shared_ptr<Bloc
         co_return;
     (inicio ? work->start : work->end) = AgendaRules::textoDaHora(*picked);
     if (field) {
-        field->setText(inicio ? work->start : work->end);
-        field->setAccessibleDescription(field->text());
+        mostrarEscolha(field, inicio ? work->start : work->end);
     }
 }
 
 QPushButton *campoDeEscolha(const QString &text, const QString &label, const QString &objectName, const QString &icon,
                             const AreaUi::Tons &t)
 {
-    auto *b = new QPushButton(text);
+    auto *b = new QPushButton;
     b->setObjectName(objectName);
-    b->setAccessibleName(label);
-    // The name says which field; the value is read out with it.
-    b->setAccessibleDescription(text);
+    b->setProperty("fieldLabel", label);
+    mostrarEscolha(b, text);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
     b->setIcon(QIcon(Icon::pixmap(icon, 18, t.suave, 2.0)));
