@@ -13,6 +13,7 @@
 #include "services/booking/engagement_options.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
+#include "support/test_support.h"
 #include "support/program_fixture.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
@@ -75,27 +76,6 @@ QJsonValue marked(const QJsonValue &value, const QString &key)
     return value;
 }
 
-bool rendersRich(const QLabel *label)
-{
-    switch (label->textFormat()) {
-    case Qt::RichText:
-    case Qt::MarkdownText:
-        return true;
-    case Qt::AutoText:
-        return Qt::mightBeRichText(label->text());
-    default:
-        return false;
-    }
-}
-
-QString describe(const QWidget *w)
-{
-    QStringList chain;
-    for (const QWidget *p = w; p && chain.size() < 4; p = p->parentWidget())
-        chain << (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
-    return chain.join(QStringLiteral(" < "));
-}
-
 } // namespace
 
 class TestMarkupWalk : public QObject, testsupport::SignedInProgram
@@ -121,8 +101,8 @@ class TestMarkupWalk : public QObject, testsupport::SignedInProgram
             if (!raw && !text.contains(QStringLiteral("&lt;b&gt;mk")))
                 continue;
             ++seen;
-            if (PlainText::allowsMarkup(label) ? raw : rendersRich(label))
-                offenders << QStringLiteral("%1: %2 shows \"%3\"").arg(stop, describe(label), text.left(80));
+            if (PlainText::allowsMarkup(label) ? raw : testsupport::rendersMarkup(label))
+                offenders << QStringLiteral("%1: %2 shows \"%3\"").arg(stop, testsupport::widgetPath(label), text.left(80));
         }
         for (QWidget *w : all) {
             if (w->isVisible() && w->toolTip().contains(kRawSign)) {
@@ -130,8 +110,8 @@ class TestMarkupWalk : public QObject, testsupport::SignedInProgram
                 const auto tips = QApplication::allWidgets();
                 for (QWidget *t : tips) {
                     auto *tip = qobject_cast<QLabel *>(t);
-                    if (tip && tip->inherits("QTipLabel") && tip->isVisible() && rendersRich(tip))
-                        offenders << QStringLiteral("%1: tooltip of %2 renders markup").arg(stop, describe(w));
+                    if (tip && tip->inherits("QTipLabel") && tip->isVisible() && testsupport::rendersMarkup(tip))
+                        offenders << QStringLiteral("%1: tooltip of %2 renders markup").arg(stop, testsupport::widgetPath(w));
                 }
                 QToolTip::hideText();
                 break;
@@ -155,7 +135,7 @@ class TestMarkupWalk : public QObject, testsupport::SignedInProgram
                                    || type == &QStackedWidget::staticMetaObject;
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
             if (container && (!a || a->text(QAccessible::Name).trimmed().isEmpty()))
-                out << QStringLiteral("%1 (%2x%3)").arg(describe(w)).arg(w->width()).arg(w->height());
+                out << QStringLiteral("%1 (%2x%3)").arg(testsupport::widgetPath(w)).arg(w->width()).arg(w->height());
         }
         return out;
     }

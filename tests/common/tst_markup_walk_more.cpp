@@ -10,6 +10,7 @@
 #include "services/api_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
+#include "support/test_support.h"
 #include "support/program_fixture.h"
 #include "screens/admin/users_screen.h"
 #include "widgets/admin/user_admin_dialogs.h"
@@ -98,21 +99,6 @@ private:
     int m_fd = -1;
 };
 
-bool rendersMarkup(const QLabel *label)
-{
-    if (label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText)
-        return true;
-    return label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text());
-}
-
-QString pathOf(const QWidget *w)
-{
-    QStringList chain;
-    for (; w && chain.size() < 4; w = w->parentWidget())
-        chain << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
-    return chain.join(QStringLiteral(" < "));
-}
-
 } // namespace
 
 class TestMarkupWalkMore : public QObject, testsupport::SignedInProgram
@@ -160,8 +146,8 @@ class TestMarkupWalkMore : public QObject, testsupport::SignedInProgram
             if (!raw && !text.contains(QStringLiteral("&lt;b&gt;mk")))
                 continue;
             ++seen[stop];
-            if (PlainText::allowsMarkup(label) ? raw : rendersMarkup(label))
-                offenders << QStringLiteral("%1: %2 shows \"%3\"").arg(stop, pathOf(label), text.left(80));
+            if (PlainText::allowsMarkup(label) ? raw : testsupport::rendersMarkup(label))
+                offenders << QStringLiteral("%1: %2 shows \"%3\"").arg(stop, testsupport::widgetPath(label), text.left(80));
         }
         for (QWidget *w : all) {
             // Painted rows and cards show the text too; their names and tips say so.
@@ -174,8 +160,8 @@ class TestMarkupWalkMore : public QObject, testsupport::SignedInProgram
             QToolTip::showText(w->mapToGlobal(QPoint(2, 2)), w->toolTip(), w);
             for (QWidget *t : QApplication::allWidgets()) {
                 auto *tip = qobject_cast<QLabel *>(t);
-                if (tip && tip->inherits("QTipLabel") && tip->isVisible() && rendersMarkup(tip))
-                    offenders << QStringLiteral("%1: tooltip of %2 renders markup").arg(stop, pathOf(w));
+                if (tip && tip->inherits("QTipLabel") && tip->isVisible() && testsupport::rendersMarkup(tip))
+                    offenders << QStringLiteral("%1: tooltip of %2 renders markup").arg(stop, testsupport::widgetPath(w));
             }
             QToolTip::hideText();
         }

@@ -20,16 +20,13 @@ using testsupport::press;
 using testsupport::reach;
 using testsupport::tabStaysIn;
 
+using testsupport::focusIsOn;
+
 class TestDashboardsKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
     DashboardScreen *screen = nullptr;
-
-    static bool on(const QString &name)
-    {
-        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name;
-    }
 
     int requestsUnder(const QString &prefix) const
     {
@@ -48,7 +45,7 @@ class TestDashboardsKeyboard : public QObject, public testsupport::SignedInProgr
         press(key);
         QTRY_COMPARE(screen->abaSelecionada(), tab);
         settle();
-        QTRY_VERIFY2(on(button), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(button), qPrintable(focusDescription()));
     }
 
 private Q_SLOTS:

@@ -36,14 +36,11 @@ QDateTime fixedNow()
 
 } // namespace
 
+using testsupport::focusIsOn;
+
 class TestKioskKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
-
-    static bool on(const QString &name)
-    {
-        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -101,7 +98,7 @@ private Q_SLOTS:
         shot(QStringLiteral("kiosk-slot"));
         press(key);
         QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("11:30"));
-        QVERIFY2(on(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));
+        QVERIFY2(focusIsOn(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));
         QVERIFY(reach(QStringLiteral("kioskDuration_60")));
         press(key);
         QCOMPARE(kiosk->chosenDuration(), 60);
@@ -116,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(body["endTime"].toString(), QStringLiteral("12:30"));
         // Back on the overview: the keyboard is on the room just booked.
         QTRY_VERIFY(!kiosk->openRoom());
-        QTRY_VERIFY2(on(QStringLiteral("kioskRoomCard_BRIEFING_ROOM")), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("kioskRoomCard_BRIEFING_ROOM")), qPrintable(focusDescription()));
     }
 
     // Back leaves the room's page for the overview, the keyboard on the room it left.
@@ -131,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(reach(QStringLiteral("kioskBackButton")));
         press(Qt::Key_Return);
         QTRY_VERIFY(!kiosk->openRoom());
-        QTRY_VERIFY2(on(QStringLiteral("kioskRoomCard_AGILE_SPACE")), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("kioskRoomCard_AGILE_SPACE")), qPrintable(focusDescription()));
     }
 
     // The wall TV shows and asks nothing; its sign-out is the one control, reached by

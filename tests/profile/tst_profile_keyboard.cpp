@@ -27,15 +27,11 @@ using testsupport::press;
 using testsupport::reach;
 using testsupport::tabStaysIn;
 
+using testsupport::focusIsOn;
+
 class TestProfileKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
-
-    // The control of that name the keyboard is on now, if it is.
-    static bool on(const QString &name)
-    {
-        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -104,7 +100,7 @@ private Q_SLOTS:
 
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<ProfileDrawer>());
-        QTRY_VERIFY2(on(QStringLiteral("profileButton")), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("profileButton")), qPrintable(focusDescription()));
     }
 
     void switchesTheThemeByKeys_data()
@@ -121,11 +117,11 @@ private Q_SLOTS:
         QVERIFY(reach(QStringLiteral("themeToggle")));
         press(key);
         QTRY_VERIFY(ThemeProvider::instance().isDark());
-        QTRY_VERIFY2(on(QStringLiteral("themeToggle")), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("themeToggle")), qPrintable(focusDescription()));
         QTRY_VERIFY(KeyboardAccess::focusRingShown(QApplication::focusWidget()));
         press(key);
         QTRY_VERIFY(!ThemeProvider::instance().isDark());
-        QTRY_VERIFY2(on(QStringLiteral("themeToggle")), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("themeToggle")), qPrintable(focusDescription()));
     }
 
     void switchesTheLanguageByKeys_data()
@@ -157,7 +153,7 @@ private Q_SLOTS:
         QTRY_COMPARE(LocaleProvider::instance().languageCode(), QStringLiteral("pt"));
         QTRY_VERIFY(!selector->isMenuOpen() || !window->findChild<LanguageSelector *>());
         settle();
-        QTRY_VERIFY2(on(QStringLiteral("languageSelector")), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("languageSelector")), qPrintable(focusDescription()));
         // The menu's way out: Escape closes it with the keyboard on the selector.
         auto *now = qobject_cast<LanguageSelector *>(QApplication::focusWidget());
         QVERIFY(now);

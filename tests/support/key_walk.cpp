@@ -54,6 +54,12 @@ bool focusWithin(const QWidget *layer)
     return layer && f && (f == layer || layer->isAncestorOf(f));
 }
 
+bool focusIsOn(const QString &objectName)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f && f->objectName() == objectName;
+}
+
 QWidget *tabTo(const QString &objectName, QWidget *within, const QString &accessibleName, bool back, int limit,
                QString *where)
 {

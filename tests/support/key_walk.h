@@ -24,6 +24,9 @@ QString focusDescription();
 // Whether the keyboard is on `layer` or on a control inside it (not on a page behind).
 bool focusWithin(const QWidget *layer);
 
+// Whether the keyboard is on the control named `objectName` now.
+bool focusIsOn(const QString &objectName);
+
 // Tabs to the control named `objectName` (spoken as `accessibleName` when given) and
 // fails the test when it is not reached or when the focus leaves `within` on the way.
 QWidget *reach(const QString &objectName, QWidget *within = nullptr, const QString &accessibleName = QString());
