@@ -11,6 +11,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
 #include "sign_in/sign_in_test_support.h"
+#include "support/test_support.h"
 #include "widgets/admin/user_admin_dialogs.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
@@ -30,28 +31,10 @@ class TestAdminScreenshots : public QObject
 {
     Q_OBJECT
 
-    static void setDark(bool dark)
-    {
-        if (ThemeProvider::instance().isDark() != dark)
-            ThemeProvider::instance().toggleTheme();
-        ThemeProvider::instance().applyTo(*qApp);
-    }
-
-    static void save(QWidget *w, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
-        const QString dir = qEnvironmentVariableIsSet("ORVELA_SCREENSHOT_DIR")
-                                ? qEnvironmentVariable("ORVELA_SCREENSHOT_DIR")
-                                : QCoreApplication::applicationDirPath();
-        QDir().mkpath(dir);
-        QVERIFY(w->grab().save(dir + QStringLiteral("/") + name));
-    }
-
     static void shoot(RootNavigator &nav, AdminUi::AdminDialog *dialog, const QString &name)
     {
         QVERIFY(dialog);
-        save(&nav, name);
+        QVERIFY(testsupport::saveScreenshot(&nav, name));
         dialog->closeAtOnce();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -99,7 +82,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         SignInWorld world;
         L10n::setLanguage(language);
-        setDark(dark);
+        testsupport::setDarkTheme(dark);
         const QString tag = QStringLiteral("%1_%2_%3").arg(language, dark ? "dark" : "light").arg(width);
         runTask(world.auth->login("ana.admin", world.passwordOf("ana.admin")));
         {
@@ -111,7 +94,7 @@ private Q_SLOTS:
             QTRY_VERIFY((users = qobject_cast<UsersScreen *>(nav.currentPage())));
             QTRY_VERIFY(!users->isLoading());
             QTRY_COMPARE(AppStart::detachedRunning(), 0);
-            save(&nav, QStringLiteral("admin_users_%1.png").arg(tag));
+            QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("admin_users_%1.png").arg(tag)));
 
             const User pedro = users->pendingUsers().constFirst();
             const User mira = *std::find_if(users->users().begin(), users->users().end(),
@@ -138,7 +121,7 @@ private Q_SLOTS:
             shoot(nav, users->_showDeleteConfirmation(mira), QStringLiteral("admin_delete_%1.png").arg(tag));
             auto *otp = new AdminUi::OneTimePasswordDialog(nav.overlayHost(), QStringLiteral("Lia Lopes"),
                                                            QStringLiteral("lia.lopes"), QStringLiteral("Qx7#pLm2Ra9!"));
-            save(&nav, QStringLiteral("admin_password_%1.png").arg(tag));
+            QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("admin_password_%1.png").arg(tag)));
             otp->closeAtOnce();
 
             nav.go(QStringLiteral("/app/audit"));
@@ -146,7 +129,7 @@ private Q_SLOTS:
             QTRY_VERIFY((audit = qobject_cast<ActivityLogsScreen *>(nav.currentPage())));
             QTRY_VERIFY(!audit->isLoading());
             QTRY_COMPARE(AppStart::detachedRunning(), 0);
-            save(&nav, QStringLiteral("admin_audit_%1.png").arg(tag));
+            QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("admin_audit_%1.png").arg(tag)));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         L10n::setLanguage(QStringLiteral("en"));

@@ -10,6 +10,7 @@
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
+#include "support/test_support.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "widgets/areas/agenda_builder.h"
@@ -39,13 +40,6 @@ class TestAreaScreenshots : public QObject
         if (ThemeProvider::instance().isDark() != dark)
             ThemeProvider::instance().toggleTheme();
         ThemeProvider::instance().applyTo(*qApp);
-    }
-
-    static void save(QWidget *w, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/") + name;
-        QVERIFY(w->grab().save(path));
     }
 
 private Q_SLOTS:
@@ -112,10 +106,10 @@ private Q_SLOTS:
         BudgetPanel *budget = nullptr;
         QTRY_VERIFY((budget = nav.findChild<BudgetPanel *>()));
         QTRY_VERIFY(!budget->isLoading());
-        save(&nav, QStringLiteral("areas_budget_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_budget_%1.png").arg(tag)));
         budget->abrirNovoItem();
         QTRY_VERIFY(nav.findChild<QWidget *>(QStringLiteral("budgetDeclareDialog")));
-        save(&nav, QStringLiteral("areas_budget_declare_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_budget_declare_%1.png").arg(tag)));
         // The marked fields of amounts that do not read.
         nav.findChild<QLineEdit *>(QStringLiteral("budgetDescription"))->setText(QStringLiteral("Drone"));
         nav.findChild<QLineEdit *>(QStringLiteral("budgetQuantity"))->setText(QStringLiteral("2 units"));
@@ -123,7 +117,7 @@ private Q_SLOTS:
         nav.findChild<QWidget *>(QStringLiteral("budgetDeclareDialog"))
             ->findChild<QPushButton *>(QStringLiteral("areaFormConfirm"))
             ->click();
-        save(&nav, QStringLiteral("areas_budget_declare_marked_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_budget_declare_marked_%1.png").arg(tag)));
         AdaptivePanel::close(nav.findChild<QWidget *>(QStringLiteral("budgetDeclareDialog")));
         AdaptivePanel::close(budget);
         QTRY_VERIFY(!nav.findChild<BudgetPanel *>());
@@ -132,10 +126,10 @@ private Q_SLOTS:
         AgendaBuilder *agenda = nullptr;
         QTRY_VERIFY((agenda = nav.findChild<AgendaBuilder *>()));
         QTRY_VERIFY(!agenda->isLoading());
-        save(&nav, QStringLiteral("areas_agenda_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_agenda_%1.png").arg(tag)));
         agenda->abrirBloco(agenda->blocks().first().toObject());
         QTRY_VERIFY(nav.findChild<QWidget *>(QStringLiteral("agendaBlockDialog")));
-        save(&nav, QStringLiteral("areas_agenda_block_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_agenda_block_%1.png").arg(tag)));
         L10n::setLanguage(QStringLiteral("en"));
     }
 
@@ -171,7 +165,7 @@ private Q_SLOTS:
             QVERIFY(counter);
             QCOMPARE(counter->findChildren<QLabel *>().value(0)->text().toInt(), int(screen.cardTitles().size()));
         }
-        save(&screen, QStringLiteral("areas_queue_signed_%1_%2_%3.png").arg(language, dark ? "dark" : "light").arg(width));
+        QVERIFY(testsupport::saveScreenshot(&screen, QStringLiteral("areas_queue_signed_%1_%2_%3.png").arg(language, dark ? "dark" : "light").arg(width)));
     }
 };
 

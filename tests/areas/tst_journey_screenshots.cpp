@@ -9,6 +9,7 @@
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
+#include "support/test_support.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "widgets/areas/area_journey.h"
@@ -35,13 +36,6 @@ class TestJourneyScreenshots : public QObject
         if (ThemeProvider::instance().isDark() != dark)
             ThemeProvider::instance().toggleTheme();
         ThemeProvider::instance().applyTo(*qApp);
-    }
-
-    static void save(QWidget *w, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/") + name;
-        QVERIFY(w->grab().save(path));
     }
 
 private Q_SLOTS:
@@ -140,7 +134,7 @@ private Q_SLOTS:
         spinning->show();
         // As tall as its content needs at this width, as a scrolling page would make it.
         frame.resize(width, frame.heightForWidth(width));
-        save(&frame, QStringLiteral("journey-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(testsupport::saveScreenshot(&frame, QStringLiteral("journey-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         QTRY_VERIFY(!spinning->isLoading());
     }
 };

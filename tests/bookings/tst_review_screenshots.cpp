@@ -15,6 +15,7 @@
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
+#include "support/test_support.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
@@ -48,13 +49,6 @@ class TestReviewScreenshots : public QObject
         if (ThemeProvider::instance().isDark() != dark)
             ThemeProvider::instance().toggleTheme();
         ThemeProvider::instance().applyTo(*qApp);
-    }
-
-    static void save(QWidget *w, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/") + name;
-        QVERIFY(w->grab().save(path));
     }
 
     void signInAs(const QString &login)
@@ -120,13 +114,13 @@ private Q_SLOTS:
         auto *mine = qobject_cast<BookingListScreen *>(nav.currentPage());
         QVERIFY(mine);
         QTRY_VERIFY(mine->shownView() != u"loading");
-        save(&nav, QStringLiteral("bookings_my_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_my_%1.png").arg(tag)));
         signInAs("ana.admin");
         nav.go(QStringLiteral("/app/pending"));
         auto *queue = qobject_cast<BookingListScreen *>(nav.currentPage());
         QVERIFY(queue);
         QTRY_VERIFY(queue->shownView() != u"loading");
-        save(&nav, QStringLiteral("bookings_approvals_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_approvals_%1.png").arg(tag)));
 
         // The details drawer over the list, scrolled down: its header stays on top.
         DrawerService::setContentBuilder(
@@ -140,7 +134,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         if (auto *area = qobject_cast<QScrollArea *>(details->parentWidget() ? details->parentWidget()->parentWidget() : nullptr))
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
-        save(&nav, QStringLiteral("bookings_details_drawer_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_details_drawer_%1.png").arg(tag)));
         nav.pop();
         QTRY_VERIFY(!nav.findChild<BookingDetailsScreen *>());
         DrawerService::setContentBuilder(DrawerType::bookingDetails, {});
@@ -151,7 +145,7 @@ private Q_SLOTS:
         ReasonDialog *rd = nullptr;
         QTRY_VERIFY((rd = nav.findChild<ReasonDialog *>()));
         rd->field()->setPlainText(QStringLiteral("Too"));
-        save(&nav, QStringLiteral("bookings_reason_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_reason_%1.png").arg(tag)));
         AdaptivePanel::close(rd);
         QTRY_VERIFY(!nav.findChild<ReasonDialog *>());
 
@@ -162,7 +156,7 @@ private Q_SLOTS:
         auto sheet = mostrarAdicionarAoCalendario(&nav, QStringLiteral("b-approved"), d);
         detail::Folha *folha = nullptr;
         QTRY_VERIFY((folha = nav.findChild<detail::Folha *>()));
-        save(&nav, QStringLiteral("bookings_calendar_sheet_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_calendar_sheet_%1.png").arg(tag)));
         AdaptivePanel::close(folha);
         QTRY_VERIFY(!nav.findChild<detail::Folha *>());
 
@@ -173,7 +167,7 @@ private Q_SLOTS:
         });
         RescheduleDrawer *rd2 = nullptr;
         QTRY_VERIFY((rd2 = nav.findChild<RescheduleDrawer *>()));
-        save(&nav, QStringLiteral("bookings_reschedule_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_reschedule_%1.png").arg(tag)));
         SlotPickerContent::Config req;
         req.date = QDate(2025, 3, 7);
         req.subtitle = QStringLiteral("Orvela Visit (2-4h)");
@@ -184,7 +178,7 @@ private Q_SLOTS:
         AdaptivePanel *pickerPanel = SlotPickerContent::open(rd2, req);
         QTRY_VERIFY(nav.findChild<SlotPickerContent *>());
         nav.findChild<QAbstractButton *>("periodCard-MORNING")->click();
-        save(&nav, QStringLiteral("bookings_slot_picker_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_slot_picker_%1.png").arg(tag)));
         pickerPanel->closeWith();
         AdaptivePanel::close(rd2);
         QTRY_VERIFY(!nav.findChild<RescheduleDrawer *>());
@@ -195,7 +189,7 @@ private Q_SLOTS:
         ImageViewerScreen *v = nullptr;
         QTRY_VERIFY((v = nav.findChild<ImageViewerScreen *>()));
         QTRY_VERIFY(v->page(1).failed);
-        save(&nav, QStringLiteral("bookings_image_viewer_%1.png").arg(tag));
+        QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_image_viewer_%1.png").arg(tag)));
         v->closeButton()->click();
         QTRY_VERIFY(!nav.findChild<ImageViewerScreen *>());
         L10n::setLanguage(QStringLiteral("en"));

@@ -6,6 +6,7 @@
 #include "providers/theme_provider.h"
 #include "screens/calendar/calendar_screen.h"
 #include "services/ui/router/router_animations.h"
+#include "support/test_support.h"
 #include "support/key_walk.h"
 #include "support/standin_app.h"
 #include "widgets/calendar/day_cell.h"
@@ -22,24 +23,6 @@
 class TestCalendarKeysScreenshots : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
-
-    static void setDark(bool dark)
-    {
-        if (ThemeProvider::instance().isDark() != dark)
-            ThemeProvider::instance().toggleTheme();
-        ThemeProvider::instance().applyTo(*qApp);
-    }
-
-    static void save(QWidget *w, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
-        const QString dir = qEnvironmentVariableIsSet("ORVELA_SCREENSHOT_DIR")
-                                ? qEnvironmentVariable("ORVELA_SCREENSHOT_DIR")
-                                : QCoreApplication::applicationDirPath();
-        QDir().mkpath(dir);
-        QVERIFY(w->grab().save(dir + QStringLiteral("/") + name));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -74,7 +57,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         L10n::setLanguage(language);
         L10n::applyDateLocale();
-        setDark(dark);
+        testsupport::setDarkTheme(dark);
         const QString tag = QStringLiteral("%1_%2_%3").arg(language, dark ? "dark" : "light").arg(width);
         startApp(QStringLiteral("MANAGER"), QStringLiteral("/app/book"), {width, 860});
         signInAs(QStringLiteral("marco.manager"));
@@ -97,7 +80,7 @@ private Q_SLOTS:
             day = qobject_cast<DayCell *>(QApplication::focusWidget());
             QVERIFY(day);
             QVERIFY(KeyboardAccess::focusRingShown(day));
-            save(nav.get(), QStringLiteral("calendar_keys_%1_%2.png").arg(year ? "year" : "month", tag));
+            QVERIFY(testsupport::saveScreenshot(nav.get(), QStringLiteral("calendar_keys_%1_%2.png").arg(year ? "year" : "month", tag)));
         }
     }
 };

@@ -1,6 +1,11 @@
 #include "support/test_support.h"
 
+#include "providers/theme_provider.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QTest>
 #include <QStringList>
 
 namespace testsupport {
@@ -10,6 +15,23 @@ bool rendersMarkup(const QLabel *label)
     if (label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText)
         return true;
     return label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text());
+}
+
+void setDarkTheme(bool dark)
+{
+    if (ThemeProvider::instance().isDark() != dark)
+        ThemeProvider::instance().toggleTheme();
+    ThemeProvider::instance().applyTo(*qApp);
+}
+
+bool saveScreenshot(QWidget *w, const QString &name)
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(30);
+    const QString dir = qEnvironmentVariableIsSet("ORVELA_SCREENSHOT_DIR") ? qEnvironmentVariable("ORVELA_SCREENSHOT_DIR")
+                                                                            : QCoreApplication::applicationDirPath();
+    QDir().mkpath(dir);
+    return w->grab().save(dir + QStringLiteral("/") + name);
 }
 
 QString widgetPath(const QWidget *w)

@@ -11,6 +11,13 @@ namespace testsupport {
 // text that looks rich).
 bool rendersMarkup(const QLabel *label);
 
+// Sets the light or dark theme and applies it to the application.
+void setDarkTheme(bool dark);
+
+// Saves a picture of `w` as `name` in the folder ORVELA_SCREENSHOT_DIR names (the test
+// program's folder when none is named), after pending events; false when it could not.
+bool saveScreenshot(QWidget *w, const QString &name);
+
 // A widget and up to three of its parents, by object name or class, for messages.
 QString widgetPath(const QWidget *w);
 
