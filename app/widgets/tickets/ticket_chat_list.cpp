@@ -68,23 +68,6 @@ bool reducedMotion()
     return layer && layer->enabled();
 }
 
-QPainterPath bubblePath(const QRectF &r, bool own)
-{
-    const double big = 12, small = 3;
-    const double bl = own ? big : small, br = own ? small : big;
-    QPainterPath path;
-    path.moveTo(r.left() + big, r.top());
-    path.lineTo(r.right() - big, r.top());
-    path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
-    path.lineTo(r.right(), r.bottom() - br);
-    path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
-    path.lineTo(r.left() + bl, r.bottom());
-    path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
-    path.lineTo(r.left(), r.top() + big);
-    path.quadTo(r.left(), r.top(), r.left() + big, r.top());
-    return path;
-}
-
 QTextOption wrapOption()
 {
     // Words wrap; a word longer than the line (an address) breaks inside rather than
@@ -123,6 +106,23 @@ int widgetHeight(QWidget *w, int width)
 }
 
 } // namespace
+
+QPainterPath TicketChatDelegate::bubblePath(const QRectF &r, bool own)
+{
+    const double big = 12, small = 3;
+    const double bl = own ? big : small, br = own ? small : big;
+    QPainterPath path;
+    path.moveTo(r.left() + big, r.top());
+    path.lineTo(r.right() - big, r.top());
+    path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
+    path.lineTo(r.right(), r.bottom() - br);
+    path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
+    path.lineTo(r.left() + bl, r.bottom());
+    path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
+    path.lineTo(r.left(), r.top() + big);
+    path.quadTo(r.left(), r.top(), r.left() + big, r.top());
+    return path;
+}
 
 // ---- Model
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QListView>
 #include <QPointer>
+#include <QPainterPath>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -150,6 +151,8 @@ class TicketChatDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
+    // A message bubble: round corners, the one by the sender's side nearly square.
+    static QPainterPath bubblePath(const QRectF &r, bool own);
     explicit TicketChatDelegate(TicketChatList *list);
 
     // Where the parts of a painted message stand inside its row.

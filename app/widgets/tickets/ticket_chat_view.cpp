@@ -101,19 +101,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        const double big = 12, small = 3;
-        const double bl = m_own ? big : small, br = m_own ? small : big;
-        QPainterPath path;
-        path.moveTo(r.left() + big, r.top());
-        path.lineTo(r.right() - big, r.top());
-        path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
-        path.lineTo(r.right(), r.bottom() - br);
-        path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
-        path.lineTo(r.left() + bl, r.bottom());
-        path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
-        path.lineTo(r.left(), r.top() + big);
-        path.quadTo(r.left(), r.top(), r.left() + big, r.top());
+        const QPainterPath path = TicketChatDelegate::bubblePath(rect(), m_own);
         p.fillPath(path, m_colour);
     }
 
