@@ -5,6 +5,8 @@
 #include "widgets/common/roving_focus.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QSignalSpy>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +84,8 @@ private slots:
     void linesAndGridsWithoutRows_data();
     void linesAndGridsWithoutRows();
     void aLineLeavesPagingToItsScrollArea();
+    void aRadioGroupChoosesAsTheArrowsMove_data();
+    void aRadioGroupChoosesAsTheArrowsMove();
 };
 
 void TestRovingFocus::arrowsWalkTheRows_data()
@@ -243,6 +247,51 @@ void TestRovingFocus::aLineLeavesPagingToItsScrollArea()
     QCOMPARE(QApplication::focusWidget(), items.first());
     QTest::keyClick(items.first(), Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), items[1]);
+}
+
+void TestRovingFocus::aRadioGroupChoosesAsTheArrowsMove_data()
+{
+    QTest::addColumn<bool>("chooses");
+    QTest::newRow("radio group") << true;
+    QTest::newRow("plain line") << false;
+}
+
+// Exclusive choices follow the arrows when the owner asks for it; otherwise the arrows
+// only move and the choice stays until Space.
+void TestRovingFocus::aRadioGroupChoosesAsTheArrowsMove()
+{
+    QFETCH(bool, chooses);
+    QWidget box;
+    auto *row = new QHBoxLayout(&box);
+    QList<QWidget *> items;
+    QButtonGroup group;
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QPushButton(QString::number(i), &box);
+        b->setCheckable(true);
+        group.addButton(b);
+        row->addWidget(b);
+        items << b;
+    }
+    static_cast<QPushButton *>(items[0])->setChecked(true);
+    auto *keys = new RovingFocus(&box);
+    keys->setItems(items);
+    keys->setChoosesOnMove(chooses);
+    QSignalSpy moved(keys, &RovingFocus::moved);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    items[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(items[0], Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), items[1]);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(static_cast<QPushButton *>(items[1])->isChecked(), chooses);
+    QCOMPARE(static_cast<QPushButton *>(items[0])->isChecked(), !chooses);
+    // At the edge nothing moves and nothing more is chosen.
+    QTest::keyClick(items[1], Qt::Key_Left);
+    QTest::keyClick(items[0], Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), items[0]);
+    QCOMPARE(moved.size(), 2);
+    QVERIFY(static_cast<QPushButton *>(items[0])->isChecked());
 }
 
 QTEST_MAIN(TestRovingFocus)

@@ -1,5 +1,6 @@
 #include "widgets/common/roving_focus.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -290,8 +291,14 @@ bool RovingFocus::eventFilter(QObject *watched, QEvent *event)
         // At an edge the key does nothing: a plain button would hand the focus on.
         key->accept();
         QWidget *to = m_mover ? m_mover(item, *move) : defaultMove(item, *move);
-        if (to && to != item)
+        if (to && to != item) {
+            QPointer<QWidget> guard(to);
             focusItem(to);
+            Q_EMIT moved(to);
+            if (m_choosesOnMove && guard)
+                if (auto *button = qobject_cast<QAbstractButton *>(guard.data()); button && !button->isChecked())
+                    button->click();
+        }
         return true;
     }
     default:

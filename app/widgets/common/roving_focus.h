@@ -57,6 +57,10 @@ public:
     void setColumns(int columns) { m_columns = columns; }
     // Replaces the default line-or-grid moves.
     void setMover(Mover mover) { m_mover = std::move(mover); }
+    // For a group of exclusive choices (radio buttons): an arrow key that moves to a
+    // button also chooses it, as it does in every radio group of the platform. Leave it
+    // off where choosing sends something or opens a page; Space chooses there.
+    void setChoosesOnMove(bool chooses) { m_choosesOnMove = chooses; }
 
     // Makes `item` the Tab stop; nullptr (or an item that is hidden or disabled) picks
     // the first open item.
@@ -67,6 +71,12 @@ public:
 
     // Whether an item can hold the stop: shown inside the container and enabled.
     bool isOpen(const QWidget *item) const;
+
+Q_SIGNALS:
+    // The arrow keys moved the focus to `item`.
+    void moved(QWidget *item);
+
+public:
 
     // The move a key asks for in a layout of `direction`; none for any other key.
     static std::optional<Move> moveFor(const QKeyEvent *key, Qt::LayoutDirection direction);
@@ -88,4 +98,5 @@ private:
     int m_columns = 0;
     QList<int> m_rowLengths; // set by setRows
     bool m_applying = false;
+    bool m_choosesOnMove = false;
 };
