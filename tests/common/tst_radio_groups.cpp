@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -335,6 +336,8 @@ private Q_SLOTS:
             press(forward);
             QTRY_VERIFY2(focusOn(target), qPrintable(focusDescription()));
         }
+        shot(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^a-z]+")),
+                                                                 QStringLiteral("-")));
         if (choosesOnMove) {
             QTRY_COMPARE(chosenName(), target);
         } else {
