@@ -23,6 +23,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -300,6 +301,11 @@ private Q_SLOTS:
             QVERIFY2(!g.movedOn(), qPrintable(step));
             at = expected;
         }
+
+        if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
+            frame->grab().save(dir + QStringLiteral("/choice-group-") + QString::fromLatin1(QTest::currentDataTag())
+                                         .replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("-"))
+                               + QStringLiteral(".png"));
 
         // Tab leaves the group at once; Shift+Tab comes back where it was left.
         press(Qt::Key_Tab);
