@@ -13,6 +13,7 @@
 #include "screens/booking/questionnaire_drawer.h"
 #include "services/booking/step_rules.h"
 #include "support/key_walk.h"
+#include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
@@ -20,6 +21,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QJsonArray>
+#include <QPlainTextEdit>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
@@ -319,6 +322,38 @@ private Q_SLOTS:
             QCOMPARE(g.chosen(), at);
             QTRY_VERIFY(g.movedOn());
         }
+    }
+
+    // "Create Booking" comes right after the last question in Tab order, also when that
+    // question is a group of one choice whose stop the arrows moved to a later answer.
+    void createBookingFollowsALastOneChoiceQuestion()
+    {
+        const QJsonArray questions{
+            QJsonObject{{"id", "notes"}, {"question", "Anything else?"}, {"type", "text"}},
+            QJsonObject{{"id", "size"}, {"question", "How many?"}, {"type", "single_choice"}, {"required", true},
+                        {"options", QJsonArray{"Few", "Some", "Many"}}},
+        };
+        w->fx->server().scriptNextReply("GET", "/api/bookings/questionnaire",
+                                        standin::HttpResponse::json(200, QJsonObject{{"questionnaire", questions}}));
+        QuestionnaireDrawer::Inputs in;
+        in.stepLabel = QStringLiteral("Step 5 of 5");
+        auto *quiz = new QuestionnaireDrawer(std::move(in));
+        place(quiz);
+        QTRY_VERIFY(!quiz->loading());
+        QVERIFY(!quiz->error());
+        QCoreApplication::processEvents();
+        const QList<StepChip *> sizes = quiz->chips(QStringLiteral("size"));
+        QCOMPARE(sizes.size(), 3);
+        quiz->textInput(QStringLiteral("notes"))->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sizes[0]);
+        press(Qt::Key_End);
+        QCOMPARE(QApplication::focusWidget(), sizes[2]);
+        QCOMPARE(quiz->respostas().unicas.value(QStringLiteral("size")), QStringLiteral("Many"));
+        press(Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == quiz->footer()->button(), qPrintable(testsupport::focusDescription()));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), sizes[2]);
     }
 
     // A question whose answers add up keeps a Tab stop for each (check boxes), next to
