@@ -212,9 +212,11 @@ QStringList accessibilityProblems(QWidget *root)
             static const QList<QAccessible::Role> controls = {
                 QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::PageTab,
             };
-            if (controls.contains(iface->role()) && !iface->state().invisible && !iface->state().disabled
-                && iface->text(QAccessible::Name).trimmed().isEmpty())
+            const bool unnamed = iface->text(QAccessible::Name).trimmed().isEmpty();
+            if (controls.contains(iface->role()) && !iface->state().invisible && !iface->state().disabled && unnamed)
                 out << describe(iface) + QStringLiteral(": a control without a name");
+            else if (iface->state().focusable && !iface->state().invisible && unnamed)
+                out << describe(iface) + QStringLiteral(": takes a click's focus without a name");
             return;
         }
         if (const QString problem = problemOf(iface); !problem.isEmpty()) {
