@@ -141,7 +141,8 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
             settle();
         }
         if (setup == QLatin1String("dashboard") || setup == QLatin1String("dashboardFilters")) {
-            QVERIFY(reach(QStringLiteral("dashboardTabAdvanced")));
+            QVERIFY(reach(QStringLiteral("dashboardTabSimple")));
+            press(Qt::Key_Right);
             press(Qt::Key_Space);
             settle();
             if (setup == QLatin1String("dashboardFilters")) {
@@ -149,6 +150,15 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
                 press(Qt::Key_Return);
                 settle();
             }
+        } else if (setup == QLatin1String("notifications")) {
+            QVERIFY(reach(QStringLiteral("notificationBellButton")));
+            press(Qt::Key_Return);
+            QTRY_VERIFY(topPanel() && testsupport::focusWithin(topPanel()));
+            settle();
+        } else if (setup == QLatin1String("emoji")) {
+            QVERIFY(reach(QStringLiteral("ticketChatEmojiButton")));
+            press(Qt::Key_Space);
+            settle();
         } else if (setup == QLatin1String("profile")) {
             QVERIFY(reach(QStringLiteral("profileButton")));
             press(Qt::Key_Return);
@@ -240,6 +250,17 @@ private Q_SLOTS:
         QTest::newRow("area metrics period") << "ana.admin" << "/app/dashboard" << "dashboard" << ""
                                              << QStringList{"areaPeriodChip_*"} << "areaPeriodChip_180" << false
                                              << "/api/area-feedback/metrics/summary" << false;
+        QTest::newRow("dashboard tabs") << "ana.admin" << "/app/dashboard" << "" << ""
+                                        << QStringList{"dashboardTabSimple", "dashboardTabAdvanced"}
+                                        << "dashboardTabSimple" << false << "/api/dashboard/stats" << false;
+        // Rows of tabs that only show what is loaded choose as the arrows move.
+        QTest::newRow("area tabs") << "mira.multi" << "/app/my-area" << "" << "" << QStringList{"areaTab_*"}
+                                   << "areaTab_MARKETING" << true << "" << false;
+        QTest::newRow("notification kinds") << "mira.multi" << "" << "notifications" << ""
+                                            << QStringList{"tab_*"} << "tab_ALL" << true << "" << false;
+        QTest::newRow("emoji categories") << "ueli.user" << "/app/support/t-1" << "emoji" << ""
+                                          << QStringList{"emojiCategory*"} << "emojiCategory0" << true << ""
+                                          << false;
         QTest::newRow("profile role") << "mira.multi" << "" << "profile" << ""
                                       << QStringList{"roleSegment_*"} << "roleSegment_MANAGER" << false
                                       << "/api/auth/switch-role" << false;
@@ -278,7 +299,9 @@ private Q_SLOTS:
         QVERIFY2(group.size() >= 2, qPrintable(QString::number(group.size())));
         for (QAbstractButton *b : group) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
-            QCOMPARE(iface->role(), QAccessible::RadioButton);
+            // A row of tabs is one Tab stop walked by the arrows too.
+            QVERIFY2(iface->role() == QAccessible::RadioButton || iface->role() == QAccessible::PageTab,
+                     qPrintable(b->objectName()));
             QVERIFY2(iface->state().checkable, qPrintable(b->objectName()));
             QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), qPrintable(b->objectName()));
         }

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -251,16 +252,18 @@ void TestRovingFocus::aLineLeavesPagingToItsScrollArea()
 
 void TestRovingFocus::aRadioGroupChoosesAsTheArrowsMove_data()
 {
-    QTest::addColumn<bool>("chooses");
-    QTest::newRow("radio group") << true;
-    QTest::newRow("plain line") << false;
+    QTest::addColumn<int>("choosing"); // 0 never, 1 as the arrow moves, 2 once the key is handled
+    QTest::newRow("radio group") << 1;
+    QTest::newRow("row drawn anew by its choice") << 2;
+    QTest::newRow("plain line") << 0;
 }
 
 // Exclusive choices follow the arrows when the owner asks for it; otherwise the arrows
 // only move and the choice stays until Space.
 void TestRovingFocus::aRadioGroupChoosesAsTheArrowsMove()
 {
-    QFETCH(bool, chooses);
+    QFETCH(int, choosing);
+    const bool chooses = choosing != 0;
     QWidget box;
     auto *row = new QHBoxLayout(&box);
     QList<QWidget *> items;
@@ -275,8 +278,16 @@ void TestRovingFocus::aRadioGroupChoosesAsTheArrowsMove()
     static_cast<QPushButton *>(items[0])->setChecked(true);
     auto *keys = new RovingFocus(&box);
     keys->setItems(items);
-    keys->setChoosesOnMove(chooses);
+    keys->setChoosesOnMove(choosing == 1);
+    keys->setChoosesAfterMove(choosing == 2);
     QSignalSpy moved(keys, &RovingFocus::moved);
+    QPointer<RovingFocus> alive(keys);
+    if (choosing == 2) {
+        // The choice draws the row anew: here it deletes the helper whose key it was.
+        for (QWidget *item : items)
+            QObject::connect(static_cast<QPushButton *>(item), &QPushButton::clicked, keys,
+                             [keys] { delete keys; });
+    }
     box.show();
     QApplication::setActiveWindow(&box);
     QVERIFY(QTest::qWaitForWindowActive(&box));
@@ -284,11 +295,18 @@ void TestRovingFocus::aRadioGroupChoosesAsTheArrowsMove()
     QTest::keyClick(items[0], Qt::Key_Right);
     QCOMPARE(QApplication::focusWidget(), items[1]);
     QCOMPARE(moved.size(), 1);
+    QCOMPARE(static_cast<QPushButton *>(items[1])->isChecked(), choosing == 1);
+    QCoreApplication::processEvents();
     QCOMPARE(static_cast<QPushButton *>(items[1])->isChecked(), chooses);
     QCOMPARE(static_cast<QPushButton *>(items[0])->isChecked(), !chooses);
+    if (choosing == 2) {
+        QVERIFY(!alive);
+        return;
+    }
     // At the edge nothing moves and nothing more is chosen.
     QTest::keyClick(items[1], Qt::Key_Left);
     QTest::keyClick(items[0], Qt::Key_Left);
+    QCoreApplication::processEvents();
     QCOMPARE(QApplication::focusWidget(), items[0]);
     QCOMPARE(moved.size(), 2);
     QVERIFY(static_cast<QPushButton *>(items[0])->isChecked());

@@ -37,11 +37,15 @@ class TestDashboardsKeyboard : public QObject, public testsupport::SignedInProgr
     }
 
     // Switches to the tab by its button and the key; the keyboard stays on the button.
+    // The two tabs are one Tab stop, on the open tab: the arrow moves to the other one
+    // without opening it (that asks the service), and the key opens it.
     void switchTo(const QString &button, int tab, int key)
     {
-        QWidget *b = reach(button);
-        QVERIFY(b);
-        QVERIFY(KeyboardAccess::focusRingShown(b));
+        QVERIFY(reach(tab == 1 ? QStringLiteral("dashboardTabSimple") : QStringLiteral("dashboardTabAdvanced")));
+        press(tab == 1 ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(focusIsOn(button), qPrintable(focusDescription()));
+        QVERIFY(KeyboardAccess::focusRingShown(QApplication::focusWidget()));
+        QCOMPARE(screen->abaSelecionada(), 1 - tab);
         press(key);
         QTRY_COMPARE(screen->abaSelecionada(), tab);
         settle();

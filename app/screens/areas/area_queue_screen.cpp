@@ -275,17 +275,11 @@ void AreaQueueScreen::render()
     // Everything is drawn anew: the keyboard goes on to the control rebuilt in place of
     // the one it was on (a counter, a tab), not to whatever Qt picks after the old one
     // is deleted.
-    QString focused;
-    if (QWidget *f = QApplication::focusWidget(); f && m_scroll->widget() && m_scroll->widget()->isAncestorOf(f))
-        focused = f->objectName();
+    const QString focused = KeyboardAccess::focusedNameWithin(m_scroll->widget());
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     delete old;
-    if (!focused.isEmpty()) {
-        const QList<QWidget *> twins = content->findChildren<QWidget *>(focused);
-        if (twins.size() == 1 && twins.first()->isVisibleTo(content) && twins.first()->isEnabled())
-            twins.first()->setFocus(Qt::OtherFocusReason);
-    }
+    KeyboardAccess::focusTwin(content, focused);
     m_scroll->verticalScrollBar()->setValue(scrollY);
     m_stack->setCurrentWidget(m_scroll);
 }
@@ -370,10 +364,7 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
     auto *roving = new RovingFocus(box);
     roving->setItems(filters);
     roving->setStop(stop);
-    connect(roving, &RovingFocus::moved, this, [](QWidget *to) {
-        QMetaObject::invokeMethod(
-            to, [to] { static_cast<QAbstractButton *>(to)->click(); }, Qt::QueuedConnection);
-    });
+    roving->setChoosesAfterMove(true);
     return box;
 }
 
@@ -386,6 +377,8 @@ QWidget *AreaQueueScreen::buildTabs()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
+    QList<QWidget *> tabs;
+    QWidget *stop = nullptr;
     for (const QString &code : std::as_const(_areas)) {
         const auto area = AreaAprovacaoX::doApi(code);
         const QString label = area ? rotuloDe(*area) : code;
@@ -420,7 +413,17 @@ QWidget *AreaQueueScreen::buildTabs()
         }
         connect(tab, &QPushButton::clicked, this, [this, code] { selecionarArea(code); });
         row->addWidget(tab, 1);
+        tabs << tab;
+        if (selected)
+            stop = tab;
     }
+    // The areas are one Tab stop, on the chosen area. An area only changes which of the
+    // loaded requests show, so the arrows choose as they move; the choice waits for the
+    // key to be done with, as it draws this row anew.
+    auto *roving = new RovingFocus(box);
+    roving->setItems(tabs);
+    roving->setStop(stop);
+    roving->setChoosesAfterMove(true);
     return box;
 }
 

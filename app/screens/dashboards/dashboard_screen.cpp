@@ -8,6 +8,7 @@
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/spinner.h"
 #include "widgets/dashboards/dashboard_advanced.h"
@@ -389,8 +390,15 @@ QWidget *DashboardScreen::_buildDashboardTabs()
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(_buildTabButton(0), 1);
-    row->addWidget(_buildTabButton(1), 1);
+    QWidget *simple = _buildTabButton(0);
+    QWidget *advanced = _buildTabButton(1);
+    row->addWidget(simple, 1);
+    row->addWidget(advanced, 1);
+    // The two tabs are one Tab stop, on the open one. Opening the other asks the service
+    // for its figures, so the arrows only move and Space or Enter opens it.
+    auto *keys = new RovingFocus(w);
+    keys->setItems({simple, advanced});
+    keys->setStop(m_aba == 0 ? simple : advanced);
     return w;
 }
 

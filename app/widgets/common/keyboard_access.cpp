@@ -698,6 +698,21 @@ QAction *addFieldIcon(QLineEdit *edit, const QIcon &icon)
     return action;
 }
 
+QString focusedNameWithin(const QWidget *root)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return root && focus && root->isAncestorOf(focus) ? focus->objectName() : QString();
+}
+
+void focusTwin(QWidget *root, const QString &name)
+{
+    if (!root || name.isEmpty())
+        return;
+    const QList<QWidget *> twins = root->findChildren<QWidget *>(name);
+    if (twins.size() == 1 && twins.first()->isVisibleTo(root) && twins.first()->isEnabled())
+        twins.first()->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace KeyboardAccess
 
 static void orvelaKeyboardAccessAtStart()

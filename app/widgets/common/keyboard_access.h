@@ -82,4 +82,12 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 // the field's own name already says it.
 QAction *addFieldIcon(QLineEdit *edit, const QIcon &icon);
 
+// A part of a screen drawn anew (a filter row, a list of tabs) deletes the control that
+// had the keyboard. The name of that control, when it is inside `root`, taken before the
+// redraw...
+QString focusedNameWithin(const QWidget *root);
+// ...and, after it, the keyboard handed to the one control inside `root` of that name,
+// so it stays where the user was instead of where Qt goes after a deleted widget.
+void focusTwin(QWidget *root, const QString &name);
+
 } // namespace KeyboardAccess

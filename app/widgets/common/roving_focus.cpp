@@ -298,6 +298,12 @@ bool RovingFocus::eventFilter(QObject *watched, QEvent *event)
             if (m_choosesOnMove && guard)
                 if (auto *button = qobject_cast<QAbstractButton *>(guard.data()); button && !button->isChecked())
                     button->click();
+            // Whether it is chosen is not asked now: a choice still on its way (an arrow
+            // the other way an instant ago) would answer for a row about to be redrawn.
+            if (m_choosesAfterMove && guard)
+                if (auto *button = qobject_cast<QAbstractButton *>(guard.data()))
+                    QMetaObject::invokeMethod(
+                        button, [button] { button->click(); }, Qt::QueuedConnection);
         }
         return true;
     }

@@ -61,6 +61,11 @@ public:
     // button also chooses it, as it does in every radio group of the platform. Leave it
     // off where choosing sends something or opens a page; Space chooses there.
     void setChoosesOnMove(bool chooses) { m_choosesOnMove = chooses; }
+    // The same, once the key has been handled: for a row that choosing draws anew,
+    // which deletes the buttons (and this helper) while the key is still on its way.
+    // The button is clicked even when it looks chosen, so its owner's handler must take
+    // a choice of what is already chosen calmly.
+    void setChoosesAfterMove(bool chooses) { m_choosesAfterMove = chooses; }
 
     // Makes `item` the Tab stop; nullptr (or an item that is hidden or disabled) picks
     // the first open item.
@@ -99,4 +104,5 @@ private:
     QList<int> m_rowLengths; // set by setRows
     bool m_applying = false;
     bool m_choosesOnMove = false;
+    bool m_choosesAfterMove = false;
 };

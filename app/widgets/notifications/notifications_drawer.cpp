@@ -15,6 +15,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/pull_to_refresh.h"
 
@@ -188,6 +189,8 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
     }
     auto *flow = new ChipFlow(this);
     flow->setObjectName(QStringLiteral("notificationTabRow"));
+    QList<QWidget *> chips;
+    QWidget *stop = nullptr;
     for (const auto &bucket : buckets) {
         const bool isSelected = bucket.key == selected;
         auto *chip = new QPushButton;
@@ -243,8 +246,18 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
         }
         connect(chip, &QPushButton::clicked, this, [onSelect, key = bucket.key] { onSelect(key); });
         flow->addChip(chip);
+        chips << chip;
+        if (isSelected)
+            stop = chip;
     }
     outer->addWidget(flow);
+    // The kinds are one Tab stop, on the chosen kind. A kind only shows other
+    // notifications of those loaded, so the arrows choose as they move; the drawer draws
+    // the tabs anew for it, so the choice waits until the key has been handled.
+    auto *keys = new RovingFocus(flow);
+    keys->setItems(chips);
+    keys->setStop(stop);
+    keys->setChoosesAfterMove(true);
 }
 
 // ---------------------------------------------------------------- snack bar
@@ -588,6 +601,8 @@ void NotificationsDrawer::_handleSwipeDelete(const AppNotification &notification
 
 void NotificationsDrawer::rebuild()
 {
+    // A tab chosen by the keyboard keeps it on its twin in the new row.
+    const QString focusedTab = KeyboardAccess::focusedNameWithin(_tabs);
     if (auto *scroll = _body ? _body->findChild<QScrollArea *>(QStringLiteral("notificationsScroll")) : nullptr)
         _scrollValue = scroll->verticalScrollBar()->value();
     for (QWidget *w : {_header, _tabs, _body}) {
@@ -615,6 +630,7 @@ void NotificationsDrawer::rebuild()
     _layout->addWidget(_tabs);
     _body = _buildBody();
     _layout->addWidget(_body, 1);
+    KeyboardAccess::focusTwin(_tabs, focusedTab);
 }
 
 QWidget *NotificationsDrawer::_buildDrawerHeader()

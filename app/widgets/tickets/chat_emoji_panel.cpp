@@ -1,5 +1,7 @@
 #include "widgets/tickets/chat_emoji_panel.h"
 
+#include "widgets/common/roving_focus.h"
+
 #include "widgets/common/keyboard_access.h"
 
 #include "l10n/l10n.h"
@@ -137,6 +139,16 @@ ChatEmojiPanel::ChatEmojiPanel(QWidget *parent) : QWidget(parent)
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setTextFormat(Qt::PlainText);
     column->addWidget(m_empty);
+    // The categories are one Tab stop; a category only shows other emoji, so the arrows
+    // choose as they move, as along any row of tabs.
+    m_categoryKeys = new RovingFocus(this);
+    {
+        QList<QWidget *> tabs;
+        for (QAbstractButton *b : m_categories->buttons())
+            tabs << b;
+        m_categoryKeys->setItems(tabs);
+    }
+    m_categoryKeys->setChoosesOnMove(true);
     connect(m_categories, &QButtonGroup::idClicked, this, &ChatEmojiPanel::showCategory);
     connect(m_search, &QLineEdit::textChanged, this, &ChatEmojiPanel::search);
     connect(m_tone, &QComboBox::currentIndexChanged, this, [this] {
@@ -170,8 +182,10 @@ QString ChatEmojiPanel::withTone(const QString &emoji) const
 void ChatEmojiPanel::showCategory(int index)
 {
     m_category = index;
-    if (QAbstractButton *b = m_categories->button(index))
+    if (QAbstractButton *b = m_categories->button(index)) {
         b->setChecked(true);
+        m_categoryKeys->setStop(b);
+    }
     QStringList list;
     if (index == 0) {
         list = recentList();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class RovingFocus;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -45,6 +46,7 @@ private:
     QGridLayout *m_gridLayout;
     QLabel *m_empty;
     QButtonGroup *m_categories;
+    RovingFocus *m_categoryKeys = nullptr;
     QStringList m_shown;
     int m_category = 0;
 };
