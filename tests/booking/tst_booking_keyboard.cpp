@@ -236,26 +236,32 @@ private Q_SLOTS:
         shot(QStringLiteral("fit"));
         QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Orvela Fit Assessment"));
         type(QStringLiteral("Acme Robotics"));
-        QWidget *chip = tabIn(QStringLiteral("fitVerticalChip_MANUFACTURING"));
-        QCOMPARE(roleOf(chip), QAccessible::RadioButton);
-        QVERIFY(!checkedFor(chip));
-        press(Qt::Key_Space);
+        // The industries are one Tab stop, entered on the first; the arrows walk them
+        // and take the one they reach.
+        QWidget *firstChip = tabIn(QStringLiteral("fitVerticalChip_BFSI"));
+        QCOMPARE(roleOf(firstChip), QAccessible::RadioButton);
+        QVERIFY(!checkedFor(firstChip));
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Right);
+        QWidget *chip = focused();
+        QCOMPARE(chip->objectName(), QStringLiteral("fitVerticalChip_MANUFACTURING"));
         QCOMPARE(fit->vertical().value_or(QString()), QStringLiteral("MANUFACTURING"));
         QVERIFY(checkedFor(chip));
-        QCOMPARE(focused(), chip);
-        QWidget *answer = tabIn(QStringLiteral("fitOption4"));
+        QVERIFY(!checkedFor(firstChip));
+        // The answers are one Tab stop too, entered on the first.
+        QWidget *answer = tabIn(QStringLiteral("fitOption1"));
         QCOMPARE(roleOf(answer), QAccessible::RadioButton);
         QVERIFY(!answer->accessibleDescription().isEmpty()); // the question is said with it
         for (int q = 0; q < 5; ++q) {
-            if (q > 0) {
-                // The next question starts on its first answer; the arrows walk the answers.
-                QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("fitOption1"));
-                QCOMPARE(fit->indice(), q);
-                press(Qt::Key_Down);
-                press(Qt::Key_Down);
-                press(Qt::Key_Down);
-                QCOMPARE(focused()->objectName(), QStringLiteral("fitOption4"));
-            }
+            // Each question starts on its first answer; the arrows walk the answers
+            // without picking one (a pick moves on), Space or Enter picks.
+            QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("fitOption1"));
+            QCOMPARE(fit->indice(), q);
+            press(Qt::Key_Down);
+            press(Qt::Key_Down);
+            press(Qt::Key_Down);
+            QCOMPARE(focused()->objectName(), QStringLiteral("fitOption4"));
+            QCOMPARE(fit->respostas().size(), q);
             press(q % 2 ? Qt::Key_Space : Qt::Key_Return);
             QTRY_VERIFY(!fit->avancando());
             focusInPanel("after an answer");
@@ -294,9 +300,13 @@ private Q_SLOTS:
         panelIsNamed("format step");
         shot(QStringLiteral("format"));
         QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Select Engagement Type"));
-        QWidget *exchange = tabIn(QStringLiteral("formatCard_INNOVATION_EXCHANGE"));
+        // The formats are one Tab stop; the arrows take the format they reach.
+        QVERIFY(tabIn(QStringLiteral("formatCard_ORVELA_VISIT")));
+        QVERIFY(!format->selecionado());
+        press(Qt::Key_Down);
+        QWidget *exchange = focused();
+        QCOMPARE(exchange->objectName(), QStringLiteral("formatCard_INNOVATION_EXCHANGE"));
         QCOMPARE(roleOf(exchange), QAccessible::RadioButton);
-        press(Qt::Key_Space);
         QCOMPARE(format->selecionado().value_or(QString()), QStringLiteral("INNOVATION_EXCHANGE"));
         QVERIFY(checkedFor(exchange));
         QVERIFY(!checkedFor(format->cards().first()));
@@ -357,9 +367,12 @@ private Q_SLOTS:
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
         QCOMPARE(focused()->accessibleName(), QStringLiteral("Add a day"));
         QVERIFY(base->datesPicker()->isAncestorOf(focused()));
-        QWidget *hours = tabIn(QStringLiteral("hourAllDay"));
+        // The windows are one Tab stop, two to a row: Down takes the one below.
+        QVERIFY(tabIn(QStringLiteral("hourMorning")));
+        press(Qt::Key_Down);
+        QWidget *hours = focused();
+        QCOMPARE(hours->objectName(), QStringLiteral("hourAllDay"));
         QCOMPARE(roleOf(hours), QAccessible::RadioButton);
-        press(Qt::Key_Space);
         QVERIFY(checkedFor(hours));
         QCOMPARE(base->datesPicker()->cartaoMarcado(), 2);
         panelIsNamed("base information, filled");
@@ -430,8 +443,17 @@ private Q_SLOTS:
             } else if (auto *chip = qobject_cast<StepChip *>(f); chip && !answered.contains(chip->objectName())) {
                 const QAccessible::Role role = roleOf(chip);
                 QVERIFY(role == QAccessible::RadioButton || role == QAccessible::CheckBox);
-                press(Qt::Key_Space);
-                QVERIFY(checkedFor(chip));
+                if (role == QAccessible::RadioButton) {
+                    // One answer of several: the group is one Tab stop, and the arrow
+                    // takes the next answer.
+                    press(Qt::Key_Right);
+                    QVERIFY(focused() != chip);
+                    QVERIFY(checkedFor(focused()));
+                    QVERIFY(!checkedFor(chip));
+                } else {
+                    press(Qt::Key_Space);
+                    QVERIFY(checkedFor(chip));
+                }
                 answered.insert(chip->objectName());
             }
             press(Qt::Key_Tab);
@@ -523,9 +545,12 @@ private Q_SLOTS:
         focusInPanel("after removing a day");
 
         // Hours: "Other hours", then the start typed in the time panel.
-        QWidget *other = tabIn(QStringLiteral("hourOther"));
+        QVERIFY(tabIn(QStringLiteral("hourMorning")));
+        press(Qt::Key_Down);
+        press(Qt::Key_Right);
+        QWidget *other = focused();
+        QCOMPARE(other->objectName(), QStringLiteral("hourOther"));
         QCOMPARE(roleOf(other), QAccessible::RadioButton);
-        press(Qt::Key_Space);
         QCOMPARE(dates->cartaoMarcado(), 3);
         QWidget *start = tabIn(QStringLiteral("hourStart"));
         QVERIFY(start);

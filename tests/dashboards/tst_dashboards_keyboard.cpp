@@ -81,7 +81,13 @@ private Q_SLOTS:
         switchTo(QStringLiteral("dashboardTabAdvanced"), 1, key);
         // A period of the area metrics asks the service for that period.
         const int before = requestsUnder(QStringLiteral("/api/area-feedback/metrics/summary"));
-        QVERIFY(reach(QStringLiteral("areaPeriodChip_90")));
+        // The periods are one Tab stop, on the chosen one; an arrow only moves, since a
+        // period asks the service.
+        QVERIFY(reach(QStringLiteral("areaPeriodChip_180")));
+        press(Qt::Key_Left);
+        QVERIFY2(focusIsOn(QStringLiteral("areaPeriodChip_90")), qPrintable(focusDescription()));
+        settle();
+        QCOMPARE(requestsUnder(QStringLiteral("/api/area-feedback/metrics/summary")), before);
         press(key);
         QTRY_VERIFY(requestsUnder(QStringLiteral("/api/area-feedback/metrics/summary")) > before);
         QVERIFY(sent("GET", QStringLiteral("/api/area-feedback/metrics/summary")).last().target.contains("days=90"));
@@ -131,15 +137,13 @@ private Q_SLOTS:
         QVERIFY(reach(QStringLiteral("dashboardFiltersButton")));
         press(Qt::Key_Return);
         const int before = requestsUnder(QStringLiteral("/api/dashboard/stats"));
-        QWidget *chip = nullptr;
-        for (int i = 0; i < 60 && !chip; ++i) {
-            press(Qt::Key_Tab);
-            QWidget *f = QApplication::focusWidget();
-            if (f && f->objectName().startsWith(u"periodChip_") && f->accessibleDescription() != u"selected"
-                && !f->property("selecionado").toBool())
-                chip = f;
-        }
-        QVERIFY2(chip, qPrintable(focusDescription()));
+        // Tab meets the periods once, on the chosen one; the arrow moves to another
+        // without asking the service, and Space picks it.
+        QVERIFY(reach(QStringLiteral("periodChip_6months")));
+        press(Qt::Key_Right);
+        QVERIFY2(focusIsOn(QStringLiteral("periodChip_year")), qPrintable(focusDescription()));
+        settle();
+        QCOMPARE(requestsUnder(QStringLiteral("/api/dashboard/stats")), before);
         press(Qt::Key_Space);
         QTRY_VERIFY(requestsUnder(QStringLiteral("/api/dashboard/stats")) > before);
         settle();

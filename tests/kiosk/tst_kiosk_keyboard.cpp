@@ -92,14 +92,23 @@ private Q_SLOTS:
         QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(),
                      qPrintable(focusDescription()));
 
-        QWidget *slot = reach(QStringLiteral("kioskSlot_1130"));
+        // The start times are one Tab stop, on the first free one; the arrows walk them,
+        // choosing as they go, past the times already taken.
+        QWidget *slot = reach(QStringLiteral("kioskSlot_1030"));
         QVERIFY(slot);
         QVERIFY(slot->hasFocus() && slot->property("ownFocusMark").toBool());
+        for (int i = 0; i < 20 && !focusIsOn(QStringLiteral("kioskSlot_1130")); ++i)
+            press(Qt::Key_Right);
+        QVERIFY2(focusIsOn(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));
+        QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("11:30"));
         shot(QStringLiteral("kiosk-slot"));
         press(key);
         QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("11:30"));
         QVERIFY2(focusIsOn(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));
-        QVERIFY(reach(QStringLiteral("kioskDuration_60")));
+        QVERIFY(reach(QStringLiteral("kioskDuration_30")));
+        press(Qt::Key_Right);
+        QVERIFY2(focusIsOn(QStringLiteral("kioskDuration_60")), qPrintable(focusDescription()));
+        QCOMPARE(kiosk->chosenDuration(), 60);
         press(key);
         QCOMPARE(kiosk->chosenDuration(), 60);
         QVERIFY(reach(QStringLiteral("kioskNameField")));

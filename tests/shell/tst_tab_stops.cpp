@@ -10,6 +10,7 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QtTest>
 
@@ -134,6 +135,18 @@ void TestTabStops::screensStayShortByTab()
     QVERIFY2(stops.size() >= 3, qPrintable(names.join(QStringLiteral(", "))));
     QVERIFY2(stops.size() < 60, qPrintable(QString::number(stops.size()) + QStringLiteral(": ")
                                            + names.join(QStringLiteral(", "))));
+    // A group of exclusive choices (the radio buttons side by side in one row or box)
+    // is one stop: the arrows walk it.
+    QHash<QWidget *, QWidget *> radioOf;
+    for (QWidget *w : stops) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (!iface || iface->role() != QAccessible::RadioButton)
+            continue;
+        if (QWidget *other = radioOf.value(w->parentWidget()))
+            QFAIL(qPrintable(describe(other) + QStringLiteral(" and ") + describe(w)
+                             + QStringLiteral(" are two Tab stops of one group")));
+        radioOf.insert(w->parentWidget(), w);
+    }
 
     // Everything stays reachable: each shown control that takes Tab is on the round,
     // and an item that gave up its stop to its group is reached by the arrows from the

@@ -206,8 +206,19 @@ QStringList accessibilityProblems(QWidget *root)
             if (rows.size() > 1)
                 out << describe(iface) + QStringLiteral(": rows that are not list items: ") + rows.join(QStringLiteral("; "));
         }
-        if (!reachable(iface))
+        // A screen reader's review cursor finds every control shown, in the Tab order
+        // or not (the icon inside a text field): a control it finds needs a name.
+        if (!reachable(iface)) {
+            static const QList<QAccessible::Role> controls = {
+                QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::PageTab,
+            };
+            const bool unnamed = iface->text(QAccessible::Name).trimmed().isEmpty();
+            if (controls.contains(iface->role()) && !iface->state().invisible && !iface->state().disabled && unnamed)
+                out << describe(iface) + QStringLiteral(": a control without a name");
+            else if (iface->state().focusable && !iface->state().invisible && unnamed)
+                out << describe(iface) + QStringLiteral(": takes a click's focus without a name");
             return;
+        }
         if (const QString problem = problemOf(iface); !problem.isEmpty()) {
             out << describe(iface) + QStringLiteral(": ") + problem;
             return;

@@ -4,6 +4,7 @@
 // the staff status menu with its closing dialog, and pictures of it all for review.
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "support/test_support.h"
 #include "tickets/media_fakes.h"
 
 #include "app_start.h"
@@ -292,6 +293,74 @@ private Q_SLOTS:
         // The picture at the top is built; those far below let go of their widgets.
         QTRY_VERIFY(chat->messageWidget(chat->state()->messages().at(2).id()));
         QVERIFY(list->builtMediaRows() <= 6);
+    }
+
+    // The conversation is one Tab stop and a list on the bus: every row is a named list
+    // item that stays the same interface, and the pictures, players and buttons inside
+    // rows drawn by widgets are its children, named. Enter gives a failed message's Retry
+    // the keyboard; Escape comes back to the row; Tab past the row leaves the list.
+    void rowsAreOneTabStopAndTheirControlsAreOnTheBus()
+    {
+        auto host = window(false, 1100);
+        TicketChatView *chat = open(host.get(), "t-1");
+        TicketChatList *list = chat->conversation();
+        TicketChatModel *model = list->chatModel();
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://127.0.0.2:1"));
+        chat->state()->sendMessage("Did that fix it?");
+        QTRY_VERIFY(!chat->state()->pending().isEmpty() && chat->state()->pending().first().hasFailed);
+        ApiConfig::overrideBaseUrl(m_fixture->baseUrl());
+        const int failed = model->firstPendingRow();
+        QWidget *retry = nullptr;
+        QTRY_VERIFY(list->rowWidget(failed) && (retry = list->rowWidget(failed)->findChild<QWidget *>("pendingRetry")));
+        QTRY_VERIFY(list->builtMediaRows() >= 1);
+
+        for (QWidget *w : list->viewport()->findChildren<QWidget *>())
+            QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(testsupport::widgetPath(w)));
+
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::List);
+        QCOMPARE(a->childCount(), model->rowCount());
+        QStringList controlNames;
+        for (int row = 0; row < a->childCount(); ++row) {
+            QAccessibleInterface *item = a->child(row);
+            QVERIFY(item);
+            QCOMPARE(a->child(row), item);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QVERIFY2(!item->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(QString::number(row)));
+            QCOMPARE(a->indexOfChild(item), row);
+            QCOMPARE(item->parent(), a);
+            const QList<QWidget *> controls = list->rowControls(row);
+            QCOMPARE(item->childCount(), int(controls.size()));
+            for (int i = 0; i < item->childCount(); ++i) {
+                QAccessibleInterface *control = item->child(i);
+                QCOMPARE(control->object(), controls.at(i));
+                QCOMPARE(item->indexOfChild(control), i);
+                QVERIFY2(!control->text(QAccessible::Name).trimmed().isEmpty(),
+                         qPrintable(testsupport::widgetPath(controls.at(i))));
+                controlNames << control->object()->objectName();
+            }
+        }
+        for (const char *name : {"attachmentImage", "pendingRetry"})
+            QVERIFY2(controlNames.contains(QLatin1String(name)), qPrintable(controlNames.join(", ")));
+
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(model->index(failed));
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(a->focusChild(), a->child(failed));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), retry);
+        QCOMPARE(a->focusChild()->object(), retry);
+        QTest::keyClick(retry, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), failed);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), retry);
+        QTest::keyClick(retry, Qt::Key_Tab);
+        QWidget *after = QApplication::focusWidget();
+        QVERIFY(after && after != list && !list->isAncestorOf(after));
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), list);
     }
 
     void closedTicketTakesNoInput()

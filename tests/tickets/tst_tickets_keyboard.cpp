@@ -20,6 +20,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
+#include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/ticket_inbox.h"
 
 #include <QImage>
@@ -209,11 +210,16 @@ private Q_SLOTS:
         QTRY_COMPARE(int(sent("POST", messages).size()), before + 1);
         settle();
 
-        // The picture in the conversation opens in the viewer by Enter; Escape closes it
-        // and the keyboard is back on the picture.
-        QWidget *picture = reach(QStringLiteral("attachmentImage"));
-        QVERIFY(picture);
-        QVERIFY(KeyboardAccess::focusRingShown(picture));
+        // The conversation is one Tab stop: the keyboard lands on the newest message, the
+        // picture. Enter opens it in the viewer; Escape closes it and the keyboard is back
+        // on the same message.
+        auto *list = qobject_cast<TicketChatList *>(reach(QStringLiteral("chat-") + id));
+        QVERIFY(list);
+        press(Qt::Key_End);
+        const QModelIndex newest = list->currentIndex();
+        QVERIFY(newest.isValid());
+        QVERIFY(newest.data(TicketChatModel::MediaRole).toBool());
+        QVERIFY(list->rowWidget(newest.row())->findChild<QWidget *>(QStringLiteral("attachmentImage")));
         shot(QStringLiteral("tickets-picture"));
         press(Qt::Key_Return);
         QTRY_VERIFY(shown<MediaFullscreenViewer>());
@@ -222,7 +228,8 @@ private Q_SLOTS:
         tabStaysIn(viewer, 12);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<MediaFullscreenViewer>());
-        QTRY_COMPARE(QApplication::focusWidget(), picture);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex(), newest);
     }
 };
 

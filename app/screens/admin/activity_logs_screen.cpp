@@ -10,6 +10,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/spinner.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -72,7 +73,7 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     m_search = new QLineEdit(header);
     m_search->setObjectName(QStringLiteral("auditSearch"));
     m_search->setClearButtonEnabled(false);
-    m_search->addAction(QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(muted(d)), 2.0)), QLineEdit::LeadingPosition);
+    KeyboardAccess::addFieldIcon(m_search, QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(muted(d)), 2.0)));
     auto *clearSearch = m_search->addAction(QIcon(Icon::pixmap(QStringLiteral("clear"), 18, QColor(muted(d)), 2.0)),
                                             QLineEdit::TrailingPosition);
     clearSearch->setObjectName(QStringLiteral("auditSearchClear"));

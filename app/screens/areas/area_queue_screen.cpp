@@ -15,6 +15,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -271,9 +272,20 @@ void AreaQueueScreen::render()
         if (b->objectName().startsWith(QLatin1String("areaQueueRow_")))
             rows << b;
     (new RovingFocus(holder))->setItems(rows);
+    // Everything is drawn anew: the keyboard goes on to the control rebuilt in place of
+    // the one it was on (a counter, a tab), not to whatever Qt picks after the old one
+    // is deleted.
+    QString focused;
+    if (QWidget *f = QApplication::focusWidget(); f && m_scroll->widget() && m_scroll->widget()->isAncestorOf(f))
+        focused = f->objectName();
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     delete old;
+    if (!focused.isEmpty()) {
+        const QList<QWidget *> twins = content->findChildren<QWidget *>(focused);
+        if (twins.size() == 1 && twins.first()->isVisibleTo(content) && twins.first()->isEnabled())
+            twins.first()->setFocus(Qt::OtherFocusReason);
+    }
     m_scroll->verticalScrollBar()->setValue(scrollY);
     m_stack->setCurrentWidget(m_scroll);
 }
@@ -298,6 +310,8 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
         {ORV_TR_NOOP("You asked, waiting reply"), t.mudo, std::nullopt, "areaCounterAsked"},
         {ORV_TR_NOOP("Signed off"), Cores::cor(kVerde), FilaDeArea::Filtro::assinados, "areaCounterSigned"},
     };
+    QList<QWidget *> filters;
+    QWidget *stop = nullptr;
     for (const Def &d : defs) {
         // Counted from the bookings of the visible areas, as the cards are: the reply's
         // own totals span every held area, so under one tab they disagreed with the list.
@@ -344,7 +358,22 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
             b->setFocusPolicy(Qt::NoFocus);
         }
         row->addWidget(b, 1);
+        if (d.filtro) {
+            filters << b;
+            if (selected)
+                stop = b;
+        }
     }
+    // The filters are one Tab stop, on the chosen filter. A filter only narrows the
+    // list on screen, so the arrows choose as they move; the choice waits for the key
+    // to be done with, as it draws this row anew.
+    auto *roving = new RovingFocus(box);
+    roving->setItems(filters);
+    roving->setStop(stop);
+    connect(roving, &RovingFocus::moved, this, [](QWidget *to) {
+        QMetaObject::invokeMethod(
+            to, [to] { static_cast<QAbstractButton *>(to)->click(); }, Qt::QueuedConnection);
+    });
     return box;
 }
 

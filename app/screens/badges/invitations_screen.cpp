@@ -164,6 +164,10 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
         m_chips << chip;
     }
     chips->addStretch();
+    // A filter only narrows the list already loaded, so the arrows choose as they move.
+    m_filterFocus = new RovingFocus(chipRow);
+    m_filterFocus->setItems(QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
+    m_filterFocus->setChoosesOnMove(true);
     chipScroll->setWidget(chipRow);
     col->addWidget(chipScroll);
 
@@ -446,6 +450,7 @@ void InvitationsScreen::rebuild()
 {
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setChecked(int(m_filter) == i);
+    m_filterFocus->setStop(m_chips.value(int(m_filter)));
     if (m_loading) {
         m_body->setCurrentIndex(0);
         return;

@@ -19,6 +19,7 @@ class PullToRefresh;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class RovingFocus;
 
 // The dialog that asks for the optional e-mail address of a new invitation. It closes
 // with the text typed (possibly empty) on "Create", with nothing on "Cancel" or dismissal.
@@ -74,6 +75,8 @@ private:
     QLabel *m_title = nullptr;
     QPushButton *m_new = nullptr;
     QList<QPushButton *> m_chips;
+    // The filters are one Tab stop, on the chosen filter.
+    RovingFocus *m_filterFocus = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_errorPage = nullptr;
     QLabel *m_errorLabel = nullptr;

@@ -14,6 +14,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/wrap_layout.h"
 #include "widgets/sign_in/sign_in_widgets.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -417,7 +418,7 @@ QWidget *BookingFormScreen::construirPasso3()
         input->setObjectName(name);
         input->setParent(w);
         if (auto *edit = qobject_cast<QLineEdit *>(input); edit && !icon.isEmpty())
-            edit->addAction(QIcon(Icon::pixmap(icon, 18, muted(dark), devicePixelRatioF())), QLineEdit::LeadingPosition);
+            KeyboardAccess::addFieldIcon(edit, QIcon(Icon::pixmap(icon, 18, muted(dark), devicePixelRatioF())));
         c.erro = new QLabel(w);
         c.erro->setObjectName(name + QStringLiteral("Error"));
         c.erro->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));

@@ -6,6 +6,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/roving_focus.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -268,6 +269,11 @@ EngagementTypeDrawer::EngagementTypeDrawer(Inputs inputs, QWidget *parent)
         column->addWidget(card);
     }
     column->addStretch(1);
+    // The formats are one Tab stop: the arrows walk them and take the one they reach.
+    // Taking a format only marks it; "Next" moves the flow on.
+    m_teclas = new RovingFocus(body);
+    m_teclas->setItems(QList<QWidget *>(m_cards.begin(), m_cards.end()));
+    m_teclas->setChoosesOnMove(true);
 
     FlowPanelShell::Options o;
     o.title = L10n::tr("Select Engagement Type");
@@ -307,8 +313,14 @@ FlowFooter *EngagementTypeDrawer::footer() const
 void EngagementTypeDrawer::selecionar(const QString &code)
 {
     m_selected = code;
-    for (FormatCard *c : std::as_const(m_cards))
+    FormatCard *chosen = nullptr;
+    for (FormatCard *c : std::as_const(m_cards)) {
         c->setSelected(c->code() == code);
+        if (c->code() == code)
+            chosen = c;
+    }
+    // Tab comes back to the chosen format, however it was chosen.
+    m_teclas->setStop(chosen);
     footer()->setAction([this] {
         if (m_selected && m_inputs.onSelected)
             m_inputs.onSelected(*m_selected);

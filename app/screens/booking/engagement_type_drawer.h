@@ -11,6 +11,7 @@ class FlowPanelShell;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class RovingFocus;
 
 // One format card of the format step. The widget keeps a free margin of `kHalo` round
 // the card it draws, where the keyboard's focus ring goes.
@@ -92,5 +93,6 @@ private:
     Inputs m_inputs;
     std::optional<QString> m_selected;
     QList<FormatCard *> m_cards;
+    RovingFocus *m_teclas = nullptr;
     FlowPanelShell *m_shell = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/value_transition.h"
 
 #include <QApplication>
@@ -344,6 +345,13 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    // The four windows are one Tab stop, two to a row as they are drawn: the arrows walk
+    // them and take the one they reach. A window only marks the step's hours ("Other
+    // hours" shows its start and end below); nothing opens or is sent until a time is
+    // edited.
+    m_teclas = new RovingFocus(m_hours, 2);
+    m_teclas->setItems(QList<QWidget *>(m_cards.begin(), m_cards.end()));
+    m_teclas->setChoosesOnMove(true);
     hours->addLayout(grid);
 
     m_free = new QWidget;
@@ -459,10 +467,8 @@ void EventDatesPicker::keepKeyboard()
         if (now && now->isVisible() && now != FocusKeeper::layerOf(self))
             return;
         QWidget *to = self->m_chips->findChild<QWidget *>(QStringLiteral("addDayButton"));
-        if (!to || !to->isVisible()) {
-            const int marked = self->cartaoMarcado();
-            to = self->m_cards.value(marked >= 0 ? marked : 0);
-        }
+        if (!to || !to->isVisible())
+            to = self->m_teclas->stop(); // where Tab enters the hours: the marked one, else the first
         if (to && to->isVisible())
             to->setFocus(Qt::OtherFocusReason);
     });
@@ -610,6 +616,8 @@ void EventDatesPicker::rebuild()
         // A card seen on screen blends its mark in; a picker being built shows it at once.
         card->setMarcado(i == marked, isVisible());
     }
+    // Tab comes back to the marked window, however it was marked.
+    m_teclas->setStop(m_cards.value(marked));
     const bool free = _horarioLivre && _janela;
     m_free->setVisible(free);
     if (free) {

@@ -15,6 +15,7 @@ class QLabel;
 class QVariantAnimation;
 class QPushButton;
 class QVBoxLayout;
+class RovingFocus;
 class StepChip;
 class StepFlowLayout;
 
@@ -97,6 +98,7 @@ private:
     StepFlowLayout *m_chipGrid = nullptr;
     QWidget *m_hours = nullptr;
     QList<QPushButton *> m_cards;
+    RovingFocus *m_teclas = nullptr;
     QWidget *m_free = nullptr;
     AnimatedHeight *m_freeBox = nullptr;
     QPushButton *m_start = nullptr;

@@ -16,6 +16,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/plain_text.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/value_transition.h"
 #include "widgets/common/wrap_layout.h"
@@ -335,15 +336,29 @@ public:
             col->addWidget(row);
             m_opcoes << row;
         }
+        // The answers are one Tab stop, walked by the arrows. An answer moves on to the
+        // next question (the last one sends the answers to be scored), so the arrows only
+        // walk them and Space or Enter picks one.
+        m_teclas = new RovingFocus(this);
+        m_teclas->setItems(QList<QWidget *>(m_opcoes.begin(), m_opcoes.end()));
         setResposta(resposta);
     }
+
+    // Where Tab enters the answers: the picked one, else the first.
+    QWidget *entrada() const { return m_teclas->stop(); }
 
     void setResposta(std::optional<int> resposta)
     {
         const bool answered = resposta.has_value();
         setBorda(answered ? 1.0 : 0, answered ? 1.5 : 1);
-        for (FitOptionRow *row : std::as_const(m_opcoes))
-            row->setSelecionada(resposta && row->objectName() == QStringLiteral("fitOption%1").arg(*resposta));
+        FitOptionRow *picked = nullptr;
+        for (FitOptionRow *row : std::as_const(m_opcoes)) {
+            const bool on = resposta && row->objectName() == QStringLiteral("fitOption%1").arg(*resposta);
+            row->setSelecionada(on);
+            if (on)
+                picked = row;
+        }
+        m_teclas->setStop(picked);
         if (m_badge && m_respondida == answered)
             return;
         m_respondida = answered;
@@ -369,6 +384,7 @@ private:
     QLabel *m_badge = nullptr;
     bool m_respondida = false;
     QList<FitOptionRow *> m_opcoes;
+    RovingFocus *m_teclas = nullptr;
 };
 
 // ---- result panel --------------------------------------------------------------------
@@ -634,6 +650,11 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
         m_chips << chip;
         wrap->addWidget(chip);
     }
+    // The industries are one Tab stop: the arrows walk them and take the one they reach,
+    // which only marks it here (nothing is sent until the assessment is saved).
+    m_teclasDosChips = new RovingFocus(chips);
+    m_teclasDosChips->setItems(QList<QWidget *>(m_chips.begin(), m_chips.end()));
+    m_teclasDosChips->setChoosesOnMove(true);
     cl->addWidget(chips);
     col->addWidget(client);
 
@@ -732,10 +753,13 @@ void FitAssessmentDrawer::changeEvent(QEvent *event)
 
 void FitAssessmentDrawer::atualizarChips(bool animar)
 {
+    QAbstractButton *escolhido = nullptr;
     for (int i = 0; i < m_chips.size(); ++i) {
         QAbstractButton *chip = m_chips[i];
         const bool on = m_vertical == chip->property("vertical").toString();
         chip->setChecked(on);
+        if (on)
+            escolhido = chip;
         if (i >= m_chipsMarca.size()) {
             QPointer<FitAssessmentDrawer> self(this);
             m_chipsMarca << new ValueTransition(chip, kChipMs, Motion::easeOutCubic(), [self, i](double t) {
@@ -750,6 +774,13 @@ void FitAssessmentDrawer::atualizarChips(bool animar)
             marca->definir(on ? 1.0 : 0.0);
         // The weight follows the choice at once; colours blend on the way.
         pintarChip(i, marca->valor());
+    }
+    // Tab comes back to the chosen industry. A choice let go with Space leaves the stop
+    // on the chip that still has the keyboard; otherwise the first one takes it.
+    if (m_teclasDosChips) {
+        QWidget *focus = QApplication::focusWidget();
+        if (escolhido || !m_chips.contains(qobject_cast<QAbstractButton *>(focus)))
+            m_teclasDosChips->setStop(escolhido);
     }
 }
 
@@ -833,7 +864,8 @@ void FitAssessmentDrawer::atualizar(bool refazer)
         // Once the new card is shown (its layout shows it on the next turn of the loop),
         // unless the user went elsewhere meanwhile.
         QPointer<FitAssessmentDrawer> self(this);
-        const QString name = antes == depois ? focusedName : QStringLiteral("fitOption1");
+        // Another question takes the keyboard where Tab enters its answers.
+        const QString name = antes == depois ? focusedName : QString();
         QTimer::singleShot(0, this, [self, name] {
             if (!self)
                 return;
@@ -846,7 +878,8 @@ void FitAssessmentDrawer::atualizar(bool refazer)
                 to = self->m_painel->continuar() ? static_cast<QWidget *>(self->m_painel->continuar())
                                                  : self->m_painel->reiniciar();
             else if (self->m_bloco)
-                to = self->m_bloco->findChild<QWidget *>(name);
+                to = name.isEmpty() ? static_cast<FitQuestionCard *>(self->m_bloco.data())->entrada()
+                                    : self->m_bloco->findChild<QWidget *>(name);
             if (to && to->isVisible())
                 to->setFocus(Qt::OtherFocusReason);
         });

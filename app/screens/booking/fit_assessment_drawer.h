@@ -17,6 +17,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class FitRevealOverlay;
+class RovingFocus;
 class ValueTransition;
 class QVariantAnimation;
 
@@ -129,6 +130,7 @@ private:
     QLabel *m_rotuloCliente = nullptr;
     QLineEdit *m_empresa = nullptr;
     QList<QAbstractButton *> m_chips;
+    RovingFocus *m_teclasDosChips = nullptr;
     QList<ValueTransition *> m_chipsMarca;
     class FitProgress *m_progresso = nullptr;
     QVBoxLayout *m_area = nullptr;

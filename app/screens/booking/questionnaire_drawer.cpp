@@ -11,6 +11,7 @@
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QGridLayout>
@@ -237,6 +238,7 @@ void QuestionnaireDrawer::buildQuestions()
     m_texts.clear();
     m_outros.clear();
     m_chips.clear();
+    m_grupos.clear();
     m_fields.clear();
 
     auto *info = new QFrame(m_form);
@@ -283,10 +285,11 @@ void QuestionnaireDrawer::buildQuestions()
     }
     m_formLayout->addStretch(1);
     // The questions are made after the footer: "Create Booking" follows the last of them
-    // in Tab order.
+    // in Tab order. An answer of a one-choice group that is not its Tab stop now may
+    // become it later, so it counts too (it still takes a click's focus).
     QWidget *last = nullptr;
     for (QWidget *w = m_form->nextInFocusChain(); w && w != m_form; w = w->nextInFocusChain())
-        if (m_form->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+        if (m_form->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
             last = w;
     if (last && last->window() == m_footer->button()->window())
         QWidget::setTabOrder(last, m_footer->button());
@@ -339,6 +342,15 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
             list << chip;
         }
         m_chips.insert(p.id, list);
+        if (p.type != kMultiple) {
+            // One answer of several: the answers are one Tab stop and the arrows take the
+            // one they reach, as in any radio group; an answer is only kept here until
+            // "Create Booking". Answers that add up stay a Tab stop each.
+            auto *keys = new RovingFocus(w);
+            keys->setItems(QList<QWidget *>(list.begin(), list.end()));
+            keys->setChoosesOnMove(true);
+            m_grupos.insert(p.id, keys);
+        }
         refreshChips(p.id);
         return w;
     }
@@ -356,6 +368,7 @@ void QuestionnaireDrawer::refreshChips(const QString &id)
     const auto it = std::find_if(m_perguntas.begin(), m_perguntas.end(), [&](const Pergunta &p) { return p.id == id; });
     if (it == m_perguntas.end())
         return;
+    StepChip *marked = nullptr;
     for (StepChip *chip : chips(id)) {
         const QString option = chip->option();
         bool on = false;
@@ -368,7 +381,12 @@ void QuestionnaireDrawer::refreshChips(const QString &id)
             on = m_respostas.multiplas.value(id).contains(option);
         }
         chip->setMarked(on);
+        if (on)
+            marked = chip;
     }
+    // Tab comes back to the chosen answer, restored or filled in included.
+    if (RovingFocus *keys = m_grupos.value(id))
+        keys->setStop(marked);
 }
 
 void QuestionnaireDrawer::setSubmitting(bool on)

@@ -18,6 +18,7 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class RovingFocus;
 class StepChip;
 class StepField;
 
@@ -79,6 +80,8 @@ private:
     QMap<QString, QPointer<QPlainTextEdit>> m_outros;  // types outside the four: never sent
     QMap<QString, QString> m_textosOutros;             // what those held, kept over a rebuild
     QMap<QString, QList<QPointer<StepChip>>> m_chips;
+    // The arrow keys of each question answered by one choice (a group met as one Tab stop).
+    QMap<QString, QPointer<RovingFocus>> m_grupos;
     QMap<QString, QPointer<StepField>> m_fields;
 
     QStackedWidget *m_stack = nullptr;

@@ -19,6 +19,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
@@ -376,6 +377,12 @@ QWidget *CalendarScreen::buildHeader()
     buttons->addStretch(0);
     m_headerBox->addLayout(buttons);
     m_monthToggle->setChecked(true);
+    // Switching the view loads nothing and leaves the page where it is: the arrows
+    // choose as they move, as in any radio group.
+    m_viewSwitch = new RovingFocus(header);
+    m_viewSwitch->setItems({m_monthToggle, m_yearToggle});
+    m_viewSwitch->setChoosesOnMove(true);
+    m_viewSwitch->setStop(m_monthToggle);
     connect(m_monthToggle, &QPushButton::clicked, this, [this] { setViewMode(ViewMode::month); });
     connect(m_yearToggle, &QPushButton::clicked, this, [this] { setViewMode(ViewMode::year); });
     return header;
@@ -498,6 +505,7 @@ void CalendarScreen::setViewMode(ViewMode mode)
 {
     m_monthToggle->setChecked(mode == ViewMode::month);
     m_yearToggle->setChecked(mode == ViewMode::year);
+    m_viewSwitch->setStop(mode == ViewMode::month ? m_monthToggle : m_yearToggle);
     if (mode == m_mode)
         return;
     m_mode = mode;

@@ -20,6 +20,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class RovingFocus;
 class QBoxLayout;
 class SessionSource;
 class VerticalPager;
@@ -155,6 +156,8 @@ private:
     QBoxLayout *m_headerBox = nullptr;
     QLabel *m_title = nullptr;
     QPushButton *m_today = nullptr;
+    // Month and year are one Tab stop; the arrows switch the view.
+    RovingFocus *m_viewSwitch = nullptr;
     QPushButton *m_monthToggle = nullptr;
     QPushButton *m_yearToggle = nullptr;
     QStackedWidget *m_state = nullptr; // spinner, error, calendar

@@ -12,6 +12,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_end.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/wrap_layout.h"
 #include "widgets/kiosk/kiosk_dialogs.h"
@@ -235,6 +236,11 @@ void KioskScreen::build()
         m_tiles << tile;
     }
     col->addWidget(tiles);
+    // A start time or a duration only marks the form ("Book" sends it), so the arrows
+    // choose as they move; times taken or past are passed over.
+    m_tileFocus = new RovingFocus(tiles);
+    m_tileFocus->setItems(QList<QWidget *>(m_tiles.cbegin(), m_tiles.cend()));
+    m_tileFocus->setChoosesOnMove(true);
     col->addSpacing(8);
     m_durationLabel = new QLabel(content);
     col->addWidget(m_durationLabel);
@@ -254,6 +260,9 @@ void KioskScreen::build()
     }
     chipRow->addStretch(1);
     col->addWidget(chips);
+    m_chipFocus = new RovingFocus(chips);
+    m_chipFocus->setItems(QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
+    m_chipFocus->setChoosesOnMove(true);
     col->addSpacing(8);
     const auto field = [&](QLabel *&label, QLineEdit *&edit, const char *name) {
         label = new QLabel(content);
@@ -518,6 +527,8 @@ void KioskScreen::render()
         }
         for (std::size_t i = 0; i < Kiosk::kDurations.size(); ++i)
             static_cast<KioskTile *>(m_chips[qsizetype(i)])->setLook(true, Kiosk::kDurations[i] == m_duration, m_compact);
+        m_tileFocus->setStop(m_start ? slotTile(*m_start) : nullptr);
+        m_chipFocus->setStop(durationChip(m_duration));
     }
     const bool ready = !m_sending && m_start && !m_name->text().trimmed().isEmpty();
     m_book->setEnabled(ready);

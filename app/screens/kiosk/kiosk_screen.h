@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSvgRenderer;
+class RovingFocus;
 class Spinner;
 
 // The lobby kiosk: the four rooms with their state for today, and a room's free
@@ -108,6 +109,9 @@ private:
     QLabel *m_durationLabel = nullptr;
     QList<QAbstractButton *> m_tiles;
     QList<QAbstractButton *> m_chips;
+    // The start times and the durations are one Tab stop each, on the chosen one.
+    RovingFocus *m_tileFocus = nullptr;
+    RovingFocus *m_chipFocus = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_purposeLabel = nullptr;
     QLineEdit *m_name = nullptr;

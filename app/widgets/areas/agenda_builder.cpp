@@ -1,5 +1,6 @@
 #include "agenda_builder.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/focus_keeper.h"
 
 #include "app_start.h"
@@ -565,8 +566,18 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
             group->addButton(chip, int(i));
             chips->addWidget(chip);
         }
-        QObject::connect(group, &QButtonGroup::idClicked, group, [work, names](int id) {
+        // The rooms are one Tab stop on the chosen room. Choosing one only marks it in
+        // the form ("Save" sends), so the arrows choose as they move.
+        auto *rooms = new RovingFocus(chipBox);
+        QList<QWidget *> chipList;
+        for (QAbstractButton *b : group->buttons())
+            chipList << b;
+        rooms->setItems(chipList);
+        rooms->setChoosesOnMove(true);
+        rooms->setStop(group->checkedButton());
+        QObject::connect(group, &QButtonGroup::idClicked, group, [work, names, rooms, group](int id) {
             work->room = id > 0 ? std::optional<QString>(names[id]) : std::nullopt;
+            rooms->setStop(group->button(id));
         });
         f.body->addWidget(chipBox);
 

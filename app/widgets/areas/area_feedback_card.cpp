@@ -8,6 +8,7 @@
 #include "utils/error_message.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
@@ -152,6 +153,11 @@ public:
             row->addWidget(star);
             estrelas << star;
         }
+        // The stars are one Tab stop, on the chosen rating. A star only marks the rating
+        // on the card (the button below sends it), so the arrows choose as they move.
+        estrelasFoco = new RovingFocus(this);
+        estrelasFoco->setItems(QList<QWidget *>(estrelas.cbegin(), estrelas.cend()));
+        estrelasFoco->setChoosesOnMove(true);
         row->addSpacing(8);
         salvo = new QLabel(this);
         salvo->setObjectName(QStringLiteral("feedbackSaved"));
@@ -243,6 +249,7 @@ public:
     QLabel *media;
     QLabel *contagem;
     QList<QToolButton *> estrelas;
+    RovingFocus *estrelasFoco;
     QLabel *salvo;
     CampoDeComentario *comentario;
     QPushButton *botao;
@@ -425,6 +432,7 @@ void AreaFeedbackCard::atualizar(CartaoPolo *c)
         star->setChecked(nota && *nota == i + 1);
         star->setEnabled(!enviando);
     }
+    c->estrelasFoco->setStop(nota ? c->estrelas.value(*nota - 1) : nullptr);
     c->salvo->setVisible(salvo);
     c->comentario->setVisible(nota.has_value());
     c->botao->setVisible(nota.has_value());

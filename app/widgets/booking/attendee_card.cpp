@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <QAction>
 #include <QEvent>
@@ -85,7 +86,7 @@ AttendeeCard::AttendeeCard(const AttendeeFormData &data, int position, bool last
         edit = new QLineEdit(m_body);
         edit->setObjectName(name);
         edit->setStyleSheet(fieldStyle(dark));
-        edit->addAction(QIcon(Icon::pixmap(icon, 18, muted, devicePixelRatioF())), QLineEdit::LeadingPosition);
+        KeyboardAccess::addFieldIcon(edit, QIcon(Icon::pixmap(icon, 18, muted, devicePixelRatioF())));
         b->addWidget(label);
         b->addWidget(edit);
     };

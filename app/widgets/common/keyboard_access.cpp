@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace KeyboardAccess {
 namespace {
@@ -686,6 +687,15 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
     if (iface && iface->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+QAction *addFieldIcon(QLineEdit *edit, const QIcon &icon)
+{
+    QAction *action = edit->addAction(icon, QLineEdit::LeadingPosition);
+    for (QToolButton *button : edit->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        if (button->defaultAction() == action)
+            setAccessibleRole(button, QAccessible::Graphic);
+    return action;
 }
 
 } // namespace KeyboardAccess

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+class QAction;
+class QIcon;
+class QLineEdit;
+
 class QAbstractButton;
 class QWidget;
 
@@ -72,5 +76,10 @@ void setExpandedState(QAbstractButton *button, bool expanded);
 // A plain container read out as what it holds (a list of days, a table): the role only,
 // with the widget's own name and children.
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+
+// A picture at the start of a text field (a magnifier, an envelope) that only says what
+// the field is for: heard as a picture rather than as a button without a name, since
+// the field's own name already says it.
+QAction *addFieldIcon(QLineEdit *edit, const QIcon &icon);
 
 } // namespace KeyboardAccess

@@ -18,8 +18,8 @@ protected:
     {
         if (event->type() == QEvent::Polish && watched->metaObject() == &QScrollArea::staticMetaObject) {
             auto *area = static_cast<QScrollArea *>(watched);
-            if (area->accessibleName().isEmpty() && (area->focusPolicy() & Qt::TabFocus))
-                area->setFocusPolicy(Qt::ClickFocus);
+            if (area->accessibleName().isEmpty() && area->focusPolicy() != Qt::NoFocus)
+                area->setFocusPolicy(Qt::NoFocus);
         }
         return false;
     }

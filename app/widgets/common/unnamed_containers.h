@@ -1,10 +1,11 @@
 #pragma once
 
 // A scroll area is a container, not a control: Tab should move between the things in
-// it, not stop on the area itself, which a screen reader could only call "scroll area".
-// Every plain QScrollArea without an accessible name is left out of the Tab chain as it
-// is polished (a click still gives it focus, so the keys scroll it); one that should be
-// a Tab stop carries a translated accessible name.
+// it, not stop on the area itself, which a screen reader could only call "scroll area"
+// (and the bus would list as a focusable object without a name). Every plain
+// QScrollArea without an accessible name takes no focus at all, as it is polished: the
+// area still scrolls to the control that has the keyboard, and the wheel scrolls it.
+// One that should be a Tab stop carries a translated accessible name.
 namespace UnnamedContainers {
 
 // Puts the application-wide rule in place (idempotent). It runs by itself when the

@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "services/areas/approval_areas.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
 #include "widgets/dashboards/dashboard_blocks.h"
 #include "widgets/dashboards/dashboard_chip.h"
@@ -149,6 +150,13 @@ AreaMetricsPanel::AreaMetricsPanel(bool escuro, QWidget *parent) : QWidget(paren
         head->addWidget(chip, 0, Qt::AlignTop);
         m_chips.append(chip);
     }
+    // Each period asks the service for the metrics again: the arrows only move along
+    // the chips, and Space or Enter picks one.
+    m_periodos = new RovingFocus(this);
+    m_periodos->setItems(QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
+    for (int i = 0; i < m_chips.size(); ++i)
+        if (kDias[i] == m_dias)
+            m_periodos->setStop(m_chips[i]);
     col->addLayout(head);
     col->addSpacing(16);
     m_corpo = new QVBoxLayout;
@@ -170,8 +178,11 @@ AreaMetricsPanel::Estado AreaMetricsPanel::estado() const
 void AreaMetricsPanel::escolherDias(int dias)
 {
     m_dias = dias;
-    for (int i = 0; i < m_chips.size(); ++i)
+    for (int i = 0; i < m_chips.size(); ++i) {
         m_chips[i]->setSelecionado(kDias[i] == dias);
+        if (kDias[i] == dias)
+            m_periodos->setStop(m_chips[i]);
+    }
     AppStart::runDetached(_carregar());
 }
 

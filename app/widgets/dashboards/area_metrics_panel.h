@@ -9,6 +9,7 @@
 
 class QLabel;
 class QVBoxLayout;
+class RovingFocus;
 
 namespace Painel {
 
@@ -58,6 +59,8 @@ private:
     int m_pedido = 0;
     bool m_ladoALado = false;
     QList<DashboardChip *> m_chips;
+    // The period chips are one Tab stop, held by the chosen period.
+    RovingFocus *m_periodos = nullptr;
     QVBoxLayout *m_corpo;
     QWidget *m_conteudo = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/wrap_layout.h"
 #include "widgets/dashboards/chart_kit.h"
@@ -968,6 +969,10 @@ void DashboardFilterBar::construir()
         m_chipsTipo.append(c);
     }
     pc->addWidget(tiposW);
+    // A kind or a period asks the service for the statistics again: the arrows only
+    // move along a row, and Space or Enter picks the chip.
+    m_rovingTipo = new RovingFocus(tiposW);
+    m_rovingTipo->setItems(m_chipsTipo);
     pc->addSpacing(14);
     m_tituloPeriodo = tituloDoPainel(m_escuro, m_painel);
     pc->addWidget(m_tituloPeriodo);
@@ -986,6 +991,8 @@ void DashboardFilterBar::construir()
         m_chipsPeriodo.append(c);
     }
     pc->addWidget(perW);
+    m_rovingPeriodo = new RovingFocus(perW);
+    m_rovingPeriodo->setItems(m_chipsPeriodo);
     auto *reset = new DashboardTextButton(m_escuro, QStringLiteral("restart_alt"), m_painel);
     reset->setObjectName(QStringLiteral("dashboardFilterReset"));
     connect(reset, &QAbstractButton::clicked, this, [this] {
@@ -1063,11 +1070,15 @@ void DashboardFilterBar::atualizar()
         auto *c = static_cast<DashboardChip *>(m_chipsTipo[i]);
         c->setTexto(rotulo(tipos()[i]));
         c->setSelecionado(tipos()[i] == m_tipo);
+        if (tipos()[i] == m_tipo)
+            m_rovingTipo->setStop(c);
     }
     for (int i = 0; i < m_chipsPeriodo.size(); ++i) {
         auto *c = static_cast<DashboardChip *>(m_chipsPeriodo[i]);
         c->setTexto(chipDoPeriodo(periodos()[i]));
         c->setSelecionado(periodos()[i] == m_periodo);
+        if (periodos()[i] == m_periodo)
+            m_rovingPeriodo->setStop(c);
     }
     auto *reset = static_cast<DashboardTextButton *>(m_reset);
     reset->setTexto(L10n::tr(QStringLiteral("Reset")));

@@ -19,6 +19,7 @@ class QLabel;
 class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
+class RovingFocus;
 class Spinner;
 
 namespace Painel {
@@ -270,6 +271,9 @@ private:
     QLabel *m_tituloPeriodo = nullptr;
     QList<QWidget *> m_chipsTipo;
     QList<QWidget *> m_chipsPeriodo;
+    // Each row of chips is one Tab stop, held by its chosen chip.
+    RovingFocus *m_rovingTipo = nullptr;
+    RovingFocus *m_rovingPeriodo = nullptr;
     QWidget *m_reset = nullptr;
     QVariantAnimation *m_altura = nullptr;
 };

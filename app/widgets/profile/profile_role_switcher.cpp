@@ -1,5 +1,6 @@
 #include "widgets/profile/profile_role_switcher.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
 
 #include "app_start.h"
@@ -154,8 +155,11 @@ QColor RoleSegment::trackColour(bool dark)
 
 void RoleSegment::focusInEvent(QFocusEvent *event)
 {
-    // The ring is for keyboard users; a click or a window gaining focus draws none.
-    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // The ring is for keyboard users (Tab, or an arrow moving along the segments); a
+    // click or a window gaining focus draws none.
+    const Qt::FocusReason reason = event->reason();
+    _keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                     || (reason == Qt::OtherFocusReason && KeyboardAccess::lastInputWasKeyboard());
     QAbstractButton::focusInEvent(event);
 }
 
@@ -189,6 +193,9 @@ ProfileRoleSwitcher::ProfileRoleSwitcher(AuthProvider *auth, QWidget *parent)
     row->setContentsMargins(kTrackPad, kTrackPad, kTrackPad, kTrackPad);
     row->setSpacing(0);
     column->addWidget(_track);
+    // Choosing a role asks the service to switch and closes the panel: the arrows only
+    // move along the segments, and Space or Enter switches.
+    _roving = new RovingFocus(_track);
 
     if (_auth)
         connect(_auth, &SessionSource::changed, this, &ProfileRoleSwitcher::syncWithUser);
@@ -240,6 +247,7 @@ void ProfileRoleSwitcher::rebuildSegments()
         _segments << s;
     }
     _track->setCount(int(_roles.size()));
+    _roving->setItems(QList<QWidget *>(_segments.cbegin(), _segments.cend()));
     moveFill(false);
     refreshSegments();
 }
@@ -249,6 +257,7 @@ void ProfileRoleSwitcher::refreshSegments()
     const auto active = activeRole();
     for (auto *s : _segments)
         s->setState(active && s->role() == *active, _switching);
+    _roving->setStop(active ? segment(*active) : nullptr);
 }
 
 void ProfileRoleSwitcher::moveFill(bool animate)

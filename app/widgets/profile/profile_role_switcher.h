@@ -14,6 +14,7 @@
 class AuthProvider;
 class QLabel;
 class QVariantAnimation;
+class RovingFocus;
 
 namespace detail {
 class RoleSegment;
@@ -64,6 +65,8 @@ private:
     detail::RoleTrack *_track = nullptr;
     QList<UserRole> _roles;
     QList<detail::RoleSegment *> _segments;
+    // The segments are one Tab stop, held by the active role.
+    RovingFocus *_roving = nullptr;
     bool _switching = false;
 };
 

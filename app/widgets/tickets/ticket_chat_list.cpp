@@ -5,6 +5,7 @@
 #include "services/tickets/ticket_chat_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/tickets/audio_message_player.h"
+#include "widgets/tickets/ticket_chat_accessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -537,6 +538,7 @@ void TicketChatDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 TicketChatList::TicketChatList(TicketChatState *state, Hooks hooks, QWidget *parent)
     : QListView(parent), m_state(state), m_hooks(std::move(hooks)), m_model(new TicketChatModel(state, this))
 {
+    ticketchataccess::install(this);
     setModel(m_model);
     setItemDelegate(new TicketChatDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -571,6 +573,8 @@ void TicketChatList::setRowWidget(int row, QWidget *widget)
         return;
     if (old)
         old->hide();
+    if (widget)
+        adoptControls(widget);
     setIndexWidget(index, widget);
     if (old)
         old->deleteLater();
@@ -780,32 +784,110 @@ void TicketChatList::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
     if (current.isValid()) {
-        const int row = current.row();
-        const QRect r = visualRect(current);
-        const QPoint at = viewport()->mapToGlobal(r.center());
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
             && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (m_model->message(row)) {
-                openAttachmentsOf(row, at);
-            } else if (QWidget *w = rowWidget(row)) {
-                // Top card and pending rows: their first control takes the key.
-                for (QWidget *child : w->findChildren<QWidget *>()) {
-                    if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(w)) {
-                        child->setFocus(Qt::TabFocusReason);
-                        break;
-                    }
-                }
-            }
+            activateRow(current.row());
             event->accept();
             return;
         }
         if (event->matches(QKeySequence::Copy)) {
-            copyTextOf(row);
+            copyTextOf(current.row());
             event->accept();
             return;
         }
     }
     QListView::keyPressEvent(event);
+}
+
+void TicketChatList::activateRow(int row)
+{
+    const QModelIndex index = m_model->index(row);
+    if (!index.isValid())
+        return;
+    if (m_model->message(row)) {
+        openAttachmentsOf(row, viewport()->mapToGlobal(visualRect(index).center()));
+        return;
+    }
+    // The opening card and messages on their way: their first control takes the key.
+    if (QWidget *w = rowWidget(row)) {
+        adoptControls(w);
+        const QList<QWidget *> controls = rowControls(row);
+        if (!controls.isEmpty())
+            controls.first()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+QList<QWidget *> TicketChatList::rowControls(int row) const
+{
+    QList<QWidget *> out;
+    QWidget *w = rowWidget(row);
+    if (!w)
+        return out;
+    for (QWidget *child : w->findChildren<QWidget *>())
+        if (child->focusPolicy() != Qt::NoFocus && child->isEnabled() && child->isVisibleTo(w) && !child->isWindow())
+            out << child;
+    return out;
+}
+
+void TicketChatList::adoptControls(QWidget *rowWidget)
+{
+    for (QWidget *child : rowWidget->findChildren<QWidget *>()) {
+        if (!(child->focusPolicy() & Qt::TabFocus))
+            continue;
+        // Every picture and button of every row in reach would be a Tab stop of its own.
+        child->setFocusPolicy(Qt::ClickFocus);
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+}
+
+int TicketChatList::rowOf(const QWidget *inside) const
+{
+    const QWidget *w = inside;
+    while (w && w->parentWidget() != viewport())
+        w = w->parentWidget();
+    if (!w)
+        return -1;
+    const QModelIndex index = indexAt(w->geometry().center());
+    return index.isValid() && indexWidget(index) == w ? index.row() : -1;
+}
+
+void TicketChatList::returnToRow(int row, Qt::FocusReason reason)
+{
+    const QModelIndex index = m_model->index(row);
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    setFocus(reason);
+}
+
+bool TicketChatList::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (event->type() != QEvent::KeyPress || !control || !viewport()->isAncestorOf(control))
+        return QListView::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+    const bool backtab = key->key() == Qt::Key_Backtab || (tab && (key->modifiers() & Qt::ShiftModifier));
+    if (!tab && !backtab && key->key() != Qt::Key_Escape)
+        return QListView::eventFilter(watched, event);
+    const int row = rowOf(control);
+    if (row < 0)
+        return QListView::eventFilter(watched, event);
+    const QList<QWidget *> controls = rowControls(row);
+    const qsizetype at = controls.indexOf(control);
+    if (key->key() == Qt::Key_Escape || (backtab && at <= 0)) {
+        returnToRow(row, Qt::BacktabFocusReason);
+    } else if (backtab) {
+        controls.at(at - 1)->setFocus(Qt::BacktabFocusReason);
+    } else if (at >= 0 && at + 1 < controls.size()) {
+        controls.at(at + 1)->setFocus(Qt::TabFocusReason);
+    } else {
+        // Past the row's last control Tab goes on to what follows the list.
+        returnToRow(row, Qt::TabFocusReason);
+        focusNextPrevChild(true);
+    }
+    key->accept();
+    return true;
 }
 
 void TicketChatList::mouseMoveEvent(QMouseEvent *event)
@@ -847,13 +929,19 @@ void TicketChatList::mouseReleaseEvent(QMouseEvent *event)
 
 void TicketChatList::contextMenuEvent(QContextMenuEvent *event)
 {
-    QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
     if (!index.isValid())
         return;
-    const int row = index.row();
+    showRowMenu(index.row(), event->reason() == QContextMenuEvent::Mouse ? std::optional<QPoint>(event->globalPos())
+                                                                         : std::nullopt);
+}
+
+void TicketChatList::showRowMenu(int row, std::optional<QPoint> globalPos)
+{
+    const QModelIndex index = m_model->index(row);
     const TicketMessage *m = m_model->message(row);
     const auto *p = m_model->pending(row);
-    if (!m && !p)
+    if (!index.isValid() || (!m && !p))
         return;
     setCurrentIndex(index);
     auto *menu = new QMenu(this);
@@ -874,7 +962,5 @@ void TicketChatList::contextMenuEvent(QContextMenuEvent *event)
         delete menu;
         return;
     }
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                  : viewport()->mapToGlobal(visualRect(index).center());
-    menu->popup(at);
+    menu->popup(globalPos.value_or(viewport()->mapToGlobal(visualRect(index).center())));
 }

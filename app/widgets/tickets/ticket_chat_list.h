@@ -77,7 +77,10 @@ private:
 // area). Each message is a row of the model, so the keyboard moves through them and
 // assistive technology reads every one. Enter or Space on a message opens its
 // attachment (a menu when it has several), Ctrl+C copies its text, and the context
-// menu offers both.
+// menu offers both. The list is one Tab stop: the controls inside widget rows take no
+// Tab of their own. Enter on a row without a message of its own (the opening card, a
+// message on its way) gives the keyboard to its first control; Tab and Shift+Tab then
+// walk the row's controls and Escape comes back to the row.
 class TicketChatList : public QListView
 {
     Q_OBJECT
@@ -120,8 +123,15 @@ public:
 
     void openAttachmentsOf(int row, const QPoint &globalPos);
     bool copyTextOf(int row);
+    // What Enter does on a row.
+    void activateRow(int row);
+    // The row's context menu (copy, open), beside the row or at `globalPos`.
+    void showRowMenu(int row, std::optional<QPoint> globalPos = std::nullopt);
+    // The controls a widget row holds (pictures, players, buttons), in focus order.
+    QList<QWidget *> rowControls(int row) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     // Letters typed on the list do not jump between messages.
@@ -135,6 +145,12 @@ protected:
 private:
     void schedulePrepare();
     int rowAtY(int y) const;
+    // Takes the row's controls out of the Tab order; their keys come here.
+    void adoptControls(QWidget *rowWidget);
+    // The row a widget inside the viewport belongs to, or -1.
+    int rowOf(const QWidget *inside) const;
+    // Back to the list, on `row`.
+    void returnToRow(int row, Qt::FocusReason reason);
 
     TicketChatState *m_state;
     Hooks m_hooks;

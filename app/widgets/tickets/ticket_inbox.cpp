@@ -135,8 +135,7 @@ void TicketInbox::build()
     m_search = new QLineEdit(searchRow);
     m_search->setObjectName(QStringLiteral("ticketSearchField"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(0xFF9E9E9E))),
-                        QLineEdit::LeadingPosition);
+    KeyboardAccess::addFieldIcon(m_search, QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(0xFF9E9E9E))));
     connect(m_search, &QLineEdit::returnPressed, this, &TicketInbox::startLoad);
     searchLayout->addWidget(m_search);
     list->addWidget(searchRow);
