@@ -15,7 +15,6 @@
 #include <functional>
 
 class QLabel;
-class QNetworkAccessManager;
 class QVariantAnimation;
 class QVBoxLayout;
 class QStackedWidget;
