@@ -49,6 +49,8 @@ QCoro::Task<qint64> streamTo(Request request, QIODevice *sink)
     QNetworkRequest get(url);
     get.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     get.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    if (!request.followRedirects)
+        get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (request.silenceLimit.count() > 0)
         get.setTransferTimeout(int(request.silenceLimit.count()));
     for (const auto &[name, value] : std::as_const(request.headers))

@@ -65,6 +65,9 @@ struct Request
     // The download stops (DownloadCancelled) when this object is destroyed; null runs
     // it to the end.
     QObject *owner = nullptr;
+    // Off for addresses someone else wrote: a redirect then counts as a refusal
+    // instead of leading to a host of their choosing.
+    bool followRedirects = true;
     QList<QPair<QByteArray, QByteArray>> headers;
     // Bytes received so far and the announced length (-1 when none), after each piece
     // has reached the sink.

@@ -3,6 +3,7 @@
 #include "config/api_config.h"
 #include "services/bookings/attachment_rules.h"
 #include "support/standin_fixture.h"
+#include "utils/ui/picture_download.h"
 #include "widgets/bookings/booking_details_panels.h"
 
 #include <QBuffer>
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
         standin::HttpResponse huge;
         huge.status = 200;
-        huge.body = png() + QByteArray(int(Attachments::kMaxPictureBytes), '\0');
+        huge.body = png() + QByteArray(int(PictureDownload::kMaxBytes), '\0');
         huge.headers = {{"Content-Type", "image/png"}};
         fx.server().scriptNextReply("GET", "/files/huge.png", huge);
 

@@ -49,6 +49,9 @@ private Q_SLOTS:
         QTest::newRow("en light wide") << "en" << false << 1280;
         QTest::newRow("ta dark wide") << "ta" << true << 1280;
         QTest::newRow("ta light narrow") << "ta" << false << 480;
+        QTest::newRow("ta dark narrow") << "ta" << true << 480;
+        QTest::newRow("en light narrow") << "en" << false << 480;
+        QTest::newRow("en dark narrow") << "en" << true << 480;
     }
     void focusedDays()
     {

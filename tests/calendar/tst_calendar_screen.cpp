@@ -17,6 +17,7 @@
 #include "widgets/calendar/month_view.h"
 #include "widgets/calendar/vertical_pager.h"
 #include "widgets/calendar/year_view.h"
+#include "widgets/common/theme.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QApplication>
 #include <QtTest>
 
@@ -134,6 +136,8 @@ private slots:
     void dayPickerByKeys();
     void yearTapSwitchesToMonth();
     void headerPagesAndToday();
+    void weekdayNamesClearTheScrollCue_data();
+    void weekdayNamesClearTheScrollCue();
     void viewsShowTheFocusedYear();
     void dragPagesWithTheMouse();
     void liveReloadWithoutSpinner();
@@ -385,6 +389,54 @@ void TestCalendarScreen::yearTapSwitchesToMonth()
     QCOMPARE(screen->focusedMonth(), QDate(target.year(), target.month(), 1));
     QCOMPARE(screen->monthPage(), CalendarPages::pageOfMonth(screen->today(), target));
     QVERIFY(picked.isEmpty()); // the year view never hands a day over
+}
+
+// The up cue sits in the month pager's top-right corner, over the weekday row: on a
+// narrow window Saturday's name (wide in Tamil and Malayalam) must stay clear of it,
+// and on a wide one it stays centred over its column.
+void TestCalendarScreen::weekdayNamesClearTheScrollCue_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char *language : {"en", "ta", "ml"})
+        for (const int width : {480, 1100})
+            QTest::addRow("%s %d", language, width) << QString::fromLatin1(language) << width;
+}
+
+void TestCalendarScreen::weekdayNamesClearTheScrollCue()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    AppTheme::installFonts();
+    L10n::setLanguage(language);
+    L10n::applyDateLocale();
+    signIn(kUser);
+    auto config = CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true);
+    config.today = [] { return QDate(2025, 3, 10); };
+    open(config);
+    w->window->resize(width, 760);
+    screen->resize(width, 760);
+    auto *cue = screen->findChild<QLabel *>(QStringLiteral("scrollCueTop"));
+    QVERIFY(cue);
+    QTRY_VERIFY(cue->isVisible());
+    QCoreApplication::processEvents();
+
+    const auto heads = screen->currentMonthView()->findChildren<QLabel *>(QStringLiteral("weekdayHead"));
+    QCOMPARE(heads.size(), 7);
+    QLabel *saturday = heads.last();
+    const QFontMetrics metrics = saturday->fontMetrics();
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, saturday->alignment(),
+                                           QSize(metrics.horizontalAdvance(saturday->text()), metrics.height()),
+                                           saturday->contentsRect());
+    const QRect textOnScreen(saturday->mapTo(screen.get(), text.topLeft()), text.size());
+    const QRect cueOnScreen(cue->mapTo(screen.get(), QPoint(0, 0)), cue->size());
+    QVERIFY2(!textOnScreen.intersects(cueOnScreen),
+             qPrintable(QStringLiteral("%1 at %2..%3, the cue from %4").arg(saturday->text())
+                            .arg(textOnScreen.left()).arg(textOnScreen.right()).arg(cueOnScreen.left())));
+    // Still within its own column.
+    QVERIFY(text.left() >= 0 && text.right() <= saturday->rect().right());
+    if (width > 1000)
+        QVERIFY(qAbs(text.center().x() - saturday->rect().center().x()) <= 1);
 }
 
 void TestCalendarScreen::headerPagesAndToday()

@@ -226,11 +226,19 @@ private Q_SLOTS:
     {
         startApp();
         window->hide(); // in the tray
-        push(QJsonObject{{"title", "Go"}, {"actionUrl", "/app/schedule?booking=9"}, {"forRole", "USER"}});
+        push(QJsonObject{{"title", "Go"}, {"actionUrl", "/app/schedule?booking=9"}, {"forRole", "MANAGER"}});
         QVERIFY(toasts->click(0));
         QVERIFY(window->isVisible());
-        QTRY_COMPARE(auth->currentUser()->role(), UserRole::USER);
         QTRY_VERIFY(nav->currentLocation().startsWith(QLatin1String("/app/pending")));
+
+        // The same path for the host role: the role changes, and a page hosts may not
+        // open takes them to their home instead.
+        window->hide();
+        push(QJsonObject{{"title", "Go too"}, {"actionUrl", "/app/schedule?booking=9"}, {"forRole", "USER"}});
+        QVERIFY(toasts->click(1));
+        QVERIFY(window->isVisible());
+        QTRY_COMPARE(auth->currentUser()->role(), UserRole::USER);
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
     }
 
     void pagesOfTwenty()

@@ -70,6 +70,9 @@ private Q_SLOTS:
     void rightPageShows_data();
     void rightPageShows();
     void pushPopReplace();
+    void rolesOpenOnlyTheirPages_data();
+    void rolesOpenOnlyTheirPages();
+    void roleChangeNeverUncoversARefusedPage();
     void sessionChangeRerunsRedirect();
     void roleChangeRebuildsShell();
     void themeChangeRebuildsPagesThatDoNotFollowIt();
@@ -149,6 +152,90 @@ void TestRootNavigator::rightPageShows()
     QVERIFY(page->isVisibleTo(nav.get()));
 }
 
+// A page the menu and the palette offer a role opens for it; any other "/app" page,
+// however it is reached, sends the role home instead of showing the service's refusal.
+void TestRootNavigator::rolesOpenOnlyTheirPages_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("location");
+
+    const struct
+    {
+        const char *role;
+        const char *path;
+        const char *home; // null: the page opens
+    } rows[] = {
+        {"USER", "/app/users", "/app/book"},
+        {"USER", "/app/audit", "/app/book"},
+        {"USER", "/app/invitations", "/app/book"},
+        {"USER", "/app/dashboard", "/app/book"},
+        {"USER", "/app/agenda", "/app/book"},
+        {"USER", "/app/pending?bookingId=5", "/app/book"},
+        {"USER", "/app/book/rooms", nullptr},
+        {"USER", "/app/my-bookings?bookingId=5", nullptr},
+        {"USER", "/app/support/77", nullptr},
+        {"SUPPORT", "/app/users", "/app/support"},
+        {"SUPPORT", "/app/audit", "/app/support"},
+        {"SUPPORT", "/app/pending", "/app/support"},
+        {"SUPPORT", "/app/invitations", "/app/support"},
+        {"SUPPORT", "/app/book", nullptr},
+        {"SUPPORT", "/app/support/create", nullptr},
+        {"MANAGER", "/app/audit", "/app/dashboard"},
+        {"MANAGER", "/app/invitations", nullptr},
+        {"MANAGER", "/app/users", nullptr},
+        {"MANAGER", "/app/pending?roomBookingId=5", nullptr},
+        {"MANAGER", "/app/book/engagement", nullptr},
+        {"ADMIN", "/app/audit", nullptr},
+        {"ADMIN", "/app/invitations", nullptr},
+        {"ADMIN", "/app/agenda", nullptr},
+    };
+    for (const auto &r : rows)
+        QTest::addRow("%s %s", r.role, r.path)
+            << r.role << r.path << (r.home ? QString::fromLatin1(r.home) : QString::fromLatin1(r.path));
+}
+
+void TestRootNavigator::rolesOpenOnlyTheirPages()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, requested);
+    QFETCH(QString, location);
+
+    session->signIn(role);
+    // Typed or linked (a root change) and opened over the current page (inside the
+    // shell) are checked alike.
+    nav->go(requested);
+    QCOMPARE(nav->currentLocation(), location);
+    QVERIFY(nav->currentShell());
+    nav->go(QStringLiteral("/app"));
+    nav->push(requested);
+    QCOMPARE(nav->currentLocation(), location);
+}
+
+// Pages left in the history by an earlier role are checked again when the role changes,
+// so going back never uncovers one the new role may not open.
+void TestRootNavigator::roleChangeNeverUncoversARefusedPage()
+{
+    session->signIn(QStringLiteral("ADMIN"));
+    nav->go(QStringLiteral("/app/audit"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/audit"));
+    nav->push(QStringLiteral("/watch"));
+    QCOMPARE(nav->rootDepth(), 2);
+
+    session->signIn(QStringLiteral("USER"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/watch"));
+    nav->pop();
+    settle();
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
+    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Book"));
+
+    // The page on top is checked as the role changes, too.
+    session->signIn(QStringLiteral("ADMIN"));
+    nav->go(QStringLiteral("/app/users"));
+    session->signIn(QStringLiteral("SUPPORT"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+}
+
 void TestRootNavigator::pushPopReplace()
 {
     session->signIn(QStringLiteral("USER"));
@@ -173,11 +260,11 @@ void TestRootNavigator::pushPopReplace()
 
     // Inside the shell: its own stack, the root navigator untouched.
     const int rootChangesBefore = int(root.size());
-    nav->push(QStringLiteral("/app/agenda"));
+    nav->push(QStringLiteral("/app/my-bookings"));
     QCOMPARE(nav->rootDepth(), 1);
-    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Agenda"));
-    nav->replace(QStringLiteral("/app/users"));
-    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/users"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/my-bookings"));
+    nav->replace(QStringLiteral("/app/support"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
     nav->pop();
     settle();
     QCOMPARE(nav->currentPage(), book.data());
@@ -200,7 +287,7 @@ void TestRootNavigator::pushPopReplace()
     for (const auto &args : std::as_const(moved))
         seen << args.at(0).toString();
     // Signing in already brought the user to "/app/book"; going there again moves nothing.
-    QCOMPARE(seen, (QStringList{"/watch", "/app/book", "/app/agenda", "/app/users",
+    QCOMPARE(seen, (QStringList{"/watch", "/app/book", "/app/my-bookings", "/app/support",
                                 "/app/book", "/tv"}));
 }
 
@@ -211,7 +298,7 @@ void TestRootNavigator::sessionChangeRerunsRedirect()
     QCOMPARE(nav->currentLocation(), QStringLiteral("/change-password"));
     session->signIn(QStringLiteral("USER"));
     QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
-    nav->go(QStringLiteral("/app/agenda"));
+    nav->go(QStringLiteral("/app/my-bookings"));
     session->signIn(QStringLiteral("USER"), QStringLiteral("REJECTED"));
     QCOMPARE(nav->currentLocation(), QStringLiteral("/pending-approval"));
     session->signOut();
@@ -241,24 +328,24 @@ void TestRootNavigator::themeChangeRebuildsPagesThatDoNotFollowIt()
 void TestRootNavigator::roleChangeRebuildsShell()
 {
     session->signIn(QStringLiteral("USER"));
-    nav->go(QStringLiteral("/app/agenda"));
+    nav->go(QStringLiteral("/app/my-bookings"));
     QPointer<KeyedShell> userShell = nav->currentShell();
-    QPointer<QWidget> agenda = nav->currentPage();
+    QPointer<QWidget> bookings = nav->currentPage();
     QCOMPARE(userShell->key(), QStringLiteral("app-shell-USER"));
 
     // The same user record again changes nothing.
     session->signIn(QStringLiteral("USER"));
     QCOMPARE(nav->currentShell(), userShell.data());
-    QCOMPARE(nav->currentPage(), agenda.data());
+    QCOMPARE(nav->currentPage(), bookings.data());
 
     session->signIn(QStringLiteral("MANAGER"));
-    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/agenda"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/my-bookings"));
     QVERIFY(nav->currentShell() != userShell.data());
     QCOMPARE(nav->currentShell()->key(), QStringLiteral("app-shell-MANAGER"));
-    QVERIFY(nav->currentPage() != agenda.data());
+    QVERIFY(nav->currentPage() != bookings.data());
     settle();
     QVERIFY(!userShell);
-    QVERIFY(!agenda);
+    QVERIFY(!bookings);
 
     session->signIn(QStringLiteral("KIOSK"));
     QCOMPARE(nav->currentLocation(), QStringLiteral("/tv"));
@@ -277,7 +364,7 @@ void TestRootNavigator::introSignInGoesToLogin()
 
 void TestRootNavigator::refreshRebuildsInNewLanguage()
 {
-    session->signIn(QStringLiteral("USER"));
+    session->signIn(QStringLiteral("MANAGER"));
     nav->go(QStringLiteral("/app/book"));
     nav->push(QStringLiteral("/app/agenda"));
     QPointer<QWidget> before = nav->currentPage();

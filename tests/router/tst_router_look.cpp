@@ -84,14 +84,14 @@ private Q_SLOTS:
     {
         RouterAnimations::setEnabled(true);
         FakeSession session;
-        session.signIn(QStringLiteral("USER"));
+        session.signIn(QStringLiteral("ADMIN"));
         RootNavigator nav(&session);
         nav.resize(800, 600);
         nav.push(QStringLiteral("/app/agenda"));
         QWidget *agenda = nav.currentPage();
         QVERIFY(agenda->graphicsEffect());
         nav.pop();
-        QCOMPARE(nav.currentLocation(), QStringLiteral("/app/book"));
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/app/dashboard"));
         QCOMPARE(agenda->pos(), QPoint(0, 0)); // the push ended before the pop began
         nav.go(QStringLiteral("/app/users"));
         QCOMPARE(nav.currentLocation(), QStringLiteral("/app/users"));

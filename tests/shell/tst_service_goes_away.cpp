@@ -54,7 +54,7 @@ private Q_SLOTS:
         // My bookings tries a dropped load again a few times before it gives up.
         QTest::newRow("my bookings") << "USER" << "ueli.user" << "/app/my-bookings" << "/api/bookings" << unreachable;
         QTest::newRow("approvals") << "MANAGER" << "marco.manager" << "/app/pending" << "/api/bookings" << unreachable;
-        QTest::newRow("agenda") << "USER" << "ueli.user" << "/app/agenda" << "/api/bookings" << unreachable;
+        QTest::newRow("agenda") << "MANAGER" << "marco.manager" << "/app/agenda" << "/api/bookings" << unreachable;
         QTest::newRow("area queue") << "MANAGER" << "mira.multi" << "/app/my-area" << "/api/areas" << unreachable;
         // The dashboard has one fixed text for every failure.
         QTest::newRow("dashboard") << "MANAGER" << "marco.manager" << "/app/dashboard" << "/api/dashboard/stats"

@@ -6,6 +6,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/absolute_url.h"
 #include "utils/file_utils.h"
+#include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/icon.h"
 
@@ -13,8 +14,6 @@
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
@@ -43,7 +42,6 @@ ImageViewerScreen::ImageViewerScreen(const QStringList &addresses, int initialIn
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
     _index = std::clamp(initialIndex, 0, std::max(0, int(addresses.size()) - 1));
-    _net = new QNetworkAccessManager(this);
 
     _close = new QToolButton(this);
     _close->setObjectName(QStringLiteral("imageViewerCloseButton"));
@@ -78,24 +76,17 @@ void ImageViewerScreen::load(int i)
         _pages[i].failed = true;
         return;
     }
-    QNetworkRequest request(*address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = _net->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, i, reply](qint64 got, qint64 total) {
-        if (got > Attachments::kMaxPictureBytes || total > Attachments::kMaxPictureBytes) {
-            reply->abort();
-            return;
-        }
+    PictureDownload::Request request;
+    request.url = *address;
+    request.followRedirects = false;
+    request.owner = this;
+    request.progress = [this, i](qint64 got, qint64 total) {
         _pages[i].received = got;
         _pages[i].total = total;
         if (i == _index)
             update();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, i, reply] {
-        reply->deleteLater();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= Attachments::kMaxPictureBytes)
-            image.loadFromData(reply->readAll());
+    };
+    PictureDownload::fetchThen(std::move(request), [this, i](const QImage &image) {
         _pages[i].loaded = !image.isNull();
         _pages[i].failed = image.isNull();
         _pages[i].image = image;

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QNetworkAccessManager;
 class QToolButton;
 
 // A set of images full screen on black, one page per image: drag sideways (or the
@@ -80,6 +79,5 @@ private:
     QPointF _lastMove;
     bool _dragged = false;
     bool _closed = false;
-    QNetworkAccessManager *_net = nullptr;
     QToolButton *_close = nullptr;
 };

@@ -138,11 +138,18 @@ Resolution resolveRedirects(const Location &start, const RedirectStep &step, int
     return result;
 }
 
-Resolution resolveLocation(const RedirectInput &input, const Location &start)
+Resolution resolveLocation(const RedirectInput &input, const Location &start, const RoleAccess &mayOpen)
 {
-    return resolveRedirects(start, [&input](const Location &loc) -> std::optional<QString> {
+    return resolveRedirects(start, [&input, &mayOpen](const Location &loc) -> std::optional<QString> {
         if (auto global = redirectFor(input, loc.path))
             return global;
-        return routeRedirectFor(input, loc);
+        if (auto own = routeRedirectFor(input, loc))
+            return own;
+        // A link, a notification, a typed address or a page left from another role must
+        // not open a page the role has no business on: the service would only refuse
+        // it there. Home is where the menu starts for the role.
+        if (mayOpen && !input.isLoading && input.user && !mayOpen(input.user->role, loc.path))
+            return roleHome(input.user->role);
+        return std::nullopt;
     });
 }

@@ -47,5 +47,9 @@ using RedirectStep = std::function<std::optional<QString>(const Location &)>;
 Resolution resolveRedirects(const Location &start, const RedirectStep &step,
                             int limit = kRedirectLimit);
 
-// The app-wide redirect and then the route's own, chained.
-Resolution resolveLocation(const RedirectInput &input, const Location &start);
+// Whether a signed-in user in `role` (its wire name) may open `path`.
+using RoleAccess = std::function<bool(const QString &role, const QString &path)>;
+
+// The app-wide redirect and then the route's own, chained; a page the signed-in
+// user's role may not open (by `mayOpen`, when given) sends them to their role's home.
+Resolution resolveLocation(const RedirectInput &input, const Location &start, const RoleAccess &mayOpen = {});

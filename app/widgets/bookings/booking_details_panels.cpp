@@ -8,6 +8,7 @@
 #include "services/booking/fit_rules.h"
 #include "utils/absolute_url.h"
 #include "utils/file_utils.h"
+#include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/badges/access_badge.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -20,8 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -447,11 +446,9 @@ QWidget *attachmentGrid(const QStringList &files, bool dark, std::function<void(
     auto *g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(8);
-    // One access manager for the grid: its replies end with the grid.
-    auto *net = new QNetworkAccessManager(grid);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString file = files[i];
-        auto *tile = new AttachmentTile(file, dark, net, grid);
+        auto *tile = new AttachmentTile(file, dark, grid);
         QObject::connect(tile, &QAbstractButton::clicked, grid, [open, file] { open(file); });
         g->addWidget(tile, int(i / 3), int(i % 3));
     }
@@ -462,7 +459,7 @@ QWidget *attachmentGrid(const QStringList &files, bool dark, std::function<void(
     return grid;
 }
 
-AttachmentTile::AttachmentTile(const QString &address, bool dark, QNetworkAccessManager *net, QWidget *parent)
+AttachmentTile::AttachmentTile(const QString &address, bool dark, QWidget *parent)
     : QAbstractButton(parent), _address(address), _dark(dark)
 {
     setObjectName(QStringLiteral("attachmentTile"));
@@ -477,10 +474,10 @@ AttachmentTile::AttachmentTile(const QString &address, bool dark, QNetworkAccess
     setSizePolicy(policy);
     setMinimumSize(72, 72);
     if (FileUtils::isImage(address))
-        fetch(net);
+        fetch();
 }
 
-void AttachmentTile::fetch(QNetworkAccessManager *net)
+void AttachmentTile::fetch()
 {
     // Only from the service itself, and only up to the cap: the requester wrote the list.
     const auto address = Attachments::serviceAddress(_address);
@@ -498,23 +495,19 @@ void AttachmentTile::fetch(QNetworkAccessManager *net)
         update();
     });
     _spin->start();
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = net->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 got, qint64 total) {
-        if (got > Attachments::kMaxPictureBytes || total > Attachments::kMaxPictureBytes) {
-            reply->abort();
-            return;
-        }
+    PictureDownload::Request request;
+    request.url = url;
+    request.followRedirects = false;
+    // Tiles are a third of a panel wide: decoded at the most a tile is drawn, so a large
+    // photo never sits in memory at full size behind a thumbnail.
+    request.shownSize = QSize(kTilePixels, kTilePixels);
+    request.owner = this;
+    request.progress = [this](qint64 got, qint64 total) {
         _received = got;
         _total = total;
         update();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= Attachments::kMaxPictureBytes)
-            image.loadFromData(reply->readAll());
+    };
+    PictureDownload::fetchThen(std::move(request), [this](const QImage &image) {
         _spin->stop();
         _picture = image;
         _state = image.isNull() ? State::icon : State::picture;

@@ -15,7 +15,6 @@
 #include <functional>
 
 class QLabel;
-class QNetworkAccessManager;
 class QVariantAnimation;
 class QVBoxLayout;
 class QStackedWidget;
@@ -64,8 +63,10 @@ class AttachmentTile : public QAbstractButton
     Q_OBJECT
 public:
     enum class State { icon, loading, picture };
-    AttachmentTile(const QString &address, bool dark, class QNetworkAccessManager *net, QWidget *parent = nullptr);
+    AttachmentTile(const QString &address, bool dark, QWidget *parent = nullptr);
     State state() const { return _state; }
+    // The decoded picture's size (empty until one is shown).
+    QSize pictureSize() const { return _picture.size(); }
     QString address() const { return _address; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return w; }
@@ -76,7 +77,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void fetch(class QNetworkAccessManager *net);
+    // The largest side, in device pixels, a tile's picture is decoded to.
+    static constexpr int kTilePixels = 400;
+
+    void fetch();
 
     QString _address;
     bool _dark;

@@ -29,6 +29,8 @@ MonthView::MonthView(QWidget *parent)
         grid->addWidget(head, 0, c);
         m_heads << head;
     }
+    // The last name's room changes whenever the layout gives its column a new width.
+    m_heads.last()->installEventFilter(this);
     nameWeekdays();
     QList<QWidget *> items;
     for (int i = 0; i < 42; ++i) {
@@ -158,6 +160,38 @@ void MonthView::nameWeekdays()
         m_heads[c]->setText(locale.standaloneDayName(weekday, QLocale::ShortFormat));
         m_heads[c]->setAccessibleName(locale.standaloneDayName(weekday, QLocale::LongFormat));
     }
+    keepCornerClear();
+}
+
+void MonthView::keepCornerClear()
+{
+    // On a narrow window the last column is barely wider than its name, so a centred
+    // name runs under the cue. The name moves left only as far as it must, so it stays
+    // as near the middle of its column as the corner allows.
+    QLabel *last = m_heads.isEmpty() ? nullptr : m_heads.last();
+    if (!last || last->width() <= 0)
+        return;
+    const int labelWidth = last->width();
+    const int textWidth = last->fontMetrics().horizontalAdvance(last->text());
+    // How far into the label, from its right edge, the cue reaches.
+    const int reach = kCornerCueWidth - (width() - last->geometry().right() - 1);
+    int inset = std::max(0, textWidth + 2 * reach - labelWidth);
+    inset = std::min(inset, std::max(0, labelWidth - textWidth));
+    if (last->contentsMargins().right() != inset)
+        last->setContentsMargins(0, 0, inset, 0);
+}
+
+void MonthView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    keepCornerClear();
+}
+
+bool MonthView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && !m_heads.isEmpty() && watched == m_heads.last())
+        keepCornerClear();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MonthView::changeEvent(QEvent *event)
@@ -165,6 +199,8 @@ void MonthView::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         nameWeekdays();
         nameGrid();
+    } else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        keepCornerClear();
     }
     QWidget::changeEvent(event);
 }

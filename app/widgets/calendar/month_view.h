@@ -26,6 +26,10 @@ class MonthView : public QWidget
 public:
     explicit MonthView(QWidget *parent = nullptr);
 
+    // The screen keeps a small scroll cue in the view's top-right corner, this wide
+    // from the right edge; the weekday names stay clear of it.
+    static constexpr int kCornerCueWidth = 28;
+
     struct Input
     {
         QDate month; // any day of the month shown
@@ -53,9 +57,12 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void nameWeekdays();
+    void keepCornerClear();
     void nameGrid();
     DayCell *openCell(const QDate &day) const;
     QWidget *move(QWidget *from, RovingFocus::Move move);

@@ -1,13 +1,10 @@
 #include "widgets/common/user_avatar.h"
 
 #include "config/api_config.h"
+#include "utils/ui/picture_download.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/palette_colors.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -26,25 +23,20 @@ AvatarDoUsuario::Resolver &resolverRef()
     return r;
 }
 
-QCoro::Task<QImage> loadFromNetwork(const QUrl &url, const std::function<void()> &onProgress)
+QCoro::Task<QImage> loadFromNetwork(QUrl url, std::function<void()> onProgress, QSize shown)
 {
-    const std::function<void()> progress = onProgress;
-    static QNetworkAccessManager *nam = new QNetworkAccessManager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = nam->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [progress](qint64 received, qint64) {
-                         if (received > 0 && progress)
-                             progress();
-                     });
-    auto finished = qCoro(reply, &QNetworkReply::finished);
-    co_await std::move(finished);
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
-        co_return QImage();
-    co_return QImage::fromData(reply->readAll());
+    PictureDownload::Request request;
+    request.url = url;
+    request.shownSize = shown;
+    request.progress = [onProgress](qint64 received, qint64) {
+        if (received > 0 && onProgress)
+            onProgress();
+    };
+    try {
+        co_return co_await PictureDownload::fetch(std::move(request));
+    } catch (const std::exception &) {
+    }
+    co_return QImage();
 }
 
 } // namespace
@@ -113,7 +105,12 @@ QCoro::Task<> AvatarDoUsuario::carregar(QString address, int generation)
     // The view may be gone when the load ends; the token says whether it still is.
     std::weak_ptr<int> alive = m_alive;
     AvatarDoUsuario *self = this;
-    Loader loader = loaderRef() ? loaderRef() : Loader(loadFromNetwork);
+    // Only the circle is drawn: the picture is decoded no larger than it.
+    const QSize shown = QSize(m_diameter, m_diameter) * devicePixelRatioF();
+    Loader loader = loaderRef() ? loaderRef()
+                                : Loader([shown](const QUrl &url, const std::function<void()> &progress) {
+                                      return loadFromNetwork(url, progress, shown);
+                                  });
     // Named locals rather than temporaries inside the co_await: GCC 12 destroys such
     // temporaries twice.
     const QUrl url(address);

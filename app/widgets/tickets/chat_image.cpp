@@ -1,26 +1,15 @@
 #include "widgets/tickets/chat_image.h"
 
+#include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
 
 #include <QCache>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-
-QNetworkAccessManager &network()
-{
-    static QNetworkAccessManager *net = [] {
-        auto *n = new QNetworkAccessManager;
-        n->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return n;
-    }();
-    return *net;
-}
 
 // Decoded pictures by address, weighed in kilobytes (about 64 MiB in all).
 QCache<QString, QImage> &cache()
@@ -73,27 +62,22 @@ void ChatImage::start()
     }
     m_spinner = new Spinner(Qt::white, this, 24);
     m_spinner->move((m_size.width() - 24) / 2, (m_size.height() - 24) / 2);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = network().get(request);
-    QPointer<ChatImage> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply] {
-        reply->deleteLater();
-        if (!self)
-            return;
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(reply->readAll());
-        if (!image.isNull() && (image.width() > kMaxSide || image.height() > kMaxSide))
-            image = image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        self->m_image = image;
-        self->m_failed = image.isNull();
+    PictureDownload::Request request;
+    request.url = url;
+    // The cache keeps one copy per address for bubbles of every size: decoded to fit
+    // the largest of them.
+    request.shownSize = QSize(kMaxSide, kMaxSide);
+    request.mode = Qt::KeepAspectRatio;
+    request.owner = this;
+    PictureDownload::fetchThen(std::move(request), [this](const QImage &image) {
+        m_image = image;
+        m_failed = image.isNull();
         if (!image.isNull())
-            cache().insert(self->m_url, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-        if (self->m_spinner)
-            self->m_spinner->hide();
-        self->update();
-        Q_EMIT self->finishedLoading(!image.isNull());
+            cache().insert(m_url, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        if (m_spinner)
+            m_spinner->hide();
+        update();
+        Q_EMIT finishedLoading(!image.isNull());
     });
 }
 

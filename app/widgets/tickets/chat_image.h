@@ -19,6 +19,7 @@ public:
 
     bool loaded() const { return !m_image.isNull(); }
     bool failed() const { return m_failed; }
+    QSize pictureSize() const { return m_image.size(); }
     int radius() const { return m_radius; }
     // The corner drawn square (the bubble's tail), none by default.
     void setSquareCorner(std::optional<Qt::Corner> corner) { m_square = corner; update(); }

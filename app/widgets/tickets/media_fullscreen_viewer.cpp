@@ -11,6 +11,7 @@
 #include "utils/download_file.h"
 #include "utils/error_message.h"
 #include "utils/streamed_download.h"
+#include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
@@ -21,7 +22,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDebug>
 #include <QFile>
@@ -29,8 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -83,7 +81,7 @@ ZoomableImageView::ZoomableImageView(QWidget *parent) : QWidget(parent)
     setCursor(Qt::OpenHandCursor);
 }
 
-void ZoomableImageView::load(QNetworkAccessManager *net, const QUrl &url)
+void ZoomableImageView::load(const QUrl &url)
 {
     if (!url.isValid() || url.scheme().isEmpty()) {
         m_failed = true;
@@ -91,12 +89,11 @@ void ZoomableImageView::load(QNetworkAccessManager *net, const QUrl &url)
         Q_EMIT finished();
         return;
     }
-    QNetworkReply *reply = net->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(reply->readAll());
+    // Decoded at its own size, since the view zooms into it, but within the caps.
+    PictureDownload::Request request;
+    request.url = url;
+    request.owner = this;
+    PictureDownload::fetchThen(std::move(request), [this](const QImage &image) {
         m_image = image;
         m_failed = image.isNull();
         update();
@@ -315,7 +312,6 @@ MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, 
     // or the menu behind it.
     FocusKeeper::markLayer(this);
     setAutoFillBackground(false);
-    m_net = new QNetworkAccessManager(this);
 
     const auto name = [this](media::ViewerKind k) { return m_kind == k ? QStringLiteral("true") : QStringLiteral("false"); };
     qDebug().noquote() << "[MediaViewer] URL: " + m_url;
@@ -404,7 +400,7 @@ QWidget *MediaFullscreenViewer::_buildContent()
         layers->addWidget(m_image);
         stack->addLayout(layers);
         connect(m_image, &ZoomableImageView::finished, spinnerHost, &QWidget::hide);
-        m_image->load(m_net, UrlEncoding::toUrl(m_url));
+        m_image->load(UrlEncoding::toUrl(m_url));
         break;
     }
     case media::ViewerKind::video: {

@@ -13,7 +13,6 @@
 
 class FullscreenAudioPlayer;
 class QLabel;
-class QNetworkAccessManager;
 class QPdfDocument;
 class QPdfView;
 class QPushButton;
@@ -32,7 +31,7 @@ class ZoomableImageView : public QWidget
 public:
     static inline constexpr double kMaxZoomOfCover = 3.0;
     explicit ZoomableImageView(QWidget *parent = nullptr);
-    void load(QNetworkAccessManager *net, const QUrl &url);
+    void load(const QUrl &url);
     bool loaded() const { return !m_image.isNull(); }
     bool failed() const { return m_failed; }
     const QImage &image() const { return m_image; }
@@ -160,7 +159,6 @@ private:
     bool m_closed = false;
     std::optional<bool> m_pdfResult;
     QString m_lastMessage;
-    QNetworkAccessManager *m_net = nullptr;
     QWidget *m_bar = nullptr;
     QToolButton *m_back = nullptr;
     QLabel *m_title = nullptr;

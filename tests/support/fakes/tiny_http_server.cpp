@@ -3,7 +3,13 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <memory>
+
 namespace fakes {
+
+namespace {
+constexpr qint64 kPiece = 64 * 1024;
+}
 
 TinyHttpServer::TinyHttpServer(QObject *parent) : QObject(parent)
 {
@@ -59,14 +65,50 @@ void TinyHttpServer::onReadable(QTcpSocket *socket)
     if (m_hanging.contains(path))
         return;
 
-    const Reply reply = m_replies.value(path, Reply{404, "Not Found", "text/plain"});
+    const Reply reply = m_replies.value(path, Reply{404, "Not Found", "text/plain", 0});
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    out += reply.body;
+    if (reply.streamedBytes < 0) {
+        out += "Transfer-Encoding: chunked\r\n";
+        out += "Connection: close\r\n\r\n";
+        if (!reply.body.isEmpty())
+            out += QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+    } else {
+        out += "Content-Length: " + QByteArray::number(reply.body.size() + reply.streamedBytes) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        out += reply.body;
+    }
+    sentBytes[path] += reply.body.size();
     socket->write(out);
-    socket->disconnectFromHost();
+    if (reply.streamedBytes == 0) {
+        socket->disconnectFromHost();
+        return;
+    }
+    const bool chunked = reply.streamedBytes < 0;
+    auto left = std::make_shared<qint64>(reply.streamedBytes);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, path, left, chunked] {
+        if (*left == 0)
+            return;
+        // No more than a few pieces wait in the socket at any time.
+        if (socket->bytesToWrite() > 4 * kPiece)
+            return;
+        const qint64 size = chunked ? kPiece : std::min<qint64>(kPiece, *left);
+        const QByteArray piece(size, 'x');
+        if (chunked)
+            socket->write(QByteArray::number(size, 16) + "\r\n" + piece + "\r\n");
+        else
+            socket->write(piece);
+        sentBytes[path] += size;
+        if (!chunked) {
+            *left -= size;
+            if (*left == 0)
+                socket->disconnectFromHost();
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, path, left] {
+        if (*left != 0)
+            abandonedPaths << path;
+    });
 }
 
 } // namespace fakes

@@ -24,6 +24,10 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
+        // Filler sent after `body` only as fast as the client reads it, so a reply of
+        // any size costs the test nothing: announced in the Content-Length when
+        // positive, sent in chunks without end when negative.
+        qint64 streamedBytes = 0;
     };
 
     explicit TinyHttpServer(QObject *parent = nullptr);
@@ -37,6 +41,10 @@ public:
     void setHanging(const QString &path);
 
     QStringList requestedPaths;
+    // Body bytes handed to the connection per path, and the paths whose connection the
+    // client closed before the reply was complete.
+    QHash<QString, qint64> sentBytes;
+    QStringList abandonedPaths;
 
 private:
     void onConnection();

@@ -109,7 +109,7 @@ RootNavigator::Target RootNavigator::matchOnly(const Location &location) const
 
 RootNavigator::Target RootNavigator::resolve(const QString &requested) const
 {
-    const Resolution r = resolveLocation(redirectInput(), Location::parse(requested));
+    const Resolution r = resolveLocation(redirectInput(), Location::parse(requested), _config.mayOpen);
     if (r.tooManyRedirects)
         return {r.location, nullptr, std::nullopt, true};
     return matchOnly(r.location);
@@ -337,12 +337,16 @@ void RootNavigator::rebuildStaleShells()
             continue;
         // A new role gets a new shell from the ground up; only its top page is kept
         // (built afresh), as the old role's page history may not apply to the new one.
-        const Location top = entry.shell->pageArea()->topLocation();
+        // The page is checked again for the new role, so going back never uncovers a
+        // page the new role may not open.
+        Target target = resolve(entry.shell->pageArea()->topLocation().toString());
+        if (!target.inShell())
+            target = matchOnly(entry.shell->pageArea()->topLocation());
         retire(entry.widget);
         KeyedShell *shell = buildShell();
         adopt(shell);
-        shell->pageArea()->setPage(top, buildPage(matchOnly(top)));
-        entry = {top, shell, shell};
+        shell->pageArea()->setPage(target.location, buildPage(target));
+        entry = {target.location, shell, shell};
     }
     stackTop();
 }

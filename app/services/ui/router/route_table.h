@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/router/redirect.h"
 #include "services/router/route_match.h"
 
 #include <QList>
@@ -34,6 +35,8 @@ struct RouterConfig
     QList<RouteEntry> routes;
     ShellLayoutFactory shellLayout;
     ShellWrapperFactory shellWrapper;
+    // Which role may open which page; none lets every role open every page.
+    RoleAccess mayOpen;
 };
 
 // The app's routes, one line per screen, and its shell.

@@ -1,0 +1,278 @@
+// Pictures fetched to be shown: a normal one arrives decoded no larger than it is shown,
+// while a reply over the byte cap (announced or endless) or a few bytes claiming a
+// gigantic picture are refused without being read whole, and every widget that shows
+// pictures falls back to its failure state for them.
+#include "config/api_config.h"
+#include "screens/bookings/image_viewer_screen.h"
+#include "services/api_exceptions.h"
+#include "support/fakes/tiny_http_server.h"
+#include "support/standin_fixture.h"
+#include "utils/ui/picture_download.h"
+#include "widgets/bookings/booking_details_panels.h"
+#include "widgets/common/user_avatar.h"
+#include "widgets/tickets/chat_image.h"
+#include "widgets/tickets/media_fullscreen_viewer.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using testsupport::runTask;
+
+namespace {
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid PNG signature and header that claim `side` x `side` pixels, with a few bytes
+// of pixels: small to send, ruinous to decode blindly.
+QByteArray giganticPng(quint32 side)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        QByteArray out(4, Qt::Uninitialized);
+        qToBigEndian(quint32(data.size()), out.data());
+        const QByteArray body = type + data;
+        QByteArray crc(4, Qt::Uninitialized);
+        qToBigEndian(crc32(body), crc.data());
+        return out + body + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(side, header.data());
+    qToBigEndian(side, header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray::fromHex("789c63000000010001"))
+           + chunk("IEND", {});
+}
+
+constexpr QSize kNormal(1200, 800);
+
+} // namespace
+
+class TestPictureDownload : public QObject
+{
+    Q_OBJECT
+
+    fakes::TinyHttpServer m_server;
+    QString m_baseBefore;
+
+    QUrl urlOf(const QString &path) const { return QUrl(m_server.url(path)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_server.setReply(QStringLiteral("/p/normal.png"), {200, pngOf(kNormal), "image/png", 0});
+        // Four times the cap announced up front.
+        m_server.setReply(QStringLiteral("/p/announced.png"),
+                          {200, pngOf(QSize(8, 8)), "image/png", 4 * PictureDownload::kMaxBytes});
+        m_server.setReply(QStringLiteral("/p/endless.png"), {200, pngOf(QSize(8, 8)), "image/png", -1});
+        m_server.setReply(QStringLiteral("/p/gigantic.png"), {200, giganticPng(60000), "image/png", 0});
+        m_server.setReply(QStringLiteral("/p/not-a-picture.png"), {200, "<html>hello</html>", "image/png", 0});
+        // The gigantic picture is a real header, so a refusal is for its size, not its bytes.
+        QByteArray gigantic = giganticPng(60000);
+        QBuffer header(&gigantic);
+        header.open(QIODevice::ReadOnly);
+        QCOMPARE(QImageReader(&header).size(), QSize(60000, 60000));
+        m_baseBefore = ApiConfig::baseUrl();
+        // The attachment tiles and viewer fetch only from the service's own address.
+        ApiConfig::overrideBaseUrl(m_server.url(QString()));
+    }
+
+    void cleanupTestCase() { ApiConfig::overrideBaseUrl(m_baseBefore); }
+
+    void init()
+    {
+        ChatImage::clearCache();
+        m_server.sentBytes.clear();
+        m_server.abandonedPaths.clear();
+    }
+
+    void fetchKeepsWithinTheCaps_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QString>("outcome"); // the size decoded, "too large" or "refused"
+        QTest::addColumn<bool>("cutOff");     // the client closed the reply before its end
+
+        QTest::newRow("full size") << "/p/normal.png" << QSize() << "1200x800" << false;
+        QTest::newRow("shown small, covering") << "/p/normal.png" << QSize(100, 100) << "150x100" << false;
+        QTest::newRow("shown larger than it is") << "/p/normal.png" << QSize(3000, 3000) << "1200x800" << false;
+        QTest::newRow("announced over the cap") << "/p/announced.png" << QSize() << "too large" << true;
+        QTest::newRow("endless") << "/p/endless.png" << QSize(56, 56) << "too large" << true;
+        QTest::newRow("gigantic header") << "/p/gigantic.png" << QSize() << "refused" << false;
+        QTest::newRow("gigantic header shown small") << "/p/gigantic.png" << QSize(56, 56) << "refused" << false;
+        QTest::newRow("not a picture") << "/p/not-a-picture.png" << QSize() << "refused" << false;
+    }
+
+    void fetchKeepsWithinTheCaps()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, shown);
+        QFETCH(QString, outcome);
+        QFETCH(bool, cutOff);
+
+        PictureDownload::Request request;
+        request.url = urlOf(path);
+        request.shownSize = shown;
+        QString got;
+        try {
+            const QImage image = runTask(PictureDownload::fetch(request), 20000);
+            got = QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+        } catch (const DownloadTooLargeError &) {
+            got = QStringLiteral("too large");
+        } catch (const PictureRefused &) {
+            got = QStringLiteral("refused");
+        }
+        QCOMPARE(got, outcome);
+        if (cutOff) {
+            // Stopped near the cap, not at the announced end or never: what the server
+            // sent is bounded by the cap plus what the sockets buffer.
+            QTRY_VERIFY(m_server.abandonedPaths.contains(path));
+            QVERIFY2(m_server.sentBytes.value(path) < PictureDownload::kMaxBytes + 16 * 1024 * 1024,
+                     qPrintable(QString::number(m_server.sentBytes.value(path))));
+        }
+    }
+
+    // A refused Content-Length stops the download before any of its body is kept.
+    void announcedLengthRefusesBeforeReading()
+    {
+        PictureDownload::Request request;
+        request.url = urlOf(QStringLiteral("/p/announced.png"));
+        qint64 kept = 0;
+        request.progress = [&kept](qint64 received, qint64) { kept = received; };
+        QVERIFY_THROWS_EXCEPTION(DownloadTooLargeError, runTask(PictureDownload::fetch(request), 20000));
+        QCOMPARE(kept, 0);
+        QTRY_VERIFY(m_server.abandonedPaths.contains(QStringLiteral("/p/announced.png")));
+        QVERIFY(m_server.sentBytes.value(QStringLiteral("/p/announced.png")) < PictureDownload::kMaxBytes);
+    }
+
+    void localFilesKeepTheSameCaps()
+    {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            return QUrl::fromLocalFile(f.fileName());
+        };
+        PictureDownload::Request request;
+        request.url = write(QStringLiteral("a.png"), pngOf(QSize(40, 30)));
+        QCOMPARE(runTask(PictureDownload::fetch(request)).size(), QSize(40, 30));
+        request.url = write(QStringLiteral("b.png"), giganticPng(60000));
+        QVERIFY_THROWS_EXCEPTION(PictureRefused, runTask(PictureDownload::fetch(request)));
+    }
+
+    // Every widget that shows a fetched picture: the normal one decoded at the size it is
+    // drawn, the refused ones in the widget's own failure state.
+    void widgetsShowTheirFailureState_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("decoded"); // invalid: the failure state
+
+        const struct
+        {
+            const char *name;
+            QSize normal;
+        } widgets[] = {
+            {"chat image", QSize(600, 400)},
+            {"avatar", QSize(84, 56)},
+            {"attachment tile", QSize(600, 400)},
+            {"image viewer", kNormal},
+            {"full-screen viewer", kNormal},
+        };
+        for (const auto &w : widgets) {
+            QTest::addRow("%s, normal", w.name) << w.name << "/p/normal.png" << w.normal;
+            for (const char *bad : {"announced", "endless", "gigantic"})
+                QTest::addRow("%s, %s", w.name, bad)
+                    << w.name << QStringLiteral("/p/%1.png").arg(QLatin1String(bad)) << QSize();
+        }
+    }
+
+    void widgetsShowTheirFailureState()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, path);
+        QFETCH(QSize, decoded);
+
+        const QString url = m_server.url(path);
+        // Whether the widget has finished, whether it shows its failure, and the size of
+        // the picture it holds.
+        struct Seen
+        {
+            bool done = false;
+            bool failed = false;
+            QSize size;
+        };
+        std::unique_ptr<QWidget> shown;
+        std::function<Seen()> look;
+        if (widget == QLatin1String("chat image")) {
+            auto *w = new ChatImage(url, QSize(200, 150), 12);
+            shown.reset(w);
+            look = [w] { return Seen{w->loaded() || w->failed(), w->failed(), w->pictureSize()}; };
+        } else if (widget == QLatin1String("avatar")) {
+            auto *w = new AvatarDoUsuario(url, QStringLiteral("Ana Souza"), 56);
+            shown.reset(w);
+            look = [w] { return Seen{true, !w->showingImage(), w->image().size()}; };
+            QSignalSpy loaded(w, &AvatarDoUsuario::imageLoaded);
+            QSignalSpy failed(w, &AvatarDoUsuario::imageFailed);
+            QTRY_VERIFY_WITH_TIMEOUT(loaded.size() + failed.size() == 1, 20000);
+            QCOMPARE(failed.size(), decoded.isValid() ? 0 : 1);
+        } else if (widget == QLatin1String("attachment tile")) {
+            auto *w = new BookingPanels::AttachmentTile(path, false);
+            shown.reset(w);
+            QCOMPARE(w->state(), BookingPanels::AttachmentTile::State::loading);
+            look = [w] {
+                return Seen{w->state() != BookingPanels::AttachmentTile::State::loading,
+                            w->state() == BookingPanels::AttachmentTile::State::icon, w->pictureSize()};
+            };
+        } else if (widget == QLatin1String("image viewer")) {
+            auto *w = new ImageViewerScreen({path}, 0);
+            shown.reset(w);
+            look = [w] {
+                const auto &page = w->page(0);
+                return Seen{page.loaded || page.failed, page.failed, page.image.size()};
+            };
+        } else {
+            auto *w = new ZoomableImageView;
+            shown.reset(w);
+            QSignalSpy finished(w, &ZoomableImageView::finished);
+            w->load(QUrl(url));
+            QVERIFY(finished.wait(20000));
+            look = [w] { return Seen{true, w->failed(), w->image().size()}; };
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(look().done, 20000);
+        const Seen seen = look();
+        QCOMPARE(seen.failed, !decoded.isValid());
+        if (decoded.isValid())
+            QCOMPARE(seen.size, decoded);
+    }
+};
+
+QTEST_MAIN(TestPictureDownload)
+#include "tst_picture_download.moc"
