@@ -1,5 +1,7 @@
 #include "utils/ui/picture_download.h"
 
+#include "app_start.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -90,7 +92,7 @@ QCoro::Task<> run(Request request, std::function<void(const QImage &)> done)
 
 void fetchThen(Request request, std::function<void(const QImage &)> done)
 {
-    run(std::move(request), std::move(done));
+    AppStart::runDetached(run(std::move(request), std::move(done)));
 }
 
 } // namespace PictureDownload
