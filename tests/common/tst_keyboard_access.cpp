@@ -7,6 +7,7 @@
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/input_guard.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/overlay_host.h"
 #include "widgets/shell/camada_de_atalhos.h"
@@ -222,6 +223,29 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), behind);
         QVERIFY(!KeyboardAccess::focusRingShown(behind));
         QVERIFY(!KeyboardAccess::focusRingShown(card));
+    }
+
+    // On a control filled with the accent (a chosen chip) the ring still shows: a line
+    // of the window's colour runs inside it.
+    void ringShowsOnAControlFilledWithTheAccent()
+    {
+        const QColor accent = Cores::cor(Cores::kAcento);
+        auto *chip = new QPushButton(QStringLiteral("Year"), window);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                           " border-radius: 8px; }")
+                                .arg(accent.name()));
+        chip->setFixedSize(120, 40);
+        window->layout()->addWidget(chip);
+        settle();
+        const QImage plain = chip->grab().toImage();
+        chip->setFocus(Qt::TabFocusReason);
+        QVERIFY(KeyboardAccess::focusRingShown(chip));
+        const QImage ringed = chip->grab().toImage();
+        const int mid = ringed.height() / 2;
+        // Just inside the ring, where the fill was the accent.
+        QCOMPARE(QColor(plain.pixel(2, mid)), accent);
+        QVERIFY2(QColor(ringed.pixel(2, mid)) != accent, qPrintable(QColor(ringed.pixel(2, mid)).name()));
+        QCOMPARE(QColor(ringed.pixel(1, mid)), accent);
     }
 
     // A card is heard as a button with its name, and its press action opens it.

@@ -359,6 +359,9 @@ private Q_SLOTS:
             press(forward);
             QTRY_VERIFY2(focusOn(target), qPrintable(focusDescription()));
         }
+        // The arrows' moves show the keyboard's mark as Tab does.
+        QVERIFY2(KeyboardAccess::focusRingShown(focusedItem()) || focusedItem()->property("ownFocusMark").toBool(),
+                 qPrintable(focusDescription()));
         shot(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^a-z]+")),
                                                                  QStringLiteral("-")));
         if (choosesOnMove) {

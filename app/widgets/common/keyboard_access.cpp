@@ -486,6 +486,14 @@ private:
         const QVariant shape = w->property(kRingRadius);
         const qreal radius = std::min<qreal>(shape.isValid() ? shape.toReal() : 12, std::min(r.width(), r.height()) / 2);
         p.drawRoundedRect(r, radius, radius);
+        // A thin line of the page's own colour inside the ring: on a control filled with
+        // the accent (a chosen chip) the ring alone would vanish into the fill.
+        const QRectF inner = r.adjusted(1.5, 1.5, -1.5, -1.5);
+        if (inner.width() > 4 && inner.height() > 4) {
+            p.setPen(QPen(w->window()->palette().color(QPalette::Window), 1));
+            const qreal innerRadius = std::max<qreal>(0, radius - 1.5);
+            p.drawRoundedRect(inner, innerRadius, innerRadius);
+        }
     }
 
     bool m_keyboard = false;
