@@ -226,7 +226,7 @@ private Q_SLOTS:
     }
 
     // On a control filled with the accent (a chosen chip) the ring still shows: a line
-    // of the window's colour runs inside it.
+    // of the page's colour runs inside it.
     void ringShowsOnAControlFilledWithTheAccent()
     {
         const QColor accent = Cores::cor(Cores::kAcento);

@@ -490,7 +490,7 @@ private:
         // the accent (a chosen chip) the ring alone would vanish into the fill.
         const QRectF inner = r.adjusted(1.5, 1.5, -1.5, -1.5);
         if (inner.width() > 4 && inner.height() > 4) {
-            p.setPen(QPen(w->window()->palette().color(QPalette::Window), 1));
+            p.setPen(QPen(Cores::temaEscuro(w) ? QColor(Qt::black) : QColor(Qt::white), 1));
             const qreal innerRadius = std::max<qreal>(0, radius - 1.5);
             p.drawRoundedRect(inner, innerRadius, innerRadius);
         }
