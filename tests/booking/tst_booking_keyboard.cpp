@@ -49,22 +49,6 @@ using testsupport::runTask;
 using testsupport::tabTo;
 using testsupport::type;
 
-namespace {
-
-QAccessible::Role roleOf(QWidget *w)
-{
-    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-    return iface ? iface->role() : QAccessible::NoRole;
-}
-
-bool checkedFor(QWidget *w)
-{
-    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-    return iface && iface->state().checked;
-}
-
-} // namespace
-
 class TestBookingKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
@@ -102,7 +86,7 @@ class TestBookingKeyboard : public QObject, public testsupport::SignedInProgram
         QVERIFY(panel);
         const QStringList problems = testsupport::accessibilityProblems(panel);
         QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(where) + QStringLiteral(":\n") + problems.join(u'\n')));
-        QCOMPARE(roleOf(panel), QAccessible::Dialog);
+        QCOMPARE(testsupport::accessibleRole(panel), QAccessible::Dialog);
     }
 
     // The focus is in the top panel (on one of its controls, not on the page behind).
@@ -214,7 +198,7 @@ private Q_SLOTS:
         QString where;
         QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
         QVERIFY2(card, qPrintable(where));
-        QCOMPARE(roleOf(card), QAccessible::Button);
+        QCOMPARE(testsupport::accessibleRole(card), QAccessible::Button);
         // The ring lies on the card's edge, and the card draws no mark of its own under it.
         QVERIFY(KeyboardAccess::focusRingShown(card));
         const QImage ringedCard = card->grab().toImage();
@@ -239,18 +223,18 @@ private Q_SLOTS:
         // The industries are one Tab stop, entered on the first; the arrows walk them
         // and take the one they reach.
         QWidget *firstChip = tabIn(QStringLiteral("fitVerticalChip_BFSI"));
-        QCOMPARE(roleOf(firstChip), QAccessible::RadioButton);
-        QVERIFY(!checkedFor(firstChip));
+        QCOMPARE(testsupport::accessibleRole(firstChip), QAccessible::RadioButton);
+        QVERIFY(!testsupport::accessiblyChecked(firstChip));
         for (int i = 0; i < 3; ++i)
             press(Qt::Key_Right);
         QWidget *chip = focused();
         QCOMPARE(chip->objectName(), QStringLiteral("fitVerticalChip_MANUFACTURING"));
         QCOMPARE(fit->vertical().value_or(QString()), QStringLiteral("MANUFACTURING"));
-        QVERIFY(checkedFor(chip));
-        QVERIFY(!checkedFor(firstChip));
+        QVERIFY(testsupport::accessiblyChecked(chip));
+        QVERIFY(!testsupport::accessiblyChecked(firstChip));
         // The answers are one Tab stop too, entered on the first.
         QWidget *answer = tabIn(QStringLiteral("fitOption1"));
-        QCOMPARE(roleOf(answer), QAccessible::RadioButton);
+        QCOMPARE(testsupport::accessibleRole(answer), QAccessible::RadioButton);
         QVERIFY(!answer->accessibleDescription().isEmpty()); // the question is said with it
         for (int q = 0; q < 5; ++q) {
             // Each question starts on its first answer; the arrows walk the answers
@@ -306,10 +290,10 @@ private Q_SLOTS:
         press(Qt::Key_Down);
         QWidget *exchange = focused();
         QCOMPARE(exchange->objectName(), QStringLiteral("formatCard_INNOVATION_EXCHANGE"));
-        QCOMPARE(roleOf(exchange), QAccessible::RadioButton);
+        QCOMPARE(testsupport::accessibleRole(exchange), QAccessible::RadioButton);
         QCOMPARE(format->selecionado().value_or(QString()), QStringLiteral("INNOVATION_EXCHANGE"));
-        QVERIFY(checkedFor(exchange));
-        QVERIFY(!checkedFor(format->cards().first()));
+        QVERIFY(testsupport::accessiblyChecked(exchange));
+        QVERIFY(!testsupport::accessiblyChecked(format->cards().first()));
         QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
         press(Qt::Key_Return);
         QTRY_VERIFY(step<BaseInfoDrawer>());
@@ -324,7 +308,7 @@ private Q_SLOTS:
         type(QStringLiteral("204518"));
         QCOMPARE(base->verticalBox()->currentData().toString(), QStringLiteral("MANUFACTURING")); // from the fit
         QWidget *orgType = tabIn(QStringLiteral("organizationTypeBox"));
-        QCOMPARE(roleOf(orgType), QAccessible::ComboBox);
+        QCOMPARE(testsupport::accessibleRole(orgType), QAccessible::ComboBox);
         press(Qt::Key_Down);
         QVERIFY(base->organizationTypeBox()->currentIndex() >= 0);
         QCOMPARE(focused(), orgType);
@@ -334,14 +318,14 @@ private Q_SLOTS:
         press(Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("objectiveInterestEdit"));
         QWidget *audience = tabIn(QStringLiteral("targetAudienceBox"));
-        QCOMPARE(roleOf(audience), QAccessible::Button);
+        QCOMPARE(testsupport::accessibleRole(audience), QAccessible::Button);
         QCOMPARE(audience->accessibleDescription(), QStringLiteral("Select target audience"));
         AdaptivePanel *basePanel = topPanel();
         press(Qt::Key_Return);
         QTRY_VERIFY(topPanel() != basePanel);
         panelIsNamed("audience dialog");
         QWidget *option = tabIn(QStringLiteral("audienceOption"), QStringLiteral("C-Level"));
-        QCOMPARE(roleOf(option), QAccessible::CheckBox);
+        QCOMPARE(testsupport::accessibleRole(option), QAccessible::CheckBox);
         press(Qt::Key_Space);
         QVERIFY(static_cast<QCheckBox *>(option)->isChecked());
         QVERIFY(tabIn(QStringLiteral("audienceDone")));
@@ -351,16 +335,16 @@ private Q_SLOTS:
         QCOMPARE(audience->accessibleDescription(), QStringLiteral("C-Level"));
         QWidget *domain = tabIn(QStringLiteral("domainChip_computer_vision"));
         QVERIFY(domain);
-        QCOMPARE(roleOf(domain), QAccessible::CheckBox);
+        QCOMPARE(testsupport::accessibleRole(domain), QAccessible::CheckBox);
         press(Qt::Key_Space);
-        QVERIFY(checkedFor(domain));
+        QVERIFY(testsupport::accessiblyChecked(domain));
 
         // The day: "Pick a day" opens the day sheet by Enter; the keyboard picks the day
         // in its month grid and comes back to the picker's add button (made again).
         QDate picked;
         QWidget *addDay = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(addDay);
-        QCOMPARE(roleOf(addDay), QAccessible::Button);
+        QCOMPARE(testsupport::accessibleRole(addDay), QAccessible::Button);
         pickDayInSheet(addDay, RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0),
                        QStringLiteral("Pick a day"), &picked);
         QTRY_COMPARE(base->datesPicker()->dias(), QList<QDate>{picked});
@@ -372,8 +356,8 @@ private Q_SLOTS:
         press(Qt::Key_Down);
         QWidget *hours = focused();
         QCOMPARE(hours->objectName(), QStringLiteral("hourAllDay"));
-        QCOMPARE(roleOf(hours), QAccessible::RadioButton);
-        QVERIFY(checkedFor(hours));
+        QCOMPARE(testsupport::accessibleRole(hours), QAccessible::RadioButton);
+        QVERIFY(testsupport::accessiblyChecked(hours));
         QCOMPARE(base->datesPicker()->cartaoMarcado(), 2);
         panelIsNamed("base information, filled");
         shot(QStringLiteral("base-filled"));
@@ -441,18 +425,18 @@ private Q_SLOTS:
             if (auto *text = qobject_cast<QPlainTextEdit *>(f); text && text->toPlainText().isEmpty()) {
                 type(QStringLiteral("A first pilot"));
             } else if (auto *chip = qobject_cast<StepChip *>(f); chip && !answered.contains(chip->objectName())) {
-                const QAccessible::Role role = roleOf(chip);
+                const QAccessible::Role role = testsupport::accessibleRole(chip);
                 QVERIFY(role == QAccessible::RadioButton || role == QAccessible::CheckBox);
                 if (role == QAccessible::RadioButton) {
                     // One answer of several: the group is one Tab stop, and the arrow
                     // takes the next answer.
                     press(Qt::Key_Right);
                     QVERIFY(focused() != chip);
-                    QVERIFY(checkedFor(focused()));
-                    QVERIFY(!checkedFor(chip));
+                    QVERIFY(testsupport::accessiblyChecked(focused()));
+                    QVERIFY(!testsupport::accessiblyChecked(chip));
                 } else {
                     press(Qt::Key_Space);
-                    QVERIFY(checkedFor(chip));
+                    QVERIFY(testsupport::accessiblyChecked(chip));
                 }
                 answered.insert(chip->objectName());
             }
@@ -550,7 +534,7 @@ private Q_SLOTS:
         press(Qt::Key_Right);
         QWidget *other = focused();
         QCOMPARE(other->objectName(), QStringLiteral("hourOther"));
-        QCOMPARE(roleOf(other), QAccessible::RadioButton);
+        QCOMPARE(testsupport::accessibleRole(other), QAccessible::RadioButton);
         QCOMPARE(dates->cartaoMarcado(), 3);
         QWidget *start = tabIn(QStringLiteral("hourStart"));
         QVERIFY(start);
@@ -566,9 +550,9 @@ private Q_SLOTS:
         QCOMPARE(start->accessibleName(), QStringLiteral("Starts 10:30"));
         // The proposal to each team: a signal ticked by Space, a note that Tab leaves.
         QWidget *food = tabIn(QStringLiteral("briefChip_needs_food"));
-        QCOMPARE(roleOf(food), QAccessible::CheckBox);
+        QCOMPARE(testsupport::accessibleRole(food), QAccessible::CheckBox);
         press(Qt::Key_Space);
-        QVERIFY(checkedFor(food));
+        QVERIFY(testsupport::accessiblyChecked(food));
         QVERIFY(tabIn(QStringLiteral("briefNote_MARKETING")));
         type(QStringLiteral("Coffee"));
         press(Qt::Key_Tab);

@@ -13,6 +13,7 @@
 #include "screens/booking/questionnaire_drawer.h"
 #include "services/booking/step_rules.h"
 #include "support/key_walk.h"
+#include "support/accessibility_tree.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -38,18 +39,6 @@ using Walk = QList<QPair<int, int>>;
 Q_DECLARE_METATYPE(Walk)
 
 namespace {
-
-QAccessible::Role roleOf(QWidget *w)
-{
-    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-    return iface ? iface->role() : QAccessible::NoRole;
-}
-
-bool checkedFor(QWidget *w)
-{
-    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-    return iface && iface->state().checked;
-}
 
 QString fitKey(int i)
 {
@@ -266,8 +255,8 @@ private Q_SLOTS:
 
         // Radio buttons that say which one is chosen.
         for (int i = 0; i < g.items.size(); ++i) {
-            QCOMPARE(roleOf(g.items[i]), QAccessible::RadioButton);
-            QCOMPARE(checkedFor(g.items[i]), i == before0);
+            QCOMPARE(testsupport::accessibleRole(g.items[i]), QAccessible::RadioButton);
+            QCOMPARE(testsupport::accessiblyChecked(g.items[i]), i == before0);
         }
 
         // Once round the window by Tab: the group is met once, on its entry.
@@ -300,7 +289,7 @@ private Q_SLOTS:
             const int now = choosesOnMove ? expected : before0;
             QVERIFY2(g.chosen() == now, qPrintable(step + QString::number(g.chosen())));
             for (int i = 0; i < g.items.size(); ++i)
-                QVERIFY2(checkedFor(g.items[i]) == (i == now), qPrintable(step + g.items[i]->accessibleName()));
+                QVERIFY2(testsupport::accessiblyChecked(g.items[i]) == (i == now), qPrintable(step + g.items[i]->accessibleName()));
             QVERIFY2(!g.movedOn(), qPrintable(step));
             at = expected;
         }
@@ -381,7 +370,7 @@ private Q_SLOTS:
         }
         QCOMPARE(metAdding, int(adding.size()));
         QCOMPARE(metOne, 1);
-        QCOMPARE(roleOf(adding.first()), QAccessible::CheckBox);
+        QCOMPARE(testsupport::accessibleRole(adding.first()), QAccessible::CheckBox);
         // The arrows stay off the check boxes: Space ticks one, then another.
         adding.first()->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);

@@ -240,6 +240,18 @@ QStringList accessibilityProblems(QWidget *root)
     return out;
 }
 
+QAccessible::Role accessibleRole(QWidget *w)
+{
+    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface ? iface->role() : QAccessible::NoRole;
+}
+
+bool accessiblyChecked(QWidget *w)
+{
+    QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface && iface->state().checked;
+}
+
 QStringList focusableObjects(QWidget *root)
 {
     QStringList out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QStringList>
 
 class QWidget;
@@ -26,6 +27,12 @@ namespace testsupport {
 //   named rows, groups or panels above both): "Edit" twice in a list whose rows have
 //   no names.
 QStringList accessibilityProblems(QWidget *root);
+
+// The role a screen reader hears for `w`; NoRole for none.
+QAccessible::Role accessibleRole(QWidget *w);
+
+// Whether a screen reader hears `w` as checked (a chosen radio button, a ticked box).
+bool accessiblyChecked(QWidget *w);
 
 // Every focusable object under `root` as "role: name" lines, for messages.
 QStringList focusableObjects(QWidget *root);
