@@ -42,6 +42,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 using standin::StandinWebSockets;
 
 namespace {
@@ -361,6 +363,28 @@ private Q_SLOTS:
         QVERIFY(after && after != list && !list->isAncestorOf(after));
         QTest::keyClick(after, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), list);
+
+        // The row's menu opens from the keyboard by the Menu key (the platform turns it
+        // into a context menu event) and by Shift+F10, and Escape hands the keyboard back.
+        const auto openMenu = [&](const std::function<void()> &key) {
+            // The offscreen platform leaves no window active once a popup has hidden,
+            // where a desktop gives the keyboard back to the window under it.
+            host->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(host.get()));
+            list->setFocus(Qt::OtherFocusReason);
+            key();
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = list->findChild<QMenu *>(QStringLiteral("ticketChatMessageMenu"))) && menu->isVisible());
+            QVERIFY(menu->findChild<QAction *>(QStringLiteral("ticketChatCopyText")));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QCOMPARE(QApplication::focusWidget(), list);
+            QTRY_VERIFY(!list->findChild<QMenu *>(QStringLiteral("ticketChatMessageMenu")));
+        };
+        openMenu([&] {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1));
+            QApplication::sendEvent(list, &menuKey);
+        });
+        openMenu([&] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); });
     }
 
     void closedTicketTakesNoInput()

@@ -790,6 +790,13 @@ void TicketChatList::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        // The Menu key reaches contextMenuEvent through the platform; Shift+F10 is the
+        // other key people use for a context menu, and nothing turns it into one here.
+        if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+            showRowMenu(current.row());
+            event->accept();
+            return;
+        }
         if (event->matches(QKeySequence::Copy)) {
             copyTextOf(current.row());
             event->accept();
