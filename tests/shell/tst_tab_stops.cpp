@@ -16,26 +16,6 @@
 
 namespace {
 
-// The widgets Tab visits from the focus, once round the window.
-QList<QWidget *> tabRound(int limit = 400)
-{
-    QList<QWidget *> seen;
-    testsupport::press(Qt::Key_Tab);
-    QWidget *start = QApplication::focusWidget();
-    if (!start)
-        return seen;
-    seen << start;
-    for (int i = 0; i < limit; ++i) {
-        testsupport::press(Qt::Key_Tab);
-        QWidget *w = QApplication::focusWidget();
-        if (!w || w == start)
-            break;
-        if (!seen.contains(w))
-            seen << w;
-    }
-    return seen;
-}
-
 QString describe(const QWidget *w)
 {
     return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
@@ -118,8 +98,8 @@ void TestTabStops::screensStayShortByTab()
     QVERIFY2(!testsupport::topPanel(nav.get()), "a panel is open over the page");
     QWidget *scope = nav.get();
     if (!control.isEmpty()) {
-        auto *item = nav->findChild<QWidget *>(control);
-        QVERIFY2(item, qPrintable(control));
+        QWidget *item = nullptr;
+        QTRY_VERIFY2((item = nav->findChild<QWidget *>(control)) && item->isVisible(), qPrintable(control));
         item->setFocus(Qt::TabFocusReason);
         testsupport::press(Qt::Key_Return);
         testsupport::waitUntilQuiet(fx->server());
@@ -127,7 +107,7 @@ void TestTabStops::screensStayShortByTab()
             scope = panel;
     }
 
-    const QList<QWidget *> stops = tabRound();
+    const QList<QWidget *> stops = testsupport::tabRound();
     QStringList names;
     for (QWidget *w : stops)
         names << describe(w);
@@ -135,6 +115,9 @@ void TestTabStops::screensStayShortByTab()
     QVERIFY2(stops.size() >= 3, qPrintable(names.join(QStringLiteral(", "))));
     QVERIFY2(stops.size() < 60, qPrintable(QString::number(stops.size()) + QStringLiteral(": ")
                                            + names.join(QStringLiteral(", "))));
+    // Tab follows the screen as it reads: only the wrap at the end goes back.
+    const QStringList back = testsupport::backwardSteps(stops);
+    QVERIFY2(back.size() <= 1, qPrintable(back.join(QStringLiteral("; "))));
     // A group of exclusive choices (the radio buttons side by side in one row or box)
     // is one stop: the arrows walk it.
     QHash<QWidget *, QWidget *> radioOf;

@@ -97,4 +97,63 @@ void tabStaysIn(QWidget *scope, int presses)
     }
 }
 
+namespace {
+
+// The child of `ancestor` that holds `w`.
+QWidget *branchOf(QWidget *ancestor, QWidget *w)
+{
+    while (w && w->parentWidget() != ancestor)
+        w = w->parentWidget();
+    return w;
+}
+
+QString nameOf(const QWidget *w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+}
+
+} // namespace
+
+QList<QWidget *> tabRound(int limit)
+{
+    QList<QWidget *> seen;
+    press(Qt::Key_Tab);
+    QWidget *start = QApplication::focusWidget();
+    if (!start)
+        return seen;
+    seen << start;
+    for (int i = 0; i < limit; ++i) {
+        press(Qt::Key_Tab);
+        QWidget *w = QApplication::focusWidget();
+        if (!w || w == start)
+            break;
+        if (!seen.contains(w))
+            seen << w;
+    }
+    return seen;
+}
+
+QStringList backwardSteps(const QList<QWidget *> &stops)
+{
+    QStringList out;
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        QWidget *from = stops.at(i - 1);
+        QWidget *to = stops.at(i);
+        QWidget *common = from->parentWidget();
+        while (common && !common->isAncestorOf(to))
+            common = common->parentWidget();
+        QWidget *a = branchOf(common, from);
+        QWidget *b = branchOf(common, to);
+        if (!common || !a || !b || a == b)
+            continue;
+        const QRect ra = a->geometry();
+        const QRect rb = b->geometry();
+        const bool sameColumn = rb.left() < ra.right() && ra.left() < rb.right();
+        const bool sameRow = rb.top() < ra.bottom() && ra.top() < rb.bottom();
+        if ((sameColumn && rb.bottom() <= ra.top()) || (sameRow && rb.right() <= ra.left()))
+            out << nameOf(from) + QStringLiteral(" -> ") + nameOf(to);
+    }
+    return out;
+}
+
 } // namespace testsupport

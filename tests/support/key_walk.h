@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -32,5 +34,14 @@ bool focusIsOn(const QString &objectName);
 QWidget *reach(const QString &objectName, QWidget *within = nullptr, const QString &accessibleName = QString());
 // Presses Tab `presses` times and fails the test if the focus ever leaves `scope`.
 void tabStaysIn(QWidget *scope, int presses = 30);
+
+// The controls Tab visits from the focus, once round the window (or the open panel).
+QList<QWidget *> tabRound(int limit = 400);
+
+// Steps of a Tab walk (the controls in the order Tab reached them) that go back
+// against the reading order: from one part of a screen to a part that stands wholly
+// above it in the same column, or wholly to its left in the same row. A round of the
+// whole window has one, its wrap from the end back to the start.
+QStringList backwardSteps(const QList<QWidget *> &stops);
 
 } // namespace testsupport

@@ -183,6 +183,13 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
         settle();
+        // Opening the conversation drew the list anew; Tab still reads the list before
+        // the conversation beside it.
+        const QList<QWidget *> round = testsupport::tabRound();
+        QVERIFY(round.size() > 3);
+        const QStringList back = testsupport::backwardSteps(round);
+        QVERIFY2(back.size() <= 1, qPrintable(back.join(QStringLiteral("; "))));
+        QVERIFY(reach(QStringLiteral("ticketRow_") + id));
 
         const QString messages = QStringLiteral("/api/tickets/") + id + QStringLiteral("/messages");
         auto *input = qobject_cast<QPlainTextEdit *>(reach(QStringLiteral("ticketChatInput")));

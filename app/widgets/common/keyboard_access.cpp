@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace KeyboardAccess {
 namespace {
@@ -569,16 +574,117 @@ bool activate(QWidget *card)
     return true;
 }
 
-void cycleFocus(QWidget *scope, bool next)
+namespace {
+
+// The widgets a layout holds, in the order they read: a grid and a form row by row,
+// anything else in its own order; nested layouts in place.
+void widgetsOfLayout(QLayout *layout, QList<QWidget *> &out)
 {
-    if (!scope)
-        return;
+    struct Item
+    {
+        int row;
+        int column;
+        QLayoutItem *item;
+    };
+    QList<Item> items;
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    auto *form = qobject_cast<QFormLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        Item it{i, 0, layout->itemAt(i)};
+        if (grid) {
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &it.row, &it.column, &rowSpan, &columnSpan);
+        } else if (form) {
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(i, &it.row, &role);
+            it.column = int(role);
+        }
+        items << it;
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const Item &it : std::as_const(items)) {
+        if (QWidget *w = it.item->widget())
+            out << w;
+        else if (QLayout *inner = it.item->layout())
+            widgetsOfLayout(inner, out);
+    }
+}
+
+class ReadingOrder
+{
+public:
+    explicit ReadingOrder(QWidget *scope) : m_scope(scope) {}
+
+    // Where `w` stands among everything under the scope: its place among its parent's
+    // children, after its parent's place, up to the scope.
+    QList<int> placeOf(QWidget *w)
+    {
+        QList<int> place;
+        for (; w && w != m_scope; w = w->parentWidget())
+            place.prepend(indexIn(w->parentWidget(), w));
+        return place;
+    }
+
+private:
+    int indexIn(QWidget *parent, QWidget *child)
+    {
+        if (!parent)
+            return 0;
+        auto found = m_order.find(parent);
+        if (found == m_order.end()) {
+            QList<QWidget *> laidOut;
+            if (parent->layout())
+                widgetsOfLayout(parent->layout(), laidOut);
+            QHash<QWidget *, int> index;
+            for (QWidget *w : std::as_const(laidOut))
+                if (w->parentWidget() == parent && !index.contains(w))
+                    index.insert(w, int(index.size()));
+            // Widgets placed by hand (overlays, a field's icon) come after those laid out.
+            for (QObject *o : parent->children())
+                if (o->isWidgetType() && !index.contains(static_cast<QWidget *>(o)))
+                    index.insert(static_cast<QWidget *>(o), int(index.size()));
+            found = m_order.insert(parent, index);
+        }
+        return found->value(child, int(found->size()));
+    }
+
+    QWidget *m_scope;
+    QHash<QWidget *, QHash<QWidget *, int>> m_order;
+};
+
+} // namespace
+
+QList<QWidget *> tabOrder(QWidget *scope)
+{
     QList<QWidget *> chain;
+    if (!scope)
+        return chain;
     for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
         if (scope->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
             && w->isVisibleTo(scope) && !w->focusProxy()) // a spin box's inner line hands its focus up
             chain.append(w);
     }
+    ReadingOrder order(scope);
+    QList<QPair<QList<int>, QWidget *>> placed;
+    placed.reserve(chain.size());
+    for (QWidget *w : std::as_const(chain))
+        placed.append({order.placeOf(w), w});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    chain.clear();
+    for (const auto &p : std::as_const(placed))
+        chain << p.second;
+    return chain;
+}
+
+void cycleFocus(QWidget *scope, bool next)
+{
+    if (!scope)
+        return;
+    const QList<QWidget *> chain = tabOrder(scope);
     if (chain.isEmpty()) {
         scope->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return;
@@ -589,10 +695,26 @@ void cycleFocus(QWidget *scope, bool next)
     for (QWidget *w = focused; at < 0 && w && w != scope; w = w->parentWidget())
         at = chain.indexOf(w);
     qsizetype to;
-    if (at < 0)
-        to = next ? 0 : chain.size() - 1;
-    else
+    if (at >= 0) {
         to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    } else if (focused && scope->isAncestorOf(focused)) {
+        // A control that takes a click's focus only (a message's picture) is off the
+        // round: Tab goes on from where it stands.
+        ReadingOrder order(scope);
+        const QList<int> here = order.placeOf(focused);
+        to = next ? 0 : chain.size() - 1;
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            const bool after = here < order.placeOf(chain[i]);
+            if (next && after) {
+                to = i;
+                break;
+            }
+            if (!next && !after)
+                to = i;
+        }
+    } else {
+        to = next ? 0 : chain.size() - 1;
+    }
     chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 

@@ -36,9 +36,16 @@ void makeActivatable(QWidget *card, std::function<void()> activate,
 bool activate(QWidget *card);
 
 // Moves the focus to the next (or previous) control inside `scope`, going round at the
-// ends, so that Tab never leaves a modal layer. Controls are taken in the window's
-// focus chain order; hidden and disabled ones are skipped.
+// ends, so that Tab never leaves a modal layer. Controls are taken in reading order
+// (tabOrder); hidden and disabled ones are skipped.
 void cycleFocus(QWidget *scope, bool next);
+
+// The controls inside `scope` that Tab visits, in the order the screen reads: down
+// the widget tree, each widget's children in the order of its layout (a grid and a
+// form by row, then column) and those outside any layout last. Qt's own focus chain
+// follows the order widgets were made in, so a list drawn anew after the panes beside
+// it would be visited last.
+QList<QWidget *> tabOrder(QWidget *scope);
 
 // A widget that paints its own focus mark asks the shared ring to leave it alone.
 void setOwnFocusMark(QWidget *widget);

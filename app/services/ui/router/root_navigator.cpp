@@ -12,6 +12,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/form_state.h"
+#include "widgets/common/keyboard_access.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -427,6 +428,12 @@ void RootNavigator::rebuildForTheme()
 QWidget *RootNavigator::overlayHost() const
 {
     return _overlayHost;
+}
+
+bool RootNavigator::focusNextPrevChild(bool next)
+{
+    KeyboardAccess::cycleFocus(this, next);
+    return true;
 }
 
 void RootNavigator::pushOverlay(QWidget *overlay)

@@ -76,6 +76,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Tab follows the screen as it reads, not the order its widgets were made in: pages,
+    // lists and the side menu are drawn anew at different times.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Target
