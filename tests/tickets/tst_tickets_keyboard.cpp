@@ -183,6 +183,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
         settle();
+        // The list is drawn anew with the ticket marked open; the keyboard stays on it.
+        QTRY_VERIFY2(testsupport::focusIsOn(QStringLiteral("ticketRow_") + id), qPrintable(focusDescription()));
         // Opening the conversation drew the list anew; Tab still reads the list before
         // the conversation beside it.
         const QList<QWidget *> round = testsupport::tabRound();

@@ -520,7 +520,12 @@ void TicketInbox::renderRows()
             if (auto *row = qobject_cast<TicketRow *>(w))
                 focused = row->ticketId();
             headerFocused = w->objectName() == u"archivedHeader";
+            // A focused widget that hides hands the keyboard to the next control, which
+            // would run down every row to go; the rows' holder keeps it meanwhile.
+            m_rowsHost->setFocus(Qt::OtherFocusReason);
         }
+    }
+    for (QWidget *w : std::as_const(m_rowWidgets)) {
         // Out of the tree at once (a row may be the sender of the click that got here).
         w->hide();
         w->setParent(nullptr);
