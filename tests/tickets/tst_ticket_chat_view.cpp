@@ -385,6 +385,31 @@ private Q_SLOTS:
             QApplication::sendEvent(list, &menuKey);
         });
         openMenu([&] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); });
+
+        // A painted message's menu opens under its bubble, not mid-row.
+        auto *delegate = static_cast<TicketChatDelegate *>(list->itemDelegate());
+        QRect bubble;
+        int painted = -1;
+        for (int row = 0; row < model->rowCount() && painted < 0; ++row) {
+            const QModelIndex index = model->index(row);
+            const QRect rowRect = list->visualRect(index);
+            const QRect b = delegate->geometry(index, rowRect.width()).bubble;
+            if (list->rowWidget(row) || b.isEmpty() || !rowRect.isValid() || b.right() > rowRect.width() / 2)
+                continue;
+            painted = row;
+            bubble = QRect(list->viewport()->mapToGlobal(b.translated(rowRect.topLeft()).topLeft()), b.size());
+        }
+        QVERIFY(painted >= 0);
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        list->setFocus(Qt::OtherFocusReason);
+        list->setCurrentIndex(model->index(painted));
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = list->findChild<QMenu *>(QStringLiteral("ticketChatMessageMenu"))) && menu->isVisible());
+        QVERIFY2(menu->x() >= bubble.left() && menu->x() <= bubble.right(),
+                 qPrintable(QStringLiteral("menu at %1, bubble %2..%3").arg(menu->x()).arg(bubble.left()).arg(bubble.right())));
+        QTest::keyClick(menu, Qt::Key_Escape);
     }
 
     void closedTicketTakesNoInput()

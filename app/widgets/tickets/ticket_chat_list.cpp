@@ -969,5 +969,14 @@ void TicketChatList::showRowMenu(int row, std::optional<QPoint> globalPos)
         delete menu;
         return;
     }
-    menu->popup(globalPos.value_or(viewport()->mapToGlobal(visualRect(index).center())));
+    // From the keyboard the menu opens under the message's bubble, not in the middle of
+    // its row, which spans the whole conversation.
+    QPoint anchor = visualRect(index).center();
+    if (!globalPos && !rowWidget(row)) {
+        const QRect rowRect = visualRect(index);
+        const QRect bubble = static_cast<TicketChatDelegate *>(itemDelegate())->geometry(index, rowRect.width()).bubble;
+        if (!bubble.isEmpty())
+            anchor = bubble.translated(rowRect.topLeft()).bottomLeft() + QPoint(bubble.width() / 2, 0);
+    }
+    menu->popup(globalPos.value_or(viewport()->mapToGlobal(anchor)));
 }
