@@ -6,6 +6,7 @@
 // chooses. A screen reader hears each item as a radio button with its checked state.
 #include "app_start.h"
 #include "screens/kiosk/kiosk_screen.h"
+#include "screens/rooms/rooms_screen.h"
 #include "services/kiosk/kiosk_clock.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
@@ -15,6 +16,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/profile/profile_drawer.h"
+#include "widgets/rooms/rooms_ui.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -182,6 +184,9 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
             QSignalSpy loaded(card, &AreaFeedbackCard::carregado);
             QVERIFY(!card->isLoading() || loaded.wait(10000));
             QTRY_VERIFY(card->isVisible());
+        } else if (setup == QLatin1String("rooms")) {
+            RoomsScreen *rooms = nullptr;
+            QTRY_VERIFY((rooms = shown<RoomsScreen>()) && !rooms->isLoading());
         } else if (setup == QLatin1String("kiosk")) {
             KioskScreen *kiosk = nullptr;
             QTRY_VERIFY((kiosk = shown<KioskScreen>()) && !kiosk->isLoading());
@@ -200,6 +205,7 @@ private Q_SLOTS:
     {
         stopProgram();
         KioskClock::set({});
+        RoomsUi::setClock({});
         QApplication::setLayoutDirection(Qt::LeftToRight);
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
@@ -250,6 +256,10 @@ private Q_SLOTS:
         QTest::newRow("area metrics period") << "ana.admin" << "/app/dashboard" << "dashboard" << ""
                                              << QStringList{"areaPeriodChip_*"} << "areaPeriodChip_180" << false
                                              << "/api/area-feedback/metrics/summary" << false;
+        // A Tuesday: the days before it and Saturday cannot be chosen.
+        QTest::newRow("room days") << "ueli.user" << "/app/book/rooms" << "rooms" << "roomsScreen"
+                                   << QStringList{"dayCell*"} << "dayCell2" << false << "/api/rooms/availability/"
+                                   << false;
         QTest::newRow("dashboard tabs") << "ana.admin" << "/app/dashboard" << "" << ""
                                         << QStringList{"dashboardTabSimple", "dashboardTabAdvanced"}
                                         << "dashboardTabSimple" << false << "/api/dashboard/stats" << false;
@@ -281,9 +291,10 @@ private Q_SLOTS:
         m_names = names;
 
         testsupport::ProgramStart start;
-        if (setup == QLatin1String("kiosk")) {
+        if (setup == QLatin1String("kiosk") || setup == QLatin1String("rooms")) {
             const QDateTime now = kioskNow();
             KioskClock::set([now] { return now; });
+            RoomsUi::setClock([now] { return now; });
             start.service = std::make_shared<standin::StandinService>();
             start.service->setClock([now] { return now.toUTC(); });
         }

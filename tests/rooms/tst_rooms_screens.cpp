@@ -256,6 +256,31 @@ private Q_SLOTS:
         QVERIFY(screen->dayDisabled(week[6]));          // Saturday
     }
 
+    // Days picked one after another: the reply for the first, come back last, is
+    // dropped instead of being shown under the second.
+    void anOlderDaysReplyIsDropped()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        const auto week = screen->weekDates();
+        auto slow = standin::HttpResponse::json(500, QJsonObject{{"message", "Late failure"}});
+        slow.delayMs = 300;
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/rooms/availability/") + week[3].toString(Qt::ISODate),
+                                     slow);
+        QSignalSpy finished(screen, &RoomsScreen::loadFinished);
+        screen->dayCell(3)->click();
+        screen->dayCell(4)->click();
+        QVERIFY(finished.wait());
+        QCOMPARE(screen->selectedDay(), week[4]);
+        QVERIFY(!screen->error());
+        // Long enough for the held reply to have come and gone.
+        QTest::qWait(600);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!screen->error());
+        QVERIFY(!screen->isLoading());
+    }
+
     void refreshesQuietlyWhileTodayIsShown()
     {
         signInAs("ueli.user", "USER");

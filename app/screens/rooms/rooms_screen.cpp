@@ -19,6 +19,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/rooms/room_booking_form.h"
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/rooms/rooms_ui.h"
@@ -105,6 +106,9 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
         auto *cell = new WeekDayCell(this);
         cell->setObjectName(QStringLiteral("dayCell%1").arg(i));
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // One day is chosen: heard as a radio button with its checked state.
+        KeyboardAccess::setChoiceRole(cell, QAccessible::RadioButton);
+        KeyboardAccess::setChoiceState(cell, false);
         connect(cell, &QPushButton::clicked, this, [this, i] {
             const QDate day = weekDates().value(i);
             if (!dayDisabled(day))
@@ -113,6 +117,11 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
         _dayCells << cell;
         strip->addWidget(cell, 1);
     }
+    // The days are one Tab stop, on the chosen day; past and weekend days are passed
+    // over. Choosing a day asks the service for its bookings, so the arrows only move
+    // and Space or Enter chooses.
+    _dayFocus = new RovingFocus(this);
+    _dayFocus->setItems(QList<QWidget *>(_dayCells.cbegin(), _dayCells.cend()));
     _nextWeek = iconButton(QStringLiteral("chevron_right"), L10n::tr("Next week"), QColor(0x9C, 0xA3, 0xAF), this);
     _nextWeek->setObjectName(QStringLiteral("nextWeek"));
     connect(_nextWeek, &QPushButton::clicked, this, [this] { moveWeek(1); });
@@ -264,6 +273,7 @@ void RoomsScreen::loadAvailability(bool showLoading)
 QCoro::Task<void> RoomsScreen::runLoad()
 {
     QPointer<RoomsScreen> self(this);
+    const int serial = ++_loadSerial;
     const QString day = _selectedDay.toString(QStringLiteral("yyyy-MM-dd"));
     QHash<QString, QList<QJsonObject>> bySlots;
     std::exception_ptr failure;
@@ -291,7 +301,7 @@ QCoro::Task<void> RoomsScreen::runLoad()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || serial != _loadSerial)
         co_return;
     if (failure) {
         _error = errorMessage(failure);
@@ -321,6 +331,9 @@ void RoomsScreen::render()
         cell->setText(name + u'\n' + QString::number(day.day()));
         cell->setAccessibleName(DateFormat::format(day, QStringLiteral("EEEE, MMMM d")));
         cell->setEnabled(!disabled);
+        KeyboardAccess::setChoiceState(cell, selected);
+        if (selected)
+            _dayFocus->setStop(cell);
         WeekDayCell::Look look;
         look.opacity = disabled ? 0.35 : (day == today && weekend(day)) ? 0.5 : 1.0;
         look.text = selected ? (dk ? QColor(Qt::black) : QColor(Qt::white)) : textColour(dk);

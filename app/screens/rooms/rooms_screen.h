@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class RovingFocus;
+
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -92,6 +94,7 @@ private:
     QHash<QString, QList<QJsonObject>> _bookedSlots;
     QTimer *_timer = nullptr;
     PullToRefresh *_pull = nullptr;
+    // Only the newest load's reply is shown: an older one may come back after it.
     int _loadSerial = 0;
 
     QLabel *_monthLabel = nullptr;
@@ -99,6 +102,7 @@ private:
     QPushButton *_prevWeek = nullptr;
     QPushButton *_nextWeek = nullptr;
     QList<RoomsUi::WeekDayCell *> _dayCells;
+    RovingFocus *_dayFocus = nullptr;
     QStackedLayout *_stack = nullptr;
     QWidget *_weekendPage = nullptr;
     QLabel *_weekendTitle = nullptr;
