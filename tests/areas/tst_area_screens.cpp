@@ -141,6 +141,10 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
         QCOMPARE(screen.explainer()->aberto(), !open);
+        // F5 reloads from any control of the page, which hands the key up to it.
+        QTest::keyClick(screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN")), Qt::Key_F5);
+        QTRY_COMPARE(loaded.count(), 2);
+        loaded.removeLast(); // the counts below go on from the refresh before
 
         // A failed reload keeps the last queue (areas, tab) and shows the app's own text
         // for the failure where the cards were.

@@ -115,6 +115,15 @@ void TestTabStops::screensStayShortByTab()
     QVERIFY2(stops.size() >= 3, qPrintable(names.join(QStringLiteral(", "))));
     QVERIFY2(stops.size() < 60, qPrintable(QString::number(stops.size()) + QStringLiteral(": ")
                                            + names.join(QStringLiteral(", "))));
+    // Each stop is something a person acts on or reads as one thing: a plain container
+    // that takes Tab only costs a press and is heard as nothing.
+    for (QWidget *w : stops) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QAccessible::Role role = iface ? iface->role() : QAccessible::NoRole;
+        QVERIFY2(role != QAccessible::NoRole && role != QAccessible::Client && role != QAccessible::Pane
+                     && role != QAccessible::Grouping && role != QAccessible::StaticText,
+                 qPrintable(describe(w) + QStringLiteral(" is a Tab stop that does nothing")));
+    }
     // Tab follows the screen as it reads: only the wrap at the end goes back.
     const QStringList back = testsupport::backwardSteps(stops);
     QVERIFY2(back.size() <= 1, qPrintable(back.join(QStringLiteral("; "))));

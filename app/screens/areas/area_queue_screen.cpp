@@ -49,7 +49,9 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
 {
     setObjectName(QStringLiteral("areaQueueScreen"));
     setAccessibleName(L10n::tr(QStringLiteral("My area")));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the page lets F5 reload it; Tab passes the page itself by (its
+    // controls hand F5 up to it).
+    setFocusPolicy(Qt::ClickFocus);
     const Tema t = tema(AreaStyle::escuro(this));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
