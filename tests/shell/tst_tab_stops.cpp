@@ -75,6 +75,7 @@ void TestTabStops::screensStayShortByTab_data()
     QTest::newRow("area queue") << "MANAGER" << "mira.multi" << "/app/my-area" << "";
     QTest::newRow("dashboard") << "MANAGER" << "marco.manager" << "/app/dashboard" << "";
     QTest::newRow("support") << "USER" << "ueli.user" << "/app/support" << "";
+    QTest::newRow("notifications panel") << "MANAGER" << "mira.multi" << "/app/book" << "notificationBellButton";
     QTest::newRow("users") << "ADMIN" << "ana.admin" << "/app/users" << "";
     QTest::newRow("audit log") << "ADMIN" << "ana.admin" << "/app/audit" << "";
     QTest::newRow("invitations") << "ADMIN" << "ana.admin" << "/app/invitations" << "";
