@@ -3,6 +3,7 @@
 #include "config/api_config.h"
 #include "services/bookings/attachment_rules.h"
 #include "support/standin_fixture.h"
+#include "support/test_support.h"
 #include "utils/ui/picture_download.h"
 #include "widgets/bookings/booking_details_panels.h"
 
@@ -17,17 +18,6 @@ class TestAttachmentGrid : public QObject
 {
     Q_OBJECT
 
-    static QByteArray png()
-    {
-        QImage image(64, 32, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
 private Q_SLOTS:
     void tilesShowWhatTheyCanFetch()
     {
@@ -35,7 +25,7 @@ private Q_SLOTS:
         QVERIFY(fx.isListening());
         standin::HttpResponse picture;
         picture.status = 200;
-        picture.body = png();
+        picture.body = testsupport::pngBytes(QSize(64, 32), Qt::red);
         picture.headers = {{"Content-Type", "image/png"}};
         fx.server().scriptNextReply("GET", "/files/photo.png", picture);
         fx.server().scriptNextReply("GET", "/files/broken.jpg",
@@ -109,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
         standin::HttpResponse huge;
         huge.status = 200;
-        huge.body = png() + QByteArray(int(PictureDownload::kMaxBytes), '\0');
+        huge.body = testsupport::pngBytes(QSize(64, 32), Qt::red) + QByteArray(int(PictureDownload::kMaxBytes), '\0');
         huge.headers = {{"Content-Type", "image/png"}};
         fx.server().scriptNextReply("GET", "/files/huge.png", huge);
 

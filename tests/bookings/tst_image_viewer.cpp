@@ -5,6 +5,7 @@
 #include "screens/bookings/image_viewer_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/standin_fixture.h"
+#include "support/test_support.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QBuffer>
@@ -14,15 +15,9 @@
 namespace {
 standin::HttpResponse png(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     standin::HttpResponse r;
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
-    r.body = bytes;
+    r.body = testsupport::pngBytes(QSize(w, h));
     return r;
 }
 } // namespace

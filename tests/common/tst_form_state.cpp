@@ -15,6 +15,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
 #include "support/program_fixture.h"
+#include "support/test_support.h"
 #include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/form_state.h"
@@ -44,15 +45,6 @@
 using testsupport::runTask;
 
 namespace {
-
-// A Tuesday three weeks ahead, mid-morning: the room form has the day to pick from.
-QDateTime fixedNow()
-{
-    QDate d = QDate::currentDate().addDays(21);
-    while (d.dayOfWeek() != 2)
-        d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
-}
 
 // What a control holds, in the table's words: "!1"/"!0" for a check, "#n" for a
 // combo's choice, else its text.
@@ -309,7 +301,7 @@ private Q_SLOTS:
         // The room form needs a day with time left: the service and the screens share
         // one fixed moment.
         auto seeded = std::make_shared<standin::StandinService>();
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead();
         seeded->setClock([now] { return now.toUTC(); });
         RoomsUi::setClock([now] { return now; });
         LocaleProvider::instance().setLocale(QStringLiteral("en"));

@@ -10,6 +10,7 @@
 #include "services/kiosk/kiosk_clock.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
+#include "support/test_support.h"
 #include "support/program_fixture.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/area_feedback_card.h"
@@ -31,16 +32,6 @@ using testsupport::press;
 using testsupport::reach;
 
 namespace {
-
-// A Tuesday three weeks ahead at 10:10: the kiosk has free starts whatever the hour the
-// test runs at.
-QDateTime kioskNow()
-{
-    QDate d = QDate::currentDate().addDays(21);
-    while (d.dayOfWeek() != 2)
-        d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
-}
 
 bool checked(const QWidget *w)
 {
@@ -292,7 +283,7 @@ private Q_SLOTS:
 
         testsupport::ProgramStart start;
         if (setup == QLatin1String("kiosk") || setup == QLatin1String("rooms")) {
-            const QDateTime now = kioskNow();
+            const QDateTime now = testsupport::weekdayAhead();
             KioskClock::set([now] { return now; });
             RoomsUi::setClock([now] { return now; });
             start.service = std::make_shared<standin::StandinService>();

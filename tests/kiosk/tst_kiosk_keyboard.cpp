@@ -9,6 +9,7 @@
 #include "services/kiosk/kiosk_clock.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
+#include "support/test_support.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -22,19 +23,6 @@ using testsupport::focusDescription;
 using testsupport::press;
 using testsupport::reach;
 using testsupport::tabStaysIn;
-
-namespace {
-
-// A Tuesday three weeks ahead at 10:10: the kiosk and the service share this moment.
-QDateTime fixedNow()
-{
-    QDate d = QDate::currentDate().addDays(21);
-    while (d.dayOfWeek() != 2)
-        d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
-}
-
-} // namespace
 
 using testsupport::focusIsOn;
 
@@ -50,7 +38,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead();
         KioskClock::set([now] { return now; });
         testsupport::ProgramStart start;
         start.service = std::make_shared<standin::StandinService>();

@@ -11,6 +11,7 @@
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/fake_credential_store.h"
+#include "support/test_support.h"
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/kiosk/kiosk_dialogs.h"
@@ -25,19 +26,6 @@
 
 using testsupport::runTask;
 
-namespace {
-
-// A Tuesday three weeks ahead at 10:10: the kiosk and the service share this moment.
-QDateTime fixedNow()
-{
-    QDate d = QDate::currentDate().addDays(21);
-    while (d.dayOfWeek() != 2)
-        d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
-}
-
-} // namespace
-
 class TestKioskScreen : public QObject
 {
     Q_OBJECT
@@ -49,7 +37,7 @@ class TestKioskScreen : public QObject
     // Books straight at the service, as someone else, early in the morning.
     void bookElsewhere(const QString &room, const QString &start, const QString &end)
     {
-        const QDateTime early(fixedNow().date(), QTime(7, 0));
+        const QDateTime early(testsupport::weekdayAhead().date(), QTime(7, 0));
         service->setClock([early] { return early.toUTC(); });
         const QString token = reviewtest::signIn(*service, "ueli.user");
         const auto reply = reviewtest::call(*service, "POST", "/api/rooms",
@@ -57,7 +45,7 @@ class TestKioskScreen : public QObject
                                              {"purpose", "Sync"}, {"attendees", 2}},
                                             token);
         QCOMPARE(reply.status, 201);
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead();
         service->setClock([now] { return now.toUTC(); });
     }
 
@@ -93,7 +81,7 @@ private Q_SLOTS:
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead();
         day = now.date().toString(Qt::ISODate);
         service->setClock([now] { return now.toUTC(); });
         KioskClock::set([now] { return now; });

@@ -27,18 +27,9 @@ using testsupport::runTask;
 
 namespace {
 
-// A Wednesday three weeks ahead at 10:10.
-QDateTime fixedNow()
-{
-    QDate d = QDate::currentDate().addDays(21);
-    while (d.dayOfWeek() != 3)
-        d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
-}
-
 QString dayText(int offset)
 {
-    return fixedNow().date().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+    return testsupport::weekdayAhead(3).date().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 class StillMotion : public ReducedMotion
@@ -81,9 +72,9 @@ class TestTvScreen : public QObject
     TvFilmScene *filmScene()
     {
         TvFilmScene::Dados d;
-        d.agora = fixedNow();
+        d.agora = testsupport::weekdayAhead(3);
         for (int i = 0; i < 5; ++i)
-            d.semanaPorDia.insert(fixedNow().date().addDays(i - 2), {});
+            d.semanaPorDia.insert(testsupport::weekdayAhead(3).date().addDays(i - 2), {});
         auto *scene = new TvFilmScene(d, window.get());
         scene->setGeometry(0, 0, 1824, 880);
         scene->show();
@@ -104,7 +95,7 @@ private Q_SLOTS:
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead(3);
         service->setClock([now] { return now.toUTC(); });
         KioskClock::set([now] { return now; });
         fx->server().setHandler(service);
@@ -187,7 +178,7 @@ private Q_SLOTS:
         agendaReplies({}, {});
         TvScreen *tv = openTv();
         QWidget *body = tv->body();
-        const QDateTime later = fixedNow().addSecs(600);
+        const QDateTime later = testsupport::weekdayAhead(3).addSecs(600);
         KioskClock::set([later] { return later; });
         Q_EMIT tv->clockTimer()->timeout({});
         QCOMPARE(tv->body(), body);
@@ -226,7 +217,7 @@ private Q_SLOTS:
         QFETCH(int, cena);
         QFETCH(QString, count);
         Tv::Dados d;
-        d.agora = fixedNow();
+        d.agora = testsupport::weekdayAhead(3);
         d.hoje = dayText(0);
         d.engagements = {QJsonObject{{"date", dayText(0)}, {"title", "A"}}, QJsonObject{{"date", dayText(1)}, {"title", "B"}},
                          QJsonObject{{"date", dayText(-2)}, {"title", "C"}}, QJsonObject{{"date", dayText(12)}, {"title", "D"}}};
@@ -253,7 +244,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, left);
         Tv::Dados d;
-        d.agora = fixedNow();
+        d.agora = testsupport::weekdayAhead(3);
         d.hoje = dayText(0);
         for (int i = 0; i < entries; ++i)
             d.engagements << QJsonObject{{"date", dayText(10 + i)}, {"title", QString::number(i)}};

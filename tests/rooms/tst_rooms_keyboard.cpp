@@ -7,6 +7,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "services/rooms/room_rules.h"
 #include "support/accessibility_tree.h"
+#include "support/test_support.h"
 #include "support/key_walk.h"
 #include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
@@ -25,19 +26,6 @@
 
 using testsupport::press;
 using testsupport::tabTo;
-
-namespace {
-
-// A Tuesday three weeks ahead at 10:10: the screens and the service share this moment.
-QDateTime fixedNow()
-{
-    QDate d = QDate::currentDate().addDays(21);
-    while (d.dayOfWeek() != 2)
-        d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
-}
-
-} // namespace
 
 class TestRoomsKeyboard : public QObject, testsupport::StandinApp
 {
@@ -83,7 +71,7 @@ private Q_SLOTS:
         start.role = QStringLiteral("USER");
         start.size = QSize(1200, 800);
         start.service = std::make_shared<standin::StandinService>();
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead();
         start.service->setClock([now] { return now.toUTC(); });
         RoomsUi::setClock([now] { return now; });
         start.login = QStringLiteral("ueli.user");
@@ -174,7 +162,7 @@ private Q_SLOTS:
         const QString token = reviewtest::signIn(*service, QStringLiteral("ueli.user"));
         reviewtest::call(*service, "POST", "/api/rooms",
                          {{"room", "AGILE_SPACE"},
-                          {"date", fixedNow().date().toString(Qt::ISODate)},
+                          {"date", testsupport::weekdayAhead().date().toString(Qt::ISODate)},
                           {"startTime", "14:00"},
                           {"endTime", "15:00"},
                           {"purpose", "Sync"},

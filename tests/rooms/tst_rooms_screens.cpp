@@ -17,6 +17,7 @@
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/fake_credential_store.h"
+#include "support/test_support.h"
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel.h"
@@ -43,15 +44,6 @@
 using testsupport::runTask;
 
 namespace {
-
-// A Tuesday three weeks ahead at 10:10: the screens and the service share this moment.
-QDateTime fixedNow()
-{
-    QDate d = QDate::currentDate().addDays(21);
-    while (d.dayOfWeek() != 2)
-        d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
-}
 
 // Records where the app was sent.
 class RecordingNavigator : public QObject, public Navigator
@@ -154,7 +146,7 @@ private Q_SLOTS:
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead();
         day = now.date().toString(Qt::ISODate);
         service->setClock([now] { return now.toUTC(); });
         RoomsUi::setClock([now] { return now; });
@@ -229,12 +221,12 @@ private Q_SLOTS:
     void cardsShowTheDay()
     {
         // Booked early in the morning; shown at 10:10, inside the approved hour.
-        const QDateTime early(fixedNow().date(), QTime(7, 0));
+        const QDateTime early(testsupport::weekdayAhead().date(), QTime(7, 0));
         service->setClock([early] { return early.toUTC(); });
         book("ueli.user", "CONFERENCE_ROOM", "10:00", "11:00", true);
         book("ueli.user", "CONFERENCE_ROOM", "11:00", "12:00");
         book("ueli.user", "AGILE_SPACE", "13:00", "20:00", true);
-        const QDateTime now = fixedNow();
+        const QDateTime now = testsupport::weekdayAhead();
         service->setClock([now] { return now.toUTC(); });
         signInAs("ueli.user", "USER");
         auto *screen = show(new RoomsScreen(false));
@@ -309,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(screen->selectedDay().dayOfWeek(), 1);
         QCOMPARE(screen->weekOffset(), 1);
         screen->goToToday();
-        QCOMPARE(screen->selectedDay(), fixedNow().date());
+        QCOMPARE(screen->selectedDay(), testsupport::weekdayAhead().date());
     }
 
     void booksARoomThroughTheForm()

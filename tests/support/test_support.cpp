@@ -3,6 +3,8 @@
 #include "providers/theme_provider.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -45,6 +47,25 @@ QString widgetPath(const QWidget *w)
 QString sourceDir()
 {
     return QStringLiteral(ORVELA_SOURCE_DIR);
+}
+
+QDateTime weekdayAhead(int dayOfWeek)
+{
+    QDate d = QDate::currentDate().addDays(21);
+    while (d.dayOfWeek() != dayOfWeek)
+        d = d.addDays(1);
+    return QDateTime(d, QTime(10, 10));
+}
+
+QByteArray pngBytes(QSize size, const QColor &fill)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(fill);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace testsupport

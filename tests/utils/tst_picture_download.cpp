@@ -6,6 +6,7 @@
 #include "screens/bookings/image_viewer_screen.h"
 #include "services/api_exceptions.h"
 #include "support/fakes/tiny_http_server.h"
+#include "support/test_support.h"
 #include "support/standin_fixture.h"
 #include "utils/ui/picture_download.h"
 #include "widgets/bookings/booking_details_panels.h"
@@ -25,17 +26,6 @@
 using testsupport::runTask;
 
 namespace {
-
-QByteArray pngOf(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 quint32 crc32(const QByteArray &bytes)
 {
@@ -86,11 +76,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_server.listen());
-        m_server.setReply(QStringLiteral("/p/normal.png"), {200, pngOf(kNormal), "image/png", 0});
+        m_server.setReply(QStringLiteral("/p/normal.png"), {200, testsupport::pngBytes(kNormal), "image/png", 0});
         // Four times the cap announced up front.
         m_server.setReply(QStringLiteral("/p/announced.png"),
-                          {200, pngOf(QSize(8, 8)), "image/png", 4 * PictureDownload::kMaxBytes});
-        m_server.setReply(QStringLiteral("/p/endless.png"), {200, pngOf(QSize(8, 8)), "image/png", -1});
+                          {200, testsupport::pngBytes(QSize(8, 8)), "image/png", 4 * PictureDownload::kMaxBytes});
+        m_server.setReply(QStringLiteral("/p/endless.png"), {200, testsupport::pngBytes(QSize(8, 8)), "image/png", -1});
         m_server.setReply(QStringLiteral("/p/gigantic.png"), {200, giganticPng(60000), "image/png", 0});
         m_server.setReply(QStringLiteral("/p/not-a-picture.png"), {200, "<html>hello</html>", "image/png", 0});
         // The gigantic picture is a real header, so a refusal is for its size, not its bytes.
@@ -181,7 +171,7 @@ private Q_SLOTS:
             return QUrl::fromLocalFile(f.fileName());
         };
         PictureDownload::Request request;
-        request.url = write(QStringLiteral("a.png"), pngOf(QSize(40, 30)));
+        request.url = write(QStringLiteral("a.png"), testsupport::pngBytes(QSize(40, 30)));
         QCOMPARE(runTask(PictureDownload::fetch(request)).size(), QSize(40, 30));
         request.url = write(QStringLiteral("b.png"), giganticPng(60000));
         QVERIFY_THROWS_EXCEPTION(PictureRefused, runTask(PictureDownload::fetch(request)));
