@@ -2,6 +2,7 @@
 // show a ring, a modal layer keeps Tab and gives the focus back to its opener, a
 // control that goes busy or is rebuilt gets the focus back, and global shortcuts wait
 // while a modal layer is open.
+#include "l10n/l10n.h"
 #include "support/accessibility_tree.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/focus_keeper.h"
@@ -263,6 +264,20 @@ private Q_SLOTS:
         QVERIFY(iface->actionInterface());
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(opened, 1);
+    }
+
+    // A panel is heard by what it shows, also after the language changed under it: its
+    // frame's own names, made in the language it opened in, are never taken for it.
+    void panelIsHeardByWhatItShowsInAnyLanguage()
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+        QVERIFY(panel);
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), QStringLiteral("Title"));
+        L10n::setLanguage(QStringLiteral("ta"));
+        QCoreApplication::processEvents();
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), QStringLiteral("Title"));
+        L10n::setLanguage(QStringLiteral("en"));
     }
 
     // Tab goes round a panel and never reaches the window behind, also after a nested

@@ -1,4 +1,5 @@
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_end.h"
 
 #include "l10n/l10n.h"
@@ -182,7 +183,7 @@ FlowStepHost::FlowStepHost(PanelBuilder first, bool desktop, const QString &firs
     , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("flowStepHost"));
-    setAccessibleName(L10n::tr("Panel content"));
+    KeyboardAccess::setFrameName(this, L10n::tr("Panel content"));
     m_steps << new StepShell(std::move(first), this);
     m_ids << firstId;
     stack().append(this);
@@ -354,7 +355,7 @@ AdaptivePanel::AdaptivePanel(QWidget *host, PanelForm form, const AdaptivePanelO
     , m_sideWidth(sideWidth)
 {
     setObjectName(QStringLiteral("adaptivePanel"));
-    setAccessibleName(L10n::tr("Panel"));
+    KeyboardAccess::setFrameName(this, L10n::tr("Panel"));
     // The surface follows the theme while the panel is open, as the rest of the window
     // does; the shell marks the window before this runs.
     connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this,
@@ -413,7 +414,7 @@ AdaptivePanel *AdaptivePanel::open(QWidget *context, PanelBuilder builder,
     auto *panel = new AdaptivePanel(host, form, options, 0);
     auto *surface = new QWidget;
     surface->setObjectName(QStringLiteral("adaptivePanelSurface"));
-    surface->setAccessibleName(L10n::tr("Panel content"));
+    KeyboardAccess::setFrameName(surface, L10n::tr("Panel content"));
     auto *l = new QVBoxLayout(surface);
     l->setContentsMargins(0, 0, 0, 0);
     PanelBuilder first = (!narrow && options.desktopBuilder) ? options.desktopBuilder : builder;
@@ -436,7 +437,7 @@ AdaptivePanel *AdaptivePanel::openSideSheet(QWidget *context, PanelBuilder build
                                     options, width);
     auto *surface = new QWidget;
     surface->setObjectName(QStringLiteral("adaptiveSideSheet"));
-    surface->setAccessibleName(L10n::tr("Side panel"));
+    KeyboardAccess::setFrameName(surface, L10n::tr("Side panel"));
     auto *l = new QVBoxLayout(surface);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new LocaleAware((!narrow && desktopBuilder) ? desktopBuilder : builder, surface));
@@ -775,7 +776,7 @@ DialogScrollBody::DialogScrollBody(Builder builder, QWidget *parent)
     setObjectName(QStringLiteral("dialogScrollBody"));
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("dialogScrollController"));
-    m_scroll->setAccessibleName(L10n::tr("Scrollable content"));
+    KeyboardAccess::setFrameName(m_scroll, L10n::tr("Scrollable content"));
     // The area scrolls with the wheel and the keys of its content; it is no Tab stop.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);

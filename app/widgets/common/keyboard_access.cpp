@@ -33,6 +33,7 @@ const char *const kChoiceRole = "choiceRole";
 const char *const kChoiceState = "choiceState";
 const char *const kExpandedState = "expandedState";
 const char *const kPlainRole = "accessibleRoleOf";
+const char *const kFrameName = "accessibleFrameName";
 const char *const kRingInset = "focusRingInset";
 const char *const kRingRadius = "focusRingRadius";
 
@@ -184,15 +185,13 @@ public:
     QString text(QAccessible::Text t) const override
     {
         const QString own = QAccessibleWidget::text(t);
-        if (t != QAccessible::Name || (!own.isEmpty() && own != L10n::tr("Panel")))
+        if (t != QAccessible::Name || (!own.isEmpty() && !widget()->property(kFrameName).toBool()))
             return own;
-        const QStringList parts = {L10n::tr("Panel"), L10n::tr("Panel content"), L10n::tr("Side panel"),
-                                   L10n::tr("Scrollable content")};
         QList<QWidget *> queue{widget()};
         while (!queue.isEmpty()) {
             QWidget *w = queue.takeFirst();
             const QString name = w->accessibleName().trimmed();
-            if (w != widget() && !w->isHidden() && !name.isEmpty() && !parts.contains(name))
+            if (w != widget() && !w->isHidden() && !name.isEmpty() && !w->property(kFrameName).toBool())
                 return name;
             for (QObject *c : w->children())
                 if (c->isWidgetType() && !static_cast<QWidget *>(c)->isWindow())
@@ -805,6 +804,12 @@ void setExpandedState(QAbstractButton *button, bool expanded)
     else if (before.toBool() != expanded)
         announceState(button, false, true);
 }
+void setFrameName(QWidget *widget, const QString &name)
+{
+    widget->setProperty(kFrameName, true);
+    widget->setAccessibleName(name);
+}
+
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {
     if (!widget)

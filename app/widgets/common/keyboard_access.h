@@ -80,6 +80,12 @@ void setChoiceState(QAbstractButton *button, bool chosen);
 // every change.
 void setExpandedState(QAbstractButton *button, bool expanded);
 
+// Names a panel's own frame (the panel, its surface, its scroll area) with a generic
+// name. A modal layer whose name is such a frame name is heard by what it shows, in
+// any language: the frame names are not compared as text, which a language change
+// would leave behind.
+void setFrameName(QWidget *widget, const QString &name);
+
 // A plain container read out as what it holds (a list of days, a table): the role only,
 // with the widget's own name and children.
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
