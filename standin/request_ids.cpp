@@ -1,14 +1,69 @@
 #include "request_ids.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 namespace standin {
 
+namespace {
+
+QByteArray digestOf(const QByteArray &body)
+{
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+}
+
+HttpResponse errorJson(int status, const QString &message)
+{
+    return HttpResponse::json(status, QJsonObject{{QStringLiteral("error"), message}});
+}
+
+} // namespace
+
+RequestIdMemory::RequestIdMemory(Clock clock) : m_clock(std::move(clock))
+{
+    if (!m_clock) {
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        m_clock = [started] { return started->elapsed(); };
+    }
+}
+
+QList<QByteArray> RequestIdMemory::keptBodies() const
+{
+    QList<QByteArray> out;
+    for (const Kept &k : m_kept)
+        out << k.reply.body;
+    return out;
+}
+
+void RequestIdMemory::forgetExpiredSecrets()
+{
+    const qint64 now = m_clock();
+    for (auto it = m_withSecrets.begin(); it != m_withSecrets.end();) {
+        const auto kept = m_kept.find(*it);
+        if (kept == m_kept.end()) {
+            it = m_withSecrets.erase(it);
+            continue;
+        }
+        if (kept->forgetSecretAt > now) {
+            ++it;
+            continue;
+        }
+        // The request was carried out; only its secret is gone. A repeat still must not
+        // run the route again, so it learns that instead.
+        kept->reply = errorJson(409, QStringLiteral("This request was already carried out; its reply is no longer kept"));
+        kept->forgetSecretAt = 0;
+        it = m_withSecrets.erase(it);
+    }
+}
+
 HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &request,
                                      const std::function<std::optional<HttpResponse>()> &route,
-                                     bool &handled)
+                                     bool &handled, qint64 secretKeptForMs)
 {
     handled = true;
+    forgetExpiredSecrets();
     const QByteArray id = request.header(kHeader).trimmed();
     if (id.isEmpty() || request.method != "POST") {
         std::optional<HttpResponse> reply = route();
@@ -16,16 +71,13 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
         return reply.value_or(HttpResponse());
     }
     if (id.size() > kMaxIdLength)
-        return HttpResponse::json(400, QJsonObject{{QStringLiteral("error"),
-                                                    QStringLiteral("Request id is too long")}});
+        return errorJson(400, QStringLiteral("Request id is too long"));
 
     // The path as sent: the same route with another record in it is another request.
     const QByteArray key = userId.toUtf8() + '\n' + request.method + ' ' + request.target + '\n' + id;
     if (const auto it = m_kept.constFind(key); it != m_kept.cend()) {
-        if (it->body != request.body)
-            return HttpResponse::json(
-                422, QJsonObject{{QStringLiteral("error"),
-                                  QStringLiteral("This request id was already used for a different request")}});
+        if (it->bodyDigest != digestOf(request.body))
+            return errorJson(422, QStringLiteral("This request id was already used for a different request"));
         HttpResponse again = it->reply;
         again.headers.append({QByteArrayLiteral("Idempotent-Replayed"), QByteArrayLiteral("true")});
         return again;
@@ -37,7 +89,12 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
         return HttpResponse();
     }
     if (reply->status >= 200 && reply->status <= 299) {
-        m_kept.insert(key, Kept{request.body, *reply});
+        Kept kept{digestOf(request.body), *reply, 0};
+        if (secretKeptForMs > 0) {
+            kept.forgetSecretAt = m_clock() + secretKeptForMs;
+            m_withSecrets << key;
+        }
+        m_kept.insert(key, kept);
         m_order.enqueue(key);
         while (m_order.size() > kMaxKept)
             m_kept.remove(m_order.dequeue());

@@ -11,10 +11,12 @@
 namespace standin {
 
 // What the service remembers of the request ids ("Idempotency-Key") its callers send
-// with a POST: per user and route, the body of the first request and its successful
-// reply. A repeat of the id gets that reply again and the route does nothing, so a
-// request that Qt or the user sends twice creates one record. Failures are not kept:
-// a refused request can be corrected and sent again under the same id.
+// with a POST: per user and route, a digest of the body of the first request and its
+// successful reply. A repeat of the id gets that reply again and the route does
+// nothing, so a request that Qt or the user sends twice creates one record. Failures
+// are not kept: a refused request can be corrected and sent again under the same id.
+// Bodies are kept only as digests, since some carry passwords; a reply that carries a
+// secret is kept only as long as a retry can need it.
 class RequestIdMemory
 {
 public:
@@ -23,22 +25,35 @@ public:
     static constexpr qsizetype kMaxIdLength = 200;
     static constexpr qsizetype kMaxKept = 10'000;
 
+    // Milliseconds of a steady clock; tests move it by hand.
+    using Clock = std::function<qint64()>;
+    explicit RequestIdMemory(Clock clock = {});
+
     // Runs `route` for the request unless the caller's id was seen before on the same
-    // route: then the first reply is given back, or 422 when the body differs.
+    // route: then the first reply is given back, or 422 when the body differs. A route
+    // whose reply carries a secret (a one-time password) passes `secretKeptForMs`: the
+    // reply is given again only that long after the first answer, then forgotten.
     HttpResponse answer(const QString &userId, const HttpRequest &request,
                         const std::function<std::optional<HttpResponse>()> &route,
-                        bool &handled);
+                        bool &handled, qint64 secretKeptForMs = 0);
 
     qsizetype size() const { return m_kept.size(); }
+    // Every reply body held now, for the tests that check what stays in memory.
+    QList<QByteArray> keptBodies() const;
 
 private:
     struct Kept
     {
-        QByteArray body;
+        QByteArray bodyDigest;
         HttpResponse reply;
+        qint64 forgetSecretAt = 0; // 0: the reply holds no secret
     };
+    void forgetExpiredSecrets();
+
+    Clock m_clock;
     QHash<QByteArray, Kept> m_kept;
     QQueue<QByteArray> m_order;
+    QList<QByteArray> m_withSecrets;
 };
 
 } // namespace standin

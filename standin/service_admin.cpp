@@ -1,8 +1,9 @@
 // Administration: the account routes under "/api/auth/users" (list, access requests,
 // create, roles, approval areas, password reset, delete) and the audit log at
 // "/api/audit". Rights are checked here whatever a client offers: only administrators
-// change roles and approval areas or hand out the ADMIN and KIOSK roles, a manager
-// never resets or deletes an administrator, and nobody deletes or re-roles themselves.
+// change roles and approval areas; managers hand out MANAGER and USER only, and reset
+// or delete only accounts with no other roles and no approval areas; nobody deletes or
+// re-roles themselves, and the last administrator stays one.
 
 #include "service_modules.h"
 
@@ -15,6 +16,8 @@
 #include <array>
 
 namespace standin::detail {
+
+bool leavesAnAdministrator(const ServiceState &s, const QString &removedId);
 
 namespace {
 
@@ -37,14 +40,30 @@ bool isAdmin(const Caller &c)
     return c.role() == u"ADMIN";
 }
 
-// What a caller may hand out: administrators every role; managers the roles at or
-// below their own, never ADMIN, and never KIOSK (a kiosk account is a device that an
-// administrator sets up).
+// What a caller may hand out: administrators every role; managers only MANAGER and
+// USER. SUPPORT reads every ticket with its internal notes and KIOSK is a device that
+// an administrator sets up, so neither is a manager's to give.
 bool mayGrant(const Caller &c, const QString &role)
 {
     if (isAdmin(c))
         return true;
-    return role == u"MANAGER" || role == u"SUPPORT" || role == u"USER";
+    return c.role() == u"MANAGER" && (role == u"MANAGER" || role == u"USER");
+}
+
+HttpResponse grantRefused(const QString &role)
+{
+    return errorReply(403, QStringLiteral("Only an administrator can grant %1").arg(role));
+}
+
+// Whether the caller may reset the password of or delete `u`. A manager reaches only
+// accounts they could have made themselves (MANAGER and USER roles, no approval
+// areas), so a reset never opens a way into a role or area the manager cannot give.
+bool withinReach(const Caller &c, const UserRecord &u)
+{
+    if (isAdmin(c))
+        return true;
+    return u.areas.isEmpty()
+        && std::all_of(u.roles.begin(), u.roles.end(), [&](const QString &role) { return mayGrant(c, role); });
 }
 
 QJsonObject ok(QJsonObject extra = {})
@@ -70,8 +89,7 @@ std::variant<QStringList, HttpResponse> rolesFrom(const QJsonObject &body, const
         return errorReply(400, QStringLiteral("Choose at least one role"));
     for (const QString &role : roles)
         if (!mayGrant(c, role))
-            return errorReply(403, role == u"ADMIN" ? QStringLiteral("Only an administrator can grant ADMIN")
-                                                    : QStringLiteral("Only an administrator can grant %1").arg(role));
+            return grantRefused(role);
     return roles;
 }
 
@@ -137,8 +155,7 @@ HttpResponse createUser(ServiceState &s, Caller &c, const QJsonObject &body)
     if (!oneOf(kRoles, role))
         return errorReply(400, QStringLiteral("Unknown role"));
     if (!mayGrant(c, role))
-        return errorReply(403, role == u"ADMIN" ? QStringLiteral("Only an administrator can grant ADMIN")
-                                                : QStringLiteral("Only an administrator can grant %1").arg(role));
+        return grantRefused(role);
     const QString login = nickname.toLower();
     if (s.userByLogin(login))
         return errorReply(409, QStringLiteral("A user with this nickname already exists"));
@@ -155,7 +172,8 @@ HttpResponse createUser(ServiceState &s, Caller &c, const QJsonObject &body)
     s.setPassword(u, password);
     s.users << u;
     s.audit(c, QStringLiteral("CREATE"), QStringLiteral("USER"), u.id, QStringLiteral("Created user %1").arg(who(u)));
-    // The one-time password travels in this reply only; the service keeps its hash.
+    // The one-time password travels in this reply only; the service keeps its hash, and
+    // the memory of request ids keeps the reply just long enough for a retry.
     return HttpResponse::json(201, ok({{QStringLiteral("user"), s.userJson(u)},
                                        {QStringLiteral("temporaryPassword"), password}}));
 }
@@ -201,6 +219,8 @@ HttpResponse setRoles(ServiceState &s, Caller &c, UserRecord &u, const QJsonObje
     auto roles = rolesFrom(body, c);
     if (auto *refusal = std::get_if<HttpResponse>(&roles))
         return *refusal;
+    if (!std::get<QStringList>(roles).contains(QStringLiteral("ADMIN")) && !leavesAnAdministrator(s, u.id))
+        return errorReply(403, QStringLiteral("The last administrator cannot lose the ADMIN role"));
     u.roles = std::get<QStringList>(roles);
     if (!u.roles.contains(u.defaultRole))
         u.defaultRole = u.roles.first();
@@ -242,6 +262,8 @@ HttpResponse resetPassword(ServiceState &s, Caller &c, UserRecord &u, const QJso
         return errorReply(403, QStringLiteral("Use the password change with your current password."));
     if (u.roles.contains(QStringLiteral("ADMIN")) && !isAdmin(c))
         return errorReply(403, QStringLiteral("Only an administrator can reset an administrator's password"));
+    if (!withinReach(c, u))
+        return errorReply(403, QStringLiteral("Only an administrator can reset the password of this account"));
     const QJsonValue v = body.value(QStringLiteral("password"));
     if (!v.isString())
         return errorReply(400, QStringLiteral("Password is required"));
@@ -266,6 +288,10 @@ HttpResponse deleteUser(ServiceState &s, Caller &c, const QString &id)
         return errorReply(403, QStringLiteral("You cannot delete your own account"));
     if (u->roles.contains(QStringLiteral("ADMIN")) && !isAdmin(c))
         return errorReply(403, QStringLiteral("Only an administrator can delete an administrator"));
+    if (!withinReach(c, *u))
+        return errorReply(403, QStringLiteral("Only an administrator can delete this account"));
+    if (!leavesAnAdministrator(s, u->id))
+        return errorReply(403, QStringLiteral("The last administrator cannot be deleted"));
     const QString description = QStringLiteral("Deleted user %1").arg(who(*u));
     endSessionsOf(s, id);
     s.notifications.removeIf([&](const QJsonObject &n) { return n.value(QStringLiteral("userId")).toString() == id; });
@@ -349,10 +375,23 @@ void loadAdminSeed(ServiceState &s, const QJsonObject &seed)
 
 } // namespace
 
+// Whether an approved, active administrator other than `removedId` remains.
+bool leavesAnAdministrator(const ServiceState &s, const QString &removedId)
+{
+    return std::any_of(s.users.begin(), s.users.end(), [&](const UserRecord &u) {
+        return u.id != removedId && u.roles.contains(QStringLiteral("ADMIN")) && u.isActive
+            && u.accessStatus == u"APPROVED";
+    });
+}
+
 void ServiceState::audit(const UserRecord *actor, const QString &activeRole, const QString &ipAddress,
                          const QString &userAgent, const QString &action, const QString &resource,
                          const QString &resourceId, const QString &description)
 {
+    // The log's readers know these actions and resources only; a record of another kind
+    // would be read as one of them (a ticket as a booking), so it is not written.
+    if (!oneOf(kActions, action) || !oneOf(kResources, resource))
+        return;
     QJsonObject e{{QStringLiteral("id"), nextId(QStringLiteral("log-"))},
                   {QStringLiteral("action"), action},
                   {QStringLiteral("resource"), resource},

@@ -273,6 +273,9 @@ std::variant<Caller, HttpResponse> authenticate(ServiceState &s, const HttpReque
     return Caller{*token, user, &session, r.peerAddress, QString::fromUtf8(r.header("User-Agent"))};
 }
 
+// Defined with the account routes of administration (service_admin.cpp).
+bool leavesAnAdministrator(const ServiceState &s, const QString &removedId);
+
 namespace {
 
 HttpResponse login(ServiceState &s, const HttpRequest &r, const QJsonObject &body)
@@ -420,7 +423,15 @@ HttpResponse requestAgain(ServiceState &s, Caller &c)
 
 HttpResponse deleteAccount(ServiceState &s, Caller &c)
 {
+    // A device account is set up by an administrator and removed by one; the last
+    // administrator would leave nobody who can administer.
+    if (c.user->roles.contains(QStringLiteral("KIOSK")))
+        return errorReply(403, QStringLiteral("A kiosk account cannot delete itself"));
+    if (!leavesAnAdministrator(s, c.user->id))
+        return errorReply(403, QStringLiteral("The last administrator cannot be deleted"));
     const QString id = c.user->id;
+    s.audit(c, QStringLiteral("DELETE"), QStringLiteral("USER"), id,
+            QStringLiteral("Deleted own account %1 (%2)").arg(c.user->name, c.user->email));
     for (auto it = s.sessions.begin(); it != s.sessions.end();)
         it = it->userId == id ? s.sessions.erase(it) : std::next(it);
     s.notifications.removeIf([&](const QJsonObject &n) { return n.value(QStringLiteral("userId")).toString() == id; });
@@ -556,15 +567,24 @@ QJsonObject readSeed(const QString &seedPath)
 }
 } // namespace
 
+namespace {
+// The memory ages kept secrets on the service's clock, so a test that moves the clock
+// moves it too.
+std::unique_ptr<RequestIdMemory> makeRequestIdMemory(ServiceState &state)
+{
+    return std::make_unique<RequestIdMemory>([&state] { return state.now().toMSecsSinceEpoch(); });
+}
+} // namespace
+
 StandinService::StandinService(const QString &seedPath)
-    : d(std::make_unique<ServiceState>()), m_requestIds(std::make_unique<RequestIdMemory>())
+    : d(std::make_unique<ServiceState>()), m_requestIds(makeRequestIdMemory(*d))
 {
     initSeedResource();
     d->loadSeed(readSeed(seedPath));
 }
 
 StandinService::StandinService(const QJsonObject &seed)
-    : d(std::make_unique<ServiceState>()), m_requestIds(std::make_unique<RequestIdMemory>())
+    : d(std::make_unique<ServiceState>()), m_requestIds(makeRequestIdMemory(*d))
 {
     initSeedResource();
     d->loadSeed(seed);
@@ -610,8 +630,27 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
     if (seg.size() < 2 || seg[0] != u"api" || seg.contains(QStringLiteral("..")))
         return std::nullopt;
     const QString group = seg[1];
-    if (group == u"auth")
-        return handleAuth(*d, request, seg);
+    if (group == u"auth") {
+        // The account routes create too (accounts, approvals, access requests), so a POST
+        // that repeats a request id gets its first reply here as everywhere else. Sign-in
+        // and sign-out are left out: their replies start or end a session.
+        const QString route = seg.mid(2).join(u'/');
+        if (request.method != "POST" || route == u"login" || route == u"logout")
+            return handleAuth(*d, request, seg);
+        QString userId;
+        if (auto auth = authenticate(*d, request, true); auto *caller = std::get_if<Caller>(&auth))
+            userId = caller->user->id;
+        // A new account's reply carries its one-time password: it is given again only as
+        // long as a retry of a lost reply can need it, far shorter than the memory's life.
+        constexpr qint64 kOneTimePasswordReplayMs = 10 * 60 * 1000;
+        bool handled = false;
+        HttpResponse reply = m_requestIds->answer(
+            userId, request, [&]() -> std::optional<HttpResponse> { return handleAuth(*d, request, seg); }, handled,
+            route == u"users" ? kOneTimePasswordReplayMs : 0);
+        if (!handled)
+            return std::nullopt;
+        return reply;
+    }
     if (group == u"upload" && seg.size() >= 3 && seg[2] == u"files")
         return serveFile(*d, request, seg);
     // Asked before and after sign-in alike; it names no user. Served once a record is set.

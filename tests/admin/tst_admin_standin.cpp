@@ -68,6 +68,37 @@ private Q_SLOTS:
             << "marco.manager" << QByteArray("POST") << QByteArray("/api/auth/users")
             << QJsonObject{{"name", "Hall"}, {"nickname", "hall"}, {"role", "KIOSK"}} << 403
             << "Only an administrator can grant KIOSK";
+        QTest::newRow("manager creates support staff")
+            << "marco.manager" << QByteArray("POST") << QByteArray("/api/auth/users")
+            << QJsonObject{{"name", "Help Desk"}, {"nickname", "help.desk"}, {"role", "SUPPORT"}} << 403
+            << "Only an administrator can grant SUPPORT";
+        QTest::newRow("manager approves as support")
+            << "marco.manager" << QByteArray("POST") << QByteArray("/api/auth/users/u-pending/approve")
+            << QJsonObject{{"roles", QJsonArray{"MANAGER", "SUPPORT"}}} << 403 << "Only an administrator can grant SUPPORT";
+        QTest::newRow("manager resets support staff")
+            << "marco.manager" << QByteArray("PATCH") << QByteArray("/api/auth/users/u-support/password")
+            << QJsonObject{{"password", "Another#2025"}} << 403
+            << "Only an administrator can reset the password of this account";
+        QTest::newRow("manager resets the kiosk")
+            << "marco.manager" << QByteArray("PATCH") << QByteArray("/api/auth/users/u-kiosk/password")
+            << QJsonObject{{"password", "Another#2025"}} << 403
+            << "Only an administrator can reset the password of this account";
+        QTest::newRow("manager resets an area approver")
+            << "marco.manager" << QByteArray("PATCH") << QByteArray("/api/auth/users/u-tech/password")
+            << QJsonObject{{"password", "Another#2025"}} << 403
+            << "Only an administrator can reset the password of this account";
+        QTest::newRow("manager deletes the kiosk")
+            << "marco.manager" << QByteArray("DELETE") << QByteArray("/api/auth/users/u-kiosk") << QJsonObject() << 403
+            << "Only an administrator can delete this account";
+        QTest::newRow("manager deletes support staff")
+            << "marco.manager" << QByteArray("DELETE") << QByteArray("/api/auth/users/u-support") << QJsonObject() << 403
+            << "Only an administrator can delete this account";
+        QTest::newRow("the kiosk deletes itself")
+            << "kiosk.lobby" << QByteArray("DELETE") << QByteArray("/api/auth/me") << QJsonObject() << 403
+            << "A kiosk account cannot delete itself";
+        QTest::newRow("the only administrator deletes herself")
+            << "ana.admin" << QByteArray("DELETE") << QByteArray("/api/auth/me") << QJsonObject() << 403
+            << "The last administrator cannot be deleted";
         QTest::newRow("manager approves as administrator")
             << "marco.manager" << QByteArray("POST") << QByteArray("/api/auth/users/u-pending/approve")
             << QJsonObject{{"roles", QJsonArray{"USER", "ADMIN"}}} << 403 << "Only an administrator can grant ADMIN";
@@ -134,8 +165,128 @@ private Q_SLOTS:
         QCOMPARE(call(*service, "POST", "/api/auth/users/u-pending/approve", {{"roles", QJsonArray{"USER", "MANAGER"}}},
                       manager).status, 200);
         QCOMPARE(service->userByLogin("pedro.pending").value("roles").toArray(), (QJsonArray{"USER", "MANAGER"}));
-        QCOMPARE(call(*service, "DELETE", "/api/auth/users/u-support", {}, manager).status, 200);
-        QVERIFY(service->userByLogin("sofia.support").isEmpty());
+        QCOMPARE(call(*service, "DELETE", "/api/auth/users/u-inactive", {}, manager).status, 200);
+        QVERIFY(service->userByLogin("ivo.inactive").isEmpty());
+    }
+
+    // Every role against the account, audit, ticket and kiosk routes: granted exactly
+    // where a row names the role. A refusal is 403, or 404 where the service does not
+    // tell a stranger that a record exists.
+    void eachRoleGetsExactlyItsRights_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<bool>("granted");
+
+        const QList<QPair<QString, QString>> accounts{{"ADMIN", "ana.admin"},
+                                                      {"MANAGER", "marco.manager"},
+                                                      {"SUPPORT", "sofia.support"},
+                                                      {"USER", "ueli.user"},
+                                                      {"KIOSK", "kiosk.lobby"}};
+        struct Route
+        {
+            const char *what;
+            QByteArray method;
+            QByteArray path;
+            QJsonObject body;
+            QStringList grantedTo;
+        };
+        const auto create = [](const char *role) {
+            return QJsonObject{{"name", "New Person"}, {"nickname", "new.person"}, {"role", role}};
+        };
+        const QList<Route> routes{
+            {"lists accounts", "GET", "/api/auth/users", {}, {"ADMIN", "MANAGER"}},
+            {"lists access requests", "GET", "/api/auth/users/pending", {}, {"ADMIN", "MANAGER"}},
+            {"creates a USER", "POST", "/api/auth/users", create("USER"), {"ADMIN", "MANAGER"}},
+            {"creates a MANAGER", "POST", "/api/auth/users", create("MANAGER"), {"ADMIN", "MANAGER"}},
+            {"creates a SUPPORT", "POST", "/api/auth/users", create("SUPPORT"), {"ADMIN"}},
+            {"creates a KIOSK", "POST", "/api/auth/users", create("KIOSK"), {"ADMIN"}},
+            {"creates an ADMIN", "POST", "/api/auth/users", create("ADMIN"), {"ADMIN"}},
+            {"approves as MANAGER and USER", "POST", "/api/auth/users/u-pending/approve",
+             {{"roles", QJsonArray{"MANAGER", "USER"}}}, {"ADMIN", "MANAGER"}},
+            {"approves as SUPPORT", "POST", "/api/auth/users/u-pending/approve", {{"roles", QJsonArray{"SUPPORT"}}},
+             {"ADMIN"}},
+            {"rejects a request", "POST", "/api/auth/users/u-pending/reject", {}, {"ADMIN", "MANAGER"}},
+            {"sets roles", "POST", "/api/auth/users/u-user/roles", {{"roles", QJsonArray{"USER"}}}, {"ADMIN"}},
+            {"sets areas", "POST", "/api/auth/users/u-user/areas", {{"areas", QJsonArray{}}}, {"ADMIN"}},
+            {"resets a USER", "PATCH", "/api/auth/users/u-change/password", {{"password", "Another#2025"}},
+             {"ADMIN", "MANAGER"}},
+            {"resets a SUPPORT", "PATCH", "/api/auth/users/u-support/password", {{"password", "Another#2025"}},
+             {"ADMIN"}},
+            {"resets the KIOSK", "PATCH", "/api/auth/users/u-kiosk/password", {{"password", "Another#2025"}},
+             {"ADMIN"}},
+            {"resets an area approver", "PATCH", "/api/auth/users/u-tech/password", {{"password", "Another#2025"}},
+             {"ADMIN"}},
+            {"deletes a USER", "DELETE", "/api/auth/users/u-inactive", {}, {"ADMIN", "MANAGER"}},
+            {"deletes a SUPPORT", "DELETE", "/api/auth/users/u-support", {}, {"ADMIN"}},
+            {"deletes the KIOSK", "DELETE", "/api/auth/users/u-kiosk", {}, {"ADMIN"}},
+            {"deletes an area approver", "DELETE", "/api/auth/users/u-tech", {}, {"ADMIN"}},
+            {"reads the audit log", "GET", "/api/audit", {}, {"ADMIN"}},
+            {"reads another user's ticket", "GET", "/api/tickets/t-2", {}, {"ADMIN", "SUPPORT"}},
+            {"reads the kiosk agenda", "GET", "/api/kiosk/agenda", {}, {"ADMIN", "MANAGER", "KIOSK"}},
+        };
+        for (const Route &route : routes)
+            for (const auto &[role, login] : accounts)
+                QTest::addRow("%s %s", qPrintable(role), route.what)
+                    << login << route.method << route.path << route.body << route.grantedTo.contains(role);
+    }
+    void eachRoleGetsExactlyItsRights()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(bool, granted);
+        const QString session = signIn(*service, caller);
+        QVERIFY(!session.isEmpty());
+        const auto reply = call(*service, method, path, body, session);
+        if (granted)
+            QVERIFY2(reply.status >= 200 && reply.status < 300, reply.body.constData());
+        else
+            QVERIFY2(reply.status == 403 || reply.status == 404, reply.body.constData());
+    }
+
+    // The last administrator stays, whoever asks; every deletion, one's own included,
+    // is in the audit log.
+    void lastAdministratorStaysAndDeletionsAreAudited()
+    {
+        const QString ana = signIn(*service, "ana.admin");
+        QCOMPARE(call(*service, "POST", "/api/auth/users", {{"name", "Bea Boss"}, {"nickname", "bea"}, {"role", "ADMIN"}},
+                      ana).status, 201);
+        const QString beaId = service->userByLogin("bea").value("id").toString();
+        // A second administrator may leave, and may be removed; the one left may not.
+        QCOMPARE(call(*service, "POST", "/api/auth/users/" + beaId.toUtf8() + "/roles", {{"roles", QJsonArray{"USER"}}},
+                      ana).status, 200);
+        QCOMPARE(call(*service, "POST", "/api/auth/users/" + beaId.toUtf8() + "/roles", {{"roles", QJsonArray{"ADMIN"}}},
+                      ana).status, 200);
+        QCOMPARE(call(*service, "DELETE", "/api/auth/users/" + beaId.toUtf8(), {}, ana).status, 200);
+        QCOMPARE(call(*service, "DELETE", "/api/auth/me", {}, ana).status, 403);
+        QVERIFY(!service->userByLogin("ana.admin").isEmpty());
+
+        QCOMPARE(call(*service, "DELETE", "/api/auth/me", {}, signIn(*service, "ueli.user")).status, 200);
+        QVERIFY(service->userByLogin("ueli.user").isEmpty());
+        const QJsonObject page = object(call(*service, "GET", "/api/audit?action=DELETE", {}, ana));
+        QCOMPARE(descriptions(page), (QStringList{"Deleted own account Ueli User (ueli.user)",
+                                                  "Deleted user Bea Boss (bea)"}));
+        const QJsonObject own = page.value("logs").toArray().first().toObject();
+        QCOMPARE(own.value("resource").toString(), QStringLiteral("USER"));
+        QCOMPARE(own.value("resourceId").toString(), QStringLiteral("u-user"));
+    }
+
+    // The log holds only the resources its readers know: a new ticket is not recorded
+    // as some other kind of record.
+    void auditWritesOnlyKnownResources()
+    {
+        const QString ueli = signIn(*service, "ueli.user");
+        QCOMPARE(call(*service, "POST", "/api/tickets",
+                      {{"title", "Export"}, {"description", "The export does nothing"}, {"category", "BUG"},
+                       {"priority", "LOW"}}, ueli).status, 201);
+        const QJsonObject page = object(call(*service, "GET", "/api/audit?limit=100", {}, signIn(*service, "ana.admin")));
+        for (const QJsonValue &v : page.value("logs").toArray())
+            QVERIFY2(QStringList({"BOOKING", "INVITATION", "USER", "SESSION"}).contains(v["resource"].toString()),
+                     qPrintable(v["resource"].toString()));
     }
 
     void aNewAccountGetsAOneTimePassword()

@@ -133,6 +133,76 @@ private Q_SLOTS:
         QVERIFY(!b.headers.contains(kReplayed));
     }
 
+    // An account made whose reply was lost: the retry under the same id gets the same
+    // one-time password and makes no second account (nor a 409 for the first). The
+    // password is given again only while a retry can need it.
+    void aRepeatedCreateGivesTheSameOneTimePasswordForAWhile()
+    {
+        standin::StandinService service;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        service.setClock([&now] { return now; });
+        const QString ana = reviewtest::signIn(service, "ana.admin");
+        const QJsonObject body{{"name", "Lia Lopes"}, {"nickname", "lia.lopes"}, {"role", "USER"}};
+        const auto first = post(service, "/api/auth/users", body, ana, "create-1");
+        QCOMPARE(first.status, 201);
+        const QString password = QJsonDocument::fromJson(first.body)["temporaryPassword"].toString();
+        QVERIFY(!password.isEmpty());
+        now = now.addSecs(60);
+        const auto again = post(service, "/api/auth/users", body, ana, "create-1");
+        QCOMPARE(again.status, 201);
+        QVERIFY(again.headers.contains(kReplayed));
+        QCOMPARE(QJsonDocument::fromJson(again.body)["temporaryPassword"].toString(), password);
+        // An approval answered twice approves once and says so twice.
+        const QJsonObject roles{{"roles", QJsonArray{"USER"}}};
+        QCOMPARE(post(service, "/api/auth/users/u-pending/approve", roles, ana, "approve-1").status, 200);
+        QCOMPARE(post(service, "/api/auth/users/u-pending/approve", roles, ana, "approve-1").status, 200);
+
+        // Long after, the id still does not make a second account, but the password
+        // is no longer there to give.
+        now = now.addSecs(60 * 60);
+        const auto late = post(service, "/api/auth/users", body, ana, "create-1");
+        QCOMPARE(late.status, 409);
+        QVERIFY(!late.body.contains(password.toUtf8()));
+        qsizetype made = 0;
+        for (const auto &v : QJsonDocument::fromJson(reviewtest::call(service, "GET", "/api/auth/users", {}, ana).body)
+                                 .array())
+            made += v.toObject().value("email").toString() == u"lia.lopes";
+        QCOMPARE(made, 1);
+    }
+
+    // The memory forgets a secret when its time is up even if nobody asks again, and
+    // never keeps request bodies, which can carry passwords.
+    void secretsLeaveTheMemory()
+    {
+        qint64 now = 0;
+        standin::RequestIdMemory memory([&now] { return now; });
+        standin::HttpRequest r;
+        r.method = "POST";
+        r.target = "/api/auth/users";
+        r.body = R"({"password":"Body#secret1"})";
+        r.headers.append(qMakePair(QByteArray(standin::RequestIdMemory::kHeader), QByteArray("k1")));
+        bool handled = false;
+        int ran = 0;
+        const auto route = [&]() -> std::optional<standin::HttpResponse> {
+            ++ran;
+            return standin::HttpResponse::json(201, QJsonObject{{"temporaryPassword", "Reply#secret1"}});
+        };
+        memory.answer("u-1", r, route, handled, 1000);
+        QCOMPARE(memory.keptBodies().size(), 1);
+        QVERIFY(memory.keptBodies().first().contains("Reply#secret1"));
+        now = 1000;
+        standin::HttpRequest other = r;
+        other.target = "/api/tickets";
+        memory.answer("u-1", other, [] { return std::optional(standin::HttpResponse::json(201, QJsonObject{})); },
+                      handled);
+        for (const QByteArray &kept : memory.keptBodies()) {
+            QVERIFY(!kept.contains("Reply#secret1"));
+            QVERIFY(!kept.contains("Body#secret1"));
+        }
+        QCOMPARE(memory.answer("u-1", r, route, handled, 1000).status, 409);
+        QCOMPARE(ran, 1);
+    }
+
     void overlongIdIsRefused()
     {
         standin::StandinService service;
