@@ -7,7 +7,7 @@ ActivityLog ActivityLog::fromJson(const QJsonObject &json)
     ActivityLog l;
     json::checkText(json, "id"_L1);
     l.m_action = json::enumOr(json, "action"_L1, ActivityAction::LOGIN);
-    l.m_resource = json::enumOr(json, "resource"_L1, ActivityResource::BOOKING);
+    l.m_resource = json::fromJsonValue<ActivityResource>(json.value("resource"_L1));
     json::checkOptText(json, "resourceId"_L1);
     l.m_description = json::text(json, "description"_L1);
     l.m_metadata = json::optObject(json, "metadata"_L1);

@@ -36,7 +36,9 @@ public:
     static ActivityLog fromJson(const QJsonObject &json);
 
     ActivityAction action() const { return m_action; }
-    ActivityResource resource() const { return m_resource; }
+    // None when the record names no resource or one this client does not know: such a
+    // record is shown as of an unknown kind, never as another kind.
+    const std::optional<ActivityResource> &resource() const { return m_resource; }
     const QString &description() const { return m_description; }
     const std::optional<QJsonObject> &metadata() const { return m_metadata; }
     const std::optional<ActivityLogUser> &user() const { return m_user; }
@@ -47,7 +49,7 @@ public:
 
 private:
     ActivityAction m_action = ActivityAction::LOGIN;
-    ActivityResource m_resource = ActivityResource::BOOKING;
+    std::optional<ActivityResource> m_resource;
     QString m_description;
     std::optional<QJsonObject> m_metadata;
     std::optional<ActivityLogUser> m_user;

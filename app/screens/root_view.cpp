@@ -32,6 +32,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
 #include "widgets/intro/cinematic_intro.h"
+#include "services/session_files.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -110,8 +111,10 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
     connect(_auth, &AuthProvider::changed, this, &RootView::rebuild);
     // The media copies of one user's attachments do not wait on the disk for the next.
     connect(_auth, &AuthProvider::changed, this, [this] {
-        if (!_auth->currentUser())
+        if (!_auth->currentUser()) {
             MediaCache::clear();
+            SessionFiles::clear();
+        }
     });
     // The user hears it when the machine cannot keep the session for the next start.
     connect(_auth, &AuthProvider::sessionNotRemembered, this, [this] {

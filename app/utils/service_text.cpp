@@ -12,4 +12,9 @@ QString cut(const QString &text, qsizetype limit)
     return text.left(end).trimmed() + QChar(0x2026);
 }
 
+QString asButtonText(const QString &text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace ServiceText

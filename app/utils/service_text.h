@@ -13,4 +13,9 @@ inline constexpr qsizetype kMaxErrorMessage = 300;
 // shorter text is returned as it is.
 QString cut(const QString &text, qsizetype limit);
 
+// `text` as the label of a button, check box or radio button: Qt reads "&" there as the
+// mark of a keyboard shortcut ("Tech & Design" would show "Tech _Design"), so each one
+// is doubled to show as itself.
+QString asButtonText(const QString &text);
+
 } // namespace ServiceText

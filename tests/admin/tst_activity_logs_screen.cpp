@@ -310,6 +310,32 @@ private Q_SLOTS:
         QVERIFY(sawSupport);
     }
 
+    // A record of a kind this client does not know is shown as unknown, never as
+    // another kind (a ticket as a booking).
+    void anUnknownResourceIsShownAsUnknown()
+    {
+        QJsonObject ticket = record("t", "Opened a ticket");
+        ticket.insert("resource", "TICKET");
+        QJsonObject booking = record("b", "Booked a visit");
+        booking.insert("resource", "BOOKING");
+        script(page(QJsonArray{ticket, booking}, 2));
+        open();
+        const QList<QWidget *> cards = screen->findChildren<QWidget *>("logCard");
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards[0]->findChild<QLabel *>("resourceChip")->text(), QStringLiteral("Unknown"));
+        QCOMPARE(cards[1]->findChild<QLabel *>("resourceChip")->text(), QStringLiteral("BOOKING"));
+    }
+
+    void f5LoadsTheFirstPageAgain()
+    {
+        open();
+        fx->server().clearReceivedRequests();
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(auditTargets(), QByteArrayList{"/api/audit?limit=20&offset=0"});
+        settle();
+    }
+
     void recordsWithoutUserOrAddress()
     {
         QJsonObject bare = record("bare", "System job");

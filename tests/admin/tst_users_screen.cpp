@@ -4,6 +4,7 @@
 // access request approved here that then signs in, and identifiers from replies
 // encoded as path segments.
 #include "app_start.h"
+#include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
 #include "screens/admin/users_screen.h"
@@ -11,7 +12,10 @@
 #include "widgets/admin/user_admin_dialogs.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -33,6 +37,11 @@ public:
     void shareText(const QString &, const QString &) override {}
     void copyText(const QString &text) override { copied << text; }
 };
+
+QByteArray requestIdOf(const standin::HttpRequest &r)
+{
+    return r.header("Idempotency-Key");
+}
 
 QJsonObject bodyOf(const standin::HttpRequest &r)
 {
@@ -363,22 +372,38 @@ private Q_SLOTS:
         QCOMPARE(screen->pendingUsers().size(), 1);
     }
 
-    void approvalAreasRefusedToAManager()
+    // A manager is offered only what a manager may grant: MANAGER and USER, and no
+    // approval areas (only administrators set those), so nothing offered is refused.
+    void aManagerIsOfferedOnlyWhatTheyMayGrant()
     {
         open("marco.manager");
         QPointer<AdminDialog> d = screen->_showApproveDialog(screen->pendingUsers().constFirst());
         auto *approve = qobject_cast<ApproveUserDialog *>(d.data());
-        QVERIFY(!approve->roles()->tick(UserRole::ADMIN));
+        QStringList offered;
+        for (QCheckBox *box : approve->roles()->findChildren<QCheckBox *>())
+            offered << box->objectName();
+        QCOMPARE(offered, (QStringList{"roleTick_MANAGER", "roleTick_USER"}));
+        QVERIFY(!approve->areas());
+        QVERIFY(approve->findChildren<QCheckBox *>(QRegularExpression("^areaTick_")).isEmpty());
         tick(approve->roles(), {"MANAGER"});
-        approve->areas()->tick("BUSINESS")->click();
         confirm(approve);
-        // The approval stands; the areas were refused, and the manager is told why.
         QVERIFY(closed(d));
-        QCOMPARE(world->toasts(),
-                 QStringList{"warning: Approved, but the frontline was not set: Only an administrator can change approval areas"});
-        QCOMPARE(world->service->userByLogin("pedro.pending").value("accessStatus").toString(), QStringLiteral("APPROVED"));
-        QCOMPARE(world->service->userByLogin("pedro.pending").value("areas").toArray(), QJsonArray{});
-        QTRY_COMPARE(screen->pendingUsers().size(), 1);
+        QCOMPARE(world->toasts(), QStringList{"success: User approved successfully!"});
+        QVERIFY(sent("POST", "/api/auth/users/u-pending/areas").isEmpty());
+        QCOMPARE(world->service->userByLogin("pedro.pending").value("roles").toArray(), (QJsonArray{"USER", "MANAGER"}));
+    }
+
+    // An area's label is shown as written: "&" is no shortcut mark on a tick.
+    void areaTicksShowTheirLabelsAsWritten()
+    {
+        open("ana.admin");
+        QPointer<AdminDialog> d = screen->_showApproveDialog(screen->pendingUsers().constFirst());
+        QCheckBox *tech = qobject_cast<ApproveUserDialog *>(d.data())->areas()->tick("TECH_DESIGN");
+        QVERIFY(QKeySequence::mnemonic(tech->text()).isEmpty());
+        QCOMPARE(tech->accessibleName(), QStringLiteral("Tech & Design"));
+        QPointer<AdminDialog> areas = screen->_showManageAreasDialog(screen->users().constFirst());
+        QCheckBox *again = qobject_cast<ManageAreasDialog *>(areas.data())->areas()->tick("TECH_DESIGN");
+        QVERIFY(QKeySequence::mnemonic(again->text()).isEmpty());
     }
 
     void aFailedApprovalKeepsTheDialog()
@@ -571,6 +596,118 @@ private Q_SLOTS:
         QCOMPARE(world->service->userByLogin("pedro.pending").value("accessStatus").toString(), QStringLiteral("PENDING"));
         QVERIFY(world->service->userByLogin("boss").isEmpty());
         QVERIFY(world->window->findChildren<OneTimePasswordDialog *>().isEmpty());
+    }
+
+    // The reply to a create is lost after the account was made: the app asks again under
+    // the same request id and shows the one-time password of that account, once.
+    void aLostCreateReplyStillShowsThePasswordOnce()
+    {
+        open("ana.admin");
+        world->fx->server().scriptNextReply("POST", "/api/auth/users", standin::HttpResponse::droppedAfterHandling());
+        QPointer<AdminDialog> d = screen->_showCreateUserDialog();
+        auto *create = qobject_cast<CreateUserDialog *>(d.data());
+        create->nameField()->setText("Lia Lopes");
+        create->nicknameField()->setText("lia.lopes");
+        confirm(create);
+        QVERIFY(closed(d));
+        const auto creates = sent("POST", "/api/auth/users");
+        QVERIFY(creates.size() >= 2);
+        for (const auto &r : creates)
+            QCOMPARE(requestIdOf(r), requestIdOf(creates.first()));
+        QCOMPARE(world->toasts(), QStringList{"success: User created successfully!"});
+        const auto shown = world->window->findChildren<OneTimePasswordDialog *>();
+        QCOMPARE(shown.size(), 1);
+        // The password shown is the account's.
+        const QString password = shown.first()->passwordLabel()->text();
+        QCOMPARE(reviewtest::call(*world->service, "POST", "/api/auth/login",
+                                  {{"email", "lia.lopes"}, {"password", password}}).status, 200);
+    }
+
+    // A create refused after it was carried out keeps its dialog; "Create" again is the
+    // same request under the same id and gets the first result instead of "already
+    // exists". Changed entries are another request.
+    void aRetryOfACreateIsTheSameRequest()
+    {
+        open("ana.admin");
+        standin::HttpResponse lost = standin::HttpResponse::json(502, QJsonObject{{"error", "Bad gateway"}});
+        lost.afterHandler = true;
+        world->fx->server().scriptNextReply("POST", "/api/auth/users", lost);
+        QPointer<AdminDialog> d = screen->_showCreateUserDialog();
+        auto *create = qobject_cast<CreateUserDialog *>(d.data());
+        create->nameField()->setText("Lia Lopes");
+        create->nicknameField()->setText("lia.lopes");
+        confirm(create);
+        QVERIFY(!closed(d));
+        QVERIFY(world->window->findChildren<OneTimePasswordDialog *>().isEmpty());
+        confirm(create);
+        QVERIFY(closed(d));
+        const auto creates = sent("POST", "/api/auth/users");
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(requestIdOf(creates.at(1)), requestIdOf(creates.at(0)));
+        QCOMPARE(world->window->findChildren<OneTimePasswordDialog *>().size(), 1);
+
+        QPointer<AdminDialog> next = screen->_showCreateUserDialog();
+        auto *other = qobject_cast<CreateUserDialog *>(next.data());
+        other->nameField()->setText("Rui Reis");
+        other->nicknameField()->setText("rui.reis");
+        confirm(other);
+        QVERIFY(requestIdOf(sent("POST", "/api/auth/users").last()) != requestIdOf(creates.at(0)));
+    }
+
+    // A page closed before the reply shows no password: nobody is there to pass it on.
+    void aClosedPageShowsNoPassword()
+    {
+        open("ana.admin");
+        auto task = screen->_createUser("Lia Lopes", "lia.lopes", {"USER"});
+        delete screen.data();
+        QCoro::waitFor(std::move(task));
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        QVERIFY(!world->service->userByLogin("lia.lopes").isEmpty());
+        QVERIFY(world->window->findChildren<OneTimePasswordDialog *>().isEmpty());
+    }
+
+    // The password is read out by a screen reader, and leaves the clipboard after a
+    // while unless the user has copied something else since.
+    void thePasswordIsHeardAndLeavesTheClipboard()
+    {
+        OneTimePasswordDialog::setClipboardLife(std::chrono::milliseconds(1));
+        const auto restore = qScopeGuard([] { OneTimePasswordDialog::setClipboardLife(std::chrono::seconds(45)); });
+        open("ana.admin");
+        QVERIFY(runTask(screen->_createUser("Lia Lopes", "lia.lopes", {"USER"})));
+        auto *otp = world->window->findChild<OneTimePasswordDialog *>();
+        QVERIFY(otp);
+        const QString password = otp->passwordLabel()->text();
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(otp->passwordLabel());
+        QVERIFY(heard);
+        QCOMPARE(heard->text(QAccessible::Name), password);
+        QCOMPARE(heard->text(QAccessible::Description), QStringLiteral("One-time password"));
+
+        // The recording share stands in for the desktop's; the clipboard is the real one.
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(password);
+        otp->copyButton()->click();
+        QCOMPARE(share->copied, QStringList{password});
+        QTRY_COMPARE(clipboard->text(), QString());
+        clipboard->setText(password);
+        otp->copyButton()->click();
+        clipboard->setText("meeting notes");
+        // A later timer runs after the dialog's: by then it has looked and let it be.
+        bool looked = false;
+        QTimer::singleShot(OneTimePasswordDialog::clipboardLife() * 5, this, [&looked] { looked = true; });
+        QTRY_VERIFY(looked);
+        QCOMPARE(clipboard->text(), QStringLiteral("meeting notes"));
+        otp->doneButton()->click();
+    }
+
+    void f5LoadsTheListsAgain()
+    {
+        open("ana.admin");
+        world->fx->server().clearReceivedRequests();
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(sent("GET", "/api/auth/users").size(), 1);
+        QTRY_COMPARE(sent("GET", "/api/auth/users/pending").size(), 1);
+        QTRY_VERIFY(!screen->isLoading());
     }
 
     void deletingOneselfIsRefusedAtOnce()

@@ -196,12 +196,14 @@ void TestRecords::activityLog()
         "ipAddress": "10.0.0.1", "userAgent": "desk", "createdAt": "2025-03-01T10:00:00Z"})");
     const ActivityLog l = ActivityLog::fromJson(base);
     QCOMPARE(l.action(), ActivityAction::DELETE);
-    QCOMPARE(l.resource(), ActivityResource::SESSION);
+    QCOMPARE(l.resource().value_or(ActivityResource::BOOKING), ActivityResource::SESSION);
     QCOMPARE(l.user()->email(), u"a@x"_s);
 
     const ActivityLog unknown = ActivityLog::fromJson(merged(base, R"({"action": "EXPORT", "resource": null})"));
     QCOMPARE(unknown.action(), ActivityAction::LOGIN);
-    QCOMPARE(unknown.resource(), ActivityResource::BOOKING);
+    // A resource this client does not know is not taken for one it knows.
+    QVERIFY(!unknown.resource());
+    QVERIFY(!ActivityLog::fromJson(merged(base, R"({"resource": "TICKET"})")).resource());
     QCOMPARE(failureKey<ActivityLog>(merged(base, R"({"userAgent": 3})")), u"userAgent"_s);
     QCOMPARE(failureKey<ActivityLog>(merged(base, R"({"resourceId": false})")), u"resourceId"_s);
 }

@@ -2,6 +2,7 @@
 // timers and the clock run by hand.
 #include "l10n/l10n.h"
 #include "platform/ui/audio_recorder.h"
+#include "services/session_files.h"
 #include "services/tickets/ui/voice_recording.h"
 #include "support/fakes/fake_platform.h"
 #include "tickets/media_fakes.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
         Haptics::setInstance(haptics);
         dir = std::make_unique<QTemporaryDir>();
         StandardFolders::setInstance(std::make_shared<fakes::FakeStandardFolders>(dir->path()));
+        SessionFiles::setCacheFolderForTesting(dir->path() + QStringLiteral("/cache"));
         log = std::make_shared<fakes::FakeRecorder::Log>();
         AudioRecorder::setFactory([l = log] { return std::make_unique<fakes::FakeRecorder>(l); });
         window = std::make_unique<QWidget>();
@@ -88,6 +90,7 @@ private Q_SLOTS:
         AudioRecorder::setFactory({});
         Haptics::setInstance(nullptr);
         StandardFolders::setInstance(nullptr);
+        SessionFiles::setCacheFolderForTesting(std::nullopt);
         clock.reset();
         L10n::setLanguage(QStringLiteral("en"));
     }
@@ -185,6 +188,10 @@ private Q_SLOTS:
         settle();
         QCOMPARE(actions.last(), endAction);
         QCOMPARE(sent.size(), endAction == QLatin1String("finish") ? 1 : 0);
+        // A recording is the session's: in its folder of the user's cache, which leaves
+        // at sign-out with every recording a failed upload kept.
+        if (!sent.isEmpty())
+            QCOMPARE(QFileInfo(sent.first().first().toString()).absolutePath(), SessionFiles::folder());
         if (endAction == QLatin1String("cancel")) {
             QCOMPARE(haptics->calls.last(), QStringLiteral("lightImpact"));
             // Nothing of a thrown-away recording stays on the disk.

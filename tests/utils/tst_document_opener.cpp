@@ -1,6 +1,7 @@
 #include "l10n/l10n.h"
 #include "platform/standard_folders.h"
 #include "platform/ui/file_opener.h"
+#include "services/session_files.h"
 #include "services/ui/document_opener.h"
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/tiny_http_server.h"
@@ -69,6 +70,7 @@ void TestDocumentOpener::init()
     m_folders = std::make_shared<fakes::FakeStandardFolders>(m_dir->path());
     m_opener = std::make_shared<fakes::FakeFileOpener>();
     StandardFolders::setInstance(m_folders);
+    SessionFiles::setCacheFolderForTesting(m_dir->path() + QStringLiteral("/cache"));
     FileOpener::setInstance(m_opener);
     DocumentOpener::setDownloadTimeout(5s);
 
@@ -83,6 +85,7 @@ void TestDocumentOpener::cleanup()
 {
     m_window.reset();
     StandardFolders::setInstance(nullptr);
+    SessionFiles::setCacheFolderForTesting(std::nullopt);
     FileOpener::setInstance(nullptr);
     DocumentOpener::setDownloadTimeout(DocumentOpener::kDefaultDownloadTimeout);
 }
@@ -109,10 +112,20 @@ void TestDocumentOpener::documentIsSavedWithoutQueryAndOpened()
     QCoro::waitFor(std::move(task));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QCOMPARE(m_opener->openedFiles, QStringList{m_folders->temporary() + QStringLiteral("/Report.PDF")});
+    QCOMPARE(m_opener->openedFiles, QStringList{SessionFiles::folder() + QStringLiteral("/Report.PDF")});
     QFile saved(m_opener->openedFiles.value(0));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 test"));
+    // In the user's own cache, and nobody else may read it or look into its folder.
+    QVERIFY(SessionFiles::folder().startsWith(m_dir->path() + QStringLiteral("/cache/")));
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(saved.permissions() & others, QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(SessionFiles::folder()).permissions() & others, QFileDevice::Permissions());
+    // Sign-out takes it away.
+    SessionFiles::clear();
+    QVERIFY(!QFileInfo::exists(m_opener->openedFiles.value(0)));
+    QVERIFY(QDir(m_folders->temporary()).isEmpty());
     QVERIFY(!m_window->findChild<WaitingOverlay *>());
     QVERIFY(!m_window->findChild<MessageOverlay *>());
 }
@@ -193,18 +206,18 @@ void TestDocumentOpener::closedViewGetsNoDialog()
     QVERIFY(!m_window->findChild<WaitingOverlay *>());
     QVERIFY(!m_window->findChild<MessageOverlay *>());
     // The download stopped with its view: neither the name it took nor a part is left.
-    QCOMPARE(QDir(m_folders->temporary()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(SessionFiles::folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestDocumentOpener::existingTemporaryFileIsKept()
 {
-    QFile existing(m_folders->temporary() + QStringLiteral("/Report.PDF"));
+    QFile existing(SessionFiles::folder() + QStringLiteral("/Report.PDF"));
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("mine");
     existing.close();
     run(m_server.url(QStringLiteral("/files/Report.PDF")));
     QCOMPARE(m_opener->openedFiles,
-             QStringList{m_folders->temporary() + QStringLiteral("/Report (1).PDF")});
+             QStringList{SessionFiles::folder() + QStringLiteral("/Report (1).PDF")});
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("mine"));
 }
@@ -216,8 +229,8 @@ void TestDocumentOpener::collisionKeepsTheOpenedType()
     const QString url = m_server.url(QStringLiteral("/files/x%251y.pdf"));
     run(url);
     run(url);
-    QCOMPARE(m_opener->openedFiles, (QStringList{m_folders->temporary() + QStringLiteral("/x%1y.pdf"),
-                                                 m_folders->temporary() + QStringLiteral("/x%1y (1).pdf")}));
+    QCOMPARE(m_opener->openedFiles, (QStringList{SessionFiles::folder() + QStringLiteral("/x%1y.pdf"),
+                                                 SessionFiles::folder() + QStringLiteral("/x%1y (1).pdf")}));
 }
 
 void TestDocumentOpener::documentsOverTheCapAreRefused_data()
@@ -247,7 +260,7 @@ void TestDocumentOpener::documentsOverTheCapAreRefused()
     QVERIFY(m_opener->openedFiles.isEmpty());
     QCOMPARE(messageOf("errorDialog"),
              QStringLiteral("Failed to open document: The document is larger than 20 MB, so it was not downloaded."));
-    QVERIFY(QDir(m_folders->temporary()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(SessionFiles::folder()).entryList(QDir::Files).isEmpty());
     QVERIFY(QDir(*m_folders->downloads()).entryList(QDir::Files).isEmpty());
     m_server.setReply(path, {});
 }

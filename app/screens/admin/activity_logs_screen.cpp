@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -163,6 +164,10 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     m_body->addWidget(m_listPage);
     QScrollBar *bar = m_listPage->verticalScrollBar();
     m_pull = new PullToRefresh(m_listPage, [bar] { return bar->value() <= bar->minimum(); }, [this] { reloadLater(); });
+    // F5 loads the first page again with the filters on screen, as on every other list page.
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { reloadLater(); });
 
     retranslate();
     reloadLater();
@@ -372,7 +377,7 @@ QWidget *ActivityLogsScreen::_buildLogCard(const ActivityLog &log, bool d)
     actionText->setObjectName(QStringLiteral("actionChipText"));
     chipRow->addWidget(actionText);
     top->addWidget(chip);
-    auto *resource = plain(QString(json::toWire(log.resource())),
+    auto *resource = plain(log.resource() ? QString(json::toWire(*log.resource())) : L10n::tr("Unknown"),
                            QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px;"
                                           " font-size: 11px; font-weight: 600;")
                                .arg(d ? QStringLiteral("#D4D4D8") : QStringLiteral("#4B5563"),

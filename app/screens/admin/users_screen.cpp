@@ -6,7 +6,9 @@
 #include "providers/auth_provider.h"
 #include "services/admin/admin_rules.h"
 #include "services/api_service.h"
+#include "services/create_check.h"
 #include "utils/error_message.h"
+#include "utils/url_encoding.h"
 #include "utils/visible_user.h"
 #include "widgets/admin/admin_look.h"
 #include "widgets/admin/user_admin_dialogs.h"
@@ -22,11 +24,13 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +102,42 @@ QCoro::Task<bool> refused()
     co_return false;
 }
 
+// The request id of one dialog's action. Confirming again with the same entries is a
+// retry of the same request; changed entries are another request.
+class ActionId
+{
+public:
+    QString forValues(const QVariantMap &values)
+    {
+        if (m_id.isEmpty() || values != m_values) {
+            m_values = values;
+            m_id = ApiService::newRequestId();
+        }
+        return m_id;
+    }
+
+private:
+    QVariantMap m_values;
+    QString m_id;
+};
+
+// Sends a create, and once more under the same id when no answer came: the first one
+// may have been carried out with its reply lost, and the service gives that reply
+// again instead of refusing the second as a duplicate.
+template <typename Send>
+QCoro::Task<QJsonObject> sendOrAskAgain(QPointer<QObject> alive, Send send)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await send();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive || !CreateCheck::incerto(failure))
+        std::rethrow_exception(failure);
+    co_return co_await send();
+}
+
 } // namespace
 
 UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(parent), m_session(session)
@@ -155,6 +195,10 @@ UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(pare
                                             " padding: 14px 22px; font-size: 14px; font-weight: 700; }"
                                             "QPushButton:hover, QPushButton:focus { background: #D44F14; }"));
     connect(m_newUser, &QPushButton::clicked, this, [this] { _showCreateUserDialog(); });
+    // F5 loads both lists again, as on every other list page.
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { reloadLater(); });
 
     if (m_session)
         connect(m_session.data(), &SessionSource::changed, this, [this] {
@@ -481,11 +525,12 @@ AdminDialog *UsersScreen::_showCreateUserDialog()
 {
     auto *dialog = new AdminUi::CreateUserDialog(AdminUi::overlayFor(this), viewerRole());
     QPointer<UsersScreen> self(this);
-    dialog->setSender([self](QVariantMap v) {
+    auto action = std::make_shared<ActionId>();
+    dialog->setSender([self, action](QVariantMap v) {
         if (!self)
             return refused();
         return self->_createUser(v.value(QStringLiteral("name")).toString(), v.value(QStringLiteral("nickname")).toString(),
-                                 v.value(QStringLiteral("roles")).toStringList());
+                                 v.value(QStringLiteral("roles")).toStringList(), action->forValues(v));
     });
     return dialog;
 }
@@ -495,11 +540,12 @@ AdminDialog *UsersScreen::_showApproveDialog(const User &user)
     auto *dialog = new AdminUi::ApproveUserDialog(AdminUi::overlayFor(this), user, viewerRole());
     QPointer<UsersScreen> self(this);
     const QString id = user.id();
-    dialog->setSender([self, id](QVariantMap v) {
+    auto action = std::make_shared<ActionId>();
+    dialog->setSender([self, id, action](QVariantMap v) {
         if (!self)
             return refused();
         return self->_approveUser(id, v.value(QStringLiteral("roles")).toStringList(),
-                                  v.value(QStringLiteral("areas")).toStringList());
+                                  v.value(QStringLiteral("areas")).toStringList(), action->forValues(v));
     });
     return dialog;
 }
@@ -575,13 +621,20 @@ AdminDialog *UsersScreen::_showDeleteConfirmation(const User &user)
 
 // ---- Senders
 
-QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStringList roles)
+QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStringList roles, QString requestId)
 {
     QPointer<UsersScreen> self(this);
     ApiService &api = ApiService::instance();
+    if (requestId.isEmpty())
+        requestId = ApiService::newRequestId();
+    const QString mainRole = mainRoleOf(roles);
     QJsonObject reply;
     try {
-        reply = co_await api.createUser(name, nickname, mainRoleOf(roles));
+        const QJsonObject body{{QStringLiteral("name"), name},
+                               {QStringLiteral("nickname"), nickname},
+                               {QStringLiteral("role"), mainRole}};
+        reply = co_await sendOrAskAgain(QPointer<QObject>(this),
+                                        [&] { return api.post(QStringLiteral("/api/auth/users"), body, requestId); });
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
@@ -618,12 +671,17 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
     co_return true;
 }
 
-QCoro::Task<bool> UsersScreen::_approveUser(QString userId, QStringList roles, QStringList areas)
+QCoro::Task<bool> UsersScreen::_approveUser(QString userId, QStringList roles, QStringList areas, QString requestId)
 {
     QPointer<UsersScreen> self(this);
     ApiService &api = ApiService::instance();
+    if (requestId.isEmpty())
+        requestId = ApiService::newRequestId();
     try {
-        co_await api.approveUser(userId, roles);
+        // The approval under the action's request id (approveUser makes one per call).
+        const QString path = QStringLiteral("/api/auth/users/%1/approve").arg(UrlEncoding::component(userId));
+        const QJsonObject body{{QStringLiteral("roles"), QJsonArray::fromStringList(roles)}};
+        co_await sendOrAskAgain(QPointer<QObject>(this), [&] { return api.post(path, body, requestId); });
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);

@@ -52,8 +52,11 @@ public:
     AdminUi::AdminDialog *_showDeleteConfirmation(const User &user);
 
     // What the dialogs send; each answers whether its dialog may close.
-    QCoro::Task<bool> _createUser(QString name, QString nickname, QStringList roles);
-    QCoro::Task<bool> _approveUser(QString userId, QStringList roles, QStringList areas);
+    // `requestId` names the user's action: a retry of it passes the same id, and the
+    // service answers that with its first reply (a new account's one-time password
+    // included) instead of doing it again. Empty: one made for this call.
+    QCoro::Task<bool> _createUser(QString name, QString nickname, QStringList roles, QString requestId = {});
+    QCoro::Task<bool> _approveUser(QString userId, QStringList roles, QStringList areas, QString requestId = {});
     QCoro::Task<bool> _rejectAccess(QString userId, QString reason);
     QCoro::Task<bool> _updateUserRoles(QString userId, QStringList roles);
     QCoro::Task<bool> _updateUserAreas(QString userId, QStringList areas);

@@ -149,6 +149,11 @@ RoleSet approveRolesOffered(UserRole viewer)
     }
 }
 
+bool areasOffered(UserRole viewer)
+{
+    return viewer == UserRole::ADMIN;
+}
+
 RoleSet allRoles()
 {
     return {UserRole::ADMIN, UserRole::MANAGER, UserRole::SUPPORT, UserRole::USER, UserRole::KIOSK};

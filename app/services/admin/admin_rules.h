@@ -58,6 +58,8 @@ QString mainRoleOf(const QStringList &wireNames);
 // The approve dialog shows its approval areas while ADMIN or MANAGER is ticked, and
 // only areas that are shown are sent.
 bool areasShown(const RoleSet &chosen);
+// Only administrators set approval areas, so only they are offered them when approving.
+bool areasOffered(UserRole viewer);
 QStringList areasToSend(const RoleSet &chosen, const QStringList &areas);
 
 struct AreaInfo

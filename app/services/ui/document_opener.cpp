@@ -2,12 +2,12 @@
 
 #include "l10n/l10n.h"
 #include "utils/error_message.h"
-#include "platform/standard_folders.h"
 #include "platform/ui/file_opener.h"
 #include "utils/download_file.h"
 #include "utils/streamed_download.h"
 #include "utils/file_utils.h"
 #include "widgets/common/overlay_dialogs.h"
+#include "services/session_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,8 +84,13 @@ QCoro::Task<void> DocumentOpener::openDocument(QWidget *contextWidget, QString u
         // Closing the asking view stops the download and leaves no file.
         request.owner = contextWidget;
         if (isAllowedToOpen(name)) {
-            const QString path =
-                co_await StreamedDownload::saveTo(std::move(request), StandardFolders::instance()->temporary(), name);
+            // A document of the session goes to the user's own cache, readable by the user
+            // alone, and leaves with the session.
+            const QString folder = SessionFiles::folder();
+            if (folder.isEmpty())
+                throw FileSystemError("The session folder cannot be made");
+            const QString path = co_await StreamedDownload::saveTo(std::move(request), folder, name);
+            SessionFiles::restrict(path);
             // The type is judged again on the name written, the one the opener sees: a
             // collision suffix must never turn a document into something runnable.
             if (!isAllowedToOpen(QFileInfo(path).fileName())) {

@@ -6,6 +6,7 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/notification_rules.h"
+#include "utils/service_text.h"
 #include "utils/visible_user.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_host.h"
@@ -13,7 +14,10 @@
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace AdminUi {
@@ -139,9 +144,10 @@ AreaTicks::AreaTicks(const QStringList &initial, bool withDescriptions, bool dar
                                    " border-radius: 3px; image: none; }"));
     for (const AdminRules::AreaInfo &info : AdminRules::approvalAreas()) {
         const QString code = QString::fromLatin1(info.code);
-        auto *box = new QCheckBox(L10n::tr(QString::fromUtf8(info.label)), this);
+        const QString label = L10n::tr(QString::fromUtf8(info.label));
+        auto *box = new QCheckBox(ServiceText::asButtonText(label), this);
         box->setObjectName(QStringLiteral("areaTick_") + code);
-        box->setAccessibleName(box->text());
+        box->setAccessibleName(label);
         box->setCursor(Qt::PointingHandCursor);
         box->setChecked(m_chosen.contains(code));
         connect(box, &QCheckBox::toggled, this, [this, code](bool on) { AdminRules::toggleArea(m_chosen, code, on); });
@@ -417,6 +423,17 @@ ApproveUserDialog::ApproveUserDialog(QWidget *host, const User &user, UserRole v
     m_roles->setObjectName(QStringLiteral("approveRoles"));
     body()->addWidget(m_roles);
 
+    // A viewer who may not set approval areas is not offered them: the service would
+    // refuse them after the approval.
+    if (AdminRules::areasOffered(viewerRole))
+        buildAreaSection();
+    present();
+    if (auto *first = m_roles->tick(AdminRules::approveRolesOffered(viewerRole).constFirst()))
+        first->setFocus();
+}
+
+void ApproveUserDialog::buildAreaSection()
+{
     m_areaSection = new QWidget(this);
     m_areaSection->setObjectName(QStringLiteral("approveAreaSection"));
     auto *areaCol = new QVBoxLayout(m_areaSection);
@@ -437,21 +454,20 @@ ApproveUserDialog::ApproveUserDialog(QWidget *host, const User &user, UserRole v
     };
     connect(m_roles, &RoleTicks::changed, this, follow);
     m_areaSection->setVisible(AdminRules::areasShown(m_roles->chosen()));
-    present();
-    if (auto *first = m_roles->tick(AdminRules::approveRolesOffered(viewerRole).constFirst()))
-        first->setFocus();
 }
 
 std::optional<QVariantMap> ApproveUserDialog::values()
 {
     return QVariantMap{{QStringLiteral("roles"), AdminRules::wireNames(m_roles->chosen())},
-                       {QStringLiteral("areas"), AdminRules::areasToSend(m_roles->chosen(), m_areas->chosen())}};
+                       {QStringLiteral("areas"), m_areas ? AdminRules::areasToSend(m_roles->chosen(), m_areas->chosen())
+                                                         : QStringList()}};
 }
 
 void ApproveUserDialog::setInputsEnabled(bool enabled)
 {
     m_roles->setTicksEnabled(enabled);
-    m_areas->setTicksEnabled(enabled);
+    if (m_areas)
+        m_areas->setTicksEnabled(enabled);
 }
 
 // ---- Reject
@@ -646,7 +662,9 @@ OneTimePasswordDialog::OneTimePasswordDialog(QWidget *host, const QString &userN
     m_password->setObjectName(QStringLiteral("oneTimePassword"));
     m_password->setTextFormat(Qt::PlainText);
     m_password->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_password->setAccessibleName(L10n::tr("One-time password"));
+    // A screen reader reads the password itself, as the label shows it; what it is goes
+    // in the description.
+    m_password->setAccessibleDescription(L10n::tr("One-time password"));
     m_password->setStyleSheet(QStringLiteral("font-family: 'DejaVu Sans Mono', monospace; font-size: 18px;"
                                              " font-weight: 700; letter-spacing: 1px;"));
     boxRow->addWidget(m_password, 1);
@@ -679,7 +697,16 @@ OneTimePasswordDialog::OneTimePasswordDialog(QWidget *host, const QString &userN
 
     connect(m_copy, &QPushButton::clicked, this, [this] {
         try {
-            Share::instance()->copyText(m_password->text());
+            const QString password = m_password->text();
+            Share::instance()->copyText(password);
+            // The clipboard is shared with every program: the password leaves it after a
+            // while, unless the user has copied something else meanwhile. The dialog may
+            // be gone by then; the application outlives it.
+            QTimer::singleShot(clipboardLife(), qApp, [password] {
+                QClipboard *clipboard = QGuiApplication::clipboard();
+                if (clipboard && clipboard->text() == password)
+                    clipboard->clear();
+            });
             // The toast says what happened, never what was copied.
             ToastNotification::show(this, L10n::tr("Password copied to the clipboard"), ToastType::info,
                                     std::chrono::milliseconds(2000));
@@ -692,6 +719,20 @@ OneTimePasswordDialog::OneTimePasswordDialog(QWidget *host, const QString &userN
     relayout();
     open();
     m_copy->setFocus();
+}
+
+namespace {
+std::chrono::milliseconds g_clipboardLife = std::chrono::seconds(45);
+}
+
+std::chrono::milliseconds OneTimePasswordDialog::clipboardLife()
+{
+    return g_clipboardLife;
+}
+
+void OneTimePasswordDialog::setClipboardLife(std::chrono::milliseconds life)
+{
+    g_clipboardLife = life;
 }
 
 QRect OneTimePasswordDialog::cardGeometry(const QSize &area) const

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 
 class QCheckBox;
@@ -152,6 +153,7 @@ class ApproveUserDialog : public AdminDialog
 public:
     ApproveUserDialog(QWidget *host, const User &user, UserRole viewerRole);
     RoleTicks *roles() const { return m_roles; }
+    // None when the viewer is not offered approval areas.
     AreaTicks *areas() const { return m_areas; }
     QWidget *areaSection() const { return m_areaSection; }
 
@@ -160,6 +162,7 @@ protected:
     void setInputsEnabled(bool enabled) override;
 
 private:
+    void buildAreaSection();
     RoleTicks *m_roles = nullptr;
     QWidget *m_areaSection = nullptr;
     AreaTicks *m_areas = nullptr;
@@ -250,6 +253,10 @@ public:
     QLabel *passwordLabel() const { return m_password; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *doneButton() const { return m_done; }
+
+    // How long a copied password may stay on the clipboard (tests shorten it).
+    static std::chrono::milliseconds clipboardLife();
+    static void setClipboardLife(std::chrono::milliseconds life);
 
 protected:
     QRect cardGeometry(const QSize &area) const override;

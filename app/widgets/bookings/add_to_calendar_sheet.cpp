@@ -2,7 +2,6 @@
 
 #include "config/api_config.h"
 #include "l10n/l10n.h"
-#include "platform/standard_folders.h"
 #include "platform/ui/file_opener.h"
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
@@ -13,6 +12,7 @@
 #include "utils/download_file.h"
 #include "utils/error_message.h"
 #include "widgets/common/toast_notification.h"
+#include "services/session_files.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,8 +103,8 @@ QCoro::Task<std::optional<QString>> abrirIcsDoBooking(QPointer<QWidget> caller, 
         // The user left the booking meanwhile (or signed out): nothing opens.
         if (!caller)
             co_return std::nullopt;
-        const QString path = writeNewFile(StandardFolders::instance()->temporary(),
-                                          QStringLiteral("orvela-") + bookingId + QStringLiteral(".ics"), file);
+        // The file belongs to the session: the user's own cache, removed at sign-out.
+        const QString path = SessionFiles::write(QStringLiteral("orvela-") + bookingId + QStringLiteral(".ics"), file);
         if (!FileOpener::instance()->openFile(path).ok)
             co_return L10n::tr(QStringLiteral("Could not open the calendar file."));
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "widgets/common/localized_texts.h"
 
 #include "l10n/l10n.h"
+#include "utils/service_text.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -35,8 +36,9 @@ void LocalizedTexts::button(QAbstractButton *button, const char *source)
     bind([button = QPointer<QAbstractButton>(button), source] {
         if (!button)
             return;
-        button->setText(translated(source));
-        button->setAccessibleName(button->text());
+        const QString text = translated(source);
+        button->setText(ServiceText::asButtonText(text));
+        button->setAccessibleName(text);
     });
 }
 

@@ -24,6 +24,7 @@
 #include "widgets/tickets/gif_picker.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/video_message_preview.h"
+#include "utils/service_text.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -1402,7 +1403,7 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
         b->setObjectName(QStringLiteral("openingAttachment"));
         b->setFlat(true);
         b->setIcon(QIcon(Icon::pixmap(ticketchat::attachmentIconForMime(a.mimeType()), 18, QColor(0xFF6B7280))));
-        b->setText(a.fileName() + QStringLiteral("  \u2197"));
+        b->setText(ServiceText::asButtonText(a.fileName()) + QStringLiteral("  \u2197"));
         b->setAccessibleName(a.fileName());
         connect(b, &QPushButton::clicked, this, [this, a] { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); });
         c->addWidget(b, 0, Qt::AlignLeft);

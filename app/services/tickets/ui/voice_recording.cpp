@@ -1,8 +1,8 @@
 #include "services/tickets/ui/voice_recording.h"
 
-#include "platform/standard_folders.h"
 #include "platform/ui/audio_recorder.h"
 #include "services/tickets/ui/media_timers.h"
+#include "services/session_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -56,7 +56,9 @@ QCoro::Task<void> VoiceRecording::start()
     m_recorder = AudioRecorder::create();
     m_pendingEnd = End::none;
     m_fileName = fileNameFor(QDateTime::currentMSecsSinceEpoch());
-    const QString folder = StandardFolders::instance()->temporary();
+    // A recording is kept for a retry when its upload fails; it stays the user's own and
+    // leaves with the session.
+    const QString folder = SessionFiles::folder();
     QDir().mkpath(folder);
     m_path = QDir(folder).filePath(m_fileName);
     setPhase(Phase::starting);
