@@ -402,6 +402,30 @@ private Q_SLOTS:
         QVERIFY(login->accountCreated());
     }
 
+    // The request was carried out but its answer failed: sending the same entries again
+    // is the same request, answered as the first, not "already exists".
+    void aRetriedAccessRequestIsTheSameRequest()
+    {
+        RequestAccessScreen screen(&w->navigator, w->window.get());
+        QSignalSpy done(&screen, &RequestAccessScreen::finishedSubmission);
+        edit(&screen, "corporateUserInput")->setText(QStringLiteral("nova.person"));
+        edit(&screen, "newPasswordInput")->setText(QStringLiteral("Good#Pass1"));
+        edit(&screen, "confirmPasswordInput")->setText(QStringLiteral("Good#Pass1"));
+        standin::HttpResponse lost = standin::HttpResponse::json(502, QJsonObject{{"error", "Bad gateway"}});
+        lost.afterHandler = true;
+        w->fx->server().scriptNextReply("POST", "/api/auth/request-access", lost);
+        w->fx->server().clearReceivedRequests();
+        screen.submit();
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(!screen.isSent());
+        screen.submit();
+        QTRY_COMPARE(done.count(), 2);
+        QVERIFY2(screen.isSent(), qPrintable(screen.errorMessage().value_or(QString())));
+        const auto sent = w->fx->server().receivedRequests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+    }
+
     void accessRequestFailureShowsTheBox()
     {
         RequestAccessScreen screen(&w->navigator, w->window.get());

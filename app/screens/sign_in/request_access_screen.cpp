@@ -11,6 +11,8 @@
 #include "widgets/sign_in/sign_in_widgets.h"
 #include "widgets/common/theme.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -317,9 +319,16 @@ QCoro::Task<void> RequestAccessScreen::send()
         body.insert(QStringLiteral("name"), name);
     body.insert(QStringLiteral("password"), password);
     const QString path = QStringLiteral("/api/auth/request-access");
+    // Kept as a digest only: the entries hold the password.
+    const QByteArray entries =
+        QCryptographicHash::hash(QJsonDocument(body).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
+    if (_requestId.isEmpty() || entries != _requestOf) {
+        _requestOf = entries;
+        _requestId = ApiService::newRequestId();
+    }
     std::exception_ptr failure;
     try {
-        co_await ApiService::instance().post(path, body);
+        co_await ApiService::instance().post(path, body, _requestId);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -78,5 +78,9 @@ private:
     LanguageSelector *_language = nullptr;
     // The failure the error box shows, so its text follows the language.
     std::exception_ptr _failure;
+    // The request id of the entries last sent: sending them again is a retry of the
+    // same request, which the service answers with its first reply.
+    QString _requestId;
+    QByteArray _requestOf;
     LocalizedTexts _texts;
 };
