@@ -875,7 +875,10 @@ QWidget *MediaFullscreenViewer::initialFocus() const
         // it when it appears.
         return m_video ? static_cast<QWidget *>(m_video) : const_cast<MediaFullscreenViewer *>(this);
     case media::ViewerKind::audio:
-        return m_audio->playButton();
+        // The card shows once the sound is loaded; until then the page holds the keys.
+        if (m_audio->playButton()->isVisibleTo(m_audio))
+            return m_audio->playButton();
+        return const_cast<MediaFullscreenViewer *>(this);
     case media::ViewerKind::pdf:
         return m_pdfView;
     case media::ViewerKind::other:
