@@ -6,6 +6,7 @@ namespace standin::detail {
 
 namespace {
 
+// The client's attachment picker states this limit before an upload.
 constexpr qsizetype kMaxAttachment = 50 * 1024 * 1024;
 constexpr qsizetype kMaxAvatar = 10 * 1024 * 1024;
 constexpr int kMaxNameLength = 100;

@@ -3,6 +3,8 @@
 #include "app_start.h"
 #include "platform/standard_folders.h"
 #include "services/api_exceptions.h"
+#include "services/growing_file.h"
+#include "services/threaded_download.h"
 #include "utils/download_file.h"
 #include "utils/streamed_download.h"
 
@@ -16,9 +18,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 MediaTooLargeError::MediaTooLargeError(qint64 capBytes)
@@ -123,12 +128,6 @@ ProbeResult probeNow(const QString &path)
     return result;
 }
 
-std::chrono::milliseconds &wholeLimit()
-{
-    static std::chrono::milliseconds limit = MediaCache::kDefaultWholeLimit;
-    return limit;
-}
-
 std::chrono::milliseconds &silenceLimit()
 {
     static std::chrono::milliseconds limit = MediaCache::kDefaultSilenceLimit;
@@ -158,6 +157,7 @@ public:
     void join(QObject *owner, qint64 maxBytes)
     {
         m_cap = std::max(m_cap, maxBytes);
+        m_liveCap->store(m_cap);
         if (!owner) {
             m_keepAlive = true;
             return;
@@ -169,6 +169,11 @@ public:
     void start() { AppStart::runDetached(run()); }
 
     bool isFinished() const { return m_finished; }
+    // The growing copy, once it can be opened before it is whole; null until then.
+    std::shared_ptr<GrowingFile> openableCopy() const
+    {
+        return m_growing && m_openAt >= 0 && m_received >= m_openAt ? m_growing : nullptr;
+    }
     std::exception_ptr failure() const { return m_failure; }
     QString path() const { return m_path; }
     qint64 bytes() const { return m_received; }
@@ -203,6 +208,11 @@ private:
     QString m_path;
     qint64 m_received = 0;
     std::unique_ptr<QObject> m_stake;
+    std::shared_ptr<GrowingFile> m_growing;
+    // The cap as the download's thread reads it: a later asker may raise it.
+    std::shared_ptr<std::atomic<qint64>> m_liveCap = std::make_shared<std::atomic<qint64>>(0);
+    // Where the copy can be opened while it grows: not known yet (-2), never (-1).
+    qint64 m_openAt = -2;
 };
 
 struct Copy
@@ -242,29 +252,45 @@ QString extensionOf(const QUrl &url)
 
 QCoro::Task<void> FetchJob::download(QString partPath)
 {
-    QFile file(partPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw MediaFileError("The media copy cannot be written");
-
-    StreamedDownload::Request request;
-    request.url = m_url;
-    request.maxBytes = m_cap;
-    request.wholeLimit = wholeLimit();
-    request.silenceLimit = silenceLimit();
-    // Stands for every waiter at once: it goes when the last of them has gone.
+    m_growing = std::make_shared<GrowingFile>(partPath, -1);
+    m_liveCap->store(m_cap);
+    // On its own thread: a player may read the copy while it grows, and the bytes it
+    // waits for must come whatever the GUI thread is doing meanwhile.
+    ThreadedFileDownload transfer(m_url, m_growing, m_liveCap, silenceLimit());
+    // Stands for every waiter at once: when the last of them has gone, it goes too.
     m_stake = std::make_unique<QObject>();
-    request.owner = m_stake.get();
-    request.progress = [this](qint64 received, qint64 total) {
+    QObject::connect(m_stake.get(), &QObject::destroyed, &transfer, [&transfer] { transfer.cancel(); });
+    QObject::connect(&transfer, &ThreadedFileDownload::progress, this, [this, partPath](qint64 received, qint64 total) {
         m_received = received;
+        if (m_openAt == -2) {
+            // Only a file whose length is known reads as whole to the player.
+            if (total <= 0) {
+                m_openAt = -1;
+            } else if (const auto indexEnd = fastStartIndexEnd(partPath, received)) {
+                m_openAt = *indexEnd < 0 ? -1 : std::min(total, *indexEnd + MediaCache::kOpenMargin);
+            }
+        }
         Q_EMIT progress(received, total);
-    };
-    try {
-        m_received = co_await StreamedDownload::streamTo(std::move(request), &file);
-    } catch (const DownloadTooLargeError &) {
-        throw MediaTooLargeError(m_cap);
-    } catch (const DownloadCancelled &) {
+    });
+    transfer.start();
+    co_await qCoro(&transfer, &ThreadedFileDownload::finished);
+    m_received = transfer.received();
+    using O = ThreadedFileDownload::Outcome;
+    switch (transfer.outcome()) {
+    case O::complete:
+    case O::running:
+        co_return;
+    case O::refused:
+        throw DownloadError(QStringLiteral("The server answered %1").arg(transfer.status()).toStdString());
+    case O::tooLarge:
+        throw MediaTooLargeError(transfer.appliedCap());
+    case O::cancelled:
         throw MediaFetchCancelled();
-    } catch (const FileSystemError &) {
+    case O::timedOut:
+        throw RequestTimeoutException();
+    case O::connectionFailed:
+        throw ConnectionFailedException(transfer.networkError());
+    case O::writeFailed:
         throw MediaFileError("The media copy cannot be written");
     }
 }
@@ -313,28 +339,12 @@ QCoro::Task<MediaContainer> probeMediaFile(QString path)
     co_return MediaContainer(result->container);
 }
 
-QCoro::Task<QString> MediaCache::localCopy(QUrl url, QObject *owner, qint64 maxBytes, Progress progress)
+namespace {
+
+// The job for `key`, joined by `owner`: the one running, or a new one.
+std::shared_ptr<FetchJob> joinJob(const QUrl &url, const QString &key, QObject *owner, qint64 maxBytes,
+                                  const MediaCache::Progress &progress)
 {
-    if (url.isLocalFile()) {
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).size() > maxBytes)
-            throw MediaTooLargeError(maxBytes);
-        co_await probeMediaFile(path);
-        co_return QString(path);
-    }
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw MediaFileError("The media address is not valid");
-
-    const QString key = url.toString(QUrl::FullyEncoded);
-    if (const auto known = copies().constFind(key); known != copies().cend()) {
-        if (QFileInfo::exists(known->path)) {
-            if (known->bytes > maxBytes)
-                throw MediaTooLargeError(maxBytes);
-            co_return QString(known->path);
-        }
-        copies().remove(key);
-    }
-
     std::shared_ptr<FetchJob> job = jobs().value(key).lock();
     const bool fresh = !job;
     if (fresh) {
@@ -346,18 +356,85 @@ QCoro::Task<QString> MediaCache::localCopy(QUrl url, QObject *owner, qint64 maxB
         QObject::connect(job.get(), &FetchJob::progress, owner ? owner : job.get(), progress);
     if (fresh)
         job->start();
-    if (!job->isFinished())
-        co_await qCoro(job.get(), &FetchJob::finished);
-    if (const std::exception_ptr failure = job->failure())
-        std::rethrow_exception(failure);
-    if (job->bytes() > maxBytes)
-        throw MediaTooLargeError(maxBytes);
-    co_return job->path();
+    return job;
 }
 
-void MediaCache::setLimits(std::chrono::milliseconds whole, std::chrono::milliseconds silence)
+// A finished copy of `key` within `maxBytes`, if one is known.
+std::optional<QString> knownCopy(const QString &key, qint64 maxBytes)
 {
-    wholeLimit() = whole.count() > 0 ? whole : kDefaultWholeLimit;
+    const auto known = copies().constFind(key);
+    if (known == copies().cend())
+        return std::nullopt;
+    if (!QFileInfo::exists(known->path)) {
+        copies().remove(key);
+        return std::nullopt;
+    }
+    if (known->bytes > maxBytes)
+        throw MediaTooLargeError(maxBytes);
+    return known->path;
+}
+
+QString outcomeOf(const FetchJob &job, qint64 maxBytes)
+{
+    if (const std::exception_ptr failure = job.failure())
+        std::rethrow_exception(failure);
+    if (job.bytes() > maxBytes)
+        throw MediaTooLargeError(maxBytes);
+    return job.path();
+}
+
+void checkAddress(const QUrl &url)
+{
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw MediaFileError("The media address is not valid");
+}
+
+} // namespace
+
+QCoro::Task<QString> MediaCache::localCopy(QUrl url, QObject *owner, qint64 maxBytes, Progress progress)
+{
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).size() > maxBytes)
+            throw MediaTooLargeError(maxBytes);
+        co_await probeMediaFile(path);
+        co_return QString(path);
+    }
+    checkAddress(url);
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (const auto known = knownCopy(key, maxBytes))
+        co_return QString(*known);
+    const std::shared_ptr<FetchJob> job = joinJob(url, key, owner, maxBytes, progress);
+    if (!job->isFinished())
+        co_await qCoro(job.get(), &FetchJob::finished);
+    co_return outcomeOf(*job, maxBytes);
+}
+
+QCoro::Task<PlayableMedia> MediaCache::playable(QUrl url, QObject *owner, qint64 maxBytes, Progress progress)
+{
+    if (url.isLocalFile())
+        co_return PlayableMedia{co_await localCopy(url, owner, maxBytes), nullptr};
+    checkAddress(url);
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (const auto known = knownCopy(key, maxBytes))
+        co_return PlayableMedia{*known, nullptr};
+    const std::shared_ptr<FetchJob> job = joinJob(url, key, owner, maxBytes, progress);
+    // Every piece that arrives, and the end, wake the wait; it lives in this frame, so
+    // it outlasts the job's signals.
+    QTimer gate;
+    gate.setSingleShot(true);
+    QObject::connect(job.get(), &FetchJob::progress, &gate, [&gate] { gate.start(0); });
+    QObject::connect(job.get(), &FetchJob::finished, &gate, [&gate] { gate.start(0); });
+    while (!job->isFinished()) {
+        if (auto growing = job->openableCopy())
+            co_return PlayableMedia{QString(), std::move(growing)};
+        co_await qCoro(&gate, &QTimer::timeout);
+    }
+    co_return PlayableMedia{outcomeOf(*job, maxBytes), nullptr};
+}
+
+void MediaCache::setSilenceLimit(std::chrono::milliseconds silence)
+{
     silenceLimit() = silence.count() > 0 ? silence : kDefaultSilenceLimit;
 }
 

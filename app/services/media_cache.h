@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 // A media file that cannot be used as one: not a sound or video file, cut short, or an
@@ -62,12 +63,22 @@ MediaContainer sniffMediaContainer(const QByteArray &head);
 // here rather than by the player. Throws MediaFileError.
 QCoro::Task<MediaContainer> probeMediaFile(QString path);
 
+class GrowingFile;
+
+// What a player opens: a whole local copy, or the copy a download is still writing.
+struct PlayableMedia
+{
+    QString path;                          // the whole copy, when it is there
+    std::shared_ptr<GrowingFile> growing;  // else the copy as it grows
+};
+
 // Local copies of the sound and video files the players open. Qt Multimedia opens a
 // stream inside QMediaPlayer::setSource, on the calling thread: given a network address,
 // the window would stand still until the server answered. So every network address is
-// first downloaded with our own network code (one time limit over the whole exchange,
-// one for silence, a size cap, streamed to the disk, never held in memory), probed off
-// the GUI thread, and only then handed to the player as a local file.
+// downloaded with our own network code (a limit on silence, none on the whole exchange:
+// a long video on a slow link takes as long as it takes; a size cap; streamed to the
+// disk, never held in memory). A player either waits for the whole copy, probed off the
+// GUI thread, or plays the copy while it grows, once its index has arrived.
 //
 // Copies live in a folder of the app's temporary location for the session; one address
 // is downloaded once however many players and tiles ask for it at the same time.
@@ -78,8 +89,10 @@ public:
     static constexpr qint64 kPlaybackCap = qint64(1024) * 1024 * 1024;
     // A chat tile only wants the first frame: a larger video shows no still.
     static constexpr qint64 kPreviewCap = qint64(64) * 1024 * 1024;
-    static constexpr std::chrono::milliseconds kDefaultWholeLimit{300000};
     static constexpr std::chrono::milliseconds kDefaultSilenceLimit{30000};
+    // What a player reads past the index while it opens (the first packets it looks at
+    // for the streams' details) must be there before it opens, on the GUI thread.
+    static constexpr qint64 kOpenMargin = qint64(3) * 1024 * 1024;
 
     // The path of a verified local copy of `url`. A local file is probed and answered as
     // it is; an http(s) address is downloaded (or taken from the copies already made).
@@ -93,8 +106,16 @@ public:
     static QCoro::Task<QString> localCopy(QUrl url, QObject *owner, qint64 maxBytes = kPlaybackCap,
                                           Progress progress = {});
 
-    // Tests shorten the time limits; zero restores the defaults.
-    static void setLimits(std::chrono::milliseconds whole, std::chrono::milliseconds silence);
+    // What a player opens for `url`: the whole copy as `localCopy` gives it, or, for a
+    // fast-start MP4 or MOV whose length the server announced, the growing copy as soon
+    // as its index and the first of its data are there. Throws what `localCopy` throws
+    // while it waits; the outcome of a download that goes on is heard through
+    // `localCopy` on the same address.
+    static QCoro::Task<PlayableMedia> playable(QUrl url, QObject *owner, qint64 maxBytes = kPlaybackCap,
+                                               Progress progress = {});
+
+    // Tests shorten the silence limit; zero restores the default.
+    static void setSilenceLimit(std::chrono::milliseconds silence);
     // Downloads running now (tests wait for none).
     static int running();
     // Forgets and deletes every finished copy (sign-out, tests).

@@ -42,7 +42,10 @@ QCoro::Task<qint64> streamTo(Request request, QIODevice *sink)
     const QUrl &url = request.url;
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         throw DownloadError("The file's address is not valid");
-    const qint64 cap = request.maxBytes;
+    const auto capNow = [&request]() -> qint64 {
+        return request.liveCap ? std::max(request.maxBytes, request.liveCap()) : request.maxBytes;
+    };
+    qint64 appliedCap = request.maxBytes;
     const QPointer<QObject> owner(request.owner);
     const bool owned = request.owner != nullptr;
 
@@ -91,7 +94,8 @@ QCoro::Task<qint64> streamTo(Request request, QIODevice *sink)
         else if (!r->isFinished())
             r->abort(); // stopped already, but the rest of the reply is still coming
     });
-    deadline.start(request.wholeLimit);
+    if (request.wholeLimit.count() > 0)
+        deadline.start(request.wholeLimit);
     if (owner)
         QObject::connect(owner, &QObject::destroyed, &context, [&halt] { halt(Stop::cancelled); });
 
@@ -115,7 +119,8 @@ QCoro::Task<qint64> streamTo(Request request, QIODevice *sink)
             }
             return false;
         }
-        if (announced() > cap) {
+        if (const qint64 cap = capNow(); announced() > cap) {
+            appliedCap = cap;
             halt(Stop::tooLarge);
             return false;
         }
@@ -133,7 +138,8 @@ QCoro::Task<qint64> streamTo(Request request, QIODevice *sink)
             if (piece.isEmpty())
                 break;
             received += piece.size();
-            if (received > cap) {
+            if (const qint64 cap = capNow(); received > cap) {
+                appliedCap = cap;
                 halt(Stop::tooLarge);
                 return;
             }
@@ -159,7 +165,7 @@ QCoro::Task<qint64> streamTo(Request request, QIODevice *sink)
     case Stop::cancelled:
         throw DownloadCancelled();
     case Stop::tooLarge:
-        throw DownloadTooLargeError(cap);
+        throw DownloadTooLargeError(appliedCap);
     case Stop::writeFailed:
         throw FileSystemError("The downloaded file cannot be written");
     case Stop::refused:

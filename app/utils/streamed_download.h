@@ -22,7 +22,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A download over its cap, announced or streamed; nothing of it is kept.
+// A download over its cap, announced or streamed; nothing of it is kept. The cap named
+// is the one that was applied when the download stopped.
 class DownloadTooLargeError : public std::runtime_error
 {
 public:
@@ -58,7 +59,12 @@ struct Request
 {
     QUrl url;
     qint64 maxBytes = 0;
-    // The whole exchange, from request to last byte.
+    // Asked again at every check when set: a download shared by several askers takes
+    // the cap of the most generous one who has joined so far. It never goes below
+    // `maxBytes`.
+    std::function<qint64()> liveCap;
+    // The whole exchange, from request to last byte; zero for none (then only the
+    // silence limit ends a download that stands still).
     std::chrono::milliseconds wholeLimit{300000};
     // Longest silence while bytes flow; zero for none but the whole limit.
     std::chrono::milliseconds silenceLimit{0};

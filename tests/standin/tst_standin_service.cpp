@@ -1,5 +1,6 @@
 #include "standin_service.h"
 
+#include "services/tickets/media_rules.h"
 #include "support/booking_bodies.h"
 
 #include <QJsonArray>
@@ -390,6 +391,17 @@ private Q_SLOTS:
         const QString pushed = service->pushNotification({{"userId", "u-user"}, {"title", "T"}, {"message", "M"}});
         const QJsonObject after = object(call("GET", "/api/notifications?isRead=false&limit=20&offset=0", {}, user));
         QCOMPARE(ids(after["notifications"].toArray()), QStringList{pushed});
+    }
+
+    // The picker's limit is the service's: a file of exactly that size is stored, one
+    // byte more is refused.
+    void uploadLimitIsThePickersLimit()
+    {
+        const QString user = signIn("ueli.user");
+        QByteArray file(qsizetype(media::kServiceAttachmentLimit), 'v');
+        QCOMPARE(upload("/api/upload/attachment", user, "clip.mp4", file).status, 200);
+        file.append('v');
+        QCOMPARE(upload("/api/upload/attachment", user, "clip.mp4", file).status, 413);
     }
 
     void uploadThenFetch()

@@ -47,6 +47,7 @@ public:
         calls << QStringLiteral("seek:%1").arg(ms);
         pos = ms;
     }
+    void stop() override { calls << QStringLiteral("stop"); }
     void setMuted(bool muted) override { calls << QStringLiteral("muted:%1").arg(muted); }
     qint64 position() const override { return pos; }
     qint64 duration() const override { return dur; }
@@ -63,6 +64,7 @@ public:
         pos = ms;
         Q_EMIT positionChanged(ms);
     }
+    void emitOpened() { Q_EMIT opened(); }
     void emitDuration(qint64 ms)
     {
         dur = ms;
@@ -184,9 +186,15 @@ public:
     std::optional<QString> answer;
     QString failure;
     QList<QStringList> asked;
+    // The dialog stays open until `release` when set.
+    bool hold = false;
+    QObject gate;
+    void release() { gate.setObjectName(gate.objectName() + QLatin1Char('x')); }
     QCoro::Task<std::optional<QString>> pickFile(QPointer<QWidget>, QString, QString, QStringList patterns) override
     {
         asked << patterns;
+        if (hold)
+            co_await qCoro(&gate, &QObject::objectNameChanged);
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         co_return std::optional<QString>(answer);

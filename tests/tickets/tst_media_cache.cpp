@@ -4,6 +4,7 @@
 // that holds its reply until the GUI thread has turned proves the event loop kept
 // going; failures show the user's text; a viewer closed while loading stops the copy.
 #include "services/api_exceptions.h"
+#include "services/growing_file.h"
 #include "services/media_cache.h"
 #include "services/tickets/attachment_download.h"
 #include "standin_service.h"
@@ -22,6 +23,8 @@
 #include "widgets/tickets/video_message_preview.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLabel>
 #include <QToolButton>
@@ -97,6 +100,63 @@ private:
     QByteArray m_body;
 };
 
+// Sends the first `headBytes` of a file at once and the rest only once released (or
+// after twenty seconds): a player that shows a frame while the rest is held played the
+// copy as it grew.
+class HeldTailServer : public QThread
+{
+public:
+    HeldTailServer(QByteArray body, qint64 headBytes) : m_body(std::move(body)), m_head(headBytes) {}
+    ~HeldTailServer() override
+    {
+        released = true;
+        wait();
+    }
+
+    QSemaphore listening;
+    std::atomic<quint16> port{0};
+    std::atomic<bool> released{false};
+    std::atomic<bool> headSent{false};
+    std::atomic<bool> tailSent{false};
+
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.2:%1%2").arg(port.load()).arg(path); }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        port = server.serverPort();
+        listening.release();
+        if (!server.waitForNewConnection(20000))
+            return;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000))
+            request += socket->readAll();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
+                      + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body.left(m_head));
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
+        }
+        headSent = true;
+        QElapsedTimer held;
+        held.start();
+        while (!released && held.elapsed() < 20000)
+            QThread::msleep(5);
+        tailSent = true;
+        socket->write(m_body.mid(m_head));
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
+        }
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(5000);
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_head;
+};
+
 } // namespace
 
 class TestMediaCache : public QObject, testsupport::SignedInProgram
@@ -145,7 +205,7 @@ private Q_SLOTS:
         // The whole program, when a test started it.
         if (view)
             stopProgram();
-        MediaCache::setLimits({}, {});
+        MediaCache::setSilenceLimit({});
         QTRY_COMPARE(MediaCache::running(), 0);
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
         MediaCache::clear();
@@ -243,7 +303,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(MediaTooLargeError, runTask(MediaCache::localCopy(QUrl(http.url(QStringLiteral("/big.mp4"))), nullptr, 1000)));
         QVERIFY_THROWS_EXCEPTION(MediaFileError, runTask(MediaCache::localCopy(QUrl(QStringLiteral("ftp://127.0.0.2/v.mp4")), nullptr)));
 
-        MediaCache::setLimits(std::chrono::milliseconds(400), std::chrono::milliseconds(10000));
+        MediaCache::setSilenceLimit(std::chrono::milliseconds(400));
         std::exception_ptr slow = failureOf(MediaCache::localCopy(QUrl(http.url(QStringLiteral("/slow.mp4"))), nullptr));
         QVERIFY(slow);
         QVERIFY_THROWS_EXCEPTION(RequestTimeoutException, std::rethrow_exception(slow));
@@ -253,6 +313,152 @@ private Q_SLOTS:
         QCOMPARE(http.requestedPaths.count(QStringLiteral("/big.mp4")), 1);
         QVERIFY_THROWS_EXCEPTION(MediaTooLargeError, runTask(MediaCache::localCopy(QUrl(http.url(QStringLiteral("/big.mp4"))), nullptr, 1000)));
         QCOMPARE(http.requestedPaths.count(QStringLiteral("/big.mp4")), 2);
+    }
+
+    // A chat tile starts the download with its small cap and the viewer joins it with
+    // the playback cap: the running download takes the larger cap, the viewer gets the
+    // file, and the tile alone is told it is over its own cap. A refusal names the cap
+    // that was applied, not a larger one someone asked for.
+    void aLaterAskerRaisesTheCapOfTheRunningDownload()
+    {
+        fakes::TinyHttpServer http;
+        QVERIFY(http.listen());
+        http.setReply(QStringLiteral("/v.mp4"), {200, video, "video/mp4"});
+        const QUrl url(http.url(QStringLiteral("/v.mp4")));
+        QObject tile, viewer;
+        auto small = MediaCache::localCopy(url, &tile, 1000);
+        auto large = MediaCache::localCopy(url, &viewer, MediaCache::kPlaybackCap);
+        const std::exception_ptr refused = failureOf(std::move(small));
+        QVERIFY(refused);
+        try {
+            std::rethrow_exception(refused);
+        } catch (const MediaTooLargeError &e) {
+            QCOMPARE(e.capBytes(), qint64(1000));
+        } catch (...) {
+            QFAIL("the tile was not told its file is over its cap");
+        }
+        QFile copy(runTask(std::move(large)));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), video);
+        QCOMPARE(http.requestedPaths.size(), 1);
+
+        // Two askers under the file's size: the refusal names the larger cap applied.
+        http.setReply(QStringLiteral("/w.mp4"), {200, video, "video/mp4"});
+        const QUrl other(http.url(QStringLiteral("/w.mp4")));
+        auto first = MediaCache::localCopy(other, &tile, 1000);
+        auto second = MediaCache::localCopy(other, &viewer, 2000);
+        QVERIFY(failureOf(std::move(first)));
+        try {
+            runTask(std::move(second));
+            QFAIL("a file over both caps was taken");
+        } catch (const MediaTooLargeError &e) {
+            QCOMPARE(e.capBytes(), qint64(2000));
+        }
+    }
+
+    // Where a fast-start file can be opened: after its index box; never for a file
+    // whose data comes first or that is no ISO media file; not yet from a short head.
+    void findsTheIndexOfAFastStartFile()
+    {
+        const QString fast = dir.filePath(QStringLiteral("fast.mp4"));
+        QVERIFY(ffmpeg({"-i", videoPath, "-c", "copy", "-movflags", "+faststart", fast}));
+        const qint64 fastSize = QFileInfo(fast).size();
+        const std::optional<qint64> end = fastStartIndexEnd(fast, fastSize);
+        QVERIFY(end && *end > 0 && *end < fastSize);
+        QCOMPARE(fastStartIndexEnd(fast, 10), std::optional<qint64>());
+        // The clip the other tests use keeps its index at the end.
+        QCOMPARE(fastStartIndexEnd(videoPath, QFileInfo(videoPath).size()), std::optional<qint64>(-1));
+        const QString page = dir.filePath(QStringLiteral("page.html"));
+        QFile html(page);
+        QVERIFY(html.open(QIODevice::WriteOnly));
+        html.write("<html><body>Sign in to continue reading this page</body></html>");
+        html.close();
+        QCOMPARE(fastStartIndexEnd(page, QFileInfo(page).size()), std::optional<qint64>(-1));
+    }
+
+    // A reader past what is written waits for the download on its own thread and gets
+    // the bytes as they come; the end of the download ends the file; an abort ends a
+    // wait at once.
+    void aGrowingFileIsReadAsItGrows()
+    {
+        const QString path = dir.filePath(QStringLiteral("growing.bin"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        auto file = std::make_shared<GrowingFile>(path, 8);
+        out.write("abcd");
+        file->grew(4);
+        GrowingFileDevice device(file);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(device.size(), qint64(8));
+        QByteArray got;
+        // Read on a thread of its own, as the player's reader does.
+        QMutex lock;
+        std::unique_ptr<QThread> reader(QThread::create([&device, &got, &lock] {
+            for (;;) {
+                const QByteArray piece = device.read(8);
+                if (piece.isEmpty())
+                    break;
+                QMutexLocker hold(&lock);
+                got += piece;
+            }
+        }));
+        reader->start();
+        const auto seen = [&] {
+            QMutexLocker hold(&lock);
+            return got;
+        };
+        QTRY_COMPARE(seen(), QByteArray("abcd"));
+        QVERIFY(!reader->isFinished());
+        out.write("efgh");
+        file->grew(8);
+        file->end(true);
+        QVERIFY(reader->wait(5000));
+        QCOMPARE(got, QByteArray("abcdefgh"));
+
+        auto stuck = std::make_shared<GrowingFile>(path, 100);
+        stuck->grew(8);
+        GrowingFileDevice waiting(stuck);
+        QVERIFY(waiting.open(QIODevice::ReadOnly));
+        QVERIFY(waiting.seek(8));
+        qint64 result = 0;
+        std::unique_ptr<QThread> blocked(QThread::create([&waiting, &result] {
+            char c;
+            result = waiting.read(&c, 1);
+        }));
+        blocked->start();
+        QVERIFY(!blocked->wait(200));
+        waiting.abort();
+        QVERIFY(blocked->wait(5000));
+        QCOMPARE(result, qint64(-1));
+    }
+
+    // The viewer plays a fast-start video from its copy while the rest of it is still
+    // on its way: the first frame shows while the server holds the tail back.
+    void aLongVideoPlaysWhileItDownloads()
+    {
+        const QString big = dir.filePath(QStringLiteral("big-fast.mp4"));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=12", "-c:v", "libx264",
+                        "-preset", "ultrafast", "-b:v", "6M", "-minrate", "6M", "-maxrate", "6M", "-bufsize", "1M",
+                        "-x264-params", "nal-hrd=cbr", "-pix_fmt", "yuv420p", "-movflags", "+faststart", big}));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray body = file.readAll();
+        QVERIFY2(body.size() > MediaCache::kOpenMargin * 2, qPrintable(QString::number(body.size())));
+        HeldTailServer server(body, MediaCache::kOpenMargin + 1024 * 1024);
+        server.start();
+        server.listening.acquire();
+        MediaFullscreenViewer v(server.url(QStringLiteral("/big.mp4")), QStringLiteral("big.mp4"),
+                                QStringLiteral("video/mp4"));
+        v.resize(800, 600);
+        v.show();
+        QTRY_VERIFY_WITH_TIMEOUT(v.videoView() || !v.videoFailureText().isEmpty(), 20000);
+        QVERIFY2(v.videoView(), qPrintable(v.videoFailureText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!v.videoView()->currentFrame().isNull(), 20000);
+        QVERIFY2(!server.tailSent, "the video waited for its whole file");
+        QVERIFY(std::abs(v.videoView()->player()->duration() - 12000) <= 200);
+        server.released = true;
+        QTRY_COMPARE_WITH_TIMEOUT(MediaCache::running(), 0, 20000);
+        QVERIFY(v.videoFailureText().isEmpty());
     }
 
     // When every asker is gone the download stops and nothing is left running.
@@ -390,7 +596,7 @@ private Q_SLOTS:
         QVERIFY(http.listen());
         http.setReply(QStringLiteral("/page.mp4"), {200, "<html>Sign in</html>", "text/html"});
         http.setHanging(QStringLiteral("/slow.mp4"));
-        MediaCache::setLimits(std::chrono::milliseconds(400), std::chrono::milliseconds(10000));
+        MediaCache::setSilenceLimit(std::chrono::milliseconds(400));
         MediaFullscreenViewer v(http.url(path), QStringLiteral("clip.mp4"), QStringLiteral("video/mp4"));
         v.resize(800, 600);
         v.show();

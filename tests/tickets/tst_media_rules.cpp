@@ -139,14 +139,16 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("shownMiB");
-        QTest::newRow("video at the limit") << PickKind::video << qint64(314572800) << true << 300;
-        QTest::newRow("video one byte over") << PickKind::video << qint64(314572801) << false << 300;
+        // Video and Files stop at the service's limit, which refuses more after the upload.
+        QTest::newRow("video at the service's limit") << PickKind::video << qint64(52428800) << true << 50;
+        QTest::newRow("video one byte over") << PickKind::video << qint64(52428801) << false << 50;
+        QTest::newRow("300 MiB video") << PickKind::video << qint64(314572800) << false << 50;
         QTest::newRow("25 MiB document") << PickKind::document << qint64(25 * 1048576) << false << 20;
-        QTest::newRow("25 MiB through Files") << PickKind::files << qint64(25 * 1048576) << true << 1024;
+        QTest::newRow("25 MiB through Files") << PickKind::files << qint64(25 * 1048576) << true << 50;
         QTest::newRow("31 MiB image") << PickKind::image << qint64(31 * 1048576) << false << 30;
-        QTest::newRow("31 MiB through Files") << PickKind::files << qint64(31 * 1048576) << true << 1024;
+        QTest::newRow("31 MiB through Files") << PickKind::files << qint64(31 * 1048576) << true << 50;
         QTest::newRow("audio at 30 MiB") << PickKind::audio << qint64(30 * 1048576) << true << 30;
-        QTest::newRow("Files over 1 GiB") << PickKind::files << qint64(1073741825) << false << 1024;
+        QTest::newRow("Files over the service's limit") << PickKind::files << qint64(52428801) << false << 50;
     }
 
     void pickLimits()

@@ -4,6 +4,7 @@
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/tiny_http_server.h"
 #include "tickets/media_fakes.h"
+#include "services/tickets/ui/playback_watch.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/tickets/attachment_picker_dialog.h"
@@ -13,6 +14,9 @@
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/video_message_preview.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -190,8 +194,56 @@ private Q_SLOTS:
         window->show();
         p->playButton()->click();
         Q_EMIT players->last()->failed(QStringLiteral("unsupported"));
-        QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Erro ao reproduzir áudio")});
+        // The English screen reads English; the other languages keep their own.
+        QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Error playing audio")});
         QVERIFY(!p->playing());
+        L10n::setLanguage(QStringLiteral("pt"));
+        QCOMPARE(L10n::tr(QStringLiteral("Error playing audio")), QStringLiteral("Erro ao reproduzir áudio"));
+    }
+
+    // Where no sound server runs the player says it plays and never moves: both players
+    // say they cannot play and stop it, and the button goes back to Play. A player that
+    // moves, however slowly, is left alone.
+    void aPlayerThatNeverMovesIsStoppedAndSaid()
+    {
+        window->show();
+        auto *inline_ = new AudioMessagePlayer(QStringLiteral("http://127.0.0.2:1/a.mp3"), QStringLiteral("a.mp3"),
+                                               10'000, false, true, window.get());
+        inline_->playButton()->click();
+        auto *fake = players->last();
+        fake->emitState(MediaPlayer::State::playing);
+        fake->emitPosition(0);
+        clock->advance(PlaybackWatch::kStallLimitMs - 1);
+        QVERIFY(toastTexts(window.get()).isEmpty());
+        fake->emitPosition(200);
+        clock->advance(PlaybackWatch::kStallLimitMs - 1);
+        QVERIFY(toastTexts(window.get()).isEmpty());
+        QVERIFY(!fake->calls.contains(QStringLiteral("stop")));
+        clock->advance(1);
+        QCOMPARE(fake->calls.last(), QStringLiteral("stop"));
+        QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Error playing audio")});
+        QVERIFY(!inline_->playing());
+        QCOMPARE(inline_->playButton()->iconName(), QStringLiteral("play_arrow"));
+
+        // A paused player is not stuck.
+        fake->calls.clear();
+        inline_->playButton()->click();
+        fake->emitState(MediaPlayer::State::playing);
+        fake->emitState(MediaPlayer::State::paused);
+        clock->advance(PlaybackWatch::kStallLimitMs * 2);
+        QVERIFY(!fake->calls.contains(QStringLiteral("stop")));
+
+        auto *full = new FullscreenAudioPlayer(QStringLiteral("http://127.0.0.2:1/b.m4a"), QStringLiteral("b.m4a"),
+                                               window.get());
+        auto *big = players->last();
+        big->emitDuration(30'000);
+        full->playButton()->click();
+        big->emitState(MediaPlayer::State::playing);
+        clock->advance(PlaybackWatch::kStallLimitMs);
+        QCOMPARE(big->calls.last(), QStringLiteral("stop"));
+        QVERIFY(!full->playing());
+        QCOMPARE(full->noticeText(), QStringLiteral("Error playing audio"));
+        QCOMPARE(full->playButton()->accessibleName(), QStringLiteral("Play"));
     }
 
     // A note still being copied from the network shows that it is on its way.
@@ -235,7 +287,8 @@ private Q_SLOTS:
         QFile saved(downloads() + QStringLiteral("/song (1).mp3"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("ID3 song bytes"));
-        QCOMPARE(toastTexts(window.get()).last(), QStringLiteral("Downloading ../../song.mp3"));
+        // The toast names the file written, not the sender's name.
+        QCOMPARE(toastTexts(window.get()).last(), QStringLiteral("Downloading song (1).mp3"));
 
         auto *gone = new AudioMessagePlayer(http.url(QStringLiteral("/gone.mp3")), QStringLiteral("gone.mp3"), 1000,
                                             false, false, window.get());
@@ -291,6 +344,75 @@ private Q_SLOTS:
         Q_EMIT players->last()->failed(QStringLiteral("no"));
         QVERIFY(!p.loading());
         QCOMPARE(p.positionText(), QStringLiteral("00:00"));
+    }
+
+    // A long name takes two lines at most, the second cut with an ellipsis, whether it
+    // has spaces or not; a short one stays whole on one line.
+    void fullscreenTitleTakesTwoLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << "memo.m4a" << 1 << false;
+        QTest::newRow("long with spaces") << QString(QStringLiteral("board meeting ")).repeated(20) + "x.m4a" << 2 << true;
+        QTest::newRow("long without spaces") << QString(QStringLiteral("recording_")).repeated(30) + ".m4a" << 2 << true;
+    }
+
+    void fullscreenTitleTakesTwoLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        FullscreenAudioPlayer p(QStringLiteral("http://127.0.0.2:1/a.m4a"), name);
+        p.resize(448, 500);
+        p.show();
+        players->last()->emitDuration(1000);
+        const QString shown = p.titleText();
+        const QStringList parts = shown.split(QLatin1Char('\n'));
+        QCOMPARE(parts.size(), lines);
+        QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+        const QFontMetrics fm(p.findChild<QLabel *>(QStringLiteral("fullscreenAudioTitle"))->font());
+        for (const QString &line : parts)
+            QVERIFY2(fm.horizontalAdvance(line) <= 400, qPrintable(line));
+        if (!cut)
+            QCOMPARE(shown, name);
+    }
+
+    // Screen readers hear the times by their values, the seek bar as a slider with its
+    // value (which they can set), and the viewer's picture as a picture.
+    void screenReadersHearValuesAndRoles()
+    {
+        FullscreenAudioPlayer p(QStringLiteral("http://127.0.0.2:1/a.m4a"), QStringLiteral("a.m4a"));
+        auto *fake = players->last();
+        fake->emitDuration(65'000);
+        fake->emitPosition(13'000);
+        QAccessibleInterface *elapsed =
+            QAccessible::queryAccessibleInterface(p.findChild<QLabel *>(QStringLiteral("fullscreenAudioPosition")));
+        QVERIFY(elapsed);
+        QCOMPARE(elapsed->text(QAccessible::Name), QStringLiteral("00:13"));
+        QCOMPARE(elapsed->text(QAccessible::Description), QStringLiteral("Elapsed time"));
+        QAccessibleInterface *total =
+            QAccessible::queryAccessibleInterface(p.findChild<QLabel *>(QStringLiteral("fullscreenAudioDuration")));
+        QCOMPARE(total->text(QAccessible::Name), QStringLiteral("01:05"));
+
+        QAccessibleInterface *seek = QAccessible::queryAccessibleInterface(p.seekBar());
+        QVERIFY(seek);
+        QCOMPARE(seek->role(), QAccessible::Slider);
+        QCOMPARE(seek->text(QAccessible::Name), QStringLiteral("Playback position"));
+        QCOMPARE(seek->text(QAccessible::Value), QStringLiteral("00:13 / 01:05"));
+        QAccessibleValueInterface *value = seek->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toDouble(), 20.0);
+        QCOMPARE(value->maximumValue().toDouble(), 100.0);
+        value->setCurrentValue(50.0);
+        QCOMPARE(fake->calls.last(), QStringLiteral("seek:32500"));
+
+        MediaFullscreenViewer v(QStringLiteral("http://127.0.0.2:1/p.png"), QStringLiteral("p.png"),
+                                QStringLiteral("image/png"));
+        QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(v.imageView());
+        QVERIFY(picture);
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Picture: p.png"));
     }
 
     // ---- Viewer
@@ -355,6 +477,11 @@ private Q_SLOTS:
         QCOMPARE(v->lastMessage(), QStringLiteral("Downloaded: doc.zip"));
         QVERIFY(QFile::exists(downloads() + QStringLiteral("/doc.zip")));
         QVERIFY(v->downloadFileButton()->isEnabled());
+        // Again: a new file beside the first, and the message names it.
+        v->downloadFileButton()->click();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(v->lastMessage(), QStringLiteral("Downloaded: doc (1).zip"));
+        QVERIFY(QFile::exists(downloads() + QStringLiteral("/doc (1).zip")));
 
         auto *denied = new MediaFullscreenViewer(http.url(QStringLiteral("/denied.zip")),
                                                  QStringLiteral("denied.zip"), QStringLiteral("application/zip"),
@@ -377,7 +504,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(downloads() + QStringLiteral("/slow.zip")));
         delete closing;
         QTRY_COMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden),
-                     QStringList{QStringLiteral("doc.zip")});
+                     (QStringList{QStringLiteral("doc (1).zip"), QStringLiteral("doc.zip")}));
     }
 
     void viewerSaysWhenAPdfFails()
@@ -407,6 +534,56 @@ private Q_SLOTS:
         QCOMPARE(fake->calls, (QStringList{"setSource", "play"}));
         fake->emitState(MediaPlayer::State::completed);
         QCOMPARE(fake->calls.count(QStringLiteral("play")), 1);
+    }
+
+    // A stream that never tells its length (0) plays once it is open instead of keeping
+    // its spinner; a failure while it plays is said in place of the picture.
+    void viewerPlaysAVideoOfUnknownLengthAndSaysAFailure()
+    {
+        MediaFullscreenViewer v(QStringLiteral("http://127.0.0.2:1/live.webm"), QStringLiteral("live.webm"),
+                                QStringLiteral("video/webm"));
+        auto *fake = players->last();
+        fake->emitOpened();
+        QVERIFY(v.videoView());
+        QCOMPARE(fake->calls, (QStringList{"setSource", "play"}));
+        fake->emitState(MediaPlayer::State::playing);
+        fake->emitPosition(3'000);
+        QVERIFY(v.videoFailureText().isEmpty());
+        Q_EMIT fake->failed(QStringLiteral("decoder gave up"));
+        QCOMPARE(v.videoFailureText(), QStringLiteral("This video cannot be played."));
+    }
+
+    // The keyboard starts on the content (Space plays the video rather than pressing
+    // Back) and goes back to the control that opened the viewer when it closes.
+    void viewerKeyboardStartsOnTheContentAndReturns()
+    {
+        auto *opener = new QPushButton(QStringLiteral("Open"), window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        opener->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        MediaFullscreenViewer::show(opener, QStringLiteral("http://127.0.0.2:1/v.mp4"), QStringLiteral("v.mp4"),
+                                    QStringLiteral("video/mp4"));
+        auto *viewer = window->findChild<MediaFullscreenViewer *>();
+        QVERIFY(viewer);
+        QVERIFY(QApplication::focusWidget() != viewer->backButton());
+        auto *fake = players->last();
+        fake->emitDuration(4'000);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(viewer->videoView()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(fake->calls.count(QStringLiteral("play")), 2);
+        QVERIFY(viewer->isVisible());
+        viewer->backButton()->click();
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        QTRY_VERIFY(!window->findChild<MediaFullscreenViewer *>());
+
+        MediaFullscreenViewer::show(opener, QStringLiteral("http://127.0.0.2:1/f.zip"), QStringLiteral("f.zip"),
+                                    QStringLiteral("application/zip"));
+        QPointer<MediaFullscreenViewer> card = window->findChild<MediaFullscreenViewer *>();
+        QTRY_VERIFY(card && card->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(card->downloadFileButton()));
+        QTest::keyClick(card, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
     }
 
     void escapeClosesTheViewer()
@@ -455,6 +632,9 @@ private Q_SLOTS:
         auto *tile = new VideoMessagePreview(QStringLiteral("http://127.0.0.2:1/clip.webm"),
                                              QStringLiteral("clip.webm"), 200, 200, false, window.get());
         QVERIFY(!tile->ready() && !tile->failed());
+        // The progress circle turns while the video is prepared.
+        const double angle = tile->spinnerAngle();
+        QTRY_VERIFY(tile->spinnerAngle() != angle);
         tile->setFocus();
         QTest::keyClick(tile, Qt::Key_Space);
         auto *viewer = window->findChild<MediaFullscreenViewer *>();
@@ -502,6 +682,61 @@ private Q_SLOTS:
         picker->failure = QStringLiteral("portal went away");
         qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::image))->click();
         QTRY_VERIFY(toastTexts(window.get()).contains(QStringLiteral("Error picking file: portal went away")));
+    }
+
+    // A file dialog that fails after the picker was closed says nothing over the page.
+    void pickerClosedMeanwhileSaysNoError()
+    {
+        auto picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        picker->hold = true;
+        picker->failure = QStringLiteral("portal went away");
+        window->show();
+        auto *dialog = new AttachmentPickerDialog([](const PickedFile &) {}, true, window.get());
+        dialog->show();
+        qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::image))->click();
+        QCOMPARE(picker->asked.size(), 1);
+        dialog->hide();
+        picker->release();
+        QCoreApplication::processEvents();
+        QVERIFY(toastTexts(window.get()).isEmpty());
+    }
+
+    // The keyboard goes back to the control that opened the picker, whether it closes
+    // with Cancel or with a picked file.
+    void pickerGivesTheKeyboardBack()
+    {
+        QDir().mkpath(dir->path() + QStringLiteral("/in"));
+        const QString small = dir->path() + QStringLiteral("/in/small.png");
+        QFile f(small);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("png");
+        f.close();
+        auto picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        auto *opener = new QPushButton(QStringLiteral("Attach"), window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        for (const bool pick : {false, true}) {
+            opener->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), opener);
+            int picked = 0;
+            AttachmentPickerDialog::open(opener, [&picked](const PickedFile &) { ++picked; }, false);
+            AttachmentPickerDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = window->findChild<AttachmentPickerDialog *>()) && dialog->isVisible());
+            QTRY_VERIFY(QApplication::focusWidget() && dialog->window() == QApplication::focusWidget()->window()
+                        && QApplication::focusWidget() != opener);
+            if (pick) {
+                picker->answer = small;
+                qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::image))->click();
+                QTRY_COMPARE(picked, 1);
+            } else {
+                qobject_cast<QAbstractButton *>(dialog->cancelButton())->click();
+            }
+            QTRY_VERIFY(!window->findChild<AttachmentPickerDialog *>() || !window->findChild<AttachmentPickerDialog *>()->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), opener);
+            QTRY_VERIFY(!window->findChild<AttachmentPickerDialog *>());
+        }
     }
 
     void pickerControlsAreNamedAndTranslated()

@@ -149,10 +149,27 @@ private Q_SLOTS:
         QVERIFY(log->calls.isEmpty());
     }
 
+    // The new icon scales in when a recording starts and again when it stops.
+    void iconScalesInOnEveryChange()
+    {
+        QCOMPARE(button->iconScale(), 1.0);
+        button->setRecording(true);
+        QVERIFY(button->iconScale() < 1.0);
+        QTRY_COMPARE(button->iconScale(), 1.0);
+        button->setRecording(false);
+        QVERIFY(button->iconScale() < 1.0);
+        QTRY_COMPARE(button->iconScale(), 1.0);
+    }
+
     void disabledButtonDoesNothing()
     {
         button->setRecordingDisabled(true);
         QCOMPARE(button->buttonColour(), QColor(0xFF9E9E9E));
+        // Not recording: a white icon on the light theme, a black one on the dark.
+        QCOMPARE(button->iconColour(), QColor(Qt::white));
+        button->setDark(true);
+        QCOMPARE(button->buttonColour(), QColor(0xFF9E9E9E));
+        QCOMPARE(button->iconColour(), QColor(Qt::black));
         press();
         clock->advance(longPress() + 200);
         release();
@@ -212,7 +229,12 @@ private Q_SLOTS:
         QVERIFY(button->arrowShown());
         QVERIFY(!button->cancelling());
         QVERIFY(button->dotShown());
+        // The arrow fades in to half strength, then to full once cancelling.
+        QVERIFY(button->arrowOpacity() < 0.5);
+        QTRY_COMPARE(button->arrowOpacity(), 0.5);
         moveTo(-151);
+        QVERIFY(button->arrowOpacity() < 1.0);
+        QTRY_COMPARE(button->arrowOpacity(), 1.0);
         QVERIFY(button->cancelling());
         QVERIFY(!button->dotShown());
         QCOMPARE(haptics->calls.count(QStringLiteral("heavyImpact")), 1);

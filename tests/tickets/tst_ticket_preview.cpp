@@ -4,9 +4,18 @@
 #include "tickets/media_fakes.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/tickets/ticket_reference_chip.h"
+#include "utils/error_message.h"
 
 #include <QJsonArray>
 #include <QtTest>
+
+namespace {
+class FailingShare : public fakes::FakeShare
+{
+public:
+    void copyText(const QString &) override { throw std::runtime_error("xcb_clipboard_owner failed"); }
+};
+} // namespace
 
 namespace {
 QJsonObject attachmentJson(const QString &name, const QString &mime)
@@ -141,6 +150,23 @@ private Q_SLOTS:
         QCOMPARE(toasts.first()->message(), QStringLiteral("Ticket code copied"));
         QVERIFY(toasts.first()->type() == ToastType::success);
         QVERIFY(!chip->accessibleName().isEmpty());
+    }
+
+    // A clipboard that fails is said in the user's words, not the layer's text.
+    void chipSaysACopyFailureInPlainWords()
+    {
+        Share::setInstance(std::make_shared<FailingShare>());
+        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        QWidget window;
+        window.resize(400, 300);
+        auto *chip = new TicketReferenceChip(QStringLiteral("ORV-2026-000123"), false, &window);
+        window.show();
+        chip->click();
+        const auto toasts = window.findChildren<ToastCard *>();
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY(!toasts.first()->message().contains(QLatin1String("xcb_clipboard_owner")));
+        QCOMPARE(toasts.first()->message(), mensagemDeErro(std::runtime_error("xcb_clipboard_owner failed")));
+        Share::setInstance(nullptr);
     }
 };
 

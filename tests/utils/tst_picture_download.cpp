@@ -83,6 +83,35 @@ private Q_SLOTS:
         m_server.setReply(QStringLiteral("/p/endless.png"), {200, testsupport::pngBytes(QSize(8, 8)), "image/png", -1});
         m_server.setReply(QStringLiteral("/p/gigantic.png"), {200, giganticPng(60000), "image/png", 0});
         m_server.setReply(QStringLiteral("/p/not-a-picture.png"), {200, "<html>hello</html>", "image/png", 0});
+        // Real pictures over the pixel bound: a 48-megapixel phone photo and an A4 page
+        // scanned at 600 dpi, made in formats that cost the test little memory.
+        {
+            QImage photo(8000, 6000, QImage::Format_Grayscale8);
+            photo.fill(120);
+            QByteArray jpeg;
+            QBuffer out(&jpeg);
+            out.open(QIODevice::WriteOnly);
+            QVERIFY(photo.save(&out, "JPEG", 40));
+            m_server.setReply(QStringLiteral("/p/phone-photo.jpg"), {200, jpeg, "image/jpeg", 0});
+        }
+        {
+            QImage scan(4960, 7016, QImage::Format_Grayscale8);
+            scan.fill(250);
+            QByteArray jpeg, png;
+            QBuffer out(&jpeg);
+            out.open(QIODevice::WriteOnly);
+            QVERIFY(scan.save(&out, "JPEG", 60));
+            m_server.setReply(QStringLiteral("/p/scan.jpg"), {200, jpeg, "image/jpeg", 0});
+            // The PNG reader makes room for the whole picture before it scales: over
+            // the pixel bound it stays refused.
+            QBuffer outPng(&png);
+            outPng.open(QIODevice::WriteOnly);
+            QVERIFY(scan.save(&outPng, "PNG"));
+            m_server.setReply(QStringLiteral("/p/scan.png"), {200, png, "image/png", 0});
+        }
+        // A picture of 26 MiB: over the old byte cap, within what the picker takes.
+        m_server.setReply(QStringLiteral("/p/heavy.png"),
+                          {200, testsupport::pngBytes(QSize(8, 8)), "image/png", 26 * 1024 * 1024});
         // The gigantic picture is a real header, so a refusal is for its size, not its bytes.
         QByteArray gigantic = giganticPng(60000);
         QBuffer header(&gigantic);
@@ -117,6 +146,11 @@ private Q_SLOTS:
         QTest::newRow("gigantic header") << "/p/gigantic.png" << QSize() << "refused" << false;
         QTest::newRow("gigantic header shown small") << "/p/gigantic.png" << QSize(56, 56) << "refused" << false;
         QTest::newRow("not a picture") << "/p/not-a-picture.png" << QSize() << "refused" << false;
+        QTest::newRow("48 MP photo, halved while read") << "/p/phone-photo.jpg" << QSize() << "4000x3000" << false;
+        QTest::newRow("48 MP photo shown small") << "/p/phone-photo.jpg" << QSize(200, 200) << "266x200" << false;
+        QTest::newRow("600 dpi scan, halved while read") << "/p/scan.jpg" << QSize() << "2480x3508" << false;
+        QTest::newRow("600 dpi scan as PNG") << "/p/scan.png" << QSize() << "refused" << false;
+        QTest::newRow("26 MiB, as the picker allows") << "/p/heavy.png" << QSize() << "8x8" << false;
     }
 
     void fetchKeepsWithinTheCaps()

@@ -1,6 +1,7 @@
 #include "platform/ui/media_player.h"
 
 #include "app_start.h"
+#include "services/growing_file.h"
 #include "services/media_cache.h"
 
 #include <QAudioDevice>
@@ -13,6 +14,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -98,6 +100,8 @@ QtMediaPlayer::QtMediaPlayer(QObject *parent) : MediaPlayer(parent)
         Q_EMIT stateChanged(next);
     });
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::LoadedMedia)
+            Q_EMIT opened();
         if (s == QMediaPlayer::EndOfMedia && m_state != State::completed) {
             m_state = State::completed;
             Q_EMIT stateChanged(m_state);
@@ -114,7 +118,39 @@ QtMediaPlayer::~QtMediaPlayer()
     // Whoever listened may be half destroyed by now (the player goes with its owner).
     blockSignals(true);
     m_player->blockSignals(true);
+    // The backend's reader may wait for bytes of a growing copy: it gives up first, so
+    // the stop below never waits on the network.
+    if (m_device)
+        m_device->abort();
     m_player->stop();
+    m_player->setSource(QUrl());
+    delete m_device;
+    m_device = nullptr;
+}
+
+void QtMediaPlayer::dropDevice()
+{
+    if (!m_device)
+        return;
+    m_device->abort();
+    m_player->setSource(QUrl());
+    m_device->deleteLater();
+    m_device = nullptr;
+    m_growing.reset();
+}
+
+qint64 QtMediaPlayer::seekLimit() const
+{
+    if (!m_growing || m_growing->ended())
+        return std::numeric_limits<qint64>::max();
+    const qint64 total = m_growing->total();
+    const qint64 duration = m_player->duration();
+    if (total <= 0 || duration <= 0)
+        return 0;
+    // The data lies in the file in the order it plays: a share of the bytes is about the
+    // same share of the time. A margin keeps the reader clear of the edge.
+    const double share = double(m_growing->written()) / double(total);
+    return std::max<qint64>(0, qint64(share * double(duration)) - 3000);
 }
 
 void QtMediaPlayer::connectFrames()
@@ -135,6 +171,7 @@ void QtMediaPlayer::setSource(const QUrl &url)
     ++m_generation;
     m_playWhenOpen = false;
     m_seekWhenOpen.reset();
+    dropDevice();
     if (url.isEmpty() || url.isLocalFile() || url.scheme() == QLatin1String("qrc")) {
         delete m_copyOwner;
         m_opening = false;
@@ -156,40 +193,78 @@ void QtMediaPlayer::setSource(const QUrl &url)
 QCoro::Task<void> QtMediaPlayer::openCopy(QUrl url, int generation)
 {
     QPointer<QtMediaPlayer> self(this);
-    QString path;
+    PlayableMedia media;
     std::exception_ptr cause;
     try {
         // The callback and the task are named before the wait: this compiler destroys a
         // capturing lambda written inside a co_await expression twice.
         auto progress = [this](qint64 received, qint64 total) { Q_EMIT loadingProgress(received, total); };
-        auto copying = MediaCache::localCopy(url, m_copyOwner, MediaCache::kPlaybackCap, progress);
-        path = co_await std::move(copying);
+        auto opening = MediaCache::playable(url, m_copyOwner, MediaCache::kPlaybackCap, progress);
+        media = co_await std::move(opening);
     } catch (...) {
         cause = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
     m_opening = false;
-    delete m_copyOwner;
     if (cause) {
-        QString text = QStringLiteral("The media cannot be opened");
-        try {
-            std::rethrow_exception(cause);
-        } catch (const std::exception &e) {
-            text = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        fail(cause, text);
+        delete m_copyOwner;
+        fail(cause, textOf(cause));
         co_return;
     }
-    m_player->setSource(QUrl::fromLocalFile(path));
+    if (!media.growing) {
+        delete m_copyOwner;
+        m_player->setSource(QUrl::fromLocalFile(media.path));
+        applyPending();
+        co_return;
+    }
+
+    // Plays the copy while it grows; the download goes on for this player (its owner
+    // stays) and its end is heard below.
+    m_growing = media.growing;
+    m_device = new GrowingFileDevice(m_growing, this);
+    m_device->open(QIODevice::ReadOnly);
+    // The address's name hints the format to the backend.
+    m_player->setSourceDevice(m_device, QUrl(url.fileName()));
     applyPending();
+    std::exception_ptr later;
+    try {
+        auto rest = MediaCache::localCopy(url, m_copyOwner, MediaCache::kPlaybackCap);
+        co_await std::move(rest);
+    } catch (...) {
+        later = std::current_exception();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    delete m_copyOwner;
+    if (!later)
+        co_return;
+    try {
+        std::rethrow_exception(later);
+    } catch (const MediaFetchCancelled &) {
+        co_return;
+    } catch (...) {
+    }
+    // The rest never came (cut short, silence, refused): the player stops and says why.
+    dropDevice();
+    fail(later, textOf(later));
+}
+
+QString QtMediaPlayer::textOf(const std::exception_ptr &cause)
+{
+    try {
+        std::rethrow_exception(cause);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("The media cannot be opened");
 }
 
 void QtMediaPlayer::applyPending()
 {
     if (m_seekWhenOpen)
-        m_player->setPosition(*m_seekWhenOpen);
+        m_player->setPosition(std::min(*m_seekWhenOpen, seekLimit()));
     m_seekWhenOpen.reset();
     if (m_playWhenOpen)
         m_player->play();
@@ -220,7 +295,24 @@ void QtMediaPlayer::seek(qint64 ms)
         m_seekWhenOpen = ms;
         return;
     }
-    m_player->setPosition(ms);
+    // While the copy grows, a seek stays within what has arrived: the backend seeks on
+    // this thread and would wait there for the bytes.
+    m_player->setPosition(std::min(ms, seekLimit()));
+}
+
+void QtMediaPlayer::stop()
+{
+    if (m_opening) {
+        m_playWhenOpen = false;
+        return;
+    }
+    // A stop seeks to the start on this thread, where it would wait for a reader that
+    // waits for bytes: while the copy grows, playback only pauses.
+    if (m_growing && !m_growing->ended()) {
+        m_player->pause();
+        return;
+    }
+    m_player->stop();
 }
 
 void QtMediaPlayer::setMuted(bool muted)

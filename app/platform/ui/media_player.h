@@ -36,6 +36,8 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void seek(qint64 ms) = 0;
+    // Ends playback and lets the backend rest; play starts again from the start.
+    virtual void stop() { pause(); }
     // A preview plays silently beside whatever else sounds.
     virtual void setMuted(bool muted) = 0;
 
@@ -59,6 +61,9 @@ public:
 Q_SIGNALS:
     void positionChanged(qint64 ms);
     void durationChanged(qint64 ms);
+    // The media is open and can play, whether or not it told its length (a stream
+    // without one reports 0 and never a `durationChanged`).
+    void opened();
     void stateChanged(MediaPlayer::State state);
     // The frame shown now, for video sources.
     void frame(const QImage &image);
@@ -77,8 +82,10 @@ private:
 };
 
 // Qt Multimedia's player (the FFmpeg backend). It opens a stream inside setSource, on
-// this thread: a network address is therefore first copied to the disk (MediaCache)
-// and the player only ever opens local files.
+// this thread: a network address is therefore copied to the disk (MediaCache) and the
+// player only ever opens local files: the whole copy, or a fast-start MP4 while its copy
+// grows, once its index and first data are there. Seeking then stays within what has
+// arrived, and every wait of the backend's reader ends before the player stops.
 class QtMediaPlayer : public MediaPlayer
 {
     Q_OBJECT
@@ -90,6 +97,7 @@ public:
     void play() override;
     void pause() override;
     void seek(qint64 ms) override;
+    void stop() override;
     void setMuted(bool muted) override;
     qint64 position() const override;
     qint64 duration() const override;
@@ -100,7 +108,14 @@ private:
     void connectFrames();
     QCoro::Task<void> openCopy(QUrl url, int generation);
     void applyPending();
+    // Ends every read of a growing copy and lets it go.
+    void dropDevice();
+    static QString textOf(const std::exception_ptr &cause);
+    // The latest position a seek may ask while the copy still grows.
+    qint64 seekLimit() const;
     class QMediaPlayer *m_player = nullptr;
+    class GrowingFileDevice *m_device = nullptr;
+    std::shared_ptr<class GrowingFile> m_growing;
     // While a copy is made: what was asked of the player meanwhile.
     bool m_opening = false;
     bool m_playWhenOpen = false;

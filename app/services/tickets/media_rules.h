@@ -35,7 +35,16 @@ ViewerKind viewerKind(const QString &mimeType, const QString &fileName);
 // type contains as given.
 QString viewerFileIcon(const QString &mimeType);
 
-// The kinds the attachment picker offers, with their size limits.
+// The largest attachment the service stores: it refuses a larger file only after the
+// whole body has been sent, so the picker says so before the upload.
+inline constexpr qint64 kServiceAttachmentLimit = qint64(50) * 1048576;
+
+// The picker's limit for images; the picture loader reads at least this much, so every
+// image that can be attached can be shown.
+inline constexpr qint64 kImageLimitBytes = qint64(30) * 1048576;
+
+// The kinds the attachment picker offers, with their size limits: the kind's own, or
+// the service's when that is smaller.
 enum class PickKind { image, video, audio, document, files };
 qint64 pickLimitBytes(PickKind kind);
 // The limit in whole MiB, as the refusal shows it.

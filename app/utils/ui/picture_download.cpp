@@ -1,13 +1,48 @@
 #include "utils/ui/picture_download.h"
 
 #include "app_start.h"
+#include "services/tickets/media_rules.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace PictureDownload {
+
+static_assert(kMaxBytes >= media::kImageLimitBytes, "an image the picker takes must be one the loader shows");
+
+namespace {
+
+// Formats whose reader decodes straight to a smaller size without the whole picture in
+// memory: JPEG, by its own scaled decoding. (The PNG reader scales only after it has
+// made room for the whole picture.)
+bool scalesWhileReading(const QByteArray &format)
+{
+    return format == "jpeg" || format == "jpg";
+}
+
+// The size a picture is read at: what is shown (when smaller), then halved until it
+// fits the pixel bound. Halving keeps JPEG on its exact scaled decoding.
+QSize readSize(QSize declared, QSize shownSize, Qt::AspectRatioMode mode)
+{
+    QSize target = declared;
+    if (shownSize.isValid() && !shownSize.isEmpty()) {
+        const QSize shown = declared.scaled(shownSize, mode).expandedTo(QSize(1, 1));
+        if (shown.width() < declared.width() && shown.height() < declared.height())
+            target = shown;
+    }
+    int divisor = 1;
+    while (qint64(target.width()) * target.height() > kMaxPixels) {
+        divisor *= 2;
+        target = QSize(std::max(1, declared.width() / divisor), std::max(1, declared.height() / divisor));
+    }
+    return target;
+}
+
+} // namespace
 
 QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
 {
@@ -16,11 +51,13 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
     // The header's size comes before any pixel: a few bytes that claim a gigantic
     // picture are refused here instead of by an allocation that may not fail.
     const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * qint64(declared.height()) > kMaxPixels)
-        return {};
-    if (declared.isValid() && shownSize.isValid() && !shownSize.isEmpty()) {
-        const QSize target = declared.scaled(shownSize, mode).expandedTo(QSize(1, 1));
-        if (target.width() < declared.width() && target.height() < declared.height())
+    if (declared.isValid()) {
+        const qint64 pixels = qint64(declared.width()) * qint64(declared.height());
+        const bool scaled = scalesWhileReading(reader.format());
+        if (pixels > (scaled ? kMaxScaledSourcePixels : kMaxPixels))
+            return {};
+        const QSize target = readSize(declared, shownSize, mode);
+        if (target != declared)
             reader.setScaledSize(target);
     }
     QImage image;

@@ -30,10 +30,16 @@ public:
 // than the caps.
 namespace PictureDownload {
 
-// The most bytes of one picture read; far above any photo a person attaches.
-inline constexpr qint64 kMaxBytes = 25 * 1024 * 1024;
+// The most bytes of one picture read: the most the attachment picker lets an image be,
+// so every picture that can be attached can be shown.
+inline constexpr qint64 kMaxBytes = 30 * 1024 * 1024;
 // The most pixels one picture decodes to (128 MB at four bytes a pixel).
 inline constexpr qint64 kMaxPixels = 32 * 1024 * 1024;
+// A larger JPEG (a 48-megapixel phone photo, a page scanned at 600 dpi) is decoded
+// halved, quartered or eighthed while it is read, never whole in memory; this is the
+// most such a picture may declare. Other formats decode whole before any scaling, so
+// over kMaxPixels they are refused.
+inline constexpr qint64 kMaxScaledSourcePixels = 64 * kMaxPixels;
 
 struct Request
 {
@@ -60,7 +66,8 @@ QCoro::Task<QImage> fetch(Request request);
 void fetchThen(Request request, std::function<void(const QImage &)> done);
 
 // Decodes the picture in `device` within kMaxPixels, scaled down to `shownSize` when it
-// is valid; a null image when it is refused.
+// is valid (and further, by halves, when it would still be over kMaxPixels); a null
+// image when it is refused.
 QImage decode(QIODevice *device, QSize shownSize = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
 
 } // namespace PictureDownload

@@ -159,15 +159,18 @@ QCoro::Task<void> AttachmentPickerDialog::_pickFile(media::PickKind kind)
     if (!self)
         co_return;
     m_busy = false;
+    // A picker closed while the file dialog was open says nothing more.
     if (!failure.isEmpty()) {
-        _showError(L10n::trArgs(QStringLiteral("Error picking file: %s"), {failure}));
+        if (isVisible())
+            _showError(L10n::trArgs(QStringLiteral("Error picking file: %s"), {failure}));
         co_return;
     }
     if (!path || path->isEmpty())
         co_return;
     const QFileInfo info(*path);
     if (!info.isFile() || !info.isReadable()) {
-        _showError(L10n::trArgs(QStringLiteral("Error picking file: %s"),
+        if (isVisible())
+            _showError(L10n::trArgs(QStringLiteral("Error picking file: %s"),
                                 {L10n::tr(QStringLiteral("The file cannot be read"))}));
         co_return;
     }

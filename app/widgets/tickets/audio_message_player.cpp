@@ -1,6 +1,7 @@
 #include "widgets/tickets/audio_message_player.h"
 
 #include "l10n/l10n.h"
+#include "services/tickets/ui/playback_watch.h"
 #include "services/tickets/attachment_download.h"
 #include "services/tickets/media_rules.h"
 #include "utils/error_message.h"
@@ -9,6 +10,7 @@
 #include "widgets/tickets/media_controls.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -139,8 +141,9 @@ void AudioMessagePlayer::retranslate()
         m_download->setAccessibleName(L10n::tr(QStringLiteral("Download audio")));
         m_download->setToolTip(m_download->accessibleName());
     }
-    m_positionLabel->setAccessibleName(L10n::tr(QStringLiteral("Elapsed time")));
-    m_durationLabel->setAccessibleName(L10n::tr(QStringLiteral("Total time")));
+    // The times are heard by their values ("01:05"); what they are is their description.
+    m_positionLabel->setAccessibleDescription(L10n::tr(QStringLiteral("Elapsed time")));
+    m_durationLabel->setAccessibleDescription(L10n::tr(QStringLiteral("Total time")));
     refresh();
 }
 
@@ -182,6 +185,12 @@ void AudioMessagePlayer::_setupAudioPlayer()
         refresh();
     });
     connect(m_player, &MediaPlayer::failed, this, &AudioMessagePlayer::playbackFailed);
+    // A player that says it plays but never moves cannot play here: say so and stop it.
+    PlaybackWatch::watch(m_player, this, [this] {
+        if (m_player)
+            m_player->stop();
+        playbackFailed();
+    });
     connect(m_player, &MediaPlayer::loadingProgress, this, [this] {
         if (m_fetching)
             return;
@@ -200,7 +209,7 @@ void AudioMessagePlayer::playbackFailed()
     m_playing = false;
     m_fetching = false;
     refresh();
-    ToastNotification::show(this, L10n::tr(QStringLiteral("Erro ao reproduzir áudio")));
+    ToastNotification::show(this, L10n::tr(QStringLiteral("Error playing audio")));
 }
 
 void AudioMessagePlayer::_togglePlayPause()
@@ -234,10 +243,12 @@ QCoro::Task<void> AudioMessagePlayer::_downloadAudio()
     try {
         // Not tied to this bubble: a new message rebuilds the chat's bubbles, and that
         // must not stop a save the user asked for.
-        co_await downloadAttachment(m_url, name);
+        const QString written = co_await downloadAttachment(m_url, name);
         if (!self)
             co_return;
-        ToastNotification::show(this, L10n::trArgs(QStringLiteral("Downloading %s"), {name}));
+        // The name of the file written, which differs from the sender's when one of
+        // that name was there already.
+        ToastNotification::show(this, L10n::trArgs(QStringLiteral("Downloading %s"), {QFileInfo(written).fileName()}));
     } catch (const std::exception &e) {
         if (!self)
             co_return;

@@ -54,7 +54,15 @@ public:
             m_button->update();
             placeSelf();
         });
+        m_arrow = new QVariantAnimation(this);
+        m_arrow->setDuration(150);
+        connect(m_arrow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_arrowOpacity = v.toDouble();
+            update();
+        });
     }
+
+    double arrowOpacity() const { return m_arrowOpacity; }
 
     static QColor mix(const QColor &a, const QColor &b, double t)
     {
@@ -91,8 +99,27 @@ public:
         return w + 16;
     }
 
+    // The arrow fades in when it appears and between its grey and white strengths.
+    void syncArrow()
+    {
+        const double target = !m_button->arrowShown() ? 0.0 : m_button->cancelling() ? 1.0 : 0.5;
+        if (target == m_arrowTarget)
+            return;
+        m_arrowTarget = target;
+        m_arrow->stop();
+        if (ReducedMotion::instance()->enabled() || !isVisible() || target == 0.0) {
+            m_arrowOpacity = target;
+            update();
+            return;
+        }
+        m_arrow->setStartValue(m_arrowOpacity);
+        m_arrow->setEndValue(target);
+        m_arrow->start();
+    }
+
     void sync()
     {
+        syncArrow();
         const QColor colour = m_button->cancelling() ? QColor(244, 67, 54, 230) : QColor(0xFF222222);
         const double width = contentWidth();
         if (colour == m_targetColour && width == m_targetWidth)
@@ -152,7 +179,8 @@ protected:
         double x = 16;
         const double cy = height() / 2.0;
         if (m_button->arrowShown()) {
-            QColor arrow = cancelling ? QColor(Qt::white) : QColor(158, 158, 158, 128);
+            QColor arrow = cancelling ? QColor(Qt::white) : QColor(158, 158, 158);
+            arrow.setAlphaF(std::clamp(m_arrowOpacity, 0.0, 1.0));
             Icon::paint(p, QRectF(x, cy - 9, 18, 18), QStringLiteral("arrow_back"), 18, arrow);
             x += 18 + 6;
         }
@@ -181,6 +209,9 @@ private:
     AudioRecordingButton *m_button;
     QVariantAnimation *m_pulse;
     QVariantAnimation *m_look;
+    QVariantAnimation *m_arrow;
+    double m_arrowOpacity = 0.0;
+    double m_arrowTarget = 0.0;
     double m_pulseValue = 1.0;
     QColor m_fromColour, m_targetColour, m_shownColour;
     double m_fromWidth = 0, m_targetWidth = -1, m_shownWidth = 0;
@@ -249,8 +280,11 @@ void AudioRecordingButton::setRecording(bool recording)
     if (recording == m_recording)
         return;
     m_recording = recording;
-    if (recording && !ReducedMotion::instance()->enabled()) {
+    // Every change of icon scales the new one in: the filled one when a recording starts,
+    // the outlined one when it stops.
+    if (!ReducedMotion::instance()->enabled()) {
         m_iconScale = 0.0;
+        m_iconAnimation->stop();
         m_iconAnimation->start();
     }
     if (m_pill)
@@ -378,11 +412,21 @@ void AudioRecordingButton::paintEvent(QPaintEvent *)
         p.setPen(QPen(QColor(0x25, 0x63, 0xEB), 2));
         p.drawEllipse(r.adjusted(-0.5, -0.5, 0.5, 0.5));
     }
-    const QColor icon = (!m_recording && m_dark && !m_disabled) ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor icon = iconColour();
     const double size = 24 * m_iconScale;
     if (size >= 1)
         Icon::paint(p, QRectF(r.center().x() - size / 2, r.center().y() - size / 2, size, size), iconName(),
                     int(std::round(size)), icon);
+}
+
+QColor AudioRecordingButton::iconColour() const
+{
+    return !m_recording && m_dark ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+double AudioRecordingButton::arrowOpacity() const
+{
+    return m_pill ? m_pill->arrowOpacity() : 0.0;
 }
 
 // ---- The gesture

@@ -45,7 +45,14 @@ public:
     bool arrowShown() const { return m_slide > 50; }
     bool dotShown() const { return !m_cancelling; }
     QColor buttonColour() const;
+    // Black on the dark theme's white (or disabled grey) button while not recording,
+    // white in every other case.
+    QColor iconColour() const;
     QString iconName() const;
+    // The icon's scale while a change of icon scales the new one in (1 at rest).
+    double iconScale() const { return m_iconScale; }
+    // The slide arrow's opacity as drawn now (it fades to its target over 150 ms).
+    double arrowOpacity() const;
     QWidget *pill() const;
 
     // The gesture, from the mouse or the keyboard; public so a host can forward touch.

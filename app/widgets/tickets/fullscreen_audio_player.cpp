@@ -2,15 +2,18 @@
 
 #include "l10n/l10n.h"
 #include "services/tickets/media_rules.h"
+#include "services/tickets/ui/playback_watch.h"
 #include "widgets/common/spinner.h"
 #include "widgets/tickets/media_controls.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -33,6 +36,32 @@ protected:
     }
 };
 } // namespace
+
+QString FullscreenAudioPlayer::twoLines(const QString &text, const QFont &font, int width)
+{
+    // Broken between words where it can and anywhere where it must (a name without
+    // spaces), then the second line cut with an ellipsis when more is left.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    first.setLineWidth(width);
+    QTextLine second = layout.createLine();
+    if (second.isValid())
+        second.setLineWidth(width);
+    layout.endLayout();
+    const QString head = text.mid(first.textStart(), first.textLength()).trimmed();
+    if (!second.isValid())
+        return head;
+    const QString rest = text.mid(second.textStart()).trimmed();
+    return head + QLatin1Char('\n') + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+}
 
 FullscreenAudioPlayer::FullscreenAudioPlayer(QString fileUrl, QString fileName, QWidget *parent)
     : QWidget(parent), m_url(std::move(fileUrl)), m_name(std::move(fileName))
@@ -60,7 +89,8 @@ FullscreenAudioPlayer::FullscreenAudioPlayer(QString fileUrl, QString fileName, 
     m_title->setObjectName(QStringLiteral("fullscreenAudioTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
+    // Laid out in two lines by twoLines, never wrapped again by the label.
+    m_title->setWordWrap(false);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(18);
     titleFont.setWeight(QFont::DemiBold);
@@ -110,6 +140,15 @@ FullscreenAudioPlayer::FullscreenAudioPlayer(QString fileUrl, QString fileName, 
     times->addStretch();
     times->addWidget(m_durationLabel);
     col->addLayout(times);
+
+    m_notice = new QLabel(m_card);
+    m_notice->setObjectName(QStringLiteral("fullscreenAudioNotice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: #FCA5A5; background: transparent; padding-top: 12px;"));
+    m_notice->hide();
+    col->addWidget(m_notice);
 
     outer->addWidget(m_card);
     m_card->hide();
@@ -167,8 +206,17 @@ void FullscreenAudioPlayer::_initAudioPlayer()
         }
         refresh();
     });
-    // A source that cannot be played shows the card with zero times.
-    connect(m_player, &MediaPlayer::failed, this, [this] { endLoading(); });
+    // A source that cannot be played shows the card with zero times, and says so.
+    connect(m_player, &MediaPlayer::failed, this, [this] {
+        endLoading();
+        cannotPlay();
+    });
+    // A player that says it plays but never moves cannot play here.
+    PlaybackWatch::watch(m_player, this, [this] {
+        if (m_player)
+            m_player->stop();
+        cannotPlay();
+    });
     const QUrl url(m_url);
     if (!url.isValid() || url.scheme().isEmpty()) {
         endLoading();
@@ -185,6 +233,26 @@ void FullscreenAudioPlayer::endLoading()
 {
     m_loading = false;
     refresh();
+}
+
+void FullscreenAudioPlayer::cannotPlay()
+{
+    m_playing = false;
+    m_notice->setText(L10n::tr(QStringLiteral("Error playing audio")));
+    m_notice->show();
+    refresh();
+    QAccessibleEvent alert(m_notice, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+QString FullscreenAudioPlayer::titleText() const
+{
+    return m_title->text();
+}
+
+QString FullscreenAudioPlayer::noticeText() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
 }
 
 void FullscreenAudioPlayer::_togglePlayPause()
@@ -206,6 +274,7 @@ void FullscreenAudioPlayer::refresh()
     m_play->setToolTip(m_play->accessibleName());
     m_wave->setProgress(progress());
     m_seek->setValue(progress());
+    m_seek->setValueText(positionText() + QStringLiteral(" / ") + durationText());
     m_positionLabel->setText(positionText());
     m_durationLabel->setText(durationText());
 }
@@ -213,17 +282,14 @@ void FullscreenAudioPlayer::refresh()
 void FullscreenAudioPlayer::retranslate()
 {
     setAccessibleName(L10n::trArgs(QStringLiteral("Audio: %s"), {m_name}));
-    // At most two lines, cut with an ellipsis.
-    const QFontMetrics fm(m_title->font());
-    const int w = std::max(100, m_card->width() - 48);
-    QString shown = m_name;
-    if (fm.horizontalAdvance(m_name) > 2 * w)
-        shown = fm.elidedText(m_name, Qt::ElideRight, 2 * w - fm.averageCharWidth() * 2);
-    m_title->setText(shown);
+    m_title->setText(twoLines(m_name, m_title->font(), std::max(100, width() - 48)));
     m_title->setToolTip(m_name);
     m_seek->setAccessibleName(L10n::tr(QStringLiteral("Playback position")));
-    m_positionLabel->setAccessibleName(L10n::tr(QStringLiteral("Elapsed time")));
-    m_durationLabel->setAccessibleName(L10n::tr(QStringLiteral("Total time")));
+    if (!m_notice->isHidden())
+        m_notice->setText(L10n::tr(QStringLiteral("Error playing audio")));
+    // The times are heard by their values ("01:05"); what they are is their description.
+    m_positionLabel->setAccessibleDescription(L10n::tr(QStringLiteral("Elapsed time")));
+    m_durationLabel->setAccessibleDescription(L10n::tr(QStringLiteral("Total time")));
     refresh();
 }
 

@@ -35,6 +35,13 @@ public:
     WaveformView *waveform() const { return m_wave; }
     QString positionText() const;
     QString durationText() const;
+    // What the card says when the sound cannot be played; empty while it can.
+    QString noticeText() const;
+
+    // The file name in at most two lines of `width`, the second cut with an ellipsis
+    // when the name is longer, also a name without spaces.
+    static QString twoLines(const QString &text, const QFont &font, int width);
+    QString titleText() const;
 
     // What a change of the seek bar to `value` (0..1) asks of the player.
     static qint64 seekTarget(qint64 durationMs, double value);
@@ -48,6 +55,7 @@ private:
     void _initAudioPlayer();
     void _togglePlayPause();
     void endLoading();
+    void cannotPlay();
     void refresh();
     void retranslate();
 
@@ -58,6 +66,7 @@ private:
     bool m_loading = true;
     qint64 m_position = 0;
     qint64 m_duration = 0;
+    QLabel *m_notice = nullptr;
     QWidget *m_card = nullptr;
     Spinner *m_spinner = nullptr;
     QLabel *m_title = nullptr;

@@ -3,6 +3,9 @@
 #include "services/tickets/media_rules.h"
 #include "widgets/common/icon.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,8 +98,52 @@ void WaveformView::paintEvent(QPaintEvent *)
     }
 }
 
+namespace {
+
+// The seek bar is heard as a slider with its value, which a screen reader can also set.
+class SeekBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit SeekBarAccessible(SeekBar *bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return bar()->valueText();
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return qRound(bar()->value() * 1000) / 10.0; }
+    void setCurrentValue(const QVariant &value) override { bar()->moveTo(value.toDouble() / 100.0); }
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 5.0; }
+
+private:
+    SeekBar *bar() const { return static_cast<SeekBar *>(object()); }
+};
+
+QAccessibleInterface *seekBarAccessible(const QString &, QObject *object)
+{
+    if (auto *bar = qobject_cast<SeekBar *>(object))
+        return new SeekBarAccessible(bar);
+    return nullptr;
+}
+
+} // namespace
+
 SeekBar::SeekBar(QWidget *parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(seekBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(32);
     setCursor(Qt::PointingHandCursor);
@@ -110,6 +157,20 @@ void SeekBar::setValue(double value)
         return;
     m_value = v;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, qRound(v * 1000) / 10.0);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void SeekBar::setValueText(const QString &text)
+{
+    m_valueText = text;
+}
+
+QString SeekBar::valueText() const
+{
+    return m_valueText.isEmpty() ? QStringLiteral("%1 %").arg(qRound(m_value * 100)) : m_valueText;
 }
 
 void SeekBar::setColours(const QColor &played, const QColor &rest)

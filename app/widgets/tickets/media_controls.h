@@ -71,6 +71,12 @@ public:
     explicit SeekBar(QWidget *parent = nullptr);
     void setValue(double value); // clamped to 0..1; no signal
     double value() const { return m_value; }
+    // What a screen reader says as the bar's value (the position as a time); the share
+    // in per cent when none is set.
+    void setValueText(const QString &text);
+    QString valueText() const;
+    // A screen reader's change of the value: as the user's own move.
+    void moveTo(double value);
     void setColours(const QColor &played, const QColor &rest);
 
 Q_SIGNALS:
@@ -85,9 +91,9 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void moveTo(double value);
     double valueAt(double x) const;
     double m_value = 0.0;
+    QString m_valueText;
     bool m_hover = false;
     QColor m_played = Qt::white;
     QColor m_rest = QColor(255, 255, 255, 77);

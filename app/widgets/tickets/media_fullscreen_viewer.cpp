@@ -21,10 +21,12 @@
 #include "widgets/tickets/media_controls.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoroSignal>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,8 +77,44 @@ QToolButton *barButton(const QString &icon, const QString &objectName, QWidget *
 
 // ---- ZoomableImageView
 
+namespace {
+
+// The picture is heard as a picture, with its size, not as a panel.
+class ZoomableImageAccessible : public QAccessibleWidget, public QAccessibleImageInterface
+{
+public:
+    explicit ZoomableImageAccessible(ZoomableImageView *view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ImageInterface)
+            return static_cast<QAccessibleImageInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString imageDescription() const override { return text(QAccessible::Name); }
+    QSize imageSize() const override { return view()->image().size(); }
+    QPoint imagePosition() const override { return view()->mapToGlobal(QPoint(0, 0)); }
+
+private:
+    ZoomableImageView *view() const { return static_cast<ZoomableImageView *>(object()); }
+};
+
+QAccessibleInterface *zoomableImageAccessible(const QString &, QObject *object)
+{
+    if (auto *view = qobject_cast<ZoomableImageView *>(object))
+        return new ZoomableImageAccessible(view);
+    return nullptr;
+}
+
+} // namespace
+
 ZoomableImageView::ZoomableImageView(QWidget *parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(zoomableImageAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
 }
@@ -262,7 +300,8 @@ void VideoPlayerView::retranslate()
 {
     setAccessibleName(L10n::tr(QStringLiteral("Video")));
     m_seek->setAccessibleName(L10n::tr(QStringLiteral("Playback position")));
-    m_time->setAccessibleName(L10n::tr(QStringLiteral("Elapsed time")));
+    // Heard by its value ("00:12 / 01:05"); what it is is its description.
+    m_time->setAccessibleDescription(L10n::tr(QStringLiteral("Elapsed time")));
     refresh();
 }
 
@@ -278,6 +317,7 @@ void VideoPlayerView::refresh()
     m_mute->setToolTip(m_mute->accessibleName());
     m_seek->setValue(media::progress(pos, dur));
     m_time->setText(media::formatDuration(pos) + QStringLiteral(" / ") + media::formatDuration(dur));
+    m_seek->setValueText(m_time->text());
 }
 
 void VideoPlayerView::paintEvent(QPaintEvent *)
@@ -543,12 +583,16 @@ void MediaFullscreenViewer::_initializeVideoPlayer()
         m_videoStack->setCurrentWidget(m_video);
         // The controls start playback at once and do not loop.
         m_videoPlayer->play();
-        m_video->setFocus();
+        // The keyboard moves to the player unless the user took it elsewhere meanwhile.
+        if (QWidget *focus = QApplication::focusWidget(); !focus || focus == this || !isAncestorOf(focus))
+            m_video->setFocus(Qt::OtherFocusReason);
     };
     connect(m_videoPlayer, &MediaPlayer::durationChanged, this, [start](qint64 ms) {
         if (ms > 0)
             start();
     });
+    // A video that does not tell its length still plays; its times read 00:00.
+    connect(m_videoPlayer, &MediaPlayer::opened, this, start);
     connect(m_videoPlayer, &MediaPlayer::loadingProgress, this, [this](qint64 received, qint64 total) {
         if (total <= 0)
             return;
@@ -557,8 +601,9 @@ void MediaFullscreenViewer::_initializeVideoPlayer()
     });
     connect(m_videoPlayer, &MediaPlayer::failed, this, [this, ready](const QString &message) {
         qWarning().noquote() << "[MediaViewer] Video failed:" << message;
-        // Back and download stay; the page says why there is nothing to play.
-        if (!*ready && m_videoPlayer)
+        // Back and download stay; the page says why there is nothing (more) to play,
+        // also when the video failed after it had started.
+        if (m_videoPlayer && !m_closed)
             showVideoFailure(m_videoPlayer->failure());
     });
     const QUrl url = UrlEncoding::toUrl(m_url);
@@ -646,9 +691,17 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
         QIODevice *device = source.release();
         device->setParent(m_pdf);
         m_pdf->load(device);
+        // The wait ends with the document's next status or with the page: a page closed
+        // while the document parses takes the document with it, whose status then never
+        // changes again. The gate lives here, in the wait itself, so it outlives both.
+        QTimer gate;
+        gate.setSingleShot(true);
+        QObject::connect(m_pdf, &QPdfDocument::statusChanged, &gate, [&gate] { gate.start(0); });
+        QObject::connect(this, &QObject::destroyed, &gate, [&gate] { gate.start(0); });
+        QObject::connect(this, &MediaFullscreenViewer::closed, &gate, [&gate] { gate.start(0); });
         while (m_pdf->status() == QPdfDocument::Status::Loading) {
-            co_await qCoro(m_pdf, &QPdfDocument::statusChanged);
-            if (!self)
+            co_await qCoro(&gate, &QTimer::timeout);
+            if (!self || m_closed)
                 co_return;
         }
         if (m_pdf->status() == QPdfDocument::Status::Ready) {
@@ -685,10 +738,13 @@ QCoro::Task<void> MediaFullscreenViewer::_downloadFile()
     const QString name = m_name;
     try {
         // Closing the viewer stops the download and leaves no file.
-        co_await downloadAttachment(m_url, name, this);
+        const QString written = co_await downloadAttachment(m_url, name, this);
         ok = true;
+        // The name of the file written, which differs from the sender's when one of
+        // that name was there already.
         if (self)
-            showMessage(L10n::trArgs(QStringLiteral("Downloaded: %s"), {name}), QColor(0xFF2563EB), 2000);
+            showMessage(L10n::trArgs(QStringLiteral("Downloaded: %s"), {QFileInfo(written).fileName()}),
+                        QColor(0xFF2563EB), 2000);
     } catch (const std::exception &e) {
         // Every failed download is said, a refused reply included.
         if (self)
@@ -804,8 +860,31 @@ QCoro::Task<void> MediaFullscreenViewer::show(QWidget *context, QString fileUrl,
         navigator->pushOverlay(viewer);
     viewer->QWidget::show();
     viewer->raise();
-    viewer->m_back->setFocus();
+    // The keyboard starts on the content, so Space plays a video instead of pressing Back.
+    viewer->initialFocus()->setFocus(Qt::OtherFocusReason);
     co_await qCoro(viewer.data(), &MediaFullscreenViewer::closed);
+}
+
+QWidget *MediaFullscreenViewer::initialFocus() const
+{
+    switch (m_kind) {
+    case media::ViewerKind::image:
+        return m_image;
+    case media::ViewerKind::video:
+        // Until the video is ready the page itself holds the keyboard; the player takes
+        // it when it appears.
+        return m_video ? static_cast<QWidget *>(m_video) : const_cast<MediaFullscreenViewer *>(this);
+    case media::ViewerKind::audio:
+        // The card shows once the sound is loaded; until then the page holds the keys.
+        if (m_audio->playButton()->isVisibleTo(m_audio))
+            return m_audio->playButton();
+        return const_cast<MediaFullscreenViewer *>(this);
+    case media::ViewerKind::pdf:
+        return m_pdfView;
+    case media::ViewerKind::other:
+        return m_downloadFile;
+    }
+    return m_back;
 }
 
 void MediaFullscreenViewer::close()

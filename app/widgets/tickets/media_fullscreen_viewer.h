@@ -123,6 +123,8 @@ public:
     std::optional<bool> pdfResult() const { return m_pdfResult; }
     // Last message shown at the bottom of the page, for tests and screen readers.
     QString lastMessage() const { return m_lastMessage; }
+    // Where the keyboard starts when the viewer opens: its content.
+    QWidget *initialFocus() const;
     void close();
 
 Q_SIGNALS:

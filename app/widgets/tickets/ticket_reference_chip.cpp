@@ -1,5 +1,7 @@
 #include "widgets/tickets/ticket_reference_chip.h"
 
+#include "utils/error_message.h"
+
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
 #include "services/tickets/ticket_preview.h"
@@ -82,7 +84,8 @@ void TicketReferenceChip::_copy()
     try {
         Share::instance()->copyText(m_code);
     } catch (const std::exception &e) {
-        ToastNotification::show(this, QString::fromUtf8(e.what()), ToastType::error);
+        // The user's words for the failure, never the layer's own text.
+        ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         return;
     }
     if (isVisible())

@@ -1,6 +1,7 @@
 #include "widgets/tickets/video_message_preview.h"
 
 #include "l10n/l10n.h"
+#include "platform/reduced_motion.h"
 #include "services/media_cache.h"
 #include "services/tickets/media_rules.h"
 #include "utils/url_encoding.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QVariantAnimation>
 
 VideoMessagePreview::VideoMessagePreview(QString videoUrl, QString fileName, double width, double height,
                                          bool ownMessage, QWidget *parent)
@@ -23,6 +25,19 @@ VideoMessagePreview::VideoMessagePreview(QString videoUrl, QString fileName, dou
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, &VideoMessagePreview::_openFullscreen);
+    // The progress circle turns while the video is prepared (it stands when motion is
+    // reduced).
+    m_spin = new QVariantAnimation(this);
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(1000);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_spinAngle = v.toDouble();
+        update();
+    });
+    if (!ReducedMotion::instance()->enabled())
+        m_spin->start();
     retranslate();
     _initializeVideoPreview();
 }
@@ -64,9 +79,27 @@ QCoro::Task<void> VideoMessagePreview::_initializeVideoPreview()
         qWarning().noquote() << "[VideoPreview] failed:" << e.what();
         m_failed = true;
     }
+    m_spin->stop();
     retranslate();
     update();
     Q_EMIT prepared();
+}
+
+void VideoMessagePreview::paintRoundedPlay(QPainter &p, QPointF c)
+{
+    // A play triangle of about 40 logical pixels with rounded corners: the triangle
+    // drawn smaller and stroked with a round join gives its soft tips.
+    constexpr double r = 3.0;
+    QPainterPath triangle;
+    triangle.moveTo(c.x() - 8 + r, c.y() - 13 + 2 * r);
+    triangle.lineTo(c.x() + 14 - 2 * r, c.y());
+    triangle.lineTo(c.x() - 8 + r, c.y() + 13 - 2 * r);
+    triangle.closeSubpath();
+    p.save();
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::white, 2 * r, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(triangle);
+    p.restore();
 }
 
 void VideoMessagePreview::_openFullscreen()
@@ -118,7 +151,7 @@ void VideoMessagePreview::paintEvent(QPaintEvent *)
             p.setPen(QPen(QColor(255, 255, 255, 60), 3));
             p.drawEllipse(c, 16, 16);
             p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(QRectF(c.x() - 16, c.y() - 16, 32, 32), 90 * 16, -100 * 16);
+            p.drawArc(QRectF(c.x() - 16, c.y() - 16, 32, 32), int((90 - m_spinAngle) * 16), -100 * 16);
         }
     } else {
         if (!m_frame.isNull()) {
@@ -129,7 +162,7 @@ void VideoMessagePreview::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 153));
         p.drawEllipse(c, 32, 32);
-        Icon::paint(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), QStringLiteral("play_arrow"), 40, Qt::white);
+        paintRoundedPlay(p, c);
     }
     if (m_ready && m_duration > 0) {
         QFont f = font();

@@ -24,6 +24,9 @@ public:
     // The corner left square: bottom right for one's own message, bottom left otherwise.
     Qt::Corner squareCorner() const { return m_own ? Qt::BottomRightCorner : Qt::BottomLeftCorner; }
     QSize sizeHint() const override;
+    // Where the progress circle's arc starts, in degrees: it turns while the video is
+    // prepared.
+    double spinnerAngle() const { return m_spinAngle; }
 
 Q_SIGNALS:
     void prepared();
@@ -35,6 +38,7 @@ protected:
 private:
     QCoro::Task<void> _initializeVideoPreview();
     void _openFullscreen();
+    static void paintRoundedPlay(class QPainter &p, QPointF centre);
     void retranslate();
 
     QString m_url;
@@ -45,4 +49,6 @@ private:
     bool m_failed = false;
     QImage m_frame;
     qint64 m_duration = 0;
+    class QVariantAnimation *m_spin = nullptr;
+    double m_spinAngle = 0;
 };
