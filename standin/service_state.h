@@ -79,6 +79,8 @@ struct ServiceState
     // Live events for the users' sockets; set by whoever serves the websockets.
     std::function<void(const QString &userId, const QJsonObject &event)> onEvent;
     QJsonObject versionRecord;
+    // The service's own version document ("/version"), from the demo data.
+    QJsonObject serviceVersion;
     // Push tokens registered per user id, as the service lists them.
     QHash<QString, QJsonArray> fcmTokens;
     // Pairing codes that watches show and wait on; an approved one records its approver.

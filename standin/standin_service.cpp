@@ -231,6 +231,7 @@ void ServiceState::loadSeed(const QJsonObject &seed)
     for (const QJsonValue &v : seed.value(QStringLiteral("tickets")).toArray())
         tickets << v.toObject();
     rooms = seed.value(QStringLiteral("rooms")).toArray();
+    serviceVersion = seed.value(QStringLiteral("serviceVersion")).toObject();
     loadDeviceSeed(*this, seed);
     for (const RouteModule &m : routeModules())
         if (m.loadSeed)
@@ -627,6 +628,9 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
     const QStringList seg = request.path().split(u'/', Qt::SkipEmptyParts);
     if (!seg.isEmpty() && seg[0] == u"uploads" && !seg.contains(QStringLiteral("..")))
         return servePublicUpload(*d, request, seg);
+    // The service's version document: public, outside the API, names no user.
+    if (seg == QStringList{QStringLiteral("version")} && request.method == "GET" && !d->serviceVersion.isEmpty())
+        return HttpResponse::json(200, d->serviceVersion);
     if (seg.size() < 2 || seg[0] != u"api" || seg.contains(QStringLiteral("..")))
         return std::nullopt;
     const QString group = seg[1];

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 constexpr int kMaxNameLength = 180;
@@ -170,6 +171,22 @@ QString writeNewFile(const QString &folder, const QString &name, const QByteArra
     return path;
 }
 
+QString replaceFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(folder))
+        throw FileSystemError(QStringLiteral("Cannot create %1").arg(folder).toStdString());
+    const QString path = QDir(folder).filePath(safeFileName(name));
+    QSaveFile file(path);
+    // A folder the user may not write into still gets a whole file, never a torn one.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw FileSystemError(QStringLiteral("Cannot write %1: %2").arg(path, why).toStdString());
+    }
+    return path;
+}
+
 QString downloadsFolder()
 {
     const auto folders = StandardFolders::instance();
@@ -179,4 +196,9 @@ QString downloadsFolder()
 QCoro::Task<QString> downloadFile(const QString &fileName, const QByteArray &bytes)
 {
     co_return writeNewFile(downloadsFolder(), fileName, bytes);
+}
+
+QCoro::Task<QString> replaceDownload(const QString &fileName, const QByteArray &bytes)
+{
+    co_return replaceFile(downloadsFolder(), fileName, bytes);
 }

@@ -33,9 +33,18 @@ QString createNewFile(const QString &folder, const QString &name, QFile &file);
 // written. Throws FileSystemError.
 QString writeNewFile(const QString &folder, const QString &name, const QByteArray &bytes);
 
+// Writes `bytes` into `folder` under the safe form of `name`, replacing a file of that
+// name only once the new one is complete: the bytes go to a temporary file beside it,
+// which is then renamed over it, so a failed write leaves the old file whole. For the
+// app's own exports, which keep one name. Answers the path written. Throws
+// FileSystemError.
+QString replaceFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
 // The user's downloads folder, or the documents folder when the platform has none.
 QString downloadsFolder();
 
 // Saves bytes in the user's downloads folder (the documents folder when the platform
 // has none) and answers the path written. The caller shows its own confirmation.
 QCoro::Task<QString> downloadFile(const QString &fileName, const QByteArray &bytes);
+// The same, replacing a file of that name (see replaceFile).
+QCoro::Task<QString> replaceDownload(const QString &fileName, const QByteArray &bytes);

@@ -57,6 +57,7 @@ constexpr ConnectionRow kConnectionRows[] = {
 };
 
 constexpr qsizetype kMaxPassThroughLength = 160;
+constexpr const char *kOwnWordsPrefix = "Exception: ";
 
 QString tr(const char *message)
 {
@@ -98,9 +99,10 @@ QString mensagemDeErro(const QString &serviceMessage)
         return tr(known);
 
     QString text = serviceMessage;
-    const qsizetype prefix = text.indexOf(QLatin1String("Exception: "));
+    const QLatin1String ownWords(kOwnWordsPrefix);
+    const qsizetype prefix = text.indexOf(ownWords);
     if (prefix >= 0)
-        text.remove(prefix, qsizetype(sizeof("Exception: ") - 1));
+        text.remove(prefix, ownWords.size());
     text = text.trimmed();
     // Stack traces, type errors and raw exception dumps are no use to a user.
     const bool clean = !text.isEmpty() && text.size() <= kMaxPassThroughLength
@@ -132,9 +134,14 @@ QString mensagemDeErro(const std::exception &failure, ServiceMessage service)
     // A reply of the wrong shape says where it went wrong, in words for a log.
     if (dynamic_cast<const DecodeError *>(&failure))
         return tr(kGeneric);
-    // Anything else is raised by the app itself in English: a status it names still
-    // gives the fixed message, its words never reach the user.
-    const char *known = knownMessage(QString::fromUtf8(failure.what()));
+    // Anything else is raised by the app itself. A failure that carries its own words
+    // for the user marks them with a leading "Exception: " and takes the service
+    // message rule; any other text is English for a log: a status it names still gives
+    // the fixed message, its words never reach the user.
+    const QString text = QString::fromUtf8(failure.what());
+    if (text.startsWith(QLatin1String(kOwnWordsPrefix)))
+        return mensagemDeErro(text);
+    const char *known = knownMessage(text);
     return tr(known ? known : kGeneric);
 }
 

@@ -18,8 +18,10 @@ enum class ServiceMessage {
 // The one text a user is shown for a failure, in the current language. The session's
 // end and the failures of the exchange itself (time-out, connection, unreadable reply)
 // are told apart by their type, never by the words they carry; a refused request by
-// its message (see ServiceMessage); any other failure is the app's own and never shows
-// its English text: a known status in it gives the fixed message, else the generic one.
+// its message (see ServiceMessage); any other failure is the app's own: one whose text
+// begins "Exception: " carries words for the user and takes the service message rule,
+// any other never shows its English text (a known status in it gives the fixed
+// message, else the generic one).
 QString mensagemDeErro(const std::exception &failure,
                        ServiceMessage service = ServiceMessage::matched);
 // For `catch (...)`: a failure that is not a std::exception has no readable text.

@@ -215,6 +215,9 @@ private Q_SLOTS:
         QTest::newRow("no code") << "https://g.example/b/" << "";
         QTest::newRow("other scheme") << "file:///b/K7Q2" << "";
         QTest::newRow("option") << "--verbose" << "";
+        QTest::newRow("intro loop, app scheme") << "orvela://intro-loop" << "/intro-loop";
+        QTest::newRow("intro loop, bare path") << "/intro-loop" << "/intro-loop";
+        QTest::newRow("intro loop on the web") << "https://g.example/intro-loop" << "";
     }
     void guestLinks()
     {

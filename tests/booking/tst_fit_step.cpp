@@ -379,10 +379,16 @@ private Q_SLOTS:
         Motion::setScale(1);   // the user's setting alone stops them
         open();
         QWidget *area = step->findChild<QWidget *>("fitQuestionArea");
+        QElapsedTimer sincePick;
+        sincePick.start();
         step->_responder(key(0), 2);
         QVERIFY(!step->animacaoDaOpcao(2));
         QCOMPARE(step->marcaDaOpcao(2), 1.0);
+        // The pause after a pick orders what the user sees; it is no animation, so it stays.
+        QCoreApplication::processEvents();
+        QVERIFY(step->avancando());
         QTRY_COMPARE(step->indice(), 1);
+        QVERIFY2(sincePick.elapsed() >= FitAssessmentDrawer::kPausaMs - 10, "the pause ran its length");
         QVERIFY(!CrossFade::em(area));
         QCOMPARE(area->maximumHeight(), QWIDGETSIZE_MAX);
         QVERIFY(!step->bloco()->graphicsEffect());

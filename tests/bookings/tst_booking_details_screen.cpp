@@ -138,6 +138,16 @@ private Q_SLOTS:
         // manager sees no metadata, an administrator sees the short identifier.
         auto *m = loaded("b-approved", "marco.manager", "MANAGER", "u-manager");
         QVERIFY(m->findChild<QWidget *>("accessSection"));
+        // Five rows as configured; the guest network password has no default, and its
+        // row reads as not set rather than disappearing.
+        {
+            QStringList rows;
+            for (QWidget *row : m->findChild<QWidget *>("accessSection")->findChildren<QWidget *>("infoRow"))
+                rows << row->property("label").toString() + QLatin1Char('=') + row->property("value").toString();
+            QCOMPARE(rows.size(), 5);
+            QCOMPARE(rows.at(1), QStringLiteral("WiFi Password=Not set"));
+            QCOMPARE(rows.at(3), QStringLiteral("Check-in=Please arrive 15 minutes early"));
+        }
         auto *carousel = m->findChild<BookingPanels::BadgeCarousel *>();
         QVERIFY(carousel);
         QCOMPARE(carousel->count(), 2);

@@ -6,6 +6,7 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "models/dashboard_stats.h"
+#include "providers/theme_provider.h"
 #include "screens/dashboards/dashboard_screen.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
@@ -29,6 +30,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QToolTip>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using namespace Painel;
@@ -36,6 +41,66 @@ using testsupport::runTask;
 
 Q_DECLARE_METATYPE(Painel::PeriodoPainel)
 Q_DECLARE_METATYPE(Painel::TipoPainel)
+
+namespace {
+// The tooltip on screen, if any.
+QLabel *shownToolTip()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return static_cast<QLabel *>(w);
+    }
+    return nullptr;
+}
+} // namespace
+
+namespace {
+// A number of a reply as its text was written ("4.0" stays "4.0").
+QString writtenNumber(const QByteArray &body, const QString &key)
+{
+    const QRegularExpression re(QStringLiteral("\"%1\"\\s*:\\s*(-?[0-9][0-9.eE+-]*)").arg(key));
+    return re.match(QString::fromUtf8(body)).captured(1);
+}
+
+// Whether `image` holds a pixel within a few levels of `colour`.
+bool holdsColour(const QImage &image, const QColor &colour, int tolerance = 24)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance
+                && std::abs(c.blue() - colour.blue()) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
+// The statistics of a reply with other figures: two more requests and one more approval
+// every month, five more events.
+QJsonObject withOtherFigures(QJsonObject stats)
+{
+    QJsonArray months = stats.value(QStringLiteral("monthlyTrend")).toArray();
+    for (qsizetype i = 0; i < months.size(); ++i) {
+        QJsonObject m = months[i].toObject();
+        m[QStringLiteral("count")] = m.value(QStringLiteral("count")).toInt() + 2;
+        m[QStringLiteral("approved")] = m.value(QStringLiteral("approved")).toInt() + 1;
+        months[i] = m;
+    }
+    stats[QStringLiteral("monthlyTrend")] = months;
+    QJsonObject a = stats.value(QStringLiteral("activityByKind")).toObject();
+    a[QStringLiteral("events")] = a.value(QStringLiteral("events")).toInt() + 5;
+    a[QStringLiteral("total")] = a.value(QStringLiteral("total")).toInt() + 5;
+    stats[QStringLiteral("activityByKind")] = a;
+    return stats;
+}
+
+// Stops `change` at its middle: a linear change then shows the old and new values halfway.
+void stopHalfway(QVariantAnimation *change)
+{
+    change->pause();
+    change->setCurrentTime(change->duration() / 2);
+}
+} // namespace
 
 class TestDashboardScreens : public QObject
 {
@@ -225,8 +290,6 @@ private Q_SLOTS:
         for (const MonthlyTrend &m : d.monthlyTrend())
             trend += m.count();
         QCOMPARE(trend, stats.value("totalBookings").toInt());
-        // Averages are real numbers on the wire even when whole.
-        QVERIFY(stats.value("avgAttendees").isDouble());
     }
 
     void fitMetricsFollowTheSavedAssessments()
@@ -409,7 +472,17 @@ private Q_SLOTS:
                                           Qt::red, false);
         longOne.resize(220, 20);
         QVERIFY(longOne.rotuloCortado());
-        QVERIFY(longOne.dicaDoRotulo().contains(QStringLiteral("Travel &amp; &lt;b&gt;Hospitality&lt;/b&gt;")));
+        // What the tooltip shows, read from the tooltip itself: the name, as plain text.
+        longOne.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&longOne));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(10, 10), longOne.mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(&longOne, &hover);
+        QLabel *tip = nullptr;
+        QTRY_VERIFY((tip = shownToolTip()));
+        QCOMPARE(tip->text(), QStringLiteral("Travel & <b>Hospitality</b>"));
+        QCOMPARE(tip->textFormat(), Qt::PlainText);
+        QToolTip::hideText();
+        longOne.hide();
         // A wide bar has room for it.
         longOne.resize(1200, 20);
         QVERIFY(!longOne.rotuloCortado());
@@ -660,9 +733,9 @@ private Q_SLOTS:
             QVERIFY(msg);
             // The service's own short message passes through mensagemDeErro.
             QCOMPARE(msg->text(), QStringLiteral("The service could not compute this figure"));
-            // Retry clears the error at once and shows the waiting state.
+            // Retry loads once its click is delivered (the load takes the button away).
             adv->findChild<QPushButton *>(QStringLiteral("dashboardAdvancedRetry"))->click();
-            QCOMPARE(adv->estado(), DashboardAdvanced::Estado::esperando);
+            QCOMPARE(adv->estado(), DashboardAdvanced::Estado::erro);
             QVERIFY(done.wait());
             QCOMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
         }
@@ -824,6 +897,356 @@ private Q_SLOTS:
         QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCardEmpty")));
         QVERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
         QVERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_MARKETING")));
+    }
+
+    // ---- Reloads, theme and the keyboard
+
+    // A reload keeps the charts on the page: they move from the figures they showed to
+    // the new ones over 150 ms (stopped here at the middle, in slow motion).
+    void anAdvancedReloadMovesTheChartsItShows()
+    {
+        auto *adv = mount(new DashboardAdvanced(true));
+        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QVERIFY(done.wait());
+        QPointer<ChartKit::GraficoDeLinhas> trend = adv->findChild<ChartKit::GraficoDeLinhas *>(QStringLiteral("trendChart"));
+        QPointer<ChartKit::Rosca> donut = adv->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut"));
+        QVERIFY(trend && donut);
+        const QList<ChartKit::Serie> before = trend->series();
+        const QList<double> donutBefore = donut->valoresMostrados();
+        fx->server().scriptNextReply(
+            "GET", "/api/dashboard/stats",
+            standin::HttpResponse::json(200, withOtherFigures(get("marco.manager", "/api/dashboard/stats?period=6months&kind=all"))));
+        Motion::setScale(10);
+        const auto back = qScopeGuard([] { Motion::setScale(0); });
+        adv->recarregar();
+        QTRY_VERIFY(trend && trend->animacao() && trend->animacao()->state() == QAbstractAnimation::Running);
+        QVERIFY(donut && donut->animacao());
+        QCOMPARE(trend->animacao()->duration(), 1500);
+        stopHalfway(trend->animacao());
+        stopHalfway(donut->animacao());
+        const QList<ChartKit::Serie> after = trend->series();
+        QCOMPARE(after.size(), before.size());
+        bool moved = false;
+        for (int si = 0; si < after.size(); ++si)
+            for (int i = 0; i < after[si].valores.size(); ++i) {
+                const double old = before[si].valores.value(i), fresh = after[si].valores[i];
+                moved = moved || old != fresh;
+                QCOMPARE(trend->valorMostrado(si, i), (old + fresh) / 2);
+            }
+        QVERIFY(moved);
+        const QList<double> donutAfter = donut->secoes().isEmpty() ? QList<double>() : [&] {
+            QList<double> v;
+            for (const ChartKit::Secao &x : donut->secoes())
+                v << x.valor;
+            return v;
+        }();
+        QCOMPARE(donutAfter.size(), donutBefore.size());
+        QVERIFY(donutAfter != donutBefore);
+        for (int i = 0; i < donutAfter.size(); ++i)
+            QCOMPARE(donut->valoresMostrados()[i], (donutBefore[i] + donutAfter[i]) / 2);
+        QVERIFY(done.wait());
+    }
+
+    void aSimpleReloadMovesTheChartsItShows()
+    {
+        auto *screen = mount(new DashboardScreen);
+        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QVERIFY(loaded.wait());
+        QPointer<ChartKit::GraficoDeLinhas> trend = screen->findChild<ChartKit::GraficoDeLinhas *>(QStringLiteral("overTimeChart"));
+        QPointer<ChartKit::Rosca> donut = screen->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut"));
+        QVERIFY(trend && donut);
+        const QList<ChartKit::Serie> before = trend->series();
+        fx->server().scriptNextReply(
+            "GET", "/api/dashboard/stats",
+            standin::HttpResponse::json(200, withOtherFigures(get("marco.manager", "/api/dashboard/stats?period=all&kind=all"))));
+        Motion::setScale(10);
+        const auto back = qScopeGuard([] { Motion::setScale(0); });
+        screen->atualizar();
+        QVERIFY(loaded.wait());
+        // The very charts that were on the page, now in the new tab body and moving.
+        QVERIFY(trend && donut);
+        QVERIFY(screen->simples()->isAncestorOf(trend));
+        QVERIFY(trend->animacao() && donut->animacao());
+        QCOMPARE(trend->animacao()->state(), QAbstractAnimation::Running);
+        stopHalfway(trend->animacao());
+        const QList<ChartKit::Serie> after = trend->series();
+        for (int si = 0; si < after.size(); ++si)
+            for (int i = 0; i < after[si].valores.size(); ++i)
+                QCOMPARE(trend->valorMostrado(si, i), (before[si].valores.value(i) + after[si].valores[i]) / 2);
+        QTRY_VERIFY(trend->isVisible());
+    }
+
+    // A theme change draws the Advanced tab again in place: its filters, its open panel
+    // and its replies stay, and nothing is asked of the service.
+    void aThemeChangeKeepsTheAdvancedFilters()
+    {
+        auto *screen = mount(new DashboardScreen);
+        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QVERIFY(loaded.wait());
+        screen->selecionarAba(1);
+        QTRY_VERIFY(screen->avancado());
+        QPointer<DashboardAdvanced> adv = screen->avancado();
+        QSignalSpy done(adv.data(), &DashboardAdvanced::carregamentoTerminou);
+        QVERIFY(done.wait());
+        adv->barraDeFiltros()->setAberto(true);
+        adv->aoMudarPeriodo(PeriodoPainel::ano);
+        adv->aoMudarTipo(TipoPainel::evento);
+        QVERIFY(done.wait());
+        settle();
+        const auto requests = fx->server().receivedRequests().size();
+        const bool wasDark = ThemeProvider::instance().isDark();
+        const auto restore = qScopeGuard([wasDark] {
+            if (ThemeProvider::instance().isDark() != wasDark)
+                ThemeProvider::instance().toggleTheme();
+        });
+        ThemeProvider::instance().toggleTheme();
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->avancado(), adv.data());
+        QCOMPARE(adv->escuro(), !wasDark);
+        QCOMPARE(adv->periodo(), PeriodoPainel::ano);
+        QCOMPARE(adv->tipo(), TipoPainel::evento);
+        QVERIFY(adv->barraDeFiltros()->aberto());
+        QVERIFY(adv->barraDeFiltros()->findChild<DashboardChip *>(QStringLiteral("periodChip_year"))->selecionado());
+        QVERIFY(adv->barraDeFiltros()->findChild<DashboardChip *>(QStringLiteral("kindChip_EVENT"))->selecionado());
+        QCOMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
+        settle();
+        QCOMPARE(fx->server().receivedRequests().size(), requests);
+    }
+
+    // "Retry" starts the load after its click has been delivered, since the load takes
+    // the error state and the button away.
+    void retryOutlivesItsOwnClick()
+    {
+        service->planDashboardReply("/api/dashboard/stats", 0, 500);
+        auto *adv = mount(new DashboardAdvanced(true));
+        QTRY_COMPARE(adv->estado(), DashboardAdvanced::Estado::erro);
+        auto *retry = adv->findChild<QPushButton *>(QStringLiteral("dashboardAdvancedRetry"));
+        QVERIFY(retry);
+        bool clicking = false, goneWhileClicking = false;
+        connect(retry, &QObject::destroyed, this, [&] { goneWhileClicking = goneWhileClicking || clicking; });
+        clicking = true;
+        retry->click();
+        clicking = false;
+        QVERIFY(!goneWhileClicking);
+        QTRY_COMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
+        QCOMPARE(requestsTo("/api/dashboard/stats").size(), 2);
+    }
+
+    // "Reset" hides itself: the keyboard stays in the filters and the page stays where
+    // it was, instead of both jumping to a chart far below.
+    void resetKeepsThePlaceAndTheKeyboard()
+    {
+        auto *adv = mount(new DashboardAdvanced(true), 1280, 700);
+        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QVERIFY(done.wait());
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        DashboardFilterBar *bar = adv->barraDeFiltros();
+        bar->setAberto(true);
+        adv->aoMudarPeriodo(PeriodoPainel::ano);
+        QVERIFY(done.wait());
+        settle();
+        auto *reset = bar->findChild<QAbstractButton *>(QStringLiteral("dashboardFilterReset"));
+        QTRY_VERIFY(reset->isVisible());
+        reset->setFocus(Qt::TabFocusReason);
+        QVERIFY(reset->hasFocus());
+        const int place = adv->rolagem()->verticalScrollBar()->value();
+        QTest::keyClick(reset, Qt::Key_Space);
+        QVERIFY(!reset->isVisible());
+        QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(adv->rolagem()->verticalScrollBar()->value(), place);
+        QVERIFY(done.wait());
+        QCOMPARE(adv->rolagem()->verticalScrollBar()->value(), place);
+        QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The Filters box changes over 160 ms; the caption takes two lines at most.
+    void theFiltersBoxChangesOverItsTime()
+    {
+        DashboardFilterBar bar(false);
+        bar.resize(420, 80);
+        bar.definir(PeriodoPainel::seisMeses, TipoPainel::tudo, QStringLiteral("Last 6 months"), false);
+        bar.show();
+        auto *button = bar.findChild<QAbstractButton *>(QStringLiteral("dashboardFiltersButton"));
+        auto *change = button->findChild<QVariantAnimation *>(QStringLiteral("filtersBoxChange"));
+        QVERIFY(change);
+        QCOMPARE(button->property("realce").toDouble(), 0.0);
+        Motion::setScale(1);
+        const auto back = qScopeGuard([] { Motion::setScale(0); });
+        bar.definir(PeriodoPainel::ano, TipoPainel::tudo, QStringLiteral("Last year"), false);
+        QCOMPARE(change->state(), QAbstractAnimation::Running);
+        QCOMPARE(change->duration(), 160);
+        change->pause();
+        change->setCurrentTime(40);
+        const double early = button->property("realce").toDouble();
+        QVERIFY(early > 0 && early < 1);
+        QVERIFY(button->property("preenchido").toDouble() > 0);
+        change->setCurrentTime(160);
+        QCOMPARE(button->property("realce").toDouble(), 1.0);
+        QCOMPARE(button->property("preenchido").toDouble(), 1.0);
+
+        const QString longCaption = QStringLiteral("Engagements and events in the chosen range ").repeated(8);
+        bar.definir(PeriodoPainel::ano, TipoPainel::tudo, longCaption, false);
+        auto *caption = bar.findChild<QLabel *>(QStringLiteral("dashboardCaption"));
+        QTRY_VERIFY(caption->width() > 0 && caption->text() != longCaption);
+        QVERIFY(caption->text().endsWith(QChar(0x2026)));
+        QVERIFY(caption->text().count(u'\n') <= 1 || caption->heightForWidth(caption->width()) <= 2 * caption->fontMetrics().lineSpacing() + 2);
+        QCOMPARE(caption->accessibleName(), longCaption);
+    }
+
+    // ---- What the sections show, against the stand-in's seed
+
+    void theGlanceAndSupportTilesShowTheReply()
+    {
+        const auto raw = reviewtest::call(*service, "GET", "/api/dashboard/stats?period=6months&kind=all", {},
+                                          reviewtest::signIn(*service, "marco.manager"));
+        const QJsonObject s = reviewtest::object(raw);
+        const QJsonObject tickets = get("marco.manager", "/api/tickets/metrics?days=180");
+        auto *adv = mount(new DashboardAdvanced(true));
+        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QVERIFY(done.wait());
+        for (const char *name : {"tileEverything", "tileEvents", "tileEngagements", "tileApproved", "tileAttendees",
+                                 "tileDaysOccupied", "tileTickets", "tileWaiting"})
+            QVERIFY2(adv->findChild<StatTile *>(QString::fromLatin1(name)), name);
+        auto tile = [adv](const char *name) { return adv->findChild<StatTile *>(QString::fromLatin1(name)); };
+        const QJsonObject a = s.value("activityByKind").toObject();
+        QVERIFY(a.value("total").toInt() > 0);
+        QCOMPARE(tile("tileEverything")->valor(), QString::number(a.value("total").toInt()));
+        QCOMPARE(tile("tileEverything")->etiqueta().value_or(QString()),
+                 QStringLiteral("%1 rooms").arg(a.value("roomBookings").toInt()));
+        QCOMPARE(tile("tileEvents")->valor(), QString::number(a.value("events").toInt()));
+        QCOMPARE(tile("tileEngagements")->valor(), QString::number(a.value("engagements").toInt()));
+        const int approved = s.value("statusBreakdown").toObject().value("approved").toInt();
+        const int total = s.value("totalBookings").toInt();
+        QCOMPARE(tile("tileApproved")->etiqueta().value_or(QString()), QStringLiteral("%1 of %2").arg(approved).arg(total));
+        QCOMPARE(tile("tileApproved")->valor(),
+                 QString::number(total ? qRound(approved * 100.0 / total) : 0) + u'%');
+        // The average is shown as the service wrote it.
+        const QString average = writtenNumber(raw.body, QStringLiteral("avgAttendees"));
+        QVERIFY(!average.isEmpty());
+        QCOMPARE(tile("tileAttendees")->valor(), average);
+        QCOMPARE(tile("tileDaysOccupied")->valor(),
+                 QString::number(s.value("daysOccupied").toObject().value("total").toInt()));
+        // Support: the counts, and the waiting tile red exactly when someone waits.
+        QCOMPARE(tile("tileTickets")->valor(), QString::number(tickets.value("total").toInt()));
+        const int waiting = tickets.value("esperandoSuporte").toInt();
+        QCOMPARE(tile("tileWaiting")->valor(), QString::number(waiting));
+        QCOMPARE(tile("tileWaiting")->acento(), waiting >= 1 ? cor(kVermelho) : cor(kVerde));
+        QCOMPARE(tile("tileTickets")->etiqueta().value_or(QString()),
+                 QStringLiteral("%1 resolved").arg(tickets.value("resolvidos").toInt()));
+
+        // Budget cycle: the unpriced and partner items out of all items.
+        const QJsonObject costs = s.value("costs").toObject();
+        const int items = costs.value("itensTotais").toInt();
+        QVERIFY(items > 0);
+        QStringList budget;
+        for (QWidget *line : adv->findChild<QWidget *>(QStringLiteral("budgetLines"))->findChildren<QWidget *>(QStringLiteral("numberLine")))
+            budget << line->accessibleName();
+        QVERIFY2(budget.contains(QStringLiteral("Items still unpriced: %1 / %2").arg(costs.value("itensSemPreco").toInt()).arg(items)),
+                 qPrintable(budget.join(u'|')));
+        QVERIFY(budget.contains(QStringLiteral("Need an external partner: %1 / %2").arg(costs.value("itensComParceiro").toInt()).arg(items)));
+        // Room usage: the busiest room first, with its booked hours.
+        const QJsonObject rooms = s.value("roomOccupancy").toObject().value("porSala").toObject();
+        QVERIFY(!rooms.isEmpty());
+        QString busiest;
+        for (auto it = rooms.begin(); it != rooms.end(); ++it)
+            if (busiest.isEmpty() || it.value().toObject().value("taxa").toDouble() > rooms.value(busiest).toObject().value("taxa").toDouble())
+                busiest = it.key();
+        auto *roomBar = adv->findChild<ChartCard *>(QStringLiteral("roomUsageCard"))->findChild<ChartKit::BarraHorizontal *>();
+        QVERIFY(roomBar);
+        QCOMPARE(roomBar->valorTexto(), QString::number(qRound(rooms.value(busiest).toObject().value("minutos").toInt() / 60.0)) + u'h');
+        QCOMPARE(roomBar->parcela(), std::clamp(rooms.value(busiest).toObject().value("taxa").toDouble() / 100.0, 0.0, 1.0));
+        // Most frequent: the first company of the reply on the first row.
+        const QJsonArray companies = s.value("topCompanies").toArray();
+        QVERIFY(!companies.isEmpty());
+        QWidget *first = nullptr;
+        QTRY_VERIFY((first = adv->findChild<QWidget *>(QStringLiteral("topCompanyRow"))));
+        const QJsonObject top = companies.first().toObject();
+        QCOMPARE(first->accessibleName(), QStringLiteral("1. %1, %2 visits").arg(top.value("company").toString()).arg(top.value("visits").toInt()));
+    }
+
+    // ---- Area metrics panel, continued
+
+    // Another period keeps the cards of the one shown until its figures arrive, so the
+    // page does not fold to a spinner and jump.
+    void anotherAreaPeriodKeepsTheCardsMeanwhile()
+    {
+        auto *panel = mount(new AreaMetricsPanel(false));
+        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QVERIFY(loaded.wait());
+        QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
+        QPointer<QWidget> card = panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS"));
+        service->planDashboardReply("/api/area-feedback/metrics/summary", 300);
+        panel->findChild<DashboardChip *>(QStringLiteral("areaPeriodChip_30"))->click();
+        QCOMPARE(panel->estado(), AreaMetricsPanel::Estado::carregando);
+        QCoreApplication::processEvents();
+        QVERIFY(card && card->isVisible());
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("areaMetricsSpinner")));
+        QVERIFY(loaded.wait());
+        QTRY_VERIFY(!card);
+        QVERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
+    }
+
+    // On the app's routed pages every label is grey unless it carries its own style: the
+    // NPS score keeps its band's colour and a section title its text colour there.
+    void coloursHoldOnTheAppsPages()
+    {
+        auto *page = mount(new QWidget);
+        page->setProperty("routedPage", true);
+        page->setStyleSheet(QStringLiteral("*[routedPage=\"true\"] QLabel { color: #8B93A1; }"));
+        standin::HttpResponse r;
+        r.headers = {{"Content-Type", "application/json"}};
+        r.body = R"({"areas":[{"area":"BUSINESS","nps":{"score":-40,"band":"critico","promoters":1,"passives":0,"detractors":4}}]})";
+        fx->server().scriptNextReply("GET", "/api/area-feedback/metrics/summary", r);
+        auto *panel = new AreaMetricsPanel(false, page);
+        panel->setGeometry(0, 0, 900, 600);
+        QWidget *title = sectionTitle(QStringLiteral("Support"), QStringLiteral("The queue."), QStringLiteral("support_agent"),
+                                      false, page);
+        title->setGeometry(0, 620, 400, 60);
+        panel->show();
+        title->show();
+        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QVERIFY(loaded.wait());
+        QLabel *score = nullptr;
+        QTRY_VERIFY((score = panel->findChild<QLabel *>(QStringLiteral("npsScore"))) && score->isVisible());
+        QVERIFY(holdsColour(score->grab().toImage(), cor(kVermelho)));
+        auto *titleText = title->findChild<QLabel *>(QStringLiteral("sectionTitleText"));
+        QVERIFY(holdsColour(titleText->grab().toImage(), Tons::de(false).texto, 40));
+    }
+
+    // In every language the area cards' lines read whole or end in an ellipsis (none is
+    // cut mid-word), and the section's subtitle names the areas as their cards do.
+    void areaCardsReadWholeInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void areaCardsReadWholeInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        const auto back = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        auto *panel = mount(new AreaMetricsPanel(false), 340, 1400);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QVERIFY(loaded.wait());
+        QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_TECH_DESIGN")));
+        QCoreApplication::processEvents();
+        const QString subtitle = L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side."));
+        for (const char *area : {"areaCard_TECH_DESIGN", "areaCard_MARKETING", "areaCard_BUSINESS"}) {
+            QWidget *card = panel->findChild<QWidget *>(QString::fromLatin1(area));
+            QVERIFY(card);
+            QVERIFY2(subtitle.contains(card->accessibleName()), qPrintable(card->accessibleName()));
+            for (QLabel *l : card->findChildren<QLabel *>()) {
+                if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || l->pixmap().isNull() == false)
+                    continue;
+                QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width() + 1,
+                         qPrintable(l->objectName() + QStringLiteral(": ") + l->text()));
+            }
+            // The split line wraps rather than being clipped.
+            if (auto *split = card->findChild<QLabel *>(QStringLiteral("npsSplitText")))
+                QVERIFY(split->height() >= split->heightForWidth(split->width()));
+        }
     }
 
     void areaPanelFailureAndRetry()

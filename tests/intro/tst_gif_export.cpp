@@ -1,4 +1,5 @@
 // The intro GIF, read back by giflib's own decoder.
+#include "l10n/l10n.h"
 #include "services/intro/gif_encoder.h"
 #include "services/intro/intro_film.h"
 #include "services/intro/landing_rules.h"
@@ -210,18 +211,24 @@ private Q_SLOTS:
 
     void sizeMessage_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("3 MiB") << qint64(3145728) << "orvela-intro.gif baixado · 3.0 MB";
-        QTest::newRow("just over 1 MB") << qint64(1100000) << "orvela-intro.gif baixado · 1.0 MB";
-        QTest::newRow("rounded to the nearest tenth") << qint64(1625293) << "orvela-intro.gif baixado · 1.6 MB";
-        QTest::newRow("tiny") << qint64(1000) << "orvela-intro.gif baixado · 0.0 MB";
+        QTest::newRow("3 MiB") << "en" << qint64(3145728) << "orvela-intro.gif downloaded · 3.0 MB";
+        QTest::newRow("just over 1 MB") << "en" << qint64(1100000) << "orvela-intro.gif downloaded · 1.0 MB";
+        QTest::newRow("rounded to the nearest tenth") << "en" << qint64(1625293) << "orvela-intro.gif downloaded · 1.6 MB";
+        QTest::newRow("tiny") << "en" << qint64(1000) << "orvela-intro.gif downloaded · 0.0 MB";
+        QTest::newRow("Portuguese") << "pt" << qint64(3145728) << "orvela-intro.gif baixado · 3.0 MB";
+        QTest::newRow("French") << "fr" << qint64(3145728) << "orvela-intro.gif téléchargé · 3.0 Mo";
     }
     void sizeMessage()
     {
+        QFETCH(QString, language);
         QFETCH(qint64, bytes);
         QFETCH(QString, message);
-        QCOMPARE(IntroExport::doneMessage(bytes), message);
+        L10n::setLanguage(language);
+        QCOMPARE(IntroExport::doneMessage(QStringLiteral("orvela-intro.gif"), bytes), message);
+        L10n::setLanguage(QStringLiteral("en"));
     }
 };
 

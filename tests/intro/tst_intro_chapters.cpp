@@ -11,11 +11,35 @@
 #include "widgets/intro/intro_chapter_widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QPaintEvent>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QtTest>
 
 namespace {
+
+// Names announced to a screen reader, by the object that announced them.
+QList<QObject *> g_namesAnnounced;
+void recordName(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::NameChanged)
+        g_namesAnnounced << event->object();
+}
+
+// The parts of a widget that are painted.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 class Recorder : public Navigator
 {
@@ -251,6 +275,41 @@ private Q_SLOTS:
         QCOMPARE(views[2]->chapter().eyebrow, QStringLiteral("O espaço"));
         QCOMPARE(primary(page.get())->text(), QStringLiteral("Continuar"));
         QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("introSkipButton"))->text(), QStringLiteral("Pular"));
+    }
+
+    // The 9 s float moves the phone and nothing else: no name is announced again, and
+    // only the part of the page the phone covers is painted again.
+    void theFloatMovesOnlyThePhone()
+    {
+        auto page = open();
+        QVERIFY(page);
+        auto *drift = page->findChild<QVariantAnimation *>(QStringLiteral("introFloat"));
+        auto *phone = page->findChild<IntroUi::PhoneLayer *>();
+        QVERIFY(drift && phone);
+        drift->stop();
+        QCoreApplication::processEvents();
+        PaintedRegion painted;
+        page->installEventFilter(&painted);
+        g_namesAnnounced.clear();
+        const bool wasActive = QAccessible::isActive();
+        QAccessible::setActive(true);
+        QAccessible::installUpdateHandler(&recordName);
+        const auto restore = qScopeGuard([wasActive] {
+            QAccessible::installUpdateHandler(nullptr);
+            QAccessible::setActive(wasActive);
+        });
+        QRect moved = phone->drawnArea();
+        for (int ms : {900, 2700, 4500, 6300}) {
+            drift->setCurrentTime(ms);
+            moved |= phone->drawnArea();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(g_namesAnnounced.isEmpty());
+        QVERIFY(!moved.isEmpty());
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QVERIFY2(moved.contains(painted.region.boundingRect()), "painted outside the phone");
+        QVERIFY(painted.region.boundingRect() != page->rect());
+        page->removeEventFilter(&painted);
     }
 
     void screenshots()

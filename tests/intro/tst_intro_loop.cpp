@@ -1,4 +1,5 @@
 // The intro loop page: laps, pause, replay and the GIF export to the downloads folder.
+#include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
 #include "platform/standard_folders.h"
 #include "screens/intro/intro_loop_screen.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVariantAnimation>
+
 #include <QtTest>
 
 #include <gif_lib.h>
@@ -140,8 +142,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(exported()));
         QCOMPARE(QDir(folders->root + QStringLiteral("/downloads")).entryList(QDir::Files).size(), 1);
         const qint64 size = QFileInfo(exported()).size();
-        QCOMPARE(page->mensagem().value_or(QString()), IntroExport::doneMessage(size));
-        QCOMPARE(status->accessibleName(), IntroExport::doneMessage(size));
+        QCOMPARE(page->mensagem().value_or(QString()),
+                 QStringLiteral("orvela-intro.gif downloaded · %1 MB").arg(IntroExport::megabytes(size)));
+        QCOMPARE(status->accessibleName(), page->mensagem().value_or(QString()));
         QCOMPARE(page->volta(), 1);
         QVERIFY(page->loopIntro());
         QVERIFY(!page->moldura());
@@ -159,6 +162,29 @@ private Q_SLOTS:
         DGifCloseFile(gif, &error);
     }
 
+    // A second export replaces the first file of that name (nothing else is left
+    // beside it) and says so in the user's language.
+    void aSecondExportReplacesTheFirst()
+    {
+        QFile old(exported());
+        QVERIFY(QDir().mkpath(QFileInfo(exported()).path()));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older export");
+        old.close();
+        L10n::setLanguage(QStringLiteral("pt"));
+        auto page = open();
+        QVERIFY(page);
+        QTest::keyClick(page.get(), Qt::Key_U);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->gravando(), 20000);
+        L10n::setLanguage(QStringLiteral("en"));
+        QCOMPARE(QDir(folders->root + QStringLiteral("/downloads")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("orvela-intro.gif")});
+        const qint64 size = QFileInfo(exported()).size();
+        QVERIFY(size > 1000);
+        QCOMPARE(page->mensagem().value_or(QString()),
+                 QStringLiteral("orvela-intro.gif baixado · %1 MB").arg(IntroExport::megabytes(size)));
+    }
+
     // A window smaller than the square cuts it: no 640 × 640 frame, a failure line,
     // and the loop goes on.
     void smallWindowFails()
@@ -167,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QTest::keyClick(page.get(), Qt::Key_U);
         QTRY_VERIFY(!page->gravando());
-        QVERIFY(page->mensagem().value_or(QString()).startsWith(QStringLiteral("Falhou: ")));
+        QVERIFY(page->mensagem().value_or(QString()).startsWith(QStringLiteral("Failed: ")));
         QVERIFY(!QFile::exists(exported()));
         QVERIFY(page->loopIntro());
         QCOMPARE(page->volta(), 1);

@@ -103,6 +103,13 @@ private Q_SLOTS:
         QTest::newRow("not json") << 200 << QByteArray("<html>") << "";
         QTest::newRow("server error") << 500 << QByteArray(R"({"version":"2.4.1"})") << "";
         QTest::newRow("nothing usable") << 200 << QByteArray(R"({"build":7})") << "";
+        QTest::newRow("a small document with room to spare")
+            << 200 << QByteArray(R"({"version":"2.4.1",)") + QByteArray(3000, ' ') + QByteArray(R"("environment":"qa"})")
+            << "v2.4.1 • qa";
+        // A body far over a version document's size is dropped, valid or not.
+        QTest::newRow("an endless body")
+            << 200 << QByteArray(R"({"version":"2.4.1",)") + QByteArray(2 * 1024 * 1024, ' ') + QByteArray(R"("x":1})")
+            << "";
     }
     // The badge shows only for a 200 whose body is a JSON object; any other reply
     // leaves the footer without it and says nothing.

@@ -530,6 +530,22 @@ private Q_SLOTS:
         r.method = "GET";
         QVERIFY(!service->handle(r).has_value());
     }
+
+    // The landing page's version document, without a session, from the demo data.
+    void servesItsVersionDocument()
+    {
+        HttpRequest r;
+        r.method = "GET";
+        r.target = "/version";
+        const auto reply = service->handle(r);
+        QVERIFY(reply.has_value());
+        QCOMPARE(reply->status, 200);
+        const QJsonObject doc = QJsonDocument::fromJson(reply->body).object();
+        QCOMPARE(doc.value("version").toString(), QStringLiteral("1.0.0"));
+        QCOMPARE(doc.value("environment").toString(), QStringLiteral("stand-in"));
+        r.method = "POST";
+        QVERIFY(!service->handle(r).has_value() || service->handle(r)->status >= 400);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStandinService)

@@ -99,7 +99,8 @@ void TestErrorMessage::message()
 namespace {
 enum Kind {
     Unauthorized, Timeout, Refused, Closed, Cancelled, HostNotFound, Handshake, NetworkTimeout, OtherNetwork,
-    Malformed, ServiceWords, ServiceStatusWords, AppEnglish, AppStatus, Decode, NotStd, TooLarge
+    Malformed, ServiceWords, ServiceStatusWords, AppEnglish, AppStatus, AppOwnWords, AppOwnWordsUnclean, Decode,
+    NotStd, TooLarge
 };
 
 // The text of a download over a 20 MB cap, before its number is put in.
@@ -122,6 +123,9 @@ std::exception_ptr failureOf(Kind kind)
     case ServiceStatusWords: return std::make_exception_ptr(ApiException(QStringLiteral("Booking not found")));
     case AppEnglish: return std::make_exception_ptr(std::runtime_error("the printer reported an error"));
     case AppStatus: return std::make_exception_ptr(std::runtime_error("Failed to download file: 404"));
+    // A failure raised with words meant for the user says so by its prefix.
+    case AppOwnWords: return std::make_exception_ptr(std::runtime_error("Exception: Room is full"));
+    case AppOwnWordsUnclean: return std::make_exception_ptr(std::runtime_error("Exception: OS Error: disk"));
     case Decode: return std::make_exception_ptr(DecodeError(QStringLiteral("attendees[2].email"), QStringLiteral("not a text")));
     case NotStd: return std::make_exception_ptr(42);
     case TooLarge: return std::make_exception_ptr(DownloadTooLargeError(20 * 1024 * 1024));
@@ -154,6 +158,8 @@ void TestErrorMessage::failureKinds_data()
         {"service's not found", ServiceStatusWords, kNotFound},
         {"app's English never shown", AppEnglish, kGeneric},
         {"app's text naming a status", AppStatus, kNotFound},
+        {"app's own words after the prefix", AppOwnWords, QStringLiteral("Room is full")},
+        {"app's own words, not clean", AppOwnWordsUnclean, kGeneric},
         {"reply of the wrong shape", Decode, kGeneric},
         {"not a std::exception", NotStd, kGeneric},
         {"download over its cap", TooLarge, kTooLarge},
@@ -174,13 +180,14 @@ void TestErrorMessage::failureKinds()
     L10n::setLanguage(language);
     const QString shown = mensagemDeErro(failureOf(Kind(kind)));
     // The service's own words are never translated; every fixed message is.
-    const QString wanted = kind == ServiceWords ? expected
+    const bool ownWords = kind == ServiceWords || kind == AppOwnWords;
+    const QString wanted = ownWords ? expected
                            : kind == TooLarge   ? L10n::trArgs(expected, {QStringLiteral("20")})
                                                 : L10n::tr(expected);
     if (kind == TooLarge && language == QLatin1String("en"))
         QCOMPARE(shown, QStringLiteral("The file is larger than 20 MB, so it was not downloaded."));
     QCOMPARE(shown, wanted);
-    if (language == QLatin1String("pt") && kind != ServiceWords)
+    if (language == QLatin1String("pt") && !ownWords)
         QVERIFY2(shown != expected, "a fixed message in Portuguese");
     // The same text whichever way the failure is held.
     try {

@@ -10,6 +10,7 @@
 #include "widgets/common/overlay_end.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/motion_pause.h"
 #include "widgets/common/cross_fade.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/keyboard_access.h"
@@ -932,7 +933,7 @@ void FitAssessmentDrawer::_responder(const QString &key, int score)
     entregarParcial();
     atualizar();
     QPointer<FitAssessmentDrawer> self(this);
-    QTimer::singleShot(Motion::duration(kPausaMs), this, [self] {
+    QTimer::singleShot(Motion::pause(kPausaMs), this, [self] {
         if (!self)
             return;
         const bool ultima = self->m_indice >= RegrasDoFit::kPerguntas - 1;

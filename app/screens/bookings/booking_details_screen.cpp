@@ -575,15 +575,16 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     if (b.status() == BookingStatus::APPROVED) {
         auto *access = new Section(trd(ORV_TR_NOOP("Access Information")), isDark, _body);
         access->setObjectName(QStringLiteral("accessSection"));
-        // A row is shown only when the installation configured its value: an empty
-        // network password row reads as a password of nothing.
-        if (!VenueAccessConfig::guestNetworkName().trimmed().isEmpty())
-            access->add(infoRow(QStringLiteral("wifi"), trd(ORV_TR_NOOP("WiFi Network")), VenueAccessConfig::guestNetworkName(), isDark));
-        if (!VenueAccessConfig::guestNetworkPassword().isEmpty())
-            access->add(infoRow(QStringLiteral("key"), trd(ORV_TR_NOOP("WiFi Password")), VenueAccessConfig::guestNetworkPassword(), isDark));
-        access->add(infoRow(QStringLiteral("place"), trd(ORV_TR_NOOP("Location")), VenueAccessConfig::venueAddress(), isDark));
+        // Every row stays; a setting the installation left empty reads as not set, so
+        // an empty password never reads as a password of nothing.
+        const auto configured = [](const QString &value) {
+            return value.trimmed().isEmpty() ? trd(ORV_TR_NOOP("Not set")) : value;
+        };
+        access->add(infoRow(QStringLiteral("wifi"), trd(ORV_TR_NOOP("WiFi Network")), configured(VenueAccessConfig::guestNetworkName()), isDark));
+        access->add(infoRow(QStringLiteral("key"), trd(ORV_TR_NOOP("WiFi Password")), configured(VenueAccessConfig::guestNetworkPassword()), isDark));
+        access->add(infoRow(QStringLiteral("place"), trd(ORV_TR_NOOP("Location")), configured(VenueAccessConfig::venueAddress()), isDark));
         access->add(infoRow(QStringLiteral("login"), trd(ORV_TR_NOOP("Check-in")), trd(ORV_TR_NOOP("Please arrive 15 minutes early")), isDark));
-        access->add(infoRow(QStringLiteral("call"), trd(ORV_TR_NOOP("Reception")), VenueAccessConfig::receptionPhone(), isDark));
+        access->add(infoRow(QStringLiteral("call"), trd(ORV_TR_NOOP("Reception")), configured(VenueAccessConfig::receptionPhone()), isDark));
         column->addWidget(access);
         if (!attendees.isEmpty())
             column->addWidget(buildBadges(b));

@@ -12,11 +12,13 @@
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/spinner.h"
 #include "widgets/dashboards/dashboard_advanced.h"
+#include "widgets/dashboards/chart_kit.h"
 #include "widgets/dashboards/dashboard_blocks.h"
 #include "widgets/dashboards/dashboard_chip.h"
 #include "widgets/dashboards/painel_simples.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,7 +104,7 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent)
     m_raiz = new QVBoxLayout(this);
     m_raiz->setContentsMargins(0, 0, 0, 0);
     m_raiz->setSpacing(0);
-    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] { render(); });
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &DashboardScreen::mudarTema);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &DashboardScreen::atualizar);
@@ -192,9 +194,7 @@ void DashboardScreen::fecharBanner()
 
 void DashboardScreen::render()
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, escuro() ? QColor(Qt::black) : QColor(0xF9, 0xFA, 0xFB));
-    setPalette(pal);
+    pintarFundo();
     if (m_tab) {
         m_tab->hide();
         m_tab->deleteLater();
@@ -306,6 +306,8 @@ void DashboardScreen::renderPrincipal()
 {
     if (!m_slotPrincipal)
         return;
+    // A reload keeps the charts on the page: they move from the figures they show.
+    QPointer<PainelSimples> anterior = m_simples;
     if (m_principal) {
         m_principal->hide();
         m_principal->deleteLater();
@@ -315,6 +317,8 @@ void DashboardScreen::renderPrincipal()
     const bool dark = escuro();
     if (m_stats) {
         m_simples = new PainelSimples(*m_stats, dark);
+        if (anterior && anterior->escuro() == dark)
+            ChartKit::manterGraficos(anterior, m_simples);
         connect(m_simples, &PainelSimples::alturaMinimaMudou, this, &DashboardScreen::ajustarAltura,
                 Qt::QueuedConnection);
         m_principal = m_simples;
@@ -359,9 +363,7 @@ QWidget *DashboardScreen::_buildErrorBanner()
     msg->setTextFormat(Qt::PlainText);
     msg->setWordWrap(true);
     msg->setAccessibleDescription(QStringLiteral("alert"));
-    QPalette pal = msg->palette();
-    pal.setColor(QPalette::WindowText, red);
-    msg->setPalette(pal);
+    Painel::corDoTexto(msg, red);
     row->addWidget(msg, 1);
     auto *retry = new DashboardTextButton(escuro(), {}, box, red, true);
     retry->setObjectName(QStringLiteral("dashboardBannerRetry"));
@@ -436,9 +438,7 @@ QWidget *DashboardScreen::_buildFullErrorState()
     QFont f = msg->font();
     f.setPixelSize(14);
     msg->setFont(f);
-    QPalette pal = msg->palette();
-    pal.setColor(QPalette::WindowText, cinza);
-    msg->setPalette(pal);
+    Painel::corDoTexto(msg, cinza);
     col->addWidget(msg);
     const QColor fg = dark ? QColor(Qt::black) : QColor(Qt::white);
     auto *retry = new QPushButton(Icon::pixmap(QStringLiteral("refresh"), 18, fg), L10n::tr(QStringLiteral("Retry")), w);
@@ -455,6 +455,42 @@ QWidget *DashboardScreen::_buildFullErrorState()
     return w;
 }
 
+void DashboardScreen::pintarFundo()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, escuro() ? QColor(Qt::black) : QColor(0xF9, 0xFA, 0xFB));
+    setPalette(pal);
+}
+
+void DashboardScreen::refazerAbas()
+{
+    if (auto *tabs = m_tab ? m_tab->findChild<QWidget *>(QStringLiteral("dashboardTabs")) : nullptr) {
+        const bool tinhaFoco = tabs->isAncestorOf(QApplication::focusWidget());
+        QWidget *novo = _buildDashboardTabs();
+        delete tabs->parentWidget()->layout()->replaceWidget(tabs, novo);
+        tabs->deleteLater();
+        if (tinhaFoco)
+            novo->findChild<QWidget *>(m_aba == 0 ? QStringLiteral("dashboardTabSimple")
+                                                  : QStringLiteral("dashboardTabAdvanced"))
+                ->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void DashboardScreen::mudarTema()
+{
+    // The Simple tab holds only its statistics and is drawn again from them; the
+    // Advanced tab is repainted in place, so its filters and replies stay and nothing
+    // is asked of the service again.
+    if (m_aba == 0 || !m_avancado) {
+        render();
+        return;
+    }
+    pintarFundo();
+    renderBanner();
+    refazerAbas();
+    m_avancado->definirTema(escuro());
+}
+
 void DashboardScreen::retranslate()
 {
     setAccessibleName(L10n::tr(QStringLiteral("Dashboard")));
@@ -465,11 +501,7 @@ void DashboardScreen::retranslate()
         return;
     }
     renderBanner();
-    if (auto *tabs = m_tab ? m_tab->findChild<QWidget *>(QStringLiteral("dashboardTabs")) : nullptr) {
-        QWidget *novo = _buildDashboardTabs();
-        delete tabs->parentWidget()->layout()->replaceWidget(tabs, novo);
-        tabs->deleteLater();
-    }
+    refazerAbas();
     if (m_avancado)
         m_avancado->retraduzir();
 }

@@ -52,6 +52,9 @@ protected:
 
 private:
     void render();
+    void mudarTema();
+    void pintarFundo();
+    void refazerAbas();
     void ajustarAltura();
     void renderPrincipal();
     void renderBanner();

@@ -1,6 +1,7 @@
 #include "screens/intro/intro_loop_screen.h"
 
 #include "app_start.h"
+#include "l10n/l10n.h"
 #include "services/intro/gif_encoder.h"
 #include "services/intro/intro_film.h"
 #include "services/intro/landing_rules.h"
@@ -10,6 +11,7 @@
 #include "widgets/intro/film_clock.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QCoroTimer>
 #include <QKeyEvent>
 #include <QPainter>
@@ -454,19 +456,20 @@ QCoro::Task<void> IntroLoopScreen::gravar()
         }
         if (!lost) {
             if (const auto bytes = encoder.finish()) {
-                co_await downloadFile(QString::fromLatin1(IntroExport::kFileName), *bytes);
+                // The export is the app's own file: a second export replaces the first.
+                const QString path = co_await replaceDownload(QString::fromLatin1(IntroExport::kFileName), *bytes);
                 if (self)
-                    self->_mensagem = IntroExport::doneMessage(bytes->size());
+                    self->_mensagem = IntroExport::doneMessage(QFileInfo(path).fileName(), bytes->size());
             } else if (self) {
-                self->_mensagem = QString::fromUtf8(kNoFile);
+                self->_mensagem = IntroExport::noFileMessage();
             }
         }
     } catch (const std::exception &e) {
         if (self)
-            self->_mensagem = QString::fromUtf8(kFailedPrefix) + QString::fromUtf8(e.what());
+            self->_mensagem = IntroExport::failedMessage(QString::fromUtf8(e.what()));
     } catch (...) {
         if (self)
-            self->_mensagem = QString::fromUtf8(kFailedPrefix) + QStringLiteral("erro desconhecido");
+            self->_mensagem = IntroExport::failedMessage(L10n::tr(QStringLiteral("unknown error")));
     }
     if (!self)
         co_return;

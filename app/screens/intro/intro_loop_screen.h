@@ -51,8 +51,6 @@ public:
     QString linhaDaRegua() const;
 
     static constexpr int kFrameSize = 640;
-    static constexpr const char *kFailedPrefix = "Falhou: ";
-    static constexpr const char *kNoFile = "Não deu para codificar o GIF.";
 
 protected:
     void paintEvent(QPaintEvent *event) override;

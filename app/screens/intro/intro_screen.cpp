@@ -174,7 +174,9 @@ IntroScreen::IntroScreen(Navigator *navigator, LocaleProvider *locale, QWidget *
     _float->setEndValue(1.0);
     _float->setDuration(kFloatMs);
     _float->setLoopCount(-1);
-    connect(_float, &QVariantAnimation::valueChanged, this, [this](const QVariant &) { applyPage(); });
+    // The float moves the phone only: nothing else is drawn or named again.
+    connect(_float, &QVariantAnimation::valueChanged, _phone,
+            [this](const QVariant &v) { _phone->setFloat(v.toDouble()); });
     // The sway is motion for its own sake: none when the user asked for less.
     if (!ReducedMotion::instance()->enabled())
         _float->start();

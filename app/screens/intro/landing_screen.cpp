@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace LandingUi;
 
 namespace {
@@ -267,14 +269,31 @@ void LandingScreen::_loadVersionInfo()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = _http->get(request);
     QPointer<LandingScreen> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply] {
+    // The body is read as it comes and never past the cap: a longer one ends the
+    // request, and nothing of it is kept.
+    auto body = std::make_shared<QByteArray>();
+    auto overCap = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body, overCap] {
+        if (*overCap)
+            return;
+        body->append(reply->read(Landing::kMaxVersionBody + 1 - body->size()));
+        if (body->size() > Landing::kMaxVersionBody) {
+            *overCap = true;
+            body->clear();
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [self, reply, body, overCap] {
         reply->deleteLater();
         if (!self)
             return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // Any failure leaves the badge out and says nothing.
-        if (reply->error() == QNetworkReply::NoError)
-            self->_versionInfo = Landing::versionFromReply(status, reply->readAll());
+        if (reply->error() == QNetworkReply::NoError && !*overCap) {
+            body->append(reply->read(Landing::kMaxVersionBody + 1 - body->size()));
+            if (body->size() <= Landing::kMaxVersionBody)
+                self->_versionInfo = Landing::versionFromReply(status, *body);
+        }
         self->_loading = false;
         // Only the footer depends on it.
         if (self->_footer && self->_scroll->widget()) {

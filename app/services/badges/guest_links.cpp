@@ -29,6 +29,10 @@ std::optional<QString> routeFor(const QString &link)
     else
         return std::nullopt;
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    // The intro loop is a review page that nothing in the app links to: it opens from
+    // the app's own scheme or its bare path given at start, never from a web address.
+    if (parts == QStringList{QStringLiteral("intro-loop")} && (scheme == u"orvela" || scheme.isEmpty()))
+        return QStringLiteral("/intro-loop");
     if (parts.size() != 2)
         return std::nullopt;
     for (const char *kind : kKinds) {

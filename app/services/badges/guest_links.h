@@ -8,7 +8,8 @@
 // The public guest pages reached from a link the guest was sent: a badge ("/b/<code>"),
 // an attendee page ("/attendee/<id>") or an event invitation ("/e/<code>"). The link
 // may come whole (any web address whose path is one of those), as a bare path, or
-// with the app's own scheme ("orvela://b/<code>").
+// with the app's own scheme ("orvela://b/<code>"). The same way, "orvela://intro-loop"
+// or the bare path "/intro-loop" opens the intro loop.
 namespace GuestLinks {
 
 // The app route of `link`, its code percent-encoded as one path segment; nothing for

@@ -93,10 +93,19 @@ QString megabytes(qint64 bytes)
     return QString::number(tenths / 10.0, 'f', 1);
 }
 
-QString doneMessage(qint64 bytes)
+QString doneMessage(const QString &fileName, qint64 bytes)
 {
-    return QString::fromLatin1(kFileName) + QStringLiteral(" baixado · ") + megabytes(bytes)
-           + QStringLiteral(" MB");
+    return L10n::trArgs(QStringLiteral("%s downloaded · %s MB"), {fileName, megabytes(bytes)});
+}
+
+QString noFileMessage()
+{
+    return L10n::tr(QStringLiteral("Couldn't encode the GIF."));
+}
+
+QString failedMessage(const QString &why)
+{
+    return L10n::trArgs(QStringLiteral("Failed: %s"), {why});
 }
 
 } // namespace IntroExport

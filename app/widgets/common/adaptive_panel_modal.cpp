@@ -1,4 +1,5 @@
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/motion_pause.h"
 
 #include "platform/reduced_motion.h"
 #include "services/ui/router/root_navigator.h"
@@ -33,6 +34,11 @@ int duration(int ms)
     const auto reduced = ReducedMotion::instance();
     if (reduced && reduced->enabled())
         return 0;
+    return int(std::lround(ms * scaleRef()));
+}
+
+int pause(int ms)
+{
     return int(std::lround(ms * scaleRef()));
 }
 

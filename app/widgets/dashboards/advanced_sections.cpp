@@ -637,9 +637,7 @@ QWidget *cartaoAviso(bool escuro, const QString &icone, const QString &mensagem,
     QFont fm = m->font();
     fm.setPixelSize(13);
     m->setFont(fm);
-    QPalette pal = m->palette();
-    pal.setColor(QPalette::WindowText, t.secundario);
-    m->setPalette(pal);
+    corDoTexto(m, t.secundario);
     col->addWidget(m);
     return w;
 }

@@ -34,9 +34,7 @@ QLabel *texto(const QString &t, double px, int peso, const QColor &c, QWidget *p
     f.setPixelSize(int(std::lround(px)));
     f.setWeight(QFont::Weight(peso));
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, c);
-    l->setPalette(pal);
+    corDoTexto(l, c);
     return l;
 }
 
@@ -198,6 +196,25 @@ void AreaMetricsPanel::retraduzir()
     render();
 }
 
+void AreaMetricsPanel::definirTema(bool escuro)
+{
+    if (escuro == m_escuro)
+        return;
+    m_escuro = escuro;
+    const Tons t = Tons::de(escuro);
+    const auto colorir = [](QLabel *label, const QColor &c) {
+        if (!label)
+            return;
+        corDoTexto(label, c);
+    };
+    colorir(findChild<QLabel *>(QStringLiteral("areaMetricsTitle")), t.texto);
+    colorir(findChild<QLabel *>(QStringLiteral("areaMetricsSubtitle")), t.secundario);
+    for (DashboardChip *chip : std::as_const(m_chips))
+        chip->setEscuro(escuro);
+    render();
+    update();
+}
+
 void AreaMetricsPanel::recarregar()
 {
     AppStart::runDetached(_carregar());
@@ -209,7 +226,10 @@ QCoro::Task<void> AreaMetricsPanel::_carregar()
     const int pedido = ++m_pedido;
     m_carregando = true;
     m_falhou = false;
-    render();
+    // Cards already shown stay until the new period's figures arrive: the page keeps
+    // its height and place instead of folding to a spinner and back.
+    if (!(m_conteudo && m_conteudo->property("mostraCartoes").toBool()))
+        render();
     std::optional<RespostaPainel> resposta;
     try {
         const QByteArray text = co_await ApiService::instance().getAreaMetricsText(m_dias);
@@ -306,6 +326,7 @@ void AreaMetricsPanel::render()
         break;
     }
     case Estado::mostrando: {
+        m_conteudo->setProperty("mostraCartoes", true);
         m_ladoALado = width() - 36 > 820;
         QList<QWidget *> cards;
         for (int i = 0; i < m_areas.size(); ++i)
@@ -406,6 +427,7 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int indice)
     auto *assL = texto(L10n::trArgs(QStringLiteral("%s of %s signed off"), {assinadas, envolvidas}), 12, QFont::DemiBold,
                        t.texto, card);
     assL->setObjectName(QStringLiteral("signedOffText"));
+    assL->setWordWrap(true);
     linhaAss->addWidget(assL, 1);
     if (pendentes > 0) {
         auto *abertas = texto(L10n::trArgs(QStringLiteral("%s open"), {pendentes}), 11.5, QFont::Bold, cor(kLaranja), card);
@@ -431,7 +453,12 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int indice)
     static const char *kNomes[] = {"avgDaysValue", "checklistValue", "changeRequestsValue"};
     for (int i = 0; i < linhas.size(); ++i) {
         auto *row = new QHBoxLayout;
-        row->addWidget(texto(linhas[i].first, 12, QFont::Normal, t.secundario, card), 1);
+        // A label longer than the card ends in an ellipsis, never mid-word.
+        QFont rf = card->font();
+        rf.setPixelSize(12);
+        auto *rotulo = new RotuloCortado(linhas[i].first, rf, t.secundario, card);
+        rotulo->setObjectName(QStringLiteral("areaMetricLabel"));
+        row->addWidget(rotulo, 1);
         auto *v = texto(linhas[i].second, 12.5, QFont::Bold, t.texto, card);
         v->setObjectName(QString::fromLatin1(kNomes[i]));
         row->addWidget(v);
@@ -465,6 +492,8 @@ QWidget *AreaMetricsPanel::barraNps(const QJsonObject &nps)
     col->addWidget(barra);
     auto *l = texto(resumo, 10.5, QFont::Normal, t.secundario, w);
     l->setObjectName(QStringLiteral("npsSplitText"));
+    // Long in some languages: it wraps rather than being clipped.
+    l->setWordWrap(true);
     col->addWidget(l);
     return w;
 }

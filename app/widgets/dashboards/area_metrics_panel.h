@@ -33,6 +33,9 @@ public:
     void recarregar();
     // Rebuilds the texts from the areas held, without a request.
     void retraduzir();
+    // Draws the panel in the other theme from what it holds; its period stays and
+    // nothing is asked again.
+    void definirTema(bool escuro);
 
     // Sign-off share of an area: signedOff / involved, 0 when involved is below 1.
     static double razao(int assinadas, int envolvidas);

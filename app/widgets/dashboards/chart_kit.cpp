@@ -11,6 +11,7 @@
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QMouseEvent>
@@ -358,6 +359,21 @@ QVariantAnimation *novaAnimacao(QWidget *dono, double *progresso, int ms, QEasin
     return a;
 }
 
+// What a chart's builder sets on the widget besides its data: a kept chart takes it from
+// its rebuild.
+void copiarMedidas(QWidget &para, const QWidget &de)
+{
+    para.setMinimumSize(de.minimumSize());
+    para.setMaximumSize(de.maximumSize());
+    para.setSizePolicy(de.sizePolicy());
+    para.setAccessibleName(de.accessibleName());
+    para.setAccessibleDescription(de.accessibleDescription());
+    if (de.testAttribute(Qt::WA_SetFont))
+        para.setFont(de.font());
+    if (de.testAttribute(Qt::WA_SetPalette))
+        para.setPalette(de.palette());
+}
+
 // The animation is made on the first change that needs one: a chart that is built, shown
 // and replaced by the next reply never owns one.
 void iniciar(QVariantAnimation *&a, QWidget *dono, double *progresso, int ms)
@@ -695,6 +711,32 @@ void GraficoDeLinhas::definir(QList<Serie> series, EixoY y, EixoX x, double suav
     update();
 }
 
+double GraficoDeLinhas::valorMostrado(int serie, int i) const
+{
+    if (serie < 0 || serie >= m_series.size() || i < 0 || i >= m_series[serie].valores.size())
+        return 0;
+    const double v = m_series[serie].valores[i];
+    if (m_progresso < 1.0 && serie < m_anteriores.size() && i < m_anteriores[serie].valores.size()) {
+        const double a = m_anteriores[serie].valores[i];
+        return a + (v - a) * m_progresso;
+    }
+    return v;
+}
+
+void GraficoDeLinhas::assumir(const GraficoDeLinhas &outro)
+{
+    // From what is drawn now, even mid-change.
+    QList<Serie> agora = m_series;
+    for (int si = 0; si < agora.size(); ++si)
+        for (int i = 0; i < agora[si].valores.size(); ++i)
+            agora[si].valores[i] = valorMostrado(si, i);
+    copiarMedidas(*this, outro);
+    definir(outro.m_series, outro.m_y, outro.m_x, outro.m_suavidade, outro.m_grade, outro.m_texto);
+    if (!agora.isEmpty())
+        m_anteriores = agora;
+    setDicas(outro.m_dicas);
+}
+
 QList<RotuloDoEixoX> GraficoDeLinhas::rotulosDoEixoX() const
 {
     int pontos = 0;
@@ -805,6 +847,14 @@ Rosca::Rosca(QWidget *parent) : QWidget(parent)
 void Rosca::definir(QList<Secao> secoes, double buraco, double minRaio, double maxRaio, double margem)
 {
     const bool mudou = !m_secoes.isEmpty();
+    // The same sections move from the shares drawn now; others sweep the ring again.
+    const QList<double> agora = valoresMostrados();
+    m_anteriores.clear();
+    if (mudou && secoes.size() == m_secoes.size()) {
+        m_anteriores = m_secoes;
+        for (int i = 0; i < m_anteriores.size(); ++i)
+            m_anteriores[i].valor = agora[i];
+    }
     m_secoes = std::move(secoes);
     m_buraco = buraco;
     m_min = minRaio;
@@ -820,10 +870,35 @@ double Rosca::raio() const
     return std::clamp(std::min(width(), height()) / 2.0 - m_margem, m_min, m_max);
 }
 
+QList<double> Rosca::valoresMostrados() const
+{
+    QList<double> out;
+    const bool movendo = m_progresso < 1.0 && m_anteriores.size() == m_secoes.size();
+    for (int i = 0; i < m_secoes.size(); ++i) {
+        const double v = m_secoes[i].valor;
+        out << (movendo ? m_anteriores[i].valor + (v - m_anteriores[i].valor) * m_progresso : v);
+    }
+    return out;
+}
+
+void Rosca::assumir(const Rosca &outro)
+{
+    copiarMedidas(*this, outro);
+    definir(outro.m_secoes, outro.m_buraco, outro.m_min, outro.m_max, outro.m_margem);
+    setDicas(outro.m_dicas);
+}
+
 void Rosca::paintEvent(QPaintEvent *)
 {
+    const bool movendo = m_progresso < 1.0 && m_anteriores.size() == m_secoes.size();
+    QList<Secao> secoes = m_secoes;
+    if (movendo) {
+        const QList<double> agora = valoresMostrados();
+        for (int i = 0; i < secoes.size(); ++i)
+            secoes[i].valor = agora[i];
+    }
     double total = 0;
-    for (const Secao &s : std::as_const(m_secoes))
+    for (const Secao &s : std::as_const(secoes))
         total += std::max(0.0, s.valor);
     if (total <= 0)
         return;
@@ -835,19 +910,19 @@ void Rosca::paintEvent(QPaintEvent *)
     const QRectF fora(c.x() - r, c.y() - r, 2 * r, 2 * r);
     const QRectF dentro(c.x() - furo, c.y() - furo, 2 * furo, 2 * furo);
     int visiveis = 0;
-    for (const Secao &s : std::as_const(m_secoes))
+    for (const Secao &s : std::as_const(secoes))
         visiveis += s.valor > 0;
     // The gap is measured along the middle of the ring, in degrees there.
     const double meio = (r + furo) / 2;
     const double gap = visiveis > 1 ? 3.0 / meio * 180.0 / M_PI : 0.0;
-    const double varredura = 360.0 * m_progresso;
+    const double varredura = movendo ? 360.0 : 360.0 * m_progresso;
     double inicio = 90.0; // from the top, clockwise
-    for (const Secao &s : std::as_const(m_secoes)) {
+    for (const Secao &s : std::as_const(secoes)) {
         if (s.valor <= 0)
             continue;
         const double ang = s.valor / total * varredura;
         const double a = std::max(0.0, ang - gap);
-        if (visiveis == 1 && m_progresso >= 1.0) {
+        if (visiveis == 1 && (m_progresso >= 1.0 || movendo)) {
             QPainterPath anel;
             anel.addEllipse(fora);
             anel.addEllipse(dentro);
@@ -903,6 +978,14 @@ void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double m
                               QColor grade, QColor textoDosEixos)
 {
     const bool mudou = !m_grupos.isEmpty();
+    // Each bar moves from the height drawn now (a new bar grows from the axis).
+    m_gruposAnteriores.clear();
+    for (int g = 0; g < m_grupos.size(); ++g) {
+        Grupo agora;
+        for (int i = 0; i < m_grupos[g].valores.size(); ++i)
+            agora.valores << alturaMostrada(g, i);
+        m_gruposAnteriores << agora;
+    }
     m_grupos = std::move(grupos);
     m_cores = std::move(cores);
     m_maximo = maximo > 0 ? maximo : 1;
@@ -913,6 +996,26 @@ void GraficoDeBarras::definir(QList<Grupo> grupos, QList<QColor> cores, double m
     if (mudou)
         iniciar(m_animacao, this, &m_progresso, 150);
     update();
+}
+
+double GraficoDeBarras::alturaMostrada(int g, int i) const
+{
+    if (g < 0 || g >= m_grupos.size() || i < 0 || i >= m_grupos[g].valores.size())
+        return 0;
+    const double alvo = std::max(0.0, m_grupos[g].valores[i]) / m_maximo;
+    if (m_progresso >= 1.0)
+        return alvo;
+    double antes = 0;
+    if (g < m_gruposAnteriores.size() && i < m_gruposAnteriores[g].valores.size())
+        antes = m_gruposAnteriores[g].valores[i];
+    return antes + (alvo - antes) * m_progresso;
+}
+
+void GraficoDeBarras::assumir(const GraficoDeBarras &outro)
+{
+    copiarMedidas(*this, outro);
+    definir(outro.m_grupos, outro.m_cores, outro.m_maximo, outro.m_y, outro.m_x, outro.m_grade, outro.m_texto);
+    setDicas(outro.m_dicas);
 }
 
 QList<RotuloDoEixoX> GraficoDeBarras::rotulosDoEixoX() const
@@ -939,7 +1042,7 @@ void GraficoDeBarras::paintEvent(QPaintEvent *)
         const double total = vs.size() * kLargura + std::max<qsizetype>(0, vs.size() - 1) * kIntervalo;
         double x = xDoGrupo(box, g, m_grupos.size()) - total / 2;
         for (int i = 0; i < vs.size(); ++i, x += kLargura + kIntervalo) {
-            const double h = std::max(0.0, vs[i]) / m_maximo * box.height() * m_progresso;
+            const double h = alturaMostrada(g, i) * box.height();
             if (h <= 0)
                 continue;
             const QRectF bar(x, box.bottom() - h, kLargura, h);
@@ -967,6 +1070,55 @@ void GraficoDeBarras::mouseMoveEvent(QMouseEvent *e)
 }
 
 // ---- Horizontal bar row
+
+namespace {
+
+template<typename Grafico>
+int manterDoTipo(QWidget *velho, QWidget *novo)
+{
+    int mantidos = 0;
+    const QList<Grafico *> novos = novo->findChildren<Grafico *>();
+    for (Grafico *fresco : novos) {
+        if (fresco->objectName().isEmpty())
+            continue;
+        Grafico *antigo = velho->findChild<Grafico *>(fresco->objectName());
+        QWidget *lugar = fresco->parentWidget();
+        if (!antigo || !lugar)
+            continue;
+        // Out of the old block's layout first; the new one then takes it in the rebuild's place.
+        if (QWidget *antes = antigo->parentWidget(); antes && antes->layout())
+            antes->layout()->removeWidget(antigo);
+        bool trocado = false;
+        if (lugar->layout()) {
+            if (QLayoutItem *item = lugar->layout()->replaceWidget(fresco, antigo)) {
+                delete item;
+                trocado = true;
+            }
+        } else if (lugar->metaObject()->indexOfMethod("trocarCorpo(QWidget*,QWidget*)") >= 0) {
+            // A card that places its body itself.
+            QMetaObject::invokeMethod(lugar, "trocarCorpo", Qt::DirectConnection, Q_RETURN_ARG(bool, trocado),
+                                      Q_ARG(QWidget *, fresco), Q_ARG(QWidget *, antigo));
+        }
+        if (!trocado)
+            continue;
+        antigo->assumir(*fresco);
+        antigo->show();
+        fresco->hide();
+        fresco->deleteLater();
+        ++mantidos;
+    }
+    return mantidos;
+}
+
+} // namespace
+
+int manterGraficos(QWidget *velho, QWidget *novo)
+{
+    if (!velho || !novo || velho == novo)
+        return 0;
+    return manterDoTipo<GraficoDeLinhas>(velho, novo) + manterDoTipo<Rosca>(velho, novo)
+           + manterDoTipo<GraficoDeBarras>(velho, novo);
+}
 
 double parcelaDaBarra(int valor, int maximo, double proporcao)
 {
@@ -1005,9 +1157,9 @@ bool BarraHorizontal::rotuloCortado() const
 QString BarraHorizontal::dicaDoRotulo() const
 {
     // The label column keeps one width so the bars of a card line up; a label cut to it
-    // reads whole on hover. Names come from the service: escaped, so markup stays text.
-    return rotuloCortado() ? QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(m_rotulo.toHtmlEscaped())
-                           : QString();
+    // reads whole on hover. Names come from the service, so the tooltip is plain text
+    // (a plain tooltip is never wrapped, so it needs no markup to stay on one line).
+    return rotuloCortado() ? m_rotulo : QString();
 }
 
 bool BarraHorizontal::event(QEvent *e)

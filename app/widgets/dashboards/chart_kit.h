@@ -134,6 +134,13 @@ public:
     // From the keyboard the chart is then a Tab stop whose arrows step through the texts
     // (`lerPorTeclado`).
     void setDicas(const QStringList &dicas);
+    // Takes the data and look of `outro` (the same chart built from newer replies): the
+    // values move from what this chart shows to the new ones.
+    void assumir(const GraficoDeLinhas &outro);
+    // The value drawn now for point `i` of series `serie`, mid-change included.
+    double valorMostrado(int serie, int i) const;
+    // The change running, if any (a test sets its time to look at one instant).
+    QVariantAnimation *animacao() const { return m_animacao; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -174,6 +181,12 @@ public:
     // From the keyboard the chart is then a Tab stop whose arrows step through the texts
     // (`lerPorTeclado`).
     void setDicas(const QStringList &dicas);
+    // Takes the data and look of `outro`: with the same sections, each moves from its
+    // share to the new one; otherwise the ring is swept again.
+    void assumir(const Rosca &outro);
+    // The section values drawn now, mid-change included.
+    QList<double> valoresMostrados() const;
+    QVariantAnimation *animacao() const { return m_animacao; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -181,6 +194,7 @@ protected:
 
 private:
     QList<Secao> m_secoes;
+    QList<Secao> m_anteriores;
     double m_buraco = 0.44;
     double m_min = 24, m_max = 130;
     double m_margem = 6;
@@ -210,6 +224,11 @@ public:
     // From the keyboard the chart is then a Tab stop whose arrows step through the texts
     // (`lerPorTeclado`).
     void setDicas(const QStringList &dicas);
+    // Takes the data and look of `outro`: each bar moves from its height to the new one.
+    void assumir(const GraficoDeBarras &outro);
+    // The height drawn now for bar `i` of group `g`, as a share of the plot's height.
+    double alturaMostrada(int g, int i) const;
+    QVariantAnimation *animacao() const { return m_animacao; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -217,6 +236,8 @@ protected:
 
 private:
     QList<Grupo> m_grupos;
+    // The heights drawn when the data last changed, as shares of the plot's height.
+    QList<Grupo> m_gruposAnteriores;
     QList<QColor> m_cores;
     QStringList m_dicas;
     double m_maximo = 1;
@@ -278,6 +299,13 @@ private:
     double m_inicio = 0;
     QVariantAnimation *m_animacao = nullptr;
 };
+
+// Keeps the charts already on the page: where `novo` (a block rebuilt from newer
+// replies) holds a chart of the same kind and name as one in `velho` (the block it
+// replaces), the old chart takes the new one's place and data, so its values move from
+// what it showed over its change time instead of the chart starting again. Answers how
+// many charts were kept.
+int manterGraficos(QWidget *velho, QWidget *novo);
 
 // The share of a bar row: `proporcao` when it is 0 or more, else value / max.
 double parcelaDaBarra(int valor, int maximo, double proporcao = -1);

@@ -88,16 +88,41 @@ void DashboardAdvanced::retraduzir()
     redesenhar();
     if (m_conteudo)
         construirConteudo(true);
-    if (m_tituloAreas) {
-        QWidget *novo = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
-                                     L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side.")),
-                                     QStringLiteral("groups"), m_escuro, m_conteudo);
-        delete m_conteudo->layout()->replaceWidget(m_tituloAreas, novo);
-        delete m_tituloAreas;
-        m_tituloAreas = novo;
-    }
+    refazerTituloDasAreas();
     if (m_areas)
         m_areas->retraduzir();
+}
+
+void DashboardAdvanced::refazerTituloDasAreas()
+{
+    if (!m_tituloAreas)
+        return;
+    QWidget *novo = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
+                                 L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side.")),
+                                 QStringLiteral("groups"), m_escuro, m_conteudo);
+    novo->setObjectName(m_tituloAreas->objectName());
+    delete m_conteudo->layout()->replaceWidget(m_tituloAreas, novo);
+    delete m_tituloAreas;
+    m_tituloAreas = novo;
+}
+
+void DashboardAdvanced::definirTema(bool escuro)
+{
+    if (escuro == m_escuro)
+        return;
+    m_escuro = escuro;
+    // The filters, the replies held and the area panel's period stay: only the look is
+    // drawn again, and nothing is asked of the service.
+    m_barra->definirTema(escuro);
+    m_indicadorPuxar->setColour(Tons::de(escuro).texto);
+    delete m_esperando;
+    m_esperando = nullptr;
+    if (m_conteudo)
+        construirConteudo(true);
+    refazerTituloDasAreas();
+    if (m_areas)
+        m_areas->definirTema(escuro);
+    redesenhar();
 }
 
 void DashboardAdvanced::recarregar()
@@ -254,9 +279,7 @@ void DashboardAdvanced::mostrarEstado()
         msg->setAlignment(Qt::AlignCenter);
         msg->setWordWrap(true);
         msg->setAccessibleDescription(QStringLiteral("alert"));
-        QPalette pal = msg->palette();
-        pal.setColor(QPalette::WindowText, t.secundario);
-        msg->setPalette(pal);
+        corDoTexto(msg, t.secundario);
         l->addWidget(msg);
         auto *retry = new QPushButton(Icon::pixmap(QStringLiteral("refresh"), 18, Qt::white),
                                       L10n::tr(QStringLiteral("Retry")), m_erro);
@@ -266,7 +289,10 @@ void DashboardAdvanced::mostrarEstado()
         retry->setStyleSheet(QStringLiteral("QPushButton { background: #10B981; color: white; border: none; border-radius: 10px;"
                                             " padding: 10px 20px; font-weight: bold; }"
                                             "QPushButton:focus { border: 2px solid white; }"));
-        connect(retry, &QPushButton::clicked, this, [this] { AppStart::runDetached(_carregar()); });
+        // Deferred: the load takes the error state, and this button, away at once.
+        connect(retry, &QPushButton::clicked, this, [this] {
+            QMetaObject::invokeMethod(this, [this] { AppStart::runDetached(_carregar()); }, Qt::QueuedConnection);
+        });
         l->addWidget(retry, 0, Qt::AlignHCenter);
         m_coluna->insertWidget(posicao, m_erro);
     }
@@ -364,6 +390,8 @@ void DashboardAdvanced::construirConteudo(bool tudo)
                 if (antes != mostradas.cend())
                     barra->continuarDe(*antes);
             }
+            // The charts on the page stay and move to the new figures.
+            ChartKit::manterGraficos(b.widget, novo);
             delete col->replaceWidget(b.widget, novo);
             b.widget->hide();
             b.widget->deleteLater();

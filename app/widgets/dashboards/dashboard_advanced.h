@@ -36,6 +36,10 @@ public:
     void recarregar();
     // The texts again in the current language, from the replies held.
     void retraduzir();
+    // Draws the tab in the other theme from what it holds: filters, replies and the
+    // area panel's period stay, and no request is sent.
+    void definirTema(bool escuro);
+    bool escuro() const { return m_escuro; }
 
     void aoMudarPeriodo(PeriodoPainel periodo);
     void aoMudarTipo(TipoPainel tipo);
@@ -72,6 +76,7 @@ private:
     // window width), else only those whose source changed since they were built.
     void construirConteudo(bool tudo);
     void mostrarEstado();
+    void refazerTituloDasAreas();
     QCoro::Task<void> puxar();
 
     bool m_escuro;

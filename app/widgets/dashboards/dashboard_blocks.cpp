@@ -1,7 +1,9 @@
 #include "widgets/dashboards/dashboard_blocks.h"
 
+
 #include "l10n/l10n.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/capped_label.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
@@ -10,6 +12,8 @@
 #include "widgets/dashboards/dashboard_chip.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -249,6 +253,25 @@ void ChartCard::setAltura(int altura)
     resizeEvent(nullptr);
 }
 
+bool ChartCard::trocarCorpo(QWidget *de, QWidget *para)
+{
+    if (!de || !para || de != m_corpo)
+        return false;
+    const QRect lugar = de->geometry();
+    para->setParent(this);
+    m_corpo = para;
+    para->setGeometry(lugar);
+    return true;
+}
+
+void ChartCard::childEvent(QChildEvent *e)
+{
+    // A body taken by another card is no longer this one's.
+    if (e->removed() && e->child() == m_corpo)
+        m_corpo = nullptr;
+    CartaoPainel::childEvent(e);
+}
+
 void ChartCard::resizeEvent(QResizeEvent *)
 {
     const int cab = alturaDoCabecalho();
@@ -325,9 +348,7 @@ QWidget *chartEmpty(const QString &mensagem, bool escuro, QWidget *parent)
     m->setAlignment(Qt::AlignCenter);
     m->setWordWrap(true);
     m->setFont(fonte(w, 12.5));
-    QPalette pal = m->palette();
-    pal.setColor(QPalette::WindowText, t.secundario);
-    m->setPalette(pal);
+    corDoTexto(m, t.secundario);
     col->addWidget(m);
     col->addStretch(1);
     return w;
@@ -477,6 +498,14 @@ void StatTile::paintEvent(QPaintEvent *)
 
 // ---- Headings and small pieces
 
+void corDoTexto(QLabel *label, const QColor &c)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, c);
+    label->setPalette(pal);
+    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
+}
+
 QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro,
                       QWidget *parent)
 {
@@ -499,12 +528,8 @@ QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QSt
     sub->setTextFormat(Qt::PlainText);
     sub->setWordWrap(true);
     sub->setFont(fonte(w, 11.5));
-    QPalette pt = title->palette();
-    pt.setColor(QPalette::WindowText, t.texto);
-    title->setPalette(pt);
-    QPalette ps = sub->palette();
-    ps.setColor(QPalette::WindowText, t.secundario);
-    sub->setPalette(ps);
+    corDoTexto(title, t.texto);
+    corDoTexto(sub, t.secundario);
     col->addWidget(title);
     col->addWidget(sub);
     row->addLayout(col, 1);
@@ -781,11 +806,57 @@ public:
             m_angulo = v.toDouble();
             update();
         });
+        // The box's border and fill change together over 160 ms: 0 is the plain box, 1
+        // the green border, and the fill follows the count of active filters.
+        m_caixa = new QVariantAnimation(this);
+        m_caixa->setObjectName(QStringLiteral("filtersBoxChange"));
+        m_caixa->setEasingCurve(QEasingCurve::OutCubic);
+        m_caixa->setStartValue(0.0);
+        m_caixa->setEndValue(1.0);
+        connect(m_caixa, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            const double k = v.toDouble();
+            m_realce = m_realceDe + (m_realceAlvo - m_realceDe) * k;
+            m_preenchido = m_preenchidoDe + (m_preenchidoAlvo - m_preenchidoDe) * k;
+            setProperty("realce", m_realce);
+            setProperty("preenchido", m_preenchido);
+            update();
+        });
         setFixedHeight(36);
+    }
+
+    void mudarCaixa(double realce, double preenchido)
+    {
+        if (realce == m_realceAlvo && preenchido == m_preenchidoAlvo)
+            return;
+        m_realceDe = m_realce;
+        m_preenchidoDe = m_preenchido;
+        m_realceAlvo = realce;
+        m_preenchidoAlvo = preenchido;
+        m_caixa->stop();
+        const int ms = ChartKit::duracao(160);
+        if (ms <= 0) {
+            m_realce = realce;
+            m_preenchido = preenchido;
+            setProperty("realce", m_realce);
+            setProperty("preenchido", m_preenchido);
+            return;
+        }
+        m_caixa->setDuration(ms);
+        m_caixa->start();
     }
 
     void definir(int ativos, bool aberto)
     {
+        if (!m_iniciado) {
+            // The first look is drawn at once.
+            m_iniciado = true;
+            m_realce = m_realceAlvo = (aberto || ativos > 0) ? 1.0 : 0.0;
+            m_preenchido = m_preenchidoAlvo = ativos > 0 ? 1.0 : 0.0;
+            setProperty("realce", m_realce);
+            setProperty("preenchido", m_preenchido);
+        } else {
+            mudarCaixa((aberto || ativos > 0) ? 1.0 : 0.0, ativos > 0 ? 1.0 : 0.0);
+        }
         m_ativos = ativos;
         if (aberto != m_aberto) {
             m_aberto = aberto;
@@ -830,12 +901,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Tons t = Tons::de(m_escuro);
-        const bool destaque = m_aberto || m_ativos > 0;
-        const double bw = destaque ? 1.4 : 1.0;
+        const double bw = 1.0 + 0.4 * m_realce;
         QColor fill = t.verde;
-        fill.setAlphaF(0.08);
-        p.setPen(QPen(destaque ? t.verde : t.linha, bw));
-        p.setBrush(m_ativos > 0 ? QBrush(fill) : Qt::NoBrush);
+        fill.setAlphaF(0.08 * m_preenchido);
+        const auto mistura = [](const QColor &a, const QColor &b, double k) {
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * k, a.greenF() + (b.greenF() - a.greenF()) * k,
+                                    a.blueF() + (b.blueF() - a.blueF()) * k, a.alphaF() + (b.alphaF() - a.alphaF()) * k);
+        };
+        p.setPen(QPen(mistura(t.linha, t.verde, m_realce), bw));
+        p.setBrush(m_preenchido > 0 ? QBrush(fill) : Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
         if (hasFocus()) {
             p.setPen(QPen(t.verde, 2, Qt::DotLine));
@@ -874,6 +948,10 @@ protected:
     }
 
 private:
+    QVariantAnimation *m_caixa = nullptr;
+    bool m_iniciado = false;
+    double m_realce = 0, m_realceDe = 0, m_realceAlvo = 0;
+    double m_preenchido = 0, m_preenchidoDe = 0, m_preenchidoAlvo = 0;
     bool m_escuro;
     int m_ativos = 0;
     bool m_aberto = false;
@@ -890,9 +968,7 @@ QLabel *tituloDoPainel(bool escuro, QWidget *parent)
     f.setWeight(QFont::ExtraBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, Tons::de(escuro).secundario);
-    l->setPalette(pal);
+    corDoTexto(l, Tons::de(escuro).secundario);
     return l;
 }
 
@@ -924,18 +1000,14 @@ void DashboardFilterBar::construir()
     m_spinnerGap->setFixedWidth(8);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_spinnerGap);
-    m_legendaLabel = new QLabel(this);
+    // At most two lines; a longer caption ends in an ellipsis.
+    m_legendaLabel = new CappedLabel(QString(), 2, this);
     m_legendaLabel->setObjectName(QStringLiteral("dashboardCaption"));
-    m_legendaLabel->setTextFormat(Qt::PlainText);
-    m_legendaLabel->setWordWrap(true);
-    m_legendaLabel->setMaximumHeight(34);
     m_legendaLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont lf = m_legendaLabel->font();
     lf.setPixelSize(12);
     m_legendaLabel->setFont(lf);
-    QPalette lp = m_legendaLabel->palette();
-    lp.setColor(QPalette::WindowText, t.secundario);
-    m_legendaLabel->setPalette(lp);
+    corDoTexto(m_legendaLabel, t.secundario);
     row->addWidget(m_legendaLabel, 1);
     col->addLayout(row);
 
@@ -1018,6 +1090,32 @@ void DashboardFilterBar::construir()
     });
 }
 
+void DashboardFilterBar::definirTema(bool escuro)
+{
+    if (escuro == m_escuro)
+        return;
+    m_escuro = escuro;
+    // Every piece is coloured when it is made: made again, with the same choices.
+    const bool tinhaFoco = isAncestorOf(QApplication::focusWidget());
+    delete m_altura;
+    m_altura = nullptr;
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    delete layout();
+    m_chipsTipo.clear();
+    m_chipsPeriodo.clear();
+    construir();
+    if (m_aberto) {
+        m_painel->show();
+        const int largura = std::max(200, width());
+        const int h = m_painel->layout()->totalHeightForWidth(largura);
+        m_painel->setGeometry(0, 10, largura, h);
+        m_envoltorio->setFixedHeight(h + 10);
+    }
+    atualizar();
+    if (tinhaFoco)
+        m_botao->setFocus(Qt::OtherFocusReason);
+}
+
 int DashboardFilterBar::ativosMostrados() const
 {
     return ativos(m_periodo, m_tipo);
@@ -1062,7 +1160,7 @@ void DashboardFilterBar::atualizar()
     static_cast<BotaoFiltros *>(m_botao)->definir(ativos(m_periodo, m_tipo), m_aberto);
     m_spinner->setVisible(m_atualizando);
     m_spinnerGap->setVisible(m_atualizando);
-    m_legendaLabel->setText(m_legenda);
+    m_legendaLabel->setFullText(m_legenda);
     m_legendaLabel->setAccessibleName(m_legenda);
     m_tituloTipo->setText(L10n::tr(QStringLiteral("Type")).toUpper());
     m_tituloPeriodo->setText(L10n::tr(QStringLiteral("Period")).toUpper());
@@ -1082,7 +1180,15 @@ void DashboardFilterBar::atualizar()
     }
     auto *reset = static_cast<DashboardTextButton *>(m_reset);
     reset->setTexto(L10n::tr(QStringLiteral("Reset")));
-    reset->setVisible(ativos(m_periodo, m_tipo) > 0);
+    const bool mostrarReset = ativos(m_periodo, m_tipo) > 0;
+    // Hiding the focused "Reset" would hand the keyboard to whatever follows on the page
+    // (a chart far below), and the view would scroll there: the chosen kind takes it.
+    if (!mostrarReset && reset->hasFocus()) {
+        const qsizetype escolhido = tipos().indexOf(m_tipo);
+        if (QWidget *chip = m_chipsTipo.value(escolhido))
+            chip->setFocus(Qt::OtherFocusReason);
+    }
+    reset->setVisible(mostrarReset);
     if (m_aberto && m_painel->isVisible()) {
         const int largura = std::max(200, width());
         const int h = m_painel->layout()->totalHeightForWidth(largura);

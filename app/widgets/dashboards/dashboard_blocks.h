@@ -22,6 +22,8 @@ class QVBoxLayout;
 class RovingFocus;
 class Spinner;
 
+class CappedLabel;
+
 namespace Painel {
 
 struct Tons
@@ -32,6 +34,10 @@ struct Tons
 };
 
 QColor cor(std::uint32_t argb, double alfa = 1.0);
+
+// Gives a label its text colour. The routed pages' own style greys every label that has
+// no style of its own, so the colour goes into the label's style as well as its palette.
+void corDoTexto(QLabel *label, const QColor &cor);
 
 // Corner radius 16, a hairline border, the card surface, and in the light theme a soft
 // shadow 4 below. The card keeps 4 pixels below its box for that shadow.
@@ -89,6 +95,9 @@ public:
     void setAltura(int altura);
     int altura() const { return m_altura; }
     QWidget *corpo() const { return m_corpo; }
+    // Puts `para` in the place of the body `de` (a chart kept from the card this one
+    // replaces); false when `de` is not this card's body.
+    Q_INVOKABLE bool trocarCorpo(QWidget *de, QWidget *para);
     QString titulo() const { return m_titulo; }
     // Everything but the body: 92 in the simple dashboard's sizing.
     static constexpr int kMoldura = 92;
@@ -101,6 +110,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     int alturaDoCabecalho() const;
@@ -238,6 +248,8 @@ public:
     DashboardFilterBar(bool escuro, QWidget *parent = nullptr);
 
     void definir(PeriodoPainel periodo, TipoPainel tipo, const QString &legenda, bool atualizando);
+    // Draws the bar again in the other theme; its choices and open panel stay.
+    void definirTema(bool escuro);
 
     std::function<void(PeriodoPainel)> aoMudarPeriodo;
     std::function<void(TipoPainel)> aoMudarTipo;
@@ -264,7 +276,7 @@ private:
     Spinner *m_spinner = nullptr;
     QWidget *m_spinnerGap = nullptr;
     RotuloCortado *m_legendaRotulo = nullptr;
-    QLabel *m_legendaLabel = nullptr;
+    CappedLabel *m_legendaLabel = nullptr;
     QWidget *m_envoltorio = nullptr;
     QWidget *m_painel = nullptr;
     QLabel *m_tituloTipo = nullptr;

@@ -40,6 +40,12 @@ void DashboardChip::setTexto(const QString &texto)
     updateGeometry();
 }
 
+void DashboardChip::setEscuro(bool escuro)
+{
+    m_escuro = escuro;
+    update();
+}
+
 void DashboardChip::setSelecionado(bool s)
 {
     // A chip that can be selected is one answer among its row's: read as a radio button

@@ -18,6 +18,7 @@ public:
     void setTexto(const QString &texto);
     void setSelecionado(bool selecionado);
     bool selecionado() const { return m_selecionado; }
+    void setEscuro(bool escuro);
     QSize sizeHint() const override;
 
 protected:

@@ -21,6 +21,7 @@ public:
     PainelSimples(const DashboardStats &stats, bool escuro, QWidget *parent = nullptr);
 
     ChartCard *cartaoDoTempo() const { return m_tempo; }
+    bool escuro() const { return m_escuro; }
     ChartCard *cartaoDaRosca() const { return m_rosca; }
     ResponsiveCardGrid *faixa() const { return m_faixa; }
     // Whether the two chart cards stand side by side (else stacked).

@@ -476,7 +476,10 @@ void ChapterProgress::setState(double page, const QColor &accent)
     m_page = page;
     m_accent = accent;
     const int shown = IntroChapters::indexAt(page) + 1;
-    setAccessibleName(QStringLiteral("%1 / %2").arg(shown).arg(IntroChapters::kCount));
+    // A screen reader hears the name again whenever it is set: only a new one is.
+    const QString name = QStringLiteral("%1 / %2").arg(shown).arg(IntroChapters::kCount);
+    if (name != accessibleName())
+        setAccessibleName(name);
     update();
 }
 
@@ -517,6 +520,8 @@ ActionButton::ActionButton(Kind kind, const QString &objectName, QWidget *parent
 
 void ActionButton::setLabel(const QString &text)
 {
+    if (text == this->text() && text == accessibleName())
+        return;
     setText(text);
     setAccessibleName(text);
     update();
@@ -614,23 +619,44 @@ double PhoneLayer::phoneWidth() const
     return 0.62 * std::min(w->width(), w->height());
 }
 
-void PhoneLayer::paintEvent(QPaintEvent *)
-{
-    const double alpha = opacity();
-    if (alpha <= 0.001)
-        return;
-    const double a = phoneWidth();
-    const bool low = IntroChapters::isLowScreen(window()->height());
-    // The drawing changes only with the accent (while paging); the float only moves it.
-    static QImage picture;
-    static QRectF body;
-    static std::tuple<double, QRgb, QString> drawn;
-    const auto key = std::make_tuple(a, m_accent.rgba(), m_icon);
-    if (picture.isNull() || drawn != key) {
-        picture = phonePicture(a, m_accent, m_icon, &body);
-        drawn = key;
-    }
+namespace {
 
+// The phone's drawing changes only with the accent (while paging); the float only moves
+// it. One picture is kept, with the rectangle of the phone's body in it.
+struct PhonePicture
+{
+    QImage picture;
+    QRectF body;
+    std::tuple<double, QRgb, QString> key;
+};
+
+const PhonePicture &phonePictureFor(double width, const QColor &accent, const QString &icon)
+{
+    static PhonePicture kept;
+    const auto key = std::make_tuple(width, accent.rgba(), icon);
+    if (kept.picture.isNull() || kept.key != key) {
+        kept.picture = phonePicture(width, accent, icon, &kept.body);
+        kept.key = key;
+    }
+    return kept;
+}
+
+} // namespace
+
+void PhoneLayer::setFloat(double floatValue)
+{
+    if (floatValue == m_float)
+        return;
+    const QRect before = drawnArea();
+    m_float = floatValue;
+    const QRect after = drawnArea();
+    if (!before.isEmpty() || !after.isEmpty())
+        update(before.united(after));
+}
+
+QTransform PhoneLayer::placement(double a, const QRectF &body) const
+{
+    const bool low = IntroChapters::isLowScreen(window()->height());
     const double phi = 2 * M_PI * m_float;
     const double ry = (m_page - IntroChapters::indexAt(m_page)) * 0.6 - 0.34 + 0.045 * std::sin(phi);
     const double rx = 0.13 + 0.035 * std::cos(0.8 * phi);
@@ -656,15 +682,34 @@ void PhoneLayer::paintEvent(QPaintEvent *)
     const double top = (low ? 0.04 : 0.10) * height();
     const double left = rtl ? -0.48 * a : width() - 0.52 * a;
     const QPointF centre(left + a / 2, top + 1.05 * a + 12 * std::sin(phi));
+    return QTransform::fromTranslate(-body.center().x(), -body.center().y()) * projection
+           * QTransform::fromTranslate(centre.x(), centre.y());
+}
 
+QRect PhoneLayer::drawnArea() const
+{
+    if (opacity() <= 0.001 || !window())
+        return {};
+    const double a = phoneWidth();
+    const PhonePicture &kept = phonePictureFor(a, m_accent, m_icon);
+    // A pixel of room for the smoothed edges.
+    return placement(a, kept.body).mapRect(QRectF(kept.picture.rect())).toAlignedRect().adjusted(-2, -2, 2, 2)
+        & rect();
+}
+
+void PhoneLayer::paintEvent(QPaintEvent *)
+{
+    const double alpha = opacity();
+    if (alpha <= 0.001)
+        return;
+    const double a = phoneWidth();
+    const PhonePicture &kept = phonePictureFor(a, m_accent, m_icon);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(alpha);
-    const QTransform place = QTransform::fromTranslate(-body.center().x(), -body.center().y()) * projection
-                             * QTransform::fromTranslate(centre.x(), centre.y());
-    p.setTransform(place);
-    p.drawImage(0, 0, picture);
+    p.setTransform(placement(a, kept.body));
+    p.drawImage(0, 0, kept.picture);
 }
 
 } // namespace IntroUi

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QTransform>
 #include <QWidget>
 
 #include <vector>
@@ -137,6 +138,11 @@ class PhoneLayer : public QWidget
 public:
     explicit PhoneLayer(QWidget *parent = nullptr);
     void setState(double page, double floatValue, const QColor &accent, const QString &icon);
+    // The float alone: only the part of the layer the phone covers, before and after,
+    // is drawn again.
+    void setFloat(double floatValue);
+    // The part of the layer the phone is drawn in now (empty when it is not drawn).
+    QRect drawnArea() const;
     double opacity() const;
     // Width of the phone (0.62 × the window's shorter side).
     double phoneWidth() const;
@@ -145,6 +151,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Where the phone's picture goes on the layer, for its body rectangle `body`.
+    QTransform placement(double width, const QRectF &body) const;
+
     double m_page = 0;
     double m_float = 0;
     QColor m_accent;
