@@ -779,16 +779,18 @@ private Q_SLOTS:
     {
         w->fx->server().scriptNextReply("PATCH", "/api/bookings/b-review",
                                         standin::HttpResponse::json(400, QJsonObject{{"message", "Closed"}}));
-        bool saved = false;
+        // Shared with the flow: the resend below may be answered after this test has
+        // returned, and the callback must not write into its finished frame.
+        auto saved = std::make_shared<bool>(false);
         BookingFlowService::criar()->startEditFlow(page, {}, QJsonObject{{"organizationName", "X"}, {"date", "2030-01-02"}},
-                                                   "b-review", kVisit, "ENGAGEMENT", [&saved] { saved = true; }, std::nullopt);
+                                                   "b-review", kVisit, "ENGAGEMENT", [saved] { *saved = true; }, std::nullopt);
         settle();
         fill(step<BaseInfoDrawer>());
         press(step<BaseInfoDrawer>()->footer());
         fill(step<AttendeesDrawer>());
         press(step<AttendeesDrawer>()->footer());
         QTRY_VERIFY(toasts().contains("error: Error updating booking: Closed"));
-        QVERIFY(!saved);
+        QVERIFY(!*saved);
         QCOMPARE(openSpinners(), 0);
         QTRY_VERIFY(step<BaseInfoDrawer>());
         const QJsonObject first = bodyOf(requests("PATCH", "/api/bookings/b-review").first());

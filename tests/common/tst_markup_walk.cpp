@@ -187,7 +187,13 @@ private Q_SLOTS:
         startProgram(start);
     }
 
-    void cleanupTestCase() { stopProgram(); }
+    void cleanupTestCase()
+    {
+        stopProgram();
+        // A task still waiting when the program ends is leaked with all it holds: the
+        // closed windows end their panels and loads, and those tasks finish here.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+    }
 
     // The checker itself: a label that renders the seeded markup is caught, an escaped
     // opt-in is not.

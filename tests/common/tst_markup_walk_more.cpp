@@ -216,6 +216,9 @@ private Q_SLOTS:
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             qInfo().noquote() << "seeded texts seen at" << it.key() << it.value();
         stopProgram();
+        // A task still waiting when the program ends is leaked with all it holds: the
+        // closed windows end their panels and loads, and those tasks finish here.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 
     // The walk's own checks: a label that renders the seeded text is caught, and so is

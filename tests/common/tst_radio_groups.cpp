@@ -5,6 +5,7 @@
 // choose as they move unless choosing asks the service for something, where Space
 // chooses. A screen reader hears each item as a radio button with its checked state.
 #include "app_start.h"
+#include "screens/dashboards/dashboard_screen.h"
 #include "screens/kiosk/kiosk_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "services/kiosk/kiosk_clock.h"
@@ -16,6 +17,7 @@
 #include "widgets/areas/area_feedback_card.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/dashboards/dashboard_advanced.h"
 #include "widgets/profile/profile_drawer.h"
 #include "widgets/rooms/rooms_ui.h"
 
@@ -125,6 +127,22 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
         return n;
     }
 
+    // The dashboard draws its tabs' content again as each of its loads answers, which can
+    // take the focus off the tab row; a walk waits until the shown tab has all it loads
+    // (a quiet spell on the wire is no such sign on a slower build).
+    bool dashboardLoaded() const
+    {
+        auto *dashboard = shown<DashboardScreen>();
+        if (!dashboard)
+            return true;
+        if (!dashboard->estatisticas() && !dashboard->textoDoErro())
+            return false;
+        Painel::DashboardAdvanced *advanced = dashboard->avancado();
+        if (dashboard->abaSelecionada() != 1 || !advanced)
+            return true;
+        return !advanced->carregando() && (advanced->metricasSuporte() || advanced->erroSuporte());
+    }
+
     // Opens what holds the group: a route, then the steps a user takes to it.
     void openGroup(const QString &route, const QString &setup)
     {
@@ -132,12 +150,14 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
             nav()->go(route);
             QTRY_COMPARE(nav()->currentLocation(), route);
             settle();
+            QTRY_VERIFY(dashboardLoaded());
         }
         if (setup == QLatin1String("dashboard") || setup == QLatin1String("dashboardFilters")) {
             QVERIFY(reach(QStringLiteral("dashboardTabSimple")));
             press(Qt::Key_Right);
             press(Qt::Key_Space);
             settle();
+            QTRY_VERIFY(dashboardLoaded());
             if (setup == QLatin1String("dashboardFilters")) {
                 QVERIFY(reach(QStringLiteral("dashboardFiltersButton")));
                 press(Qt::Key_Return);
@@ -297,8 +317,9 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
+        // A group shown with what it loads (the notifications' kinds) appears when that answers.
+        QTRY_VERIFY2(items().size() >= 2, qPrintable(QString::number(items().size())));
         QList<QAbstractButton *> group = items();
-        QVERIFY2(group.size() >= 2, qPrintable(QString::number(group.size())));
         for (QAbstractButton *b : group) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
             // A row of tabs is one Tab stop walked by the arrows too.
@@ -376,6 +397,7 @@ private Q_SLOTS:
             press(Qt::Key_Space);
             QTRY_VERIFY(requestsUnder(sends) > before);
             settle();
+            QTRY_VERIFY(dashboardLoaded());
         }
         // Where the group stays after the choice, the stop went with the choice: Tab
         // away and back lands on the item chosen.

@@ -1,5 +1,6 @@
 // The product landing page: version badge, download cards and their three failures,
 // the header's way in, and the entrances.
+#include "app_start.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
@@ -87,6 +88,9 @@ private Q_SLOTS:
         ReducedMotion::setInstance(nullptr);
         ApiConfig::overrideBaseUrl(savedBase);
         server.reset();
+        // A task still waiting when the program ends is leaked with all it holds: the
+        // closed windows end their panels and loads, and those tasks finish here.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 
     void versionBadge_data()

@@ -1,6 +1,7 @@
 // The wall TV: the scene cycle and its timings under an injected clock, the film
 // scene's three states with a driven player, the real film from the stand-in (and its
 // fallback when missing), and the QR code that a phone reads off the screen.
+#include "app_start.h"
 #include "bookings/review_standin.h"
 #include "kiosk/fake_film_player.h"
 #include "l10n/l10n.h"
@@ -116,6 +117,9 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
+        // A task still waiting when the program ends is leaked with all it holds: the
+        // closed windows end their panels and loads, and those tasks finish here.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         fx.reset();
         KioskClock::set({});
         FilmPlayer::setFactory({});

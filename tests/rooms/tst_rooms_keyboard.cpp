@@ -2,6 +2,7 @@
 // opens with Enter, the day panel's timeline blocks open their booking, the time
 // picker takes typed keys, a refused booking leaves the focus on the submit button,
 // and every panel keeps the keyboard and names its controls.
+#include "app_start.h"
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "screens/rooms/rooms_screen.h"
@@ -82,6 +83,9 @@ private Q_SLOTS:
     void cleanup()
     {
         stopApp();
+        // A task still waiting when the program ends is leaked with all it holds: the
+        // closed windows end their panels and loads, and those tasks finish here.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         RoomsUi::setClock({});
     }
 

@@ -1,6 +1,7 @@
 // Renders the support media controls into PNGs (wide and narrow, dark and light,
 // English and Tamil) for a look by eye, into $ORVELA_SCREENSHOT_DIR or next to the test
 // program; checks that every glyph they draw exists in the icon font.
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "support/fakes/fake_platform.h"
 #include "tickets/media_fakes.h"
@@ -107,6 +108,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A task still waiting when the program ends is leaked with all it holds: the
+        // closed windows end their panels and loads, and those tasks finish here.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         players.reset();
         clock.reset();
         L10n::setLanguage(QStringLiteral("en"));

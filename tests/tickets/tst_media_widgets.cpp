@@ -1,5 +1,6 @@
 // The players, the viewer, the video tile and the picker, on fakes of the media layers
 // and a small HTTP responder for downloads.
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/tiny_http_server.h"
@@ -81,6 +82,9 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
+        // A task still waiting when the program ends is leaked with all it holds: the
+        // closed windows end their panels and loads, and those tasks finish here.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         players.reset();
         clock.reset();
         StandardFolders::setInstance(nullptr);

@@ -175,6 +175,17 @@ private Q_SLOTS:
                         "u-user");
         QTRY_VERIFY(answer.data(TicketChatModel::ReadRole).toBool());
         QVERIFY(!answer.data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("Not read yet")));
+        // ... and a row drawn as widgets (the voice note) turns its own mark, not another child.
+        QWidget *voice = chat->messageWidget("m-chat-4");
+        QVERIFY(voice);
+        QWidget *voiceMark = voice->findChild<QWidget *>("readMark");
+        QVERIFY(voiceMark);
+        QCOMPARE(voiceMark->accessibleName(), QStringLiteral("Not read yet"));
+        m_sockets->push(QJsonObject{{"type", "message_read"},
+                                    {"data", QJsonObject{{"ticketId", "t-1"}, {"messageId", "m-chat-4"},
+                                                         {"readAt", "2025-01-15T12:00:00.000Z"}}}},
+                        "u-user");
+        QTRY_COMPARE(voiceMark->accessibleName(), QStringLiteral("Read"));
         // Markup in a message is shown as text.
         for (QLabel *l : chat->findChildren<QLabel *>("messageText"))
             QCOMPARE(l->textFormat(), Qt::PlainText);

@@ -254,10 +254,13 @@ private slots:
         Hora::setFormato24h(std::nullopt);
         const int before = int(fx->server().receivedRequests().size());
         bool done = false;
-        auto t = [&]() -> QCoro::Task<void> {
+        // The closure holds the captures the coroutine reads after it resumes, so it
+        // must outlive the task, not end with the statement that starts it.
+        auto run = [&]() -> QCoro::Task<void> {
             co_await app->escolherFormatoDeHora();
             done = true;
-        }();
+        };
+        auto t = run();
         auto *picker = app->findChild<TelaDeSelecao *>();
         QVERIFY(picker);
         const auto options = picker->findChildren<ChipDoPulso *>();
@@ -278,10 +281,13 @@ private slots:
         QSignalSpy loads(app.get(), &WatchApp::carregou);
         QVERIFY(waitLoads(*app, loads));
         bool done = false;
-        auto t = [&]() -> QCoro::Task<void> {
+        // The closure holds the captures the coroutine reads after it resumes, so it
+        // must outlive the task, not end with the statement that starts it.
+        auto run = [&]() -> QCoro::Task<void> {
             co_await app->escolherIdioma();
             done = true;
-        }();
+        };
+        auto t = run();
         auto *picker = app->findChild<TelaDeSelecao *>();
         const auto options = picker->findChildren<ChipDoPulso *>();
         QCOMPARE(options.size(), 5);

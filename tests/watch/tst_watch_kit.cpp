@@ -392,9 +392,12 @@ private slots:
         b.marcado = true;
         b.seta = true;
         opcoes << a << b;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The closure holds the captures the coroutine reads after it resumes, so it
+        // must outlive the task, not end with the statement that starts it.
+        auto run = [&]() -> QCoro::Task<void> {
             got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick"), QStringLiteral("context line"));
-        }();
+        };
+        auto task = run();
         auto *page = display.findChild<TelaDeSelecao *>();
         QVERIFY(page);
         QCOMPARE(page->geometry(), display.rect());
@@ -432,10 +435,13 @@ private slots:
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         bool done = false;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The closure holds the captures the coroutine reads after it resumes, so it
+        // must outlive the task, not end with the statement that starts it.
+        auto run = [&]() -> QCoro::Task<void> {
             co_await abrirSeletor(&display, {}, QStringLiteral("Pick"), std::nullopt, QStringLiteral("No bookings"));
             done = true;
-        }();
+        };
+        auto task = run();
         auto *page = display.findChild<TelaDeSelecao *>();
         auto *empty = page->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerEmpty"));
         QVERIFY(empty);
@@ -477,10 +483,13 @@ private slots:
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         bool done = false;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The closure holds the captures the coroutine reads after it resumes, so it
+        // must outlive the task, not end with the statement that starts it.
+        auto run = [&]() -> QCoro::Task<void> {
             co_await avisoRapido(&display, QStringLiteral("Booked"), ok);
             done = true;
-        }();
+        };
+        auto task = run();
         QWidget *card = display.findChild<QWidget *>(QStringLiteral("watchToast"));
         QVERIFY(card);
         QCOMPARE(card->property("ok").toBool(), ok);

@@ -2,6 +2,7 @@
 // one piece while it still lays out for its own round screen; a drag and a tap on the
 // picture reach the watch's pager and chips; the glass's grain is the same on every
 // paint.
+#include "app_start.h"
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
@@ -76,6 +77,8 @@ private slots:
     {
         ReducedMotion::setInstance(nullptr);
         Hora::setFormato24h(std::nullopt);
+        // A menu left open ends with its window; its task finishes here, not leaked at exit.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         fx.reset();
     }
 

@@ -6,7 +6,6 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
-#include <QCoroSignal>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <coroutine>
 #include <limits>
 #include <stdexcept>
 
@@ -30,26 +30,40 @@ std::shared_ptr<VideoFrameSource> &frameSlot()
     return layer;
 }
 
-// Ends one wait on the player: the first of a frame, a failure or the time limit. The
-// end is told through a zero timer, so no meta-object of our own is needed here.
-class StillWait : public QTimer
+// Ends one wait on the player: the first of a frame, a failure or the time limit.
+class StillWait : public QObject
 {
 public:
-    StillWait(QObject *parent) : QTimer(parent) { setSingleShot(true); }
+    explicit StillWait(QObject *parent) : QObject(parent) {}
     void finish(QString error = {})
     {
         if (m_done)
             return;
         m_done = true;
         m_error = std::move(error);
-        start(0);
+        // The waiting coroutine resumes from the event loop, never inside the player's
+        // signal that ended the wait.
+        if (const auto h = m_waiting)
+            QMetaObject::invokeMethod(this, [h] { h.resume(); }, Qt::QueuedConnection);
     }
     bool finished() const { return m_done; }
     QString error() const { return m_error; }
 
+    // Awaited on its own terms: QTimer::timeout is a private signal, and awaiting it
+    // through a signal awaiter hands the slot a null reference for its private tag.
+    struct Ended
+    {
+        StillWait *wait;
+        bool await_ready() const noexcept { return wait->m_done; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { wait->m_waiting = waiting; }
+        void await_resume() const noexcept {}
+    };
+    Ended ended() { return Ended{this}; }
+
 private:
     bool m_done = false;
     QString m_error;
+    std::coroutine_handle<> m_waiting;
 };
 } // namespace
 
@@ -400,7 +414,7 @@ QCoro::Task<VideoStill> QtVideoFrameSource::stillOfLocalFile(QUrl url)
     player->setSource(url);
     player->play();
     if (!wait->finished())
-        co_await qCoro(static_cast<QTimer *>(wait), &QTimer::timeout);
+        co_await wait->ended();
     const QString error = wait->error();
     still.durationMs = player->duration();
     player->stop();

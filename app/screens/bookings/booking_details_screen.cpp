@@ -274,7 +274,11 @@ void BookingDetailsScreen::placeHeader()
 
 bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _scroll && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    // The area also sends events while it is being torn down, when it is no scroll area
+    // any more: only a live one is compared with ours (turning the guarded pointer into a
+    // QScrollArea* at that point would be a cast to a type the object no longer has).
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        && qobject_cast<QScrollArea *>(watched) && watched == _scroll.data())
         placeHeader();
     return QWidget::eventFilter(watched, event);
 }

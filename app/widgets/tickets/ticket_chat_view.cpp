@@ -759,8 +759,10 @@ void TicketChatView::updateBubble(int index)
     const int row = m_list->chatModel()->rowOfMessage(index);
     m_list->chatModel()->changed(index);
     if (QWidget *b = m_list->rowWidget(row)) {
-        if (auto *mark = b->findChild<ReadMark *>())
-            static_cast<ReadMark *>(mark)->setRead(m.readAt().has_value());
+        // ReadMark has no meta-object of its own: findChild<ReadMark *> would hand back the
+        // first plain QWidget child, so the mark is found by its name and checked by type.
+        if (auto *mark = dynamic_cast<ReadMark *>(b->findChild<QWidget *>(QStringLiteral("readMark"))))
+            mark->setRead(m.readAt().has_value());
     } else {
         m_list->fadeReadMark(row, m.readAt().has_value());
     }
