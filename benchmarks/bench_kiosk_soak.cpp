@@ -1,11 +1,16 @@
 // The lobby kiosk and the wall TV run for days. This drives both through 30 minutes of
 // injected time against an in-process stand-in: the TV through its reloads, clock ticks
-// and scene changes (the film scene with the real player, whose film is missing, so its
-// player is made and released every turn), the kiosk through its refreshes and a
-// visitor's taps and idle resets every half minute. It prints resident memory, widgets,
-// timers and animations at the start (after one warm-up cycle) and at the end.
+// and scene changes (the film scene with the real player and a real film, made with
+// ffmpeg for the run, so a player opens, decodes and is released every turn), the kiosk
+// through its refreshes and a visitor's taps and idle resets every half minute. It
+// counts what the whole process holds, not only what hangs under the screens: every
+// living QObject (timers and animations by kind, parentless ones included), widgets,
+// threads, open descriptors and resident memory, at the start (after one warm-up cycle)
+// and at the end. Then it lets the film scene play for some real seconds and prints the
+// share of one core the process used meanwhile.
 //
-//   bench_kiosk_soak [minutes]   injected minutes (default 30)
+//   bench_kiosk_soak [minutes] [film_seconds]   injected minutes (default 30), real
+//                                               seconds of film (default 10)
 
 #include "bench_support.h"
 #include "config/api_config.h"
@@ -19,17 +24,32 @@
 #include "standin_service.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include "widgets/kiosk/tv_film_scene.h"
+
 #include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMutex>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+
+// Qt's hook table for tools that follow every QObject: a callback when one is made and
+// when one is destroyed, on whatever thread.
+extern Q_DECL_IMPORT quintptr qtHookData[];
 
 namespace {
 
@@ -52,29 +72,110 @@ void waitFor(Object *o, Signal s, int limitMs = 3000)
     loop.exec();
 }
 
+// Every QObject alive in the process, kept through Qt's hooks.
+enum HookIndex { kAddQObject = 3, kRemoveQObject = 4 };
+QMutex g_lock;
+QSet<QObject *> *g_objects = nullptr;
+using Hook = void (*)(QObject *);
+Hook g_nextAdd = nullptr;
+Hook g_nextRemove = nullptr;
+
+void added(QObject *o)
+{
+    {
+        QMutexLocker lock(&g_lock);
+        if (g_objects)
+            g_objects->insert(o);
+    }
+    if (g_nextAdd)
+        g_nextAdd(o);
+}
+
+void removed(QObject *o)
+{
+    {
+        QMutexLocker lock(&g_lock);
+        if (g_objects)
+            g_objects->remove(o);
+    }
+    if (g_nextRemove)
+        g_nextRemove(o);
+}
+
+void followObjects()
+{
+    g_objects = new QSet<QObject *>;
+    g_nextAdd = reinterpret_cast<Hook>(qtHookData[kAddQObject]);
+    g_nextRemove = reinterpret_cast<Hook>(qtHookData[kRemoveQObject]);
+    qtHookData[kAddQObject] = reinterpret_cast<quintptr>(&added);
+    qtHookData[kRemoveQObject] = reinterpret_cast<quintptr>(&removed);
+}
+
+qsizetype entriesIn(const char *dir)
+{
+    return QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+}
+
 struct Figures
 {
     qint64 rss;
+    qsizetype objects;
     qsizetype widgets;
     qsizetype timers;
     qsizetype activeTimers;
     qsizetype animations;
+    qsizetype threads;
+    qsizetype descriptors;
 };
 
-Figures figures(QWidget *root)
+// Counted on the GUI thread; objects of other threads are counted, not inspected.
+Figures figures()
 {
-    qsizetype active = 0;
-    const auto timers = root->findChildren<QTimer *>();
-    for (QTimer *t : timers)
-        active += t->isActive();
-    return {rssKb(), QApplication::allWidgets().size(), timers.size(), active,
-            root->findChildren<QAbstractAnimation *>().size()};
+    Figures f{rssKb(), 0, QApplication::allWidgets().size(), 0, 0, 0, entriesIn("/proc/self/task"),
+              entriesIn("/proc/self/fd")};
+    QMutexLocker lock(&g_lock);
+    f.objects = g_objects->size();
+    for (QObject *o : std::as_const(*g_objects)) {
+        if (o->thread() != QThread::currentThread())
+            continue;
+        if (auto *t = qobject_cast<QTimer *>(o)) {
+            ++f.timers;
+            f.activeTimers += t->isActive();
+        } else if (qobject_cast<QAbstractAnimation *>(o)) {
+            ++f.animations;
+        }
+    }
+    return f;
 }
 
 void print(const char *when, const Figures &f)
 {
-    std::printf("%s: rss_kb=%lld widgets=%lld timers=%lld active_timers=%lld animations=%lld\n", when, f.rss,
-                qlonglong(f.widgets), qlonglong(f.timers), qlonglong(f.activeTimers), qlonglong(f.animations));
+    std::printf("%s: rss_kb=%lld objects=%lld widgets=%lld timers=%lld active_timers=%lld animations=%lld "
+                "threads=%lld descriptors=%lld\n",
+                when, f.rss, qlonglong(f.objects), qlonglong(f.widgets), qlonglong(f.timers),
+                qlonglong(f.activeTimers), qlonglong(f.animations), qlonglong(f.threads), qlonglong(f.descriptors));
+}
+
+// CPU time of the whole process, user and system, in milliseconds.
+qint64 cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// A real film for the TV: a few seconds of H.264 made by ffmpeg, or empty without it.
+QByteArray makeFilm(const QTemporaryDir &dir)
+{
+    const QString out = dir.filePath(QStringLiteral("film.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=6", "-c:v",
+                  "libx264", "-pix_fmt", "yuv420p", "-profile:v", "baseline", "-movflags", "+faststart", "-an", out});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return {};
+    QFile f(out);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -83,8 +184,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    followObjects();
     QApplication app(argc, argv);
     const int minutes = argc > 1 ? QByteArray(argv[1]).toInt() : 30;
+    const int filmSeconds = argc > 2 ? QByteArray(argv[2]).toInt() : 10;
     Motion::setScale(0.1); // transitions still run, only shorter
 
     // Injected time: a weekday morning, moved on by the loop below.
@@ -96,6 +199,12 @@ int main(int argc, char **argv)
 
     auto service = std::make_shared<standin::StandinService>();
     service->setClock([&now] { return now.toUTC(); });
+    QTemporaryDir filmDir;
+    const QByteArray film = makeFilm(filmDir);
+    if (film.isEmpty())
+        std::fprintf(stderr, "ffmpeg could not make a film: the film scene shows its fallback\n");
+    else
+        service->setPublicUpload(QStringLiteral("orvela-launch.mp4"), QStringLiteral("video/mp4"), film);
     standin::StandinServer server;
     server.setHandler(service);
     if (!server.listen()) {
@@ -129,9 +238,9 @@ int main(int argc, char **argv)
 
     QWidget root;
     root.resize(1920, 2160);
-    auto *tv = new TvScreen({}, &root);
+    auto *tv = new TvScreen(&root);
     tv->setGeometry(0, 0, 1920, 1080);
-    auto *kiosk = new KioskScreen(std::nullopt, {}, &root);
+    auto *kiosk = new KioskScreen(std::nullopt, &root);
     kiosk->setGeometry(0, 1080, 1920, 1080);
     root.show();
     waitFor(tv, &TvScreen::loadFinished);
@@ -195,7 +304,7 @@ int main(int argc, char **argv)
         // kiosk), the first time after a whole warm-up cycle and the last time.
         if (t >= 180 && t == nextScene - 1 && tv->cena() == Tv::Cena::semana && !kiosk->openRoom()) {
             pump(100);
-            (first ? last : first) = figures(&root);
+            (first ? last : first) = figures();
         }
     }
     if (!first || !last) {
@@ -207,9 +316,29 @@ int main(int argc, char **argv)
     const double growth = first->rss > 0 ? 100.0 * double(last->rss - first->rss) / double(first->rss) : -1;
     std::printf("injected_minutes=%d scene_changes=%d loads=%d idle_resets=%d\n", minutes, sceneChanges, loads,
                 idleResets);
-    std::printf("rss_growth_pct=%.2f widgets_delta=%lld timers_delta=%lld animations_delta=%lld\n", growth,
-                qlonglong(last->widgets - first->widgets), qlonglong(last->timers - first->timers),
-                qlonglong(last->animations - first->animations));
+    std::printf("rss_growth_pct=%.2f objects_delta=%lld widgets_delta=%lld timers_delta=%lld animations_delta=%lld "
+                "threads_delta=%lld descriptors_delta=%lld\n",
+                growth, qlonglong(last->objects - first->objects), qlonglong(last->widgets - first->widgets),
+                qlonglong(last->timers - first->timers), qlonglong(last->animations - first->animations),
+                qlonglong(last->threads - first->threads), qlonglong(last->descriptors - first->descriptors));
+
+    // The film in real time: the share of one core while it plays on the wall.
+    for (int i = 0; i < 8 && tv->cena() != Tv::Cena::filme; ++i) {
+        tv->proximaCena();
+        pump(80);
+    }
+    auto *scene = qobject_cast<TvFilmScene *>(tv->body());
+    QElapsedTimer waited;
+    waited.start();
+    while (scene && scene->filme() == TvFilmScene::Filme::Waiting && waited.elapsed() < 20000)
+        pump(50);
+    const bool playing = scene && scene->filme() == TvFilmScene::Filme::Playing;
+    const qint64 cpuBefore = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    pump(filmSeconds * 1000);
+    const double share = wall.elapsed() > 0 ? 100.0 * double(cpuMs() - cpuBefore) / double(wall.elapsed()) : -1;
+    std::printf("film_playing=%d film_seconds=%d film_cpu_pct_of_one_core=%.1f\n", int(playing), filmSeconds, share);
     std::fflush(stdout);
     KioskClock::set({});
     return 0;

@@ -15,7 +15,9 @@ namespace standin::detail {
 
 namespace {
 
-constexpr int kReasonMin = 10;
+// A room booking's cancellation also comes from the watch, whose fixed reasons are
+// short words in the user's language ("Other", "Outro"): any non-empty reason.
+constexpr int kRoomReasonMin = 1;
 constexpr int kBookingReasonMax = 1000;
 constexpr int kRoomReasonMax = 500;
 constexpr int kMessageMax = 1000;
@@ -30,16 +32,17 @@ QString str(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toString();
 }
 
-// A reason as the cancellation dialogs allow it: trimmed, 10 characters at least and
-// `max` at most; an empty one only where it is optional.
-std::optional<HttpResponse> checkReason(const QString &raw, bool required, int max)
+// A reason as the cancellation dialogs allow it: trimmed, `minLength` characters at least
+// (10 unless the caller says otherwise) and `max` at most; an empty one only where it
+// is optional.
+std::optional<HttpResponse> checkReason(const QString &raw, bool required, int max, int minLength = 10)
 {
     const QString reason = raw.trimmed();
     if (reason.isEmpty())
         return required ? std::optional(errorReply(400, QStringLiteral("A cancellation reason is required")))
                         : std::nullopt;
-    if (reason.size() < kReasonMin)
-        return errorReply(400, QStringLiteral("The reason needs at least %1 characters").arg(kReasonMin));
+    if (reason.size() < minLength)
+        return errorReply(400, QStringLiteral("The reason needs at least %1 characters").arg(minLength));
     if (reason.size() > max)
         return errorReply(400, QStringLiteral("The reason may have at most %1 characters").arg(max));
     return std::nullopt;
@@ -278,6 +281,8 @@ HttpResponse roomAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonO
     const auto body = jsonBody(r);
     if (!body)
         return errorReply(400, QStringLiteral("Invalid JSON body"));
+    if (c.role() == u"KIOSK")
+        return errorReply(403, QStringLiteral("The kiosk books walk-ins only"));
     const QString status = roomStatus(rb);
     const bool owner = roomOwner(rb) == c.user->id;
     QJsonObject next = rb;
@@ -312,7 +317,7 @@ HttpResponse roomAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonO
         const QJsonValue reason = body->value(QStringLiteral("cancellationReason"));
         if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
             return errorReply(400, QStringLiteral("The reason must be a text"));
-        if (auto bad = checkReason(reason.toString(), !requester, kRoomReasonMax))
+        if (auto bad = checkReason(reason.toString(), !requester, kRoomReasonMax, kRoomReasonMin))
             return *bad;
         next.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
         if (!reason.toString().trimmed().isEmpty())

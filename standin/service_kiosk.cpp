@@ -1,10 +1,13 @@
-// The lobby kiosk's and the wall TV's agenda: the engagements from this week's Monday
-// on and the room bookings from today on, both without the cancelled and refused ones.
-// Only the kiosk account and the reviewers read it: it names the venue's clients.
+// The lobby kiosk's and the wall TV's agenda: the approved engagements from this week's
+// Monday on and today's room bookings that hold their room. Only the kiosk account and
+// the reviewers read it: it names the venue's clients, so a request nobody has reviewed
+// yet (its company text is the requester's own) never reaches the lobby, and a room
+// booking goes out as its room and times only.
 // Also the service's public media under "/uploads/" (the venue film), served with
 // byte ranges so a video player can seek and loop.
 #include "service_modules.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,8 +23,7 @@ QString str(const QJsonObject &o, const char *key)
 
 bool listedEngagement(const QJsonObject &b)
 {
-    const QString st = str(b, "status");
-    return st != u"CANCELLED" && st != u"NOT_APPROVED";
+    return str(b, "status") == u"APPROVED";
 }
 
 bool listedRoomBooking(const QJsonObject &rb)
@@ -75,14 +77,12 @@ HttpResponse agenda(ServiceState &s, Caller &c)
     QJsonArray outRooms;
     for (const QJsonObject &rb : std::as_const(roomBookings)) {
         const QDate d = QDate::fromString(str(rb, "date").left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid() || d < today || !listedRoomBooking(rb))
+        if (!d.isValid() || d != today || !listedRoomBooking(rb))
             continue;
-        outRooms.append(QJsonObject{{QStringLiteral("id"), str(rb, "id")},
-                                    {QStringLiteral("room"), str(rb, "room")},
+        outRooms.append(QJsonObject{{QStringLiteral("room"), str(rb, "room")},
                                     {QStringLiteral("date"), d.toString(QStringLiteral("yyyy-MM-dd"))},
                                     {QStringLiteral("startTime"), str(rb, "startTime")},
-                                    {QStringLiteral("endTime"), str(rb, "endTime")},
-                                    {QStringLiteral("status"), str(rb, "status")}});
+                                    {QStringLiteral("endTime"), str(rb, "endTime")}});
     }
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("engagements"), outEngagements},
                                                {QStringLiteral("roomBookings"), outRooms}});
@@ -128,7 +128,14 @@ std::optional<HttpResponse> servePublicUpload(ServiceState &s, const HttpRequest
     const QByteArray &data = it->data;
     HttpResponse reply;
     reply.status = 200;
-    reply.headers = {{"Content-Type", it->type.toLatin1()}, {"Accept-Ranges", "bytes"}};
+    // The copy a screen keeps is checked against this tag, so a new film reaches it.
+    const QByteArray etag = '"' + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(32) + '"';
+    reply.headers = {{"Content-Type", it->type.toLatin1()}, {"Accept-Ranges", "bytes"}, {"ETag", etag}};
+    const QByteArray ifNoneMatch = r.header("If-None-Match").trimmed();
+    if (!ifNoneMatch.isEmpty() && (ifNoneMatch == etag || ifNoneMatch == "*")) {
+        reply.status = 304;
+        return reply;
+    }
     qint64 from = 0;
     qint64 to = data.size() - 1;
     static const QRegularExpression range(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
@@ -152,6 +159,8 @@ std::optional<HttpResponse> servePublicUpload(ServiceState &s, const HttpRequest
     }
     if (r.method == "GET")
         reply.body = data.mid(from, to - from + 1);
+    else // HEAD: the length the GET would carry, without its bytes
+        reply.headers.append({"Content-Length", QByteArray::number(to - from + 1)});
     return reply;
 }
 

@@ -106,7 +106,7 @@ std::optional<HttpResponse> overlaps(ServiceState &s, const QString &room, const
     return std::nullopt;
 }
 
-std::optional<HttpResponse> checkWatchWhen(ServiceState &s, const QJsonObject &body)
+std::optional<HttpResponse> checkWatchWhen(ServiceState &s, const QJsonObject &body, const QString &ignoreId = {})
 {
     const QDate day = QDate::fromString(str(body, "date"), QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
@@ -124,7 +124,7 @@ std::optional<HttpResponse> checkWatchWhen(ServiceState &s, const QJsonObject &b
     const QDateTime now = s.now().toLocalTime();
     if (day < now.date() || (day == now.date() && start < minuteOfDay(now)))
         return errorReply(400, QStringLiteral("Rooms cannot be booked in the past"));
-    return overlaps(s, str(body, "room"), str(body, "date"), start, end, {});
+    return overlaps(s, str(body, "room"), str(body, "date"), start, end, ignoreId);
 }
 
 // Only the end of a booking moves: its owner frees the room early or runs on into the
@@ -191,10 +191,15 @@ QJsonArray openSlots(const QJsonArray &booked)
     return out;
 }
 
-HttpResponse availability(ServiceState &s, const QString &date)
+HttpResponse availability(ServiceState &s, const QString &date, const Caller &c)
 {
     if (!QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid())
         return errorReply(400, QStringLiteral("The date must be written as yyyy-MM-dd"));
+    // The lobby's shared account sees today's free and taken times, never who booked
+    // or why, and no other day.
+    const bool kiosk = c.role() == u"KIOSK";
+    if (kiosk && date != s.now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")))
+        return errorReply(403, QStringLiteral("The kiosk sees today's rooms only"));
     QHash<QString, QJsonArray> byRoom;
     for (const QJsonObject &rb : std::as_const(s.roomBookings)) {
         if (str(rb, "date").left(10) != date || !blocksTime(rb))
@@ -208,6 +213,10 @@ HttpResponse availability(ServiceState &s, const QString &date)
         const QString name = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("name")).toString();
         if (!name.isEmpty())
             slot.insert(QStringLiteral("bookedByName"), name);
+        if (kiosk) {
+            slot.remove(QStringLiteral("purpose"));
+            slot.remove(QStringLiteral("bookedByName"));
+        }
         byRoom[str(rb, "room")].append(slot);
     }
     QJsonArray out;
@@ -231,10 +240,36 @@ bool mayBook(const ServiceState &s, const Caller &c, const QJsonObject &body)
     return true;
 }
 
+// The lobby kiosk's walk-ins: the lengths its screen offers, in the day's half-hour
+// grid, and one waiting walk-in per room, so an unattended screen cannot be used to
+// hold every room for the rest of the day.
+constexpr int kWalkInLengths[] = {30, 60, 90, 120};
+
+std::optional<HttpResponse> checkWalkIn(ServiceState &s, const QJsonObject &body)
+{
+    if (body.contains(QStringLiteral("source")))
+        return errorReply(403, QStringLiteral("The kiosk books walk-ins only"));
+    const int length = minutes(str(body, "endTime")) - minutes(str(body, "startTime"));
+    if (std::find(std::begin(kWalkInLengths), std::end(kWalkInLengths), length) == std::end(kWalkInLengths))
+        return errorReply(400, QStringLiteral("A walk-in lasts 30 minutes, 1 hour, 1.5 hours or 2 hours"));
+    const QDateTime now = s.now().toLocalTime();
+    const int nowMin = minuteOfDay(now);
+    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QJsonObject &rb : std::as_const(s.roomBookings))
+        if (str(rb, "source") == u"kiosk" && str(rb, "room") == str(body, "room") && str(rb, "date").left(10) == today
+            && blocksTime(rb) && minutes(str(rb, "startTime")) > nowMin)
+            return errorReply(409, QStringLiteral("This room already has a walk-in waiting to start"));
+    return std::nullopt;
+}
+
 HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
 {
     if (!mayBook(s, c, body))
         return errorReply(403, QStringLiteral("This account cannot book rooms"));
+    const bool walkIn = c.role() == u"KIOSK";
+    if (walkIn)
+        if (auto bad = checkWalkIn(s, body))
+            return *bad;
     const QString room = str(body, "room");
     if (!kCapacity.contains(room))
         return errorReply(400, QStringLiteral("Unknown room"));
@@ -262,6 +297,8 @@ HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
         rb.insert(QStringLiteral("vertical"), body.value(QStringLiteral("vertical")));
     if (fromWatch)
         rb.insert(QStringLiteral("source"), QStringLiteral("watch"));
+    if (walkIn)
+        rb.insert(QStringLiteral("source"), QStringLiteral("kiosk"));
     s.roomBookings << rb;
     emitRoom(s, QStringLiteral("room_booking_created"), rb);
     return HttpResponse::json(201, rb);
@@ -292,7 +329,12 @@ HttpResponse change(ServiceState &s, QJsonObject &rb, const QJsonObject &body, C
     if (reschedule) {
         QJsonObject when = body;
         when.insert(QStringLiteral("room"), str(rb, "room"));
-        if (auto bad = checkWhen(s, when, str(rb, "id")))
+        // A move may land wherever a new booking may start: in the half-hour grid, or
+        // on any minute the watch books from (a room freed early frees it at 09:40).
+        const int start = minutes(str(body, "startTime"));
+        const int end = minutes(str(body, "endTime"));
+        const bool onGrid = start >= 0 && end >= 0 && start % 30 == 0 && end % 30 == 0;
+        if (auto bad = onGrid ? checkWhen(s, when, str(rb, "id")) : checkWatchWhen(s, when, str(rb, "id")))
             return *bad;
         next.insert(QStringLiteral("previousDate"), str(rb, "date").left(10));
         next.insert(QStringLiteral("previousStartTime"), str(rb, "startTime"));
@@ -323,7 +365,7 @@ HttpResponse change(ServiceState &s, QJsonObject &rb, const QJsonObject &body, C
 std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg.size() == 4 && seg[2] == u"availability" && r.method == "GET")
-        return availability(s, seg[3]);
+        return availability(s, seg[3], c);
     const bool create_ = seg.size() == 2 && r.method == "POST";
     const bool edit = seg.size() == 3 && r.method == "PATCH";
     const bool reschedule = seg.size() == 4 && seg[3] == u"reschedule" && r.method == "POST";
@@ -343,6 +385,9 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
         return *bad;
     if (create_)
         return create(s, *body, c);
+    // The lobby's shared account only books walk-ins; it never moves or edits one.
+    if (c.role() == u"KIOSK")
+        return errorReply(403, QStringLiteral("The kiosk books walk-ins only"));
     auto it = std::find_if(s.roomBookings.begin(), s.roomBookings.end(),
                            [&](const QJsonObject &rb) { return str(rb, "id") == seg[2]; });
     if (it == s.roomBookings.end() || (!c.isReviewer() && ownerOf(*it) != c.user->id))

@@ -43,6 +43,11 @@ struct Session
     QString userId;
     QString activeRole;
     QDateTime expiresAt;
+    // A watch's session: the session of the desktop that approved its code (the watch
+    // lives no longer than it), the id its owner ends it by, and when it was paired.
+    QString pairedFrom;
+    QString watchId;
+    QDateTime pairedAt;
 };
 
 struct StoredFile
@@ -94,6 +99,12 @@ struct ServiceState
         QDateTime expiresAt;
     };
     QHash<QString, WatchPairing> watchPairings;
+    // The desktop session that approved a code, until the watch collects it.
+    QHash<QString, QString> approvingSessions; // code -> session token
+    // Anonymous pairing requests and wrong approvals, per client address (and per
+    // account for approvals): the moments of the recent ones.
+    QHash<QString, QList<QDateTime>> pairingIssues;
+    QHash<QString, QList<QDateTime>> pairingMisses;
     // Booking steps: the questionnaire per engagement type ("default" for the others).
     QJsonObject questionnaires;
 

@@ -187,14 +187,16 @@ Digest digestFor(const ServiceState &s, const Caller &c)
     return d;
 }
 
-QList<QJsonObject> approvalQueue(const ServiceState &s)
+// What the caller may approve: pending room bookings from today on, never their own
+// (a reviewer does not review their own booking).
+QList<QJsonObject> approvalQueue(const ServiceState &s, const Caller &c)
 {
     const QDate today = localNow(s).date();
     QList<QJsonObject> out;
     for (const QJsonObject &rb : s.roomBookings) {
         const QString st = str(rb, "status").isEmpty() ? QStringLiteral("PENDING") : str(rb, "status");
         const QDate d = QDate::fromString(str(rb, "date").left(10), QStringLiteral("yyyy-MM-dd"));
-        if (st == u"PENDING" && d.isValid() && d >= today)
+        if (st == u"PENDING" && d.isValid() && d >= today && roomOwner(rb) != c.user->id)
             out << rb;
     }
     std::stable_sort(out.begin(), out.end(), [](const QJsonObject &a, const QJsonObject &b) {
@@ -221,7 +223,7 @@ QJsonArray toArray(const QList<QJsonObject> &list)
 HttpResponse agenda(ServiceState &s, const Caller &c)
 {
     const Digest d = digestFor(s, c);
-    const int queue = c.isReviewer() ? int(approvalQueue(s).size()) : 0;
+    const int queue = c.isReviewer() ? int(approvalQueue(s, c).size()) : 0;
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("mine"), toArray(d.mine)},
                                                {QStringLiteral("office"), toArray(d.office)},
                                                {QStringLiteral("waiting"), countPending(d.mine)},
@@ -295,7 +297,7 @@ HttpResponse fila(ServiceState &s, const Caller &c)
     if (!c.isReviewer())
         return errorReply(403, QStringLiteral("Only a manager or administrator can review room bookings"));
     QJsonArray out;
-    for (const QJsonObject &rb : approvalQueue(s))
+    for (const QJsonObject &rb : approvalQueue(s, c))
         out.append(withBooker(s, rb));
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("fila"), out}});
 }
@@ -363,6 +365,7 @@ bool validCode(const QString &code)
 
 void forgetPairing(ServiceState &s, const QString &code)
 {
+    s.approvingSessions.remove(code);
     s.watchPairings.remove(code);
     s.pendingPairingCodes.removeAll(code);
     s.approvedPairings.remove(code);
@@ -379,10 +382,38 @@ void dropLapsedPairings(ServiceState &s)
         forgetPairing(s, code);
 }
 
+// Per client address: a watch asks for a new code every five minutes at most, so a
+// dozen a minute leaves room for retries while one flooding address cannot fill the
+// service's open codes and hold every real watch on 429. Wrong approvals are counted
+// per address and per account, so guessing codes stays slow.
+constexpr int kIssuesPerMinute = 12;
+constexpr int kMissesPerMinute = 10;
+constexpr qint64 kWindowMs = 60 * 1000;
+
+// Forgets the moments older than the window and tells whether `limit` are left.
+bool overLimit(ServiceState &s, QHash<QString, QList<QDateTime>> &log, const QString &key, int limit)
+{
+    QList<QDateTime> &seen = log[key];
+    const QDateTime from = s.now().addMSecs(-kWindowMs);
+    seen.removeIf([&](const QDateTime &t) { return t <= from; });
+    if (seen.isEmpty())
+        log.remove(key);
+    return log.value(key).size() >= limit;
+}
+
+QString addressOf(const HttpRequest &r)
+{
+    return r.peerAddress.isEmpty() ? QStringLiteral("local") : r.peerAddress;
+}
+
 HttpResponse issuePairing(ServiceState &s, const HttpRequest &r)
 {
     if (!jsonBody(r))
         return errorReply(400, QStringLiteral("The request body must be a JSON object."));
+    const QString address = addressOf(r);
+    if (overLimit(s, s.pairingIssues, address, kIssuesPerMinute))
+        return errorReply(429, QStringLiteral("Too many pairing codes from this address. Try again in a minute."));
+    s.pairingIssues[address] << s.now();
     dropLapsedPairings(s);
     if (s.watchPairings.size() >= kMaxOpenPairings)
         return errorReply(429, QStringLiteral("Too many watches are waiting. Try again in a moment."));
@@ -400,21 +431,20 @@ HttpResponse issuePairing(ServiceState &s, const HttpRequest &r)
                                                {QStringLiteral("validadeMs"), double(kPairingLifetimeMs)}});
 }
 
-// The watch asks whether its code was approved. The secret travels in the body, never
-// in the address, so no access log or proxy ever records it.
+// The watch asks whether its code was approved, with the code and its secret in the
+// query. The secret is single-use, lapses in five minutes and travels inside HTTPS; the
+// service never logs a query.
 HttpResponse pairingStatus(ServiceState &s, const HttpRequest &r)
 {
-    const auto body = jsonBody(r);
-    if (!body)
-        return errorReply(400, QStringLiteral("The request body must be a JSON object."));
-    const QJsonValue codeValue = body->value(QStringLiteral("codigo"));
-    const QJsonValue secretValue = body->value(QStringLiteral("segredo"));
-    if (!codeValue.isString() || !secretValue.isString() || secretValue.toString().isEmpty())
+    const QUrlQuery query = r.query();
+    const QString codeText = query.queryItemValue(QStringLiteral("codigo"), QUrl::FullyDecoded);
+    const QString secret = query.queryItemValue(QStringLiteral("segredo"), QUrl::FullyDecoded);
+    if (codeText.trimmed().isEmpty() || secret.isEmpty())
         return errorReply(400, QStringLiteral("A pairing code and its secret are required."));
-    const QString code = codeValue.toString().trimmed().toUpper();
+    const QString code = codeText.trimmed().toUpper();
     const auto it = s.watchPairings.constFind(code);
     // An unknown code and a wrong secret read alike.
-    if (it == s.watchPairings.cend() || !sameBytes(it->secretHash, secretHash(secretValue.toString())))
+    if (it == s.watchPairings.cend() || !sameBytes(it->secretHash, secretHash(secret)))
         return errorReply(404, QStringLiteral("Unknown pairing code."));
     if (it->expiresAt <= s.now()) {
         forgetPairing(s, code);
@@ -424,12 +454,20 @@ HttpResponse pairingStatus(ServiceState &s, const HttpRequest &r)
     if (approver.isEmpty())
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("aguardando")}});
     // The session is handed over once; the code is spent with it.
+    const QString parentToken = s.approvingSessions.take(code);
     forgetPairing(s, code);
     UserRecord *user = s.userById(approver);
-    if (!user || !user->isActive)
+    const auto parent = s.sessions.constFind(parentToken);
+    // The desktop that approved may have signed out meanwhile: then nobody vouches
+    // for the watch any more.
+    if (!user || !user->isActive || parent == s.sessions.cend() || parent->userId != user->id)
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("expirado")}});
     const QString token = ServiceState::randomHex(32);
-    s.sessions.insert(token, Session{user->id, user->defaultRole, s.now().addDays(kWatchSessionDays)});
+    Session watch{user->id, parent->activeRole, std::min(parent->expiresAt, s.now().addDays(kWatchSessionDays))};
+    watch.pairedFrom = parentToken;
+    watch.watchId = ServiceState::randomHex(12);
+    watch.pairedAt = s.now();
+    s.sessions.insert(token, watch);
     s.audit(user, user->defaultRole, r.peerAddress, QString::fromUtf8(r.header("User-Agent")),
             QStringLiteral("LOGIN"), QStringLiteral("SESSION"), user->id, QStringLiteral("Signed in on a watch"));
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("aprovado")},
@@ -449,15 +487,26 @@ HttpResponse approvePairing(ServiceState &s, const HttpRequest &r, const Caller 
         return errorReply(400, QStringLiteral("A pairing code is required."));
     if (c.role() == u"KIOSK")
         return errorReply(403, QStringLiteral("A kiosk account cannot connect a watch."));
+    const QString byAddress = QStringLiteral("a:") + addressOf(r);
+    const QString byAccount = QStringLiteral("u:") + c.user->id;
+    if (overLimit(s, s.pairingMisses, byAddress, kMissesPerMinute)
+        || overLimit(s, s.pairingMisses, byAccount, kMissesPerMinute))
+        return errorReply(429, QStringLiteral("Too many wrong codes. Wait a minute and try again."));
+    const auto miss = [&](HttpResponse reply) {
+        s.pairingMisses[byAddress] << s.now();
+        s.pairingMisses[byAccount] << s.now();
+        return reply;
+    };
     const QString code = value.toString().trimmed().toUpper();
     const auto issued = s.watchPairings.constFind(code);
     if (issued != s.watchPairings.cend() && issued->expiresAt <= s.now()) {
         forgetPairing(s, code);
-        return errorReply(410, QStringLiteral("This code has expired. Ask the watch for a new one."));
+        return miss(errorReply(410, QStringLiteral("This code has expired. Ask the watch for a new one.")));
     }
     if (!s.pendingPairingCodes.removeOne(code))
-        return errorReply(404, QStringLiteral("This code was not found or has expired. Check the code on the watch."));
+        return miss(errorReply(404, QStringLiteral("This code was not found or has expired. Check the code on the watch.")));
     s.approvedPairings.insert(code, c.user->id);
+    s.approvingSessions.insert(code, c.token);
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
 }
 
@@ -466,13 +515,38 @@ std::optional<HttpResponse> handlePublic(ServiceState &s, const HttpRequest &r, 
     if (seg.size() == 3 && seg[2] == u"pairing") {
         if (r.method == "POST")
             return issuePairing(s, r);
-        // The old polling form carried the secret in the address.
         if (r.method == "GET")
-            return errorReply(400, QStringLiteral("Ask with POST /api/watch/pairing/status and the secret in the body."));
+            return pairingStatus(s, r);
     }
-    if (seg.size() == 4 && seg[2] == u"pairing" && seg[3] == u"status" && r.method == "POST")
-        return pairingStatus(s, r);
     return std::nullopt;
+}
+
+// The watches paired to the caller's account, newest first, by the id that ends one
+// (never the session itself).
+HttpResponse watchSessions(ServiceState &s, const Caller &c)
+{
+    QList<const Session *> mine;
+    for (const Session &session : std::as_const(s.sessions))
+        if (session.userId == c.user->id && !session.watchId.isEmpty() && s.sessions.contains(session.pairedFrom)
+            && session.expiresAt > s.now())
+            mine << &session;
+    std::sort(mine.begin(), mine.end(), [](const Session *a, const Session *b) { return a->pairedAt > b->pairedAt; });
+    QJsonArray out;
+    for (const Session *w : std::as_const(mine))
+        out.append(QJsonObject{{QStringLiteral("id"), w->watchId},
+                               {QStringLiteral("pairedAt"), w->pairedAt.toUTC().toString(Qt::ISODateWithMs)},
+                               {QStringLiteral("expiresAt"), w->expiresAt.toUTC().toString(Qt::ISODateWithMs)}});
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("relogios"), out}});
+}
+
+HttpResponse endWatchSession(ServiceState &s, const Caller &c, const QString &id)
+{
+    for (auto it = s.sessions.begin(); it != s.sessions.end(); ++it)
+        if (it->watchId == id && it->userId == c.user->id) {
+            s.sessions.erase(it);
+            return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
+        }
+    return errorReply(404, QStringLiteral("No such watch."));
 }
 
 std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
@@ -482,6 +556,10 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
                                                                                : std::nullopt;
     if (seg.size() == 4 && seg[2] == u"pairing" && seg[3] == u"approve" && r.method == "POST")
         return approvePairing(s, r, c);
+    if (seg.size() == 4 && seg[2] == u"sessions" && r.method == "DELETE")
+        return endWatchSession(s, c, seg[3]);
+    if (seg.size() == 3 && seg[2] == u"sessions" && r.method == "GET")
+        return watchSessions(s, c);
     if (seg.size() != 3 || r.method != "GET")
         return std::nullopt;
     if (seg[2] == u"fila")

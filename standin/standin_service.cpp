@@ -261,7 +261,10 @@ std::variant<Caller, HttpResponse> authenticate(ServiceState &s, const HttpReque
         return errorReply(401, QStringLiteral("Not authenticated"));
     Session &session = s.sessions[*token];
     UserRecord *user = s.userById(session.userId);
-    if (session.expiresAt <= s.now() || !user || !user->isActive) {
+    // A watch's session ends with the desktop session that paired it (sign-out,
+    // password change, expiry).
+    const bool orphanedWatch = !session.pairedFrom.isEmpty() && !s.sessions.contains(session.pairedFrom);
+    if (session.expiresAt <= s.now() || !user || !user->isActive || orphanedWatch) {
         s.sessions.remove(*token);
         return errorReply(401, QStringLiteral("Session expired"));
     }
@@ -490,6 +493,11 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
 
     if (route == u"me" && method == u"GET")
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("user"), s.userJson(*c.user, c.role())}});
+    // The lobby's shared account is a device: its name, password and existence are
+    // the administrators' to change, not a passer-by's.
+    if (c.role() == u"KIOSK" && ((route == u"me" && method == u"DELETE") || route == u"me/profile"
+                                  || route == u"me/change-password"))
+        return errorReply(403, QStringLiteral("The kiosk account cannot change its profile"));
     if (route == u"me" && method == u"DELETE")
         return deleteAccount(s, c);
     if (route == u"me/set-password")

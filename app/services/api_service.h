@@ -229,8 +229,8 @@ public:
     QCoro::Task<QJsonObject> watchAssinar(const QString &bookingId, const QString &area);
     QCoro::Task<QJsonObject> watchTrocarPapel(const QString &role);
     // Pairing, from the watch's side: a new code ("codigo", "segredo", "validadeMs"),
-    // then its state ("estado", and "cookie" once approved). The secret goes in the
-    // body, never in the address.
+    // then its state ("estado", and "cookie" once approved), asked with the code and its
+    // one-time secret in the query (inside HTTPS; the secret lapses with the code).
     QCoro::Task<QJsonObject> pedirCodigoDeRelogio();
     QCoro::Task<QJsonObject> perguntarPareamento(const QString &codigo, const QString &segredo);
 

@@ -446,6 +446,17 @@ int MediaCache::running()
     return n;
 }
 
+void MediaCache::forget(const QUrl &url)
+{
+    // A player may still read the old file: on this system an open file outlives its
+    // name, so it plays on while the next opening downloads the new one.
+    const auto it = copies().constFind(url.toString(QUrl::FullyEncoded));
+    if (it == copies().cend())
+        return;
+    QFile::remove(it->path);
+    copies().erase(it);
+}
+
 void MediaCache::clear()
 {
     for (const Copy &copy : std::as_const(copies()))

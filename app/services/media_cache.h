@@ -120,4 +120,7 @@ public:
     static int running();
     // Forgets and deletes every finished copy (sign-out, tests).
     static void clear();
+    // Forgets the copy of one address, so the next request downloads it again (the
+    // service's file changed).
+    static void forget(const QUrl &url);
 };

@@ -1,4 +1,5 @@
 #include "config/app_config.h"
+#include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/root_view.h"
@@ -244,14 +245,15 @@ private Q_SLOTS:
         QTRY_COMPARE(nav()->currentLocation(), backAt);
     }
 
-    // The kiosk account is held on the wall TV and the kiosk: their sign-out is the way off.
-    void kioskPagesCanSignOut_data()
+    // The kiosk account is held on the wall TV and the kiosk, which stand unattended in
+    // public: nothing on them signs the device out for the next passer-by.
+    void kioskPagesOfferNoSignOut_data()
     {
         QTest::addColumn<QString>("page");
         QTest::newRow("wall TV") << "/tv";
         QTest::newRow("kiosk") << "/kiosk/briefing_room";
     }
-    void kioskPagesCanSignOut()
+    void kioskPagesOfferNoSignOut()
     {
         QFETCH(QString, page);
         openApp();
@@ -260,11 +262,10 @@ private Q_SLOTS:
         nav()->go(page);
         settle();
         QCOMPARE(nav()->currentLocation(), page);
-        auto *signOut = nav()->currentPage()->findChild<QPushButton *>(QStringLiteral("signOutButton"));
-        QVERIFY(signOut);
-        QTest::mouseClick(signOut, Qt::LeftButton);
-        QTRY_VERIFY(!view->auth()->isSignedIn());
-        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/intro"));
+        QVERIFY(!nav()->currentPage()->findChild<QPushButton *>(QStringLiteral("signOutButton")));
+        for (QAbstractButton *b : nav()->currentPage()->findChildren<QAbstractButton *>())
+            QVERIFY2(b->text() != L10n::tr(QStringLiteral("Sign out")), qPrintable(b->objectName()));
+        QVERIFY(view->auth()->isSignedIn());
     }
 
     // A keyring that refuses the session (a dismissed or locked keyring) does not undo a

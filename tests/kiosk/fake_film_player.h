@@ -11,6 +11,7 @@ public:
 
     void open(const QUrl &url) override { opened = url; }
     void start() override { ++starts; }
+    void restart() override { ++restarts; }
     qint64 position() const override { return pos; }
     qint64 duration() const override { return len; }
     QImage frame() const override { return picture; }
@@ -27,6 +28,7 @@ public:
 
     QUrl opened;
     int starts = 0;
+    int restarts = 0;
     qint64 pos = 0;
     qint64 len = 0;
     QImage picture;

@@ -16,6 +16,7 @@
 #include "widgets/common/keyboard_access.h"
 #include "widgets/kiosk/kiosk_room_card.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -128,18 +129,18 @@ private Q_SLOTS:
         QTRY_VERIFY2(focusIsOn(QStringLiteral("kioskRoomCard_AGILE_SPACE")), qPrintable(focusDescription()));
     }
 
-    // The wall TV shows and asks nothing; its sign-out is the one control, reached by
-    // Tab and pressed by Enter.
-    void theWallTvSignsOut()
+    // The wall TV shows and asks nothing: no key of a passer-by's signs it out.
+    void theWallTvHasNoControls()
     {
         nav()->go(QStringLiteral("/tv"));
-        QTRY_VERIFY(shown<TvScreen>());
-        QWidget *out = reach(QStringLiteral("signOutButton"));
-        QVERIFY(out);
-        QVERIFY(KeyboardAccess::focusRingShown(out));
+        TvScreen *tv = nullptr;
+        QTRY_VERIFY(tv = shown<TvScreen>());
+        QVERIFY(tv->findChildren<QAbstractButton *>().isEmpty());
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Tab);
         press(Qt::Key_Return);
-        QTRY_VERIFY(!nav()->currentLocation().startsWith(QStringLiteral("/tv")));
-        QTRY_VERIFY(!shown<TvScreen>());
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/tv"));
+        QVERIFY(shown<TvScreen>());
     }
 };
 

@@ -51,7 +51,7 @@ class TestKioskScreen : public QObject
 
     KioskScreen *open(std::optional<RoomType> fixed = std::nullopt, QSize size = {1280, 900})
     {
-        auto *screen = new KioskScreen(fixed, {}, window.get());
+        auto *screen = new KioskScreen(fixed, window.get());
         screen->setGeometry(QRect(QPoint(0, 0), size));
         screen->show();
         [&] { QTRY_VERIFY(!screen->isLoading()); }();
@@ -229,6 +229,97 @@ private Q_SLOTS:
         QCOMPARE(screen->chosenStart().value_or(QString()), "15:00");
         QTest::mouseClick(screen->durationChip(60), Qt::LeftButton);
         QVERIFY(!screen->chosenStart());
+    }
+
+    // The service saved the walk-in but its answer never came (dropped, or too late):
+    // the kiosk looks at the room's day and tells the visitor it is booked.
+    void lostAnswerIsOneBooking_data()
+    {
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("time-out") << true;
+        QTest::newRow("dropped connection") << false;
+    }
+    void lostAnswerIsOneBooking()
+    {
+        QFETCH(bool, timedOut);
+        auto *screen = open(RoomType::AGILE_SPACE);
+        QTest::mouseClick(screen->slotTile("12:00"), Qt::LeftButton);
+        screen->nameField()->setText(QStringLiteral("Ana"));
+        standin::HttpResponse lost = standin::HttpResponse::droppedAfterHandling();
+        if (timedOut) {
+            lost.dropConnection = false;
+            lost.delayMs = 5'000;
+            ApiService::instance().setTimeoutsForTesting(std::chrono::milliseconds(300), std::chrono::seconds(5),
+                                                         std::chrono::seconds(5));
+        }
+        fx->server().scriptNextReply("POST", "/api/rooms", lost);
+        QSignalSpy finished(screen, &KioskScreen::bookingFinished);
+        QTest::mouseClick(screen->bookButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(10'000));
+        QCOMPARE(finished.constFirst().constFirst().toBool(), true);
+        QVERIFY(window->findChildren<KioskAlertDialog *>().isEmpty());
+        int saved = 0;
+        for (const QJsonObject &e : screen->todaysList())
+            saved += e["room"] == "AGILE_SPACE" && e["startTime"] == "12:00";
+        QCOMPARE(saved, 1);
+        QVERIFY(!screen->openRoom() || !screen->chosenStart()); // reset for the next visitor
+    }
+
+    // A press after a refusal sends the same walk-in under the same request id; a
+    // changed walk-in is a new one.
+    void retryReusesTheRequestId()
+    {
+        auto *screen = open(RoomType::AGILE_SPACE);
+        QTest::mouseClick(screen->slotTile("12:00"), Qt::LeftButton);
+        screen->nameField()->setText(QStringLiteral("Ana"));
+        fx->server().scriptNextReply("POST", "/api/rooms", standin::HttpResponse::json(503, QJsonObject{{"error", "Busy"}}));
+        QSignalSpy finished(screen, &KioskScreen::bookingFinished);
+        QTest::mouseClick(screen->bookButton(), Qt::LeftButton);
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.takeFirst().constFirst().toBool(), false);
+        QTest::mouseClick(screen->findChild<QPushButton *>("kioskAlertOk"), Qt::LeftButton);
+        fx->server().scriptNextReply("POST", "/api/rooms", standin::HttpResponse::json(503, QJsonObject{{"error", "Busy"}}));
+        QTest::mouseClick(screen->bookButton(), Qt::LeftButton);
+        QVERIFY(finished.wait());
+        QTRY_VERIFY(screen->findChildren<KioskAlertDialog *>().size() <= 1);
+        QTest::mouseClick(screen->findChild<QPushButton *>("kioskAlertOk"), Qt::LeftButton);
+        screen->purposeField()->setText(QStringLiteral("Call"));
+        QTest::mouseClick(screen->bookButton(), Qt::LeftButton);
+        QVERIFY(finished.wait());
+        const auto sent = posts();
+        QCOMPARE(sent.size(), 3);
+        const QByteArray first = sent[0].header(ApiService::kRequestIdHeader);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(sent[1].header(ApiService::kRequestIdHeader), first);
+        QVERIFY(sent[2].header(ApiService::kRequestIdHeader) != first);
+    }
+
+    // The alert stands on the kiosk itself: "OK" is a touch like any other, and the
+    // idle reset takes an unanswered alert away with the form.
+    void alertBelongsToTheKiosk()
+    {
+        auto *screen = open(RoomType::THINKING_SPACE);
+        QTest::mouseClick(screen->slotTile("15:00"), Qt::LeftButton);
+        screen->nameField()->setText(QStringLiteral("Omar"));
+        bookElsewhere("THINKING_SPACE", "15:00", "16:00");
+        QSignalSpy finished(screen, &KioskScreen::bookingFinished);
+        QTest::mouseClick(screen->bookButton(), Qt::LeftButton);
+        QVERIFY(finished.wait());
+        auto *alert = screen->findChild<KioskAlertDialog *>();
+        QVERIFY(alert);
+        QVERIFY(screen->isAncestorOf(alert));
+        screen->idleTimer()->stop();
+        QTest::mousePress(alert->findChild<QPushButton *>("kioskAlertOk"), Qt::LeftButton);
+        QVERIFY(screen->idleTimer()->isActive());
+        QTest::mouseRelease(alert->findChild<QPushButton *>("kioskAlertOk"), Qt::LeftButton);
+        QTRY_VERIFY(screen->findChildren<KioskAlertDialog *>().isEmpty());
+
+        QTest::mouseClick(screen->bookButton(), Qt::LeftButton);
+        QVERIFY(finished.wait());
+        QVERIFY(screen->findChild<KioskAlertDialog *>());
+        Q_EMIT screen->idleTimer()->timeout({});
+        QTRY_VERIFY(screen->findChildren<KioskAlertDialog *>().isEmpty());
+        QVERIFY(screen->nameField()->text().isEmpty());
     }
 
     void durationChangeChecksTheStart_data()

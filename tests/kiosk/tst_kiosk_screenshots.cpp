@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         L10n::setLanguage(language);
         window->resize(size);
-        auto *screen = new KioskScreen(std::nullopt, [] {}, window.get());
+        auto *screen = new KioskScreen(std::nullopt, window.get());
         screen->setGeometry(QRect(QPoint(0, 0), size));
         screen->show();
         QTRY_VERIFY(!screen->isLoading());
@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         L10n::setLanguage(language);
-        auto *tv = new TvScreen([] {}, window.get());
+        auto *tv = new TvScreen(window.get());
         tv->setGeometry(0, 0, 1920, 1080);
         tv->show();
         QTRY_VERIFY(!tv->isLoading());

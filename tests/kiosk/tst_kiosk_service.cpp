@@ -1,10 +1,12 @@
 // The stand-in's kiosk agenda and public media: who may read the agenda, what it lists,
 // and the byte ranges a video player asks for.
 #include "bookings/review_standin.h"
+#include "support/test_support.h"
 
 #include <QtTest>
 
 using reviewtest::call;
+using reviewtest::object;
 using reviewtest::signIn;
 
 class TestKioskService : public QObject
@@ -50,11 +52,154 @@ private Q_SLOTS:
         int roomsToday = 0;
         for (const QJsonValue &v : body["roomBookings"].toArray()) {
             const QJsonObject r = v.toObject();
-            QVERIFY(r["date"].toString() >= today);
-            QVERIFY(r["status"].toString() != "CANCELLED" && r["status"].toString() != "REJECTED");
-            roomsToday += r["date"].toString() == today;
+            // Today's bookings only, as their room and times: nothing of who or why.
+            QCOMPARE(r["date"].toString(), today);
+            const QStringList keys = r.keys();
+            QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()), (QSet<QString>{"room", "date", "startTime", "endTime"}));
+            ++roomsToday;
         }
         QVERIFY(roomsToday > 0);
+    }
+
+    // A request nobody has reviewed yet carries the requester's own company text: the
+    // lobby sees it only once it is approved.
+    void agendaListsOnlyApprovedEngagements()
+    {
+        const QString user = signIn(*service, "ueli.user");
+        const auto created = call(*service, "POST", "/api/bookings", reviewtest::visitRequest(40, "Unreviewed Co"), user);
+        QCOMPARE(created.status, 201);
+        // Each entry as its day, start and title, which tells a request apart from the
+        // lobby's own demo entries of the same name.
+        QStringList listed;
+        const auto agenda = call(*service, "GET", "/api/kiosk/agenda", {}, signIn(*service, "kiosk.lobby"));
+        for (const QJsonValue &v : object(agenda)["engagements"].toArray())
+            listed << v.toObject()["date"].toString() + u' ' + v.toObject()["startTime"].toString() + u' '
+                    + v.toObject()["title"].toString();
+        QVERIFY(!listed.join(u'\n').contains("Unreviewed Co"));
+        // Every other request of the week: listed exactly when approved.
+        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        int approved = 0;
+        for (const QJsonValue &v : reviewtest::listOf(call(*service, "GET", "/api/bookings", {}, signIn(*service, "marco.manager")))) {
+            const QJsonObject b = v.toObject();
+            if (QDate::fromString(b["date"].toString().left(10), Qt::ISODate) < monday)
+                continue;
+            QString title = b["title"].toString();
+            for (const char *key : {"companyName", "organizationName", "eventName"})
+                if (title.isEmpty())
+                    title = b[key].toString();
+            const QString entry = b["date"].toString().left(10) + u' ' + b["startTime"].toString() + u' ' + title;
+            if (b["status"].toString() == "APPROVED") {
+                QVERIFY2(listed.contains(entry), qPrintable(entry));
+                ++approved;
+            } else {
+                QVERIFY2(!listed.contains(entry), qPrintable(entry + " " + b["status"].toString()));
+            }
+        }
+        QVERIFY(approved > 0);
+    }
+
+    // What the lobby's shared account may book: a walk-in today, of the lengths its
+    // screen offers, in the half-hour grid, one waiting walk-in per room.
+    void walkInLimits_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("dayOffset");
+        QTest::addColumn<bool>("viaWatch");
+        QTest::addColumn<int>("status");
+        QTest::newRow("half an hour") << "10:30" << "11:00" << 0 << false << 201;
+        QTest::newRow("two hours") << "12:00" << "14:00" << 0 << false << 201;
+        QTest::newRow("eight and a half hours") << "11:00" << "19:30" << 0 << false << 400;
+        QTest::newRow("two and a half hours") << "11:00" << "13:30" << 0 << false << 400;
+        QTest::newRow("off the grid") << "10:40" << "11:10" << 0 << false << 400;
+        QTest::newRow("through the watch's form") << "19:00" << "20:00" << 0 << true << 403;
+        QTest::newRow("tomorrow") << "10:30" << "11:00" << 1 << false << 403;
+    }
+    void walkInLimits()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, dayOffset);
+        QFETCH(bool, viaWatch);
+        QFETCH(int, status);
+        const QDateTime now = testsupport::weekdayAhead(2);
+        service->setClock([now] { return now.toUTC(); });
+        QJsonObject body{{"room", "AGILE_SPACE"},
+                         {"date", now.date().addDays(dayOffset).toString(Qt::ISODate)},
+                         {"startTime", start},
+                         {"endTime", end},
+                         {"purpose", "Walk-in · Ana"},
+                         {"attendees", 1}};
+        if (viaWatch)
+            body.insert("source", "watch");
+        QCOMPARE(call(*service, "POST", "/api/rooms", body, signIn(*service, "kiosk.lobby")).status, status);
+    }
+
+    void oneWaitingWalkInPerRoom()
+    {
+        const QDateTime now = testsupport::weekdayAhead(2);
+        service->setClock([now] { return now.toUTC(); });
+        const QString kiosk = signIn(*service, "kiosk.lobby");
+        const auto walkIn = [&](const char *room, const char *start, const char *end) {
+            return call(*service, "POST", "/api/rooms",
+                        {{"room", room}, {"date", now.date().toString(Qt::ISODate)}, {"startTime", start},
+                         {"endTime", end}, {"purpose", "Walk-in · Ana"}, {"attendees", 1}},
+                        kiosk)
+                .status;
+        };
+        QCOMPARE(walkIn("AGILE_SPACE", "10:30", "11:00"), 201);
+        QCOMPARE(walkIn("AGILE_SPACE", "14:00", "16:00"), 409);
+        QCOMPARE(walkIn("BRIEFING_ROOM", "14:00", "16:00"), 201);
+        // Once the first has started, the room takes the next visitor's.
+        const QDateTime later(now.date(), QTime(10, 35));
+        service->setClock([later] { return later.toUTC(); });
+        QCOMPARE(walkIn("AGILE_SPACE", "14:00", "16:00"), 201);
+    }
+
+    void kioskSeesTodayWithoutNames()
+    {
+        const QDateTime now = testsupport::weekdayAhead(2);
+        service->setClock([now] { return now.toUTC(); });
+        const QString user = signIn(*service, "ueli.user");
+        const QString today = now.date().toString(Qt::ISODate);
+        QCOMPARE(call(*service, "POST", "/api/rooms",
+                      {{"room", "AGILE_SPACE"}, {"date", today}, {"startTime", "11:00"}, {"endTime", "12:00"},
+                       {"purpose", "Salary talks"}, {"attendees", 2}},
+                      user)
+                     .status,
+                 201);
+        const QString kiosk = signIn(*service, "kiosk.lobby");
+        const auto todays = call(*service, "GET", "/api/rooms/availability/" + today.toUtf8(), {}, kiosk);
+        QCOMPARE(todays.status, 200);
+        QVERIFY(!todays.body.contains("Salary talks"));
+        QVERIFY(!todays.body.contains("bookedByName"));
+        QVERIFY(todays.body.contains("11:00"));
+        const QByteArray tomorrow = now.date().addDays(1).toString(Qt::ISODate).toUtf8();
+        QCOMPARE(call(*service, "GET", "/api/rooms/availability/" + tomorrow, {}, kiosk).status, 403);
+        // Everyone else still reads who booked and why.
+        QVERIFY(call(*service, "GET", "/api/rooms/availability/" + today.toUtf8(), {}, user).body.contains("Salary talks"));
+    }
+
+    void kioskProfileIsLocked_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::newRow("rename") << QByteArray("PATCH") << QByteArray("/api/auth/me/profile") << QJsonObject{{"name", "Free rooms"}};
+        QTest::newRow("new password") << QByteArray("POST") << QByteArray("/api/auth/me/change-password")
+                                      << QJsonObject{{"currentPassword", "x"}, {"newPassword", "Another#Pass123"}};
+        QTest::newRow("delete") << QByteArray("DELETE") << QByteArray("/api/auth/me") << QJsonObject{};
+    }
+    void kioskProfileIsLocked()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QJsonObject, body);
+        QCOMPARE(call(*service, method, target, body, signIn(*service, "kiosk.lobby")).status, 403);
+        QCOMPARE(object(call(*service, "GET", "/api/auth/me", {}, signIn(*service, "kiosk.lobby")))["user"]
+                     .toObject()["role"]
+                     .toString(),
+                 QStringLiteral("KIOSK"));
     }
 
     void filmRanges_data()
@@ -90,6 +235,39 @@ private Q_SLOTS:
             if (name == "Content-Range")
                 shown = value;
         QCOMPARE(shown, contentRange);
+    }
+
+    // HEAD announces the length a GET would carry; a copy whose tag still matches is
+    // told so without the bytes, and a new film gets a new tag.
+    void filmHeadAndRevalidation()
+    {
+        service->setPublicUpload("orvela-launch.mp4", "video/mp4", "0123456789");
+        const auto ask = [&](const QByteArray &method, const QByteArray &ifNoneMatch) {
+            standin::HttpRequest r;
+            r.method = method;
+            r.target = "/uploads/orvela-launch.mp4";
+            if (!ifNoneMatch.isEmpty())
+                r.headers.append({"If-None-Match", ifNoneMatch});
+            return *service->handle(r);
+        };
+        const auto header = [](const standin::HttpResponse &reply, const QByteArray &name) {
+            for (const auto &[n, v] : reply.headers)
+                if (n.compare(name, Qt::CaseInsensitive) == 0)
+                    return v;
+            return QByteArray();
+        };
+        const auto head = ask("HEAD", {});
+        QCOMPARE(head.status, 200);
+        QCOMPARE(header(head, "Content-Length"), QByteArray("10"));
+        QVERIFY(head.body.isEmpty());
+        const QByteArray tag = header(ask("GET", {}), "ETag");
+        QVERIFY(!tag.isEmpty());
+        QCOMPARE(ask("GET", tag).status, 304);
+        QVERIFY(ask("GET", tag).body.isEmpty());
+        service->setPublicUpload("orvela-launch.mp4", "video/mp4", "abcdefghij");
+        const auto fresh = ask("GET", tag);
+        QCOMPARE(fresh.status, 200);
+        QCOMPARE(fresh.body, QByteArray("abcdefghij"));
     }
 
     void missingOrHiddenFiles_data()

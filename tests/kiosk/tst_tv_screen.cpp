@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,7 +64,7 @@ class TestTvScreen : public QObject
 
     TvScreen *openTv()
     {
-        auto *tv = new TvScreen({}, window.get());
+        auto *tv = new TvScreen(window.get());
         tv->setGeometry(0, 0, 1920, 1080);
         tv->show();
         [&] { QTRY_VERIFY(!tv->isLoading()); }();
@@ -232,6 +233,59 @@ private Q_SLOTS:
         QCOMPARE(view.contagem(), count);
     }
 
+    // A room whose name wraps still shows every one of its first four bookings: the
+    // name gives way, never a booking (1280 x 820 once hid an afternoon booking).
+    void roomsTodayShowsEveryBooking_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 x 820") << "en" << QSize(1184, 560);
+        QTest::newRow("narrow two columns") << "en" << QSize(1000, 560);
+        QTest::newRow("malayalam names") << "ml" << QSize(1184, 560);
+        QTest::newRow("full HD") << "en" << QSize(1824, 800);
+    }
+    void roomsTodayShowsEveryBooking()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        L10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        Tv::Dados d;
+        d.agora = testsupport::weekdayAhead(3);
+        d.hoje = dayText(0);
+        const QStringList spans{"08:00-09:00", "10:00-11:00", "12:00-13:00", "14:00-16:00", "17:00-18:00"};
+        for (const QString &s : spans)
+            d.roomBookings << QJsonObject{{"date", dayText(0)}, {"room", "CONFERENCE_ROOM"},
+                                          {"startTime", s.section('-', 0, 0)}, {"endTime", s.section('-', 1, 1)}};
+        d.roomBookings << QJsonObject{{"date", dayText(0)}, {"room", "THINKING_SPACE"}, {"startTime", "09:00"}, {"endTime", "09:30"}};
+        TvSceneView view(Tv::Cena::salas, d);
+        view.resize(size);
+        view.grab();
+        QCOMPARE(view.shownSpans(RoomType::CONFERENCE_ROOM),
+                 (QStringList{QStringLiteral("08:00\u201309:00"), QStringLiteral("10:00\u201311:00"),
+                              QStringLiteral("12:00\u201313:00"), QStringLiteral("14:00\u201316:00")}));
+        QCOMPARE(view.shownSpans(RoomType::THINKING_SPACE), QStringList{QStringLiteral("09:00\u201309:30")});
+    }
+
+    // The header (brand, date, time) stands from the first frame, before the first
+    // load has ended.
+    void headerShowsWhileLoading()
+    {
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{});
+        slow.delayMs = 3'000;
+        fx->server().scriptNextReply("GET", "/api/kiosk/agenda", slow);
+        auto *tv = new TvScreen(window.get());
+        tv->setGeometry(0, 0, 1280, 820);
+        tv->show();
+        QVERIFY(tv->isLoading());
+        const QImage shot = tv->grab().toImage();
+        int bright = 0;
+        for (int y = 28; y < 148; y += 2)
+            for (int x = 48; x < 1232; x += 2)
+                bright += qGray(shot.pixel(x, y)) > 200;
+        QVERIFY2(bright > 200, qPrintable(QString::number(bright)));
+    }
+
     void comingUpColumns_data()
     {
         QTest::addColumn<int>("entries");
@@ -277,6 +331,25 @@ private Q_SLOTS:
         // The player goes with the scene.
         delete scene;
         QVERIFY(players.constFirst().isNull());
+    }
+
+    // A film that reports playing but stands on one picture is started again; one that
+    // moves on is left alone.
+    void stalledFilmStartsAgain()
+    {
+        TvFilmScene *scene = filmScene();
+        FakeFilmPlayer *player = players.constFirst();
+        player->initialise();
+        player->play();
+        player->moveTo(1000, 6000);
+        QVERIFY(scene->stallTimer()->isActive());
+        Q_EMIT scene->stallTimer()->timeout({});
+        player->moveTo(1400, 6000);
+        Q_EMIT scene->stallTimer()->timeout({});
+        QCOMPARE(player->restarts, 0);
+        Q_EMIT scene->stallTimer()->timeout({});
+        QCOMPARE(player->restarts, 1);
+        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
     }
 
     void filmFailureIsFinal()
@@ -371,6 +444,50 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000);
         QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
         QTRY_VERIFY_WITH_TIMEOUT(!scene->player()->frame().isNull(), 20000);
+    }
+
+    // The copy of the film is checked against the service's at each appearance: the
+    // same film is not downloaded again, a changed one is.
+    void filmCopyFollowsTheService()
+    {
+        const QString ffmpeg = tool("ffmpeg");
+        QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is missing: install it (scripts/install-deps)");
+        QTemporaryDir dir;
+        const auto clip = [&](const QString &name, const QString &seconds) {
+            QProcess make;
+            make.start(testsupport::sourceDir() + "/scripts/make-film", {dir.filePath(name), seconds});
+            make.waitForFinished(60000);
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray first = clip("a.mp4", "1");
+        const QByteArray second = clip("b.mp4", "2");
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+        FilmPlayer::setFactory({});
+        const auto appear = [&] {
+            TvFilmScene *scene = filmScene();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000); }();
+            delete scene;
+        };
+        const auto count = [&](const QByteArray &method, bool conditional) {
+            int n = 0;
+            for (const auto &r : fx->server().receivedRequests())
+                n += r.method == method && r.path() == u"/uploads/orvela-launch.mp4"
+                     && !r.header("If-None-Match").isEmpty() == conditional;
+            return n;
+        };
+        service->setPublicUpload("orvela-launch.mp4", "video/mp4", first);
+        appear();
+        const int checks = count("HEAD", true);
+        const int downloads = count("GET", false);
+        QVERIFY(downloads >= 1);
+        appear();
+        QCOMPARE(count("HEAD", true), checks + 1);
+        QCOMPARE(count("GET", false), downloads);
+        service->setPublicUpload("orvela-launch.mp4", "video/mp4", second);
+        appear();
+        QCOMPARE(count("HEAD", true), checks + 2);
+        QCOMPARE(count("GET", false), downloads + 1);
     }
 
     void missingFilmShowsTheFallback()

@@ -5,6 +5,8 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
+#include "providers/auth_provider.h"
+#include "services/ui/router/root_navigator.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
@@ -268,7 +270,9 @@ private slots:
         QCOMPARE(AcoesDoPulso::rotuloDeDuracao(60), QStringLiteral("1 h"));
         QCOMPARE(AcoesDoPulso::rotuloDeDuracao(90), QStringLiteral("1 h 30"));
         QCOMPARE(AcoesDoPulso::rotuloDeDuracao(120), QStringLiteral("2 h"));
-        QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("SUPPORT")), QStringLiteral("User"));
+        // Every role by its own label, so two roles never read alike.
+        QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("SUPPORT")), QStringLiteral("Support"));
+        QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("USER")), QStringLiteral("User"));
         QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("ADMIN")), QStringLiteral("Admin"));
     }
 
@@ -473,6 +477,30 @@ private slots:
         QCOMPARE(requestsTo("GET", QStringLiteral("/api/rooms/availability/") + amanha), 1);
     }
 
+    // The booking was saved but its answer was lost: the watch finds it on the room's
+    // day, confirms it under the same request id and says it is booked; one booking.
+    void roomNowWhoseAnswerWasLost()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        QList<SalaDoPulso> salas = SalaDoPulso::doPayload(
+            runTask(ApiService::instance().getWatchRooms(diaDeTeste().toString(Qt::ISODate))));
+        fx->server().scriptNextReply("POST", QStringLiteral("/api/rooms"), standin::HttpResponse::droppedAfterHandling());
+        QVERIFY(concluir(acoes().salaAgora(salas, as(9, 40))));
+        QCOMPARE(toasts.takeLast(), salas.first().rotulo + QStringLiteral(" · 09:40"));
+        QList<QByteArray> ids;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == "POST" && r.path() == u"/api/rooms")
+                ids << r.header(ApiService::kRequestIdHeader);
+        QVERIFY(ids.size() >= 2);
+        QVERIFY(!ids.first().isEmpty());
+        QCOMPARE(QSet<QByteArray>(ids.cbegin(), ids.cend()).size(), 1);
+        int booked = 0;
+        for (const QJsonValue &v :
+             reviewtest::listOf(reviewtest::call(*service, "GET", "/api/rooms?mine=true", {}, sessionOf("ueli.user"))))
+            booked += v.toObject()["room"] == salas.first().sala && v.toObject()["startTime"] == "09:40";
+        QCOMPARE(booked, 1);
+    }
+
     void roomNow()
     {
         signInAs(QStringLiteral("ueli.user"));
@@ -606,7 +634,7 @@ private slots:
         const QStringList papeis{"MANAGER", "SUPPORT", "USER"};
         t = acoes().trocarPapel(QStringLiteral("MANAGER"), papeis);
         p = seletor();
-        QCOMPARE(rotulosDe(p), (QStringList{"Manager", "User", "User"}));
+        QCOMPARE(rotulosDe(p), (QStringList{"Manager", "Support", "User"}));
         QVERIFY(p->findChildren<ChipDoPulso *>().first()->campos().marcado);
         p->escolher(QStringLiteral("MANAGER"));
         QVERIFY(!concluir(std::move(t)));
@@ -619,6 +647,37 @@ private slots:
                  QStringLiteral("USER"));
         // A single role offers nothing.
         QVERIFY(!concluir(acoes().trocarPapel(QStringLiteral("USER"), {QStringLiteral("USER")})));
+    }
+
+    // The watch inside the desktop shares its session: a role chosen on the watch is the
+    // desktop's role too, at once.
+    void roleSwitchReachesTheDesktop()
+    {
+        AuthProvider auth;
+        QTRY_VERIFY(!auth.isLoading());
+        runTask(auth.login(QStringLiteral("mira.multi"), reviewtest::passwordOf(*service, QStringLiteral("mira.multi"))));
+        QVERIFY(auth.isSignedIn());
+        QVERIFY(auth.currentUser()->role() != UserRole::USER);
+        RootNavigator nav(&auth);
+        nav.resize(600, 600);
+        nav.show();
+        auto *watch = new QWidget(&nav);
+        watch->setProperty("watchDisplay", true);
+        watch->resize(328, 328);
+        watch->show();
+        QSignalSpy changed(&auth, &AuthProvider::changed);
+        AcoesDoPulso a(watch, [this] { return now; });
+        auto t = a.trocarPapel(QStringLiteral("MANAGER"), {QStringLiteral("MANAGER"), QStringLiteral("USER")});
+        TelaDeSelecao *p = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (p = watch->findChild<TelaDeSelecao *>()) != nullptr; }, 5000));
+        p->escolher(QStringLiteral("USER"));
+        std::optional<bool> done;
+        auto wrapper = [&](QCoro::Task<bool> task) -> QCoro::Task<void> { done = co_await std::move(task); };
+        AppStart::runDetached(wrapper(std::move(t)));
+        QTRY_VERIFY(done.has_value());
+        QVERIFY(*done);
+        QCOMPARE(auth.currentUser()->role(), UserRole::USER);
+        QVERIFY(changed.size() >= 1);
     }
 
     void theAppsMenuRunsAnActionAndReloads_data()

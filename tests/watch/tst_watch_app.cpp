@@ -22,6 +22,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -198,6 +199,48 @@ private slots:
         QCOMPARE(app->ticks(), 0);
         QVERIFY(waitLoads(*app, loads, 10));
         QCOMPARE(requestsTo("/api/watch/agenda"), agendaBefore + 2);
+    }
+
+    // A minute's tick rebuilds only what changed: the Rooms face keeps its very chips,
+    // the keyboard focus on one of them and a finger held on it.
+    void ticksKeepFacesInPlace()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        QDateTime clock = kNow;
+        WatchApp::Ambiente amb;
+        amb.agora = [&clock] { return clock; };
+        amb.tickMs = 600000;
+        amb.intro = false;
+        WatchApp app(amb);
+        app.resize(328, 328);
+        app.show();
+        QSignalSpy loads(&app, &WatchApp::carregou);
+        QVERIFY(waitLoads(app, loads));
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        app.irParaPagina(2, false);
+        const auto chips = app.face(2)->findChildren<ChipDoPulso *>();
+        QVERIFY(!chips.isEmpty());
+        QPointer<ChipDoPulso> chip = chips.first();
+        app.activateWindow();
+        chip->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), chip.data());
+        const QString nowBefore = app.face(0)->findChild<QWidget *>(QStringLiteral("watchFooter"))->accessibleName();
+
+        clock = kNow.addSecs(60);
+        app.tick();
+        QCoreApplication::processEvents();
+        QVERIFY(chip);
+        QCOMPARE(QApplication::focusWidget(), chip.data());
+        QTest::mousePress(chip, Qt::LeftButton, {}, chip->rect().center());
+        QVERIFY(chip->pressionado());
+        clock = kNow.addSecs(120);
+        app.tick();
+        QCoreApplication::processEvents();
+        QVERIFY(chip);
+        QVERIFY(chip->pressionado());
+        chip->cancelarToque(); // no booking from this test
+        QTest::mouseRelease(chip, Qt::LeftButton, {}, chip->rect().center());
+        QVERIFY(!nowBefore.isEmpty());
     }
 
     void timerTicks()

@@ -10,6 +10,8 @@
 #include "widgets/watch/watch_overlays.h"
 
 #include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <qcorotimer.h>
 
@@ -309,8 +311,14 @@ private slots:
         intro.resize(kSide, kSide);
         intro.show();
         QTRY_COMPARE(ended, 1);
-        QVERIFY(!sound->calls.contains(QStringLiteral("play sounds/intro-reveal.mp3")));
+        QVERIFY(!sound->calls.contains(QStringLiteral("play sounds/intro-reveal.wav")));
         QVERIFY(intro.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // The sound the intro names is one the program carries.
+    void introSoundIsShipped()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(":/assets/") + QLatin1String(WatchIntro::kSomAsset)));
     }
 
     void introSkipRunsTheEndOnce()
@@ -322,7 +330,7 @@ private slots:
         intro.resize(kSide, kSide);
         intro.show();
         QTRY_VERIFY(intro.valor() > 0.05);
-        QCOMPARE(sound->calls.value(0), QStringLiteral("play sounds/intro-reveal.mp3"));
+        QCOMPARE(sound->calls.value(0), QStringLiteral("play sounds/intro-reveal.wav"));
         QVERIFY(!intro.testAttribute(Qt::WA_TransparentForMouseEvents));
         QTest::mouseClick(&intro, Qt::LeftButton, {}, QPoint(100, 100));
         QCOMPARE(sound->calls.value(1), QStringLiteral("stop"));
@@ -426,6 +434,48 @@ private slots:
         QTRY_VERIFY(!display.findChild<TelaDeSelecao *>());
     }
 
+    // "Drag to scroll" with a mouse: a drag that starts on an option scrolls the list
+    // and chooses nothing.
+    void dragOnAnOptionScrollsThePicker()
+    {
+        motion->value = true;
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QList<OpcaoDoPulso> opcoes;
+        for (int i = 0; i < 12; ++i) {
+            OpcaoDoPulso o;
+            o.valor = i;
+            o.rotulo = QStringLiteral("Option %1").arg(i);
+            opcoes << o;
+        }
+        std::optional<QVariant> got;
+        auto task = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); }();
+        auto *page = display.findChild<TelaDeSelecao *>();
+        QVERIFY(page);
+        auto *area = page->findChild<JanelaDoMostrador *>();
+        QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
+        ChipDoPulso *chip = nullptr;
+        for (auto *c : page->findChildren<ChipDoPulso *>())
+            if (c->isVisible() && c->mapTo(page, QPoint(0, 0)).y() > kSide / 2 - 40) {
+                chip = c;
+                break;
+            }
+        QVERIFY(chip);
+        const QPoint start = chip->rect().center();
+        QTest::mousePress(chip, Qt::LeftButton, {}, start);
+        for (int dy = 20; dy <= 100; dy += 20)
+            QTest::mouseMove(chip, start - QPoint(0, dy), 5);
+        QTest::mouseRelease(chip, Qt::LeftButton, {}, start - QPoint(0, 100), 5);
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!got.has_value());
+        page->sair();
+        QTRY_VERIFY(got.has_value());
+    }
+
     void leftSwipeKeepsPicker()
     {
         motion->value = true;
@@ -498,6 +548,95 @@ private slots:
         QVERIFY(card->testAttribute(Qt::WA_TransparentForMouseEvents));
         QTRY_VERIFY(done);
         QVERIFY(!display.findChild<QWidget *>(QStringLiteral("watchToast")));
+    }
+
+    // Under the veil no key reaches the display, even on a chip that kept the focus:
+    // Space there would start a second action.
+    // The faded bands hold only content scrolled beyond them: at rest the title at the
+    // top is clear, and the bands deepen as the content moves under them.
+    void edgeFadesFollowTheScroll_data()
+    {
+        QTest::addColumn<int>("valor");
+        QTest::addColumn<int>("maximo");
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<qreal>("bottom");
+        QTest::newRow("fits") << 0 << 0 << 0.0 << 0.0;
+        QTest::newRow("at the top") << 0 << 200 << 0.0 << 1.0;
+        QTest::newRow("half a band down") << 20 << 200 << 0.5 << 1.0;
+        QTest::newRow("in the middle") << 100 << 200 << 1.0 << 1.0;
+        QTest::newRow("at the end") << 200 << 200 << 1.0 << 0.0;
+    }
+    void edgeFadesFollowTheScroll()
+    {
+        QFETCH(int, valor);
+        QFETCH(int, maximo);
+        QFETCH(qreal, top);
+        QFETCH(qreal, bottom);
+        const auto [t, b] = JanelaDoMostrador::intensidades(valor, maximo, 40);
+        QCOMPARE(t, top);
+        QCOMPARE(b, bottom);
+    }
+
+    void titleStandsClearAtRest()
+    {
+        QWidget host;
+        host.resize(200, 200);
+        QPalette black = host.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        host.setPalette(black);
+        host.setAutoFillBackground(true);
+        auto *janela = new JanelaDoMostrador(0.2, &host);
+        janela->setGeometry(0, 0, 200, 200);
+        auto *content = new QWidget;
+        content->setAttribute(Qt::WA_TranslucentBackground);
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *title = new QWidget;
+        title->setFixedHeight(20);
+        title->setAutoFillBackground(true);
+        QPalette white = title->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        title->setPalette(white);
+        column->addWidget(title);
+        auto *filler = new QWidget;
+        filler->setFixedHeight(600);
+        column->addWidget(filler);
+        janela->setWidget(content);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(host.grab().toImage().pixelColor(100, 2), QColor(Qt::white));
+        // Scrolled a little, what passes under the top edge darkens.
+        janela->verticalScrollBar()->setValue(10);
+        QVERIFY(host.grab().toImage().pixelColor(100, 2).lightness() < 255);
+    }
+
+    void veilHoldsKeysAndTouches()
+    {
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        int taps = 0;
+        ChipDoPulso::Campos campos;
+        campos.rotulo = QStringLiteral("Room now");
+        campos.aoTocar = [&taps] { ++taps; };
+        auto *chip = new ChipDoPulso(campos, &display);
+        chip->setGeometry(20, 100, 280, 56);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        chip->setFocus();
+        QTest::keyClick(chip, Qt::Key_Space);
+        QTRY_COMPARE(taps, 1);
+        QWidget *veil = mostrarVeu(&display);
+        QVERIFY(veil);
+        chip->setFocus(); // focus may come back to it under the veil
+        QTest::keyClick(chip, Qt::Key_Space);
+        QTest::keyClick(chip, Qt::Key_Return);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(taps, 1);
+        delete veil;
+        QTest::keyClick(chip, Qt::Key_Space);
+        QTRY_COMPARE(taps, 2);
     }
 
     void veilGoesBeforeTheCallerSeesTheOutcome()

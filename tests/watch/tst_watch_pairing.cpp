@@ -3,7 +3,7 @@
 // sign-in page shows the code and its countdown, polls, signs in on approval, drops an
 // expired code, and offers a way on when the session cannot be restored; the desktop
 // dialog shows the service's words for a refused or expired code. The pairing secret
-// shows up in no address, label or log line.
+// travels in the poll's query only: no label or log line shows it.
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
@@ -16,6 +16,8 @@
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "support/test_support.h"
+#include "widgets/profile/paired_watches.h"
 #include "widgets/profile/watch_pairing_dialog.h"
 
 #include <QJsonDocument>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -50,10 +53,29 @@ CanalDeAvisos quietChannel()
     return c;
 }
 
+QByteArray poll(const QString &code, const QString &secret)
+{
+    return "/api/watch/pairing?codigo=" + QUrl::toPercentEncoding(code) + "&segredo=" + QUrl::toPercentEncoding(secret);
+}
+
 QJsonObject status(standin::StandinService &s, const QString &code, const QString &secret)
 {
-    return object(call(s, "POST", "/api/watch/pairing/status",
-                       {{QStringLiteral("codigo"), code}, {QStringLiteral("segredo"), secret}}));
+    return object(call(s, "GET", poll(code, secret)));
+}
+
+// An anonymous request from `address`, as the server would hand it on.
+standin::HttpResponse from(standin::StandinService &s, const QString &address, const QByteArray &method,
+                           const QByteArray &target, const QJsonObject &body = {}, const QString &session = {})
+{
+    standin::HttpRequest r;
+    r.method = method;
+    r.target = target;
+    r.peerAddress = address;
+    r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (!session.isEmpty())
+        r.headers.append(qMakePair(QByteArray("Cookie"), "auth_session=" + session.toUtf8()));
+    return *s.handle(r);
 }
 
 } // namespace
@@ -81,12 +103,10 @@ class TestWatchPairing : public QObject
         return QString::number(r.status) + u' ' + object(r).value(QStringLiteral("error")).toString();
     }
 
-    // Everything the client sent and showed, as one text to search for the secret.
+    // Everything the client showed and logged, as one text to search for the secret.
     QString allTheClientLetOut(QWidget *screen) const
     {
         QString out;
-        for (const auto &r : fx->server().receivedRequests())
-            out += QString::fromUtf8(r.target) + u'\n';
         for (auto *l : screen->findChildren<QLabel *>())
             out += l->text() + l->accessibleName() + u'\n';
         out += g_messages.join(u'\n');
@@ -143,11 +163,11 @@ private slots:
         QCOMPARE(reply["validadeMs"].toDouble(), 300000.0);
 
         QCOMPARE(status(s, code, secret)["estado"].toString(), QStringLiteral("aguardando"));
-        // A wrong secret and an unknown code read alike; the old address form is refused.
-        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", code}, {"segredo", "nope"}}).status, 404);
-        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", "ZZZZZZ"}, {"segredo", secret}}).status, 404);
-        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", code}}).status, 400);
-        QCOMPARE(call(s, "GET", "/api/watch/pairing?codigo=" + code.toUtf8() + "&segredo=" + secret.toUtf8()).status, 400);
+        // A wrong secret and an unknown code read alike; the old body form is gone.
+        QCOMPARE(call(s, "GET", poll(code, "nope")).status, 404);
+        QCOMPARE(call(s, "GET", poll("ZZZZZZ", secret)).status, 404);
+        QCOMPARE(call(s, "GET", "/api/watch/pairing?codigo=" + code.toUtf8()).status, 400);
+        QVERIFY(call(s, "POST", "/api/watch/pairing/status", {{"codigo", code}, {"segredo", secret}}).status >= 400);
 
         // Approving needs a full session; a kiosk's shared one never hands itself on.
         QCOMPARE(call(s, "POST", "/api/watch/pairing/approve", {{"codigo", code}}).status, 401);
@@ -164,13 +184,86 @@ private slots:
         const QJsonObject me = object(call(s, "GET", "/api/auth/me", {}, cookie.section(u'=', 1)));
         QCOMPARE(me["user"].toObject()["email"].toString(), s.userByLogin(QStringLiteral("ueli.user"))["email"].toString());
         // The session goes out once; the code is spent with it.
-        QCOMPARE(call(s, "POST", "/api/watch/pairing/status", {{"codigo", code}, {"segredo", secret}}).status, 404);
+        QCOMPARE(call(s, "GET", poll(code, secret)).status, 404);
 
         // Nothing the service keeps for its records carries the secret.
         const auto audit = call(s, "GET", "/api/audit?limit=100&offset=0", {}, signIn(s, QStringLiteral("ana.admin")));
         QCOMPARE(audit.status, 200);
         QVERIFY(!audit.body.contains(secret.toUtf8()));
         QVERIFY(audit.body.contains("Signed in on a watch"));
+    }
+
+    // One address asking for codes in a burst is held back on its own: a real watch
+    // elsewhere still gets its code and pairs.
+    void aBurstFromOneAddressLeavesOthersPairing()
+    {
+        standin::StandinService &s = *service;
+        int refused = 0;
+        for (int i = 0; i < 2100; ++i)
+            refused += from(s, "203.0.113.9", "POST", "/api/watch/pairing").status == 429;
+        QVERIFY(refused >= 2000);
+        const auto issued = from(s, "198.51.100.7", "POST", "/api/watch/pairing");
+        QCOMPARE(issued.status, 201);
+        const QString code = object(issued)["codigo"].toString();
+        QCOMPARE(approve(QStringLiteral("ueli.user"), code), QStringLiteral("200 "));
+        QCOMPARE(status(s, code, object(issued)["segredo"].toString())["estado"].toString(), QStringLiteral("aprovado"));
+        // A minute later the busy address is served again.
+        now = now.addSecs(61);
+        QCOMPARE(from(s, "203.0.113.9", "POST", "/api/watch/pairing").status, 201);
+    }
+
+    // Guessing codes on the desktop side is slowed per address and per account.
+    void approvalGuessesAreLimited()
+    {
+        standin::StandinService &s = *service;
+        const QString user = signIn(s, QStringLiteral("ueli.user"));
+        int refused = 0;
+        for (int i = 0; i < 40; ++i)
+            refused += from(s, "203.0.113.9", "POST", "/api/watch/pairing/approve", {{"codigo", "ZZZZZZ"}}, user).status == 429;
+        QCOMPARE(refused, 30);
+        // The same account from elsewhere is held too, and so is the address for another.
+        const QString code = object(from(s, "198.51.100.7", "POST", "/api/watch/pairing"))["codigo"].toString();
+        QCOMPARE(from(s, "198.51.100.8", "POST", "/api/watch/pairing/approve", {{"codigo", code}}, user).status, 429);
+        QCOMPARE(from(s, "203.0.113.9", "POST", "/api/watch/pairing/approve", {{"codigo", code}},
+                      signIn(s, QStringLiteral("marco.manager")))
+                     .status,
+                 429);
+        now = now.addSecs(61);
+        QCOMPARE(from(s, "198.51.100.8", "POST", "/api/watch/pairing/approve", {{"codigo", code}}, user).status, 200);
+    }
+
+    // A watch lives on its user's desktop session: listed on the account, ended one by
+    // one, and gone when that session signs out.
+    void watchSessionsAreListedAndEnded()
+    {
+        standin::StandinService &s = *service;
+        const QString desktop = signIn(s, QStringLiteral("ana.admin"));
+        const auto pair = [&] {
+            const QJsonObject issued = object(call(s, "POST", "/api/watch/pairing"));
+            const QString code = issued["codigo"].toString();
+            if (call(s, "POST", "/api/watch/pairing/approve", {{"codigo", code}}, desktop).status != 200)
+                return QString();
+            return status(s, code, issued["segredo"].toString())["cookie"].toString().section(u'=', 1);
+        };
+        const QString first = pair();
+        now = now.addSecs(5);
+        const QString second = pair();
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QCOMPARE(call(s, "GET", "/api/auth/me", {}, first).status, 200);
+        const QJsonArray listed = object(call(s, "GET", "/api/watch/sessions", {}, desktop))["relogios"].toArray();
+        QCOMPARE(listed.size(), 2);
+        QVERIFY(!QJsonDocument(listed).toJson().contains(first.toUtf8()));
+        // Another account can neither see nor end them.
+        const QString other = signIn(s, QStringLiteral("ueli.user"));
+        QCOMPARE(object(call(s, "GET", "/api/watch/sessions", {}, other))["relogios"].toArray().size(), 0);
+        const QByteArray newest = listed[0].toObject()["id"].toString().toUtf8();
+        QCOMPARE(call(s, "DELETE", "/api/watch/sessions/" + newest, {}, other).status, 404);
+        QCOMPARE(call(s, "DELETE", "/api/watch/sessions/" + newest, {}, desktop).status, 200);
+        QCOMPARE(call(s, "GET", "/api/auth/me", {}, second).status, 401);
+        QCOMPARE(call(s, "GET", "/api/auth/me", {}, first).status, 200);
+        // Signing the desktop out ends the watch it paired.
+        QCOMPARE(call(s, "POST", "/api/auth/logout", {}, desktop).status, 200);
+        QCOMPARE(call(s, "GET", "/api/auth/me", {}, first).status, 401);
     }
 
     void standinExpiresCodes()
@@ -228,12 +321,14 @@ private slots:
         // The router then leaves the page for the watch.
         QCOMPARE(destinoNoRelogio(true, false, QStringLiteral("/watch/entrar")), std::optional<QString>(QStringLiteral("/watch")));
 
-        // The secret travelled in request bodies only: no address, label or log line has it.
+        // The polls asked with the code and the secret in the query, nothing in a body;
+        // no label or log line shows the secret.
         QString secret;
         for (const auto &r : fx->server().receivedRequests())
-            if (r.path() == u"/api/watch/pairing/status") {
-                secret = QJsonDocument::fromJson(r.body).object()["segredo"].toString();
-                break;
+            if (r.path() == u"/api/watch/pairing" && r.method == "GET") {
+                QVERIFY(r.body.isEmpty());
+                QCOMPARE(r.query().queryItemValue("codigo"), code);
+                secret = r.query().queryItemValue("segredo", QUrl::FullyDecoded);
             }
         QVERIFY(!secret.isEmpty());
         QVERIFY(!allTheClientLetOut(screen.get()).contains(secret));
@@ -275,7 +370,7 @@ private slots:
         QTRY_VERIFY(!screen->codigo().has_value());
         int polls = 0;
         for (const auto &r : fx->server().receivedRequests())
-            polls += r.path() == u"/api/watch/pairing/status";
+            polls += r.path() == u"/api/watch/pairing" && r.method == "GET";
         QCOMPARE(polls, 0);
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInNotice"))->text(), QStringLiteral("The code expired."));
     }
@@ -321,6 +416,43 @@ private slots:
         QCOMPARE(int(fx->server().receivedRequests().size()), before);
     }
 
+    // The code is white and the countdown orange, whatever the app's theme paints its
+    // labels in.
+    void codeColoursHoldInEveryTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void codeColoursHoldInEveryTheme()
+    {
+        QFETCH(bool, dark);
+        testsupport::setDarkTheme(dark);
+        const auto restore = qScopeGuard([] { testsupport::setDarkTheme(false); });
+        auto screen = startScreen(1000);
+        QTRY_VERIFY(screen->codigo().has_value());
+        const auto strongest = [](QWidget *w, auto score) {
+            const QImage img = w->grab().toImage();
+            QColor best;
+            int bestScore = -1;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (score(c) > bestScore) {
+                        bestScore = score(c);
+                        best = c;
+                    }
+                }
+            return best;
+        };
+        const QColor code = strongest(screen->findChild<QLabel *>(QStringLiteral("watchSignInCode")),
+                                      [](const QColor &c) { return c.red() + c.green() + c.blue(); });
+        QVERIFY2(code.red() > 245 && code.green() > 245 && code.blue() > 245, qPrintable(code.name()));
+        const QColor count = strongest(screen->findChild<QLabel *>(QStringLiteral("watchSignInCountdown")),
+                                       [](const QColor &c) { return c.red() - c.blue(); });
+        QVERIFY2(count.red() > 200 && count.green() < 130 && count.blue() < 90, qPrintable(count.name()));
+    }
+
     void looksInEveryLanguage_data()
     {
         QTest::addColumn<QString>("language");
@@ -349,6 +481,64 @@ private slots:
     }
 
     // ---- the desktop's side
+
+    // Enter with a short code says what is missing, as "Connect" does; while the
+    // approval is on its way, Cancel cannot be pressed.
+    void desktopDialogEnterAndBusyCancel()
+    {
+        const QString code = object(call(*service, "POST", "/api/watch/pairing"))["codigo"].toString();
+        runTask(auth->login(QStringLiteral("ueli.user"), passwordOf(*service, QStringLiteral("ueli.user"))));
+        QWidget window;
+        new QVBoxLayout(&window);
+        window.resize(380, 640);
+        auto *caller = new QWidget;
+        window.layout()->addWidget(caller);
+        window.show();
+        mostrarPareamentoDeRelogio(caller);
+        auto *d = window.findChild<WatchPairingDialog *>();
+        QVERIFY(d);
+        auto *field = d->findChild<QLineEdit *>(QStringLiteral("watchCodeField"));
+        auto *cancel = d->findChild<QPushButton *>(QStringLiteral("watchCancelButton"));
+        QTest::keyClicks(field, code.left(3));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(d->messageText(), QStringLiteral("Type the six characters shown on the watch."));
+        QCOMPARE(fx->server().receivedRequests().size() > 0
+                     && fx->server().receivedRequests().constLast().path() == u"/api/watch/pairing/approve",
+                 false);
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{{"success", true}});
+        slow.delayMs = 400;
+        fx->server().scriptNextReply("POST", QStringLiteral("/api/watch/pairing/approve"), slow);
+        QTest::keyClicks(field, code.mid(3));
+        QTest::keyClick(field, Qt::Key_Enter);
+        QVERIFY(d->isSending());
+        QVERIFY(!cancel->isEnabled());
+        QTRY_VERIFY(d->isConnected());
+    }
+
+    // The profile lists the account's paired watches; ending one signs that watch out.
+    void profileListsAndEndsPairedWatches()
+    {
+        const QJsonObject issued = object(call(*service, "POST", "/api/watch/pairing"));
+        const QString code = issued["codigo"].toString();
+        QCOMPARE(approve(QStringLiteral("ueli.user"), code), QStringLiteral("200 "));
+        const QString watch = status(*service, code, issued["segredo"].toString())["cookie"].toString().section(u'=', 1);
+        QCOMPARE(call(*service, "GET", "/api/auth/me", {}, watch).status, 200);
+        runTask(auth->login(QStringLiteral("ueli.user"), passwordOf(*service, QStringLiteral("ueli.user"))));
+        PairedWatchesList list;
+        QSignalSpy loaded(&list, &PairedWatchesList::loaded);
+        list.show();
+        QVERIFY(loaded.wait());
+        QCOMPARE(list.count(), 1);
+        QVERIFY(list.isVisible());
+        auto *end = list.findChild<QPushButton *>(QStringLiteral("pairedWatchEnd"));
+        QVERIFY(end);
+        QVERIFY(end->accessibleName().startsWith(QStringLiteral("Disconnect the watch paired ")));
+        QTest::mouseClick(end, Qt::LeftButton);
+        QVERIFY(loaded.wait());
+        QCOMPARE(list.count(), 0);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(call(*service, "GET", "/api/auth/me", {}, watch).status, 401);
+    }
 
     void desktopDialogShowsRefusals_data()
     {

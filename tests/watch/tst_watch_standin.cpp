@@ -1,6 +1,7 @@
 // The stand-in's watch digest: built from the same bookings, room bookings, sign-offs
 // and notifications the desktop screens read, per caller and role.
 #include "bookings/review_standin.h"
+#include "support/test_support.h"
 
 #include <QtTest>
 
@@ -98,6 +99,74 @@ private slots:
         QVERIFY(resumo["reunioes"].toInt() >= 5);
         for (const char *key : {"livres", "reunioes", "aguardam", "pessoas"})
             QVERIFY2(resumo[QLatin1String(key)].isDouble(), key);
+    }
+
+    // The watch's quick actions on a room booking, as the service takes them: its fixed
+    // cancel reasons (short words in any language) and a move to the minute a freed
+    // room opens at, as a new booking may start there.
+    void quickActionsTheServiceTakes_data()
+    {
+        QTest::addColumn<QByteArray>("action");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("cancel: Other") << QByteArray("cancel") << QJsonObject{{"cancellationReason", "Other"}} << 200;
+        QTest::newRow("cancel: Outro") << QByteArray("cancel") << QJsonObject{{"cancellationReason", "Outro"}} << 200;
+        QTest::newRow("move to 09:40") << QByteArray("reschedule")
+                                       << QJsonObject{{"date", ""}, {"startTime", "09:40"}, {"endTime", "10:40"}} << 200;
+        QTest::newRow("move on the grid") << QByteArray("reschedule")
+                                          << QJsonObject{{"date", ""}, {"startTime", "11:00"}, {"endTime", "12:00"}} << 200;
+        QTest::newRow("move to 07:40") << QByteArray("reschedule")
+                                       << QJsonObject{{"date", ""}, {"startTime", "07:40"}, {"endTime", "08:40"}} << 400;
+        QTest::newRow("move into the past") << QByteArray("reschedule")
+                                            << QJsonObject{{"date", ""}, {"startTime", "09:10"}, {"endTime", "09:50"}} << 400;
+    }
+    void quickActionsTheServiceTakes()
+    {
+        QFETCH(QByteArray, action);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        standin::StandinService s;
+        const QDateTime now(testsupport::weekdayAhead(2).date(), QTime(9, 30));
+        s.setClock([now] { return now.toUTC(); });
+        const QString day = now.date().toString(Qt::ISODate);
+        const QString user = signIn(s, QStringLiteral("ueli.user"));
+        const auto made = call(s, "POST", "/api/rooms",
+                               {{"room", "THINKING_SPACE"}, {"date", day}, {"startTime", "14:00"}, {"endTime", "15:00"},
+                                {"purpose", "Sync"}, {"attendees", 2}},
+                               user);
+        QCOMPARE(made.status, 201);
+        if (body.contains("date"))
+            body.insert("date", day);
+        const QByteArray id = object(made)["id"].toString().toUtf8();
+        QCOMPARE(call(s, "POST", "/api/rooms/" + id + '/' + action, body, user).status, status);
+        // The same start as a new booking from the watch is taken alike.
+        if (action == "reschedule") {
+            QJsonObject fresh{{"room", "BRIEFING_ROOM"}, {"date", day}, {"purpose", "Sync"}, {"attendees", 2}, {"source", "watch"}};
+            fresh.insert("startTime", body["startTime"]);
+            fresh.insert("endTime", body["endTime"]);
+            QCOMPARE(call(s, "POST", "/api/rooms", fresh, user).status == 201, status == 200);
+        }
+    }
+
+    // The approval list holds only what the caller may approve: never their own.
+    void approvalQueueLeavesOutOwnBookings()
+    {
+        standin::StandinService s;
+        const QDateTime now(testsupport::weekdayAhead(2).date(), QTime(9, 30));
+        s.setClock([now] { return now.toUTC(); });
+        const QString manager = signIn(s, QStringLiteral("marco.manager"));
+        const auto own = call(s, "POST", "/api/rooms",
+                              {{"room", "AGILE_SPACE"}, {"date", now.date().toString(Qt::ISODate)}, {"startTime", "15:00"},
+                               {"endTime", "16:00"}, {"purpose", "Mine"}, {"attendees", 2}},
+                              manager);
+        QCOMPARE(own.status, 201);
+        const QJsonArray fila = object(call(s, "GET", "/api/watch/fila", {}, manager))["fila"].toArray();
+        QVERIFY(findId(fila, object(own)["id"].toString()).isEmpty());
+        QCOMPARE(object(call(s, "GET", "/api/watch/agenda", {}, manager))["queue"].toInt(), fila.size());
+        // Another reviewer sees it.
+        QVERIFY(!findId(object(call(s, "GET", "/api/watch/fila", {}, signIn(s, QStringLiteral("ana.admin"))))["fila"].toArray(),
+                        object(own)["id"].toString())
+                     .isEmpty());
     }
 
     void availabilityCarriesOpenWindows()

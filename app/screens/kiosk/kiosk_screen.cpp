@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "services/api_exceptions.h"
 #include "services/api_service.h"
 #include "services/kiosk/kiosk_clock.h"
 #include "services/kiosk/kiosk_rules.h"
@@ -140,7 +141,7 @@ QString sectionStyle(bool compact)
 
 } // namespace
 
-KioskScreen::KioskScreen(std::optional<RoomType> fixedRoom, std::function<void()> signOut, QWidget *parent)
+KioskScreen::KioskScreen(std::optional<RoomType> fixedRoom, QWidget *parent)
     : QWidget(parent), m_fixed(fixedRoom), m_open(fixedRoom)
 {
     setObjectName(QStringLiteral("kioskScreen"));
@@ -148,17 +149,6 @@ KioskScreen::KioskScreen(std::optional<RoomType> fixedRoom, std::function<void()
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_mark = new QSvgRenderer(QStringLiteral(":/assets/icons/orvela-mark-transparent.svg"), this);
     build();
-    if (signOut) {
-        // The kiosk account's only way off; small and quiet, out of a visitor's way.
-        m_signOut = new QPushButton(L10n::tr(QStringLiteral("Sign out")), this);
-        m_signOut->setObjectName(QStringLiteral("signOutButton"));
-        m_signOut->setAccessibleName(L10n::tr(QStringLiteral("Sign out")));
-        m_signOut->setCursor(Qt::PointingHandCursor);
-        m_signOut->setStyleSheet(QStringLiteral("QPushButton{color:rgba(255,255,255,0.28);background:transparent;border:none;"
-                                                "font-size:12px;padding:2px 6px;}"
-                                                "QPushButton:focus,QPushButton:hover{color:rgba(255,255,255,0.8);}"));
-        connect(m_signOut, &QPushButton::clicked, this, [signOut] { signOut(); });
-    }
     // Every touch anywhere on the kiosk counts as activity, whatever control it lands on.
     qApp->installEventFilter(this);
 
@@ -312,10 +302,6 @@ void KioskScreen::retranslate()
         m_chips[i]->setText(Kiosk::durationLabel(Kiosk::kDurations[std::size_t(i)]));
         m_chips[i]->setAccessibleName(spokenDuration(Kiosk::kDurations[std::size_t(i)]));
     }
-    if (m_signOut) {
-        m_signOut->setText(L10n::tr(QStringLiteral("Sign out")));
-        m_signOut->setAccessibleName(L10n::tr(QStringLiteral("Sign out")));
-    }
 }
 
 QString KioskScreen::title() const
@@ -389,25 +375,53 @@ QCoro::Task<void> KioskScreen::reservar()
     render();
     const QJsonObject body = Kiosk::walkInBooking(*m_open, KioskClock::now().date(), *m_start, m_duration,
                                                   m_purpose->text(), m_name->text());
+    // One walk-in is one request id: pressing again after a failure sends the same
+    // booking under the same id, so a booking the service saved whose answer was lost
+    // is never made twice nor refused as a conflict with itself.
+    if (body != m_sentBooking) {
+        m_sentBooking = body;
+        m_requestId = ApiService::newRequestId();
+    }
     bool booked = false;
+    std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().post(QStringLiteral("/api/rooms"), body);
+        auto call = ApiService::instance().post(QStringLiteral("/api/rooms"), body, m_requestId);
         co_await std::move(call);
         booked = true;
     } catch (...) {
-        const QString message = mensagemDeErro(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString message = mensagemDeErro(failure);
+        bool unknownOutcome = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TransportException &) {
+            unknownOutcome = true;
+        } catch (...) {
+        }
         if (!self || !*alive)
             co_return;
-        m_sending = false;
-        render();
-        auto *alert = new KioskAlertDialog(kioskOverlayHost(this), L10n::tr(QStringLiteral("Could not book")), message);
-        alert->open();
-        Q_EMIT bookingFinished(false);
-        co_return;
+        // The answer was lost on the way: the room's day tells whether it was saved,
+        // before the visitor is offered to book again.
+        if (unknownOutcome) {
+            co_await carregar();
+            if (!self || !*alive)
+                co_return;
+            booked = Kiosk::holdsBooking(m_today, body);
+        }
+        if (!booked) {
+            m_sending = false;
+            render();
+            showAlert(L10n::tr(QStringLiteral("Could not book")), message);
+            Q_EMIT bookingFinished(false);
+            co_return;
+        }
     }
     if (!self || !*alive)
         co_return;
-    auto *celebration = new KioskCelebrationDialog(kioskOverlayHost(this));
+    auto *celebration = new KioskCelebrationDialog(this);
+    m_layer = celebration;
     celebration->open();
     auto ended = OverlayEnd(celebration);
     co_await std::move(ended);
@@ -430,9 +444,25 @@ static bool keyboardOn(const QWidget *kiosk)
     return !f || f == kiosk || kiosk->isAncestorOf(f);
 }
 
+void KioskScreen::showAlert(const QString &title, const QString &message)
+{
+    if (m_layer)
+        m_layer->closeAtOnce();
+    // On the kiosk itself, not on the window's overlay: a tap on "OK" is a touch on
+    // the kiosk, and the idle reset finds it to close.
+    auto *alert = new KioskAlertDialog(this, title, message);
+    m_layer = alert;
+    alert->open();
+}
+
 void KioskScreen::voltarAoInicio()
 {
     m_idle.stop();
+    // Nothing of one visitor is left for the next: an open alert goes with the form.
+    if (m_layer && qobject_cast<KioskAlertDialog *>(m_layer))
+        m_layer->closeAtOnce();
+    m_sentBooking = {};
+    m_requestId.clear();
     const bool wasDetail = m_open.has_value();
     const std::optional<RoomType> left = m_open;
     const bool keyboard = keyboardOn(this) && isVisible();
@@ -646,11 +676,6 @@ void KioskScreen::relayout()
     m_detail->setGeometry(contentRect());
     layoutGrid();
     m_bookSpinner->move((m_book->width() - m_bookSpinner->width()) / 2, (m_book->height() - m_bookSpinner->height()) / 2);
-    if (m_signOut) {
-        m_signOut->adjustSize();
-        m_signOut->move(width() - m_signOut->width() - 6, height() - m_signOut->height() - 2);
-        m_signOut->raise();
-    }
 }
 
 void KioskScreen::layoutGrid()

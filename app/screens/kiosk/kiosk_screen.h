@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/room_booking.h"
+#include "widgets/common/adaptive_panel_modal.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -34,9 +35,7 @@ public:
     static inline constexpr int kIdleMs = 90'000;
     static inline constexpr int kSwitchMs = 320;
 
-    // `signOut`, when given, adds the kiosk account's way off.
-    explicit KioskScreen(std::optional<RoomType> fixedRoom, std::function<void()> signOut = {},
-                         QWidget *parent = nullptr);
+    explicit KioskScreen(std::optional<RoomType> fixedRoom, QWidget *parent = nullptr);
     ~KioskScreen() override;
 
     std::optional<RoomType> fixedRoom() const { return m_fixed; }
@@ -58,6 +57,8 @@ public:
     QLineEdit *purposeField() const { return m_purpose; }
     QPushButton *bookButton() const { return m_book; }
     QPushButton *backButton() const { return m_back; }
+    // The alert or celebration open on the kiosk, if any.
+    ModalOverlay *openLayer() const { return m_layer; }
 
     QCoro::Task<void> carregar();
     QCoro::Task<void> reservar();
@@ -79,6 +80,7 @@ protected:
 
 private:
     void build();
+    void showAlert(const QString &title, const QString &message);
     void render();
     void relayout();
     void layoutGrid();
@@ -100,7 +102,6 @@ private:
 
     Spinner *m_spinner = nullptr;
     QPushButton *m_back = nullptr;
-    QPushButton *m_signOut = nullptr;
     QSvgRenderer *m_mark = nullptr;
     QWidget *m_overview = nullptr;
     QList<KioskRoomCard *> m_cards;
@@ -119,5 +120,10 @@ private:
     QPushButton *m_book = nullptr;
     Spinner *m_bookSpinner = nullptr;
     bool m_switching = false;
+    // The walk-in last sent and its request id, reused while the booking is the same.
+    QJsonObject m_sentBooking;
+    QString m_requestId;
+    // The alert or celebration open on the kiosk, if any.
+    QPointer<ModalOverlay> m_layer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -46,7 +46,7 @@ TvFilmScene::Dados filmData(const Tv::Dados &d)
 
 } // namespace
 
-TvScreen::TvScreen(std::function<void()> signOut, QWidget *parent) : QWidget(parent)
+TvScreen::TvScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tvScreen"));
     setAccessibleName(L10n::tr(QStringLiteral("Wall TV")));
@@ -55,19 +55,6 @@ TvScreen::TvScreen(std::function<void()> signOut, QWidget *parent) : QWidget(par
     m_dados.agora = KioskClock::now();
     m_dados.hoje = Kiosk::dateText(m_dados.agora.date());
     m_spinner = new Spinner(colour(Kiosk::kOrange), this, 44);
-
-    if (signOut) {
-        // The kiosk account's only way off; small and quiet, out of a passer-by's way.
-        m_signOut = new QPushButton(L10n::tr(QStringLiteral("Sign out")), this);
-        m_signOut->setObjectName(QStringLiteral("signOutButton"));
-        m_signOut->setAccessibleName(L10n::tr(QStringLiteral("Sign out")));
-        m_signOut->setCursor(Qt::PointingHandCursor);
-        m_signOut->setFlat(true);
-        m_signOut->setStyleSheet(QStringLiteral("QPushButton{color:rgba(255,255,255,0.28);background:transparent;border:none;"
-                                                "font-size:12px;padding:2px 6px;}"
-                                                "QPushButton:focus,QPushButton:hover{color:rgba(255,255,255,0.8);}"));
-        connect(m_signOut, &QPushButton::clicked, this, [signOut] { signOut(); });
-    }
 
     m_reload.setInterval(Tv::kReloadMs);
     m_clock.setInterval(Tv::kClockMs);
@@ -201,8 +188,6 @@ void TvScreen::showBody(bool animate)
     m_body = makeBody(m_cena);
     m_body->setGeometry(bodyRect());
     m_body->show();
-    if (m_signOut)
-        m_signOut->raise();
     if (!old)
         return;
     const int ms = Motion::duration(kSwitchMs);
@@ -247,26 +232,18 @@ void TvScreen::showBody(bool animate)
 
 void TvScreen::resizeEvent(QResizeEvent *)
 {
-    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    const QRect body = bodyRect();
+    m_spinner->move(body.center().x() - m_spinner->width() / 2, body.center().y() - m_spinner->height() / 2);
     if (m_body)
         m_body->setGeometry(bodyRect());
     if (m_leaving)
         m_leaving->setGeometry(bodyRect());
-    if (m_signOut) {
-        m_signOut->adjustSize();
-        m_signOut->move(width() - m_signOut->width() - 8, height() - m_signOut->height() - 4);
-        m_signOut->raise();
-    }
 }
 
 void TvScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         setAccessibleName(L10n::tr(QStringLiteral("Wall TV")));
-        if (m_signOut) {
-            m_signOut->setText(L10n::tr(QStringLiteral("Sign out")));
-            m_signOut->setAccessibleName(L10n::tr(QStringLiteral("Sign out")));
-        }
         refresh();
     }
     QWidget::changeEvent(event);
@@ -276,8 +253,8 @@ void TvScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), colour(kBackground));
-    if (m_loading)
-        return;
+    // The header stands from the first frame: a wall that waits for a slow first load
+    // still shows the venue, the date and the time, with the spinner below.
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF header(kLeft, kTop, width() - 2 * kLeft, kHeaderH);
 
@@ -303,7 +280,8 @@ void TvScreen::paintEvent(QPaintEvent *)
     line(p, QRectF(x + 58, header.top() + 62, textW - 58, 24), QStringLiteral("ORVELA S\u00C3O PAULO"),
          KioskPaint::font(15, QFont::Bold, false, 5), white(0.45));
 
-    paintIndicator(p, QRectF(0, height() - kBottom - kIndicatorH, width(), kIndicatorH));
+    if (!m_loading)
+        paintIndicator(p, QRectF(0, height() - kBottom - kIndicatorH, width(), kIndicatorH));
 }
 
 void TvScreen::paintIndicator(QPainter &p, const QRectF &strip)

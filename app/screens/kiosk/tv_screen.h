@@ -15,14 +15,13 @@ class QSvgRenderer;
 
 // The wall TV: a header with the date and time over one scene at a time, cycling
 // through this week, today, the venue film, coming up and the rooms today. It loads
-// the kiosk agenda every minute, keeps its own clock and has no controls besides the
-// kiosk account's way off.
+// the kiosk agenda every minute, keeps its own clock and has no controls: a passer-by
+// can change nothing on it.
 class TvScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `signOut`, when given, adds the sign-out of the kiosk account.
-    explicit TvScreen(std::function<void()> signOut = {}, QWidget *parent = nullptr);
+    explicit TvScreen(QWidget *parent = nullptr);
     ~TvScreen() override;
 
     bool isLoading() const { return m_loading; }
@@ -66,7 +65,6 @@ private:
     QTimer m_clock;
     QTimer m_scene;
     Spinner *m_spinner = nullptr;
-    QPushButton *m_signOut = nullptr;
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_leaving;
     QSvgRenderer *m_mark = nullptr;

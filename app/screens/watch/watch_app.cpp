@@ -13,12 +13,16 @@
 #include "widgets/watch/watch_kit.h"
 #include "widgets/watch/watch_pager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace PulsoTempo;
@@ -71,7 +75,75 @@ struct Idioma
 constexpr Idioma kIdiomas[] = {{"en", "English"}, {"pt", "Português"}, {"fr", "Français"},
                                {"ta", "தமிழ்"}, {"ml", "മലയാളം"}};
 
+// What a face's content shows, as one text: every widget's kind, name, spoken name and
+// text, depth first. Two builds with the same text look and act alike.
+void assinar(const QWidget *w, QString &out)
+{
+    out += QLatin1String(w->metaObject()->className()) + u'|' + w->objectName() + u'|' + w->accessibleName() + u'|'
+        + w->accessibleDescription() + u'|' + (w->isEnabled() ? u'e' : u'd');
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        out += l->text();
+    else if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        out += b->text() + (b->isChecked() ? u'*' : u'-');
+    if (auto *c = qobject_cast<const ChipDoPulso *>(w)) {
+        const auto &k = c->campos();
+        out += k.rotulo + k.detalhe.value_or(QString()) + (k.cor ? k.cor->name(QColor::HexArgb) : QString())
+            + k.icone.value_or(QString()) + (k.marcado ? u'*' : u'-');
+    }
+    out += u'{';
+    for (const QObject *o : w->children())
+        if (auto *child = qobject_cast<const QWidget *>(o))
+            assinar(child, out);
+    out += u'}';
+}
+
 } // namespace
+
+QString WatchApp::assinaturaDe(const QList<QWidget *> &children)
+{
+    QString out;
+    for (const QWidget *w : children)
+        assinar(w, out);
+    return out;
+}
+
+WatchApp::FocoNaFace WatchApp::focoEm(QWidget *face)
+{
+    FocoNaFace foco;
+    QWidget *f = QApplication::focusWidget();
+    if (!f || !face->isAncestorOf(f))
+        return foco;
+    foco.nome = f->accessibleName();
+    foco.objeto = f->objectName();
+    const auto all = face->findChildren<QWidget *>();
+    int n = 0;
+    for (QWidget *w : all) {
+        if (w == f) {
+            foco.indice = n;
+            break;
+        }
+        n += w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(face);
+    }
+    return foco;
+}
+
+void WatchApp::devolverFoco(QWidget *face, const FocoNaFace &foco)
+{
+    if (foco.indice < 0)
+        return;
+    QList<QWidget *> focaveis;
+    for (QWidget *w : face->findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(face))
+            focaveis << w;
+    // The same control by its name first, else the one in the same place.
+    for (QWidget *w : std::as_const(focaveis))
+        if (w->objectName() == foco.objeto && w->accessibleName() == foco.nome) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    if (!focaveis.isEmpty())
+        focaveis.value(std::min(foco.indice, int(focaveis.size()) - 1))->setFocus(Qt::OtherFocusReason);
+}
 
 WatchApp::WatchApp(QWidget *parent) : WatchApp(Ambiente{}, parent) {}
 
@@ -115,6 +187,7 @@ WatchApp::WatchApp(Ambiente ambiente, QWidget *parent) : QWidget(parent), m_amb(
         m_paginas->addPagina(face);
         m_conteudos << face->cascata();
         m_comConteudo << false;
+        m_assinaturas << QString();
     }
     m_pontos = new PontosDePagina(kFaces, m_dial);
     connect(m_paginas, &PaginasDoRelogio::posicaoMudou, this, [this] { atualizarAro(); });
@@ -131,6 +204,10 @@ WatchApp::WatchApp(Ambiente ambiente, QWidget *parent) : QWidget(parent), m_amb(
         // No film: the dial opens straight away.
         QTimer::singleShot(0, this, [this] { fimDaIntro(); });
     }
+
+    m_refazer.setSingleShot(true);
+    m_refazer.setInterval(400);
+    connect(&m_refazer, &QTimer::timeout, this, [this] { reconstruir(); });
 
     reconstruir();
     carregar();
@@ -473,10 +550,33 @@ void WatchApp::reconstruir()
             children.prepend(gap);
             children.prepend(new TituloDeFace(L10n::tr(QString::fromUtf8(kTitulos[i]))));
         }
+        // A face is replaced only when what it shows changed, and never under a finger:
+        // a minute's tick or a reload that brings the same content leaves its widgets,
+        // the keyboard focus and a held tap where they are.
+        const QString assinatura = assinaturaDe(children);
+        const QList<QWidget *> atuais = m_conteudos[i]->filhos();
+        const bool sobODedo = std::any_of(atuais.cbegin(), atuais.cend(),
+                                          [](QWidget *w) {
+                                              const auto chips = w->findChildren<ChipDoPulso *>();
+                                              if (auto *c = qobject_cast<ChipDoPulso *>(w); c && c->pressionado())
+                                                  return true;
+                                              return std::any_of(chips.cbegin(), chips.cend(),
+                                                                 [](ChipDoPulso *c) { return c->pressionado(); });
+                                          });
+        if (assinatura == m_assinaturas[i] || sobODedo) {
+            qDeleteAll(children);
+            if (sobODedo && assinatura != m_assinaturas[i] && !m_refazer.isActive())
+                m_refazer.start(); // once the finger is off
+            continue;
+        }
+        // The keyboard stays on the same control of the new content.
+        const FocoNaFace foco = focoEm(m_conteudos[i]);
         // A face enters once, when its content first arrives; later rebuilds keep still.
         const bool animar = !carregando && !m_comConteudo[i];
         m_conteudos[i]->setFilhos(children, animar);
+        m_assinaturas[i] = assinatura;
         m_comConteudo[i] = m_comConteudo[i] || !carregando;
+        devolverFoco(m_conteudos[i], foco);
     }
     m_pontos->setEstado(m_pagina, naoLidos() > 0);
     atualizarAro();

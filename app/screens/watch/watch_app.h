@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -150,5 +151,18 @@ private:
     QList<EntradaEmCascata *> m_conteudos;
     QList<QWidget *> m_titulos;
     QList<bool> m_comConteudo;
+    // What each face shows now, to leave a face that did not change as it is.
+    QList<QString> m_assinaturas;
+    // A rebuild put off while a finger holds a chip.
+    QTimer m_refazer;
+    struct FocoNaFace
+    {
+        int indice = -1;
+        QString nome;
+        QString objeto;
+    };
+    static QString assinaturaDe(const QList<QWidget *> &children);
+    static FocoNaFace focoEm(QWidget *face);
+    static void devolverFoco(QWidget *face, const FocoNaFace &foco);
     QPointer<WatchIntro> m_intro;
 };

@@ -57,6 +57,13 @@ QLabel *rotulo(QWidget *parent, const QString &name, int px, QFont::Weight weigh
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
     l->setPalette(pal);
+    // The app's theme colours every label through its style sheet, which a palette
+    // does not override: the watch's own colours are set the same way.
+    l->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); background: transparent; }")
+                         .arg(color.red())
+                         .arg(color.green())
+                         .arg(color.blue())
+                         .arg(color.alpha()));
     return l;
 }
 

@@ -189,4 +189,15 @@ QJsonObject walkInBooking(RoomType room, const QDate &today, const QString &star
             {QStringLiteral("attendees"), 1}};
 }
 
+bool holdsBooking(const QList<QJsonObject> &today, const QJsonObject &booking)
+{
+    for (const QJsonObject &e : today)
+        if (e.value(QStringLiteral("room")) == booking.value(QStringLiteral("room"))
+            && e.value(QStringLiteral("date")) == booking.value(QStringLiteral("date"))
+            && e.value(QStringLiteral("startTime")) == booking.value(QStringLiteral("startTime"))
+            && e.value(QStringLiteral("endTime")) == booking.value(QStringLiteral("endTime")))
+            return true;
+    return false;
+}
+
 } // namespace Kiosk

@@ -71,4 +71,8 @@ RoomFacts facts(RoomType room);
 QJsonObject walkInBooking(RoomType room, const QDate &today, const QString &start, int duration,
                           const QString &purpose, const QString &name);
 
+// Whether today's list holds the walk-in `booking` (same room, day, start and end):
+// how a kiosk whose answer was lost learns that the service saved it.
+bool holdsBooking(const QList<QJsonObject> &today, const QJsonObject &booking);
+
 } // namespace Kiosk

@@ -85,6 +85,6 @@ QCoro::Task<QJsonObject> ApiService::pedirCodigoDeRelogio()
 
 QCoro::Task<QJsonObject> ApiService::perguntarPareamento(const QString &codigo, const QString &segredo)
 {
-    return post(QStringLiteral("/api/watch/pairing/status"),
-                QJsonObject{{QStringLiteral("codigo"), codigo}, {QStringLiteral("segredo"), segredo}});
+    return get(QStringLiteral("/api/watch/pairing")
+               + UrlEncoding::query({{QStringLiteral("codigo"), codigo}, {QStringLiteral("segredo"), segredo}}));
 }

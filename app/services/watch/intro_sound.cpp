@@ -10,8 +10,6 @@ std::shared_ptr<IntroSound> &slot()
 
 std::shared_ptr<IntroSound> IntroSound::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<SilentIntroSound>();
     return slot();
 }
 

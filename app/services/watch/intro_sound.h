@@ -13,15 +13,9 @@ public:
     virtual void play(const QString &asset) = 0;
     virtual void stop() = 0;
 
+    // The layer a test set, or null: the intro then plays through the system's own
+    // sound player, one per showing.
     static std::shared_ptr<IntroSound> instance();
-    // Null restores the default layer.
+    // Null restores the system's sound.
     static void setInstance(std::shared_ptr<IntroSound> layer);
-};
-
-// This build carries no audio back end, so the film plays silent.
-class SilentIntroSound : public IntroSound
-{
-public:
-    void play(const QString &) override {}
-    void stop() override {}
 };

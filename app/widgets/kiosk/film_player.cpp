@@ -3,10 +3,16 @@
 #include "app_start.h"
 #include "services/media_cache.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QCoroNetworkReply>
 
 namespace {
 
@@ -19,6 +25,8 @@ FilmPlayer::Factory &factory()
 class MultimediaFilmPlayer : public FilmPlayer
 {
 public:
+    static constexpr int kCheckTimeoutMs = 10'000;
+
     explicit MultimediaFilmPlayer(QObject *parent)
         : FilmPlayer(parent), m_player(new QMediaPlayer(this)), m_sink(new QVideoSink(this))
     {
@@ -43,8 +51,11 @@ public:
         });
         connect(m_player, &QMediaPlayer::positionChanged, this, &FilmPlayer::progressChanged);
         connect(m_player, &QMediaPlayer::durationChanged, this, &FilmPlayer::progressChanged);
+        // A frame is turned into a picture only when it is drawn: frames the screen
+        // never paints (a hidden scene, paints folded together) cost no conversion.
         connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &f) {
-            m_frame = f.toImage();
+            m_videoFrame = f;
+            m_frameStale = true;
             Q_EMIT frameChanged();
         });
     }
@@ -86,12 +97,67 @@ public:
 
     qint64 position() const override { return m_player->position(); }
     qint64 duration() const override { return m_player->duration(); }
-    QImage frame() const override { return m_frame; }
+    QImage frame() const override
+    {
+        if (m_frameStale) {
+            m_frameStale = false;
+            if (m_videoFrame.isValid())
+                m_frame = m_videoFrame.toImage();
+        }
+        return m_frame;
+    }
+    void restart() override
+    {
+        if (m_opening || m_failed)
+            return;
+        m_player->stop();
+        m_player->setPosition(0);
+        m_player->play();
+    }
 
 private:
+    // The venue's film is copied once and played for days: each opening asks the
+    // service, with the tag of the copy, whether its film is still the same (HEAD with
+    // If-None-Match), and a changed film is downloaded again.
+    static QHash<QString, QByteArray> &filmTags()
+    {
+        static QHash<QString, QByteArray> tags;
+        return tags;
+    }
+    static QNetworkAccessManager *checker()
+    {
+        static QPointer<QNetworkAccessManager> nam;
+        if (!nam)
+            nam = new QNetworkAccessManager(qApp);
+        return nam;
+    }
+    static QCoro::Task<void> checkCopy(QUrl url)
+    {
+        const QString key = url.toString(QUrl::FullyEncoded);
+        QNetworkRequest request(url);
+        request.setTransferTimeout(kCheckTimeoutMs);
+        const QByteArray known = filmTags().value(key);
+        if (!known.isEmpty())
+            request.setRawHeader("If-None-Match", known);
+        QNetworkReply *reply = checker()->head(request);
+        co_await qCoro(reply).waitForFinished();
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200)
+            co_return; // unchanged (304), or not to be told now: the copy stays
+        const QByteArray tag = reply->rawHeader("ETag");
+        if (tag != known) {
+            MediaCache::forget(url);
+            filmTags().insert(key, tag);
+        }
+    }
+
     QCoro::Task<void> openCopy(QUrl url)
     {
         QPointer<MultimediaFilmPlayer> self(this);
+        co_await checkCopy(url);
+        if (!self)
+            co_return;
         QString path;
         try {
             path = co_await MediaCache::localCopy(url, this, MediaCache::kPlaybackCap);
@@ -118,7 +184,9 @@ private:
 
     QMediaPlayer *m_player;
     QVideoSink *m_sink;
-    QImage m_frame;
+    QVideoFrame m_videoFrame;
+    mutable QImage m_frame;
+    mutable bool m_frameStale = false;
     bool m_initialised = false;
     bool m_starting = false;
     bool m_failed = false;

@@ -24,6 +24,8 @@ public:
     virtual qint64 position() const = 0; // ms
     virtual qint64 duration() const = 0; // ms, 0 while unknown
     virtual QImage frame() const = 0;    // the picture on screen, null before the first
+    // Plays again from the start: a film whose playback stalled.
+    virtual void restart() { start(); }
 
     using Factory = std::function<FilmPlayer *(QObject *parent)>;
     // A new player of the installed kind (Qt Multimedia unless a test set another).

@@ -1,7 +1,6 @@
 #include "widgets/kiosk/kiosk_dialogs.h"
 
 #include "l10n/l10n.h"
-#include "services/ui/router/root_navigator.h"
 #include "widgets/booking/booking_created_celebration.h"
 
 #include <QLabel>
@@ -108,12 +107,4 @@ void KioskAlertDialog::paintBackdrop(QPainter &p, const QRect &r)
     p.setBrush(QColor::fromRgba(0xFF18181B));
     p.drawRoundedRect(QRectF(r), 20, 20);
     p.restore();
-}
-
-QWidget *kioskOverlayHost(QWidget *screen)
-{
-    for (QWidget *w = screen; w; w = w->parentWidget())
-        if (auto *nav = qobject_cast<RootNavigator *>(w))
-            return nav->overlayHost();
-    return screen->window();
 }

@@ -2,7 +2,7 @@
 
 #include "widgets/common/adaptive_panel_modal.h"
 
-// The kiosk's two layers on the root navigator's overlay: the celebration after a
+// The kiosk's two layers, laid on the kiosk screen itself: the celebration after a
 // walk-in booking (it closes itself when it has played) and the "Could not book" alert.
 class KioskCelebrationDialog : public ModalOverlay
 {
@@ -26,6 +26,3 @@ protected:
     void paintBackdrop(QPainter &painter, const QRect &cardRect) override;
 };
 
-// Where a kiosk screen lays its layers: the root navigator's overlay when it stands in
-// one, else its own window.
-QWidget *kioskOverlayHost(QWidget *screen);

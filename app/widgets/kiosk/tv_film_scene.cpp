@@ -182,6 +182,23 @@ void TvFilmScene::iniciarVideo()
             return;
         _pronto = true;
         static_cast<FilmArea *>(m_filmArea)->setState(m_video, true, false);
+        m_lastPosition = -1;
+        m_stall.start();
+    });
+    // A backend can report playing and then stand on one frame: the wall would show a
+    // still with its progress stuck for the whole turn. A position that has not moved
+    // over a check starts the film again.
+    m_stall.setInterval(kStallCheckMs);
+    connect(&m_stall, &QTimer::timeout, this, [this] {
+        if (!m_video || !_pronto)
+            return;
+        const qint64 at = m_video->position();
+        if (at == m_lastPosition && m_video->duration() > 0) {
+            m_video->restart();
+            m_lastPosition = -1;
+            return;
+        }
+        m_lastPosition = at;
     });
     connect(m_video, &FilmPlayer::failed, this, [this] {
         if (_pronto || _falhou) {

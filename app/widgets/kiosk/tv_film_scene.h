@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -36,6 +37,7 @@ public:
     static inline constexpr int kRiseMs = 520;
     static inline constexpr int kRowStepMs = 90;
     static inline constexpr int kFooterDelayMs = 560;
+    static inline constexpr int kStallCheckMs = 4'000;
 
     explicit TvFilmScene(const Dados &dados, QWidget *parent = nullptr);
     ~TvFilmScene() override;
@@ -53,6 +55,8 @@ public:
     static int progressThousandths(qint64 position, qint64 duration);
     // Rectangle of the QR code's modules, for a test that reads the picture.
     QRect qrRect() const;
+    // The check that starts a stalled film again.
+    QTimer *stallTimer() { return &m_stall; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -80,4 +84,6 @@ private:
     std::array<qreal, 8> m_rise{};
     bool m_entranceStarted = false;
     QRectF m_qrRect;
+    QTimer m_stall;
+    qint64 m_lastPosition = -1;
 };

@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,26 @@ bool isEvent(const QJsonObject &e)
 QColor accentOf(const QJsonObject &e)
 {
     return colour(isEvent(e) ? Kiosk::kOrange : Kiosk::kGreen);
+}
+
+// How many lines `text` takes, wrapped to `width`, up to `most`.
+int wrappedLineCount(const QString &text, const QFont &font, qreal width, int most)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int n = 0;
+    while (n < most) {
+        QTextLine l = layout.createLine();
+        if (!l.isValid())
+            break;
+        l.setLineWidth(width);
+        ++n;
+    }
+    layout.endLayout();
+    return std::max(1, n);
 }
 
 } // namespace
@@ -293,18 +314,42 @@ void TvSceneView::paintSalas(QPainter &p, qreal top)
         line(p, QRectF(inner.left() + 22, inner.top(), inner.width() - 22, 26),
              busy ? L10n::tr(QStringLiteral("In use")) : L10n::tr(QStringLiteral("Free now")), KioskPaint::font(18, QFont::Bold), state);
         qreal y = inner.top() + 40;
-        y += wrapped(p, QRectF(inner.left(), y, inner.width(), 90), RoomBooking::roomLabel(room),
-                     KioskPaint::font(34, QFont::Medium, true), Qt::white, 2) + 14;
+        // The bookings are what the card is for: the room's name gives way to them. It
+        // steps down from two large lines to one small one, and only then do the
+        // booking lines close up, so a long or translated name never hides a booking.
+        const int shown = list.isEmpty() ? 1 : int(std::min<qsizetype>(4, list.size()));
+        const QString label = RoomBooking::roomLabel(room);
+        qreal entryH = 32;
+        qreal nameBudget = inner.bottom() - y - 14 - shown * entryH;
+        QFont nameFont = KioskPaint::font(34, QFont::Medium, true);
+        int nameLines = 2;
+        for (int pt = 34; pt >= 16; pt -= 2) {
+            nameFont = KioskPaint::font(pt, QFont::Medium, true);
+            nameLines = wrappedLineCount(label, nameFont, inner.width(), 2);
+            if (nameLines * QFontMetricsF(nameFont).lineSpacing() <= nameBudget)
+                break;
+            if (pt <= 22) // small type fits on one line, cut with an ellipsis
+                nameLines = 1;
+            if (nameLines * QFontMetricsF(nameFont).lineSpacing() <= nameBudget)
+                break;
+        }
+        const qreal nameH = nameLines * QFontMetricsF(nameFont).lineSpacing();
+        entryH = std::clamp((inner.bottom() + 4 - y - nameH - 14) / shown, 18.0, 32.0);
+        y += wrapped(p, QRectF(inner.left(), y, inner.width(), nameH), label, nameFont, Qt::white, nameLines) + 14;
+        const int entryPt = entryH >= 32 ? 21 : std::max(12, int(entryH * 0.62));
+        m_shownSpans[room].clear();
         if (list.isEmpty()) {
-            line(p, QRectF(inner.left(), y, inner.width(), 30), L10n::tr(QStringLiteral("Free all day")), KioskPaint::font(20),
-                 white(0.45));
+            line(p, QRectF(inner.left(), y, inner.width(), entryH - 2), L10n::tr(QStringLiteral("Free all day")),
+                 KioskPaint::font(std::min(20, entryPt)), white(0.45));
             continue;
         }
-        for (int k = 0; k < std::min<qsizetype>(4, list.size()) && y + 30 <= inner.bottom() + 4; ++k) {
+        for (int k = 0; k < shown; ++k) {
             const bool now = Tv::cobreAgora(list[k], m_dados.agora);
-            line(p, QRectF(inner.left(), y, inner.width(), 30), Kiosk::spanText(list[k]),
-                 KioskPaint::font(21, now ? QFont::Bold : QFont::Normal), now ? QColor(Qt::white) : white(0.5));
-            y += 32;
+            line(p, QRectF(inner.left(), y, inner.width(), entryH - 2), Kiosk::spanText(list[k]),
+                 KioskPaint::font(entryPt, now ? QFont::Bold : QFont::Normal), now ? QColor(Qt::white) : white(0.5));
+            if (y + entryH - 2 <= card.bottom())
+                m_shownSpans[room] << Kiosk::spanText(list[k]);
+            y += entryH;
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "services/kiosk/tv_rules.h"
 
+#include <QMap>
+#include <QStringList>
 #include <QWidget>
 
 // The body of one of the TV's drawn scenes: this week, today, coming up or the rooms
@@ -20,6 +22,9 @@ public:
     static QString titulo(Tv::Cena cena);
     // Coming up: how many entries stand in the left column (all of them in one column).
     int leftColumnCount() const;
+    // Rooms today: the booking lines of a room's card that stand inside the card at
+    // the last paint.
+    QStringList shownSpans(RoomType room) const { return m_shownSpans.value(room); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,4 +38,5 @@ private:
 
     Tv::Cena m_cena;
     Tv::Dados m_dados;
+    QMap<RoomType, QStringList> m_shownSpans;
 };

@@ -24,6 +24,7 @@
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
+#include "widgets/profile/paired_watches.h"
 #include "widgets/profile/watch_pairing_dialog.h"
 #include "widgets/shell/role_menu.h"
 
@@ -404,6 +405,7 @@ QWidget *ProfileDrawer::buildWatchEntries()
                       L10n::tr("Approve the code shown on your Wear OS watch"), box);
     connect(connectWatch, &QAbstractButton::clicked, this, &ProfileDrawer::openWatchPairing);
     column->addWidget(connectWatch);
+    column->addWidget(new PairedWatchesList(box));
     return box;
 }
 

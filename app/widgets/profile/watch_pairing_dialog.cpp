@@ -165,7 +165,9 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
     connect(_cancel, &QPushButton::clicked, this, &OverlayDialog::dismiss);
     connect(_done, &QPushButton::clicked, this, &OverlayDialog::dismiss);
     connect(_connect, &QPushButton::clicked, this, &WatchPairingDialog::connectWatch);
-    connect(_field, &QLineEdit::returnPressed, this, &WatchPairingDialog::connectWatch);
+    // Enter acts like "Connect" whatever has been typed: the field's validator holds
+    // back returnPressed until six characters stand, which left a short code silent.
+    _field->installEventFilter(this);
     connect(_field, &QLineEdit::textEdited, this, [this] { showMessage({}); });
     setAccessibleName(_title->text());
     refresh();
@@ -234,10 +236,24 @@ void WatchPairingDialog::refresh()
 {
     _field->setEnabled(!_sending);
     _connect->setEnabled(!_sending);
+    // While the approval is on its way there is nothing to cancel.
+    _cancel->setEnabled(!_sending);
     _connect->setText(_sending ? QString() : L10n::tr(QStringLiteral("Connect")));
     _connect->setMinimumWidth(std::max(_connect->minimumWidth(), _connect->sizeHint().width()));
     _spinner->setVisible(_sending);
     _spinner->move((_connect->width() - _spinner->width()) / 2, (_connect->height() - _spinner->height()) / 2);
+}
+
+bool WatchPairingDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _field && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            connectWatch();
+            return true;
+        }
+    }
+    return OverlayDialog::eventFilter(watched, event);
 }
 
 void WatchPairingDialog::keyPressEvent(QKeyEvent *event)

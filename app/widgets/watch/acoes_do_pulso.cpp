@@ -2,8 +2,10 @@
 
 #include "l10n/l10n.h"
 #include "platform/haptics.h"
+#include "providers/auth_provider.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
+#include "services/ui/router/root_navigator.h"
 #include "services/watch/hora.h"
 #include "utils/error_message.h"
 
@@ -135,6 +137,10 @@ QString AcoesDoPulso::_rotuloDePapel(const QString &papel)
         return QStringLiteral("Admin");
     if (papel == u"KIOSK")
         return QStringLiteral("Kiosk");
+    // Each further role by its own name: an account that is support staff and a user
+    // must tell its two options apart.
+    if (papel == u"SUPPORT")
+        return tr("Support");
     return tr("User");
 }
 
@@ -401,7 +407,7 @@ QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime ag
                              {QStringLiteral("endTime"), hhmmDe(fim)},
                              {QStringLiteral("purpose"), tr("Meeting")},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await eu._chamar(ApiService::instance().watchReservar(pedido), tr("Not booked"),
+    co_return co_await eu._chamar(reservarUmaVez(pedido), tr("Not booked"),
                                   sala.rotulo + QStringLiteral(" · ") + Hora::mostrar(hhmmDe(m)));
 }
 
@@ -459,7 +465,39 @@ QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso sala) const
                              {QStringLiteral("endTime"), hhmmDe(inicio + d.toInt())},
                              {QStringLiteral("purpose"), proposito.toString()},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await eu._chamar(ApiService::instance().watchReservar(pedido), tr("Not booked"), tr("Booked"));
+    co_return co_await eu._chamar(reservarUmaVez(pedido), tr("Not booked"), tr("Booked"));
+}
+
+// One booking is one request id. When its answer is lost on the way (time-out, broken
+// connection), the room's day tells whether the service saved it; if it shows the
+// booked stretch, the request goes again under the same id and the service answers
+// with the booking it already made (or says the room is someone else's).
+QCoro::Task<QJsonObject> AcoesDoPulso::reservarUmaVez(QJsonObject pedido)
+{
+    ApiService &api = ApiService::instance();
+    const QString id = ApiService::newRequestId();
+    std::exception_ptr perdida;
+    try {
+        const QJsonObject feito = co_await api.watchReservar(pedido, id);
+        co_return QJsonObject(feito);
+    } catch (const TransportException &) {
+        perdida = std::current_exception();
+    }
+    bool aparece = false;
+    try {
+        const QJsonObject dia = co_await api.getWatchRooms(pedido.value(QStringLiteral("date")).toString());
+        for (const SalaDoPulso &s : SalaDoPulso::doPayload(dia))
+            if (s.sala == pedido.value(QStringLiteral("room")).toString())
+                for (const JanelaDoPulso &j : s.ocupadas)
+                    aparece = aparece
+                        || (j.inicio == pedido.value(QStringLiteral("startTime")).toString()
+                            && j.fim == pedido.value(QStringLiteral("endTime")).toString());
+    } catch (...) {
+    }
+    if (!aparece)
+        std::rethrow_exception(perdida);
+    const QJsonObject confirmado = co_await api.watchReservar(pedido, id);
+    co_return QJsonObject(confirmado);
 }
 
 // ---------------------------------------------------------------- approvals, sign-off, role
@@ -546,6 +584,26 @@ QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> ativo, QStrin
     const QString papel = escolha.toString();
     if (ativo && papel == *ativo)
         co_return false;
-    co_return co_await eu._chamar(ApiService::instance().watchTrocarPapel(papel), tr("Not booked"),
-                                  _rotuloDePapel(papel));
+    co_return co_await eu._chamar(trocarPapelEmToda(eu.m_ctx, papel), tr("Not booked"), _rotuloDePapel(papel));
+}
+
+// The role is the session's, which the watch shares with the desktop when it runs
+// inside it: the switch goes to the one session holder, so the desktop's pages follow
+// at once instead of showing the old role's pages that the service now refuses.
+QCoro::Task<QJsonObject> AcoesDoPulso::trocarPapelEmToda(QPointer<QWidget> ctx, QString papel)
+{
+    const QJsonObject reply = co_await ApiService::instance().watchTrocarPapel(papel);
+    AuthProvider *auth = nullptr;
+    for (QWidget *w = ctx.data(); w && !auth; w = w->parentWidget())
+        if (auto *nav = qobject_cast<RootNavigator *>(w))
+            auth = qobject_cast<AuthProvider *>(nav->session());
+    if (auth && reply.value(QStringLiteral("user")).isObject()) {
+        try {
+            auth->updateUser(reply.value(QStringLiteral("user")).toObject());
+        } catch (...) {
+            // An unreadable record leaves the desktop as it was; the next check of the
+            // session brings it in line.
+        }
+    }
+    co_return QJsonObject(reply);
 }

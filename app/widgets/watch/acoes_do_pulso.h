@@ -76,6 +76,8 @@ public:
 private:
     bool vivo() const { return !m_ctx.isNull(); }
     QCoro::Task<bool> _chamar(QCoro::Task<QJsonObject> pedido, QString reserva, QString sucesso) const;
+    static QCoro::Task<QJsonObject> trocarPapelEmToda(QPointer<QWidget> ctx, QString papel);
+    static QCoro::Task<QJsonObject> reservarUmaVez(QJsonObject pedido);
     QCoro::Task<bool> _remarcar(QString id, SalaDoPulso sala, QDateTime agora) const;
     QCoro::Task<std::optional<QString>> _escolherDia(SalaDoPulso sala, QDateTime agora) const;
     QCoro::Task<QList<int>> _iniciosPossiveis(SalaDoPulso sala, QString dia, std::optional<QDateTime> agora) const;

@@ -1,6 +1,7 @@
 #include "widgets/watch/watch_intro.h"
 
 #include "l10n/l10n.h"
+#include "platform/ui/sound_player.h"
 #include "services/watch/intro_sound.h"
 #include "widgets/common/theme.h"
 #include "widgets/watch/watch_kit.h"
@@ -137,15 +138,43 @@ void WatchIntro::showEvent(QShowEvent *)
     QTimer::singleShot(0, this, [this] { comecar(); });
 }
 
+namespace {
+
+// The system's sound player behind the watch intro's sound layer.
+class SystemIntroSound : public IntroSound
+{
+public:
+    void play(const QString &asset) override
+    {
+        if (!m_player)
+            m_player = SoundPlayer::create();
+        if (m_player)
+            m_player->play(asset);
+    }
+    void stop() override
+    {
+        if (m_player)
+            m_player->stop();
+    }
+
+private:
+    std::unique_ptr<SoundPlayer> m_player;
+};
+
+} // namespace
+
 void WatchIntro::comecar()
 {
     if (semMovimento()) {
         encerrar();
         return;
     }
+    // The audio player belongs to this showing and goes with it.
+    m_som = IntroSound::instance();
+    if (!m_som)
+        m_som = std::make_shared<SystemIntroSound>();
     try {
-        if (auto s = IntroSound::instance())
-            s->play(QStringLiteral("sounds/intro-reveal.mp3"));
+        m_som->play(QString::fromLatin1(kSomAsset));
     } catch (...) {
         // Silent film then.
     }
@@ -155,8 +184,8 @@ void WatchIntro::comecar()
 void WatchIntro::pararSom()
 {
     try {
-        if (auto s = IntroSound::instance())
-            s->stop();
+        if (m_som)
+            m_som->stop();
     } catch (...) {
     }
 }

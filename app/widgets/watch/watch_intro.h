@@ -3,11 +3,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QVariantAnimation;
 
 // The logo film over the watch each time it starts: 2800 ms, skippable by a tap.
 // `aoTerminar` runs once, when the film ended or was skipped to its end.
+class IntroSound;
+
 class WatchIntro : public QWidget
 {
     Q_OBJECT
@@ -20,6 +23,9 @@ public:
     void pular();
 
     static constexpr int kDuracaoMs = 2800;
+    // The sound under the film, an asset shipped in the program (PCM WAV, which plays
+    // without a decoder plugin).
+    static constexpr const char *kSomAsset = "sounds/intro-reveal.wav";
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -38,6 +44,7 @@ private:
     qreal m_v = 0;
     bool m_comecou = false;
     bool m_encerrado = false;
+    std::shared_ptr<IntroSound> m_som;
 };
 
 // Paints the film at value v into `size` (also for tests).

@@ -500,29 +500,38 @@ namespace {
 // a black veil that thins from the edge to `fade` of the height. It is painted over
 // the content instead of masking it: nested graphics effects garble text when Qt
 // renders them into one another.
+// Fades what is scrolled under the edges. An edge fades only as far as there is
+// content beyond it: at rest the title at the top stands in full, and the band deepens
+// over the first band's height of scrolling.
 class VeuDasBordas : public QWidget
 {
 public:
-    VeuDasBordas(qreal fade, QWidget *parent) : QWidget(parent), m_fade(fade)
+    VeuDasBordas(qreal fade, QScrollBar *bar, QWidget *parent) : QWidget(parent), m_fade(fade), m_bar(bar)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        const auto [top, bottom] = JanelaDoMostrador::intensidades(m_bar->value(), m_bar->maximum(), m_fade * height());
+        if (top <= 0 && bottom <= 0)
+            return;
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, Qt::black);
+        g.setColorAt(0, QColor(0, 0, 0, int(255 * top)));
         g.setColorAt(m_fade, QColor(0, 0, 0, 0));
         g.setColorAt(1 - m_fade, QColor(0, 0, 0, 0));
-        g.setColorAt(1, Qt::black);
+        g.setColorAt(1, QColor(0, 0, 0, int(255 * bottom)));
         p.fillRect(rect(), g);
     }
 
 private:
     qreal m_fade;
+    QScrollBar *m_bar;
 };
 
 } // namespace
@@ -546,7 +555,16 @@ JanelaDoMostrador::JanelaDoMostrador(qreal fade, QWidget *parent) : QScrollArea(
     viewport()->setPalette(clear);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    m_veu = new VeuDasBordas(fade, this);
+    m_veu = new VeuDasBordas(fade, verticalScrollBar(), this);
+}
+
+std::pair<qreal, qreal> JanelaDoMostrador::intensidades(int valor, int maximo, qreal faixa)
+{
+    if (faixa <= 0)
+        return {0, 0};
+    const qreal top = std::clamp(qreal(valor) / faixa, 0.0, 1.0);
+    const qreal bottom = std::clamp(qreal(maximo - valor) / faixa, 0.0, 1.0);
+    return {top, bottom};
 }
 
 void JanelaDoMostrador::resizeEvent(QResizeEvent *e)

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <utility>
+
 #include <functional>
 #include <optional>
 
@@ -171,6 +173,9 @@ class JanelaDoMostrador : public QScrollArea
     Q_OBJECT
 public:
     explicit JanelaDoMostrador(qreal fade = 0.2, QWidget *parent = nullptr);
+    // How deep the top and the bottom fade (0 to 1) with the scroll at `valor` of
+    // `maximo`, for a band of `faixa` pixels.
+    static std::pair<qreal, qreal> intensidades(int valor, int maximo, qreal faixa);
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -7,6 +7,7 @@
 #include "widgets/watch/watch_kit.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
@@ -352,6 +353,60 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+    qApp->installEventFilter(this);
+}
+
+TelaDeSelecao::~TelaDeSelecao()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool TelaDeSelecao::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w == this || !isAncestorOf(w))
+        return false; // presses on the page itself go through its own handlers
+    auto *me = static_cast<QMouseEvent *>(event);
+    if (type == QEvent::MouseButtonPress) {
+        if (me->button() != Qt::LeftButton)
+            return false;
+        m_pressionado = true;
+        m_arrastando = false;
+        m_inicio = m_ultimo = me->globalPosition();
+        m_ultimoMs = QDateTime::currentMSecsSinceEpoch();
+        m_velocidade = 0;
+        m_rolagemInicial = m_janela->verticalScrollBar()->value();
+        m_chipSob = ancestorChip(w, this);
+        return false;
+    }
+    if (!m_pressionado)
+        return false;
+    const QPointF d = me->globalPosition() - m_inicio;
+    if (type == QEvent::MouseMove) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 dt = std::max<qint64>(1, now - m_ultimoMs);
+        m_velocidade = (me->globalPosition().x() - m_ultimo.x()) * 1000.0 / dt;
+        m_ultimo = me->globalPosition();
+        m_ultimoMs = now;
+        if (!m_arrastando && std::hypot(d.x(), d.y()) > 8) {
+            m_arrastando = true;
+            if (auto *chip = qobject_cast<ChipDoPulso *>(m_chipSob.data()))
+                chip->cancelarToque();
+        }
+        if (m_arrastando && std::abs(d.y()) > std::abs(d.x()))
+            m_janela->verticalScrollBar()->setValue(m_rolagemInicial - int(d.y()));
+        return m_arrastando;
+    }
+    // Release.
+    m_pressionado = false;
+    if (!m_arrastando)
+        return false;
+    if (d.x() > 0 && std::abs(d.x()) > std::abs(d.y()) && m_velocidade > 250)
+        sair();
+    return true;
 }
 
 void TelaDeSelecao::paintEvent(QPaintEvent *)
@@ -506,8 +561,39 @@ public:
         auto *arc = new ArcoGirando(this);
         arc->move((width() - arc->width()) / 2, (height() - arc->height()) / 2);
         m_arc = arc;
+        m_display = display;
+        setFocusPolicy(Qt::StrongFocus);
         show();
         raise();
+        // Keys go to the focused widget, wherever the veil stands: a chip that kept
+        // the focus under it would start a second action on Space. Every key and touch
+        // meant for the display is held while the veil is up.
+        qApp->installEventFilter(this);
+    }
+    ~Girando() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Wheel: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w != this && !isAncestorOf(w) && m_display && (w == m_display || m_display->isAncestorOf(w)))
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+        return TelaDoRelogio::eventFilter(watched, e);
     }
 
 protected:
@@ -528,6 +614,7 @@ protected:
 
 private:
     QWidget *m_arc = nullptr;
+    QPointer<QWidget> m_display;
 };
 
 } // namespace

@@ -86,6 +86,7 @@ class TelaDeSelecao : public TelaDoRelogio
 public:
     TelaDeSelecao(QWidget *display, QString titulo, std::optional<QString> contexto, QList<OpcaoDoPulso> opcoes,
                   std::optional<QString> vazio);
+    ~TelaDeSelecao() override;
 
     // Leaves without a choice.
     void sair();
@@ -97,6 +98,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
+    // A drag that starts on an option scrolls the list (the option then does not tap).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fechar(const QVariant &result);
@@ -112,6 +115,7 @@ private:
     int m_rolagemInicial = 0;
     bool m_arrastando = false;
     bool m_pressionado = false;
+    QPointer<QWidget> m_chipSob;
 };
 
 // Opens the picker on the watch display of `context`; completes with the chosen

@@ -179,31 +179,18 @@ private:
     };
 }
 
-// The wall TV and the kiosk run under the kiosk account, which the redirect keeps on
-// them: the sign-out is the only way off, so they always offer it while signed in.
-std::function<void()> signOutOf(RootNavigator &nav)
+QWidget *tvScreen(const RouteMatch &, RootNavigator &)
 {
-    auto *auth = qobject_cast<AuthProvider *>(nav.session());
-    if (!auth || !auth->isSignedIn())
-        return {};
-    return [auth = QPointer<AuthProvider>(auth)] {
-        if (auth)
-            AppStart::runDetached(auth->logout());
-    };
+    return new TvScreen;
 }
 
-QWidget *tvScreen(const RouteMatch &, RootNavigator &nav)
-{
-    return new TvScreen(signOutOf(nav));
-}
-
-QWidget *kioskScreen(const RouteMatch &m, RootNavigator &nav)
+QWidget *kioskScreen(const RouteMatch &m, RootNavigator &)
 {
     const auto code = kioskRoomFor(m.param(QStringLiteral("room")));
     std::optional<RoomType> room;
     if (code)
         room = Rooms::roomFromCode(*code);
-    return new KioskScreen(room, signOutOf(nav));
+    return new KioskScreen(room);
 }
 
 PageFactory drawer(const char *type, const char *param = nullptr)
