@@ -37,8 +37,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDir>
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -452,6 +454,61 @@ private Q_SLOTS:
         QTRY_COMPARE(chat->state()->ticket()->status(), TicketStatus::RESOLVED);
         QTRY_COMPARE(chat->state()->messages().last().content(), QStringLiteral("Cleared the day view cache."));
         QTRY_VERIFY(!chat->input()->isEnabled());
+    }
+
+    // The read mark of a picture, a video or a sound turns to "read" as the other side
+    // reads it, as a text's does.
+    void readMarksOfMediaFollowLive()
+    {
+        auto host = window(false, 1000);
+        TicketChatView *chat = open(host.get(), "t-1");
+        QTemporaryDir dir;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(dir.filePath("shelf.png")));
+        runTask(chat->state()->handleAttachment(dir.filePath("shelf.png"), "shelf.png", QFileInfo(dir.filePath("shelf.png")).size(), ""));
+        QTRY_VERIFY(chat->state()->pending().isEmpty());
+        const TicketMessage sent = chat->state()->messages().last();
+        QCOMPARE(sent.attachments().first().fileName(), QStringLiteral("shelf.png"));
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = chat->messageWidget(sent.id())));
+        auto *mark = row->findChild<QWidget *>("readMark");
+        QVERIFY(mark);
+        QCOMPARE(mark->accessibleName(), QStringLiteral("Not read yet"));
+        const QString support = [&] {
+            standin::HttpRequest r;
+            r.method = "POST";
+            r.target = "/api/auth/login";
+            r.headers = {{"Content-Type", "application/json"}};
+            r.body = QJsonDocument(QJsonObject{{"email", "sofia.support"}, {"password", "Support#2025x"}}).toJson();
+            return QJsonDocument::fromJson(m_service->handle(r)->body)["sessionCookie"]["value"].toString();
+        }();
+        standin::HttpRequest read;
+        read.method = "POST";
+        read.target = "/api/tickets/t-1/read";
+        read.headers = {{"Content-Type", "application/json"}, {"Cookie", "auth_session=" + support.toUtf8()}};
+        read.body = QJsonDocument(QJsonObject{{"messageIds", QJsonArray{sent.id()}}}).toJson();
+        QVERIFY(m_service->handle(read)->status < 300);
+        QTRY_VERIFY(chat->state()->messages().last().readAt().has_value());
+        QTRY_COMPARE(mark->accessibleName(), QStringLiteral("Read"));
+    }
+
+    // The error view is pulled down to load again, and F5 does the same from the keys.
+    void theErrorViewReloadsByF5()
+    {
+        m_fixture->server().scriptNextReply("GET", "/api/tickets/t-1",
+                                            standin::HttpResponse::json(500, QJsonObject{{"error", "Storage offline"}}));
+        auto host = window(false, 900);
+        auto *chat = new TicketChatView("t-1", {}, false, host.get());
+        host->layout()->addWidget(chat);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QTRY_VERIFY(chat->state()->loadError().has_value());
+        QVERIFY(chat->reloadable());
+        QTest::keyClick(chat, Qt::Key_F5);
+        QTRY_VERIFY(chat->state()->ticket() && !chat->state()->loadError() && !chat->state()->loading());
+        // With messages on screen F5 is left to the page around it.
+        QVERIFY(!chat->reloadable());
     }
 
     // Pictures for review: set ORVELA_SCREENSHOT_DIR to keep them.

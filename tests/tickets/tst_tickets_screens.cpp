@@ -7,6 +7,7 @@
 #include "screens/tickets/tickets_screen.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
+#include "services/tickets/ticket_chat_state.h"
 #include "services/tickets/ticket_list.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -15,15 +16,18 @@
 #include "standin_websockets.h"
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
+#include "support/accessibility_tree.h"
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/attachment_grid.h"
+#include "widgets/tickets/ticket_chat_view.h"
 #include "widgets/tickets/ticket_inbox.h"
 #include "widgets/tickets/ticket_list_rows.h"
 
 #include "../bookings/review_standin.h"
+#include "media_fakes.h"
 
 #include <QComboBox>
 #include <QHttpMultiPart>
@@ -176,8 +180,9 @@ private Q_SLOTS:
         runTask(TokenStorage::instance().deleteSessionCookie());
         chatAdminFlags.clear();
         TicketDetailDrawerContent::setChatBuilder(
-            [this](const QString &id, std::function<void(const Ticket &)>, bool isAdmin) -> QWidget * {
-                chatAdminFlags << isAdmin;
+            [this](const QString &id, std::function<void(const Ticket &)>,
+                   const TicketDetailDrawerContent::ChatOptions &options) -> QWidget * {
+                chatAdminFlags << options.staffControls;
                 auto *chat = new QLabel(QStringLiteral("chat ") + id);
                 chat->setObjectName(QStringLiteral("fakeChat"));
                 return chat;
@@ -187,6 +192,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        L10n::setLanguage(QStringLiteral("en"));
         TicketDetailDrawerContent::setChatBuilder({});
         CreateTicketScreen::setUploaderForTesting({});
         device->failure.reset();
@@ -286,6 +292,10 @@ private Q_SLOTS:
         standin::StandinService s;
         QList<QPair<QString, QString>> sent;
         s.setEventSink([&](const QString &userId, const QJsonObject &e) { sent << qMakePair(userId, e["type"].toString()); });
+        // Events follow the role each person acts in: the support account acting as
+        // manager hears nothing of other people's tickets.
+        for (const char *staff : {"ana.admin", "sofia.support", "mira.multi"})
+            reviewtest::signIn(s, staff);
         const QString user = reviewtest::signIn(s, "ueli.user");
         QCOMPARE(call(s, "POST", "/api/tickets",
                       {{"title", "T"}, {"description", "D"}, {"category", "BUG"}, {"priority", "LOW"}}, user)
@@ -297,7 +307,7 @@ private Q_SLOTS:
             to << id;
         }
         to.sort();
-        QCOMPARE(to, QStringList({"u-admin", "u-multi", "u-support", "u-user"}));
+        QCOMPARE(to, QStringList({"u-admin", "u-support", "u-user"}));
 
         sent.clear();
         const QString support = reviewtest::signIn(s, "sofia.support");
@@ -316,6 +326,8 @@ private Q_SLOTS:
         standin::StandinService s;
         QList<QPair<QString, QJsonObject>> sent;
         s.setEventSink([&](const QString &userId, const QJsonObject &e) { sent << qMakePair(userId, e); });
+        for (const char *staff : {"ana.admin", "sofia.support", "mira.multi"})
+            reviewtest::signIn(s, staff);
         const QString user = reviewtest::signIn(s, "ueli.user");
         QList<Ticket> list;
         for (const QJsonValue &v : array(call(s, "GET", "/api/tickets", {}, user)))
@@ -331,7 +343,7 @@ private Q_SLOTS:
                 copies.insert(id, e["data"].toObject());
         QStringList to = copies.keys();
         to.sort();
-        QCOMPARE(to, QStringList({"u-admin", "u-multi", "u-support", "u-user"}));
+        QCOMPARE(to, QStringList({"u-admin", "u-support", "u-user"}));
         const auto message = [](const QJsonObject &ticket, const QString &id) {
             for (const QJsonValue &v : ticket["messages"].toArray())
                 if (v["id"].toString() == id)
@@ -399,6 +411,8 @@ private Q_SLOTS:
 
     void theNarrowListGivesWayToTheChat()
     {
+        // The conversation's own back arrow leads back to the list.
+        TicketChatView::registerAsTicketChat();
         signInApp("ueli.user", {480, 800});
         TicketInbox *view = openInbox();
         QVERIFY(view->isNarrow());
@@ -406,11 +420,30 @@ private Q_SLOTS:
         QCOMPARE(view->searchField()->placeholderText(), QStringLiteral("Search conversations..."));
         view->selectTicket("t-1");
         QVERIFY(!view->floatingNewTicketButton()->isVisible());
-        auto *back = view->findChild<QPushButton *>("ticketChatBack");
-        QVERIFY(back && back->isVisible());
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY((back = view->findChild<QAbstractButton *>("ticketChatBack")) && back->isVisible());
         back->click();
         QVERIFY(!view->selectedTicket());
         QVERIFY(view->floatingNewTicketButton()->isVisible());
+    }
+
+    // An open conversation takes a new language at once, keeping what was typed.
+    void theOpenChatFollowsALanguageChange()
+    {
+        TicketChatView::registerAsTicketChat();
+        signInApp("ueli.user");
+        TicketInbox *view = openInbox();
+        view->selectTicket("t-1");
+        TicketChatView *chat = nullptr;
+        QTRY_VERIFY((chat = view->findChild<TicketChatView *>()) && chat->state()->ticket());
+        QCOMPARE(chat->input()->placeholderText(), QStringLiteral("Message"));
+        chat->input()->setPlainText("half written");
+        L10n::setLanguage(QStringLiteral("ta"));
+        nav->refresh();
+        QCOMPARE(chat->input()->placeholderText(), L10n::tr("Message"));
+        QVERIFY(chat->input()->placeholderText() != u"Message");
+        QCOMPARE(chat->input()->toPlainText(), QStringLiteral("half written"));
+        L10n::setLanguage(QStringLiteral("en"));
     }
 
     void theStaffInboxFoldsTheArchived()
@@ -578,9 +611,9 @@ private Q_SLOTS:
                                 [](const Ticket &t) { return t.title() == " Printer "; }));
     }
 
-    // Leaving the page while a file goes up does not lose the ticket: the upload in
-    // flight finishes, a failure after the close ends the upload, and the ticket goes
-    // with the files up by then and the text as it was typed.
+    // Leaving the page while a file goes up does not lose the ticket: the upload ends
+    // at the file in flight (neither it nor the files after it are attached), and the
+    // ticket goes with the files uploaded before it and the text as it was typed.
     void closingTheFormMidUploadStillSendsTheTicket()
     {
         signInApp("ueli.user");
@@ -626,16 +659,15 @@ private Q_SLOTS:
         *held = false;
 
         QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
-        QCOMPARE(*started, (QStringList{"one.pdf", "two.csv", "three.txt"}));
+        QCOMPARE(*started, (QStringList{"one.pdf", "two.csv"}));
         const QJsonObject body = QJsonDocument::fromJson(requests("POST", "/api/tickets").first().body).object();
         QCOMPARE(body["title"].toString(), QStringLiteral("Left early"));
         QCOMPARE(body["description"].toString(), QStringLiteral("Closed the page while it uploaded"));
         QCOMPARE(body["platform"].toString(), QStringLiteral("LINUX"));
         QVERIFY(body.contains("deviceInfo"));
         const QJsonArray attached = body["attachments"].toArray();
-        QCOMPARE(attached.size(), 2);
+        QCOMPARE(attached.size(), 1);
         QCOMPARE(attached[0]["fileName"].toString(), QStringLiteral("one.pdf"));
-        QCOMPARE(attached[1]["fileName"].toString(), QStringLiteral("two.csv"));
         // The list under the page hears of the new ticket.
         QTRY_VERIFY(std::any_of(view->tickets().begin(), view->tickets().end(),
                                 [](const Ticket &t) { return t.title() == u"Left early"; }));
@@ -718,7 +750,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("login");
         QTest::addColumn<bool>("admin");
         QTest::newRow("administrator") << "ana.admin" << true;
-        QTest::newRow("support") << "sofia.support" << false;
+        QTest::newRow("support") << "sofia.support" << true;
         QTest::newRow("requester") << "ueli.user" << false;
     }
     void theTicketPage()
@@ -750,6 +782,51 @@ private Q_SLOTS:
         QVERIFY(!screen->referenceChip());
         QVERIFY(screen->chatArea());
         QCOMPARE(screen->chatArea()->objectName(), QStringLiteral("ticketChatPlaceholder"));
+    }
+
+    // A screen reader reads the whole window after every step of adding a picture (as
+    // it does on every focus change): nothing it reads may be gone.
+    void theCreateFormStaysReadableWhileAPictureIsAdded()
+    {
+        QAccessible::setActive(true);
+        auto picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        QTemporaryDir dir;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(dir.filePath("desk.png")));
+        picker->answer = dir.filePath("desk.png");
+        signInApp("ueli.user");
+        const auto read = [&] { QVERIFY(!testsupport::accessibilityTree(window.get()).isEmpty()); };
+        openInbox();
+        read();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        read();
+        form->addButton()->click();
+        QWidget *option = nullptr;
+        QTRY_VERIFY((option = window->findChild<QWidget *>("pickImage")) && option->isVisible());
+        read();
+        QMetaObject::invokeMethod(option, "click");
+        read();
+        QTRY_COMPARE(form->pickedFiles().size(), 1);
+        read();
+        QTRY_VERIFY(!window->findChild<QWidget *>("attachmentPickerDialog"));
+        read();
+        // A second picture, then one removed: cells come and go.
+        form->addButton()->click();
+        QTRY_VERIFY((option = window->findChild<QWidget *>("pickImage")) && option->isVisible());
+        QMetaObject::invokeMethod(option, "click");
+        QTRY_COMPARE(form->pickedFiles().size(), 2);
+        read();
+        form->_removeAttachment(0);
+        read();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        read();
+        FilePicker::setInstance(nullptr);
+        QAccessible::setActive(false);
     }
 };
 
