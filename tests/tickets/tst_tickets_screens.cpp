@@ -38,6 +38,7 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -788,7 +789,6 @@ private Q_SLOTS:
     // it does on every focus change): nothing it reads may be gone.
     void theCreateFormStaysReadableWhileAPictureIsAdded()
     {
-        QAccessible::setActive(true);
         auto picker = std::make_shared<fakes::FakeFilePicker>();
         FilePicker::setInstance(picker);
         QTemporaryDir dir;
@@ -826,7 +826,38 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         read();
         FilePicker::setInstance(nullptr);
-        QAccessible::setActive(false);
+    }
+
+    // At a 960-pixel window every row of the lists is seen whole (time and unread
+    // count included), nothing scrolls sideways and "New Ticket" is not cut.
+    void theListsFitA960PixelWindow_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("requester") << "ueli.user";
+        QTest::newRow("support") << "sofia.support";
+    }
+    void theListsFitA960PixelWindow()
+    {
+        QFETCH(QString, login);
+        signInApp(login, {960, 700});
+        TicketInbox *view = openInbox();
+        view->selectTicket(view->tickets().first().id());
+        auto *scroll = view->findChild<QScrollArea *>("ticketListScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->isVisible());
+        const int visibleWidth = scroll->viewport()->width();
+        QVERIFY2(scroll->widget()->width() <= visibleWidth,
+                 qPrintable(QStringLiteral("rows %1 in %2").arg(scroll->widget()->width()).arg(visibleWidth)));
+        for (auto *row : scroll->widget()->findChildren<TicketRow *>())
+            QVERIFY2(row->mapTo(scroll->viewport(), QPoint(row->width(), 0)).x() <= visibleWidth, qPrintable(row->objectName()));
+        if (auto *button = view->findChild<QPushButton *>("newTicketButton"); button && button->isVisible())
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(button->width()).arg(button->sizeHint().width())));
+        // The whole page stays within the window.
+        QWidget *pane = view->findChild<QWidget *>("ticketDetailPane");
+        QVERIFY(pane);
+        QVERIFY2(pane->mapTo(window.get(), QPoint(pane->width(), 0)).x() <= window->width(),
+                 qPrintable(QStringLiteral("%1").arg(pane->mapTo(window.get(), QPoint(pane->width(), 0)).x())));
     }
 };
 

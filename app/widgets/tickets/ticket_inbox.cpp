@@ -458,13 +458,16 @@ void TicketInbox::layoutPanes()
         m_detail->setVisible(m_selected.has_value());
         m_listPane->setMaximumWidth(QWIDGETSIZE_MAX);
         m_listPane->setMinimumWidth(0);
-    } else {
-        m_listPane->setVisible(true);
-        m_detail->setVisible(true);
-        m_listPane->setFixedWidth(std::max(220, int(width() * 0.3)));
     }
     const bool user = m_mode == Mode::user;
     m_head->setVisible(!narrow && user);
+    if (!narrow) {
+        m_listPane->setVisible(true);
+        m_detail->setVisible(true);
+        // Wide enough for its head: "New Ticket" is never cut.
+        const int head = m_head->isVisibleTo(m_listPane) ? m_head->minimumSizeHint().width() + 1 : 0;
+        m_listPane->setFixedWidth(std::max({220, int(width() * 0.3), head}));
+    }
     m_fab->setVisible(user && narrow && !m_selected && viewerRole() != UserRole::ADMIN);
     placeFab();
 }
