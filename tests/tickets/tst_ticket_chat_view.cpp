@@ -20,6 +20,7 @@
 #include "standin_websockets.h"
 #include "widgets/common/theme.h"
 #include "widgets/tickets/chat_emoji_panel.h"
+#include "widgets/tickets/chat_image.h"
 #include "widgets/common/contrast.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_chat_list.h"
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QVBoxLayout>
 #include <QSignalSpy>
@@ -509,6 +511,42 @@ private Q_SLOTS:
         QTRY_VERIFY(chat->state()->ticket() && !chat->state()->loadError() && !chat->state()->loading());
         // With messages on screen F5 is left to the page around it.
         QVERIFY(!chat->reloadable());
+    }
+
+    // A picture being sent is read once, scaled to its bubble, away from the window's
+    // thread; the bubble shows it when it is ready.
+    void aPendingPictureIsDecodedScaled()
+    {
+        auto host = window(false, 1000);
+        TicketChatView *chat = open(host.get(), "t-1");
+        QTemporaryDir dir;
+        QImage big(3000, 2000, QImage::Format_RGB32);
+        big.fill(Qt::darkRed);
+        QVERIFY(big.save(dir.filePath("big.png")));
+        // The upload fails, so the picture stays pending long enough to look at.
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://127.0.0.2:1"));
+        runTask(chat->state()->handleAttachment(dir.filePath("big.png"), "big.png", QFileInfo(dir.filePath("big.png")).size(), ""));
+        ApiConfig::overrideBaseUrl(m_fixture->baseUrl());
+        QCOMPARE(chat->state()->pending().size(), 1);
+        const QString id = chat->state()->pending().first().id;
+        ChatImage *image = nullptr;
+        QTRY_VERIFY(chat->pendingWidget(id) && (image = chat->pendingWidget(id)->findChild<ChatImage *>("pendingImage"))
+                    && image->loaded() && image->pictureSize().width() > 200);
+        QVERIFY2(image->pictureSize().width() <= 2 * 200 * std::max(1.0, chat->devicePixelRatioF()) * 1.5 + 1,
+                 qPrintable(QStringLiteral("%1").arg(image->pictureSize().width())));
+    }
+
+    // The emoji panel draws with the colour emoji font the app installs.
+    void theEmojiPanelUsesAColourEmojiFont()
+    {
+        auto host = window(false, 900);
+        TicketChatView *chat = open(host.get(), "t-1");
+        chat->toggleEmojiPanel();
+        auto *emoji = chat->emojiPanel()->findChild<QToolButton *>("emojiCategory1");
+        QVERIFY(emoji);
+        QCOMPARE(emoji->font().families().value(0), QStringLiteral("Noto Color Emoji"));
+        QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")), "the colour emoji font is not installed");
+        QVERIFY(QFontMetrics(emoji->font()).inFontUcs4(emoji->text().toUcs4().first()));
     }
 
     // Pictures for review: set ORVELA_SCREENSHOT_DIR to keep them.

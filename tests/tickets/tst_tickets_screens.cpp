@@ -3,6 +3,7 @@
 #include "platform/device_info.h"
 #include "providers/auth_provider.h"
 #include "screens/tickets/create_ticket_screen.h"
+#include "screens/tickets/local_preview_page.h"
 #include "screens/tickets/ticket_detail_screen.h"
 #include "screens/tickets/tickets_screen.h"
 #include "services/api_service.h"
@@ -30,6 +31,7 @@
 #include "media_fakes.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QLabel>
@@ -858,6 +860,71 @@ private Q_SLOTS:
         QVERIFY(pane);
         QVERIFY2(pane->mapTo(window.get(), QPoint(pane->width(), 0)).x() <= window->width(),
                  qPrintable(QStringLiteral("%1").arg(pane->mapTo(window.get(), QPoint(pane->width(), 0)).x())));
+    }
+
+    // While a submit runs the button shows its small progress circle before the text;
+    // a picked picture opens on a local page that zooms between half and four times,
+    // and a video there reads "Preview not available".
+    void theCreateFormShowsProgressAndPreviews()
+    {
+        signInApp("ueli.user");
+        openInbox();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        QTemporaryDir dir;
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(dir.filePath("desk.png")));
+        QFile clip(dir.filePath("clip.mp4"));
+        QVERIFY(clip.open(QIODevice::WriteOnly));
+        clip.write("not a film");
+        clip.close();
+        form->addPickedFiles({PickedFile{dir.filePath("desk.png"), "desk.png", QFileInfo(dir.filePath("desk.png")).size()},
+                              PickedFile{clip.fileName(), "clip.mp4", 10}});
+
+        form->grid()->cell(0)->click();
+        LocalPreviewPage *preview = nullptr;
+        QTRY_VERIFY((preview = window->findChild<LocalPreviewPage *>()) && preview->isVisible());
+        QVERIFY(preview->showsPicture());
+        preview->setZoom(10);
+        QCOMPARE(preview->zoom(), 4.0);
+        preview->setZoom(0.1);
+        QCOMPARE(preview->zoom(), 0.5);
+        QTest::keyClick(preview, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<LocalPreviewPage *>() || !window->findChild<LocalPreviewPage *>()->isVisible());
+        form->grid()->cell(1)->click();
+        QTRY_VERIFY((preview = window->findChild<LocalPreviewPage *>()) && preview->isVisible());
+        QVERIFY(!preview->showsPicture());
+        auto *none = preview->findChild<QLabel *>("localPreviewUnavailable");
+        QVERIFY(none && none->isVisible());
+        QCOMPARE(none->text(), QStringLiteral("Preview not available"));
+        preview->backButton()->click();
+        QTRY_VERIFY(!window->findChild<LocalPreviewPage *>() || !window->findChild<LocalPreviewPage *>()->isVisible());
+
+        auto held = std::make_shared<bool>(true);
+        CreateTicketScreen::setUploaderForTesting([held](const PickedFile &file) -> QCoro::Task<QJsonObject> {
+            while (*held)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            QFile f(file.path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            co_return co_await ApiService::instance().uploadAttachment(bytes, file.fileName);
+        });
+        form->titleField()->setText("Desk");
+        form->descriptionField()->setPlainText("Wobbles");
+        QVERIFY(!form->submitSpinner()->isVisible());
+        form->submitButton()->click();
+        QTRY_VERIFY(form->submitSpinner()->isVisible());
+        QCOMPARE(form->submitButton()->text(), QStringLiteral("Uploading files..."));
+        const QRect ring = form->submitSpinner()->geometry();
+        const int textLeft = (form->submitButton()->width()
+                              - form->submitButton()->fontMetrics().horizontalAdvance(form->submitButton()->text()))
+                             / 2;
+        QVERIFY2(ring.right() < textLeft, qPrintable(QStringLiteral("%1 / %2").arg(ring.right()).arg(textLeft)));
+        *held = false;
+        QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
     }
 };
 
