@@ -28,6 +28,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -547,6 +548,47 @@ private Q_SLOTS:
         QCOMPARE(emoji->font().families().value(0), QStringLiteral("Noto Color Emoji"));
         QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")), "the colour emoji font is not installed");
         QVERIFY(QFontMetrics(emoji->font()).inFontUcs4(emoji->text().toUcs4().first()));
+    }
+
+    // In a narrow pane the ticket's opening card keeps its contents inside: a long file
+    // name is cut and a single picture stays within the card's padding.
+    void theOpeningCardKeepsItsContentInside()
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const QJsonObject image = runTask(ApiService::instance().uploadAttachment(png, "desk.png"));
+        const QJsonObject file = runTask(ApiService::instance().uploadAttachment(
+            "text", "a-very-long-report-name-that-goes-on-and-on-and-on-without-end-2026-12-15.pdf"));
+        QJsonArray attachments;
+        for (const QJsonObject &u : {image, file})
+            attachments.append(QJsonObject{{"fileName", u["filename"]}, {"fileUrl", u["url"]}, {"fileSize", u["size"]},
+                                           {"mimeType", u["type"]}});
+        const QJsonObject created = runTask(ApiService::instance().post(
+            "/api/tickets", QJsonObject{{"title", "Narrow"}, {"description", "Card"}, {"category", "BUG"},
+                                        {"priority", "LOW"}, {"attachments", attachments}}));
+        // A 960-pixel window whose conversation pane is narrow (the list beside it).
+        auto host = window(false, 960);
+        TicketChatView *chat = open(host.get(), created["id"].toString());
+        chat->setFixedWidth(400);
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = chat->findChild<QWidget *>("ticketOpeningCard")) && card->isVisible());
+        QTRY_VERIFY(card->width() <= chat->conversation()->viewport()->width());
+        const QRect inside = card->rect().adjusted(15, 0, -15, 0);
+        const auto within = [&](QWidget *w) {
+            const QRect r(w->mapTo(card, QPoint(0, 0)), w->size());
+            return inside.contains(r.topLeft()) && r.right() <= inside.right();
+        };
+        auto *thumbnail = card->findChild<QWidget *>("openingThumbnail");
+        QVERIFY(thumbnail);
+        QTRY_VERIFY2(within(thumbnail), qPrintable(QStringLiteral("%1 in %2").arg(thumbnail->geometry().right()).arg(card->width())));
+        auto *row = card->findChild<QPushButton *>("openingAttachment");
+        QVERIFY(row);
+        QVERIFY2(within(row), qPrintable(QStringLiteral("%1 in %2").arg(row->geometry().right()).arg(card->width())));
+        QCOMPARE(row->accessibleName(), file["filename"].toString());
     }
 
     // Pictures for review: set ORVELA_SCREENSHOT_DIR to keep them.
