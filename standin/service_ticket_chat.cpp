@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
+#include <QUrl>
 #include <QJsonDocument>
 #include <QUrlQuery>
 
@@ -43,14 +44,25 @@ QJsonObject *ticketById(ServiceState &s, const QString &id)
     return nullptr;
 }
 
-// Users the ticket's events go to: its author and every staff account.
+// Events follow the role a person acts in, as a GET does: a support account acting
+// as USER is no staff for them.
+bool actsAsStaff(const ServiceState &s, const UserRecord &u)
+{
+    if (!std::any_of(u.roles.begin(), u.roles.end(), isStaffRole))
+        return false;
+    for (const Session &session : s.sessions)
+        if (session.userId == u.id && isStaffRole(session.activeRole))
+            return true;
+    return false;
+}
+
+// Users the ticket's events go to: its author and everyone acting as staff.
 QStringList audience(const ServiceState &s, const QJsonObject &ticket, bool staffOnly)
 {
     QStringList out;
     const QString author = ticket.value(QStringLiteral("createdById")).toString();
     for (const UserRecord &u : s.users) {
-        const bool staff = std::any_of(u.roles.begin(), u.roles.end(), isStaffRole);
-        if (staff || (!staffOnly && u.id == author))
+        if (actsAsStaff(s, u) || (!staffOnly && u.id == author))
             out << u.id;
     }
     return out;
@@ -107,7 +119,24 @@ QJsonObject addMessage(ServiceState &s, QJsonObject &ticket, QJsonObject message
     return out;
 }
 
-std::optional<QString> readAttachment(const QJsonValue &v, QJsonObject &out)
+// Whether `url` names something this service holds: a file uploaded to it, or one of
+// its own GIF pictures (the GIF service it stands in for), on the host that was asked.
+bool ownAddress(const ServiceState &s, const HttpRequest &r, const QString &url)
+{
+    static const QString files = QStringLiteral("/api/upload/files/");
+    if (url.startsWith(files))
+        return s.files.contains(url.mid(files.size()));
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString host = QString::fromLatin1(r.header("Host"));
+    if (!parsed.isValid() || parsed.scheme() != u"http" || host.isEmpty() || !parsed.userInfo().isEmpty())
+        return false;
+    const QString authority = parsed.port() < 0 ? parsed.host() : parsed.host() + u':' + QString::number(parsed.port());
+    return authority.compare(host, Qt::CaseInsensitive) == 0 && parsed.path().startsWith(u"/api/gifs/media/")
+        && parsed.path().endsWith(u".gif") && !parsed.hasQuery() && !parsed.hasFragment();
+}
+
+std::optional<QString> readAttachment(const ServiceState &s, const HttpRequest &r, const QJsonValue &v,
+                                      QJsonObject &out)
 {
     if (!v.isObject())
         return QStringLiteral("Invalid attachment");
@@ -124,8 +153,9 @@ std::optional<QString> readAttachment(const QJsonValue &v, QJsonObject &out)
     const QString type = a.value(QStringLiteral("mimeType")).toString();
     if (name.trimmed().isEmpty() || name.size() > 255 || url.isEmpty() || url.size() > 2048)
         return QStringLiteral("Invalid attachment");
-    // Only the service's own files or a web address: never a local path or a script.
-    if (!url.startsWith(u"/api/upload/files/") && !url.startsWith(u"https://") && !url.startsWith(u"http://"))
+    // Only the service's own uploads and GIFs: never another host, a local path or a
+    // script, which every reader's app would otherwise fetch.
+    if (!ownAddress(s, r, url))
         return QStringLiteral("Invalid attachment address");
     if (!size.isDouble() || size.toDouble() < 0 || size.toDouble() != double(qint64(size.toDouble())))
         return QStringLiteral("Invalid attachment size");
@@ -166,7 +196,7 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     QJsonArray attachments;
     for (const QJsonValue &v : list.toArray()) {
         QJsonObject a;
-        if (const auto refusal = readAttachment(v, a))
+        if (const auto refusal = readAttachment(s, r, v, a))
             return errorReply(400, *refusal);
         a.insert(QStringLiteral("id"), s.nextId(QStringLiteral("a-")));
         a.insert(QStringLiteral("uploadedById"), c.user->id);

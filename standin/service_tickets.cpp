@@ -35,9 +35,16 @@ bool isStaffRole(const QString &role)
     return role == u"ADMIN" || role == u"SUPPORT";
 }
 
-bool holdsStaffRole(const UserRecord &u)
+// Events follow the role a person acts in, as a GET does: a support account acting
+// as USER hears of its own tickets only, without the internal notes.
+bool actsAsStaff(const ServiceState &s, const UserRecord &u)
 {
-    return u.roles.contains(u"ADMIN") || u.roles.contains(u"SUPPORT");
+    if (!u.roles.contains(u"ADMIN") && !u.roles.contains(u"SUPPORT"))
+        return false;
+    for (const Session &session : s.sessions)
+        if (session.userId == u.id && isStaffRole(session.activeRole))
+            return true;
+    return false;
 }
 
 QString str(const QJsonObject &o, const char *key)
@@ -131,7 +138,7 @@ QStringList audienceOf(const ServiceState &s, const QJsonObject &stored)
 {
     QStringList to;
     for (const UserRecord &u : s.users)
-        if (holdsStaffRole(u) && u.isActive)
+        if (u.isActive && actsAsStaff(s, u))
             to << u.id;
     for (const QString &id : {str(stored, "createdById"), str(stored, "assignedToId")})
         if (!id.isEmpty() && !to.contains(id))
@@ -296,7 +303,7 @@ void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticket
             if (!u)
                 continue;
             // A requester's copy never carries the internal notes.
-            const bool staffCopy = holdsStaffRole(*u) && userId != str(t, "createdById");
+            const bool staffCopy = actsAsStaff(s, *u) && userId != str(t, "createdById");
             s.emitEvent(userId, type, expandTicket(s, t, staffCopy));
         }
         return;

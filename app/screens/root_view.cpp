@@ -91,13 +91,8 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
         [auth = QPointer<AuthProvider>(auth)](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
             return new RoomBookingDetailsScreen(id, auth.data(), scroll, std::move(close));
         });
-    // The support-ticket drawer shows the ticket chat under its own title and status.
-    TicketDetailDrawerContent::setChatBuilder(
-        [](const QString &ticketId, std::function<void(const Ticket &)> onUpdated, bool isAdmin) -> QWidget * {
-            auto *chat = new TicketChatView(ticketId, std::move(onUpdated), isAdmin);
-            chat->setHeaderShown(false);
-            return chat;
-        });
+    // Every ticket host (drawer, ticket lists, ticket page) shows this conversation.
+    TicketChatView::registerAsTicketChat();
     // The builder outlives this view; a provider gone by then leaves the panel to the
     // session behind the navigator.
     AppLayout::setProfilePanelBuilder([provider = QPointer<AuthProvider>(auth)]() -> QWidget * {

@@ -1,8 +1,10 @@
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
 #include "services/token_storage.h"
+#include "services/web_socket_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
@@ -11,8 +13,13 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/shell/ticket_detail_drawer_content.h"
+#include "widgets/tickets/ticket_chat_view.h"
+#include "services/tickets/ticket_chat_state.h"
+
+#include "../bookings/review_standin.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QtTest>
 
@@ -21,7 +28,8 @@
 using testsupport::runTask;
 
 // The support-ticket drawer against the stand-in: what each role sees, the status
-// change and its two snack bars, and the service refusing a non-staff change.
+// change through the conversation's one control, and the service refusing a
+// non-staff change.
 class TestTicketDrawer : public QObject
 {
     Q_OBJECT
@@ -70,6 +78,8 @@ private Q_SLOTS:
     {
         L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
+        // The conversation every ticket host shows, as the program registers it.
+        TicketChatView::registerAsTicketChat();
     }
     void init()
     {
@@ -85,29 +95,57 @@ private Q_SLOTS:
     {
         nav = nullptr;
         window.reset();
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        WebSocketService::instance().resetForTesting();
         fx.reset();
     }
 
-    void aUserReadsTheStatus()
+    // The drawer shows the title once, over the conversation's own status line; the
+    // status menu is there for the support staff only, as on the ticket screens.
+    void eachRoleSeesTheStatusAndOnlyStaffChangeIt_data()
     {
-        signIn(QStringLiteral("ueli.user"), QStringLiteral("User#2025xy"));
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("ticket");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("staff");
+        QTest::newRow("requester") << "ueli.user" << "t-1" << "Calendar does not load" << "In Progress" << false;
+        QTest::newRow("support") << "sofia.support" << "t-1" << "Calendar does not load" << "In Progress" << true;
+        QTest::newRow("administrator") << "ana.admin" << "t-1" << "Calendar does not load" << "In Progress" << true;
+        QTest::newRow("staff acting as manager") << "mira.multi" << "t-2" << "Add room photos" << "Open" << false;
+    }
+    void eachRoleSeesTheStatusAndOnlyStaffChangeIt()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, ticket);
+        QFETCH(QString, title);
+        QFETCH(QString, status);
+        QFETCH(bool, staff);
+        signIn(login, reviewtest::passwordOf(*service, login));
         bool closed = false;
-        auto *content = openTicket(QStringLiteral("t-1"), &closed);
+        auto *content = openTicket(ticket, &closed);
         QVERIFY(content->ticket());
-        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("ticketTitle"))->text(),
-                 QStringLiteral("Calendar does not load"));
-        auto *status = content->findChild<QLabel *>(QStringLiteral("ticketStatusLabel"));
-        QVERIFY(status);
-        QCOMPARE(status->text(), content->ticket()->getStatusLabel());
-        QVERIFY(!content->findChild<QComboBox *>());
-        content->findChild<QWidget *>(QStringLiteral("drawerCloseButton"))->setFocus();
+        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("ticketTitle"))->text(), title);
+        auto *chat = qobject_cast<TicketChatView *>(content->chat());
+        QVERIFY(chat);
+        QTRY_VERIFY(chat->state()->ticket() && !chat->state()->loading());
+        // One title: the conversation's is left to the drawer's header.
+        QVERIFY(!chat->findChild<QLabel *>(QStringLiteral("ticketChatTitle"))->isVisible());
+        auto *line = chat->findChild<QLabel *>(QStringLiteral("ticketChatStatus"));
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(line->text(), status);
+        QCOMPARE(chat->statusChip()->isVisible(), staff);
+        QCOMPARE(chat->staffControls(), staff);
+        // No second control: the drawer's own selector is gone.
+        QVERIFY(!content->findChild<QComboBox *>(QStringLiteral("ticketStatusSelector")));
         QMetaObject::invokeMethod(content->findChild<QObject *>(QStringLiteral("drawerCloseButton")), "click");
         QVERIFY(closed);
-
-        // The service refuses a status change from a non-staff caller.
-        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(ApiService::instance().patch(
-                                                     QStringLiteral("/api/tickets/t-1"),
-                                                     QJsonObject{{"status", "CLOSED"}})));
+        if (!staff) {
+            // The service refuses a status change from anyone not acting as staff.
+            QVERIFY_THROWS_EXCEPTION(std::exception, runTask(ApiService::instance().patch(
+                                                         QStringLiteral("/api/tickets/") + ticket,
+                                                         QJsonObject{{"status", "WAITING_USER"}})));
+        }
     }
 
     void anUnknownTicketShowsItsFailure()
@@ -123,34 +161,30 @@ private Q_SLOTS:
         QCOMPARE(error->text(), QStringLiteral("We couldn't find what you were looking for."));
     }
 
-    void anAdministratorChangesTheStatus()
+    void staffChangeTheStatusThroughTheConversation()
     {
-        signIn(QStringLiteral("ana.admin"), QStringLiteral("Admin#2025x"));
+        signIn(QStringLiteral("sofia.support"), reviewtest::passwordOf(*service, QStringLiteral("sofia.support")));
         auto *content = openTicket(QStringLiteral("t-2"));
-        QComboBox *selector = content->statusSelector();
-        QVERIFY(selector);
-        QCOMPARE(selector->count(), 6);
-        QCOMPARE(selector->currentText(), QStringLiteral("Open"));
+        auto *chat = qobject_cast<TicketChatView *>(content->chat());
+        QVERIFY(chat);
+        QTRY_VERIFY(chat->state()->ticket() && !chat->state()->loading());
 
         // The current status sends nothing.
-        runTask(content->_updateTicketStatus(TicketStatus::OPEN));
+        runTask(chat->chooseStatus(TicketStatus::OPEN));
         QCOMPARE(patches(), 0);
 
-        runTask(content->_updateTicketStatus(TicketStatus::RESOLVED));
+        runTask(chat->chooseStatus(TicketStatus::IN_PROGRESS));
         QCOMPARE(patches(), 1);
-        QCOMPARE(content->ticket()->status(), TicketStatus::RESOLVED);
-        QCOMPARE(content->statusSelector()->currentText(), QStringLiteral("Resolved"));
-        SnackBar *bar = SnackBar::current(content);
-        QVERIFY(bar);
-        QCOMPARE(bar->message(), QStringLiteral("Status updated to Resolved"));
+        QCOMPARE(content->ticket()->status(), TicketStatus::IN_PROGRESS);
+        QCOMPARE(chat->findChild<QLabel *>(QStringLiteral("ticketChatStatus"))->text(), QStringLiteral("In Progress"));
 
         // A refusal leaves the ticket as it was and says why in a red bar.
         fx->server().scriptNextReply("PATCH", QStringLiteral("/api/tickets/t-2"),
                                      standin::HttpResponse::json(500, QJsonObject{{"error", "Storage offline"}}));
-        runTask(content->_updateTicketStatus(TicketStatus::CLOSED));
-        QCOMPARE(content->ticket()->status(), TicketStatus::RESOLVED);
-        QCOMPARE(content->statusSelector()->currentText(), QStringLiteral("Resolved"));
-        bar = SnackBar::current(content);
+        runTask(chat->chooseStatus(TicketStatus::WAITING_USER));
+        QCOMPARE(content->ticket()->status(), TicketStatus::IN_PROGRESS);
+        QCOMPARE(chat->state()->ticket()->status(), TicketStatus::IN_PROGRESS);
+        SnackBar *bar = SnackBar::current(chat);
         QVERIFY(bar);
         QVERIFY(bar->message().startsWith(QStringLiteral("Error updating status: ")));
         QVERIFY(bar->message().contains(QStringLiteral("Storage offline")));

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "platform/ui/audio_recorder.h"
 #include "services/session_files.h"
+#include "services/tickets/ui/media_timers.h"
 #include "services/tickets/ui/voice_recording.h"
 #include "support/fakes/fake_platform.h"
 #include "tickets/media_fakes.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        VoiceRecording::setWallClockForTesting({});
         window.reset();
         AudioRecorder::setFactory({});
         Haptics::setInstance(nullptr);
@@ -97,6 +99,11 @@ private Q_SLOTS:
 
     void holdRecordsAndReleaseSends()
     {
+        // The wall clock moves with the test's: the name tells when the message was
+        // finished, not when it was begun.
+        const qint64 epoch = 1'797'000'000'000;
+        const qint64 steadyStart = MediaTimers::now();
+        VoiceRecording::setWallClockForTesting([epoch, steadyStart] { return epoch + MediaTimers::now() - steadyStart; });
         press();
         clock->advance(longPress());
         QVERIFY(button->held());
@@ -123,11 +130,24 @@ private Q_SLOTS:
         QCOMPARE(log->calls, (QStringList{"start", "stop"}));
         QCOMPARE(sent.size(), 1);
         QVERIFY(QFileInfo::exists(sent[0][0].toString()));
-        QVERIFY(sent[0][1].toString().startsWith(QLatin1String("audio_")));
+        QCOMPARE(sent[0][1].toString(), VoiceRecording::fileNameFor(epoch + MediaTimers::now() - steadyStart));
         QCOMPARE(sent[0][2].toLongLong(), qint64(75'000));
+        VoiceRecording::setWallClockForTesting({});
         QVERIFY(!button->recording());
         QVERIFY(!button->pillVisible());
         QCOMPARE(haptics->calls.last(), QStringLiteral("mediumImpact"));
+    }
+
+    // The real recorder is set to write a voice message as the service expects it.
+    void theRecorderWritesVoiceAsAgreed()
+    {
+        QtAudioRecorder recorder;
+        const QtAudioRecorder::Settings applied = recorder.settings();
+        QVERIFY(applied.aacInMpeg4);
+        QCOMPARE(applied.bitRate, 128000);
+        QCOMPARE(applied.sampleRate, 44100);
+        QCOMPARE(applied.channels, 2);
+        QVERIFY(applied.constantBitRate);
     }
 
     void shortTapAndEarlyReleaseCallNothing()

@@ -1,6 +1,7 @@
 // The ticket chat's rules, its state against the stand-in with two people in one
 // conversation (the app's user through the app's own clients, the support person
 // straight through the service and a socket of their own), and the stand-in's rules.
+#include "app_start.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 
@@ -49,9 +50,13 @@ TicketMessage message(const QString &id, const QString &author, const QString &c
         {"attachments", attachments}, {"createdAt", at}, {"updatedAt", at}});
 }
 
-PendingMessage pending(const QString &author, const QString &content, const QString &fileName = {}, bool failed = false)
+PendingMessage pending(const QString &author, const QString &content, const QString &fileName = {}, bool failed = false,
+                       const QString &uploadedName = {})
 {
     PendingMessage p;
+    // What the upload returned: the service's name and its address.
+    p.uploadedName = uploadedName;
+    p.uploadedUrl = uploadedName.isEmpty() ? QString() : "/x/" + uploadedName;
     p.id = QStringLiteral("temp_1");
     p.authorId = author;
     p.content = content;
@@ -197,25 +202,35 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(formatFileSize(bytes), text);
     }
-    // The service's copy replaces a pending message only when it is by the same person;
-    // a failed one waits for the user's retry or drop whatever arrives.
+    // The service's copy replaces a pending message only when it is by the same person.
+    // A failed one whose copy arrives was stored after all (its reply was lost). A file
+    // is known by what its upload returned, which may be renamed.
     void twins_data()
     {
         QTest::addColumn<bool>("sameAuthor");
         QTest::addColumn<QString>("pendingText");
         QTest::addColumn<QString>("pendingFile");
         QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("uploaded");
         QTest::addColumn<QString>("incomingText");
         QTest::addColumn<QString>("incomingFile");
         QTest::addColumn<bool>("twin");
-        QTest::newRow("same words") << true << "ok" << "" << false << "ok" << "" << true;
-        QTest::newRow("other side's same words") << false << "ok" << "" << false << "ok" << "" << false;
-        QTest::newRow("failed is never matched") << true << "ok" << "" << true << "ok" << "" << false;
-        QTest::newRow("different words") << true << "ok" << "" << false << "ok!" << "" << false;
-        QTest::newRow("same file") << true << "" << "a.png" << false << "x" << "a.png" << true;
-        QTest::newRow("other file") << true << "" << "a.png" << false << "" << "b.png" << false;
-        QTest::newRow("file against text") << true << "ok" << "a.png" << false << "ok" << "" << false;
-        QTest::newRow("null file name is text") << true << "ok" << "null" << false << "ok" << "" << true;
+        QTest::newRow("same words") << true << "ok" << "" << false << "" << "ok" << "" << true;
+        QTest::newRow("other side's same words") << false << "ok" << "" << false << "" << "ok" << "" << false;
+        QTest::newRow("failed but stored") << true << "ok" << "" << true << "" << "ok" << "" << true;
+        QTest::newRow("different words") << true << "ok" << "" << false << "" << "ok!" << "" << false;
+        QTest::newRow("same file") << true << "" << "a.png" << false << "" << "x" << "a.png" << true;
+        QTest::newRow("other file") << true << "" << "a.png" << false << "" << "" << "b.png" << false;
+        QTest::newRow("file against text") << true << "ok" << "a.png" << false << "" << "ok" << "" << false;
+        QTest::newRow("null file name is text") << true << "ok" << "null" << false << "" << "ok" << "" << true;
+        QTest::newRow("renamed by the service") << true << "" << "Screenshot 2026-12-15 101010.png" << false
+                                                << "Screenshot_2026-12-15_101010.png" << ""
+                                                << "Screenshot_2026-12-15_101010.png" << true;
+        QTest::newRow("another upload of the same name") << true << "" << "a.png" << false << "a.png" << ""
+                                                         << "a.png" << true;
+        QTest::newRow("picked name after an upload that renamed it") << true << "" << "relatório.pdf" << false
+                                                                     << "relatorio.pdf" << "" << "relatório.pdf"
+                                                                     << false;
     }
     void twins()
     {
@@ -223,11 +238,44 @@ private Q_SLOTS:
         QFETCH(QString, pendingText);
         QFETCH(QString, pendingFile);
         QFETCH(bool, failed);
+        QFETCH(QString, uploaded);
         QFETCH(QString, incomingText);
         QFETCH(QString, incomingFile);
         QFETCH(bool, twin);
         const TicketMessage m = message("m1", sameAuthor ? "u-user" : "u-support", incomingText, incomingFile);
-        QCOMPARE(isTwin(pending("u-user", pendingText, pendingFile, failed), m), twin);
+        QCOMPARE(isTwin(pending("u-user", pendingText, pendingFile, failed, uploaded), m), twin);
+    }
+    // Attachments are fetched only from the service itself and GIFs only from the GIF
+    // service's domain; any other address a message names gives nothing to fetch.
+    void attachmentAddresses_data()
+    {
+        QTest::addColumn<QString>("fileUrl");
+        QTest::addColumn<QString>("gifBase");
+        QTest::addColumn<QString>("fetched"); // "<base>" stands for the API base address
+        const QString gifs = QStringLiteral("https://api.gifhost.example/v1");
+        QTest::newRow("service path") << "/api/upload/files/k/a.png" << "" << "<base>/api/upload/files/k/a.png";
+        QTest::newRow("service address") << "<base>/api/upload/files/k/a.png" << "" << "<base>/api/upload/files/k/a.png";
+        QTest::newRow("internal host") << "http://10.0.0.5/a.png" << "" << "";
+        QTest::newRow("protocol-relative") << "//evil.example/a.png" << "" << "";
+        QTest::newRow("no leading slash") << "api/upload/files/k/a.png" << "" << "";
+        QTest::newRow("not http") << "file:///etc/passwd" << "" << "";
+        QTest::newRow("GIF from the GIF service") << "https://media.gifhost.example/m/giphy.gif" << gifs
+                                                  << "https://media.gifhost.example/m/giphy.gif";
+        QTest::newRow("other file from the GIF service") << "https://media.gifhost.example/m/a.mp4" << gifs << "";
+        QTest::newRow("GIF from elsewhere") << "https://evil.example/giphy.gif" << gifs << "";
+        QTest::newRow("GIF from a look-alike") << "https://gifhost.example.evil.example/giphy.gif" << gifs << "";
+        QTest::newRow("GIF service by number has no siblings") << "http://10.0.0.1/x.gif"
+                                                               << "http://127.0.0.1:8787/api/gifs" << "";
+    }
+    void attachmentAddresses()
+    {
+        QFETCH(QString, fileUrl);
+        QFETCH(QString, gifBase);
+        QFETCH(QString, fetched);
+        const QString base = ApiConfig::baseUrl();
+        qputenv("ORVELA_GIF_BASE_URL", gifBase.toUtf8());
+        QCOMPARE(attachmentUrl(QString(fileUrl).replace("<base>", base)), QString(fetched).replace("<base>", base));
+        qunsetenv("ORVELA_GIF_BASE_URL");
     }
     void pages_data()
     {
@@ -419,9 +467,10 @@ private Q_SLOTS:
         QCOMPARE(chat->messages().last().attachments().first().fileName(), QStringLiteral("audio_1.m4a"));
         QVERIFY(!QFile::exists(voice)); // sent: the recording is gone
 
-        QVERIFY(runTask(chat->sendGif("https://g.example/a.gif", "")));
+        const QString gif = m_fixture->baseUrl() + "/api/gifs/media/thanks.gif";
+        QVERIFY(runTask(chat->sendGif(gif, "")));
         QTRY_COMPARE(chat->messages().last().attachments().first().fileName(), QStringLiteral("giphy.gif"));
-        QCOMPARE(chat->messages().last().attachments().first().fileUrl(), QStringLiteral("https://g.example/a.gif"));
+        QCOMPARE(chat->messages().last().attachments().first().fileUrl(), gif);
         QVERIFY(chat->pending().isEmpty()); // a GIF shows only when echoed
     }
     // A voice message that could not be sent stays, failed, with its file, until the
@@ -461,6 +510,165 @@ private Q_SLOTS:
         QTRY_VERIFY(chat->pending().isEmpty());
         QCOMPARE(chat->messages().last().attachments().first().fileName(), QStringLiteral("audio_3.m4a"));
     }
+    // A file whose name the service rewrites leaves one bubble: the stored copy is
+    // matched on what the upload returned, not on the picked name.
+    void renamedUploadLeavesOneBubble_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("spaces") << "Screenshot 2026-12-15 101010.png";
+        QTest::newRow("accented letters") << "relatório.pdf";
+    }
+    void renamedUploadLeavesOneBubble()
+    {
+        QFETCH(QString, picked);
+        auto chat = openChat();
+        const int before = int(chat->messages().size());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("picked");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not really a picture");
+        }
+        runTask(chat->handleAttachment(file, picked, 20, ""));
+        QTRY_COMPARE(chat->messages().size(), before + 1);
+        const QString stored = chat->messages().last().attachments().first().fileName();
+        QVERIFY2(stored != picked, qPrintable(stored));
+        QTRY_VERIFY(chat->pending().isEmpty());
+    }
+
+    // One action, one request id: the retry of a failed text sends the first id again.
+    void aRetryReusesItsRequestId()
+    {
+        auto chat = openChat();
+        m_fixture->server().scriptNextReply("POST", "/api/tickets/t-1/messages",
+                                            standin::HttpResponse::json(503, QJsonObject{{"error", "Busy"}}));
+        const auto id = chat->sendMessage("once only");
+        QVERIFY(id);
+        QTRY_VERIFY(!chat->pending().isEmpty() && chat->pending().first().hasFailed);
+        runTask(chat->retryFailedTextMessage(*id));
+        QTRY_VERIFY(chat->pending().isEmpty());
+        QStringList keys;
+        for (const auto &r : m_fixture->server().receivedRequests())
+            if (r.method == "POST" && r.path() == u"/api/tickets/t-1/messages")
+                keys << QString::fromUtf8(r.header(ApiService::kRequestIdHeader));
+        QCOMPARE(keys.size(), 2);
+        QVERIFY(!keys.first().isEmpty());
+        QCOMPARE(keys.last(), keys.first());
+    }
+
+    // The service stored the message and its echo came, but the answer to the post was
+    // lost: the message was sent, once, and no error is shown.
+    void anEchoBeforeALostReplyIsASuccess()
+    {
+        auto chat = openChat();
+        QSignalSpy failures(chat.get(), &TicketChatState::failure);
+        auto dropped = standin::HttpResponse::droppedAfterHandling();
+        dropped.delayMs = 300;
+        m_fixture->server().scriptNextReply("POST", "/api/tickets/t-1/messages", dropped);
+        QVERIFY(chat->sendMessage("stored once"));
+        QTRY_VERIFY(!chat->sending());
+        QTRY_VERIFY(chat->pending().isEmpty());
+        QCOMPARE(failures.size(), 0);
+        const auto count = [](const auto &list, const auto &content) {
+            return std::count_if(list.begin(), list.end(), content);
+        };
+        QCOMPARE(count(chat->messages(), [](const TicketMessage &m) { return m.content() == u"stored once"; }), 1);
+        const QJsonArray stored = messagesOf("t-1");
+        QCOMPARE(count(stored, [](const QJsonValue &v) { return v["content"].toString() == u"stored once"; }), 1);
+    }
+
+    // A message that cannot be read in an older page fails the conversation as the
+    // whole reply would: the error view, not a list that stops paging for good.
+    void anUnreadableOlderPageShowsTheError_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("a message that does not decode") << QByteArray("\"id\":\"m3\"") << QByteArray("\"id\":3");
+        QTest::newRow("a message that is no JSON") << QByteArray("\"id\":\"m3\"") << QByteArray("\"id\":03");
+    }
+    void anUnreadableOlderPageShowsTheError()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        const QString userToken = tokenOf("ueli.user", "User#2025xy");
+        QJsonObject ticket = QJsonDocument::fromJson(as(userToken, "GET", "/api/tickets/t-1").body).object();
+        QJsonArray list;
+        for (int i = 0; i < 60; ++i)
+            list.append(message(QStringLiteral("m%1").arg(i), "u-support", QStringLiteral("n%1").arg(i), {},
+                                QStringLiteral("2025-01-15T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0')))
+                            .toJson());
+        ticket.insert("messages", list);
+        QByteArray body = QJsonDocument(ticket).toJson(QJsonDocument::Compact);
+        body.replace(from, to);
+        standin::HttpResponse reply = standin::HttpResponse::json(200, QJsonObject());
+        reply.body = body;
+        m_fixture->server().scriptNextReply("GET", "/api/tickets/t-1", reply);
+        // The newest page shows at once; the older ones are read behind it, and the
+        // unreadable one turns the view to the error with its Retry.
+        auto chat = openChat();
+        QTRY_VERIFY(chat->loadError().has_value());
+        QVERIFY(!chat->loading());
+        QVERIFY(!chat->loadingOlder());
+        // Scrolling up afterwards starts nothing that would never end.
+        chat->loadMoreMessages();
+        QVERIFY(!chat->loadingOlder());
+        // Retry loads the conversation as the service has it.
+        runTask(chat->loadTicketAndMessages());
+        QVERIFY(!chat->loadError());
+    }
+
+    // A message that arrives while a load runs stays on screen when the load ends.
+    void aMessageDuringALoadStays()
+    {
+        auto chat = openChat();
+        const QString userToken = tokenOf("ueli.user", "User#2025xy");
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject());
+        slow.body = as(userToken, "GET", "/api/tickets/t-1").body;
+        slow.delayMs = 400;
+        m_fixture->server().scriptNextReply("GET", "/api/tickets/t-1", slow);
+        AppStart::runDetached(chat->loadTicketAndMessages());
+        QVERIFY(chat->loading());
+        QCOMPARE(as(m_supportToken, "POST", "/api/tickets/t-1/messages", {{"content", "while loading"}}).status, 201);
+        QTRY_VERIFY(!chat->loading());
+        QVERIFY(std::any_of(chat->messages().begin(), chat->messages().end(),
+                            [](const TicketMessage &m) { return m.content() == u"while loading"; }));
+    }
+
+    // The conversation is loaded once when it opens, whenever its channel opens.
+    void theChatLoadsOnceWhenItOpens()
+    {
+        auto chat = openChat();
+        QTRY_VERIFY(WebSocketService::instance().isOpen());
+        // Whatever the opening started has gone out by the time this answers.
+        runTask(ApiService::instance().get("/api/tickets/t-3"));
+        int loads = 0;
+        for (const auto &r : m_fixture->server().receivedRequests())
+            loads += r.method == "GET" && r.path() == u"/api/tickets/t-1";
+        QCOMPARE(loads, 1);
+    }
+
+    // Events follow the role a person acts in: a support account acting as manager
+    // hears no internal note, as its GET shows none; acting as support it does.
+    void eventsFollowTheActiveRole()
+    {
+        QList<QPair<QString, QJsonObject>> heard;
+        m_service->setEventSink([&heard](const QString &userId, const QJsonObject &event) { heard << qMakePair(userId, event); });
+        const QString mira = tokenOf("mira.multi", "Multi#2025x");
+        const auto internalNotes = [&] {
+            int n = 0;
+            for (const auto &[user, event] : std::as_const(heard))
+                n += user == u"u-multi" && event["type"].toString() == u"ticket_message" && event["data"]["isInternal"].toBool();
+            return n;
+        };
+        QCOMPARE(as(m_supportToken, "POST", "/api/tickets/t-7/messages", {{"content", "note"}, {"isInternal", true}}).status, 201);
+        QCOMPARE(internalNotes(), 0);
+        QCOMPARE(as(mira, "POST", "/api/auth/switch-role", {{"role", "SUPPORT"}}).status, 200);
+        QCOMPARE(as(m_supportToken, "POST", "/api/tickets/t-7/messages", {{"content", "note 2"}, {"isInternal", true}}).status, 201);
+        QCOMPARE(internalNotes(), 1);
+        m_service->setEventSink({});
+    }
+
     void failedFileDisappearsAfterItsDelay()
     {
         auto chat = openChat();
@@ -605,6 +813,14 @@ private Q_SLOTS:
         QTest::newRow("local file address") << "user" << QByteArray("POST") << QByteArray("/api/tickets/t-1/messages")
                                             << QJsonObject{{"attachments", QJsonArray{QJsonObject{{"fileName", "a"}, {"fileUrl", "file:///etc/passwd"}, {"fileSize", 1}, {"mimeType", "text/plain"}}}}}
                                             << 400;
+        QTest::newRow("another host's address")
+            << "user" << QByteArray("POST") << QByteArray("/api/tickets/t-1/messages")
+            << QJsonObject{{"attachments", QJsonArray{QJsonObject{{"fileName", "a.png"}, {"fileUrl", "http://10.0.0.5/a.png"}, {"fileSize", 1}, {"mimeType", "image/png"}}}}}
+            << 400;
+        QTest::newRow("an upload never stored")
+            << "user" << QByteArray("POST") << QByteArray("/api/tickets/t-1/messages")
+            << QJsonObject{{"attachments", QJsonArray{QJsonObject{{"fileName", "a.png"}, {"fileUrl", "/api/upload/files/0000/a.png"}, {"fileSize", 1}, {"mimeType", "image/png"}}}}}
+            << 400;
         QTest::newRow("someone else's ticket") << "user" << QByteArray("POST") << QByteArray("/api/tickets/t-2/messages")
                                                << QJsonObject{{"content", "hi"}} << 404;
         QTest::newRow("status by a user") << "user" << QByteArray("PATCH") << QByteArray("/api/tickets/t-1")

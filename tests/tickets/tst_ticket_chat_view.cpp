@@ -20,6 +20,7 @@
 #include "standin_websockets.h"
 #include "widgets/common/theme.h"
 #include "widgets/tickets/chat_emoji_panel.h"
+#include "widgets/tickets/chat_image.h"
 #include "widgets/common/contrast.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_chat_list.h"
@@ -27,6 +28,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,8 +39,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -463,6 +468,138 @@ private Q_SLOTS:
         QTRY_COMPARE(chat->state()->ticket()->status(), TicketStatus::RESOLVED);
         QTRY_COMPARE(chat->state()->messages().last().content(), QStringLiteral("Cleared the day view cache."));
         QTRY_VERIFY(!chat->input()->isEnabled());
+    }
+
+    // The read mark of a picture, a video or a sound turns to "read" as the other side
+    // reads it, as a text's does.
+    void readMarksOfMediaFollowLive()
+    {
+        auto host = window(false, 1000);
+        TicketChatView *chat = open(host.get(), "t-1");
+        QTemporaryDir dir;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(dir.filePath("shelf.png")));
+        runTask(chat->state()->handleAttachment(dir.filePath("shelf.png"), "shelf.png", QFileInfo(dir.filePath("shelf.png")).size(), ""));
+        QTRY_VERIFY(chat->state()->pending().isEmpty());
+        const TicketMessage sent = chat->state()->messages().last();
+        QCOMPARE(sent.attachments().first().fileName(), QStringLiteral("shelf.png"));
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = chat->messageWidget(sent.id())));
+        auto *mark = row->findChild<QWidget *>("readMark");
+        QVERIFY(mark);
+        QCOMPARE(mark->accessibleName(), QStringLiteral("Not read yet"));
+        const QString support = [&] {
+            standin::HttpRequest r;
+            r.method = "POST";
+            r.target = "/api/auth/login";
+            r.headers = {{"Content-Type", "application/json"}};
+            r.body = QJsonDocument(QJsonObject{{"email", "sofia.support"}, {"password", "Support#2025x"}}).toJson();
+            return QJsonDocument::fromJson(m_service->handle(r)->body)["sessionCookie"]["value"].toString();
+        }();
+        standin::HttpRequest read;
+        read.method = "POST";
+        read.target = "/api/tickets/t-1/read";
+        read.headers = {{"Content-Type", "application/json"}, {"Cookie", "auth_session=" + support.toUtf8()}};
+        read.body = QJsonDocument(QJsonObject{{"messageIds", QJsonArray{sent.id()}}}).toJson();
+        QVERIFY(m_service->handle(read)->status < 300);
+        QTRY_VERIFY(chat->state()->messages().last().readAt().has_value());
+        QTRY_COMPARE(mark->accessibleName(), QStringLiteral("Read"));
+    }
+
+    // The error view is pulled down to load again, and F5 does the same from the keys.
+    void theErrorViewReloadsByF5()
+    {
+        m_fixture->server().scriptNextReply("GET", "/api/tickets/t-1",
+                                            standin::HttpResponse::json(500, QJsonObject{{"error", "Storage offline"}}));
+        auto host = window(false, 900);
+        auto *chat = new TicketChatView("t-1", {}, false, host.get());
+        host->layout()->addWidget(chat);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QTRY_VERIFY(chat->state()->loadError().has_value());
+        QVERIFY(chat->reloadable());
+        QTest::keyClick(chat, Qt::Key_F5);
+        QTRY_VERIFY(chat->state()->ticket() && !chat->state()->loadError() && !chat->state()->loading());
+        // With messages on screen F5 is left to the page around it.
+        QVERIFY(!chat->reloadable());
+    }
+
+    // A picture being sent is read once, scaled to its bubble, away from the window's
+    // thread; the bubble shows it when it is ready.
+    void aPendingPictureIsDecodedScaled()
+    {
+        auto host = window(false, 1000);
+        TicketChatView *chat = open(host.get(), "t-1");
+        QTemporaryDir dir;
+        QImage big(3000, 2000, QImage::Format_RGB32);
+        big.fill(Qt::darkRed);
+        QVERIFY(big.save(dir.filePath("big.png")));
+        // The upload fails, so the picture stays pending long enough to look at.
+        ApiConfig::overrideBaseUrl(QStringLiteral("http://127.0.0.2:1"));
+        runTask(chat->state()->handleAttachment(dir.filePath("big.png"), "big.png", QFileInfo(dir.filePath("big.png")).size(), ""));
+        ApiConfig::overrideBaseUrl(m_fixture->baseUrl());
+        QCOMPARE(chat->state()->pending().size(), 1);
+        const QString id = chat->state()->pending().first().id;
+        ChatImage *image = nullptr;
+        QTRY_VERIFY(chat->pendingWidget(id) && (image = chat->pendingWidget(id)->findChild<ChatImage *>("pendingImage"))
+                    && image->loaded() && image->pictureSize().width() > 200);
+        QVERIFY2(image->pictureSize().width() <= 2 * 200 * std::max(1.0, chat->devicePixelRatioF()) * 1.5 + 1,
+                 qPrintable(QStringLiteral("%1").arg(image->pictureSize().width())));
+    }
+
+    // The emoji panel draws with the colour emoji font the app installs.
+    void theEmojiPanelUsesAColourEmojiFont()
+    {
+        auto host = window(false, 900);
+        TicketChatView *chat = open(host.get(), "t-1");
+        chat->toggleEmojiPanel();
+        auto *emoji = chat->emojiPanel()->findChild<QToolButton *>("emojiCategory1");
+        QVERIFY(emoji);
+        QCOMPARE(emoji->font().families().value(0), QStringLiteral("Noto Color Emoji"));
+        QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")), "the colour emoji font is not installed");
+        QVERIFY(QFontMetrics(emoji->font()).inFontUcs4(emoji->text().toUcs4().first()));
+    }
+
+    // In a narrow pane the ticket's opening card keeps its contents inside: a long file
+    // name is cut and a single picture stays within the card's padding.
+    void theOpeningCardKeepsItsContentInside()
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const QJsonObject image = runTask(ApiService::instance().uploadAttachment(png, "desk.png"));
+        const QJsonObject file = runTask(ApiService::instance().uploadAttachment(
+            "text", "a-very-long-report-name-that-goes-on-and-on-and-on-without-end-2026-12-15.pdf"));
+        QJsonArray attachments;
+        for (const QJsonObject &u : {image, file})
+            attachments.append(QJsonObject{{"fileName", u["filename"]}, {"fileUrl", u["url"]}, {"fileSize", u["size"]},
+                                           {"mimeType", u["type"]}});
+        const QJsonObject created = runTask(ApiService::instance().post(
+            "/api/tickets", QJsonObject{{"title", "Narrow"}, {"description", "Card"}, {"category", "BUG"},
+                                        {"priority", "LOW"}, {"attachments", attachments}}));
+        // A 960-pixel window whose conversation pane is narrow (the list beside it).
+        auto host = window(false, 960);
+        TicketChatView *chat = open(host.get(), created["id"].toString());
+        chat->setFixedWidth(400);
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = chat->findChild<QWidget *>("ticketOpeningCard")) && card->isVisible());
+        QTRY_VERIFY(card->width() <= chat->conversation()->viewport()->width());
+        const QRect inside = card->rect().adjusted(15, 0, -15, 0);
+        const auto within = [&](QWidget *w) {
+            const QRect r(w->mapTo(card, QPoint(0, 0)), w->size());
+            return inside.contains(r.topLeft()) && r.right() <= inside.right();
+        };
+        auto *thumbnail = card->findChild<QWidget *>("openingThumbnail");
+        QVERIFY(thumbnail);
+        QTRY_VERIFY2(within(thumbnail), qPrintable(QStringLiteral("%1 in %2").arg(thumbnail->geometry().right()).arg(card->width())));
+        auto *row = card->findChild<QPushButton *>("openingAttachment");
+        QVERIFY(row);
+        QVERIFY2(within(row), qPrintable(QStringLiteral("%1 in %2").arg(row->geometry().right()).arg(card->width())));
+        QCOMPARE(row->accessibleName(), file["filename"].toString());
     }
 
     // Pictures for review: set ORVELA_SCREENSHOT_DIR to keep them.

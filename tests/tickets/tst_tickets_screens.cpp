@@ -3,10 +3,12 @@
 #include "platform/device_info.h"
 #include "providers/auth_provider.h"
 #include "screens/tickets/create_ticket_screen.h"
+#include "screens/tickets/local_preview_page.h"
 #include "screens/tickets/ticket_detail_screen.h"
 #include "screens/tickets/tickets_screen.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
+#include "services/tickets/ticket_chat_state.h"
 #include "services/tickets/ticket_list.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -15,17 +17,21 @@
 #include "standin_websockets.h"
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
+#include "support/accessibility_tree.h"
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/attachment_grid.h"
+#include "widgets/tickets/ticket_chat_view.h"
 #include "widgets/tickets/ticket_inbox.h"
 #include "widgets/tickets/ticket_list_rows.h"
 
 #include "../bookings/review_standin.h"
+#include "media_fakes.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QLabel>
@@ -34,6 +40,7 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -176,8 +183,9 @@ private Q_SLOTS:
         runTask(TokenStorage::instance().deleteSessionCookie());
         chatAdminFlags.clear();
         TicketDetailDrawerContent::setChatBuilder(
-            [this](const QString &id, std::function<void(const Ticket &)>, bool isAdmin) -> QWidget * {
-                chatAdminFlags << isAdmin;
+            [this](const QString &id, std::function<void(const Ticket &)>,
+                   const TicketDetailDrawerContent::ChatOptions &options) -> QWidget * {
+                chatAdminFlags << options.staffControls;
                 auto *chat = new QLabel(QStringLiteral("chat ") + id);
                 chat->setObjectName(QStringLiteral("fakeChat"));
                 return chat;
@@ -187,6 +195,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        L10n::setLanguage(QStringLiteral("en"));
         TicketDetailDrawerContent::setChatBuilder({});
         CreateTicketScreen::setUploaderForTesting({});
         device->failure.reset();
@@ -286,6 +295,10 @@ private Q_SLOTS:
         standin::StandinService s;
         QList<QPair<QString, QString>> sent;
         s.setEventSink([&](const QString &userId, const QJsonObject &e) { sent << qMakePair(userId, e["type"].toString()); });
+        // Events follow the role each person acts in: the support account acting as
+        // manager hears nothing of other people's tickets.
+        for (const char *staff : {"ana.admin", "sofia.support", "mira.multi"})
+            reviewtest::signIn(s, staff);
         const QString user = reviewtest::signIn(s, "ueli.user");
         QCOMPARE(call(s, "POST", "/api/tickets",
                       {{"title", "T"}, {"description", "D"}, {"category", "BUG"}, {"priority", "LOW"}}, user)
@@ -297,7 +310,7 @@ private Q_SLOTS:
             to << id;
         }
         to.sort();
-        QCOMPARE(to, QStringList({"u-admin", "u-multi", "u-support", "u-user"}));
+        QCOMPARE(to, QStringList({"u-admin", "u-support", "u-user"}));
 
         sent.clear();
         const QString support = reviewtest::signIn(s, "sofia.support");
@@ -316,6 +329,8 @@ private Q_SLOTS:
         standin::StandinService s;
         QList<QPair<QString, QJsonObject>> sent;
         s.setEventSink([&](const QString &userId, const QJsonObject &e) { sent << qMakePair(userId, e); });
+        for (const char *staff : {"ana.admin", "sofia.support", "mira.multi"})
+            reviewtest::signIn(s, staff);
         const QString user = reviewtest::signIn(s, "ueli.user");
         QList<Ticket> list;
         for (const QJsonValue &v : array(call(s, "GET", "/api/tickets", {}, user)))
@@ -331,7 +346,7 @@ private Q_SLOTS:
                 copies.insert(id, e["data"].toObject());
         QStringList to = copies.keys();
         to.sort();
-        QCOMPARE(to, QStringList({"u-admin", "u-multi", "u-support", "u-user"}));
+        QCOMPARE(to, QStringList({"u-admin", "u-support", "u-user"}));
         const auto message = [](const QJsonObject &ticket, const QString &id) {
             for (const QJsonValue &v : ticket["messages"].toArray())
                 if (v["id"].toString() == id)
@@ -399,6 +414,8 @@ private Q_SLOTS:
 
     void theNarrowListGivesWayToTheChat()
     {
+        // The conversation's own back arrow leads back to the list.
+        TicketChatView::registerAsTicketChat();
         signInApp("ueli.user", {480, 800});
         TicketInbox *view = openInbox();
         QVERIFY(view->isNarrow());
@@ -406,11 +423,30 @@ private Q_SLOTS:
         QCOMPARE(view->searchField()->placeholderText(), QStringLiteral("Search conversations..."));
         view->selectTicket("t-1");
         QVERIFY(!view->floatingNewTicketButton()->isVisible());
-        auto *back = view->findChild<QPushButton *>("ticketChatBack");
-        QVERIFY(back && back->isVisible());
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY((back = view->findChild<QAbstractButton *>("ticketChatBack")) && back->isVisible());
         back->click();
         QVERIFY(!view->selectedTicket());
         QVERIFY(view->floatingNewTicketButton()->isVisible());
+    }
+
+    // An open conversation takes a new language at once, keeping what was typed.
+    void theOpenChatFollowsALanguageChange()
+    {
+        TicketChatView::registerAsTicketChat();
+        signInApp("ueli.user");
+        TicketInbox *view = openInbox();
+        view->selectTicket("t-1");
+        TicketChatView *chat = nullptr;
+        QTRY_VERIFY((chat = view->findChild<TicketChatView *>()) && chat->state()->ticket());
+        QCOMPARE(chat->input()->placeholderText(), QStringLiteral("Message"));
+        chat->input()->setPlainText("half written");
+        L10n::setLanguage(QStringLiteral("ta"));
+        nav->refresh();
+        QCOMPARE(chat->input()->placeholderText(), L10n::tr("Message"));
+        QVERIFY(chat->input()->placeholderText() != u"Message");
+        QCOMPARE(chat->input()->toPlainText(), QStringLiteral("half written"));
+        L10n::setLanguage(QStringLiteral("en"));
     }
 
     void theStaffInboxFoldsTheArchived()
@@ -578,9 +614,9 @@ private Q_SLOTS:
                                 [](const Ticket &t) { return t.title() == " Printer "; }));
     }
 
-    // Leaving the page while a file goes up does not lose the ticket: the upload in
-    // flight finishes, a failure after the close ends the upload, and the ticket goes
-    // with the files up by then and the text as it was typed.
+    // Leaving the page while a file goes up does not lose the ticket: the upload ends
+    // at the file in flight (neither it nor the files after it are attached), and the
+    // ticket goes with the files uploaded before it and the text as it was typed.
     void closingTheFormMidUploadStillSendsTheTicket()
     {
         signInApp("ueli.user");
@@ -626,16 +662,15 @@ private Q_SLOTS:
         *held = false;
 
         QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
-        QCOMPARE(*started, (QStringList{"one.pdf", "two.csv", "three.txt"}));
+        QCOMPARE(*started, (QStringList{"one.pdf", "two.csv"}));
         const QJsonObject body = QJsonDocument::fromJson(requests("POST", "/api/tickets").first().body).object();
         QCOMPARE(body["title"].toString(), QStringLiteral("Left early"));
         QCOMPARE(body["description"].toString(), QStringLiteral("Closed the page while it uploaded"));
         QCOMPARE(body["platform"].toString(), QStringLiteral("LINUX"));
         QVERIFY(body.contains("deviceInfo"));
         const QJsonArray attached = body["attachments"].toArray();
-        QCOMPARE(attached.size(), 2);
+        QCOMPARE(attached.size(), 1);
         QCOMPARE(attached[0]["fileName"].toString(), QStringLiteral("one.pdf"));
-        QCOMPARE(attached[1]["fileName"].toString(), QStringLiteral("two.csv"));
         // The list under the page hears of the new ticket.
         QTRY_VERIFY(std::any_of(view->tickets().begin(), view->tickets().end(),
                                 [](const Ticket &t) { return t.title() == u"Left early"; }));
@@ -718,7 +753,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("login");
         QTest::addColumn<bool>("admin");
         QTest::newRow("administrator") << "ana.admin" << true;
-        QTest::newRow("support") << "sofia.support" << false;
+        QTest::newRow("support") << "sofia.support" << true;
         QTest::newRow("requester") << "ueli.user" << false;
     }
     void theTicketPage()
@@ -750,6 +785,146 @@ private Q_SLOTS:
         QVERIFY(!screen->referenceChip());
         QVERIFY(screen->chatArea());
         QCOMPARE(screen->chatArea()->objectName(), QStringLiteral("ticketChatPlaceholder"));
+    }
+
+    // A screen reader reads the whole window after every step of adding a picture (as
+    // it does on every focus change): nothing it reads may be gone.
+    void theCreateFormStaysReadableWhileAPictureIsAdded()
+    {
+        auto picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        QTemporaryDir dir;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(dir.filePath("desk.png")));
+        picker->answer = dir.filePath("desk.png");
+        signInApp("ueli.user");
+        const auto read = [&] { QVERIFY(!testsupport::accessibilityTree(window.get()).isEmpty()); };
+        openInbox();
+        read();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        read();
+        form->addButton()->click();
+        QWidget *option = nullptr;
+        QTRY_VERIFY((option = window->findChild<QWidget *>("pickImage")) && option->isVisible());
+        read();
+        QMetaObject::invokeMethod(option, "click");
+        read();
+        QTRY_COMPARE(form->pickedFiles().size(), 1);
+        read();
+        QTRY_VERIFY(!window->findChild<QWidget *>("attachmentPickerDialog"));
+        read();
+        // A second picture, then one removed: cells come and go.
+        form->addButton()->click();
+        QTRY_VERIFY((option = window->findChild<QWidget *>("pickImage")) && option->isVisible());
+        QMetaObject::invokeMethod(option, "click");
+        QTRY_COMPARE(form->pickedFiles().size(), 2);
+        read();
+        form->_removeAttachment(0);
+        read();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        read();
+        FilePicker::setInstance(nullptr);
+    }
+
+    // At a 960-pixel window every row of the lists is seen whole (time and unread
+    // count included), nothing scrolls sideways and "New Ticket" is not cut.
+    void theListsFitA960PixelWindow_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("requester") << "ueli.user";
+        QTest::newRow("support") << "sofia.support";
+    }
+    void theListsFitA960PixelWindow()
+    {
+        QFETCH(QString, login);
+        signInApp(login, {960, 700});
+        TicketInbox *view = openInbox();
+        view->selectTicket(view->tickets().first().id());
+        auto *scroll = view->findChild<QScrollArea *>("ticketListScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->isVisible());
+        const int visibleWidth = scroll->viewport()->width();
+        QVERIFY2(scroll->widget()->width() <= visibleWidth,
+                 qPrintable(QStringLiteral("rows %1 in %2").arg(scroll->widget()->width()).arg(visibleWidth)));
+        for (auto *row : scroll->widget()->findChildren<TicketRow *>())
+            QVERIFY2(row->mapTo(scroll->viewport(), QPoint(row->width(), 0)).x() <= visibleWidth, qPrintable(row->objectName()));
+        if (auto *button = view->findChild<QPushButton *>("newTicketButton"); button && button->isVisible())
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(button->width()).arg(button->sizeHint().width())));
+        // The whole page stays within the window.
+        QWidget *pane = view->findChild<QWidget *>("ticketDetailPane");
+        QVERIFY(pane);
+        QVERIFY2(pane->mapTo(window.get(), QPoint(pane->width(), 0)).x() <= window->width(),
+                 qPrintable(QStringLiteral("%1").arg(pane->mapTo(window.get(), QPoint(pane->width(), 0)).x())));
+    }
+
+    // While a submit runs the button shows its small progress circle before the text;
+    // a picked picture opens on a local page that zooms between half and four times,
+    // and a video there reads "Preview not available".
+    void theCreateFormShowsProgressAndPreviews()
+    {
+        signInApp("ueli.user");
+        openInbox();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        QTemporaryDir dir;
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(dir.filePath("desk.png")));
+        QFile clip(dir.filePath("clip.mp4"));
+        QVERIFY(clip.open(QIODevice::WriteOnly));
+        clip.write("not a film");
+        clip.close();
+        form->addPickedFiles({PickedFile{dir.filePath("desk.png"), "desk.png", QFileInfo(dir.filePath("desk.png")).size()},
+                              PickedFile{clip.fileName(), "clip.mp4", 10}});
+
+        form->grid()->cell(0)->click();
+        LocalPreviewPage *preview = nullptr;
+        QTRY_VERIFY((preview = window->findChild<LocalPreviewPage *>()) && preview->isVisible());
+        QVERIFY(preview->showsPicture());
+        preview->setZoom(10);
+        QCOMPARE(preview->zoom(), 4.0);
+        preview->setZoom(0.1);
+        QCOMPARE(preview->zoom(), 0.5);
+        QTest::keyClick(preview, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<LocalPreviewPage *>() || !window->findChild<LocalPreviewPage *>()->isVisible());
+        form->grid()->cell(1)->click();
+        QTRY_VERIFY((preview = window->findChild<LocalPreviewPage *>()) && preview->isVisible());
+        QVERIFY(!preview->showsPicture());
+        auto *none = preview->findChild<QLabel *>("localPreviewUnavailable");
+        QVERIFY(none && none->isVisible());
+        QCOMPARE(none->text(), QStringLiteral("Preview not available"));
+        preview->backButton()->click();
+        QTRY_VERIFY(!window->findChild<LocalPreviewPage *>() || !window->findChild<LocalPreviewPage *>()->isVisible());
+
+        auto held = std::make_shared<bool>(true);
+        CreateTicketScreen::setUploaderForTesting([held](const PickedFile &file) -> QCoro::Task<QJsonObject> {
+            while (*held)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            QFile f(file.path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            co_return co_await ApiService::instance().uploadAttachment(bytes, file.fileName);
+        });
+        form->titleField()->setText("Desk");
+        form->descriptionField()->setPlainText("Wobbles");
+        QVERIFY(!form->submitSpinner()->isVisible());
+        form->submitButton()->click();
+        QTRY_VERIFY(form->submitSpinner()->isVisible());
+        QCOMPARE(form->submitButton()->text(), QStringLiteral("Uploading files..."));
+        const QRect ring = form->submitSpinner()->geometry();
+        const int textLeft = (form->submitButton()->width()
+                              - form->submitButton()->fontMetrics().horizontalAdvance(form->submitButton()->text()))
+                             / 2;
+        QVERIFY2(ring.right() < textLeft, qPrintable(QStringLiteral("%1 / %2").arg(ring.right()).arg(textLeft)));
+        *held = false;
+        QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
     }
 };
 

@@ -51,16 +51,30 @@ QtAudioRecorder::QtAudioRecorder() : m((ensureMediaBackend(), std::make_unique<P
         m->session.setAudioInput(m->input);
     }
     m->session.setRecorder(&m->recorder);
+    // Voice messages: AAC (the LC profile the encoders make by default) at a constant
+    // 128 kbit/s, 44.1 kHz, two channels, in an MPEG-4 audio file.
     QMediaFormat format(QMediaFormat::Mpeg4Audio);
     format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
     m->recorder.setMediaFormat(format);
     m->recorder.setQuality(QMediaRecorder::HighQuality);
+    m->recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+    m->recorder.setAudioBitRate(kVoiceBitRate);
+    m->recorder.setAudioSampleRate(kVoiceSampleRate);
+    m->recorder.setAudioChannelCount(kVoiceChannels);
 }
 
 QtAudioRecorder::~QtAudioRecorder()
 {
     if (m->recorder.recorderState() != QMediaRecorder::StoppedState)
         m->recorder.stop();
+}
+
+QtAudioRecorder::Settings QtAudioRecorder::settings() const
+{
+    return {m->recorder.mediaFormat().fileFormat() == QMediaFormat::Mpeg4Audio
+                && m->recorder.mediaFormat().audioCodec() == QMediaFormat::AudioCodec::AAC,
+            m->recorder.audioBitRate(), m->recorder.audioSampleRate(), m->recorder.audioChannelCount(),
+            m->recorder.encodingMode() == QMediaRecorder::ConstantBitRateEncoding};
 }
 
 bool QtAudioRecorder::available() const

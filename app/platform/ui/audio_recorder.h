@@ -30,7 +30,21 @@ public:
 class QtAudioRecorder : public AudioRecorder
 {
 public:
+    static constexpr int kVoiceBitRate = 128000;
+    static constexpr int kVoiceSampleRate = 44100;
+    static constexpr int kVoiceChannels = 2;
+    // What the recorder was set to write.
+    struct Settings
+    {
+        bool aacInMpeg4 = false;
+        int bitRate = 0;
+        int sampleRate = 0;
+        int channels = 0;
+        bool constantBitRate = false;
+    };
+
     QtAudioRecorder();
+    Settings settings() const;
     ~QtAudioRecorder() override;
     bool available() const override;
     QCoro::Task<void> start(QString path) override;

@@ -19,8 +19,9 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/spinner.h"
 #include "widgets/tickets/attachment_grid.h"
-#include "widgets/tickets/media_fullscreen_viewer.h"
+#include "screens/tickets/local_preview_page.h"
 
 #include <QComboBox>
 #include <QCoroTimer>
@@ -227,6 +228,10 @@ CreateTicketScreen::CreateTicketScreen(AuthProvider *auth, QWidget *parent) : QW
     m_submit->setMinimumHeight(44);
     m_submit->setDefault(true);
     connect(m_submit, &QPushButton::clicked, this, [this] { AppStart::runDetached(_submitTicket()); });
+    m_submitSpinner = new Spinner(Qt::white, m_submit, 16);
+    m_submitSpinner->setObjectName(QStringLiteral("createTicketSubmitSpinner"));
+    m_submitSpinner->hide();
+    m_submit->installEventFilter(this);
     form->addWidget(m_submit);
     form->addStretch();
     scroll->setWidget(outer);
@@ -349,6 +354,27 @@ void CreateTicketScreen::renderSubmit()
         m_submit->setText(m_uploading ? QStringLiteral("Uploading files...") : L10n::tr("Creating ticket..."));
     m_submit->setAccessibleName(m_submit->text());
     m_submit->setEnabled(!m_submitting && !m_uploading);
+    m_submitSpinner->setVisible(m_submitting);
+    placeSubmitSpinner();
+}
+
+// The circle stands just before the centred text, its gap included.
+void CreateTicketScreen::placeSubmitSpinner()
+{
+    if (!m_submitSpinner->isVisibleTo(m_submit))
+        return;
+    constexpr int kGap = 10;
+    const int text = m_submit->fontMetrics().horizontalAdvance(m_submit->text());
+    const int side = m_submitSpinner->width();
+    const int x = std::max(4, (m_submit->width() - text) / 2 - kGap - side);
+    m_submitSpinner->move(x, (m_submit->height() - side) / 2);
+}
+
+bool CreateTicketScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_submit && event->type() == QEvent::Resize)
+        placeSubmitSpinner();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *CreateTicketScreen::messageContext() const
@@ -452,8 +478,8 @@ CreateTicketScreen::~CreateTicketScreen()
 }
 
 // Works on the shared submission, not on the page: the page may close while a file
-// goes up, and the ticket is still sent with the files uploaded by then. Everything
-// the user sees is touched only while the page is shown.
+// goes up, and the ticket is still sent with the files uploaded before that one.
+// Everything the user sees is touched only while the page is shown.
 QCoro::Task<void> CreateTicketScreen::_uploadFiles()
 {
     const std::shared_ptr<Submission> run = m_data;
@@ -480,6 +506,10 @@ QCoro::Task<void> CreateTicketScreen::_uploadFiles()
             }
             auto request = uploader() ? uploader()(file) : uploadAttachmentFile(file.path, file.fileName);
             const QJsonObject reply = co_await std::move(request);
+            // A page closed while this file went up ends the upload here: the ticket
+            // goes with the files uploaded before it.
+            if (!shown())
+                break;
             run->uploaded.append(TicketForm::attachmentFromUpload(reply));
             qDebug().noquote() << "[CreateTicket] Uploaded file" << (i + 1) << "/" << run->files.size() << ":"
                                << file.fileName;
@@ -645,9 +675,7 @@ void CreateTicketScreen::previewFile(int index)
     const PickedFile file = m_data->files[index];
     const QString ext = TicketForm::extensionOf(file.fileName);
     if (TicketForm::isImageFile(file.fileName) || TicketForm::isVideoFile(file.fileName) || ext == u"pdf") {
-        const QString mime = QMimeDatabase().mimeTypeForFile(file.fileName, QMimeDatabase::MatchExtension).name();
-        AppStart::runDetached(
-            MediaFullscreenViewer::show(this, QUrl::fromLocalFile(file.path).toString(), file.fileName, mime));
+        AppStart::runDetached(LocalPreviewPage::show(this, file.path, file.fileName));
         return;
     }
     const QString type = ext.toUpper();

@@ -51,6 +51,8 @@ public:
     QComboBox *platformBox() const { return m_platform; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *submitButton() const { return m_submit; }
+    // The small progress circle before the submit button's text while submitting.
+    QWidget *submitSpinner() const { return m_submitSpinner; }
     QToolButton *quickFillButton() const { return m_quickFill; }
     AttachmentGrid *grid() const { return m_grid; }
     QLabel *titleError() const { return m_titleError; }
@@ -78,6 +80,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // What a submit needs after the page is gone: the files, what went up, the form as
@@ -114,6 +117,8 @@ private:
     QComboBox *m_platform = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_submit = nullptr;
+    QWidget *m_submitSpinner = nullptr;
+    void placeSubmitSpinner();
     QToolButton *m_quickFill = nullptr;
     QToolButton *m_back = nullptr;
     AttachmentGrid *m_grid = nullptr;

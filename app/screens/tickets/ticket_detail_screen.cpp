@@ -6,6 +6,7 @@
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
+#include "services/tickets/ticket_chat_rules.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/shell_frame.h"
 #include "services/ui/router/shell_page_area.h"
@@ -14,6 +15,7 @@
 #include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/ticket_reference_chip.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +92,11 @@ void TicketDetailScreen::retranslate()
     m_back->setAccessibleName(L10n::tr("Back"));
     m_back->setToolTip(L10n::tr("Back"));
     setAccessibleName(L10n::tr("Support ticket"));
+    // The conversation keeps its typed text and sends; it only sets its texts again.
+    if (m_chat) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_chat, &change);
+    }
 }
 
 void TicketDetailScreen::changeEvent(QEvent *event)
@@ -158,17 +165,22 @@ void TicketDetailScreen::showChat()
     m_spinner->hide();
     if (m_chat)
         return;
-    const bool admin = m_auth && m_auth->currentUser() && m_auth->currentUser()->role() == UserRole::ADMIN;
-    m_chatAdmin = admin;
+    // The support staff change the status here as on the ticket lists and the drawer.
+    const bool staff = ticketchat::mayChangeStatus(m_auth && m_auth->currentUser()
+                                                       ? std::optional(m_auth->currentUser()->role())
+                                                       : std::nullopt);
+    m_chatAdmin = staff;
     const auto builder = TicketDetailDrawerContent::registeredChatBuilder();
     QPointer<TicketDetailScreen> self(this);
+    TicketDetailDrawerContent::ChatOptions options;
+    options.staffControls = staff;
     QWidget *chat = builder ? builder(
                                   m_id,
                                   [self](const Ticket &t) {
                                       if (self)
                                           self->_onTicketUpdated(t);
                                   },
-                                  admin)
+                                  options)
                             : nullptr;
     if (!chat) {
         chat = new QWidget;

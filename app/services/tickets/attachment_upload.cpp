@@ -37,7 +37,7 @@ QString serviceMessage(const QByteArray &body, int status)
     for (const char *key : {"message", "error"})
         if (o.value(QLatin1String(key)).isString() && !o.value(QLatin1String(key)).toString().isEmpty())
             return o.value(QLatin1String(key)).toString();
-    return QStringLiteral("Request failed with status %1").arg(status);
+    return L10n::trArgs(QStringLiteral("Request failed with status %s"), {status});
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "services/tickets/gif_search.h"
 
+#include "l10n/l10n.h"
+
 #include "config/gif_config.h"
 #include "services/api_exceptions.h"
 #include "utils/url_encoding.h"
@@ -81,7 +83,7 @@ QCoro::Task<QList<GifResult>> search(QString term)
     if (status == 0)
         throw ConnectionFailedException(int(reply->error()));
     if (status < 200 || status > 299)
-        throw ApiException(QStringLiteral("GIF search failed (%1)").arg(status));
+        throw ApiException(L10n::trArgs(QStringLiteral("GIF search failed (%s)"), {status}));
     co_return parse(reply->readAll());
 }
 

@@ -1,9 +1,12 @@
 #include "services/tickets/ticket_chat_rules.h"
 
 #include "config/api_config.h"
+#include "config/gif_config.h"
 #include "l10n/l10n.h"
 
 #include <QStringList>
+#include <QHostAddress>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -139,11 +142,53 @@ QString attachmentIconForMime(const QString &mimeType)
     return QStringLiteral("attach_file");
 }
 
+namespace {
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+// The domain of the GIF service (its last two labels): its pictures are served by
+// sibling hosts of the search address.
+bool onGifService(const QUrl &url)
+{
+    const QUrl gif(GifConfig::baseUrl());
+    const QString gifHost = gif.host().toLower();
+    const QString host = url.host().toLower();
+    if (gifHost.isEmpty())
+        return false;
+    // An address by number has no siblings.
+    if (!QHostAddress(gifHost).isNull() || gifHost.startsWith(u'['))
+        return host == gifHost;
+    const QStringList labels = gifHost.split(u'.');
+    if (labels.size() < 2)
+        return host == gifHost;
+    const QString domain = labels.mid(labels.size() - 2).join(u'.');
+    return host == domain || host.endsWith(u'.' + domain);
+}
+
+} // namespace
+
 QString attachmentUrl(const QString &fileUrl)
 {
-    if (fileUrl.startsWith(u"http"))
+    // Attachments are the service's own files, and GIFs those of the configured GIF
+    // service; a message naming any other address is never fetched, so a requester
+    // cannot make a staff desktop ask a host of their choosing.
+    if (!fileUrl.startsWith(u"http")) {
+        if (!fileUrl.startsWith(u'/') || fileUrl.startsWith(u"//") || fileUrl.contains(u'\\'))
+            return {};
+        return ApiConfig::baseUrl() + fileUrl;
+    }
+    const QUrl url(fileUrl, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || !url.userInfo().isEmpty())
+        return {};
+    if (sameOrigin(url, QUrl(ApiConfig::baseUrl())))
         return fileUrl;
-    return ApiConfig::baseUrl() + fileUrl;
+    if (url.path().toLower().endsWith(u".gif") && onGifService(url))
+        return fileUrl;
+    return {};
 }
 
 QString statusLabel(TicketStatus status)
@@ -169,12 +214,16 @@ bool PendingMessage::carriesFile() const
 
 bool isTwin(const PendingMessage &pending, const TicketMessage &incoming)
 {
-    if (pending.hasFailed || pending.authorId.isEmpty() || pending.authorId != incoming.author().id())
+    if (pending.authorId.isEmpty() || pending.authorId != incoming.author().id())
         return false;
     const bool incomingFile = !incoming.attachments().isEmpty();
     const bool pendingFile = pending.carriesFile();
-    if (incomingFile && pendingFile)
-        return pending.fileName == incoming.attachments().first().fileName();
+    if (incomingFile && pendingFile) {
+        const TicketAttachment &first = incoming.attachments().first();
+        if (!pending.uploadedUrl.isEmpty())
+            return pending.uploadedUrl == first.fileUrl();
+        return (pending.uploadedName.isEmpty() ? pending.fileName : pending.uploadedName) == first.fileName();
+    }
     if (incomingFile != pendingFile)
         return false;
     return pending.content == incoming.content();
@@ -192,6 +241,15 @@ std::optional<Page> olderPage(int total, int loadedCount)
         return std::nullopt;
     const int start = std::max(0, remaining - kPageSize);
     return Page{start, remaining, start > 0};
+}
+
+} // namespace ticketchat
+
+namespace ticketchat {
+
+bool mayChangeStatus(const std::optional<UserRole> &activeRole)
+{
+    return activeRole == UserRole::ADMIN || activeRole == UserRole::SUPPORT;
 }
 
 } // namespace ticketchat

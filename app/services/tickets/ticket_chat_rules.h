@@ -2,6 +2,7 @@
 
 #include "models/ticket_enums.h"
 #include "models/ticket_message.h"
+#include "models/user.h"
 
 #include <QDateTime>
 #include <QList>
@@ -33,7 +34,9 @@ QString fileTypeLabel(const QString &fileName);
 QString formatFileSize(qint64 bytes);
 // Icon of a file row of the opening card, by MIME type.
 QString attachmentIconForMime(const QString &mimeType);
-// Attachment address: unchanged when it starts with "http", else after the API base.
+// Attachment address: a path after the API base; a full address only on the service's
+// own host, or for a GIF on the configured GIF service; empty for anything else (never
+// fetched).
 QString attachmentUrl(const QString &fileUrl);
 
 // The chat's own status labels (translated) and colours.
@@ -41,6 +44,9 @@ QString statusLabel(TicketStatus status);
 // ARGB
 unsigned int statusColour(TicketStatus status);
 bool isClosed(const std::optional<TicketStatus> &status);
+// Who may change a ticket's status, wherever the conversation is shown: the support
+// staff, acting as SUPPORT or ADMIN. The service enforces the same rule.
+bool mayChangeStatus(const std::optional<UserRole> &activeRole);
 inline constexpr TicketStatus kStatusOrder[] = {TicketStatus::OPEN,          TicketStatus::IN_PROGRESS,
                                                 TicketStatus::WAITING_USER,  TicketStatus::WAITING_ADMIN,
                                                 TicketStatus::RESOLVED,      TicketStatus::CLOSED};
@@ -58,6 +64,9 @@ struct PendingMessage
     bool isUploading = true;
     bool hasFailed = false;
     QString error;       // the failure's text once failed
+    QString requestId;   // of the post; its retry sends the same
+    QString uploadedName;  // the file's name and address as the upload returned them
+    QString uploadedUrl;
     QDateTime timestamp;
     QString authorId;
     QString authorName;
@@ -68,9 +77,11 @@ struct PendingMessage
 };
 
 // Whether `incoming` is the service's copy of `pending`. Both must be by the same
-// author; a failed message is never matched (the user still has to retry or drop it).
-// With files: the first attachment's name equals the pending file's name; without:
-// the contents are equal; a file on one side only never matches.
+// author. A failed message matches too: its echo shows the service stored it (a reply
+// lost on the way back). With files: the first attachment's address equals the one
+// the upload returned, or else its name equals the uploaded name (the picked name
+// before the upload answered); without: the contents are equal; a file on one side
+// only never matches.
 bool isTwin(const PendingMessage &pending, const TicketMessage &incoming);
 
 // The window of a conversation of `total` messages after the first load: the newest

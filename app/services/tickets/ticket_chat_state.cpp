@@ -7,6 +7,7 @@
 #include "models/decode_error.h"
 #include "services/web_socket_service.h"
 #include "utils/error_message.h"
+#include "utils/url_encoding.h"
 #include "l10n/l10n.h"
 
 #include <QDebug>
@@ -90,19 +91,29 @@ void TicketChatState::start()
     m_typingRepeat->setInterval(m_timing.typingRepeatMs);
     m_typingIdle->setInterval(m_timing.typingIdleMs);
     m_recordingIndicator->setInterval(m_timing.recordingIndicatorMs);
-    AppStart::runDetached(loadTicketAndMessages());
-    if (const auto id = userId()) {
-        m_subscribed = true;
-        AppStart::runDetached(WebSocketService::instance().connect(*id));
-        m_channel = connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this,
-                            &TicketChatState::handleEvent);
-        // Events sent while the channel was down are lost: a reopened channel reloads
-        // the conversation so nothing is missing (merging by id keeps nothing twice).
-        m_reopen = connect(&WebSocketService::instance(), &WebSocketService::opened, this, [this] {
-            if (m_ticket)
-                AppStart::runDetached(loadTicketAndMessages());
-        });
+    const auto id = userId();
+    if (!id) {
+        AppStart::runDetached(loadTicketAndMessages());
+        return;
     }
+    m_subscribed = true;
+    m_channel = connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this,
+                        &TicketChatState::handleEvent);
+    // The first load waits for the channel's opening attempt, so that nothing sent in
+    // between is missed and the opening does not load a second time.
+    AppStart::runDetached([](QPointer<TicketChatState> self, QString user) -> QCoro::Task<void> {
+        co_await WebSocketService::instance().connect(user);
+        if (!self)
+            co_return;
+        // Events sent while the channel was down are lost: a channel that opens again
+        // reloads the conversation (merging by id keeps nothing twice).
+        self->m_reopen = connect(&WebSocketService::instance(), &WebSocketService::opened, self.data(),
+                                 [raw = self.data()] {
+                                     if (raw->m_ticket)
+                                         AppStart::runDetached(raw->loadTicketAndMessages());
+                                 });
+        co_await self->loadTicketAndMessages();
+    }(QPointer<TicketChatState>(this), *id));
 }
 
 std::optional<QString> TicketChatState::userId() const
@@ -119,11 +130,30 @@ bool TicketChatState::isOwn(const TicketMessage &m) const
     return id && m.author().id() == *id;
 }
 
+// ---- Sending
+
+// Every post of a message carries the id of the user's action; a retry sends it again,
+// so the service stores the message once.
+QCoro::Task<QJsonObject> TicketChatState::postMessage(const QString &ticketId, const QJsonObject &message,
+                                                      const QString &requestId)
+{
+    const QString path = QStringLiteral("/api/tickets/") + UrlEncoding::component(ticketId)
+                         + QStringLiteral("/messages");
+    if (requestId.isEmpty())
+        return ApiService::instance().post(path, message);
+    return ApiService::instance().post(path, message, requestId);
+}
+
 // ---- Loading and paging
 
 QCoro::Task<void> TicketChatState::loadTicketAndMessages()
 {
     QPointer<TicketChatState> self(this);
+    // Only the latest of overlapping loads is taken; messages that arrive meanwhile are
+    // kept aside and merged into its result.
+    const quint64 mine = ++m_loadsStarted;
+    if (!m_loading)
+        m_arrivedDuringLoad.clear();
     m_loading = true;
     m_loadError.reset();
     Q_EMIT reloaded();
@@ -143,11 +173,12 @@ QCoro::Task<void> TicketChatState::loadTicketAndMessages()
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
     }
-    if (!self)
+    if (!self || mine != m_loadsStarted)
         co_return;
     if (failure) {
         m_loadError = failure;
         m_loading = false;
+        m_arrivedDuringLoad.clear();
         Q_EMIT reloaded();
         co_return;
     }
@@ -161,14 +192,24 @@ QCoro::Task<void> TicketChatState::loadTicketAndMessages()
     }
     m_ticket = loaded->head().withMessages(kept);
     m_messages = kept;
+    for (const TicketMessage &m : std::as_const(m_arrivedDuringLoad)) {
+        if (std::any_of(m_messages.cbegin(), m_messages.cend(), [&](const TicketMessage &k) { return k.id() == m.id(); }))
+            continue;
+        const auto pos = std::upper_bound(m_messages.begin(), m_messages.end(), m,
+                                          [](const TicketMessage &a, const TicketMessage &b) {
+                                              return a.createdAt() < b.createdAt();
+                                          });
+        m_messages.insert(pos, m);
+    }
+    m_arrivedDuringLoad.clear();
     m_loading = false;
     m_hasOlder = first > 0;
-    m_loadedCount = int(m_messages.size());
+    m_loadedCount = int(kept.size());
     m_loadingOlder = false;
     // A sent message whose echo was missed (the channel was down) is in the reply now.
     const qsizetype before = m_pending.size();
     const bool settled = std::any_of(m_pending.begin(), m_pending.end(),
-                                     [](const PendingMessage &p) { return !p.isUploading && !p.hasFailed; });
+                                     [](const PendingMessage &p) { return !p.isUploading; });
     if (settled) {
         QList<TicketMessage> all;
         try {
@@ -177,7 +218,7 @@ QCoro::Task<void> TicketChatState::loadTicketAndMessages()
             all = kept;
         }
         m_pending.removeIf([&](const PendingMessage &p) {
-            return !p.isUploading && !p.hasFailed
+            return !p.isUploading
                 && std::any_of(all.begin(), all.end(), [&](const TicketMessage &m) { return ticketchat::isTwin(p, m); });
         });
     }
@@ -204,11 +245,8 @@ void TicketChatState::readRestOfConversation(quint64 load, int from)
         const int to = std::min(count, from + kSlice);
         try {
             m_reply->messages(from, to);
-        } catch (const DecodeError &e) {
-            // The pages that decode stay usable; the screen gets the ticket as shown.
-            qWarning().noquote() << "TicketChatWidget: a message of the conversation does not decode:" << e.what();
-            if (m_ticket)
-                Q_EMIT ticketUpdated(*m_ticket);
+        } catch (...) {
+            failUnreadable(std::current_exception());
             return;
         }
         if (to < count) {
@@ -217,6 +255,18 @@ void TicketChatState::readRestOfConversation(quint64 load, int from)
         }
         Q_EMIT ticketUpdated(m_reply->whole());
     });
+}
+
+void TicketChatState::failUnreadable(std::exception_ptr error)
+{
+    // A reply read a page at a time fails as the same reply read whole would: with the
+    // error view and its Retry, never a list that stops paging half-way.
+    m_loadError = mensagemDeErro(error);
+    m_loading = false;
+    m_loadingOlder = false;
+    m_reply.reset();
+    ++m_loadGeneration;
+    Q_EMIT reloaded();
 }
 
 bool TicketChatState::loadMoreMessages()
@@ -234,10 +284,8 @@ bool TicketChatState::loadMoreMessages()
     QList<TicketMessage> older;
     try {
         older = m_reply->messages(page->start, page->end);
-    } catch (const DecodeError &e) {
-        // A page that does not decode leaves the list as it was.
-        qWarning().noquote() << "TicketChatWidget: an older page does not decode:" << e.what();
-        m_loadingOlder = false;
+    } catch (...) {
+        failUnreadable(std::current_exception());
         return false;
     }
     m_messages = older + m_messages;
@@ -335,9 +383,8 @@ void TicketChatState::handleEvent(const QJsonObject &event)
 
 void TicketChatState::addMessageToList(const TicketMessage &message)
 {
-    for (const TicketMessage &m : std::as_const(m_messages))
-        if (m.id() == message.id())
-            return;
+    // The pending copy goes first: the stored one may already be on screen, brought by
+    // a load that ran while it was sent.
     const qsizetype before = m_pending.size();
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                    [&](const PendingMessage &p) {
@@ -349,14 +396,20 @@ void TicketChatState::addMessageToList(const TicketMessage &message)
                                        return true;
                                    }),
                     m_pending.end());
-    // Sorted by creation time, oldest first; equal times keep arrival order.
-    const auto pos = std::upper_bound(m_messages.begin(), m_messages.end(), message,
-                                      [](const TicketMessage &a, const TicketMessage &b) {
-                                          return a.createdAt() < b.createdAt();
-                                      });
-    const int index = int(pos - m_messages.begin());
-    m_messages.insert(index, message);
-    Q_EMIT messageInserted(index);
+    if (m_loading)
+        m_arrivedDuringLoad.append(message);
+    const bool known = std::any_of(m_messages.cbegin(), m_messages.cend(),
+                                   [&](const TicketMessage &m) { return m.id() == message.id(); });
+    if (!known) {
+        // Sorted by creation time, oldest first; equal times keep arrival order.
+        const auto pos = std::upper_bound(m_messages.begin(), m_messages.end(), message,
+                                          [](const TicketMessage &a, const TicketMessage &b) {
+                                              return a.createdAt() < b.createdAt();
+                                          });
+        const int index = int(pos - m_messages.begin());
+        m_messages.insert(index, message);
+        Q_EMIT messageInserted(index);
+    }
     if (m_pending.size() != before)
         Q_EMIT pendingChanged();
 }
@@ -423,6 +476,8 @@ PendingMessage TicketChatState::newPending(PendingMessage::Kind kind) const
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     self->m_lastPendingMs = std::max(now, m_lastPendingMs + 1);
     p.id = QStringLiteral("temp_") + QString::number(m_lastPendingMs);
+    // One id for the post and every retry of it, so the service stores it once.
+    p.requestId = ApiService::newRequestId();
     p.kind = kind;
     p.timestamp = QDateTime::currentDateTime();
     if (const auto user = m_user ? m_user() : std::nullopt) {
@@ -469,10 +524,13 @@ std::optional<QString> TicketChatState::sendMessage(const QString &input)
 
 QCoro::Task<void> TicketChatState::postText(QString id, QString text)
 {
+    const PendingMessage *p = pendingById(id);
+    const QString requestId = p ? p->requestId : ApiService::newRequestId();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
     try {
-        auto pending = ApiService::instance().postTicketMessage(m_ticketId, QJsonObject{{QStringLiteral("content"), text}});
+        auto pending = postMessage(
+            m_ticketId, QJsonObject{{QStringLiteral("content"), text}}, requestId);
         co_await std::move(pending);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
@@ -480,11 +538,10 @@ QCoro::Task<void> TicketChatState::postText(QString id, QString text)
     if (!self)
         co_return;
     m_sending = false;
-    if (PendingMessage *p = pendingById(id)) {
-        p->isUploading = false;
-        p->hasFailed = failure.has_value();
-        p->error = failure.value_or(QString());
-    }
+    // Its echo already took the pending copy: the service has it, whatever the reply.
+    if (!pendingById(id))
+        failure.reset();
+    settlePending(id, failure);
     Q_EMIT pendingChanged();
     Q_EMIT stateChanged();
     if (failure)
@@ -499,18 +556,21 @@ QCoro::Task<void> TicketChatState::retryFailedTextMessage(QString pendingId)
     p->isUploading = true;
     p->hasFailed = false;
     const QString text = p->content;
+    const QString requestId = p->requestId;
     Q_EMIT pendingChanged();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
     try {
-        auto pending = ApiService::instance().postTicketMessage(m_ticketId,
-                                                                QJsonObject{{QStringLiteral("content"), text}});
+        auto pending = postMessage(
+            m_ticketId, QJsonObject{{QStringLiteral("content"), text}}, requestId);
         co_await std::move(pending);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
     }
     if (!self)
         co_return;
+    if (!pendingById(pendingId))
+        failure.reset();
     settlePending(pendingId, failure);
     Q_EMIT pendingChanged();
     if (failure)
@@ -524,6 +584,16 @@ void TicketChatState::settlePending(const QString &id, const std::optional<QStri
         p->isUploading = false;
         p->hasFailed = failure.has_value();
         p->error = failure.value_or(QString());
+    }
+}
+
+void TicketChatState::rememberUpload(const QString &id, const QJsonObject &upload)
+{
+    // The service may store the file under another name (spaces, accents); its copy of
+    // the message is known by what the upload returned.
+    if (PendingMessage *p = pendingById(id)) {
+        p->uploadedName = upload.value(QStringLiteral("filename")).toString();
+        p->uploadedUrl = upload.value(QStringLiteral("url")).toString();
     }
 }
 
@@ -543,6 +613,7 @@ QCoro::Task<void> TicketChatState::handleAttachment(QString path, QString fileNa
     p.filePath = path;
     p.fileSize = size;
     const QString id = p.id;
+    const QString requestId = p.requestId;
     m_pending.append(p);
     Q_EMIT pendingChanged();
     QPointer<TicketChatState> self(this);
@@ -552,15 +623,20 @@ QCoro::Task<void> TicketChatState::handleAttachment(QString path, QString fileNa
         const QJsonObject reply = co_await std::move(upload);
         if (!self)
             co_return;
-        auto post = ApiService::instance().postTicketMessage(
-            m_ticketId, QJsonObject{{QStringLiteral("content"), content},
-                                    {QStringLiteral("attachments"), QJsonArray{attachmentFromUpload(reply)}}});
+        rememberUpload(id, reply);
+        auto post = postMessage(
+            m_ticketId,
+            QJsonObject{{QStringLiteral("content"), content},
+                        {QStringLiteral("attachments"), QJsonArray{attachmentFromUpload(reply)}}},
+            requestId);
         co_await std::move(post);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
     }
     if (!self)
         co_return;
+    if (!pendingById(id))
+        failure.reset();
     settlePending(id, failure);
     Q_EMIT pendingChanged();
     if (!failure)
@@ -600,6 +676,7 @@ QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
         co_return;
     const QString path = p->filePath;
     const QString fileName = p->fileName;
+    const QString requestId = p->requestId;
     m_uploadingVoice = true;
     Q_EMIT stateChanged();
     QPointer<TicketChatState> self(this);
@@ -609,9 +686,12 @@ QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
         const QJsonObject reply = co_await std::move(upload);
         if (!self)
             co_return;
-        auto post = ApiService::instance().postTicketMessage(
-            m_ticketId, QJsonObject{{QStringLiteral("content"), QString()},
-                                    {QStringLiteral("attachments"), QJsonArray{attachmentFromUpload(reply)}}});
+        rememberUpload(pendingId, reply);
+        auto post = postMessage(
+            m_ticketId,
+            QJsonObject{{QStringLiteral("content"), QString()},
+                        {QStringLiteral("attachments"), QJsonArray{attachmentFromUpload(reply)}}},
+            requestId);
         co_await std::move(post);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
@@ -619,6 +699,8 @@ QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
     if (!self)
         co_return;
     m_uploadingVoice = false;
+    if (!pendingById(pendingId))
+        failure.reset();
     settlePending(pendingId, failure);
     if (!failure) {
         // Sent: the recording is no longer needed (a failure to delete is harmless).
@@ -655,7 +737,7 @@ QCoro::Task<bool> TicketChatState::sendGif(QString url, QString content)
                                      {QStringLiteral("fileUrl"), url},
                                      {QStringLiteral("fileSize"), 0},
                                      {QStringLiteral("mimeType"), QStringLiteral("image/gif")}};
-        auto post = ApiService::instance().postTicketMessage(
+        auto post = postMessage(
             m_ticketId, QJsonObject{{QStringLiteral("content"), content},
                                     {QStringLiteral("attachments"), QJsonArray{attachment}}});
         co_await std::move(post);

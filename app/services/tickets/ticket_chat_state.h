@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -115,6 +116,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> markAllMessagesAsRead();
+    void failUnreadable(std::exception_ptr error);
     void readRestOfConversation(quint64 load, int from);
     void markSingleMessageAsRead(const QString &id);
     void sendTypingIndicator(bool typing);
@@ -127,6 +129,9 @@ private:
     void removePending(const QString &id);
     QCoro::Task<void> uploadVoice(QString pendingId);
     QCoro::Task<void> postText(QString id, QString text);
+    void rememberUpload(const QString &id, const QJsonObject &upload);
+    static QCoro::Task<QJsonObject> postMessage(const QString &ticketId, const QJsonObject &message,
+                                                const QString &requestId = {});
     static QJsonObject attachmentFromUpload(const QJsonObject &upload);
 
     QString m_ticketId;
@@ -140,6 +145,8 @@ private:
     // The last load's reply, read page by page.
     std::optional<ticketchat::ChatReply> m_reply;
     quint64 m_loadGeneration = 0;
+    quint64 m_loadsStarted = 0;
+    QList<TicketMessage> m_arrivedDuringLoad;
     QList<TicketMessage> m_messages;
     int m_loadedCount = 0;
     bool m_hasOlder = true;

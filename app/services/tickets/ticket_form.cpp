@@ -1,5 +1,7 @@
 #include "services/tickets/ticket_form.h"
 
+#include "services/tickets/ticket_chat_rules.h"
+
 #include "models/json_read.h"
 
 #include <QJsonValue>
@@ -53,13 +55,8 @@ QString _getFileIcon(const QString &fileName)
 
 QString _formatFileSize(qint64 n)
 {
-    if (n < 1024)
-        return QStringLiteral("%1 B").arg(n);
-    if (n < 1048576)
-        return QStringLiteral("%1 KB").arg(QString::number(n / 1024.0, 'f', 1));
-    if (n >= 1073741824)
-        return QStringLiteral("%1 GB").arg(QString::number(n / 1073741824.0, 'f', 1));
-    return QStringLiteral("%1 MB").arg(QString::number(n / 1048576.0, 'f', 1));
+    // The chat's sizes, in the user's language ("Ko" in French).
+    return ticketchat::formatFileSize(n);
 }
 
 Platform detectedPlatform(const QVariantMap &deviceInfo)

@@ -4,15 +4,14 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
+#include "services/tickets/ticket_chat_rules.h"
 #include "utils/error_message.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/palette_colors.h"
-#include "widgets/common/snack_bar.h"
 #include "widgets/notifications/notification_bell.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -29,27 +28,6 @@ TicketDetailDrawerContent::ChatBuilder &chatBuilder()
 constexpr QRgb kRed = 0xFFEF4444;
 
 } // namespace
-
-const std::array<TicketDetailDrawerContent::StatusRow, 6> &TicketDetailDrawerContent::statusRows()
-{
-    static const std::array<StatusRow, 6> rows{{
-        {TicketStatus::OPEN, 0xFF3B82F6, "mark_email_unread", ORV_TR_NOOP("Open")},
-        {TicketStatus::IN_PROGRESS, 0xFFA855F7, "pending", ORV_TR_NOOP("In Progress")},
-        {TicketStatus::WAITING_USER, 0xFFF97316, "schedule", ORV_TR_NOOP("Waiting for User")},
-        {TicketStatus::WAITING_ADMIN, 0xFFF59E0B, "support_agent", ORV_TR_NOOP("Waiting for Admin")},
-        {TicketStatus::RESOLVED, 0xFF22C55E, "check_circle", ORV_TR_NOOP("Resolved")},
-        {TicketStatus::CLOSED, 0xFF9CA3AF, "cancel", ORV_TR_NOOP("Closed")},
-    }};
-    return rows;
-}
-
-const TicketDetailDrawerContent::StatusRow &TicketDetailDrawerContent::rowOf(TicketStatus status)
-{
-    for (const StatusRow &r : statusRows())
-        if (r.status == status)
-            return r;
-    return statusRows()[0];
-}
 
 TicketDetailDrawerContent::ChatBuilder TicketDetailDrawerContent::registeredChatBuilder()
 {
@@ -80,10 +58,11 @@ void TicketDetailDrawerContent::showEvent(QShowEvent *event)
     }
 }
 
-bool TicketDetailDrawerContent::isAdmin() const
+bool TicketDetailDrawerContent::isStaff() const
 {
     AuthProvider *auth = authDoApp();
-    return auth && auth->currentUser() && auth->currentUser()->role() == UserRole::ADMIN;
+    return ticketchat::mayChangeStatus(auth && auth->currentUser() ? std::optional(auth->currentUser()->role())
+                                                                   : std::nullopt);
 }
 
 QCoro::Task<void> TicketDetailDrawerContent::_loadTicket()
@@ -111,47 +90,6 @@ QCoro::Task<void> TicketDetailDrawerContent::_loadTicket()
     _error = failure;
     _loading = false;
     rebuild();
-}
-
-QCoro::Task<void> TicketDetailDrawerContent::_updateTicketStatus(TicketStatus status)
-{
-    if (!_ticket || _ticket->status() == status)
-        co_return;
-    QPointer<TicketDetailDrawerContent> self(this);
-    const QString path = QString::fromUtf8("/api/tickets/") + UrlEncoding::component(_id);
-    QJsonObject body;
-    body.insert(QString::fromUtf8("status"), QString(json::toWire(status)));
-    std::optional<QString> failure;
-    try {
-        auto pending = ApiService::instance().patch(path, body);
-        co_await std::move(pending);
-    } catch (...) {
-        failure = mensagemDeErro(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        statusFailed(*failure);
-        co_return;
-    }
-    auto reload = _loadTicket();
-    co_await std::move(reload);
-    if (self)
-        statusChanged(status);
-}
-
-void TicketDetailDrawerContent::statusFailed(const QString &text)
-{
-    rebuild();   // the selector goes back to the status the ticket still has
-    SnackBar::failure(this, L10n::trArgs(QStringLiteral("Error updating status: %s"), {text}));
-}
-
-void TicketDetailDrawerContent::statusChanged(TicketStatus status)
-{
-    SnackBar::success(this,
-                      L10n::trArgs(QStringLiteral("Status updated to %s"),
-                                   {L10n::tr(QString::fromUtf8(rowOf(status).label))}),
-                      std::chrono::seconds(2));
 }
 
 void TicketDetailDrawerContent::_onTicketUpdated(const Ticket &ticket)
@@ -210,11 +148,14 @@ void TicketDetailDrawerContent::rebuild()
     } else {
         _header = buildHeader();
         column->addWidget(_header);
+        ChatOptions options;
+        options.staffControls = isStaff();
+        options.titleShown = false;
         QWidget *chat = chatBuilder()
             ? chatBuilder()(_id, [self = QPointer<TicketDetailDrawerContent>(this)](const Ticket &t) {
                   if (self)
                       self->_onTicketUpdated(t);
-              }, isAdmin())
+              }, options)
             : nullptr;
         if (!chat)
             chat = new QWidget;
@@ -258,49 +199,5 @@ QWidget *TicketDetailDrawerContent::buildHeader()
     title->setFont(f);
     row->addWidget(title, 1);
     column->addLayout(row);
-    if (isAdmin()) {
-        column->addSpacing(12);
-        column->addWidget(buildAdminStatusSelector());
-    } else {
-        auto *status = new QLabel(_ticket->getStatusLabel(), header);
-        status->setObjectName(QStringLiteral("ticketStatusLabel"));
-        status->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;")
-                                  .arg(QColor::fromRgba(rowOf(_ticket->status()).colour).name()));
-        column->addWidget(status);
-    }
     return header;
-}
-
-QWidget *TicketDetailDrawerContent::buildAdminStatusSelector()
-{
-    auto *box = new QComboBox;
-    box->setObjectName(QStringLiteral("ticketStatusSelector"));
-    box->setAccessibleName(L10n::tr("Ticket status"));
-    const QColor current = QColor::fromRgba(rowOf(_ticket->status()).colour);
-    int at = 0;
-    for (const StatusRow &r : statusRows()) {
-        const QColor c = QColor::fromRgba(r.colour);
-        if (r.status == _ticket->status())
-            at = box->count();
-        box->addItem(QIcon(Icon::pixmap(QLatin1String(r.glyph), 16, c)), L10n::tr(QString::fromUtf8(r.label)),
-                     QVariant::fromValue(int(r.status)));
-        box->setItemData(box->count() - 1, c, Qt::ForegroundRole);
-    }
-    box->setCurrentIndex(at);
-    QColor border = current;
-    border.setAlphaF(0.3f);
-    QColor tint = current;
-    tint.setAlphaF(0.08f);
-    const bool dark = Cores::temaEscuro(this);
-    box->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid %1; background: %2; border-radius: 8px;"
-                                      " padding: 4px 10px; color: %3; font-size: 14px; font-weight: 600; }"
-                                      "QComboBox QAbstractItemView { background: %4; }")
-                           .arg(border.name(QColor::HexArgb), tint.name(QColor::HexArgb), current.name(),
-                                dark ? QStringLiteral("#18181B") : QStringLiteral("#FFFFFF")));
-    connect(box, &QComboBox::activated, this, [this, box](int index) {
-        const auto status = TicketStatus(box->itemData(index).toInt());
-        AppStart::runDetached(_updateTicketStatus(status));
-    });
-    _selector = box;
-    return box;
 }

@@ -3,66 +3,59 @@
 #include "models/ticket.h"
 
 #include <QCoroTask>
-#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
-
-#include <array>
 
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QVBoxLayout;
 
-// What the support-ticket drawer shows: the ticket's title and status over its
-// conversation. An administrator changes the status from a selector; everyone else
-// reads it. The conversation itself is the tickets feature's widget, plugged in with
+// What the support-ticket drawer shows: the ticket's title over its conversation. The
+// status, and for support staff the one control that changes it, is the
+// conversation's own header, the same as on the ticket lists and the ticket page. The
+// conversation itself is the tickets feature's widget, plugged in with
 // `setChatBuilder`; until then the body stays empty.
 class TicketDetailDrawerContent : public QWidget
 {
     Q_OBJECT
 public:
+    // How a host shows the conversation.
+    struct ChatOptions
+    {
+        // The status menu of the conversation's header (support staff only).
+        bool staffControls = false;
+        // Off where the host shows the ticket's title itself (the drawer).
+        bool titleShown = true;
+        // The header's back arrow; without it the arrow closes the page.
+        std::function<void()> onBack;
+    };
     using ChatBuilder = std::function<QWidget *(const QString &ticketId,
                                                 std::function<void(const Ticket &)> onUpdated,
-                                                bool isAdmin)>;
+                                                const ChatOptions &options)>;
     static void setChatBuilder(ChatBuilder builder);
     // The builder set last; empty while no conversation widget is registered. The ticket
     // page embeds the same conversation through it.
     static ChatBuilder registeredChatBuilder();
-
-    struct StatusRow
-    {
-        TicketStatus status;
-        QRgb colour;
-        const char *glyph;
-        const char *label;   // English source of the selector's label
-    };
-    // Every status in the selector's order, with its colour, glyph and label.
-    static const std::array<StatusRow, 6> &statusRows();
-    static const StatusRow &rowOf(TicketStatus status);
 
     TicketDetailDrawerContent(QString ticketId, std::function<void()> close, QWidget *parent = nullptr);
 
     bool isLoading() const { return _loading; }
     std::optional<QString> errorText() const { return _error; }
     const std::optional<Ticket> &ticket() const { return _ticket; }
-    QComboBox *statusSelector() const { return _selector; }
+    // The conversation below the header (nullptr while loading or failed).
+    QWidget *chat() const { return _chat; }
 
     QCoro::Task<void> _loadTicket();
-    QCoro::Task<void> _updateTicketStatus(TicketStatus status);
     void _onTicketUpdated(const Ticket &ticket);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool isAdmin() const;
-    void statusFailed(const QString &text);
-    void statusChanged(TicketStatus status);
+    bool isStaff() const;
     void rebuild();
     QWidget *buildHeader();
-    QWidget *buildAdminStatusSelector();
 
     QString _id;
     std::function<void()> _close;
@@ -72,7 +65,6 @@ private:
     std::optional<Ticket> _ticket;
     QVBoxLayout *_layout;
     QPointer<QWidget> _view;
-    QPointer<QComboBox> _selector;
     QPointer<QWidget> _header;
     QPointer<QWidget> _chat;
 };

@@ -19,6 +19,15 @@
 
 namespace {
 
+// The colour emoji font first (installed with the app's fonts); the widget's own font
+// after it for anything that font lacks.
+QFont emojiFont(QFont base, int pixelSize)
+{
+    base.setFamilies({QStringLiteral("Noto Color Emoji"), base.family()});
+    base.setPixelSize(pixelSize);
+    return base;
+}
+
 struct Emoji
 {
     const char *text;
@@ -105,9 +114,7 @@ ChatEmojiPanel::ChatEmojiPanel(QWidget *parent) : QWidget(parent)
         KeyboardAccess::setChoiceRole(b, QAccessible::PageTab);
         b->setAutoRaise(true);
         b->setObjectName(QStringLiteral("emojiCategory%1").arg(index));
-        QFont f = b->font();
-        f.setPixelSize(18);
-        b->setFont(f);
+        b->setFont(emojiFont(b->font(), 18));
         m_categories->addButton(b, index);
         bar->addWidget(b);
     };
@@ -229,9 +236,7 @@ void ChatEmojiPanel::fill(const QStringList &emojis)
         b->setObjectName(QStringLiteral("emoji%1").arg(i));
         b->setAccessibleName(emojis[i]);
         b->setFixedSize(40, 40);
-        QFont f = b->font();
-        f.setPixelSize(28);
-        b->setFont(f);
+        b->setFont(emojiFont(b->font(), 28));
         const QString emoji = emojis[i];
         connect(b, &QToolButton::clicked, this, [this, emoji] {
             QStringList &recent = recentList();

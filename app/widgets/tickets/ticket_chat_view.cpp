@@ -11,11 +11,13 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/notifications/notification_bell.h"
 #include "widgets/tickets/attachment_picker_dialog.h"
+#include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/audio_message_player.h"
 #include "widgets/tickets/audio_recording_button.h"
 #include "widgets/tickets/chat_emoji_panel.h"
@@ -27,6 +29,8 @@
 #include "utils/service_text.h"
 
 #include <QApplication>
+#include <QImageReader>
+#include <QThreadPool>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -376,6 +380,9 @@ TicketChatView::TicketChatView(QString ticketId, std::function<void(const Ticket
         c->addWidget(retry, 0, Qt::AlignCenter);
         c->addStretch(1);
     }
+    // The error view and an empty conversation are pulled down to load again (F5 from
+    // the keyboard, see keyPressEvent).
+    new PullToRefresh(m_errorPage, [] { return true; }, [this] { reload(); });
     m_notFound = plainLabel(QString(), this);
     m_notFound->setObjectName(QStringLiteral("ticketChatNotFound"));
     m_notFound->setAlignment(Qt::AlignCenter);
@@ -407,6 +414,28 @@ TicketChatView::TicketChatView(QString ticketId, std::function<void(const Ticket
     onReloaded();
 }
 
+bool TicketChatView::reloadable() const
+{
+    return !m_state->loading()
+        && (m_pages->currentWidget() == m_errorPage || (m_pages->currentWidget() == m_content && m_showsEmpty));
+}
+
+void TicketChatView::reload()
+{
+    if (reloadable())
+        AppStart::runDetached(m_state->loadTicketAndMessages());
+}
+
+void TicketChatView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier && reloadable()) {
+        reload();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TicketChatView::setUserSource(std::function<std::optional<User>()> source)
 {
     userSource() = std::move(source);
@@ -432,11 +461,23 @@ bool TicketChatView::dark() const
     return Cores::temaEscuro(this);
 }
 
-void TicketChatView::setHeaderShown(bool shown)
+void TicketChatView::setTitleShown(bool shown)
 {
-    m_headerShown = shown;
-    if (m_header)
-        m_header->setVisible(shown);
+    m_titleShown = shown;
+    refreshHeader();
+}
+
+void TicketChatView::registerAsTicketChat()
+{
+    TicketDetailDrawerContent::setChatBuilder(
+        [](const QString &ticketId, std::function<void(const Ticket &)> onUpdated,
+           const TicketDetailDrawerContent::ChatOptions &options) -> QWidget * {
+            auto *chat = new TicketChatView(ticketId, std::move(onUpdated), options.staffControls);
+            chat->setTitleShown(options.titleShown);
+            if (options.onBack)
+                chat->setOnBack(options.onBack);
+            return chat;
+        });
 }
 
 int TicketChatView::maxBubbleWidth() const
@@ -477,6 +518,7 @@ void TicketChatView::buildContent()
     m_list = new TicketChatList(m_state, std::move(hooks), m_conversation);
     m_list->setObjectName(QStringLiteral("chat-") + m_ticketId);
     m_conversation->addWidget(m_list);
+    new PullToRefresh(m_list, [this] { return m_showsEmpty; }, [this] { reload(); });
     column->addWidget(m_conversation, 1);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TicketChatView::onScrolled);
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
@@ -695,6 +737,7 @@ void TicketChatView::refreshTopItem()
         return;
     const bool empty = m_state->messages().isEmpty() && m_state->pending().isEmpty();
     m_showsEmpty = empty;
+    m_topWidth = m_list->viewport()->width();
     auto *top = new QWidget(m_list->viewport());
     top->setObjectName(QStringLiteral("ticketChatTop"));
     auto *column = new QVBoxLayout(top);
@@ -768,8 +811,54 @@ void TicketChatView::updateBubble(int index)
     }
 }
 
+QImage TicketChatView::pendingPicture(const QString &path)
+{
+    if (const auto hit = m_pendingPictures.constFind(path); hit != m_pendingPictures.cend())
+        return *hit;
+    // Decoded once, scaled to the bubble, on a worker thread: a large photo must not
+    // hold the window while it is read. A plain tile stands in until then.
+    QImage placeholder(QSize(kMediaSide, kMediaSide), QImage::Format_ARGB32_Premultiplied);
+    placeholder.fill(QColor(0x80, 0x80, 0x80, 0x40));
+    if (m_decoding.contains(path))
+        return placeholder;
+    m_decoding.insert(path);
+    const int side = int(kMediaSide * std::max(1.0, devicePixelRatioF()));
+    QPointer<TicketChatView> self(this);
+    QThreadPool::globalInstance()->start([self, path, side] {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        if (full.isValid() && (full.width() > side || full.height() > side))
+            reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+        const QImage image = reader.read();
+        QMetaObject::invokeMethod(qApp, [self, path, image] {
+            if (!self)
+                return;
+            self->m_decoding.remove(path);
+            // A file no longer pending is not kept.
+            const auto &pending = self->m_state->pending();
+            if (std::none_of(pending.begin(), pending.end(),
+                             [&](const ticketchat::PendingMessage &p) { return p.filePath == path; }))
+                return;
+            self->m_pendingPictures.insert(path, image);
+            self->rebuildPending();
+        }, Qt::QueuedConnection);
+    });
+    return placeholder;
+}
+
 void TicketChatView::rebuildPending()
 {
+    // Pictures of messages no longer pending are let go.
+    for (auto it = m_pendingPictures.begin(); it != m_pendingPictures.end();) {
+        const auto &pending = m_state->pending();
+        const QString path = it.key();
+        if (std::none_of(pending.begin(), pending.end(),
+                         [&](const ticketchat::PendingMessage &p) { return p.filePath == path; }))
+            it = m_pendingPictures.erase(it);
+        else
+            ++it;
+    }
     TicketChatModel *model = m_list->chatModel();
     model->pendingReset();
     m_pendingBubbles.clear();
@@ -803,7 +892,8 @@ void TicketChatView::refreshHeader()
 {
     const auto &ticket = m_state->ticket();
     const bool narrow = ResponsiveHelper::isMobile(this);
-    m_back->setVisible(narrow);
+    m_back->setVisible(narrow && m_titleShown);
+    m_title->setVisible(m_titleShown);
     m_back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 24, dark() ? Qt::white : Qt::black)));
     if (!ticket)
         return;
@@ -1176,7 +1266,7 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
         const ticketchat::FileKind kind = p.kind == PendingMessage::Kind::voice ? ticketchat::FileKind::audio
                                                                                 : ticketchat::fileKind(p.fileName);
         if (kind == ticketchat::FileKind::image) {
-            auto *img = new ChatImage(QImage(p.filePath), QSize(kMediaSide, kMediaSide), 12, frame);
+            auto *img = new ChatImage(pendingPicture(p.filePath), QSize(kMediaSide, kMediaSide), 12, frame);
             img->setObjectName(QStringLiteral("pendingImage"));
             img->setVeiled(p.isUploading);
             if (p.isUploading) {
@@ -1374,10 +1464,17 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     QList<TicketAttachment> images, others;
     for (const TicketAttachment &a : t.attachments())
         (a.mimeType().startsWith(u"image/") ? images : others).append(a);
-    const int cardWidth = std::min(maxBubbleWidth() + 40, 520) - 32;
+    // The card's inner width: never past the list it stands in (a narrow pane at a
+    // 960-pixel window), less the card's own padding.
+    const int listWidth = m_list->viewport()->width() > 0 ? m_list->viewport()->width() - 24 : 520;
+    const int cardWidth = std::max(120, std::min({maxBubbleWidth() + 40, 520, listWidth}) - 32);
     if (images.size() == 1) {
         auto *img = new ChatImage(ticketchat::attachmentUrl(images[0].fileUrl()), QSize(cardWidth, 190), 10, card);
         img->setObjectName(QStringLiteral("openingThumbnail"));
+        // It follows the card when the card is narrower than it was built for.
+        img->setMinimumSize(0, 190);
+        img->setMaximumSize(cardWidth, 190);
+        img->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const TicketAttachment a = images[0];
         connect(img, &ChatImage::clicked, this, [this, a] { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); });
         c->addWidget(img);
@@ -1405,7 +1502,12 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
         b->setObjectName(QStringLiteral("openingAttachment"));
         b->setFlat(true);
         b->setIcon(QIcon(Icon::pixmap(ticketchat::attachmentIconForMime(a.mimeType()), 18, QColor(0xFF6B7280))));
-        b->setText(ServiceText::asButtonText(a.fileName()) + QStringLiteral("  \u2197"));
+        // A long name is cut in the middle, so the card keeps its width and the kind
+        // of file (its ending) still shows; the whole name is in the tooltip.
+        b->setText(ServiceText::asButtonText(
+                       b->fontMetrics().elidedText(a.fileName(), Qt::ElideMiddle, std::max(60, cardWidth - 64)))
+                   + QStringLiteral("  \u2197"));
+        b->setToolTip(a.fileName());
         b->setAccessibleName(a.fileName());
         connect(b, &QPushButton::clicked, this, [this, a] { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); });
         c->addWidget(b, 0, Qt::AlignLeft);
@@ -1445,6 +1547,10 @@ void TicketChatView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     applyBubbleWidths();
     refreshHeader();
+    // The opening card is sized to the list: it is drawn again for a new width.
+    if (m_state->ticket() && !m_state->loading() && m_contentShown
+        && std::abs(m_list->viewport()->width() - m_topWidth) > 8)
+        refreshTopItem();
 }
 
 void TicketChatView::retranslate()

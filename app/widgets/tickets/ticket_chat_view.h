@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
@@ -59,8 +61,14 @@ public:
     // Run by the header's back arrow on narrow windows; without it the arrow closes
     // the page the chat is on.
     void setOnBack(std::function<void()> onBack) { m_onBack = std::move(onBack); }
-    // The drawer shows its own title and status over the chat.
-    void setHeaderShown(bool shown);
+    // The drawer shows the ticket's title in its own header, above the chat's status
+    // line and status menu; it closes with its own button, so there is no back arrow.
+    void setTitleShown(bool shown);
+    bool staffControls() const { return m_isAdmin; }
+
+    // Makes this view the conversation of every ticket host (drawer, ticket lists,
+    // ticket page), each with the options it asks for.
+    static void registerAsTicketChat();
 
     TicketChatState *state() const { return m_state; }
     TicketChatInput *input() const { return m_input; }
@@ -86,11 +94,16 @@ public:
     QCoro::Task<void> chooseStatus(TicketStatus status);
     // Opens the closing dialog for RESOLVED or CLOSED; its confirm applies the change.
     void confirmarEncerramento(TicketStatus status);
+    // Whether the error view or the empty conversation shows, which a pull (or F5)
+    // loads again; reload() does it then.
+    bool reloadable() const;
+    void reload();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildContent();
@@ -127,7 +140,7 @@ private:
     VoiceRecording *m_voice = nullptr;
     bool m_started = false;
     bool m_contentShown = false;
-    bool m_headerShown = true;
+    bool m_titleShown = true;
     bool m_stickToNewest = true;
 
     QStackedLayout *m_pages;
@@ -147,6 +160,7 @@ private:
     QWidget *m_skeleton = nullptr;
     QPointer<QLabel> m_noReplies;
     bool m_showsEmpty = false;
+    int m_topWidth = 0;
     QWidget *m_indicator;
     Spinner *m_indicatorSpinner;
     QLabel *m_indicatorText;
@@ -159,4 +173,8 @@ private:
     AudioRecordingButton *m_record;
     ChatEmojiPanel *m_emoji = nullptr;
     QHash<QString, QPointer<QWidget>> m_pendingBubbles;
+    // Pending pictures by file, decoded and scaled once off the GUI thread.
+    QImage pendingPicture(const QString &path);
+    QHash<QString, QImage> m_pendingPictures;
+    QSet<QString> m_decoding;
 };

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/navigation_service.h"
 #include "services/router/navigator.h"
+#include "services/tickets/ticket_chat_rules.h"
 #include "services/web_socket_service.h"
 #include "utils/error_message.h"
 #include "utils/responsive_helper.h"
@@ -18,6 +19,7 @@
 #include "widgets/tickets/ticket_list_rows.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -244,25 +246,6 @@ void TicketInbox::build()
     m_chatLayout = new QVBoxLayout(m_chatHost);
     m_chatLayout->setContentsMargins(0, 0, 0, 0);
     m_chatLayout->setSpacing(0);
-    // The conversation widget has no back action of its own, so the narrow layout puts
-    // one above it.
-    m_backBar = new QWidget(m_chatHost);
-    m_backBar->setObjectName(QStringLiteral("ticketChatBackBar"));
-    auto *back = new QHBoxLayout(m_backBar);
-    back->setContentsMargins(8, 8, 8, 8);
-    m_back = new QPushButton(m_backBar);
-    m_back->setObjectName(QStringLiteral("ticketChatBack"));
-    m_back->setFlat(true);
-    m_back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 22, QColor(0xFF9E9E9E))));
-    connect(m_back, &QPushButton::clicked, this, &TicketInbox::clearSelection);
-    m_backTitle = new QLabel(m_backBar);
-    m_backTitle->setTextFormat(Qt::PlainText);
-    QFont backFont = m_backTitle->font();
-    backFont.setWeight(QFont::DemiBold);
-    m_backTitle->setFont(backFont);
-    back->addWidget(m_back);
-    back->addWidget(m_backTitle, 1);
-    m_chatLayout->addWidget(m_backBar);
     m_detail->addWidget(m_chatHost);
     root->addWidget(m_detail, 1);
 
@@ -287,10 +270,13 @@ void TicketInbox::retranslate()
     m_search->setAccessibleName(L10n::tr("Search tickets"));
     m_retry->setText(L10n::tr("Retry"));
     m_retry->setAccessibleName(L10n::tr("Retry"));
-    m_back->setAccessibleName(L10n::tr("Back to the list"));
-    m_back->setToolTip(L10n::tr("Back to the list"));
     m_rowsHost->setAccessibleName(L10n::tr("Support Tickets"));
     render();
+    // The open conversation keeps its typed text and sends; it only sets its texts again.
+    if (m_chat) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_chat, &change);
+    }
 }
 
 void TicketInbox::changeEvent(QEvent *event)
@@ -313,7 +299,6 @@ void TicketInbox::applyTheme()
                                  "#ticketRows, #ticketListScroll, #ticketChatHost, #ticketEmptyPanel { background: %1; }")
                       .arg(background, text, border));
     m_panelIcon->setPixmap(Icon::pixmap(QStringLiteral("support_agent"), 64, QColor(0xFF9E9E9E)));
-    m_backTitle->setStyleSheet(QStringLiteral("color: %1;").arg(text));
 }
 
 void TicketInbox::showEvent(QShowEvent *event)
@@ -473,14 +458,16 @@ void TicketInbox::layoutPanes()
         m_detail->setVisible(m_selected.has_value());
         m_listPane->setMaximumWidth(QWIDGETSIZE_MAX);
         m_listPane->setMinimumWidth(0);
-    } else {
-        m_listPane->setVisible(true);
-        m_detail->setVisible(true);
-        m_listPane->setFixedWidth(std::max(220, int(width() * 0.3)));
     }
     const bool user = m_mode == Mode::user;
     m_head->setVisible(!narrow && user);
-    m_backBar->setVisible(narrow || !user);
+    if (!narrow) {
+        m_listPane->setVisible(true);
+        m_detail->setVisible(true);
+        // Wide enough for its head: "New Ticket" is never cut.
+        const int head = m_head->isVisibleTo(m_listPane) ? m_head->minimumSizeHint().width() + 1 : 0;
+        m_listPane->setFixedWidth(std::max({220, int(width() * 0.3), head}));
+    }
     m_fab->setVisible(user && narrow && !m_selected && viewerRole() != UserRole::ADMIN);
     placeFab();
 }
@@ -586,13 +573,21 @@ QWidget *TicketInbox::buildChat(const Ticket &ticket)
         return empty;
     }
     QPointer<TicketInbox> self(this);
+    // Staff change the status from the conversation's header. Its back arrow (shown on
+    // narrow windows) leads back to the list.
+    TicketDetailDrawerContent::ChatOptions options;
+    options.staffControls = m_mode == Mode::staff && ticketchat::mayChangeStatus(viewerRole());
+    options.onBack = [self] {
+        if (self)
+            self->clearSelection();
+    };
     QWidget *chat = builder(
         ticket.id(),
         [self](const Ticket &t) {
             if (self)
                 self->_onTicketUpdated(t);
         },
-        m_mode == Mode::staff);
+        options);
     if (chat)
         chat->setParent(m_chatHost);
     return chat;
@@ -635,9 +630,6 @@ void TicketInbox::renderDetail()
         if (m_chat)
             m_chatLayout->addWidget(m_chat, 1);
     }
-    // Staff get the back action on every width; the requester on narrow windows only
-    // (see layoutPanes).
-    m_backTitle->setText(m_selected->title());
     m_detail->setCurrentWidget(m_chatHost);
 }
 

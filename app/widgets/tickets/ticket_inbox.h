@@ -121,9 +121,6 @@ private:
     QPushButton *m_panelNew = nullptr;
     QWidget *m_chatHost = nullptr;
     QVBoxLayout *m_chatLayout = nullptr;
-    QWidget *m_backBar = nullptr;
-    QPushButton *m_back = nullptr;
-    QLabel *m_backTitle = nullptr;
     QPointer<QWidget> m_chat;
     QString m_chatTicketId;
     QPushButton *m_fab = nullptr;

@@ -98,6 +98,8 @@ TicketRow::TicketRow(const Ticket &ticket, const User &person, const QString &vi
 {
     setObjectName(QStringLiteral("ticketRow_") + ticket.id());
     setFocusPolicy(Qt::StrongFocus);
+    // A button keeps its preferred width by default; a row takes its list's.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // An entry of the ticket list on the accessibility bus; pressing it opens the ticket.
     KeyboardAccess::makeActivatable(this, [this] { click(); }, QAccessible::ListItem);
     KeyboardAccess::setChoiceState(this, look.selected);
@@ -133,6 +135,11 @@ QString TicketRow::badgeText() const
 QSize TicketRow::sizeHint() const
 {
     return {260, m_look.avatarSize + 24};
+}
+
+QSize TicketRow::minimumSizeHint() const
+{
+    return {m_look.avatarSize + 100, m_look.avatarSize + 24};
 }
 
 void TicketRow::keyPressEvent(QKeyEvent *event)

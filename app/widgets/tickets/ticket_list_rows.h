@@ -42,6 +42,9 @@ public:
     QString badgeText() const;
     bool isSelectedRow() const { return m_look.selected; }
     QSize sizeHint() const override;
+    // A row may be as narrow as its list: the title and preview are cut, the time and
+    // the unread count keep their place at the right.
+    QSize minimumSizeHint() const override;
 
     // The clock the time labels read; tests fix it.
     static void setClockForTesting(std::function<QDateTime()> clock);

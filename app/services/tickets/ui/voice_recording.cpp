@@ -24,6 +24,17 @@ VoiceRecording::~VoiceRecording()
         QFile::remove(m_path);
 }
 
+std::function<qint64()> &VoiceRecording::wallClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+void VoiceRecording::setWallClockForTesting(std::function<qint64()> clock)
+{
+    wallClock() = std::move(clock);
+}
+
 QString VoiceRecording::fileNameFor(qint64 epochMs)
 {
     return QStringLiteral("audio_%1.m4a").arg(epochMs);
@@ -55,7 +66,7 @@ QCoro::Task<void> VoiceRecording::start()
     QPointer<VoiceRecording> self(this);
     m_recorder = AudioRecorder::create();
     m_pendingEnd = End::none;
-    m_fileName = fileNameFor(QDateTime::currentMSecsSinceEpoch());
+    m_fileName = fileNameFor(wallClock() ? wallClock()() : QDateTime::currentMSecsSinceEpoch());
     // A recording is kept for a retry when its upload fails; it stays the user's own and
     // leaves with the session.
     const QString folder = SessionFiles::folder();
@@ -124,5 +135,7 @@ QCoro::Task<void> VoiceRecording::end(End how)
             Q_EMIT failed(error);
         co_return;
     }
+    // A voice message is named by the moment it was finished, as its sender knows it.
+    m_fileName = fileNameFor(wallClock() ? wallClock()() : QDateTime::currentMSecsSinceEpoch());
     Q_EMIT finished(path, m_fileName, duration);
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class AudioRecorder;
@@ -29,6 +30,8 @@ public:
     // Name of a recording's file: "audio_" and the milliseconds since the epoch, which
     // marks it as a voice message wherever it is shown.
     static QString fileNameFor(qint64 epochMs);
+    // The wall clock the names are taken from (tests); empty restores the real one.
+    static void setWallClockForTesting(std::function<qint64()> clock);
 
     // The chat's three actions.
     QCoro::Task<void> start();
@@ -47,6 +50,7 @@ private:
     enum class End { none, send, discard };
     QCoro::Task<void> end(End how);
     void setPhase(Phase phase);
+    static std::function<qint64()> &wallClock();
 
     std::unique_ptr<AudioRecorder> m_recorder;
     Phase m_phase = Phase::idle;
