@@ -44,11 +44,13 @@ struct HeaderSet
 
 // The sets a row names. "api": the API client's verbs and hand-built requests;
 // "upload": its multipart uploads; "plain": a request of the platform's plain client
-// (no session, no headers of its own); the two websocket handshakes.
+// (no session, no headers of its own); "media": a file the app fetches to show or play;
+// the two websocket handshakes.
 const HeaderSet kHeaderSets[] = {
     {"api", {{"content-type", "application/json", true}, {"cookie", "", false}}},
     {"upload", {{"content-type", "multipart/form-data", true}, {"accept", "application/json", true}, {"cookie", "", false}}},
     {"plain", {}},
+    {"media", {{"cookie", "", false}, {"accept", "", false}, {"range", "bytes=", false}}},
     {"ws-realtime", {}},
     {"ws-tickets", {{"authorization", "Bearer ", true}, {"cookie", "auth_session=", true}, {"sec-websocket-protocol", "websocket", true}}},
 };

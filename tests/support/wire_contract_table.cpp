@@ -143,7 +143,8 @@ const Request kRequests[] = {
      "content:string attachments?:array{fileName:string,fileUrl:string,fileSize:int,mimeType:string}", "api"},
     {"ticket chat, ticket panel: change the status", "PATCH", "/api/tickets/:id", "", "status:string resolutionNote?:string", "api"},
     {"create ticket, ticket chat: upload a file", "POST", "/api/upload/attachment", "", "multipart:file", "upload"},
-    {"attachment viewers: an uploaded file", "GET", "/uploads/*", "", "", "plain"},
+    {"media and downloads: a file under the service's uploads", "GET", "/uploads/*", "", "", "media"},
+    {"avatars and attachments: a file at the address an upload reply named", "GET", "/api/upload/files/*", "", "", "media"},
 
     // ---- Dashboards and administration
     {"dashboards: statistics", "GET", "/api/dashboard/stats", "period kind", "", "api"},
