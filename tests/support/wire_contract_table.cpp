@@ -145,6 +145,9 @@ const Request kRequests[] = {
     {"create ticket, ticket chat: upload a file", "POST", "/api/upload/attachment", "", "multipart:file", "upload"},
     {"media and downloads: a file under the service's uploads", "GET", "/uploads/*", "", "", "media"},
     {"avatars and attachments: a file at the address an upload reply named", "GET", "/api/upload/files/*", "", "", "media"},
+    {"ticket chat: a GIF at the address its message names", "GET", "/api/gifs/media/*", "", "", "media",
+     "the stand-in's demo messages name GIF pictures it serves itself; a real message names the GIF service's "
+     "address, which is no request to the scheduling service"},
 
     // ---- Dashboards and administration
     {"dashboards: statistics", "GET", "/api/dashboard/stats", "period kind", "", "api"},
