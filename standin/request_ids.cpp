@@ -75,12 +75,17 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
 
     // The path as sent: the same route with another record in it is another request.
     const QByteArray key = userId.toUtf8() + '\n' + request.method + ' ' + request.target + '\n' + id;
-    if (const auto it = m_kept.constFind(key); it != m_kept.cend()) {
+    const auto it = m_kept.constFind(key);
+    if (it != m_kept.cend()) {
+        // An id names one request, whatever became of it: another body under it is a
+        // client's mistake, refused before the route sees it.
         if (it->bodyDigest != digestOf(request.body))
             return errorJson(422, QStringLiteral("This request id was already used for a different request"));
-        HttpResponse again = it->reply;
-        again.headers.append({QByteArrayLiteral("Idempotent-Replayed"), QByteArrayLiteral("true")});
-        return again;
+        if (it->succeeded) {
+            HttpResponse again = it->reply;
+            again.headers.append({QByteArrayLiteral("Idempotent-Replayed"), QByteArrayLiteral("true")});
+            return again;
+        }
     }
 
     std::optional<HttpResponse> reply = route();
@@ -88,17 +93,19 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
         handled = false;
         return HttpResponse();
     }
-    if (reply->status >= 200 && reply->status <= 299) {
-        Kept kept{digestOf(request.body), *reply, 0};
-        if (secretKeptForMs > 0) {
-            kept.forgetSecretAt = m_clock() + secretKeptForMs;
-            m_withSecrets << key;
-        }
-        m_kept.insert(key, kept);
+    // A refusal keeps the body's digest only: the same request may be tried again (the
+    // day it asked for may have freed up), a changed one needs an id of its own.
+    const bool succeeded = reply->status >= 200 && reply->status <= 299;
+    if (it == m_kept.cend())
         m_order.enqueue(key);
-        while (m_order.size() > kMaxKept)
-            m_kept.remove(m_order.dequeue());
+    Kept kept{digestOf(request.body), succeeded ? *reply : HttpResponse(), 0, succeeded};
+    if (succeeded && secretKeptForMs > 0) {
+        kept.forgetSecretAt = m_clock() + secretKeptForMs;
+        m_withSecrets << key;
     }
+    m_kept.insert(key, kept);
+    while (m_order.size() > kMaxKept)
+        m_kept.remove(m_order.dequeue());
     return *reply;
 }
 

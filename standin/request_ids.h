@@ -11,10 +11,11 @@
 namespace standin {
 
 // What the service remembers of the request ids ("Idempotency-Key") its callers send
-// with a POST: per user and route, a digest of the body of the first request and its
-// successful reply. A repeat of the id gets that reply again and the route does
-// nothing, so a request that Qt or the user sends twice creates one record. Failures
-// are not kept: a refused request can be corrected and sent again under the same id.
+// with a POST: per user and route, a digest of the body of the first request and, when
+// it succeeded, its reply. A repeat of the id gets that reply again and the route does
+// nothing, so a request that Qt or the user sends twice creates one record. A refused
+// request may be sent again unchanged under its id; the id with another body, after a
+// success or a refusal alike, is answered 422, as services that know these ids do.
 // Bodies are kept only as digests, since some carry passwords; a reply that carries a
 // secret is kept only as long as a retry can need it.
 class RequestIdMemory
@@ -30,9 +31,10 @@ public:
     explicit RequestIdMemory(Clock clock = {});
 
     // Runs `route` for the request unless the caller's id was seen before on the same
-    // route: then the first reply is given back, or 422 when the body differs. A route
-    // whose reply carries a secret (a one-time password) passes `secretKeptForMs`: the
-    // reply is given again only that long after the first answer, then forgotten.
+    // route: then the first successful reply is given back, or 422 when the body differs.
+    // A route whose reply carries a secret (a one-time password) passes
+    // `secretKeptForMs`: the reply is given again only that long after the first answer,
+    // then forgotten.
     HttpResponse answer(const QString &userId, const HttpRequest &request,
                         const std::function<std::optional<HttpResponse>()> &route,
                         bool &handled, qint64 secretKeptForMs = 0);
@@ -47,6 +49,7 @@ private:
         QByteArray bodyDigest;
         HttpResponse reply;
         qint64 forgetSecretAt = 0; // 0: the reply holds no secret
+        bool succeeded = false;
     };
     void forgetExpiredSecrets();
 

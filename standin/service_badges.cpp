@@ -199,18 +199,6 @@ std::optional<HttpResponse> handleInvitations(ServiceState &s, const HttpRequest
         s.invitations.prepend(inv);
         return HttpResponse::json(201, QJsonObject{{QStringLiteral("invitation"), withCreator(s, inv)}});
     }
-    if (seg.size() == 3 && method == "DELETE") {
-        for (QJsonObject &inv : s.invitations)
-            if (inv.value(QStringLiteral("id")).toString() == seg[2]
-                || inv.value(QStringLiteral("token")).toString() == seg[2]) {
-                if (!inv.value(QStringLiteral("usedAt")).toString().isEmpty())
-                    return errorReply(409, QStringLiteral("A used invitation cannot be revoked"));
-                inv.insert(QStringLiteral("isActive"), false);
-                return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                                           {QStringLiteral("invitation"), withCreator(s, inv)}});
-            }
-        return errorReply(404, QStringLiteral("Invitation not found"));
-    }
     return std::nullopt;
 }
 

@@ -162,6 +162,15 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
             booking.insert(key, attendees);
             continue;
         }
+        if (key == u"questionnaireAnswers" && v.isObject()) {
+            // An edit answers the questions it asks; answers kept under other keys stay.
+            QJsonObject answers = booking.value(key).toObject();
+            const QJsonObject sent = v.toObject();
+            for (auto it = sent.begin(); it != sent.end(); ++it)
+                answers.insert(it.key(), it.value());
+            booking.insert(key, answers);
+            continue;
+        }
         if (key == u"date" && v.toString().size() == 10)
             booking.insert(key, v.toString() + QStringLiteral("T00:00:00.000Z"));
         else if (v.isNull())

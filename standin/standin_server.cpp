@@ -364,6 +364,11 @@ int StandinServer::pendingScriptedReplies() const
     return count;
 }
 
+void StandinServer::noteWebSocketFrame(bool fromClient, const QString &text)
+{
+    Q_EMIT webSocketFrame(fromClient, text);
+}
+
 QList<HttpRequest> StandinServer::receivedRequests() const
 {
     return d->received;

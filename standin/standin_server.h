@@ -45,6 +45,10 @@ public:
     // Stops listening and closes every open connection.
     void close();
 
+    // A websocket frame on a channel of this server (the websockets side reports it), so
+    // whoever watches the server's requests sees the live channels' traffic too.
+    void noteWebSocketFrame(bool fromClient, const QString &text);
+
 Q_SIGNALS:
     void requestReceived(const standin::HttpRequest &request);
 
@@ -54,6 +58,9 @@ Q_SIGNALS:
     // QWebSocketServer::handleConnection. The receiver takes ownership. Without a
     // receiver connected, such a request is answered like any other.
     void webSocketUpgradeRequested(QTcpSocket *socket, const standin::HttpRequest &request);
+
+    // A text frame the client sent (`fromClient`) or the service sent on a live channel.
+    void webSocketFrame(bool fromClient, const QString &text);
 
 private:
     struct Private;

@@ -28,7 +28,11 @@ StandinWebSockets::StandinWebSockets(std::shared_ptr<StandinService> service, QO
         while (QWebSocket *socket = m_server->nextPendingConnection())
             accept(socket);
     });
-    m_service->setEventSink([this](const QString &userId, const QJsonObject &event) { push(event, userId); });
+    // The service's own events are reported; what a test pushes by hand is its own.
+    m_service->setEventSink([this](const QString &userId, const QJsonObject &event) {
+        report(false, text(event));
+        push(event, userId);
+    });
 }
 
 StandinWebSockets::~StandinWebSockets()
@@ -39,6 +43,14 @@ StandinWebSockets::~StandinWebSockets()
 void StandinWebSockets::attach(StandinServer &server)
 {
     connect(&server, &StandinServer::webSocketUpgradeRequested, this, &StandinWebSockets::upgrade);
+    m_servers << QPointer<StandinServer>(&server);
+}
+
+void StandinWebSockets::report(bool fromClient, const QString &message)
+{
+    for (const QPointer<StandinServer> &server : std::as_const(m_servers))
+        if (server)
+            server->noteWebSocketFrame(fromClient, message);
 }
 
 std::optional<StandinWebSockets::Client> StandinWebSockets::authenticate(const HttpRequest &request) const
@@ -117,10 +129,14 @@ void StandinWebSockets::accept(QWebSocket *socket)
 
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &message) {
         const QJsonObject frame = QJsonDocument::fromJson(message.toUtf8()).object();
+        report(true, message);
         m_frames << frame;
         Q_EMIT frameReceived(frame);
-        if (frame.value(QStringLiteral("type")).toString() == u"ping")
-            socket->sendTextMessage(text(QJsonObject{{QStringLiteral("type"), QStringLiteral("pong")}}));
+        if (frame.value(QStringLiteral("type")).toString() == u"ping") {
+            const QString pong = text(QJsonObject{{QStringLiteral("type"), QStringLiteral("pong")}});
+            report(false, pong);
+            socket->sendTextMessage(pong);
+        }
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         for (auto c = m_clients.begin(); c != m_clients.end(); ++c) {
@@ -133,7 +149,9 @@ void StandinWebSockets::accept(QWebSocket *socket)
         }
         socket->deleteLater();
     });
-    socket->sendTextMessage(text(QJsonObject{{QStringLiteral("type"), QStringLiteral("connected")}}));
+    const QString hello = text(QJsonObject{{QStringLiteral("type"), QStringLiteral("connected")}});
+    report(false, hello);
+    socket->sendTextMessage(hello);
     Q_EMIT clientConnected(client.channel, client.userId);
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -71,6 +72,10 @@ private:
 
     std::shared_ptr<StandinService> m_service;
     QWebSocketServer *m_server = nullptr;
+    // Tells each attached server about a frame (`fromClient` or from the service).
+    void report(bool fromClient, const QString &text);
+
+    QList<QPointer<StandinServer>> m_servers;
     QList<Client> m_clients;
     QList<Client> m_handedOver; // authenticated, waiting for the server to finish the handshake
     QList<HttpRequest> m_handshakes;

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QCryptographicHash>
 #include <QUuid>
 
 #include <algorithm>
@@ -251,32 +252,15 @@ QList<FreshCookie> cookiesFromSetCookie(const QList<QString> &lines)
     return cookies;
 }
 
-// A reply that sets one cookie must not drop the others, the session pair above all:
-// pairs are merged by name, same names replaced in place, new ones appended, expired
-// ones removed. Nothing left gives an empty text.
-QString mergeCookies(const std::optional<QString> &held, const QList<FreshCookie> &fresh)
+// The cookies a reply sets replace the held ones as a whole: a cookie the reply does not
+// set is not sent again. A pair the service expired in that reply is left out, so a reply
+// that only expires cookies ends with none held. Nothing left gives an empty text.
+QString replacementCookie(const QList<FreshCookie> &fresh)
 {
     QStringList pairs;
-    if (held) {
-        for (const QString &p : held->split(QLatin1Char(';'))) {
-            const QString pair = p.trimmed();
-            if (!pair.isEmpty())
-                pairs << pair;
-        }
-    }
-    for (const FreshCookie &cookie : fresh) {
-        const QString name = cookieName(cookie.pair);
-        const auto same = [&name](const QString &existing) { return cookieName(existing) == name; };
-        if (cookie.expired) {
-            pairs.removeIf(same);
-            continue;
-        }
-        const auto at = std::find_if(pairs.begin(), pairs.end(), same);
-        if (at != pairs.end())
-            *at = cookie.pair;
-        else
+    for (const FreshCookie &cookie : fresh)
+        if (!cookie.expired)
             pairs << cookie.pair;
-    }
     return pairs.join(QLatin1String("; "));
 }
 
@@ -443,7 +427,7 @@ QCoro::Task<void> ApiService::takeCookies(QNetworkReply *reply)
     const QList<FreshCookie> cookies = cookiesFromSetCookie(lines);
     if (cookies.isEmpty())
         co_return;
-    const QString merged = mergeCookies(m_cookie, cookies);
+    const QString merged = replacementCookie(cookies);
     // A session that starts or ends here is another session; a refreshed cookie of the
     // same one is not.
     if (merged.isEmpty() != (!m_cookie || m_cookie->isEmpty()))
@@ -466,14 +450,14 @@ QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
 
     QNetworkRequest request = jsonRequest(path);
     const quint64 sentIn = sessionGeneration();
+    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
     // Made before the request goes out, so Qt's own resend of it carries the same id.
     if (method == "POST")
         request.setRawHeader(kRequestIdHeader,
-                             (requestId.isEmpty() ? newRequestId() : requestId).toLatin1());
+                             requestId.isEmpty() ? newRequestId().toLatin1() : requestIdFor(requestId, payload));
     QNetworkReply *raw = nullptr;
     if (body)
-        raw = m_client->sendCustomRequest(request, method,
-                                          QJsonDocument(*body).toJson(QJsonDocument::Compact));
+        raw = m_client->sendCustomRequest(request, method, payload);
     else if (method == "GET")
         raw = m_client->get(request);
     else if (method == "DELETE")
@@ -544,6 +528,15 @@ QCoro::Task<QJsonObject> ApiService::post(const QString &path, const QJsonObject
 QString ApiService::newRequestId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QByteArray ApiService::requestIdFor(const QString &actionId, const QByteArray &body)
+{
+    // The body's digest is part of the id, so the action's retry of the same request
+    // reuses it and a corrected body never comes under an id the service tied to
+    // another body (which such services refuse with 422 or answer with the old refusal).
+    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().left(16);
+    return actionId.toLatin1() + '.' + digest;
 }
 
 QCoro::Task<QJsonObject> ApiService::put(const QString &path, const QJsonObject &body)

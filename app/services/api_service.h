@@ -57,9 +57,12 @@ public:
     // twice: Qt sends a POST again by itself when a kept-alive connection closes before
     // any answer, and a user may retry after a time-out that hid a success. A call that
     // creates something takes the id of the user's action (a retry of that action passes
-    // the same id); without one each call makes its own.
+    // the same id); without one each call makes its own. The header carries the action's
+    // id joined with a digest of the body (requestIdFor): the same body goes out under
+    // the same id, and a body the user changed after a refusal under a new one.
     static constexpr const char *kRequestIdHeader = "Idempotency-Key";
     static QString newRequestId();
+    static QByteArray requestIdFor(const QString &actionId, const QByteArray &body);
     QCoro::Task<QJsonObject> post(const QString &path, const QJsonObject &body,
                                   const QString &requestId);
 
@@ -251,8 +254,6 @@ public:
     // The latest 50 invitations as records; one that does not decode is left out and
     // logged, so the others still show.
     QCoro::Task<QList<Invitation>> listInvitations();
-    // Switches an unused invitation off (administrators only).
-    QCoro::Task<QJsonObject> revokeInvitation(const QString &token);
 
     // ---- Support tickets (defined in services/tickets/api_service_tickets.cpp)
     // The tickets the signed-in user may see, as records; `search` goes out as the

@@ -159,6 +159,79 @@ private Q_SLOTS:
         }
         delete guard.data();
     }
+
+    // After a refusal the user corrects the dialog: the corrected body is another request
+    // and goes out under another id (a service that knows the ids refuses an old id with
+    // a new body), while an unchanged retry keeps the id.
+    void aCorrectedBodyIsANewRequest_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("declare") << "budget:TECH_DESIGN" << "budgetDeclare" << "budgetDescription" << "/api/budget/b-approved";
+        QTest::newRow("agenda block") << "agenda" << "agendaAdd" << "agendaTitle" << "/api/agenda/b-approved";
+    }
+    void aCorrectedBodyIsANewRequest()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, opener);
+        QFETCH(QString, field);
+        QFETCH(QString, path);
+        QWidget *page = nullptr;
+        std::function<bool()> busy;
+        if (view.startsWith("budget:")) {
+            auto *panel = new BudgetPanel(QStringLiteral("b-approved"), view.mid(7), nav->currentPage());
+            busy = [panel] { return panel->isLoading() || panel->isBusy(); };
+            page = panel;
+        } else {
+            reviewtest::call(*service, "POST", "/api/agenda/b-approved",
+                             {{"date", "2025-05-20"}, {"startTime", "10:00"}, {"endTime", "11:00"},
+                              {"title", "Registration"}, {"room", QJsonValue::Null}},
+                             reviewtest::signIn(*service, "mira.multi"));
+            auto *agenda = new AgendaBuilder(QStringLiteral("b-approved"), true, nav->currentPage());
+            busy = [agenda] { return agenda->isLoading() || agenda->isBusy(); };
+            page = agenda;
+        }
+        QPointer<QWidget> guard(page);
+        page->resize(560, 900);
+        page->show();
+        QTRY_VERIFY(!busy());
+        page->findChild<QPushButton *>(opener)->click();
+        QTRY_VERIFY(dialogChild<QLineEdit>(field));
+        dialogChild<QLineEdit>(field)->setText(QStringLiteral("First try"));
+        if (auto *quantity = dialogChild<QLineEdit>(QStringLiteral("budgetQuantity")))
+            quantity->setText(QStringLiteral("1"));
+
+        auto press = [&] {
+            QPushButton *confirm = nullptr;
+            for (auto *b : nav->findChildren<QPushButton *>(QStringLiteral("areaFormConfirm")))
+                if (b->isVisible())
+                    confirm = b;
+            QVERIFY(confirm);
+            confirm->click();
+        };
+        for (int i = 0; i < 2; ++i)
+            fx->server().scriptNextReply("POST", path, standin::HttpResponse::json(400, QJsonObject{{"error", "Not now"}}));
+        press();
+        QTRY_COMPARE(sent("POST", path).size(), 1);
+        QTRY_VERIFY(!busy() && dialogChild<QLineEdit>(field)->isEnabled());
+        press();
+        QTRY_COMPARE(sent("POST", path).size(), 2);
+        QTRY_VERIFY(!busy() && dialogChild<QLineEdit>(field)->isEnabled());
+        dialogChild<QLineEdit>(field)->setText(QStringLiteral("Second try"));
+        press();
+        QTRY_COMPARE(sent("POST", path).size(), 3);
+        QTRY_VERIFY(!busy());
+        const auto all = sent("POST", path);
+        const QByteArray header = ApiService::kRequestIdHeader;
+        QCOMPARE(all.at(1).header(header), all.at(0).header(header));
+        QVERIFY(all.at(2).header(header) != all.at(0).header(header));
+        // The service took the corrected request.
+        QTRY_VERIFY(!dialogChild<QLineEdit>(field));
+        QVERIFY(toasts().join('\n').contains("Not now"));
+        delete guard.data();
+    }
 };
 
 QTEST_MAIN(TestAreaDialogs)

@@ -1,7 +1,7 @@
 // The public guest pages against the stand-in: the attendee page with its image-rights
 // gate (consent recorded, refused, already given), printing and saving the guest's
-// badge, and the event invitation page. None of these requests may carry the signed-in
-// user's session.
+// badge, and the event invitation page. The attendee's requests never carry the
+// signed-in user's session; the event page asks through the API client.
 #include "badges/badge_fakes.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
@@ -244,9 +244,15 @@ private Q_SLOTS:
         QCOMPARE(screen->findChildren<QLabel *>("eventInviteBlockArea").size(), 4); // the fifth has no area
         QVERIFY(screen->findChild<QPushButton *>("eventInviteGoogle"));
         QVERIFY(screen->findChild<QPushButton *>("eventInviteOutlook"));
+        // The event page asks through the API client: its headers and the held cookie.
+        int asked = 0;
         for (const auto &r : fx->server().receivedRequests())
-            if (r.path().startsWith(QStringLiteral("/api/public/")))
-                QVERIFY(r.header("Cookie").isEmpty());
+            if (r.path().startsWith(QStringLiteral("/api/public/"))) {
+                ++asked;
+                QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+                QCOMPARE(QString::fromUtf8(r.header("Cookie")), *ApiService::instance().sessionCookie());
+            }
+        QCOMPARE(asked, 1);
     }
 
     // The event picture sits at the top of the page, faint, and fades out downwards.
@@ -312,6 +318,9 @@ private Q_SLOTS:
         QTest::newRow("server error") << 500 << QByteArray("{\"error\":\"boom\"}") << false
                                       << int(EventInviteScreen::View::failed);
         QTest::newRow("unreadable body") << 200 << QByteArray("<html>") << false << int(EventInviteScreen::View::failed);
+        // The API client's reading of the reply: a message under "error" as an object.
+        QTest::newRow("error object naming it") << 410 << QByteArray(R"({"error":{"message":"Event not found"}})") << false
+                                                << int(EventInviteScreen::View::notFound);
     }
     void eventFailures()
     {

@@ -1,5 +1,5 @@
 // The invitations screen against the stand-in: listing and filtering, creating,
-// copying and revoking; and the service's own refusal of non-administrators.
+// copying; and the service's own refusal of non-administrators.
 #include "badges/badge_fakes.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
@@ -10,6 +10,7 @@
 #include "services/token_storage.h"
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
+#include "support/wire_contract.h"
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/theme.h"
@@ -189,22 +190,23 @@ private Q_SLOTS:
         QCOMPARE(screen->invitations().size(), 7);
     }
 
-    void revokesAnUnusedInvitation()
+    void invitationsSwitchedOffElsewhereShowInactiveWithoutActions()
     {
+        // The service offers the list and creation only: a card has nothing that would
+        // switch an invitation off, and one switched off elsewhere reads "Inactive".
         signIn("ana.admin", "Admin#2025x");
         InvitationsScreen *screen = open();
         QVERIFY(!screen->isLoading());
-        screen->setFilter(Filter::active);
-        QCOMPARE(cards(screen).size(), 2);
-        QSignalSpy loaded(screen, &InvitationsScreen::loaded);
-        QTest::mouseClick(cards(screen).first()->findChild<QToolButton *>("invitationRevoke"), Qt::LeftButton);
-        QTRY_COMPARE(loaded.size(), 1);
-        QCOMPARE(cards(screen).size(), 1);
-        screen->setFilter(Filter::all);
-        QCOMPARE(screen->invitations().first().statusAt(QDateTime::currentDateTime()), QStringLiteral("Inactive"));
-        // A used invitation cannot be switched off.
-        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().revokeInvitation(
-                                                   QStringLiteral("7c1e3a5f9b2d4f6a8e0c2a4b6f8d1e3c"))));
+        QWidget *inactive = nullptr;
+        for (QWidget *c : cards(screen)) {
+            QVERIFY(!c->findChild<QToolButton *>("invitationRevoke"));
+            if (c->property("token").toString() == u"e1c3a5b7d9f2a4c6e8b0d2f4a6c8e0b2")
+                inactive = c;
+        }
+        QVERIFY(inactive);
+        QCOMPARE(inactive->findChild<QLabel *>("invitationStatus")->text(), QStringLiteral("Inactive"));
+        for (const auto &r : fx->server().receivedRequests())
+            QVERIFY2(r.method != "DELETE", r.target.constData());
     }
 
     void onlyAdministratorsReachInvitations()
@@ -215,12 +217,12 @@ private Q_SLOTS:
         QCOMPARE(screen->errorText(), QStringLiteral("Only administrators manage invitations"));
         QVERIFY(screen->findChild<QPushButton *>("invitationsRetry")->isVisibleTo(screen));
         QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().createInvitation(std::nullopt)));
-        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().revokeInvitation("9f2c4e7a1b3d5f60a8c2e4f6b1d3a5c7")));
     }
 
     void unknownFieldsAreRefused()
     {
         signIn("ana.admin", "Admin#2025x");
+        const wire::OffContract probe("the stand-in's refusal of what no client sends");
         QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().post(
             "/api/invitations", {{"expiresInDays", 7}, {"isActive", false}})));
         QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().post("/api/invitations", {{"expiresInDays", 400}})));

@@ -564,6 +564,17 @@ private Q_SLOTS:
         QTRY_VERIFY(toasts().contains(toast));
         QCOMPARE(openSpinners(), 0);
         w->fx->server().clearScriptedReplies();
+        // The look after the lost answer asks for the user's own list.
+        bool posted = false;
+        int looks = 0;
+        for (const auto &r : w->fx->server().receivedRequests()) {
+            posted = posted || (r.method == "POST" && r.path() == u"/api/bookings");
+            if (posted && r.method == "GET" && r.path() == u"/api/bookings") {
+                ++looks;
+                QCOMPARE(r.query().queryItemValue("mine"), QStringLiteral("true"));
+            }
+        }
+        QVERIFY(looks > 0);
 
         const QJsonArray after = mine();
         QCOMPARE(after.size(), before + (carriedOut ? 1 : 0));

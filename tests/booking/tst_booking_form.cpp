@@ -1,3 +1,4 @@
+#include "support/wire_contract.h"
 #include "sign_in/sign_in_test_support.h"
 
 #include "models/booking.h"
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(patches().size(), 1);
         QCOMPARE(patches().last().path(), QStringLiteral("/api/bookings/b-created"));
         const QJsonObject sent = lastPatch();
-        for (const char *k : {"date", "startTime", "duration", "questionnaireAnswers", "organizationDescription"})
+        for (const char *k : {"date", "startTime", "duration", "questionnaireAnswers", "organizationDescription", "status"})
             QVERIFY2(!sent.contains(QLatin1String(k)), k);
         QCOMPARE(sent["requiresAlignmentCall"].toBool(), false);
         QCOMPARE(sent["employeeId"].toString(), QStringLiteral("E-7"));
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(booking("b-created")["status"].toString(), QStringLiteral("UNDER_REVIEW"));
     }
 
-    void anExchangeAsksTheQuestionsAndKeepsOtherAnswers()
+    void anExchangeAsksTheQuestionsAndSendsOnlyThose()
     {
         open(QStringLiteral("b-fit-edit"));
         QCOMPARE(form->primario()->text(), QStringLiteral("Next"));
@@ -175,8 +176,9 @@ private Q_SLOTS:
         QCOMPARE(sent["requiresAlignmentCall"].toBool(), true);
         const QJsonObject answers = sent["questionnaireAnswers"].toObject();
         QCOMPARE(answers["q5"].toString(), QStringLiteral("A plan"));
-        QCOMPARE(answers["techStack"].toString(), QStringLiteral("Azure, SAP"));
-        QCOMPARE(answers.size(), 6);
+        // Only the form's questions go out; the service keeps the booking's other answers.
+        QVERIFY(!answers.contains("techStack"));
+        QCOMPARE(answers.keys(), (QStringList{"q1", "q2", "q3", "q4", "q5"}));
         QCOMPARE(booking("b-fit-edit")["questionnaireAnswers"].toObject()["techStack"].toString(), QStringLiteral("Azure, SAP"));
         QCOMPARE(sent["targetAudience"].toArray(), (QJsonArray{"EXECUTIVES", "TECHNICAL_TEAM"}));
     }
@@ -332,6 +334,7 @@ private Q_SLOTS:
 
     void theServiceRefusesWhatTheFormMayNotChange()
     {
+        const wire::OffContract probe("the stand-in's refusal of what the form never sends");
         // Someone else's booking is not found for a requester; a closed one cannot change.
         QJsonObject body{{"requesterName", "X"}, {"status", "UNDER_REVIEW"}};
         QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiService::instance().updateBooking("b-need-edit", body)));
@@ -352,8 +355,11 @@ private Q_SLOTS:
         choose("formOrganizationType", "PARTNER");
         form->primario()->click();
         QTRY_COMPARE(finished->size(), 1);
-        QCOMPARE(booking("b-created")["status"].toString(), QStringLiteral("UNDER_REVIEW"));
-        QCOMPARE(toasts().last(), QStringLiteral("Booking updated successfully! Status changed to Under Review."));
+        // The form names no status: the service keeps it for a reviewer's correction of
+        // someone else's booking, and the message says only what happened.
+        QVERIFY(!lastPatch().contains("status"));
+        QCOMPARE(booking("b-created")["status"].toString(), QStringLiteral("CREATED"));
+        QCOMPARE(toasts().last(), QStringLiteral("Booking updated successfully!"));
     }
 
     void theCalendarOpensTheForm()

@@ -380,8 +380,8 @@ private Q_SLOTS:
         QTest::newRow("visit, no attendees")
             << R"({"engagementType":"ORVELA_VISIT","organizationName":" Org ","date":"2030-01-01","startTime":"09:00","duration":"TWO_HOURS"})"
             << QStringList{"engagementType", "requesterName", "employeeId", "organizationName", "targetAudience",
-                           "requiresAlignmentCall", "expectedAttendees", "companyName", "accountName", "status"}
-            << QStringList{"date", "startTime", "duration", "questionnaireAnswers", "attendees", "organizationTypeOther",
+                           "requiresAlignmentCall", "expectedAttendees", "companyName", "accountName"}
+            << QStringList{"date", "startTime", "duration", "questionnaireAnswers", "status", "attendees", "organizationTypeOther",
                            "organizationDescription", "objectiveInterest", "vertical", "organizationType"}
             << false << 1;
         QTest::newRow("no type is a visit") << R"({"attendees":[{"name":"a","email":"a@b.io"}]})"
@@ -413,20 +413,20 @@ private Q_SLOTS:
         QCOMPARE(body["companyName"], body["organizationName"]);
         QCOMPARE(body["accountName"], body["organizationName"]);
         QCOMPARE(body["organizationName"].toString(), body["organizationName"].toString().trimmed());
-        // A requester's correction goes back to review, so the success message is true.
-        QCOMPARE(body["status"].toString(), QStringLiteral("UNDER_REVIEW"));
+        // The service decides the status; the form sends its fields only.
+        QVERIFY(!body.contains("status"));
     }
 
-    void updateKeepsAnswersOfOtherQuestions()
+    void updateSendsOnlyTheFormsQuestions()
     {
         using namespace FormularioDeReserva;
         Estado e = preencher(json(R"({"engagementType":"HACKATHON","questionnaireAnswers":{"techStack":"Qt","q1":"old"}})"));
         for (const QString &k : chavesDasPerguntas())
             e.answers[k] = k + QStringLiteral(" answer");
         const QJsonObject sent = corpoDaAtualizacao(e)["questionnaireAnswers"].toObject();
-        QCOMPARE(sent["techStack"].toString(), QStringLiteral("Qt"));
+        QVERIFY(!sent.contains("techStack"));
         QCOMPARE(sent["q1"].toString(), QStringLiteral("q1 answer"));
-        QCOMPARE(sent.size(), 6);
+        QCOMPARE(sent.size(), 5);
     }
 
     void attendeeJson()

@@ -1,3 +1,4 @@
+#include "support/wire_contract.h"
 #include "app_start.h"
 #include "sign_in/sign_in_test_support.h"
 
@@ -576,6 +577,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         runTask(w->auth->logout());
         login(who);
+        // Some rows send what no client sends, to see the service refuse or ignore it.
+        const wire::OffContract probe("the stand-in's own rules for fit requests");
         int got = 0;
         QJsonObject reply;
         try {

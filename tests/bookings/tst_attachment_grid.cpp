@@ -1,5 +1,6 @@
 // The attachment grid of the booking details: pictures fetched into their tiles,
 // square tiles, and the file icon for anything that is not a picture or cannot be fetched.
+#include "support/wire_contract.h"
 #include "config/api_config.h"
 #include "services/bookings/attachment_rules.h"
 #include "support/standin_fixture.h"
@@ -17,6 +18,10 @@ using BookingPanels::AttachmentTile;
 class TestAttachmentGrid : public QObject
 {
     Q_OBJECT
+
+    // A booking's files live at whatever addresses its record names; these are the
+    // test's own.
+    const wire::OffContract m_fileAddresses{"addresses a record names for its files", {QStringLiteral("/files/")}};
 
 private Q_SLOTS:
     void tilesShowWhatTheyCanFetch()

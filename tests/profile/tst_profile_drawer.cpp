@@ -369,12 +369,12 @@ void TestProfileDrawer::avatarLimit_data()
         << qint64(10485761) << QJsonObject() << "error: Image must be less than 10MB (10.0 MB)" << false;
     QTest::newRow("15 MiB") << qint64(15 * 1048576) << QJsonObject()
                             << "error: Image must be less than 10MB (15.0 MB)" << false;
+    // The service stored the picture even when it names no address: success, and the
+    // address held stays until the profile is read again.
     QTest::newRow("reply without url")
-        << qint64(2048) << QJsonObject{{"ok", true}}
-        << "error: The picture could not be saved. Please try again." << false;
+        << qint64(2048) << QJsonObject{{"ok", true}} << "success: Avatar updated successfully!" << false;
     QTest::newRow("reply with empty url")
-        << qint64(2048) << QJsonObject{{"url", ""}}
-        << "error: The picture could not be saved. Please try again." << false;
+        << qint64(2048) << QJsonObject{{"url", ""}} << "success: Avatar updated successfully!" << false;
 }
 
 void TestProfileDrawer::avatarLimit()

@@ -6,6 +6,7 @@
 #include "services/token_storage.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "support/wire_contract.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -129,8 +130,12 @@ private Q_SLOTS:
     void handBuiltRequests();
 
     void textForms();
+    void requestIdFollowsTheBody();
 
 private:
+    // The transport's conventions are tried with bodies and paths of the test's own,
+    // which no endpoint of the client sends; the endpoints have tests of their own.
+    wire::OffContract m_transportOnly{"transport conventions, not the client's requests"};
     std::unique_ptr<testsupport::StandinFixture> m_standin;
     std::shared_ptr<FakeCredentialStore> m_store;
     int m_handlerCalls = 0;
@@ -444,20 +449,22 @@ void TestApiService::cookieTaking_data()
         << "auth_session=old" << 200 << QList<QByteArray>{"; Path=/", " ;HttpOnly"} << "auth_session=old";
     QTest::newRow("no header keeps the held cookie")
         << "auth_session=old" << 200 << QList<QByteArray>{} << "auth_session=old";
-    QTest::newRow("another cookie merges, session pair kept")
-        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"lang=pt; Path=/"}
-        << "auth_session=s1; theme=dark; lang=pt";
-    QTest::newRow("same name replaced in place")
-        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"auth_session=s2; Path=/"}
-        << "auth_session=s2; theme=dark";
+    // The reply's cookies replace the held ones as a whole: what it does not set is
+    // not sent again, the session pair included.
+    QTest::newRow("another cookie replaces the held ones")
+        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"lang=pt; Path=/"} << "lang=pt";
+    QTest::newRow("same name, the rest not kept")
+        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"auth_session=s2; Path=/"} << "auth_session=s2";
+    QTest::newRow("order of the reply, not of the held cookie")
+        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"theme=light", "auth_session=s3"}
+        << "theme=light; auth_session=s3";
     // An expired cookie is the service's way of deleting it: it must leave, not stay
     // behind as an empty value that the next request sends again.
-    QTest::newRow("Max-Age=0 drops the held pair")
-        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"theme=; Max-Age=0; Path=/"}
-        << "auth_session=s1";
-    QTest::newRow("past Expires drops the held pair")
+    QTest::newRow("only an expiry leaves nothing")
+        << "auth_session=s1; theme=dark" << 200 << QList<QByteArray>{"theme=; Max-Age=0; Path=/"} << QString();
+    QTest::newRow("past Expires beside a fresh cookie")
         << "auth_session=s1; theme=dark" << 200
-        << QList<QByteArray>{"auth_session=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"} << "theme=dark";
+        << QList<QByteArray>{"auth_session=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "theme=light"} << "theme=light";
     QTest::newRow("expiring the last cookie leaves nothing")
         << "auth_session=s1" << 200 << QList<QByteArray>{"auth_session=deleted; Max-Age=-1"} << QString();
     QTest::newRow("expired and fresh in one reply")
@@ -775,6 +782,32 @@ void TestApiService::textForms()
     QVERIFY(QByteArray(ConnectionFailedException(QNetworkReply::RemoteHostClosedError).what())
                 .toLower()
                 .contains("connection closed"));
+}
+
+// One action's id goes out unchanged with the same body, and as another id once the
+// body changed, so a corrected request never comes under an id tied to another body.
+void TestApiService::requestIdFollowsTheBody()
+{
+    auto &server = m_standin->server();
+    for (int i = 0; i < 5; ++i)
+        server.scriptNextReply("POST", "/api/invitations", standin::HttpResponse::json(400, QJsonObject{{"error", "No"}}));
+    const QString action = ApiService::newRequestId();
+    const QJsonObject first{{"expiresInDays", 7}};
+    const QJsonObject corrected{{"email", "a@b.io"}, {"expiresInDays", 7}};
+    for (const QJsonObject &body : {first, first, corrected, corrected})
+        QVERIFY(testsupport::failureOf(api().post("/api/invitations", body, action)));
+    QVERIFY(testsupport::failureOf(api().post("/api/invitations", first)));
+    const auto sent = server.receivedRequests();
+    QCOMPARE(sent.size(), 5);
+    QList<QByteArray> ids;
+    for (const auto &r : sent)
+        ids << r.header(ApiService::kRequestIdHeader);
+    QCOMPARE(ids[1], ids[0]);
+    QCOMPARE(ids[3], ids[2]);
+    QVERIFY(ids[2] != ids[0]);
+    QVERIFY(ids[2].startsWith(action.toLatin1()));
+    // A call without an action's id makes its own.
+    QVERIFY(!ids[4].isEmpty() && ids[4] != ids[0] && !ids[4].startsWith(action.toLatin1()));
 }
 
 QTEST_GUILESS_MAIN(TestApiService)

@@ -1,6 +1,7 @@
 // One window, two people: what the first user opened, computed or loaded must be gone
 // (and safely gone) when the next one signs in. The walks run the whole root view
 // against the stand-in, as a person at the keyboard would.
+#include "support/wire_contract.h"
 #include "app_start.h"
 #include "providers/auth_provider.h"
 #include "screens/bookings/booking_details_screen.h"
@@ -140,6 +141,8 @@ private Q_SLOTS:
         standin::HttpResponse late = standin::HttpResponse::json(401, QJsonObject{{"error", "Session expired"}});
         late.delayMs = 1500;
         fx->server().scriptNextReply("GET", QStringLiteral("/api/late-probe"), late);
+        // A path of the test's own: any request that is still out when the user changes.
+        const wire::OffContract ownPath("a late reply of the test's own", {QStringLiteral("/api/late-probe")});
         bool done = false;
         AppStart::runDetached([](bool *flag) -> QCoro::Task<void> {
             try {

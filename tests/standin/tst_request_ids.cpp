@@ -111,11 +111,16 @@ private Q_SLOTS:
         QCOMPARE(post(service, target, body, mira, {}).status, first.status);
         QCOMPARE(count(service, list, key, mira), before + 3);
 
-        // A refusal is not kept: the corrected body under the same id goes through once.
+        // After a refusal the id still names that request: a corrected body under it is
+        // refused with 422 and makes nothing; under an id of its own it goes through once.
         QCOMPARE(post(service, target, refused, mira, "id-3").status, 400);
-        QCOMPARE(post(service, target, other, mira, "id-3").status, first.status);
-        QCOMPARE(post(service, target, other, mira, "id-3").status, first.status);
+        QCOMPARE(post(service, target, other, mira, "id-3").status, 422);
+        QCOMPARE(count(service, list, key, mira), before + 3);
+        QCOMPARE(post(service, target, other, mira, "id-4").status, first.status);
+        QCOMPARE(post(service, target, other, mira, "id-4").status, first.status);
         QCOMPARE(count(service, list, key, mira), before + 4);
+        // The refused request itself may be tried again unchanged: it is run again.
+        QCOMPARE(post(service, target, refused, mira, "id-3").status, 400);
     }
 
     // Ids belong to their user: another user's id that happens to match is theirs.

@@ -1,11 +1,14 @@
 #include "support/standin_fixture.h"
 
 #include "config/api_config.h"
+#include "support/wire_contract.h"
 
 namespace testsupport {
 
 StandinFixture::StandinFixture() : m_server(std::make_unique<standin::StandinServer>())
 {
+    // Whatever the client sends in any test must be a request the real service knows.
+    wire::watch(*m_server);
     if (m_server->listen(QHostAddress(QStringLiteral("127.0.0.2")), 0))
         ApiConfig::overrideBaseUrl(m_server->baseUrl());
 }

@@ -326,25 +326,6 @@ void InvitationsScreen::copyInvitationLink(const Invitation &invitation)
     }
 }
 
-QCoro::Task<void> InvitationsScreen::revokeInvitation(Invitation invitation)
-{
-    QPointer<InvitationsScreen> self(this);
-    try {
-        const QString token = invitation.token();
-        auto request = ApiService::instance().revokeInvitation(token);
-        co_await std::move(request);
-    } catch (const std::exception &e) {
-        if (self)
-            ToastNotification::show(this, mensagemDeErro(e, ServiceMessage::asItStands), ToastType::error);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    ToastNotification::show(this, L10n::tr("Invitation revoked"), ToastType::success);
-    auto reload = loadInvitations();
-    co_await std::move(reload);
-}
-
 QWidget *InvitationsScreen::showCreateDialog()
 {
     RootNavigator *nav = rootNavigatorOf(this);
@@ -384,16 +365,6 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
     badge->setObjectName(QStringLiteral("invitationStatus"));
     top->addWidget(badge);
     top->addStretch();
-    if (canRevoke(inv, now)) {
-        auto *revoke = new QToolButton(card);
-        revoke->setObjectName(QStringLiteral("invitationRevoke"));
-        revoke->setToolTip(L10n::tr("Revoke"));
-        revoke->setAccessibleName(L10n::tr("Revoke"));
-        revoke->setIcon(QIcon(Icon::pixmap(QStringLiteral("block"), 18, QColor(muted), 2.0)));
-        revoke->setAutoRaise(true);
-        connect(revoke, &QToolButton::clicked, this, [this, inv] { revokeInvitation(inv); });
-        top->addWidget(revoke);
-    }
     if (canCopy(inv, now)) {
         auto *copy = new QToolButton(card);
         copy->setObjectName(QStringLiteral("invitationCopy"));
@@ -477,7 +448,7 @@ void InvitationsScreen::rebuild()
         QWidget *c = card(inv, now);
         col->addWidget(c);
         QList<QWidget *> row;
-        for (const char *name : {"invitationRevoke", "invitationCopy"})
+        for (const char *name : {"invitationCopy"})
             if (auto *b = c->findChild<QToolButton *>(QLatin1String(name)))
                 row << b;
         actions << row;

@@ -49,7 +49,6 @@ public:
     PullToRefresh *pullToRefresh() const { return m_pull; }
     QCoro::Task<void> createInvitation(std::optional<QString> email);
     void copyInvitationLink(const Invitation &invitation);
-    QCoro::Task<void> revokeInvitation(Invitation invitation);
     // Opens the create dialog; its "Create" runs the creation.
     QWidget *showCreateDialog();
     // Lays the body out again (after the clock moved).

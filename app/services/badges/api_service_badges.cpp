@@ -26,8 +26,3 @@ QCoro::Task<QList<Invitation>> ApiService::listInvitations()
     const QJsonObject reply = co_await std::move(request);
     co_return invitationsFromReply(reply);
 }
-
-QCoro::Task<QJsonObject> ApiService::revokeInvitation(const QString &token)
-{
-    return deleteResource(QStringLiteral("/api/invitations/") + UrlEncoding::component(token));
-}

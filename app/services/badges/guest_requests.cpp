@@ -2,6 +2,7 @@
 
 #include "config/api_config.h"
 #include "services/api_exceptions.h"
+#include "services/api_service.h"
 #include "services/badges/event_invite_rules.h"
 #include "utils/url_encoding.h"
 
@@ -117,26 +118,21 @@ QCoro::Task<void> acceptImageRights(QString code)
 
 QCoro::Task<EventReply> loadEvent(QString code)
 {
+    // Unlike the attendee's page, the event page goes through the API client: its
+    // headers, its cookie when one is held, its time-out and its reading of replies.
+    QString failure;
     try {
-        auto request = send("GET", QStringLiteral("/api/public/event/") + UrlEncoding::component(code), kEventTimeout);
-        const Reply reply = co_await std::move(request);
-        if (reply.status == 200)
-            co_return EventReply{EventOutcome::shown, objectOf(reply)};
-        // Only the service's own words say the event is gone: a bare 404 (an empty
-        // body, say from a proxy) tells nothing about the event, so it counts as a
-        // failure to load.
-        const QJsonObject o = QJsonDocument::fromJson(reply.body).object();
-        QString said;
-        for (const char *key : {"error", "message"})
-            if (said.isEmpty() && o.value(QLatin1String(key)).isString())
-                said = o.value(QLatin1String(key)).toString();
-        if (EventInviteRules::isNotFound(said))
-            co_return EventReply{EventOutcome::notFound, {}};
-    } catch (...) {
-        // Transport failures and unreadable replies: the page cannot tell whether the
-        // event exists, so it says it could not load.
+        auto request = ApiService::instance().get(QStringLiteral("/api/public/event/") + UrlEncoding::component(code));
+        QJsonObject event = co_await std::move(request);
+        co_return EventReply{EventOutcome::shown, std::move(event)};
+    } catch (const ApiException &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
     }
-    co_return EventReply{EventOutcome::failed, {}};
+    // Only the failure's words tell that the event is gone; a bare 404 reads "Request
+    // failed" and counts as a failure to load.
+    co_return EventReply{EventInviteRules::isNotFound(failure) ? EventOutcome::notFound : EventOutcome::failed, {}};
 }
 
 } // namespace GuestRequests

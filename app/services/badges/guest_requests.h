@@ -6,9 +6,10 @@
 
 #include <chrono>
 
-// The requests of the public guest pages. They go straight to the service without the
-// signed-in user's session cookie (a guest's page must never act as, or reveal, whoever
-// is signed in on this machine), with the code from the link encoded as one path segment.
+// The requests of the public guest pages, with the code from the link encoded as one path
+// segment. The attendee's requests go straight to the service without the signed-in
+// user's session cookie (a guest's page must never act as, or reveal, whoever is signed
+// in on this machine); the event page asks through the API client.
 namespace GuestRequests {
 
 // The outcome of a request that got an answer: any status, and the body read as UTF-8.
@@ -24,23 +25,22 @@ QCoro::Task<QJsonObject> loadAttendee(QString code);
 // POST /api/bookings/attendee/<code>/image-rights without a body: throws unless 200.
 QCoro::Task<void> acceptImageRights(QString code);
 
-// GET /api/public/event/<code>.
+// GET /api/public/event/<code> through the API client.
 enum class EventOutcome { shown, notFound, failed };
 struct EventReply
 {
     EventOutcome outcome = EventOutcome::failed;
     QJsonObject event;
 };
-// Never throws: a 404, or a failure whose message names a missing event, is notFound;
-// anything else that is not a 200 JSON object is failed.
+// Never throws: a failure whose text says "404" or "not found" is notFound; any other
+// failure is failed.
 QCoro::Task<EventReply> loadEvent(QString code);
 
 // The raw exchange (exposed for tests): no cookies are sent or kept.
 QCoro::Task<Reply> send(QByteArray method, QString path, std::chrono::milliseconds limit);
 
 inline constexpr std::chrono::milliseconds kGuestTimeout{15'000};
-inline constexpr std::chrono::milliseconds kEventTimeout{30'000};
-// Tests shorten both limits; zero restores them.
+// Tests shorten the limit; zero restores it.
 void setTimeoutForTesting(std::chrono::milliseconds limit);
 
 } // namespace GuestRequests

@@ -56,11 +56,6 @@ bool canCopy(const Invitation &i, const QDateTime &now)
     return !i.usedAt() && !i.isExpiredAt(now);
 }
 
-bool canRevoke(const Invitation &i, const QDateTime &now)
-{
-    return canCopy(i, now) && i.isActive();
-}
-
 QString link(const QString &baseUrl, const Invitation &i)
 {
     return baseUrl + QStringLiteral("/guest-booking/") + UrlEncoding::component(i.token());

@@ -25,9 +25,8 @@ inline constexpr const char *kFilterLabels[] = {ORV_TR_NOOP("All"), ORV_TR_NOOP(
 bool passes(const Invitation &invitation, Filter filter, const QDateTime &now);
 QList<Invitation> filtered(const QList<Invitation> &list, Filter filter, const QDateTime &now);
 quint32 statusColor(const Invitation &invitation, const QDateTime &now);
-// Copy and revoke are offered only while the invitation can still be used.
+// Copy is offered only while the invitation can still be used.
 bool canCopy(const Invitation &invitation, const QDateTime &now);
-bool canRevoke(const Invitation &invitation, const QDateTime &now);
 // ApiConfig::baseUrl() + "/guest-booking/" + the token, encoded as one path segment.
 QString link(const QString &baseUrl, const Invitation &invitation);
 

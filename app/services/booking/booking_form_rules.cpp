@@ -116,8 +116,8 @@ Estado preencher(const QJsonObject &b)
         e.attendees << AttendeeFormData::fromAttendee(v.toObject());
     for (const QString &k : chavesDasPerguntas())
         e.answers.insert(k, QString());
-    e.respostasAnteriores = b.value(QStringLiteral("questionnaireAnswers")).toObject();
-    for (auto it = e.respostasAnteriores.begin(); it != e.respostasAnteriores.end(); ++it) {
+    const QJsonObject earlier = b.value(QStringLiteral("questionnaireAnswers")).toObject();
+    for (auto it = earlier.begin(); it != earlier.end(); ++it) {
         if (!e.answers.contains(it.key()))
             continue;
         const QJsonValue v = it.value();
@@ -154,7 +154,9 @@ QJsonObject corpoDaAtualizacao(const Estado &e)
         o.insert(QStringLiteral("objectiveInterest"), e.objectiveInterest.trimmed());
     o.insert(QStringLiteral("targetAudience"), QJsonArray::fromStringList(e.targetAudience));
     if (questionario) {
-        QJsonObject answers = e.respostasAnteriores;
+        // Only the form's own questions go back: an answer the booking holds under
+        // another key is the service's to keep, not the form's to resend.
+        QJsonObject answers;
         for (auto it = e.answers.begin(); it != e.answers.end(); ++it)
             answers.insert(it.key(), it.value());
         o.insert(QStringLiteral("questionnaireAnswers"), answers);
@@ -169,7 +171,7 @@ QJsonObject corpoDaAtualizacao(const Estado &e)
     o.insert(QStringLiteral("expectedAttendees"), e.attendees.isEmpty() ? 1 : int(e.attendees.size()));
     o.insert(QStringLiteral("companyName"), org);
     o.insert(QStringLiteral("accountName"), org);
-    o.insert(QStringLiteral("status"), QStringLiteral("UNDER_REVIEW"));
+    // The service itself sends an edited booking back to review.
     return o;
 }
 

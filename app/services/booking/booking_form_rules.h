@@ -64,9 +64,6 @@ struct Estado
     QList<AttendeeFormData> attendees;
     // "q1" … "q5", empty at first.
     QMap<QString, QString> answers;
-    // Everything the booking already answered, under its own keys, so an update does
-    // not lose the answers of questions this form does not ask.
-    QJsonObject respostasAnteriores;
 };
 
 // The form's state from the booking's JSON.

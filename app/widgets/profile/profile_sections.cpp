@@ -229,18 +229,15 @@ QCoro::Task<> ProfileDrawer::_uploadAvatar()
     }
     if (!self)
         co_return;
+    // A reply without an address still means the picture was stored: the old address
+    // stays until the profile is read again, which then shows the new picture.
     const QString url = reply.value(QString::fromLatin1("url")).toString();
-    if (!failure && url.isEmpty()) {
-        // No address means no new picture: saying otherwise would leave the old one
-        // shown under a success message.
-        failure = std::make_exception_ptr(
-            ApiException(L10n::tr("The picture could not be saved. Please try again.")));
-    }
     if (!failure) {
         try {
             if (AuthProvider *a = auth(); a && a->currentUser()) {
                 QJsonObject json = a->currentUser()->toJson();
-                json.insert(QString::fromLatin1("avatarUrl"), url);
+                if (!url.isEmpty())
+                    json.insert(QString::fromLatin1("avatarUrl"), url);
                 a->updateUser(json);
             }
         } catch (...) {

@@ -563,7 +563,9 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     if (CreateCheck::incerto(failure)) {
         auto look = CreateCheck::verificar(
             []() -> QCoro::Task<QJsonArray> {
-                auto listed = ApiService::instance().getBookings();
+                // The user's own list, as my bookings reads it: the whole list is the
+                // reviewers' and need not hold what a requester just sent.
+                auto listed = ApiService::instance().get(QStringLiteral("/api/bookings?mine=true"));
                 const QJsonObject mine = co_await std::move(listed);
                 co_return mine.value(QStringLiteral("bookings")).toArray();
             },
