@@ -67,7 +67,7 @@ bool isOver(const ServiceState &s, const QJsonObject &b)
     if (isEvent(b) || b.value(QStringLiteral("status")).toString() != u"APPROVED")
         return false;
     const QDateTime day = QDateTime::fromString(b.value(QStringLiteral("date")).toString(), Qt::ISODateWithMs);
-    return day.isValid() && day.date() <= s.now().toUTC().date();
+    return day.isValid() && day.date() <= s.venueToday();
 }
 
 bool mayRate(const ServiceState &s, const Caller &c, const QJsonObject &b)

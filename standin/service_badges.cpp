@@ -48,7 +48,7 @@ bool visitClosed(const ServiceState &s, const QJsonObject &booking)
     if (status == u"CANCELLED" || status == u"NOT_APPROVED")
         return true;
     const QDate day = QDateTime::fromString(booking.value(QStringLiteral("date")).toString(), Qt::ISODateWithMs).date();
-    return day.isValid() && day < s.now().date();
+    return day.isValid() && day < s.venueToday();
 }
 
 // Only what the guest's own page needs: no e-mail, no other attendees, no review data.

@@ -194,7 +194,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         if (!day.isValid() || !QTime::fromString(start, QStringLiteral("HH:mm")).isValid()
             || !kDurations.contains(duration))
             return errorReply(400, QStringLiteral("A new date (yyyy-MM-dd), start (HH:mm) and duration are required"));
-        if (day < s.now().toLocalTime().date())
+        if (day < s.venueToday())
             return errorReply(400, QStringLiteral("The new date cannot be in the past"));
         next.insert(QStringLiteral("previousDate"), b.value(QStringLiteral("date")));
         next.insert(QStringLiteral("previousStartTime"), b.value(QStringLiteral("startTime")));
@@ -205,7 +205,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         next.insert(QStringLiteral("status"), QStringLiteral("UNDER_REVIEW"));
         next.insert(QStringLiteral("reviewReason"), QStringLiteral("RESCHEDULED"));
         // The new days are held to the calendar's rules as a new booking is.
-        if (auto problem = checkBookableDays(bookingDays(next), s.bookings, str(b, "id"), s.now().toLocalTime().date(),
+        if (auto problem = checkBookableDays(bookingDays(next), s.bookings, str(b, "id"), s.venueToday(),
                                              c.isReviewer()))
             return errorReply(400, *problem);
         if (auto problem = undecodable<Booking>(next))
@@ -536,7 +536,7 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
 // Room bookings of the seed sit a number of days from today, like the bookings.
 void loadSeed(ServiceState &s, const QJsonObject &seed)
 {
-    const QDate today = s.now().date();
+    const QDate today = s.venueToday();
     for (const QJsonValue &v : seed.value(QStringLiteral("roomBookings")).toArray()) {
         QJsonObject rb = v.toObject();
         const int offset = rb.take(QStringLiteral("dayOffset")).toInt();

@@ -196,10 +196,10 @@ std::optional<QString> checkStored(const QJsonObject &b, const QJsonObject &requ
     return undecodable<Booking>(b);
 }
 
-// The day as the clients' calendar counts it; the stand-in runs next to them.
+// The day as the clients' calendar counts it: the venue's.
 QDate today(const ServiceState &s)
 {
-    return s.now().toLocalTime().date();
+    return s.venueToday();
 }
 
 bool owns(const Caller &c, const QJsonObject &b)

@@ -372,12 +372,9 @@ void tellRoomWatchers(ServiceState &s, const Caller &c, const QString &type, con
 // Marketing, so the booking needs no further review.
 QString bookRoom(ServiceState &s, const Caller &c, const QJsonObject &booking, const QJsonObject &block)
 {
-    static const QHash<QString, int> kCapacity = {{QStringLiteral("AGILE_SPACE"), 10},
-                                                  {QStringLiteral("BRIEFING_ROOM"), 15},
-                                                  {QStringLiteral("CONFERENCE_ROOM"), 20},
-                                                  {QStringLiteral("THINKING_SPACE"), 30}};
     const QString room = block.value(QStringLiteral("room")).toString();
-    const int capacity = kCapacity.value(room);
+    const RoomRecord *facts = s.room(room);
+    const int capacity = facts ? facts->capacity : 1;
     const int attendees = std::clamp(int(booking.value(QStringLiteral("attendees")).toArray().size()), 1, capacity);
     const QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
                          {QStringLiteral("room"), room},

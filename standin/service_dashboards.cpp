@@ -101,7 +101,7 @@ QList<Visit> visits(const ServiceState &s)
             v.fitScore = fit.toInt();
         out << v;
     }
-    const QDate today = s.now().date();
+    const QDate today = s.venueToday();
     for (const QJsonValue &ev : s.dashboardArchive.value(QStringLiteral("engagements")).toArray()) {
         const QJsonObject e = ev.toObject();
         Visit v;
@@ -146,7 +146,7 @@ QList<RoomUse> roomUses(const ServiceState &s)
         out << RoomUse{dateOf(rb.value(QStringLiteral("date"))), str(rb, "room"),
                        std::max(0, minutesOf(str(rb, "endTime")) - minutesOf(str(rb, "startTime")))};
     }
-    const QDate today = s.now().date();
+    const QDate today = s.venueToday();
     for (const QJsonValue &rv : s.dashboardArchive.value(QStringLiteral("roomBookings")).toArray()) {
         const QJsonObject r = rv.toObject();
         const QDate first = today.addMonths(-r.value(QStringLiteral("monthsAgo")).toInt());
@@ -173,7 +173,7 @@ QJsonObject countMap(const QStringList &items)
 
 QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
 {
-    const QDate today = s.now().date();
+    const QDate today = s.venueToday();
     const std::optional<QDate> start = days > 0 ? std::optional<QDate>(today.addDays(-days)) : std::nullopt;
     auto inPeriod = [&](const QDate &d) { return d.isValid() && (!start || d >= *start); };
     const QList<Visit> all = visits(s);
@@ -528,7 +528,7 @@ int countDone(const QJsonValue &v)
 
 QJsonObject areaMetrics(const ServiceState &s, int days)
 {
-    const QDate since = s.now().date().addDays(-days);
+    const QDate since = s.venueToday().addDays(-days);
     QJsonArray areas;
     for (const QString &area : kAreas) {
         int involved = 0, signedOff = 0, checklist = 0, changes = 0;

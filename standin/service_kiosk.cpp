@@ -52,7 +52,7 @@ HttpResponse agenda(ServiceState &s, Caller &c)
     const QString role = c.role();
     if (role != u"KIOSK" && !c.isReviewer())
         return errorReply(403, QStringLiteral("Only the kiosk and reviewers may read the kiosk agenda"));
-    const QDate today = s.now().toLocalTime().date();
+    const QDate today = s.venueToday();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     QList<QJsonObject> engagements;
     for (const QJsonObject &b : std::as_const(s.bookings))
@@ -102,7 +102,7 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
 // from this one, or "dayOffset" days from today, so the wall TV's week is never empty.
 void loadSeed(ServiceState &s, const QJsonObject &seed)
 {
-    const QDate today = s.now().toLocalTime().date();
+    const QDate today = s.venueToday();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     for (const QJsonValue &v : seed.value(QStringLiteral("kioskEngagements")).toArray()) {
         QJsonObject e = v.toObject();

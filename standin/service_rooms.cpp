@@ -4,6 +4,7 @@
 // booked may edit or move a booking.
 #include "request_checks.h"
 #include "service_modules.h"
+#include "services/rooms/room_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,14 +13,11 @@ namespace standin::detail {
 
 namespace {
 
-constexpr int kDayStart = 8 * 60;
-constexpr int kDayEnd = 20 * 60;
+// The bookable day is the clients' own (08:00 to 20:00, half hours), so what their
+// screens offer is what this service takes.
+constexpr int kDayStart = Rooms::kDayStart;
+constexpr int kDayEnd = Rooms::kDayEnd;
 constexpr int kPurposeMax = 500;
-
-const QHash<QString, int> kCapacity = {{QStringLiteral("AGILE_SPACE"), 10},
-                                       {QStringLiteral("BRIEFING_ROOM"), 15},
-                                       {QStringLiteral("CONFERENCE_ROOM"), 20},
-                                       {QStringLiteral("THINKING_SPACE"), 30}};
 
 QString str(const QJsonObject &o, const char *key)
 {
@@ -68,14 +66,13 @@ std::optional<HttpResponse> checkWhen(ServiceState &s, const QJsonObject &body, 
     const int end = minutes(str(body, "endTime"));
     if (start < 0 || end < 0)
         return errorReply(400, QStringLiteral("Times must be written as HH:mm"));
-    if (start % 30 || end % 30)
+    if (start % Rooms::kCell || end % Rooms::kCell)
         return errorReply(400, QStringLiteral("Rooms are booked in whole half hours"));
     if (start < kDayStart || end > kDayEnd)
         return errorReply(400, QStringLiteral("Rooms can be booked between 08:00 and 20:00 only"));
     if (end <= start)
         return errorReply(400, QStringLiteral("The end time must be after the start time"));
-    const QDateTime now = s.now();
-    if (day < now.date() || (day == now.date() && start <= now.time().hour() * 60 + now.time().minute()))
+    if (VenueClock::hasPassed(day, start, s.venueNow()))
         return errorReply(400, QStringLiteral("Rooms cannot be booked in the past"));
     const QString room = str(body, "room");
     for (const QJsonObject &rb : std::as_const(s.roomBookings))
@@ -87,14 +84,9 @@ std::optional<HttpResponse> checkWhen(ServiceState &s, const QJsonObject &body, 
 
 // The watch books from the current minute ("Room now" starts at once), in any whole
 // minute, and may run a booking on to 21:00; its starts still lie within 08:00-20:00.
-constexpr int kWatchLastStart = 20 * 60;
-constexpr int kWatchLastEnd = 21 * 60;
+constexpr int kWatchLastStart = Rooms::kDayEnd;
+constexpr int kWatchLastEnd = Rooms::kLatestEnd;
 constexpr int kWatchShortest = 10;
-
-int minuteOfDay(const QDateTime &t)
-{
-    return t.time().hour() * 60 + t.time().minute();
-}
 
 std::optional<HttpResponse> overlaps(ServiceState &s, const QString &room, const QString &date, int start, int end,
                                      const QString &ignoreId)
@@ -121,8 +113,7 @@ std::optional<HttpResponse> checkWatchWhen(ServiceState &s, const QJsonObject &b
         return errorReply(400, QStringLiteral("Rooms can be booked from 08:00, until 21:00 at the latest|Closed now"));
     if (end - start < kWatchShortest)
         return errorReply(400, QStringLiteral("A booking lasts at least 10 minutes"));
-    const QDateTime now = s.now().toLocalTime();
-    if (day < now.date() || (day == now.date() && start < minuteOfDay(now)))
+    if (VenueClock::hasPassed(day, start, s.venueNow()))
         return errorReply(400, QStringLiteral("Rooms cannot be booked in the past"));
     return overlaps(s, str(body, "room"), str(body, "date"), start, end, ignoreId);
 }
@@ -137,14 +128,13 @@ std::optional<HttpResponse> checkNewEnd(ServiceState &s, const QJsonObject &rb, 
         return errorReply(400, QStringLiteral("Times must be written as HH:mm"));
     if (end <= start || end > kWatchLastEnd)
         return errorReply(400, QStringLiteral("The end must lie after the start and by 21:00"));
-    const QDateTime now = s.now().toLocalTime();
     const QDate day = QDate::fromString(str(rb, "date").left(10), QStringLiteral("yyyy-MM-dd"));
-    if (day < now.date() || (day == now.date() && end < minuteOfDay(now)))
+    if (VenueClock::hasPassed(day, end, s.venueNow()))
         return errorReply(409, QStringLiteral("A booking cannot end in the past|Already over"));
     return overlaps(s, str(rb, "room"), str(rb, "date").left(10), start, end, str(rb, "id"));
 }
 
-std::optional<HttpResponse> checkDetails(const QJsonObject &body, const QString &room, bool partial)
+std::optional<HttpResponse> checkDetails(const QJsonObject &body, const RoomRecord &room, bool partial)
 {
     const QJsonValue purpose = body.value(QStringLiteral("purpose"));
     if (!(partial && purpose.isUndefined())
@@ -155,8 +145,8 @@ std::optional<HttpResponse> checkDetails(const QJsonObject &body, const QString 
         const double n = attendees.toDouble(-1);
         if (!attendees.isDouble() || n != std::floor(n) || n < 1)
             return errorReply(400, QStringLiteral("The number of attendees must be a whole number of 1 or more"));
-        if (n > kCapacity.value(room))
-            return errorReply(400, QStringLiteral("The room holds at most %1 people").arg(kCapacity.value(room)));
+        if (n > room.capacity)
+            return errorReply(400, QStringLiteral("The room holds at most %1 people").arg(room.capacity));
     }
     const QJsonValue vertical = body.value(QStringLiteral("vertical"));
     if (!vertical.isUndefined() && !vertical.isNull() && !vertical.isString())
@@ -166,7 +156,7 @@ std::optional<HttpResponse> checkDetails(const QJsonObject &body, const QString 
 
 QString hhmm(int m)
 {
-    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+    return Rooms::fromMinutes(m);
 }
 
 // The free stretches of the bookable day between the booked windows, in day order,
@@ -220,10 +210,10 @@ HttpResponse availability(ServiceState &s, const QString &date, const Caller &c)
         byRoom[str(rb, "room")].append(slot);
     }
     QJsonArray out;
-    for (auto it = kCapacity.cbegin(); it != kCapacity.cend(); ++it)
-        out.append(QJsonObject{{QStringLiteral("room"), it.key()},
-                               {QStringLiteral("bookedSlots"), byRoom.value(it.key())},
-                               {QStringLiteral("openSlots"), openSlots(byRoom.value(it.key()))}});
+    for (const RoomRecord &room : std::as_const(s.rooms))
+        out.append(QJsonObject{{QStringLiteral("room"), room.type},
+                               {QStringLiteral("bookedSlots"), byRoom.value(room.type)},
+                               {QStringLiteral("openSlots"), openSlots(byRoom.value(room.type))}});
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("availability"), out}});
 }
 
@@ -235,7 +225,7 @@ bool mayBook(const ServiceState &s, const Caller &c, const QJsonObject &body)
         return false;
     if (c.role() == u"KIOSK") {
         const QDate day = QDate::fromString(str(body, "date").left(10), QStringLiteral("yyyy-MM-dd"));
-        return day.isValid() && day == s.now().toLocalTime().date();
+        return day.isValid() && day == s.venueToday();
     }
     return true;
 }
@@ -271,9 +261,10 @@ HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
         if (auto bad = checkWalkIn(s, body))
             return *bad;
     const QString room = str(body, "room");
-    if (!kCapacity.contains(room))
+    const RoomRecord *facts = s.room(room);
+    if (!facts)
         return errorReply(400, QStringLiteral("Unknown room"));
-    if (auto bad = checkDetails(body, room, false))
+    if (auto bad = checkDetails(body, *facts, false))
         return *bad;
     const bool fromWatch = str(body, "source") == u"watch";
     if (auto bad = fromWatch ? checkWatchWhen(s, body) : checkWhen(s, body, {}))
@@ -286,7 +277,7 @@ HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
                    {QStringLiteral("endTime"), str(body, "endTime")},
                    {QStringLiteral("purpose"), str(body, "purpose").trimmed()},
                    {QStringLiteral("attendees"), body.value(QStringLiteral("attendees")).toInt()},
-                   {QStringLiteral("capacity"), kCapacity.value(room)},
+                   {QStringLiteral("capacity"), facts->capacity},
                    {QStringLiteral("status"), QStringLiteral("PENDING")},
                    {QStringLiteral("reviewReason"), QStringLiteral("NEW")},
                    {QStringLiteral("bookedById"), c.user->id},
@@ -344,7 +335,10 @@ HttpResponse change(ServiceState &s, QJsonObject &rb, const QJsonObject &body, C
         next.insert(QStringLiteral("reviewReason"), QStringLiteral("RESCHEDULED"));
         next.remove(QStringLiteral("rescheduleRequestMessage"));
     } else {
-        if (auto bad = checkDetails(body, str(rb, "room"), true))
+        const RoomRecord *facts = s.room(str(rb, "room"));
+        if (!facts)
+            return errorReply(409, QStringLiteral("This room is no longer offered"));
+        if (auto bad = checkDetails(body, *facts, true))
             return *bad;
         if (body.contains(QStringLiteral("purpose")))
             next.insert(QStringLiteral("purpose"), str(body, "purpose").trimmed());
@@ -402,7 +396,8 @@ std::variant<QJsonObject, QString> placeRoomBooking(ServiceState &s, const QStri
                                                     const QString &purpose, const QString &source,
                                                     const UserRecord *by)
 {
-    if (!kCapacity.contains(room))
+    const RoomRecord *facts = s.room(room);
+    if (!facts)
         return QStringLiteral("Unknown room");
     const QJsonObject when{{QStringLiteral("room"), room},
                            {QStringLiteral("date"), date.left(10)},
@@ -418,7 +413,7 @@ std::variant<QJsonObject, QString> placeRoomBooking(ServiceState &s, const QStri
                    {QStringLiteral("endTime"), endTime},
                    {QStringLiteral("purpose"), purpose.trimmed().left(kPurposeMax)},
                    {QStringLiteral("attendees"), 1},
-                   {QStringLiteral("capacity"), kCapacity.value(room)},
+                   {QStringLiteral("capacity"), facts->capacity},
                    {QStringLiteral("status"), QStringLiteral("APPROVED")},
                    {QStringLiteral("source"), source},
                    {QStringLiteral("createdAt"), s.nowText()},

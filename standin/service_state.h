@@ -3,12 +3,14 @@
 // Internal state and helpers shared by the route files of StandinService.
 
 #include "http_types.h"
+#include "utils/venue_clock.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -70,6 +72,14 @@ struct Caller
     bool isReviewer() const { return role() == u"ADMIN" || role() == u"MANAGER"; }
 };
 
+// One room of the venue, as the rooms seed describes it.
+struct RoomRecord
+{
+    QString type; // the RoomType wire name, "AGILE_SPACE"
+    QString name; // "Agile Space"
+    int capacity = 0;
+};
+
 struct ServiceState
 {
     QList<UserRecord> users;
@@ -77,9 +87,21 @@ struct ServiceState
     QList<QJsonObject> bookings;
     QList<QJsonObject> notifications;
     QList<QJsonObject> tickets;
-    QJsonArray rooms;
+    // The venue's rooms, in the seed's order: the one place the service reads a room's
+    // name and capacity from.
+    QList<RoomRecord> rooms;
+    const RoomRecord *room(const QString &type) const
+    {
+        for (const RoomRecord &r : rooms)
+            if (r.type == type)
+                return &r;
+        return nullptr;
+    }
     QHash<QString, StoredFile> files; // by "<id>/<name>"
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // The venue's zone: every "today", "now" and "past" of the rules is the venue's
+    // wall clock, whatever zone this machine runs in.
+    QTimeZone venueZone = VenueClock::zoneNamed(qEnvironmentVariable(VenueClock::kZoneEnv));
     int sequence = 0;
     // Live events for the users' sockets; set by whoever serves the websockets.
     std::function<void(const QString &userId, const QJsonObject &event)> onEvent;
@@ -164,6 +186,8 @@ struct ServiceState
     void addNotification(const QJsonObject &notification);
 
     QDateTime now() const { return clock(); }
+    QDateTime venueNow() const { return VenueClock::reading(now(), venueZone); }
+    QDate venueToday() const { return venueNow().date(); }
     QString nowText() const { return now().toUTC().toString(Qt::ISODateWithMs); }
     QString nextId(const QString &prefix) { return prefix + QString::number(++sequence) + u'-' + randomHex(4); }
 

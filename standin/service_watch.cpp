@@ -43,12 +43,10 @@ QString hhmm(int m)
     return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString roomLabel(const QString &code)
+QString roomLabel(const ServiceState &s, const QString &code)
 {
-    QStringList parts;
-    for (const QString &p : code.split(u'_', Qt::SkipEmptyParts))
-        parts << p.left(1).toUpper() + p.mid(1).toLower();
-    return parts.join(u' ');
+    const RoomRecord *room = s.room(code);
+    return room ? room->name : code;
 }
 
 int durationMinutes(const QString &name)
@@ -61,10 +59,10 @@ int durationMinutes(const QString &name)
     return i < 0 ? 0 : (i + 1) * 60;
 }
 
-// The service's day and time are local wall-clock values.
+// The service's day and time are the venue's wall clock.
 QDateTime localNow(const ServiceState &s)
 {
-    return s.now().toLocalTime();
+    return s.venueNow();
 }
 
 QString roomOwner(const QJsonObject &rb)
@@ -98,7 +96,7 @@ QString engagementTitle(const QJsonObject &b)
     return QStringLiteral("Engagement");
 }
 
-QJsonObject roomItem(const QJsonObject &rb)
+QJsonObject roomItem(const ServiceState &s, const QJsonObject &rb)
 {
     QJsonObject item{{QStringLiteral("id"), str(rb, "id")},
                      {QStringLiteral("title"), str(rb, "purpose")},
@@ -106,7 +104,7 @@ QJsonObject roomItem(const QJsonObject &rb)
                      {QStringLiteral("start"), str(rb, "startTime")},
                      {QStringLiteral("end"), str(rb, "endTime")},
                      {QStringLiteral("kind"), QStringLiteral("room")},
-                     {QStringLiteral("room"), roomLabel(str(rb, "room"))},
+                     {QStringLiteral("room"), roomLabel(s, str(rb, "room"))},
                      {QStringLiteral("pending"), !roomApproved(rb)}};
     return item;
 }
@@ -166,9 +164,9 @@ Digest digestFor(const ServiceState &s, const Caller &c)
         if (!roomBlocks(rb) || !inWindow(str(rb, "date"), today))
             continue;
         if (roomOwner(rb) == c.user->id)
-            d.mine << roomItem(rb);
+            d.mine << roomItem(s, rb);
         else if (roomApproved(rb))
-            d.office << roomItem(rb);
+            d.office << roomItem(s, rb);
     }
     for (const QJsonObject &b : s.bookings) {
         if (!engagementOpen(b) || !inWindow(str(b, "date"), today))

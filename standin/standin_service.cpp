@@ -206,7 +206,7 @@ void ServiceState::loadSeed(const QJsonObject &seed)
     }
 
     // Bookings sit a number of days from today so the demo calendar is never empty.
-    const QDate today = now().date();
+    const QDate today = venueToday();
     for (const QJsonValue &v : seed.value(QStringLiteral("bookings")).toArray()) {
         QJsonObject b = v.toObject();
         const int offset = b.take(QStringLiteral("dayOffset")).toInt();
@@ -230,7 +230,14 @@ void ServiceState::loadSeed(const QJsonObject &seed)
         notifications << v.toObject();
     for (const QJsonValue &v : seed.value(QStringLiteral("tickets")).toArray())
         tickets << v.toObject();
-    rooms = seed.value(QStringLiteral("rooms")).toArray();
+    for (const QJsonValue &v : seed.value(QStringLiteral("rooms")).toArray()) {
+        const QJsonObject o = v.toObject();
+        RoomRecord r{o.value(QStringLiteral("type")).toString(), o.value(QStringLiteral("name")).toString(),
+                     o.value(QStringLiteral("capacity")).toInt()};
+        if (r.type.isEmpty() || r.name.isEmpty() || r.capacity < 1)
+            throw std::runtime_error("seed room without type, name or capacity");
+        rooms << r;
+    }
     serviceVersion = seed.value(QStringLiteral("serviceVersion")).toObject();
     loadDeviceSeed(*this, seed);
     for (const RouteModule &m : routeModules())
@@ -808,6 +815,11 @@ QJsonObject StandinService::defaultVersionRecord()
 void StandinService::setClock(std::function<QDateTime()> clock)
 {
     d->clock = std::move(clock);
+}
+
+void StandinService::setVenueTimeZone(const QTimeZone &zone)
+{
+    d->venueZone = zone;
 }
 
 } // namespace standin

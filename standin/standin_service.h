@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -77,8 +78,12 @@ public:
     // answered `delayMs` late, and with `failStatus` instead of its figures when that is
     // not 0. Plans queue up per path.
     void planDashboardReply(const QString &path, int delayMs, int failStatus = 0);
-    // Clock used for session expiry and time stamps.
+    // Clock used for session expiry and time stamps. A reading without a zone is the
+    // venue's wall clock; others are instants.
     void setClock(std::function<QDateTime()> clock);
+    // The venue's zone, which every "today", "now" and "past" of the rules reads
+    // (default: the ORVELA_VENUE_TIME_ZONE setting, else the venue's own zone).
+    void setVenueTimeZone(const QTimeZone &zone);
     // Serves `data` as "/uploads/<name>" to anyone (the venue film).
     void setPublicUpload(const QString &name, const QString &type, const QByteArray &data);
 

@@ -1,6 +1,7 @@
 #include "config/kiosk_config.h"
 
 #include "config/app_config.h"
+#include "models/room_booking.h"
 
 #include <QRegularExpression>
 
@@ -10,8 +11,12 @@ QString KioskConfig::startPage()
                                           QStringLiteral("/tv"))
                              .trimmed();
     // Only the kiosk account's own pages: a setting never sends it anywhere else.
-    static const QRegularExpression allowed(
-        QStringLiteral("^/(tv|kiosk|kiosk/(agile_space|briefing_room|conference_room|thinking_space))$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression allowed = [] {
+        QStringList rooms;
+        for (const RoomType room : RoomBooking::rooms())
+            rooms << RoomBooking::code(room).toLower();
+        return QRegularExpression(QStringLiteral("^/(tv|kiosk|kiosk/(%1))$").arg(rooms.join(u'|')),
+                                  QRegularExpression::CaseInsensitiveOption);
+    }();
     return allowed.match(page).hasMatch() ? page.toLower() : QStringLiteral("/tv");
 }

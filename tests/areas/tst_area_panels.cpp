@@ -1,6 +1,7 @@
 // The budget panel and the day-agenda builder against the stand-in: what each area
 // sees and may do, the requests their dialogs send, and their failures.
 #include "bookings/review_standin.h"
+#include "utils/venue_clock.h"
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
 #include "services/api_service.h"
@@ -496,7 +497,7 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("pickerTime");
         QTest::newRow("a start without a colon") << "2025-05-20" << "7" << QDate(2025, 5, 20) << QTime(7, 0);
         QTest::newRow("an hour that is no number") << "2025-05-20" << "xx:30" << QDate(2025, 5, 20) << QTime(9, 30);
-        QTest::newRow("a day that is no date") << "someday" << "09:00" << QDate::currentDate() << QTime(9, 0);
+        QTest::newRow("a day that is no date") << "someday" << "09:00" << VenueClock::today() << QTime(9, 0);
     }
     void editDialogShowsWhatItSends()
     {

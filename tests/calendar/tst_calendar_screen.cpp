@@ -2,6 +2,7 @@
 // may tap, what a requester learns of other people's bookings, the day's events,
 // live reload over the realtime channel, the draft and flow hooks, and failures.
 #include "support/booking_bodies.h"
+#include "utils/venue_clock.h"
 #include "sign_in/sign_in_test_support.h"
 
 #include "l10n/l10n.h"
@@ -210,8 +211,8 @@ void TestCalendarScreen::reviewersLoadTheAdministratorsList()
     QTRY_VERIFY(!screen->events()->cards().isEmpty());
     QVERIFY(cardTitles().contains(QStringLiteral("Harbour Logistics")));
     QVERIFY(screen->events()->cards().first()->accessibleName().contains(QStringLiteral("APPROVED")));
-    // Today's availability was asked for and cached under its machine date.
-    QTRY_VERIFY(screen->dayAvailabilityCache().contains(QDate::currentDate().toString(Qt::ISODate)));
+    // Today's availability (the venue's today) was asked for and cached under its machine date.
+    QTRY_VERIFY(screen->dayAvailabilityCache().contains(VenueClock::today().toString(Qt::ISODate)));
 }
 
 void TestCalendarScreen::availabilityRoutesEnforceRoles()

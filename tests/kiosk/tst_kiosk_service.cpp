@@ -2,6 +2,7 @@
 // and the byte ranges a video player asks for.
 #include "bookings/review_standin.h"
 #include "support/test_support.h"
+#include "utils/venue_clock.h"
 
 #include <QtTest>
 
@@ -40,8 +41,9 @@ private Q_SLOTS:
     {
         const auto reply = call(*service, "GET", "/api/kiosk/agenda", {}, signIn(*service, "kiosk.lobby"));
         const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
-        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        const QDate venueToday = VenueClock::today();
+        const QString today = venueToday.toString(Qt::ISODate);
+        const QDate monday = venueToday.addDays(1 - venueToday.dayOfWeek());
         QVERIFY(!body["engagements"].toArray().isEmpty());
         for (const QJsonValue &v : body["engagements"].toArray()) {
             const QJsonObject e = v.toObject();

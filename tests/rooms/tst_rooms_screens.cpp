@@ -85,7 +85,7 @@ class TestRoomsScreens : public QObject
             *service, "POST", "/api/rooms",
             {{"room", room}, {"date", day}, {"startTime", start}, {"endTime", end}, {"purpose", "Sync"}, {"attendees", 3}},
             token));
-        [&] { QVERIFY2(!rb["id"].toString().isEmpty(), "the service refused the test's booking"); }();
+        [&] { QVERIFY2(!rb["id"].toString().isEmpty(), qPrintable(QJsonDocument(rb).toJson())); }();
         if (approve)
             reviewtest::call(*service, "POST", "/api/rooms/" + rb["id"].toString().toUtf8() + "/approve", {},
                              reviewtest::signIn(*service, "marco.manager"));

@@ -2,6 +2,7 @@
 // overlaps and capacity on booking; who may approve, edit, move and cancel; the day's
 // availability; and the live events every change sends.
 #include "bookings/review_standin.h"
+#include "models/room_booking.h"
 #include "service_modules.h"
 
 #include <QtTest>
@@ -76,6 +77,95 @@ private slots:
         }
     }
 
+    // "Now", "today" and "past" are the venue's wall clock, whatever zone the machine
+    // runs in: the same instant judged in the venue's zone and in another setting.
+    void pastAndTodayAreTheVenues_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("instant");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray saoPaulo("America/Sao_Paulo");
+        // 13:00 UTC is 10:00 in São Paulo, 18:30 in Kolkata.
+        const QDateTime tenInSaoPaulo(QDate(2031, 6, 11), QTime(13, 0), Qt::UTC);
+        auto walkIn = [](const QString &date, const QString &start, const QString &end) {
+            QJsonObject b = booking(date, start, end, 1);
+            b["purpose"] = "Walk-in · Ana";
+            return b;
+        };
+        auto fromWatch = [](const QString &start, const QString &end) {
+            QJsonObject b = booking("2031-06-11", start, end, 1);
+            b["source"] = "watch";
+            return b;
+        };
+        QTest::newRow("kiosk walk-in 30 minutes ahead")
+            << saoPaulo << tenInSaoPaulo << "kiosk.lobby" << walkIn("2031-06-11", "10:30", "11:00") << 201;
+        QTest::newRow("start at the current minute")
+            << saoPaulo << tenInSaoPaulo.addSecs(59) << "ueli.user" << booking("2031-06-11", "10:00", "10:30") << 201;
+        QTest::newRow("start a minute gone")
+            << saoPaulo << tenInSaoPaulo.addSecs(60) << "ueli.user" << booking("2031-06-11", "10:00", "10:30") << 400;
+        QTest::newRow("earlier today")
+            << saoPaulo << tenInSaoPaulo << "ueli.user" << booking("2031-06-11", "09:00", "09:30") << 400;
+        QTest::newRow("watch, from the current minute")
+            << saoPaulo << tenInSaoPaulo << "ueli.user" << fromWatch("10:00", "10:20") << 201;
+        QTest::newRow("watch, a minute gone")
+            << saoPaulo << tenInSaoPaulo.addSecs(60) << "ueli.user" << fromWatch("10:00", "10:20") << 400;
+        // 01:00 UTC of the 12th is still the 11th at the venue.
+        const QDateTime lateEvening(QDate(2031, 6, 12), QTime(1, 0), Qt::UTC);
+        QTest::newRow("kiosk on UTC's next day")
+            << saoPaulo << lateEvening << "kiosk.lobby" << walkIn("2031-06-12", "09:00", "09:30") << 403;
+        QTest::newRow("venue's evening, next day ahead")
+            << saoPaulo << lateEvening << "ueli.user" << booking("2031-06-12", "08:00", "08:30") << 201;
+        QTest::newRow("venue zone set elsewhere")
+            << QByteArray("Asia/Kolkata") << tenInSaoPaulo << "kiosk.lobby" << walkIn("2031-06-11", "10:30", "11:00")
+            << 400;
+    }
+    void pastAndTodayAreTheVenues()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, instant);
+        QFETCH(QString, login);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        standin::StandinService service;
+        service.setVenueTimeZone(QTimeZone(zone));
+        service.setClock([instant] { return instant; });
+        const auto r = call(service, "POST", "/api/rooms", body, signIn(service, login));
+        QCOMPARE(r.status, status);
+    }
+
+    // The stand-in's rooms come from its seed and are the app's rooms: same names, same
+    // capacities, and the capacity is the limit each booking is held to.
+    void roomsAreTheAppsCatalogue_data()
+    {
+        QTest::addColumn<RoomType>("room");
+        for (const RoomType room : RoomBooking::rooms())
+            QTest::newRow(qPrintable(RoomBooking::code(room))) << room;
+    }
+    void roomsAreTheAppsCatalogue()
+    {
+        QFETCH(RoomType, room);
+        const RoomFacts &facts = RoomBooking::facts(room);
+        QJsonObject seeded;
+        for (const QJsonValue &v : standin::StandinService::demoSeed().value("rooms").toArray())
+            if (v["type"].toString() == RoomBooking::code(room))
+                seeded = v.toObject();
+        QCOMPARE(seeded["name"].toString(), QString::fromLatin1(facts.label));
+        QCOMPARE(seeded["capacity"].toInt(), facts.capacity);
+
+        standin::StandinService service;
+        const QString token = signIn(service, "ueli.user");
+        const QString day = aheadWeekday();
+        QCOMPARE(call(service, "POST", "/api/rooms",
+                      booking(day, "09:00", "10:00", facts.capacity + 1, RoomBooking::code(room)), token).status,
+                 400);
+        const auto r = call(service, "POST", "/api/rooms",
+                            booking(day, "09:00", "10:00", facts.capacity, RoomBooking::code(room)), token);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(object(r)["capacity"].toInt(), facts.capacity);
+    }
+
     // Kiosk devices and support staff take no bookings, rooms included.
     void onlyBookingRolesBookRooms_data()
     {
@@ -125,6 +215,7 @@ private slots:
     void placedBookingsAreApprovedAndExclusive()
     {
         standin::detail::ServiceState s;
+        s.rooms = {{QStringLiteral("AGILE_SPACE"), QStringLiteral("Agile Space"), 10}};
         const QString day = aheadWeekday();
         const auto first = standin::detail::placeRoomBooking(s, "AGILE_SPACE", day, "13:00", "14:00", "Tour", "agenda", nullptr);
         QVERIFY(std::holds_alternative<QJsonObject>(first));

@@ -5,6 +5,7 @@
 
 #include "services/booking/booking_rules.h"
 #include "services/booking/occupancy.h"
+#include "utils/venue_clock.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -16,7 +17,7 @@ namespace testsupport {
 // The first weekday at least `daysAhead` calendar days from today (and never inside the
 // notice period), so a test's booking lands on a day the calendar offers. The seed's own
 // bookings fill the next weeks; tests that must avoid them pass a larger distance.
-inline QDate bookableDay(int daysAhead, const QDate &today = QDate::currentDate())
+inline QDate bookableDay(int daysAhead, const QDate &today = VenueClock::today())
 {
     QDate day = today.addDays(daysAhead);
     const QDate first = BookingRules::firstBookableDate(today);

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "providers/theme_provider.h"
+#include "utils/venue_clock.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -51,10 +52,11 @@ QString sourceDir()
 
 QDateTime weekdayAhead(int dayOfWeek)
 {
-    QDate d = QDate::currentDate().addDays(21);
+    // From the real clock, not the venue clock a test may have set already.
+    QDate d = QDateTime::currentDateTimeUtc().toTimeZone(VenueClock::zone()).date().addDays(21);
     while (d.dayOfWeek() != dayOfWeek)
         d = d.addDays(1);
-    return QDateTime(d, QTime(10, 10));
+    return QDateTime(d, QTime(10, 10), VenueClock::zone());
 }
 
 QByteArray pngBytes(QSize size, const QColor &fill)

@@ -28,9 +28,10 @@ QString widgetPath(const QWidget *w);
 // The root of the source tree, for tests that read the code itself.
 QString sourceDir();
 
-// `dayOfWeek` (1 Monday .. 7 Sunday) three weeks from today at 10:10: a working day
-// far enough ahead that no notice period, past hour or demo booking is in the way,
-// whatever day the tests run. Screens and the stand-in are set to share it.
+// `dayOfWeek` (1 Monday .. 7 Sunday) three weeks from today at 10:10 on the venue's
+// clock: a working day far enough ahead that no notice period, past hour or demo booking
+// is in the way, whatever day and zone the tests run in. Screens and the stand-in are
+// set to share it.
 QDateTime weekdayAhead(int dayOfWeek = 2);
 
 // A picture of `size` filled with `fill`, as the bytes of a PNG file.

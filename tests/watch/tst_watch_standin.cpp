@@ -2,6 +2,7 @@
 // and notifications the desktop screens read, per caller and role.
 #include "bookings/review_standin.h"
 #include "support/test_support.h"
+#include "utils/venue_clock.h"
 
 #include <QtTest>
 
@@ -49,7 +50,7 @@ private slots:
         QCOMPARE(room["room"].toString(), QStringLiteral("Conference Room"));
         QCOMPARE(room["start"].toString(), QStringLiteral("09:00"));
         QCOMPARE(room["end"].toString(), QStringLiteral("10:30"));
-        QCOMPARE(room["date"].toString(), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(room["date"].toString(), VenueClock::today().toString(Qt::ISODate));
         QCOMPARE(room["pending"].toBool(), false);
         QCOMPARE(findId(mine, QStringLiteral("rb-today-2"))["pending"].toBool(), true);
 
@@ -92,7 +93,7 @@ private slots:
     void summaryAtAFixedMinute()
     {
         standin::StandinService s;
-        s.setClock([] { return QDateTime(QDate::currentDate(), QTime(10, 10)); });
+        s.setClock([] { return QDateTime(VenueClock::today(), QTime(10, 10)); });
         const QJsonObject resumo = get(s, "/api/watch/resumo", QStringLiteral("ueli.user"));
         // At 10:10 the conference room and the agile space are taken.
         QCOMPARE(resumo["livres"].toInt(), 2);
@@ -172,7 +173,7 @@ private slots:
     void availabilityCarriesOpenWindows()
     {
         standin::StandinService s;
-        const QByteArray path = "/api/rooms/availability/" + QDate::currentDate().toString(Qt::ISODate).toUtf8();
+        const QByteArray path = "/api/rooms/availability/" + VenueClock::today().toString(Qt::ISODate).toUtf8();
         const QJsonArray rooms = get(s, path, QStringLiteral("ueli.user"))["availability"].toArray();
         QJsonArray agile;
         for (const QJsonValue &r : rooms)

@@ -221,18 +221,12 @@ private:
 
 QString roomIcon(RoomType room)
 {
-    switch (room) {
-    case RoomType::AGILE_SPACE: return QStringLiteral("groups");
-    case RoomType::BRIEFING_ROOM: return QStringLiteral("co_present");
-    case RoomType::CONFERENCE_ROOM: return QStringLiteral("meeting_room");
-    case RoomType::THINKING_SPACE: return QStringLiteral("psychology");
-    }
-    return {};
+    return QString::fromLatin1(RoomBooking::facts(room).icon);
 }
 
 QString roomName(RoomType room)
 {
-    return json::WireNames<RoomType>::names[static_cast<std::size_t>(room)].toString();
+    return RoomBooking::code(room);
 }
 
 QLabel *textLabel(QWidget *parent, int px, const QColor &colour, bool bold = false, bool wrap = true)

@@ -14,6 +14,7 @@
 #include "widgets/common/fitted_text.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
+#include "utils/venue_clock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -95,7 +96,7 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
 
 QDate AreaQueueScreen::today() const
 {
-    return m_config.today ? m_config.today() : QDate::currentDate();
+    return m_config.today ? m_config.today() : VenueClock::today();
 }
 
 QString AreaQueueScreen::userId() const

@@ -12,6 +12,7 @@
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
+#include "utils/venue_clock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -541,7 +542,7 @@ void BaseInfoDrawer::_fillMockData()
     brief.insert(QStringLiteral("BUSINESS"), area(biz, QStringLiteral("They want to choose a first pilot.")));
     m_brief->substituir(brief);
 
-    const QDate day = diaUtilParaMock(QDate::currentDate(), m_inputs.engagementType, sorteio(20));
+    const QDate day = diaUtilParaMock(VenueClock::today(), m_inputs.engagementType, sorteio(20));
     EventDatesPicker::Args a;
     a.dias = {day};
     a.janela = janelaPadrao(_escolhePeriodo);

@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include "providers/theme_provider.h"
+#include "utils/venue_clock.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -94,7 +95,7 @@ CalendarScreen::CalendarScreen(Config config, QWidget *parent)
 {
     setObjectName(QStringLiteral("calendarScreen"));
     if (!m_config.today)
-        m_config.today = [] { return QDate::currentDate(); };
+        m_config.today = [] { return VenueClock::today(); };
     m_focused = today();
     m_selected = today();
     build();

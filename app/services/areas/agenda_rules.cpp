@@ -2,6 +2,7 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "models/room_booking.h"
 
 #include <QJsonValue>
 
@@ -116,8 +117,12 @@ QString diaPadrao(const QJsonArray &blocks, const QDate &hoje)
 
 const QStringList &salas()
 {
-    static const QStringList kSalas = {QStringLiteral("AGILE_SPACE"), QStringLiteral("BRIEFING_ROOM"),
-                                       QStringLiteral("CONFERENCE_ROOM"), QStringLiteral("THINKING_SPACE")};
+    static const QStringList kSalas = [] {
+        QStringList out;
+        for (const RoomType room : RoomBooking::rooms())
+            out << RoomBooking::code(room);
+        return out;
+    }();
     return kSalas;
 }
 

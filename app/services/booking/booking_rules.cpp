@@ -1,8 +1,9 @@
 #include "services/booking/booking_rules.h"
+#include "utils/venue_clock.h"
 
 QDate BookingRules::firstBookableDate()
 {
-    return firstBookableDate(QDate::currentDate());
+    return firstBookableDate(VenueClock::today());
 }
 
 QDate BookingRules::firstBookableDate(const QDate &today)

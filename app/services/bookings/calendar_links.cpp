@@ -1,6 +1,7 @@
 #include "services/bookings/calendar_links.h"
 
 #include "utils/url_encoding.h"
+#include "utils/venue_clock.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -41,10 +42,12 @@ QDateTime utcMoment(const DadosDoCompromisso &d, int somaMinutos)
         if (!ok)
             minute = 0;
     }
-    // Hours and minutes beyond a day's range carry over instead of failing.
+    // Hours and minutes beyond a day's range carry over instead of failing. The venue's
+    // offset is its zone's on that day (three hours behind UTC for São Paulo).
     QDateTime t(d.date, QTime(0, 0), Qt::UTC);
     t = t.addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
-    return t.addSecs(qint64(kVenueHoursBehindUtc) * 3600 + qint64(somaMinutos) * 60);
+    const int venueOffset = VenueClock::zone().offsetFromUtc(QDateTime(d.date, QTime(12, 0), Qt::UTC));
+    return t.addSecs(-qint64(venueOffset) + qint64(somaMinutos) * 60);
 }
 
 QString pair(const char *key, const QString &value)

@@ -27,9 +27,6 @@ struct DadosDoCompromisso
 
 namespace CalendarLinks {
 
-// The venue keeps a fixed offset of three hours behind UTC, without daylight saving.
-inline constexpr int kVenueHoursBehindUtc = 3;
-
 inline constexpr const char *kOutlookBase = "https://outlook.office.com";
 inline constexpr const char *kGoogleBase = "https://calendar.google.com";
 

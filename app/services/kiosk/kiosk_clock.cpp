@@ -1,23 +1,17 @@
 #include "services/kiosk/kiosk_clock.h"
 
-namespace KioskClock {
+#include "utils/venue_clock.h"
 
-namespace {
-std::function<QDateTime()> &clock()
-{
-    static std::function<QDateTime()> c;
-    return c;
-}
-} // namespace
+namespace KioskClock {
 
 QDateTime now()
 {
-    return clock() ? clock()() : QDateTime::currentDateTime();
+    return VenueClock::now();
 }
 
 void set(std::function<QDateTime()> c)
 {
-    clock() = std::move(c);
+    VenueClock::setClock(std::move(c));
 }
 
 } // namespace KioskClock

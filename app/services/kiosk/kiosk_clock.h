@@ -4,8 +4,9 @@
 
 #include <functional>
 
-// The local clock of the kiosk and the wall TV. Tests and the soak run set their own,
-// so minutes, days and weeks can be driven without waiting.
+// The clock of the kiosk and the wall TV: the venue's clock, since both stand in the
+// venue's lobby. Tests and the soak run set their own, so minutes, days and weeks can be
+// driven without waiting.
 namespace KioskClock {
 
 QDateTime now();

@@ -2,6 +2,8 @@
 
 #include "l10n/l10n.h"
 #include "services/rooms/room_rules.h"
+#include "utils/machine_date.h"
+#include "utils/venue_clock.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -57,12 +59,12 @@ QString timeText(int minutes)
 
 int minuteOfDay(const QDateTime &now)
 {
-    return now.time().hour() * 60 + now.time().minute();
+    return VenueClock::minuteOfDay(now);
 }
 
 QString dateText(const QDate &day)
 {
-    return QLocale(QStringLiteral("en_US")).toString(day, QStringLiteral("yyyy-MM-dd"));
+    return MachineDate::date().format(day);
 }
 
 QList<QJsonObject> todaysList(const QJsonObject &agendaReply, const QString &today)

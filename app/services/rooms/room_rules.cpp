@@ -12,13 +12,6 @@ namespace Rooms {
 
 namespace {
 
-constexpr RoomFacts kFacts[] = {
-    {RoomType::AGILE_SPACE, 10, "assets/images/rooms/agile-space.jpeg", 0xFF10B981, "groups"},
-    {RoomType::BRIEFING_ROOM, 15, "assets/images/rooms/briefing-room.jpeg", 0xFFEC4899, "co_present"},
-    {RoomType::CONFERENCE_ROOM, 20, "assets/images/rooms/conference-room.jpeg", 0xFF3B82F6, "meeting_room"},
-    {RoomType::THINKING_SPACE, 30, "assets/images/rooms/thinking-space.jpeg", 0xFF8B5CF6, "psychology"},
-};
-
 QString text(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toString();
@@ -51,11 +44,6 @@ int partOf(const QString &time, int index)
 
 } // namespace
 
-const RoomFacts &facts(RoomType room)
-{
-    return kFacts[static_cast<std::size_t>(room)];
-}
-
 std::optional<RoomType> roomFromCode(const QString &code)
 {
     const auto &names = json::WireNames<RoomType>::names;
@@ -67,7 +55,7 @@ std::optional<RoomType> roomFromCode(const QString &code)
 
 QString roomCode(RoomType room)
 {
-    return json::WireNames<RoomType>::names[static_cast<std::size_t>(room)].toString();
+    return RoomBooking::code(room);
 }
 
 // The service's times are clamped into one day (00:00 to 24:00) before anything loops

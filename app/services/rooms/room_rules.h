@@ -28,15 +28,9 @@ inline constexpr quint32 kGreen = 0xFF4CAF50;
 inline constexpr quint32 kOrange = 0xFFFF9800;
 inline constexpr quint32 kRed = 0xFFF44336;
 
-struct RoomFacts
-{
-    RoomType room;
-    int capacity;
-    const char *picture;
-    quint32 colour;
-    const char *icon; // Material icon name
-};
-const RoomFacts &facts(RoomType room);
+// The room catalogue (models/room_booking.h), as the room screens read it.
+using ::RoomFacts;
+inline const RoomFacts &facts(RoomType room) { return RoomBooking::facts(room); }
 std::optional<RoomType> roomFromCode(const QString &code);
 QString roomCode(RoomType room);
 

@@ -1,17 +1,9 @@
 #include "services/router/route_match.h"
 
+#include "models/room_booking.h"
+
 #include <QStringList>
 #include <QUrl>
-
-#include <array>
-
-namespace {
-
-// The room types the kiosk knows, by their wire names.
-constexpr std::array<const char *, 4> kRoomTypeNames = {
-    "AGILE_SPACE", "BRIEFING_ROOM", "CONFERENCE_ROOM", "THINKING_SPACE"};
-
-} // namespace
 
 std::optional<RouteMatch> matchRoute(const QString &pattern, const Location &location)
 {
@@ -32,8 +24,8 @@ std::optional<RouteMatch> matchRoute(const QString &pattern, const Location &loc
 std::optional<QString> kioskRoomFor(const QString &param)
 {
     const QString upper = param.toUpper();
-    for (const char *name : kRoomTypeNames) {
-        if (upper == QLatin1String(name))
+    for (const RoomType room : RoomBooking::rooms()) {
+        if (upper == RoomBooking::code(room))
             return upper;
     }
     return std::nullopt;

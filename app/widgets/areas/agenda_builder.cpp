@@ -21,6 +21,7 @@
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
+#include "utils/venue_clock.h"
 
 #include <QButtonGroup>
 #include <QAbstractItemView>
@@ -431,7 +432,7 @@ QCoro::Task<void> escolherDia(QPointer<QPushButton> field, std::shared_ptr<Bloco
 {
     QDate initial = QDate::fromString(work->day, Qt::ISODate);
     if (!initial.isValid())
-        initial = QDate::currentDate();
+        initial = VenueClock::today();
     const QDate min(initial.year() - 1, 1, 1), max(initial.year() + 2, 1, 1);
     auto ask = dayAsker()(field.data(), initial, min, max);
     const std::optional<QDate> picked = co_await std::move(ask);
@@ -494,7 +495,7 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
     work->title = textOr("title", {});
     work->start = textOr("startTime", QStringLiteral("09:00"));
     work->end = textOr("endTime", QStringLiteral("10:00"));
-    work->day = textOr("date", AgendaRules::diaPadrao(_blocks, QDate::currentDate()));
+    work->day = textOr("date", AgendaRules::diaPadrao(_blocks, VenueClock::today()));
     work->room = AgendaRules::salaDe(e.value(QStringLiteral("room")));
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.

@@ -1,5 +1,6 @@
 #include "widgets/rooms/rooms_ui.h"
 #include "utils/error_message.h"
+#include "utils/venue_clock.h"
 
 #include "l10n/l10n.h"
 #include "services/api_exceptions.h"
@@ -17,22 +18,14 @@
 
 namespace RoomsUi {
 
-namespace {
-std::function<QDateTime()> &clockRef()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-} // namespace
-
 QDateTime now()
 {
-    return clockRef() ? clockRef()() : QDateTime::currentDateTime();
+    return VenueClock::now();
 }
 
 void setClock(std::function<QDateTime()> clock)
 {
-    clockRef() = std::move(clock);
+    VenueClock::setClock(std::move(clock));
 }
 
 QColor roomColour(RoomType room)

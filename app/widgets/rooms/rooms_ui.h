@@ -29,7 +29,7 @@ QString hex(const QColor &c);
 // shown; disabled it reads so (faint text, icon and border, no pointing hand).
 void styleTodayButton(QPushButton *button, bool enabled, bool dark);
 
-// The present moment of the room screens; tests set a fixed one.
+// The present moment of the room screens, the venue's clock; tests set a fixed one.
 QDateTime now();
 void setClock(std::function<QDateTime()> clock);
 
