@@ -15,6 +15,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -190,8 +191,18 @@ private Q_SLOTS:
         QVERIFY2(statusControlShown, "support staff find no status control in the conversation");
         chooseStatus(TicketStatus::RESOLVED);
         JOURNEY_STOP_ON_FAILURE();
+        // Resolving asks what was done; the note goes to the requester.
+        fill(QStringLiteral("ticketClosingNote"), QStringLiteral("Cable replaced"));
+        JOURNEY_STOP_ON_FAILURE();
+        use(QStringLiteral("ticketClosingConfirm"));
+        JOURNEY_STOP_ON_FAILURE();
+        QTRY_VERIFY(!named(QStringLiteral("ticketClosingConfirm")));
         const QString resolved = ticketchat::statusLabel(TicketStatus::RESOLVED);
-        QTRY_VERIFY2(heard(resolved), qPrintable(resolved));
+        const auto statusShown = [this, resolved] {
+            auto *label = qobject_cast<QLabel *>(named(QStringLiteral("ticketChatStatus")));
+            return label && label->text().contains(resolved);
+        };
+        QTRY_VERIFY2(statusShown(), qPrintable(resolved));
         settle();
 
         // The requester reads the answer and the new status.
@@ -206,6 +217,9 @@ private Q_SLOTS:
         use(row->objectName());
         JOURNEY_STOP_ON_FAILURE();
         QTRY_VERIFY(heard(QStringLiteral("On my way with a new cable")));
+        QTRY_VERIFY(heard(QStringLiteral("Cable replaced")));
+        // The requester reads the status where their screen shows it (the row, or the
+        // conversation's header when it has one).
         QTRY_VERIFY2(heard(resolved), qPrintable(resolved));
         QVERIFY(!named(QStringLiteral("sideMenuItem"), menuName("Users")));
 
