@@ -184,10 +184,6 @@ private Q_SLOTS:
         // Support staff change the status in the conversation's header.
         const bool statusControlShown =
             QTest::qWaitFor([this] { return named(QStringLiteral("ticketChatStatusChip")) != nullptr; }, 2000);
-        // Known fault, mended on another branch: the tickets screen hides the
-        // conversation's header (and its status control) from support staff. Drop this
-        // expectation once that mend is in; the rest of the day then runs.
-        QEXPECT_FAIL("", "the tickets screen hides the status control from support staff", Abort);
         QVERIFY2(statusControlShown, "support staff find no status control in the conversation");
         chooseStatus(TicketStatus::RESOLVED);
         JOURNEY_STOP_ON_FAILURE();
