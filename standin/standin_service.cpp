@@ -606,6 +606,15 @@ StandinService::StandinService(const QJsonObject &seed)
     d->loadSeed(seed);
 }
 
+StandinService::StandinService(const QJsonObject &seed, std::function<QDateTime()> clock)
+    : d(std::make_unique<ServiceState>()), m_requestIds(makeRequestIdMemory(*d))
+{
+    initSeedResource();
+    if (clock)
+        d->clock = std::move(clock);
+    d->loadSeed(seed);
+}
+
 QJsonObject StandinService::demoSeed()
 {
     initSeedResource();

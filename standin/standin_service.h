@@ -31,6 +31,9 @@ public:
     explicit StandinService(const QString &seedPath = QString::fromLatin1(kDefaultSeed));
     // From a seed already read (tests change the demo seed before starting on it).
     explicit StandinService(const QJsonObject &seed);
+    // On a clock of the test's from the start, so the demo days are laid out around the
+    // moment the test chose rather than around the real today.
+    StandinService(const QJsonObject &seed, std::function<QDateTime()> clock);
     ~StandinService() override;
 
     // The demo seed with every feature's part merged in, as the default start reads it.

@@ -1,6 +1,8 @@
 #include "app_start.h"
 #include "screens/rooms/rooms_screen.h"
 #include "sign_in/sign_in_test_support.h"
+#include "support/test_support.h"
+#include "utils/venue_clock.h"
 
 #include "screens/booking/book_screen.h"
 #include "screens/booking/booking_entry_panel.h"
@@ -209,7 +211,12 @@ private Q_SLOTS:
     }
     void init()
     {
-        w = std::make_unique<SignInWorld>();
+        // Demo bookings sit a number of days from today, and the quick fills pick their
+        // days the same way: on the real clock some weekdays put both on one day. The
+        // app and the stand-in share one fixed moment instead.
+        const QDateTime moment = testsupport::weekdayAhead();
+        VenueClock::setClock([moment] { return moment; });
+        w = std::make_unique<SignInWorld>([moment] { return moment; });
         runTask(w->auth->login(QStringLiteral("ueli.user"), w->passwordOf(QStringLiteral("ueli.user"))));
         QVERIFY(w->auth->currentUser());
         AuthProvider *auth = w->auth.get();
@@ -236,6 +243,7 @@ private Q_SLOTS:
         BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
         BookingFlowService::formatoEscolhido.reset();
         DraftStore::setClock({});
+        VenueClock::setClock({});
         RegrasDosPassos::setSorteio([](int) { return 0; });
         // Runs and requests still out end against the stand-in before it goes.
         w->window.reset();

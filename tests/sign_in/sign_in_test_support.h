@@ -52,7 +52,10 @@ struct SignInWorld
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<AuthProvider> auth;
 
-    SignInWorld()
+    // `clock` pins the stand-in's clock from its start, demo days included.
+    explicit SignInWorld(std::function<QDateTime()> clock = {})
+        : service(clock ? std::make_shared<standin::StandinService>(standin::StandinService::demoSeed(), clock)
+                        : std::make_shared<standin::StandinService>())
     {
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
