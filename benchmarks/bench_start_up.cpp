@@ -8,7 +8,8 @@
 // 1.5x the minimal window, in time and in memory.
 //
 //   bench_start_up [rounds]      runs every kind of child `rounds` times (default 5)
-//   bench_start_up --minimal-window | --app    one child run (prints its own figures)
+//   bench_start_up --app         one app child run (prints its own figures); the minimal
+//                                window is the program start_up_bare_window beside this one
 #include "app_start.h"
 #include "bench_support.h"
 #include "config/api_config.h"
@@ -73,26 +74,6 @@ void report()
     std::printf("startup_ms=%.2f peak_kb=%lld\n", ms, peakKb());
     std::fflush(stdout);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-}
-
-class MinimalWindow : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), Qt::black);
-        QTimer::singleShot(0, this, report);
-    }
-};
-
-int runMinimal(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    MinimalWindow window;
-    window.setWindowTitle(QStringLiteral("Minimal"));
-    window.resize(1280, 820);
-    window.show();
-    return app.exec();
 }
 
 int runApp(int argc, char **argv)
@@ -194,10 +175,10 @@ Sample runChild(const QString &program, const QString &mode, const QString &base
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
-    child.start(program, {mode});
+    child.start(program, mode.isEmpty() ? QStringList() : QStringList{mode});
     loop.exec();
     if (child.state() != QProcess::NotRunning) {
-        std::fprintf(stderr, "%s: no first page within 30 s\n", qPrintable(mode));
+        std::fprintf(stderr, "%s %s: no first page within 30 s\n", qPrintable(program), qPrintable(mode));
         child.kill();
         child.waitForFinished();
     }
@@ -240,6 +221,8 @@ int runParent(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     const QString self = QCoreApplication::applicationFilePath();
+    // The baseline is a program of its own that links Qt Widgets only.
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/start_up_bare_window");
     BenchSupport::Verdict verdict;
 
     standin::StandinServer server;
@@ -256,7 +239,7 @@ int runParent(int argc, char **argv)
     for (int i = 0; i < rounds; ++i) {
         // Alternate so that every kind sees the same machine load; each signed-in start
         // restores a session of its own.
-        const Sample m = runChild(self, QStringLiteral("--minimal-window"));
+        const Sample m = runChild(bare, {});
         const Sample o = runChild(self, QStringLiteral("--app"), server.baseUrl());
         const Sample n = runChild(self, QStringLiteral("--app"), server.baseUrl(), signIn(*service, account));
         std::printf("round %d: minimal %.1f ms %.0f kB | signed out %.1f ms %.0f kB | signed in %.1f ms %.0f kB\n",
@@ -298,8 +281,6 @@ int runParent(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--minimal-window") == 0)
-        return runMinimal(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--app") == 0)
         return runApp(argc, argv);
     return runParent(argc, argv);
