@@ -1,5 +1,6 @@
 // Decoding a long list of bookings must stay cheap next to parsing the JSON text itself:
 // prints the best parse time, the best parse+decode time and their ratio.
+#include "bench_support.h"
 #include "models/booking.h"
 #include "models/json_tape.h"
 
@@ -169,6 +170,10 @@ int main(int argc, char **argv)
     std::printf("parse only:       %8.1f ms\n", parseMs);
     std::printf("parse and decode: %8.1f ms\n", decodeMs);
     std::printf("decode alone:     %8.1f ms\n", decodeOnlyMs);
-    std::printf("ratio:            %8.2f\n", decodeMs / parseMs);
-    return sink > 0 ? 0 : 1;
+    std::printf("ratio:            %8.2f (target at most 1.5)\n", decodeMs / parseMs);
+    BenchSupport::Verdict verdict;
+    if (sink <= 0)
+        verdict.notMeasured("no bookings decoded");
+    verdict.atMost("decode ratio", decodeMs / parseMs, 1.5);
+    return verdict.finish();
 }

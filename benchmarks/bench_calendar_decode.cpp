@@ -1,6 +1,7 @@
 // From the reply bytes of 1,000 bookings to a month view ready to paint (decoded
 // records, the day index and blocks, and every cell's look) must cost at most twice
 // the bare QJsonDocument parse of the same bytes.
+#include "bench_support.h"
 #include "bench_calendar_common.h"
 
 #include "models/booking.h"
@@ -54,5 +55,7 @@ int main(int argc, char **argv)
     std::printf("QJsonDocument parse:            best %.3f ms\n", parse);
     std::printf("bytes to month view ready:      best %.3f ms\n", ready);
     std::printf("ratio: %.2f (at most 2)\n", ready / parse);
-    return ready / parse <= 2.0 ? 0 : 1;
+    BenchSupport::Verdict verdict;
+    verdict.atMost("reply to month view ratio", ready / parse, 2.0);
+    return verdict.finish();
 }

@@ -1,6 +1,7 @@
 // Painting a month page with 1,000 bookings in view must stay within a frame budget
 // (8 ms median); printed beside the same month with no bookings, whose ratio is the
 // figure that compares across machines.
+#include "bench_support.h"
 #include "bench_calendar_common.h"
 
 #include "models/booking.h"
@@ -55,5 +56,7 @@ int main(int argc, char **argv)
     std::printf("month paint, 1000 bookings in view: median %.3f ms (budget 8 ms)\n", withBookings);
     std::printf("month paint, empty month:           median %.3f ms\n", without);
     std::printf("ratio: %.2f\n", withBookings / without);
-    return withBookings <= 8.0 ? 0 : 1;
+    BenchSupport::Verdict verdict;
+    verdict.atMost("month paint ms", withBookings, 8.0);
+    return verdict.finish();
 }

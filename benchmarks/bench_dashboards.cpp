@@ -1,6 +1,7 @@
 // Building and painting the advanced dashboard's sections from a full statistics reply
 // (with fit and ticket metrics), and the simple dashboard from the same reply: both
 // medians and their ratio, judged by the ratio (target 3 or less).
+#include "bench_support.h"
 #include "models/dashboard_stats.h"
 #include "services/dashboards/dashboard_rules.h"
 #include "widgets/common/theme.h"
@@ -169,5 +170,7 @@ int main(int argc, char **argv)
     std::printf("advanced dashboard, build and paint: median %.2f ms\n", advanced);
     const double ratio = advanced / simple;
     std::printf("ratio: %.2f (target 3 or less)\n", ratio);
-    return ratio <= 3.0 ? 0 : 1;
+    BenchSupport::Verdict verdict;
+    verdict.atMost("advanced / simple dashboard ratio", ratio, 3.0);
+    return verdict.finish();
 }

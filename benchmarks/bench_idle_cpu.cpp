@@ -106,8 +106,7 @@ int main(int argc, char **argv)
 
     standin::StandinServer server;
     if (!server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0)) {
-        std::fprintf(stderr, "the stand-in could not listen\n");
-        return 1;
+        return BenchSupport::cannotMeasure("the stand-in could not listen");
     }
     auto service = std::make_shared<standin::StandinService>();
     server.setHandler(service);
@@ -132,6 +131,7 @@ int main(int argc, char **argv)
     window.show();
     spin(500);
 
+    BenchSupport::Verdict verdict;
     std::printf("idle span %d s per figure; CPU time of the whole process as %% of one core\n", seconds);
     struct Page
     {
@@ -161,9 +161,14 @@ int main(int argc, char **argv)
                     " first_span_while_pulsing=%.2f\n",
                     page.name, moving, reduced, minimised, pulsing);
         std::fflush(stdout);
+        if (!view->navigator() || view->navigator()->currentLocation() != QLatin1String(page.path))
+            verdict.notMeasured(page.name);
+        verdict.below("idle CPU %", moving, 1.0);
+        verdict.below("idle CPU % with reduced motion", reduced, 1.0);
+        verdict.below("idle CPU % minimised", minimised, 1.0);
         await(view->auth()->logout());
         spin(300);
     }
     delete view;
-    return 0;
+    return verdict.finish();
 }

@@ -2,6 +2,7 @@
 // 640 × 640, each painted from its film time, quantised to its own palette with error
 // diffusion and compressed. Prints the time per frame (paint and encode, then encode
 // alone) and the file's size; the target is under 40 ms per frame.
+#include "bench_support.h"
 #include "services/intro/gif_encoder.h"
 #include "services/intro/landing_rules.h"
 #include "widgets/intro/cinematic_scene.h"
@@ -64,5 +65,9 @@ int main(int argc, char **argv)
     std::printf("per frame (encode only):    %.1f ms\n", bestEncode);
     std::printf("file size: %lld bytes (%s MB)\n", static_cast<long long>(size),
                 qPrintable(IntroExport::megabytes(size)));
-    return bestTotal < 40.0 ? 0 : 1;
+    BenchSupport::Verdict verdict;
+    if (size <= 0)
+        verdict.notMeasured("no GIF written");
+    verdict.below("ms per frame", bestTotal, 40.0);
+    return verdict.finish();
 }

@@ -208,8 +208,7 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     server.setHandler(service);
     if (!server.listen()) {
-        std::fprintf(stderr, "the stand-in could not listen\n");
-        return 1;
+        return BenchSupport::cannotMeasure("the stand-in could not listen");
     }
     ApiConfig::overrideBaseUrl(server.baseUrl());
     TokenStorage::instance().setStore(std::make_shared<MemoryStore>());
@@ -308,8 +307,7 @@ int main(int argc, char **argv)
         }
     }
     if (!first || !last) {
-        std::fprintf(stderr, "the run was too short to count twice\n");
-        return 1;
+        return BenchSupport::cannotMeasure("the run was too short to count twice");
     }
     print("start", *first);
     print("end", *last);
@@ -341,5 +339,10 @@ int main(int argc, char **argv)
     std::printf("film_playing=%d film_seconds=%d film_cpu_pct_of_one_core=%.1f\n", int(playing), filmSeconds, share);
     std::fflush(stdout);
     KioskClock::set({});
-    return 0;
+    // Whatever the kiosk and the TV make per turn must be gone by the next one.
+    BenchSupport::Verdict verdict;
+    verdict.atMost("widgets added", double(last->widgets - first->widgets), 0);
+    verdict.atMost("timers added", double(last->timers - first->timers), 0);
+    verdict.atMost("animations added", double(last->animations - first->animations), 0);
+    return verdict.finish();
 }

@@ -3,6 +3,9 @@
 // The same address is opened the way the app does (a local copy first, then the
 // player) and, for comparison, straight through Qt Multimedia, whose backend opens the
 // stream on the calling thread. A 5 ms timer on the GUI thread measures the stalls.
+// Target, the app's way: a first frame, and no GUI stall over 50 ms (the direct way is
+// the comparison, not judged).
+#include "bench_support.h"
 #include "platform/ui/media_player.h"
 
 #include <QCoreApplication>
@@ -129,8 +132,7 @@ int main(int argc, char **argv)
                   "testsrc2=size=1280x720:rate=25:duration=8", "-c:v", "libx264", "-b:v", "2M", "-pix_fmt", "yuv420p",
                   "-movflags", "+faststart", clip});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg is needed to make the clip\n");
-        return 1;
+        return BenchSupport::cannotMeasure("ffmpeg is needed to make the clip");
     }
     QFile file(clip);
     file.open(QIODevice::ReadOnly);
@@ -166,6 +168,7 @@ int main(int argc, char **argv)
         warm.stop();
     }
 
+    BenchSupport::Verdict verdict;
     // The app's way: the player copies the file, probes it, then opens the copy.
     {
         auto *player = MediaPlayer::create(nullptr);
@@ -179,6 +182,8 @@ int main(int argc, char **argv)
             [&] { return framed; });
         std::printf("  through the local copy: longest GUI stall %lld ms, first frame after %s\n",
                     static_cast<long long>(f.longestStallMs), f.firstFrame().constData());
+        verdict.atMost("first frame ms through the local copy", double(f.firstFrameMs), 60000);
+        verdict.atMost("longest GUI stall ms through the local copy", double(f.longestStallMs), 50);
         delete player;
     }
 
@@ -199,5 +204,5 @@ int main(int argc, char **argv)
                     static_cast<long long>(f.longestStallMs), f.firstFrame().constData());
         player.stop();
     }
-    return 0;
+    return verdict.finish();
 }

@@ -180,15 +180,13 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     server.setHandler(handler);
     if (!server.listen()) {
-        std::fprintf(stderr, "the stand-in could not listen\n");
-        return 1;
+        return BenchSupport::cannotMeasure("the stand-in could not listen");
     }
     const auto [userSession, userRecord] = signIn(*service, QStringLiteral("ueli.user"));
     const QString supportSession = signIn(*service, QStringLiteral("sofia.support")).first;
     handler->ticketId = fill(*service, userSession, supportSession, count);
     if (handler->ticketId.isEmpty()) {
-        std::fprintf(stderr, "the stand-in refused the ticket\n");
-        return 1;
+        return BenchSupport::cannotMeasure("the stand-in refused the ticket");
     }
 
     ApiConfig::overrideBaseUrl(server.baseUrl());
@@ -226,8 +224,7 @@ int main(int argc, char **argv)
     view->show();
     pumpUntil([&] { return firstPageNs >= 0; }, 30000);
     if (firstPageNs < 0 || handler->repliedAtNs < 0) {
-        std::fprintf(stderr, "the conversation never showed\n");
-        return 1;
+        return BenchSupport::cannotMeasure("the conversation never showed");
     }
     const double firstPageMs = (firstPageNs - handler->repliedAtNs) / 1e6;
     const int shownFirst = int(view->state()->messages().size());
@@ -277,8 +274,11 @@ int main(int argc, char **argv)
                 "(target %.0f MiB, ratio %.2f)\n",
                 (rssFirstPage - rssBefore) / 1024.0, (rssScrolled - rssBefore) / 1024.0, kMemoryTargetMiB,
                 memoryMiB / kMemoryTargetMiB);
-    const bool met = firstPageMs <= kFirstPageTargetMs && scrollMedian <= kScrollPaintTargetMs
-                     && memoryMiB <= kMemoryTargetMiB;
-    std::printf("%s\n", met ? "all targets met" : "a target is missed");
-    return met ? 0 : 1;
+    BenchSupport::Verdict verdict;
+    verdict.atMost("first page ms", firstPageMs, kFirstPageTargetMs);
+    if (paints.empty())
+        verdict.notMeasured("no scrolling paint");
+    verdict.atMost("scrolling paint ms", scrollMedian, kScrollPaintTargetMs);
+    verdict.atMost("memory MiB", memoryMiB, kMemoryTargetMiB);
+    return verdict.finish();
 }

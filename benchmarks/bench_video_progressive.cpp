@@ -3,6 +3,7 @@
 // player. Prints how long until the first frame and the longest stall of the GUI thread
 // from the open until some seconds of playback (a 5 ms timer measures the gaps).
 // Targets: the first frame within 3 s, no stall over 50 ms.
+#include "bench_support.h"
 #include "platform/ui/media_player.h"
 #include "services/media_cache.h"
 
@@ -106,8 +107,7 @@ int main(int argc, char **argv)
     std::printf("video progressive: making a 300 MiB video (this takes a while)...\n");
     std::fflush(stdout);
     if (!makeVideo(clip)) {
-        std::fprintf(stderr, "ffmpeg is needed to make the video\n");
-        return 1;
+        return BenchSupport::cannotMeasure("ffmpeg is needed to make the video");
     }
     const qint64 size = QFileInfo(clip).size();
     std::printf("  %.1f MiB (target %lld MiB), served at %.1f MB/s: the whole file takes %lld s\n",
@@ -184,5 +184,10 @@ int main(int argc, char **argv)
     std::printf("  ratio first frame / target: %.2f; longest stall / target: %.2f\n", double(firstFrame) / 3000.0,
                 double(longestStall) / 50.0);
     MediaCache::clear();
-    return firstFrame >= 0 ? 0 : 1;
+    BenchSupport::Verdict verdict;
+    if (!failure.isEmpty())
+        verdict.notMeasured("the video failed");
+    verdict.below("first frame ms", double(firstFrame), 3000);
+    verdict.atMost("longest GUI stall ms", double(longestStall), 50);
+    return verdict.finish();
 }

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void drawerRouteOpensOverHome();
     void drawerRouteWithoutOpenerGoesHome();
     void overlayRoutes();
+    void firstFrameIsSeenUnderAnOpaquePage();
     void navigationServiceWaitsForFirstFrame();
     void focusDropsOnRootChangesOnly();
     void focusDropsWhenSignInReachesShell();
@@ -454,6 +455,24 @@ void TestRootNavigator::overlayRoutes()
     QCOMPARE(nav->overlayCount(), 0);
     QCOMPARE(root.size(), before + 1);
     QCOMPARE(root.last()[0].value<RootNavigator::RootChange>(), RootNavigator::RootChange::Pop);
+}
+
+void TestRootNavigator::firstFrameIsSeenUnderAnOpaquePage()
+{
+    // A signed-out start: the page paints all of itself, so Qt never asks the navigator
+    // underneath to paint; its first frame is still seen, and navigation may follow.
+    QWidget *page = nav->currentPage();
+    QVERIFY(page);
+    page->setAutoFillBackground(true);
+    page->setAttribute(Qt::WA_OpaquePaintEvent);
+    QSignalSpy drawn(nav.get(), &RootNavigator::firstFrameDrawn);
+    nav->show();
+    QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+    QTRY_COMPARE(drawn.size(), 1);
+    QCOMPARE(NavigationService::instance().context(), static_cast<Navigator *>(nav.get()));
+    nav->update();
+    settle();
+    QCOMPARE(drawn.size(), 1);
 }
 
 void TestRootNavigator::navigationServiceWaitsForFirstFrame()

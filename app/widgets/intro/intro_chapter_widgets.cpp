@@ -113,21 +113,30 @@ QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *body
     if (bodyRect)
         *bodyRect = bodyR;
 
-    // The glow: a blurred silhouette, made once per width and tinted each time.
+    // The glow: a blurred silhouette, made once per width and tinted each time. The blur
+    // runs at a quarter of the size and is scaled up: a wide blur of a smooth shape looks
+    // the same, and the first frame of the first page no longer waits on a full-size one.
     static QImage glowMask;
     static double glowWidth = -1;
     if (glowWidth != a) {
-        QImage silhouette(image.size(), QImage::Format_ARGB32_Premultiplied);
+        constexpr int kScale = 4;
+        const QSize small((image.width() + kScale - 1) / kScale, (image.height() + kScale - 1) / kScale);
+        QImage silhouette(small, QImage::Format_ARGB32_Premultiplied);
         silhouette.fill(Qt::transparent);
         {
             QPainter s(&silhouette);
             s.setRenderHint(QPainter::Antialiasing);
             s.setPen(Qt::NoPen);
             s.setBrush(Qt::white);
+            s.scale(1.0 / kScale, 1.0 / kScale);
             s.drawRoundedRect(bodyR.adjusted(-4, -4, 4, 4), 0.13 * a + 4, 0.13 * a + 4);
         }
-        const int pad = int(std::ceil(3 * 30.0));
-        glowMask = CinematicScene::blurred(silhouette, 30.0).copy(pad, pad, image.width(), image.height());
+        constexpr double kSigma = 30.0 / kScale;
+        const int pad = int(std::ceil(3 * kSigma));
+        glowMask = CinematicScene::blurred(silhouette, kSigma)
+                       .copy(pad, pad, small.width(), small.height())
+                       .scaled(small * kScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .copy(0, 0, image.width(), image.height());
         glowWidth = a;
     }
     QPainter p(&image);

@@ -178,6 +178,8 @@ void RootNavigator::adopt(QWidget *widget)
 {
     widget->setProperty("routedPage", true);
     widget->setParent(this);
+    if (!_firstFrameDrawn)
+        widget->installEventFilter(this);
     widget->setGeometry(rect());
     widget->show();
 }
@@ -540,17 +542,33 @@ int RootNavigator::overlayCount() const
 void RootNavigator::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), kBackground);
-    if (!_firstFrameDrawn) {
-        _firstFrameDrawn = true;
-        // From here on, code without a view may navigate.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                NavigationService::instance().attach(this);
-                emit firstFrameDrawn();
-            },
-            Qt::QueuedConnection);
-    }
+    noteFirstFrame();
+}
+
+bool RootNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    // A page that paints all of itself hides this widget from the paint, so the first
+    // frame is also seen where a routed page paints.
+    if (event->type() == QEvent::Paint && !_firstFrameDrawn && watched->property("routedPage").toBool())
+        noteFirstFrame();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RootNavigator::noteFirstFrame()
+{
+    if (_firstFrameDrawn)
+        return;
+    _firstFrameDrawn = true;
+    for (QWidget *page : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        page->removeEventFilter(this);
+    // From here on, code without a view may navigate.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            NavigationService::instance().attach(this);
+            emit firstFrameDrawn();
+        },
+        Qt::QueuedConnection);
 }
 
 void RootNavigator::resizeEvent(QResizeEvent *event)

@@ -75,6 +75,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Tab follows the screen as it reads, not the order its widgets were made in: pages,
     // lists and the side menu are drawn anew at different times.
@@ -123,4 +124,6 @@ private:
     OverlayHost *_overlayHost;
     FocusDiscipline *_focus;
     bool _firstFrameDrawn = false;
+    // Marks the first frame once, whoever painted it (this widget or a page over it).
+    void noteFirstFrame();
 };
