@@ -188,7 +188,7 @@ HttpResponse availability(ServiceState &s, const QString &date, const Caller &c)
     // The lobby's shared account sees today's free and taken times, never who booked
     // or why, and no other day.
     const bool kiosk = c.role() == u"KIOSK";
-    if (kiosk && date != s.now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")))
+    if (kiosk && date != s.venueToday().toString(QStringLiteral("yyyy-MM-dd")))
         return errorReply(403, QStringLiteral("The kiosk sees today's rooms only"));
     QHash<QString, QJsonArray> byRoom;
     for (const QJsonObject &rb : std::as_const(s.roomBookings)) {
@@ -242,8 +242,8 @@ std::optional<HttpResponse> checkWalkIn(ServiceState &s, const QJsonObject &body
     const int length = minutes(str(body, "endTime")) - minutes(str(body, "startTime"));
     if (std::find(std::begin(kWalkInLengths), std::end(kWalkInLengths), length) == std::end(kWalkInLengths))
         return errorReply(400, QStringLiteral("A walk-in lasts 30 minutes, 1 hour, 1.5 hours or 2 hours"));
-    const QDateTime now = s.now().toLocalTime();
-    const int nowMin = minuteOfDay(now);
+    const QDateTime now = s.venueNow();
+    const int nowMin = VenueClock::minuteOfDay(now);
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
     for (const QJsonObject &rb : std::as_const(s.roomBookings))
         if (str(rb, "source") == u"kiosk" && str(rb, "room") == str(body, "room") && str(rb, "date").left(10) == today
