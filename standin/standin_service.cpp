@@ -502,8 +502,8 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("user"), s.userJson(*c.user, c.role())}});
     // The lobby's shared account is a device: its name, password and existence are
     // the administrators' to change, not a passer-by's.
-    if (c.role() == u"KIOSK" && ((route == u"me" && method == u"DELETE") || route == u"me/profile"
-                                  || route == u"me/change-password"))
+    // (Its deletion is refused with the other deletion rules below.)
+    if (c.role() == u"KIOSK" && (route == u"me/profile" || route == u"me/change-password"))
         return errorReply(403, QStringLiteral("The kiosk account cannot change its profile"));
     if (route == u"me" && method == u"DELETE")
         return deleteAccount(s, c);

@@ -1,5 +1,6 @@
 // The image viewer: counter, dots and hint only for several images, the tap that hides
 // and shows the controls, paging, zoom limits, and a failed image kept to its own page.
+#include "support/wire_contract.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
 #include "screens/bookings/image_viewer_screen.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void pagesLoadOnTheirOwn()
     {
         testsupport::StandinFixture fx;
+        const wire::OffContract testPictures("pictures scripted for the viewer itself", {QStringLiteral("/img/")});
         fx->scriptNextReply("GET", "/img/a.png", png(400, 200));
         fx->scriptNextReply("GET", "/img/c.png", png(100, 300));
         const QString base = fx.baseUrl();

@@ -188,17 +188,17 @@ protected:
         [&] { QTRY_VERIFY2((w = named(objectName, accessibleName, within)), qPrintable(objectName)); }();
         if (!w)
             return;
+        // The offscreen platform can leave the window inactive after a pop-up closes,
+        // where a desktop's window manager hands activation back.
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        }
         if (byKeys()) {
             QVERIFY2(testsupport::tabTo(objectName, within, accessibleName)
                          || testsupport::tabTo(objectName, within, accessibleName, true),
                      qPrintable(objectName + QStringLiteral(" not reached; focus on ") + testsupport::focusDescription()));
         } else {
-            // The offscreen platform can leave the window inactive after a pop-up
-            // closes; a person's click would bring it forward.
-            if (!window->isActiveWindow()) {
-                window->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(window.get()));
-            }
             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         }
         QTRY_COMPARE(QApplication::focusWidget(), w);

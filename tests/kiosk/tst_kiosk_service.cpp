@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(walkIn("AGILE_SPACE", "14:00", "16:00"), 409);
         QCOMPARE(walkIn("BRIEFING_ROOM", "14:00", "16:00"), 201);
         // Once the first has started, the room takes the next visitor's.
-        const QDateTime later(now.date(), QTime(10, 35));
+        const QDateTime later(now.date(), QTime(10, 35), now.timeZone());
         service->setClock([later] { return later.toUTC(); });
         QCOMPARE(walkIn("AGILE_SPACE", "14:00", "16:00"), 201);
     }

@@ -50,7 +50,7 @@ const HeaderSet kHeaderSets[] = {
     {"api", {{"content-type", "application/json", true}, {"cookie", "", false}}},
     {"upload", {{"content-type", "multipart/form-data", true}, {"accept", "application/json", true}, {"cookie", "", false}}},
     {"plain", {}},
-    {"media", {{"cookie", "", false}, {"accept", "", false}, {"range", "bytes=", false}}},
+    {"media", {{"cookie", "", false}, {"accept", "", false}, {"range", "bytes=", false}, {"if-none-match", "", false}}},
     {"ws-realtime", {}},
     {"ws-tickets", {{"authorization", "Bearer ", true}, {"cookie", "auth_session=", true}, {"sec-websocket-protocol", "websocket", true}}},
 };

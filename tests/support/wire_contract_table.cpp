@@ -165,10 +165,17 @@ const Request kRequests[] = {
     {"audit log", "GET", "/api/audit", "action? resource? search? limit offset", "", "api"},
 
     // ---- Kiosk, wall TV, landing
+    {"wall TV: whether the venue film changed since its copy", "HEAD", "/uploads/*", "", "", "media",
+     "the TV keeps a copy of the venue film and asks with its tag (If-None-Match) whether the service's copy "
+     "changed before downloading it again; a service that keeps no tag answers in full"},
     {"lobby kiosk, wall TV: today's agenda", "GET", "/api/kiosk/agenda", "", "", "api"},
     {"landing page: the service's version document", "GET", "/version", "", "", "plain"},
 
     // ---- Watch companion
+    {"profile: the watches paired to the account", "GET", "/api/watch/sessions", "", "", "api",
+     "a paired watch holds a session of its own; the profile lists them so the user can see and end each"},
+    {"profile: end a paired watch's session", "DELETE", "/api/watch/sessions/:id", "", "", "api",
+     "a paired watch holds a session of its own; the profile lists them so the user can see and end each"},
     {"watch: the digest", "GET", "/api/watch/agenda", "", "", "api"},
     {"watch: alerts", "GET", "/api/watch/avisos", "", "", "api"},
     {"watch: the day summary", "GET", "/api/watch/resumo", "", "", "api"},

@@ -71,12 +71,27 @@ protected:
         server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
         port = server.serverPort();
         listening.release();
-        if (!server.waitForNewConnection(20000))
-            return;
-        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        std::unique_ptr<QTcpSocket> socket;
         QByteArray request;
-        while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000))
-            request += socket->readAll();
+        // A player may first ask whether its copy is current (HEAD); that is answered at
+        // once, and the download that follows is the one held back.
+        for (;;) {
+            if (!server.waitForNewConnection(20000))
+                return;
+            socket.reset(server.nextPendingConnection());
+            request.clear();
+            while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000))
+                request += socket->readAll();
+            if (!request.startsWith("HEAD "))
+                break;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
+                          + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n");
+            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
+            }
+            socket->disconnectFromHost();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                socket->waitForDisconnected(5000);
+        }
         requested = true;
         const int start = m_ticks->load();
         QElapsedTimer held;

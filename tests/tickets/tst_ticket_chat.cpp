@@ -26,6 +26,8 @@
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "support/wire_contract.h"
+
 #include <QWebSocket>
 #include <QtTest>
 
@@ -686,6 +688,7 @@ private Q_SLOTS:
     {
         auto chat = openChat();
         QSignalSpy own(&WebSocketService::instance(), &WebSocketService::messageReceived);
+        const wire::OffContract otherSide("support's own computer, opened by the test itself", {QStringLiteral("/ws")});
         QWebSocket support;
         QNetworkRequest request(QUrl(WebSocketService::socketUrlFor(m_fixture->baseUrl(), "u-support")));
         request.setRawHeader("Authorization", "Bearer " + m_supportToken.toUtf8());

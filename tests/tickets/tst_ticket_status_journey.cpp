@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include "support/wire_contract.h"
+
 #include <QWebSocket>
 #include <QtTest>
 
@@ -33,6 +35,7 @@ class RequesterChannel
 {
 public:
     RequesterChannel(const QString &baseUrl, const QString &userId, const QString &session)
+        : m_ownSocket("the requester's other computer, opened by the test itself", {QStringLiteral("/ws")})
     {
         QNetworkRequest request(QUrl(WebSocketService::socketUrlFor(baseUrl, userId)));
         request.setRawHeader("Authorization", "Bearer " + session.toUtf8());
@@ -52,6 +55,7 @@ public:
         return status;
     }
 
+    wire::OffContract m_ownSocket;
     QWebSocket socket;
     QList<QJsonObject> events;
 };

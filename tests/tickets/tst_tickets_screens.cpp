@@ -528,6 +528,7 @@ private Q_SLOTS:
         parts->append(part);
         QNetworkRequest upload(base.resolved(QUrl("/api/upload/attachment")));
         upload.setRawHeader("Cookie", cookie);
+        upload.setRawHeader("Accept", "application/json");
         QNetworkReply *uploading = other.post(upload, parts);
         parts->setParent(uploading);
         const QJsonObject file = send(uploading);

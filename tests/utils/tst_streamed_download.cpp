@@ -1,6 +1,7 @@
 // Saving a downloaded file: the body streams to the disk in pieces, a cap stops it
 // whether the length is announced or not, only a 200 reply counts, and a download that
 // fails or loses its owner leaves nothing in the folder. Replies come from the stand-in.
+#include "support/wire_contract.h"
 #include "l10n/l10n.h"
 #include "services/api_exceptions.h"
 #include "support/standin_fixture.h"
@@ -56,6 +57,8 @@ class TestStreamedDownload : public QObject
     Q_OBJECT
 
     std::unique_ptr<testsupport::StandinFixture> m_standin;
+    // The transport's own test files, scripted here; no client request names them.
+    const wire::OffContract m_testFiles{"the transport's own test files", {QStringLiteral("/files/")}};
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString folder() const { return m_dir->path() + QStringLiteral("/saved"); }

@@ -127,7 +127,7 @@ private slots:
         QFETCH(QJsonObject, body);
         QFETCH(int, status);
         standin::StandinService s;
-        const QDateTime now(testsupport::weekdayAhead(2).date(), QTime(9, 30));
+        const QDateTime now(testsupport::weekdayAhead(2).date(), QTime(9, 30), VenueClock::zone());
         s.setClock([now] { return now.toUTC(); });
         const QString day = now.date().toString(Qt::ISODate);
         const QString user = signIn(s, QStringLiteral("ueli.user"));
@@ -153,7 +153,7 @@ private slots:
     void approvalQueueLeavesOutOwnBookings()
     {
         standin::StandinService s;
-        const QDateTime now(testsupport::weekdayAhead(2).date(), QTime(9, 30));
+        const QDateTime now(testsupport::weekdayAhead(2).date(), QTime(9, 30), VenueClock::zone());
         s.setClock([now] { return now.toUTC(); });
         const QString manager = signIn(s, QStringLiteral("marco.manager"));
         const auto own = call(s, "POST", "/api/rooms",

@@ -633,8 +633,8 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
         const QJsonObject body{{QStringLiteral("name"), name},
                                {QStringLiteral("nickname"), nickname},
                                {QStringLiteral("role"), mainRole}};
-        reply = co_await sendOrAskAgain(QPointer<QObject>(this),
-                                        [&] { return api.post(QStringLiteral("/api/auth/users"), body, requestId); });
+        const auto send = [&] { return api.post(QStringLiteral("/api/auth/users"), body, requestId); };
+        reply = co_await sendOrAskAgain(QPointer<QObject>(this), send);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
@@ -681,7 +681,8 @@ QCoro::Task<bool> UsersScreen::_approveUser(QString userId, QStringList roles, Q
         // The approval under the action's request id (approveUser makes one per call).
         const QString path = QStringLiteral("/api/auth/users/%1/approve").arg(UrlEncoding::component(userId));
         const QJsonObject body{{QStringLiteral("roles"), QJsonArray::fromStringList(roles)}};
-        co_await sendOrAskAgain(QPointer<QObject>(this), [&] { return api.post(path, body, requestId); });
+        const auto send = [&] { return api.post(path, body, requestId); };
+        co_await sendOrAskAgain(QPointer<QObject>(this), send);
     } catch (const std::exception &e) {
         if (self)
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
