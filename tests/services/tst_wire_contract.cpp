@@ -115,7 +115,7 @@ class TestWireContract : public QObject
 private Q_SLOTS:
     void rowsAreWellFormed()
     {
-        const QStringList methods{"GET", "POST", "PUT", "PATCH", "DELETE", "WS"};
+        const QStringList methods{"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "WS"};
         const QStringList types{"string", "int", "number", "bool", "null", "object", "array"};
         for (const wire::Request &row : wire::requests()) {
             const QString where = QLatin1String(row.source);

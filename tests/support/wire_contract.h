@@ -23,7 +23,7 @@ struct Request
 {
     // Who sends it and why, in words.
     const char *source;
-    // "GET", "POST", "PUT", "PATCH", "DELETE"; "WS" for a websocket handshake.
+    // "GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"; "WS" for a websocket handshake.
     const char *method;
     // Segments after the address; ":name" stands for one segment (which may be empty),
     // ":name.ext" for one that ends in ".ext", a last "*" for any rest.
