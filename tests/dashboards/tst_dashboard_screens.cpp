@@ -944,7 +944,8 @@ private Q_SLOTS:
         QVERIFY(donutAfter != donutBefore);
         for (int i = 0; i < donutAfter.size(); ++i)
             QCOMPARE(donut->valoresMostrados()[i], (donutBefore[i] + donutAfter[i]) / 2);
-        QVERIFY(done.wait());
+        // The reload may have ended while the charts were still moving.
+        QTRY_COMPARE(done.count(), 2);
     }
 
     void aSimpleReloadMovesTheChartsItShows()
