@@ -84,13 +84,7 @@ protected:
                 request += socket->readAll();
             if (!request.startsWith("HEAD "))
                 break;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
-                          + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n");
-            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
-            }
-            socket->disconnectFromHost();
-            if (socket->state() != QAbstractSocket::UnconnectedState)
-                socket->waitForDisconnected(5000);
+            answer(*socket, {});
         }
         requested = true;
         const int start = m_ticks->load();
@@ -100,17 +94,22 @@ protected:
             QThread::msleep(5);
         ticksWhileHeld = m_ticks->load() - start;
         releasedByTicks = ticksWhileHeld.load() >= kTicks;
-        QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
-                         + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
-        socket->write(out);
-        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
-        }
-        socket->disconnectFromHost();
-        if (socket->state() != QAbstractSocket::UnconnectedState)
-            socket->waitForDisconnected(5000);
+        answer(*socket, m_body);
     }
 
 private:
+    // The headers announce the whole film; `body` is what follows them (none for HEAD).
+    void answer(QTcpSocket &socket, const QByteArray &body)
+    {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
+                     + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {
+        }
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(5000);
+    }
+
     std::atomic<int> *m_ticks;
     QByteArray m_body;
 };
