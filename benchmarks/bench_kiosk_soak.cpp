@@ -5,8 +5,9 @@
 // through its refreshes and a visitor's taps and idle resets every half minute. It
 // counts what the whole process holds, not only what hangs under the screens: every
 // living QObject (timers and animations by kind, parentless ones included), widgets,
-// threads, open descriptors and resident memory, at the start (after one warm-up cycle)
-// and at the end. Then it lets the film scene play for some real seconds and prints the
+// threads, open descriptors, resident memory (as the system sees it, and again after
+// freed memory went back) and what the allocations hold, at the start (after one
+// warm-up cycle), half-way and at the end. Then it lets the film scene play for some real seconds and prints the
 // share of one core the process used meanwhile.
 //
 //   bench_kiosk_soak [minutes] [film_seconds]   injected minutes (default 30), real
@@ -14,6 +15,7 @@
 
 #include "bench_support.h"
 #include "config/api_config.h"
+#include "platform/freed_memory.h"
 #include "platform/credential_store.h"
 #include "screens/kiosk/kiosk_screen.h"
 #include "screens/kiosk/tv_screen.h"
@@ -43,8 +45,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 // Qt's hook table for tools that follow every QObject: a callback when one is made and
@@ -119,6 +123,8 @@ qsizetype entriesIn(const char *dir)
 struct Figures
 {
     qint64 rss;
+    qint64 held; // resident after freed memory went back to the system
+    qint64 heap; // what the program's allocations hold, in KiB
     qsizetype objects;
     qsizetype widgets;
     qsizetype timers;
@@ -128,11 +134,21 @@ struct Figures
     qsizetype descriptors;
 };
 
+// What the program's allocations hold, in every allocator pool (the players' threads
+// have pools of their own) and in blocks mapped on their own.
+qint64 heapInUseKb()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64((heap.uordblks + heap.hblkhd) / 1024);
+}
+
 // Counted on the GUI thread; objects of other threads are counted, not inspected.
 Figures figures()
 {
-    Figures f{rssKb(), 0, QApplication::allWidgets().size(), 0, 0, 0, entriesIn("/proc/self/task"),
-              entriesIn("/proc/self/fd")};
+    const qint64 rss = rssKb();
+    FreedMemory::returnNow();
+    Figures f{rss, rssKb(), heapInUseKb(), 0, QApplication::allWidgets().size(), 0, 0, 0,
+              entriesIn("/proc/self/task"), entriesIn("/proc/self/fd")};
     QMutexLocker lock(&g_lock);
     f.objects = g_objects->size();
     for (QObject *o : std::as_const(*g_objects)) {
@@ -150,9 +166,9 @@ Figures figures()
 
 void print(const char *when, const Figures &f)
 {
-    std::printf("%s: rss_kb=%lld objects=%lld widgets=%lld timers=%lld active_timers=%lld animations=%lld "
-                "threads=%lld descriptors=%lld\n",
-                when, f.rss, qlonglong(f.objects), qlonglong(f.widgets), qlonglong(f.timers),
+    std::printf("%s: rss_kb=%lld held_kb=%lld heap_kb=%lld objects=%lld widgets=%lld timers=%lld "
+                "active_timers=%lld animations=%lld threads=%lld descriptors=%lld\n",
+                when, f.rss, f.held, f.heap, qlonglong(f.objects), qlonglong(f.widgets), qlonglong(f.timers),
                 qlonglong(f.activeTimers), qlonglong(f.animations), qlonglong(f.threads), qlonglong(f.descriptors));
 }
 
@@ -252,6 +268,7 @@ int main(int argc, char **argv)
     qint64 nextRefresh = 45, nextVisitor = 30, idleAt = -1;
     const QDateTime start = now;
     std::optional<Figures> first;
+    std::optional<Figures> half;
     std::optional<Figures> last;
     const qint64 total = qint64(minutes) * 60;
     for (qint64 t = 1; t <= total; ++t) {
@@ -304,19 +321,24 @@ int main(int argc, char **argv)
         if (t >= 180 && t == nextScene - 1 && tv->cena() == Tv::Cena::semana && !kiosk->openRoom()) {
             pump(100);
             (first ? last : first) = figures();
+            if (!half && t >= (180 + total) / 2)
+                half = last;
         }
     }
     if (!first || !last) {
         return BenchSupport::cannotMeasure("the run was too short to count twice");
     }
     print("start", *first);
+    if (half)
+        print("half", *half);
     print("end", *last);
     const double growth = first->rss > 0 ? 100.0 * double(last->rss - first->rss) / double(first->rss) : -1;
+    const double heldGrowth = first->held > 0 ? 100.0 * double(last->held - first->held) / double(first->held) : -1;
     std::printf("injected_minutes=%d scene_changes=%d loads=%d idle_resets=%d\n", minutes, sceneChanges, loads,
                 idleResets);
-    std::printf("rss_growth_pct=%.2f objects_delta=%lld widgets_delta=%lld timers_delta=%lld animations_delta=%lld "
-                "threads_delta=%lld descriptors_delta=%lld\n",
-                growth, qlonglong(last->objects - first->objects), qlonglong(last->widgets - first->widgets),
+    std::printf("rss_growth_pct=%.2f held_growth_pct=%.2f objects_delta=%lld widgets_delta=%lld timers_delta=%lld "
+                "animations_delta=%lld threads_delta=%lld descriptors_delta=%lld\n",
+                growth, heldGrowth, qlonglong(last->objects - first->objects), qlonglong(last->widgets - first->widgets),
                 qlonglong(last->timers - first->timers), qlonglong(last->animations - first->animations),
                 qlonglong(last->threads - first->threads), qlonglong(last->descriptors - first->descriptors));
 
@@ -344,5 +366,15 @@ int main(int argc, char **argv)
     verdict.atMost("widgets added", double(last->widgets - first->widgets), 0);
     verdict.atMost("timers added", double(last->timers - first->timers), 0);
     verdict.atMost("animations added", double(last->animations - first->animations), 0);
+    // Caches settle in the first minutes; what the program still holds more of later
+    // grows for good. Resident memory is no measure of that: the allocator keeps the
+    // freed blocks of the players' threads as it pleases.
+    // A heap that shrank grew by nothing.
+    auto heapGrowth = [](const Figures &from, const Figures &to) {
+        return from.heap > 0 ? std::max(0.0, 100.0 * double(to.heap - from.heap) / double(from.heap)) : -1.0;
+    };
+    verdict.atMost("heap growth (%)", heapGrowth(*first, *last), 5);
+    if (half)
+        verdict.atMost("heap growth over the second half (%)", heapGrowth(*half, *last), 2);
     return verdict.finish();
 }

@@ -4,6 +4,7 @@
 #include "config/guest_pages_config.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "platform/freed_memory.h"
 #include "platform/reduced_motion.h"
 #include "services/kiosk/kiosk_rules.h"
 #include "services/kiosk/tv_rules.h"
@@ -157,6 +158,7 @@ TvFilmScene::~TvFilmScene()
 {
     // The player goes with the scene, whatever it was doing.
     delete m_video.data();
+    FreedMemory::returnSoon();
 }
 
 QString TvFilmScene::filmUrl() const
