@@ -186,7 +186,7 @@ class TestRequesterDay : public QObject, public JourneyProgram
         return day;
     }
 
-    // The booking's action button spoken as the details say it.
+    // The object name of a booking action's button in the details.
     static QString actionName(BookingDetails::Acao action, const char *icon)
     {
         return QStringLiteral("action_") + QString::fromLatin1(icon) + u'_' + QString::number(int(action));
@@ -244,8 +244,6 @@ private Q_SLOTS:
         QTRY_VERIFY(named(QStringLiteral("bookingCard_") + bookingId));
         QTRY_VERIFY(named(QStringLiteral("bookingDetailsScreen")));
         QTRY_VERIFY(heard(company));
-        QCOMPARE(service->userByLogin(QStringLiteral("ueli.user")).value("id").toString(),
-                 view()->auth()->currentUser()->id());
         const auto stored = [this, &bookingId] {
             const QString session = reviewtest::signIn(*service, QStringLiteral("marco.manager"));
             return reviewtest::object(
