@@ -16,21 +16,35 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/web_socket_service.h"
+#include "standin_websockets.h"
 #include "support/accessibility_tree.h"
 #include "support/fake_credential_store.h"
 #include "support/key_walk.h"
 #include "support/standin_app.h"
 #include "support/standin_fixture.h"
+#include "support/fakes/fake_platform.h"
+#include "support/test_support.h"
+#include "tickets/media_fakes.h"
+#include "utils/venue_clock.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QImage>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -55,25 +69,41 @@ protected:
     std::shared_ptr<standin::StandinService> service;
     std::unique_ptr<QWidget> window;
     Input input = Input::mouse;
+    // Live events (ticket messages, status and booking changes) for journeys that wait
+    // on them; see listenLive().
+    std::unique_ptr<standin::StandinWebSockets> sockets;
+    // The file picker answers with pictures made here; see usePicturePicker().
+    std::shared_ptr<fakes::FakeFilePicker> picker;
+    std::unique_ptr<QTemporaryDir> pictures;
+    // The toasts' timers, run by hand.
+    std::shared_ptr<QList<QPair<QPointer<QObject>, std::function<void()>>>> toastTimers;
 
     bool byKeys() const { return input == Input::keys; }
 
     // What main does: the host window, then every start-up step ending with the root
     // view inside it. The intro has been seen (it plays for a new version only), and
-    // the session's secrets live in memory.
-    void startProgram()
+    // the session's secrets live in memory. A journey whose steps depend on the day
+    // gives a clock: the program and the service then share that fixed moment, so the
+    // demo days, notice periods and free days fall alike in every zone.
+    void startProgram(std::function<QDateTime()> clock = {})
     {
         QStandardPaths::setTestModeEnabled(true);
         KeyboardAccess::install();
-        // Toasts stay until the journey has read them.
-        ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
+        // Toasts stay until the journey has read them; their time runs out when the
+        // journey waits past them (see expireToasts()).
+        toastTimers = std::make_shared<QList<QPair<QPointer<QObject>, std::function<void()>>>>();
+        ToastNotification::setScheduler([timers = toastTimers](auto, QObject *owner, std::function<void()> fire) {
+            timers->append({QPointer<QObject>(owner), std::move(fire)});
+        });
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         auto prefs = std::make_shared<InMemoryStartUpPrefs>();
         StartUpPrefs::setInstance(prefs);
         StartUp::marcarIntroVista(AppStart::versaoInstalada(), *prefs);
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
+        VenueClock::setClock(clock);
+        service = clock ? std::make_shared<standin::StandinService>(standin::StandinService::demoSeed(), clock)
+                        : std::make_shared<standin::StandinService>();
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         DrawerService::instance().reset();
@@ -108,8 +138,13 @@ protected:
         ApiService::sessionExpiredHandler = nullptr;
         window.reset();
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        if (sockets) {
+            WebSocketService::instance().resetForTesting();
+            sockets.reset();
+        }
         fx.reset();
         service.reset();
+        VenueClock::setClock({});
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
     }
 
@@ -148,6 +183,23 @@ protected:
         return nullptr;
     }
 
+    // Whether the keyboard is on a control named `objectName` (spoken as `accessibleName`).
+    static bool focusedOn(const QString &objectName, const QString &accessibleName)
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f && f->objectName() == objectName && (accessibleName.isEmpty() || f->accessibleName() == accessibleName);
+    }
+
+    // The offscreen platform can leave the window inactive after a pop-up closes,
+    // where a desktop's window manager hands activation back.
+    void handActivationBack()
+    {
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        }
+    }
+
     // Waits for the control and uses it as the person does: a click, or the keyboard
     // brought to it by Tab and `key`.
     QWidget *use(const QString &objectName, const QString &accessibleName = {}, QWidget *within = nullptr,
@@ -162,7 +214,10 @@ protected:
         if (!w)
             return nullptr;
         if (byKeys()) {
-            QWidget *reached = testsupport::tabTo(objectName, within, accessibleName);
+            handActivationBack();
+            QWidget *reached = focusedOn(objectName, accessibleName) ? QApplication::focusWidget() : nullptr;
+            if (!reached)
+                reached = testsupport::tabTo(objectName, within, accessibleName);
             if (!reached)
                 reached = testsupport::tabTo(objectName, within, accessibleName, true);
             if (!reached) {
@@ -176,8 +231,59 @@ protected:
             testsupport::press(key);
             return reached;
         }
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        if (!(w = reachable(objectName, accessibleName, within)))
+            return nullptr;
+        QTest::mouseClick(w, Qt::LeftButton, {}, clickPoint(w));
         return w;
+    }
+
+    // Where a person clicks `w`: its middle, or a check box's box (a wide check box
+    // takes clicks on its box and words only).
+    static QPoint clickPoint(QWidget *w)
+    {
+        if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+            return QPoint(std::min(10, w->width() / 2), w->height() / 2);
+        return w->rect().center();
+    }
+
+    // The control as a person's click finds it: scrolled into view, with nothing over
+    // its middle (a toast there goes when its time is up, as a person waits for it; a
+    // page still moving into place is waited for). Found anew while waiting, since a
+    // list may be rebuilt under the pointer; nullptr (and the test failed) when no click
+    // can reach it.
+    QWidget *reachable(const QString &objectName, const QString &accessibleName = {}, QWidget *within = nullptr)
+    {
+        QPointer<QWidget> scope(within);
+        QWidget *w = nullptr;
+        QWidget *hit = nullptr;
+        const auto overToast = [](const QWidget *h) {
+            for (; h; h = h->parentWidget())
+                if (qobject_cast<const ToastCard *>(h) || h->objectName() == u"snackBar")
+                    return true;
+            return false;
+        };
+        const bool reached = QTest::qWaitFor([&] {
+            hit = nullptr;
+            if (within && !scope)
+                return false;
+            w = named(objectName, accessibleName, scope);
+            if (!w || !w->isEnabled())
+                return false;
+            for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+                    area->ensureWidgetVisible(w, 8, 8);
+            QWidget *top = w->window();
+            hit = top->childAt(w->mapTo(top, clickPoint(w)));
+            if (overToast(hit))
+                expireToasts();
+            return hit && (hit == w || w->isAncestorOf(hit));
+        }, 5000);
+        [&] {
+            QVERIFY2(reached, qPrintable(QStringLiteral("a click on ") + (w ? testsupport::widgetPath(w) : objectName)
+                                         + QStringLiteral(" lands on ")
+                                         + (hit ? testsupport::widgetPath(hit) : QStringLiteral("nothing"))));
+        }();
+        return reached ? w : nullptr;
     }
 
     // Puts `text` into the field, clicked into or reached by Tab, as typed keys.
@@ -188,17 +294,14 @@ protected:
         [&] { QTRY_VERIFY2((w = named(objectName, accessibleName, within)), qPrintable(objectName)); }();
         if (!w)
             return;
-        // The offscreen platform can leave the window inactive after a pop-up closes,
-        // where a desktop's window manager hands activation back.
-        if (!window->isActiveWindow()) {
-            window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        }
+        handActivationBack();
         if (byKeys()) {
-            QVERIFY2(testsupport::tabTo(objectName, within, accessibleName)
+            QVERIFY2(focusedOn(objectName, accessibleName) || testsupport::tabTo(objectName, within, accessibleName)
                          || testsupport::tabTo(objectName, within, accessibleName, true),
                      qPrintable(objectName + QStringLiteral(" not reached; focus on ") + testsupport::focusDescription()));
         } else {
+            if (!(w = reachable(objectName, accessibleName, within)))
+                return;
             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         }
         QTRY_COMPARE(QApplication::focusWidget(), w);
@@ -208,6 +311,122 @@ protected:
             testsupport::type(text);
         else
             QTest::keyClicks(w, text);
+    }
+
+    // The service pushes its live events over websockets to the program.
+    void listenLive()
+    {
+        sockets = std::make_unique<standin::StandinWebSockets>(service);
+        sockets->attach(fx->server());
+    }
+
+    // The system's file picker is replaced by one that answers with a picture made for
+    // the journey (set before the program starts).
+    void usePicturePicker()
+    {
+        picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        pictures = std::make_unique<QTemporaryDir>();
+    }
+    void dropPicturePicker()
+    {
+        FilePicker::setInstance(nullptr);
+        picker.reset();
+        pictures.reset();
+    }
+    QString pngFile(const QString &name) const
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor(0x33, 0x66, 0x99));
+        const QString path = pictures->filePath(name);
+        image.save(path, "PNG");
+        return path;
+    }
+    // Picks a picture named `file` through the attach control's picker panel.
+    void attachPicture(const QString &control, const QString &file)
+    {
+        picker->answer = pngFile(file);
+        use(control);
+        JOURNEY_STOP_ON_FAILURE();
+        QTRY_VERIFY(named(QStringLiteral("pickImage")));
+        use(QStringLiteral("pickImage"));
+    }
+
+    // The row of the ticket titled `title` on the tickets screen.
+    QWidget *ticketRow(const QString &title) const
+    {
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String("ticketRow_"))
+                && w->accessibleName().contains(title))
+                return w;
+        return nullptr;
+    }
+
+    // The panel on top of the open ones (one that is closing does not count).
+    AdaptivePanel *topPanel() const
+    {
+        AdaptivePanel *top = nullptr;
+        for (auto *p : window->findChildren<AdaptivePanel *>())
+            if (p->isVisible() && !p->isClosing())
+                top = p;
+        return top;
+    }
+
+    // Picks `objectName` among a group of choices that is one Tab stop (radio buttons,
+    // chips, cards): a click on it, or Tab to the group's member named `entry` and the
+    // arrow `arrow` until the keyboard is on the choice (the arrows take what they reach).
+    void choose(const QString &objectName, const QString &entry, QWidget *within = nullptr, int arrow = Qt::Key_Right)
+    {
+        if (!byKeys()) {
+            use(objectName, {}, within);
+            return;
+        }
+        QWidget *w = nullptr;
+        [&] { QTRY_VERIFY2((w = named(entry, {}, within)) && w->isEnabled(), qPrintable(entry)); }();
+        if (!w)
+            return;
+        if (!testsupport::focusIsOn(objectName)
+            && !testsupport::tabTo(entry, within) && !testsupport::tabTo(entry, within, {}, true)) {
+            QFAIL(qPrintable(QStringLiteral("Tab does not reach ") + entry + QStringLiteral("; focus on ")
+                             + testsupport::focusDescription()));
+        }
+        for (int i = 0; i < 16 && !testsupport::focusIsOn(objectName); ++i)
+            testsupport::press(arrow);
+        QVERIFY2(testsupport::focusIsOn(objectName),
+                 qPrintable(objectName + QStringLiteral(" not reached by arrows; focus on ")
+                            + testsupport::focusDescription()));
+    }
+
+    // Picks the entry at `index` of a drop-down: clicked open and the entry clicked, or
+    // reached by Tab and walked to by the arrows without opening it.
+    void pickInComboBox(const QString &objectName, int index, QWidget *within = nullptr)
+    {
+        QComboBox *box = nullptr;
+        [&] { QTRY_VERIFY2((box = qobject_cast<QComboBox *>(named(objectName, {}, within))), qPrintable(objectName)); }();
+        if (!box)
+            return;
+        if (byKeys()) {
+            QVERIFY2(testsupport::tabTo(objectName, within) || testsupport::tabTo(objectName, within, {}, true),
+                     qPrintable(objectName + QStringLiteral(" not reached; focus on ") + testsupport::focusDescription()));
+            for (int i = 0; i < 20 && box->currentIndex() != index; ++i)
+                testsupport::press(box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        } else {
+            if (!reachable(objectName, {}, within))
+                return;
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            QElapsedTimer opened;
+            opened.start();
+            QAbstractItemView *list = box->view();
+            QTRY_VERIFY(list->isVisible());
+            const QRect at = list->visualRect(box->model()->index(index, box->modelColumn()));
+            QTest::mouseMove(list->viewport(), at.center());
+            // The list takes no click within a double click's time of opening (the
+            // opening click's own release must not pick); a person is slower than that.
+            QVERIFY(QTest::qWaitFor([&] { return opened.elapsed() > QApplication::doubleClickInterval(); }));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+            QTRY_VERIFY(!list->isVisible());
+        }
+        QCOMPARE(box->currentIndex(), index);
     }
 
     // Picks a language in the sign-in page's selector (its menu, by click or arrows).
@@ -318,6 +537,15 @@ protected:
     // Whether a screen reader finds `text` anywhere in the window now.
     bool heard(const QString &text) const { return spoken().contains(text); }
 
+    // Time runs out for every toast shown so far: each leaves as it does by itself.
+    void expireToasts()
+    {
+        const auto due = std::exchange(*toastTimers, {});
+        for (const auto &[owner, fire] : due)
+            if (owner)
+                fire();
+    }
+
     // The messages of the toasts the window shows now.
     QStringList toasts() const
     {
@@ -330,14 +558,18 @@ protected:
 };
 
 // The rows every journey runs: by clicks in English, by keys alone, and in another
-// language.
-inline void inputAndLanguageRows()
+// language (French unless a journey names another; Tamil is the script most likely to
+// stretch a layout or trip a key).
+inline void inputAndLanguageRows(const QString &other = QStringLiteral("fr"))
 {
     QTest::addColumn<Input>("mode");
     QTest::addColumn<QString>("language");
     QTest::newRow("clicks, English") << Input::mouse << QStringLiteral("en");
     QTest::newRow("keys alone, English") << Input::keys << QStringLiteral("en");
-    QTest::newRow("clicks, French") << Input::mouse << QStringLiteral("fr");
+    const QString name = other == u"ta" ? QStringLiteral("Tamil")
+                       : other == u"fr" ? QStringLiteral("French")
+                                        : other;
+    QTest::newRow(qPrintable(QStringLiteral("clicks, ") + name)) << Input::mouse << other;
 }
 
 } // namespace journeys

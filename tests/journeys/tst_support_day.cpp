@@ -8,15 +8,9 @@
 #include "platform/device_info.h"
 #include "screens/tickets/create_ticket_screen.h"
 #include "services/tickets/ticket_chat_rules.h"
-#include "services/web_socket_service.h"
-#include "standin_websockets.h"
-#include "support/fakes/fake_platform.h"
-#include "tickets/media_fakes.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
-#include <QImage>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,40 +19,6 @@ using namespace journeys;
 class TestSupportDay : public QObject, public JourneyProgram
 {
     Q_OBJECT
-
-    std::shared_ptr<fakes::FakeFilePicker> picker;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<standin::StandinWebSockets> sockets;
-
-    QString pngFile(const QString &name)
-    {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(QColor(0x33, 0x66, 0x99));
-        const QString path = dir->filePath(name);
-        image.save(path, "PNG");
-        return path;
-    }
-
-    // The row of the ticket titled `title` on the tickets screen.
-    QWidget *ticketRow(const QString &title) const
-    {
-        for (QWidget *w : window->findChildren<QWidget *>())
-            if (w->isVisible() && w->objectName().startsWith(QLatin1String("ticketRow_"))
-                && w->accessibleName().contains(title))
-                return w;
-        return nullptr;
-    }
-
-    // Picks a picture through the attach control's picker panel.
-    void attachPicture(const QString &control, const QString &file)
-    {
-        picker->answer = pngFile(file);
-        use(control);
-        JOURNEY_STOP_ON_FAILURE();
-        QWidget *panel = nullptr;
-        QTRY_VERIFY((panel = named(QStringLiteral("pickImage"))));
-        use(QStringLiteral("pickImage"));
-    }
 
     // Opens the status control's menu (it runs its own event loop while open) and picks
     // the status, by click or arrows.
@@ -101,20 +61,15 @@ private Q_SLOTS:
     {
         Motion::setScale(0);
         DeviceInfo::setInstance(std::make_shared<fakes::FakeDeviceInfo>());
-        picker = std::make_shared<fakes::FakeFilePicker>();
-        FilePicker::setInstance(picker);
+        usePicturePicker();
         CreateTicketScreen::setUploaderForTesting({});
-        dir = std::make_unique<QTemporaryDir>();
         startProgram();
-        sockets = std::make_unique<standin::StandinWebSockets>(service);
-        sockets->attach(fx->server());
+        listenLive();
     }
     void cleanupTestCase()
     {
         stopProgram();
-        WebSocketService::instance().resetForTesting();
-        sockets.reset();
-        FilePicker::setInstance(nullptr);
+        dropPicturePicker();
     }
     void cleanup()
     {
