@@ -228,7 +228,10 @@ private Q_SLOTS:
         const int counted = screen->contador();
         QList<Tv::Cena> seen;
         for (int turn = 0; turn < cycle.size(); ++turn) {
-            QVERIFY(screen->sceneTimer()->isActive());
+            // The next turn is due; it comes as the single-shot timer firing, which
+            // leaves the timer stopped until the TV sets the following turn.
+            QVERIFY2(screen->sceneTimer()->isActive(), qPrintable(Tv::cenaName(screen->cena())));
+            screen->sceneTimer()->stop();
             Q_EMIT screen->sceneTimer()->timeout({});
             QCOMPARE(turned.size(), turn + 1);
             const Tv::Cena now = screen->cena();
@@ -242,6 +245,7 @@ private Q_SLOTS:
                 QTRY_VERIFY2(heard(title(now)), qPrintable(title(now)));
             }
         }
+        QVERIFY(screen->sceneTimer()->isActive());
         QCOMPARE(screen->cena(), cycle.contains(first) ? first : cycle.last());
         QCOMPARE(screen->contador(), counted + int(cycle.size()));
         QCOMPARE(nav()->currentLocation(), QStringLiteral("/tv"));
