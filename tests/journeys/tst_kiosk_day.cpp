@@ -174,6 +174,9 @@ private Q_SLOTS:
         QVERIFY(kiosk()->nameField()->text().isEmpty());
         QVERIFY(!heard(QStringLiteral("Omar Haddad")));
         QVERIFY(!kiosk()->idleTimer()->isActive());
+        // The keyboard is back on the room the visitor left, not on the hidden form.
+        if (byKeys())
+            QTRY_VERIFY2(focusedOn(cardName(RoomType::CONFERENCE_ROOM), {}), qPrintable(testsupport::focusDescription()));
         QCOMPARE(nav()->currentLocation(), QStringLiteral("/kiosk"));
         QVERIFY(view()->auth()->currentUser());
 
