@@ -175,7 +175,9 @@ private Q_SLOTS:
         JOURNEY_STOP_ON_FAILURE();
         QTRY_COMPARE(topPanel(), areaPanel);
         QTRY_VERIFY(heard(need));
-        qWarning() << "DEBUG focus after declare" << testsupport::focusDescription();
+        // The keyboard comes back to the area's panel, where the declaring started.
+        if (byKeys())
+            QTRY_VERIFY2(testsupport::focusWithin(areaPanel), qPrintable(testsupport::focusDescription()));
 
         const QStringList items{"problem_written",     "problem_agreed",   "engagement_validated", "integrity_checked",
                                 "stakeholders_mapped", "outcomes_defined", "next_steps",           "success_metrics"};
