@@ -175,6 +175,9 @@ private Q_SLOTS:
         JOURNEY_STOP_ON_FAILURE();
         QTRY_COMPARE(topPanel(), areaPanel);
         QTRY_VERIFY(heard(need));
+        const auto budget = reviewtest::call(*service, "GET", QByteArray("/api/budget/") + kAreaBooking, {},
+                                             reviewtest::signIn(*service, QStringLiteral("marco.manager")));
+        QVERIFY2(budget.body.contains(need.toUtf8()), budget.body.constData());
         // The keyboard comes back to the area's panel, where the declaring started.
         if (byKeys())
             QTRY_VERIFY2(testsupport::focusWithin(areaPanel), qPrintable(testsupport::focusDescription()));
