@@ -30,7 +30,8 @@ class TestManagerDay : public QObject, public JourneyProgram
     QJsonObject stored(const QString &bookingId) const
     {
         const QString session = reviewtest::signIn(*service, QStringLiteral("ana.admin"));
-        return reviewtest::object(reviewtest::call(*service, "GET", "/api/bookings/" + bookingId.toUtf8(), {}, session));
+        return reviewtest::object(
+            reviewtest::call(*service, "GET", "/api/bookings/" + bookingId.toUtf8(), {}, session));
     }
 
     // The business area's record of the area booking as the service holds it now.
@@ -187,8 +188,11 @@ private Q_SLOTS:
         for (const QString &key : items) {
             use(QStringLiteral("areaItem_") + key, {}, areaPanel);
             JOURNEY_STOP_ON_FAILURE();
-            QTRY_VERIFY2(qobject_cast<QAbstractButton *>(named(QStringLiteral("areaItem_") + key, {}, areaPanel))->isChecked(),
-                         qPrintable(key));
+            const auto ticked = [&] {
+                auto *item = qobject_cast<QAbstractButton *>(named(QStringLiteral("areaItem_") + key, {}, areaPanel));
+                return item && item->isChecked();
+            };
+            QTRY_VERIFY2(ticked(), qPrintable(key));
         }
         QVERIFY(businessRecord().value(QStringLiteral("status")).toString() != u"READY");
         use(QStringLiteral("areaSignOff"), {}, areaPanel, Qt::Key_Return);
@@ -222,9 +226,9 @@ private Q_SLOTS:
         use(QStringLiteral("submitBooking"), {}, topPanel(), Qt::Key_Return);
         JOURNEY_STOP_ON_FAILURE();
         const auto roomBooked = [this, &purpose] {
-            const auto day = reviewtest::call(*service, "GET",
-                                              "/api/rooms/availability/" + VenueClock::today().toString(Qt::ISODate).toUtf8(),
-                                              {}, reviewtest::signIn(*service, QStringLiteral("marco.manager")));
+            const QByteArray today = VenueClock::today().toString(Qt::ISODate).toUtf8();
+            const auto day = reviewtest::call(*service, "GET", "/api/rooms/availability/" + today, {},
+                                              reviewtest::signIn(*service, QStringLiteral("marco.manager")));
             return day.body.contains(purpose.toUtf8());
         };
         QTRY_VERIFY2(roomBooked(), qPrintable(toasts().join(u'\n')));
