@@ -163,7 +163,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!area->session().loading());
         AdaptivePanel *areaPanel = topPanel();
         QVERIFY(areaPanel);
+        // The day agenda is the marketing area's to build; the business area reads it.
         QTRY_VERIFY(named(QStringLiteral("agendaBuilder"), {}, areaPanel));
+        QTRY_VERIFY(named(QStringLiteral("agendaDay"), {}, areaPanel) || named(QStringLiteral("agendaEmpty"), {}, areaPanel));
 
         use(QStringLiteral("budgetDeclare"), {}, areaPanel, Qt::Key_Return);
         JOURNEY_STOP_ON_FAILURE();
