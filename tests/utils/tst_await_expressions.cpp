@@ -5,10 +5,11 @@
 // name such values before the wait; this test reads every source file and points at any
 // co_await expression that does not.
 //
-// It also points at a wait on QTimer's timeout through a signal awaiter: the signal is
-// private, the awaiter's queued call hands its slot a null reference for the private tag
-// (undefined behaviour the sanitizer build stops on), so such waits use a gate of this
-// code's own (utils/wake_gate.h). Only the sanitizer build would catch it otherwise.
+// It also points at a wait on QTimer's timeout or QObject's objectNameChanged through a
+// signal awaiter: those signals are private, and the awaiter's queued call hands its slot
+// a null reference for the private tag (undefined behaviour the sanitizer build stops
+// on), so such waits use a gate of this code's own (utils/wake_gate.h). Only the
+// sanitizer build would catch it otherwise.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -76,7 +77,7 @@ QList<Finding> findingsIn(const QString &file, const QString &source)
     static const QRegularExpression await(QStringLiteral("\\bco_await\\b"));
     // A lambda introducer with something captured: `[x]`, `[=]`, `[this, y]` followed by
     // its parameters or body (subscripts like `a[i]` are preceded by a name).
-    static const QRegularExpression privateSignal(QStringLiteral("\\bqCoro\\s*\\([^;]*&\\s*QTimer::timeout\\b"));
+    static const QRegularExpression privateSignal(QStringLiteral("\\bqCoro\\s*\\([^;]*&\\s*(QTimer::timeout|QObject::objectNameChanged)\\b"));
     static const QRegularExpression lambda(
         QStringLiteral("(?<![\\w\\])])\\s*\\[[^\\[\\]]*[^\\s\\[\\]][^\\[\\]]*\\]\\s*(\\(|\\{|mutable\\b|->)"));
     const QString code = codeOnly(source);
@@ -135,6 +136,8 @@ private Q_SLOTS:
         QTest::newRow("timer's private signal") << "co_await qCoro(&gate, &QTimer::timeout);" << "a private signal";
         QTest::newRow("timer's private signal, spaced")
             << "co_await qCoro(gate.get(),\n    & QTimer::timeout);" << "a private signal";
+        QTest::newRow("an object's private name signal")
+            << "co_await qCoro(&gate, &QObject::objectNameChanged);" << "a private signal";
         QTest::newRow("a public signal") << "co_await qCoro(job.get(), &FetchJob::finished);" << "";
         QTest::newRow("a gate of our own") << "co_await gate;" << "";
     }
