@@ -862,7 +862,12 @@ QCoro::Task<void> MediaFullscreenViewer::show(QWidget *context, QString fileUrl,
     viewer->raise();
     // The keyboard starts on the content, so Space plays a video instead of pressing Back.
     viewer->initialFocus()->setFocus(Qt::OtherFocusReason);
-    co_await qCoro(viewer.data(), &MediaFullscreenViewer::closed);
+    // A viewer destroyed with its host still tells `closed`, but from its destructor: a
+    // queued wait on that signal would be dropped with the viewer and this frame would
+    // stay suspended for ever. The gate lives here, so it outlives the viewer.
+    WakeGate ended;
+    QObject::connect(viewer.data(), &MediaFullscreenViewer::closed, &ended, [&ended] { ended.wake(); });
+    co_await ended;
 }
 
 QWidget *MediaFullscreenViewer::initialFocus() const
