@@ -7,6 +7,7 @@
 #include "services/threaded_download.h"
 #include "utils/download_file.h"
 #include "utils/streamed_download.h"
+#include "utils/wake_gate.h"
 
 #include <QCoroSignal>
 #include <QCoroThread>
@@ -421,14 +422,13 @@ QCoro::Task<PlayableMedia> MediaCache::playable(QUrl url, QObject *owner, qint64
     const std::shared_ptr<FetchJob> job = joinJob(url, key, owner, maxBytes, progress);
     // Every piece that arrives, and the end, wake the wait; it lives in this frame, so
     // it outlasts the job's signals.
-    QTimer gate;
-    gate.setSingleShot(true);
-    QObject::connect(job.get(), &FetchJob::progress, &gate, [&gate] { gate.start(0); });
-    QObject::connect(job.get(), &FetchJob::finished, &gate, [&gate] { gate.start(0); });
+    WakeGate gate;
+    QObject::connect(job.get(), &FetchJob::progress, &gate, [&gate] { gate.wake(); });
+    QObject::connect(job.get(), &FetchJob::finished, &gate, [&gate] { gate.wake(); });
     while (!job->isFinished()) {
         if (auto growing = job->openableCopy())
             co_return PlayableMedia{QString(), std::move(growing)};
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await gate;
     }
     co_return PlayableMedia{outcomeOf(*job, maxBytes), nullptr};
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/media_player.h"
 #include "platform/ui/share.h"
 #include "services/tickets/ui/media_timers.h"
+#include "utils/wake_gate.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -98,7 +99,7 @@ public:
         QStringList calls;
         bool holdStart = false;      // start waits for release()
         QString failStart;           // start throws this
-        QObject gate;
+        WakeGate gate;
     };
     explicit FakeRecorder(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
@@ -114,7 +115,7 @@ public:
         f.write("fake m4a");
         f.close();
         if (m_log->holdStart)
-            co_await qCoro(&m_log->gate, &QObject::objectNameChanged);
+            co_await m_log->gate;
         m_recording = true;
     }
     QCoro::Task<QString> stop() override
@@ -134,7 +135,7 @@ private:
 // Lets a held start go on.
 inline void releaseStart(FakeRecorder::Log &log)
 {
-    log.gate.setObjectName(log.gate.objectName() + QLatin1Char('x'));
+    log.gate.wake();
 }
 
 // Runs MediaTimers by hand: `advance` fires what is due, in order of time.
@@ -188,13 +189,13 @@ public:
     QList<QStringList> asked;
     // The dialog stays open until `release` when set.
     bool hold = false;
-    QObject gate;
-    void release() { gate.setObjectName(gate.objectName() + QLatin1Char('x')); }
+    WakeGate gate;
+    void release() { gate.wake(); }
     QCoro::Task<std::optional<QString>> pickFile(QPointer<QWidget>, QString, QString, QStringList patterns) override
     {
         asked << patterns;
         if (hold)
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await gate;
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         co_return std::optional<QString>(answer);

@@ -6,6 +6,7 @@
 #include "support/fakes/tiny_http_server.h"
 #include "tickets/media_fakes.h"
 #include "services/tickets/ui/playback_watch.h"
+#include "utils/wake_gate.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/tickets/attachment_picker_dialog.h"
@@ -35,12 +36,13 @@ public:
     QString failure;
     bool never = false;
     QList<QUrl> asked;
-    QObject gate;
+    // Lets a source that "never" answers answer at last, so no wait outlives its test.
+    WakeGate gate;
     QCoro::Task<VideoStill> firstFrame(QUrl url) override
     {
         asked << url;
         if (never)
-            co_await qCoro(&gate, &QObject::destroyed);
+            co_await gate;
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         co_return VideoStill(*answer);
@@ -645,6 +647,10 @@ private Q_SLOTS:
         QVERIFY(viewer);
         QCOMPARE(viewer->kind(), media::ViewerKind::video);
         viewer->close();
+        // The source fails at last, so the tile's wait ends before the test does.
+        source->failure = QStringLiteral("stopped");
+        source->gate.wake();
+        QTRY_VERIFY(tile->failed());
     }
 
     // ---- Picker

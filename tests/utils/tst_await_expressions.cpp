@@ -4,6 +4,12 @@
 // then released once too often and the heap fails later, far from the cause. The sources
 // name such values before the wait; this test reads every source file and points at any
 // co_await expression that does not.
+//
+// It also points at a wait on QTimer's timeout or QObject's objectNameChanged through a
+// signal awaiter: those signals are private, and the awaiter's queued call hands its slot
+// a null reference for the private tag (undefined behaviour the sanitizer build stops
+// on), so such waits use a gate of this code's own (utils/wake_gate.h). Only the
+// sanitizer build would catch it otherwise.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -71,6 +77,7 @@ QList<Finding> findingsIn(const QString &file, const QString &source)
     static const QRegularExpression await(QStringLiteral("\\bco_await\\b"));
     // A lambda introducer with something captured: `[x]`, `[=]`, `[this, y]` followed by
     // its parameters or body (subscripts like `a[i]` are preceded by a name).
+    static const QRegularExpression privateSignal(QStringLiteral("\\bqCoro\\s*\\([^;]*&\\s*(QTimer::timeout|QObject::objectNameChanged)\\b"));
     static const QRegularExpression lambda(
         QStringLiteral("(?<![\\w\\])])\\s*\\[[^\\[\\]]*[^\\s\\[\\]][^\\[\\]]*\\]\\s*(\\(|\\{|mutable\\b|->)"));
     const QString code = codeOnly(source);
@@ -97,6 +104,8 @@ QList<Finding> findingsIn(const QString &file, const QString &source)
         // `?` of a conditional; `?:` never appears in this code base otherwise.
         else if (expression.contains(u'?'))
             out << Finding{file, line, QStringLiteral("a conditional")};
+        else if (privateSignal.match(expression).hasMatch())
+            out << Finding{file, line, QStringLiteral("a private signal")};
     }
     return out;
 }
@@ -124,6 +133,13 @@ private Q_SLOTS:
         QTest::newRow("subscript") << "co_await send(list[i], map[key]);" << "";
         QTest::newRow("question mark in a string") << "co_await ask(QStringLiteral(\"Sure?\"));" << "";
         QTest::newRow("in a comment") << "// co_await show([x] { });\nint y = c ? 1 : 2;" << "";
+        QTest::newRow("timer's private signal") << "co_await qCoro(&gate, &QTimer::timeout);" << "a private signal";
+        QTest::newRow("timer's private signal, spaced")
+            << "co_await qCoro(gate.get(),\n    & QTimer::timeout);" << "a private signal";
+        QTest::newRow("an object's private name signal")
+            << "co_await qCoro(&gate, &QObject::objectNameChanged);" << "a private signal";
+        QTest::newRow("a public signal") << "co_await qCoro(job.get(), &FetchJob::finished);" << "";
+        QTest::newRow("a gate of our own") << "co_await gate;" << "";
     }
     void reader()
     {
@@ -156,10 +172,13 @@ private Q_SLOTS:
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 ++files;
                 for (const Finding &x : findingsIn(root.relativeFilePath(path), QString::fromUtf8(f.readAll())))
-                    problems << QStringLiteral("%1:%2: co_await over %3; name it before the wait")
+                    problems << QStringLiteral("%1:%2: co_await over %3; %4")
                                     .arg(x.file)
                                     .arg(x.line)
-                                    .arg(x.what);
+                                    .arg(x.what,
+                                         x.what == QLatin1String("a private signal")
+                                             ? QStringLiteral("wait on a WakeGate instead")
+                                             : QStringLiteral("name it before the wait"));
             }
         }
         QVERIFY(files > 100);

@@ -452,7 +452,10 @@ private slots:
             opcoes << o;
         }
         std::optional<QVariant> got;
-        auto task = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); }();
+        // The closure holds the captures the coroutine reads after it resumes, so it
+        // must outlive the task, not end with the statement that starts it.
+        auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); };
+        auto task = run();
         auto *page = display.findChild<TelaDeSelecao *>();
         QVERIFY(page);
         auto *area = page->findChild<JanelaDoMostrador *>();

@@ -175,6 +175,8 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
     if (count > 1) {
         m_name = new QLabel(m_actions);
         m_name->setObjectName(QStringLiteral("badgesCurrentName"));
+        // A guest's name comes from the service: shown as typed, never read as markup.
+        m_name->setTextFormat(Qt::PlainText);
         m_name->setAlignment(Qt::AlignHCenter);
         m_name->setStyleSheet(QStringLiteral("color:%1;font-size:14px;font-weight:600;").arg(fg));
         col->addWidget(m_name);

@@ -300,7 +300,8 @@ void LandingScreen::_loadVersionInfo()
             auto *column = static_cast<QVBoxLayout *>(self->_scroll->widget()->layout());
             QWidget *old = self->_footer;
             QWidget *fresh = self->_buildFooter();
-            column->replaceWidget(old, fresh);
+            // The layout hands back the old footer's item, which is ours to delete.
+            delete column->replaceWidget(old, fresh);
             old->deleteLater();
             self->_footer = fresh;
         }

@@ -11,6 +11,7 @@
 #include "utils/download_file.h"
 #include "utils/error_message.h"
 #include "utils/streamed_download.h"
+#include "utils/wake_gate.h"
 #include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/focus_keeper.h"
@@ -694,13 +695,12 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
         // The wait ends with the document's next status or with the page: a page closed
         // while the document parses takes the document with it, whose status then never
         // changes again. The gate lives here, in the wait itself, so it outlives both.
-        QTimer gate;
-        gate.setSingleShot(true);
-        QObject::connect(m_pdf, &QPdfDocument::statusChanged, &gate, [&gate] { gate.start(0); });
-        QObject::connect(this, &QObject::destroyed, &gate, [&gate] { gate.start(0); });
-        QObject::connect(this, &MediaFullscreenViewer::closed, &gate, [&gate] { gate.start(0); });
+        WakeGate gate;
+        QObject::connect(m_pdf, &QPdfDocument::statusChanged, &gate, [&gate] { gate.wake(); });
+        QObject::connect(this, &QObject::destroyed, &gate, [&gate] { gate.wake(); });
+        QObject::connect(this, &MediaFullscreenViewer::closed, &gate, [&gate] { gate.wake(); });
         while (m_pdf->status() == QPdfDocument::Status::Loading) {
-            co_await qCoro(&gate, &QTimer::timeout);
+            co_await gate;
             if (!self || m_closed)
                 co_return;
         }
@@ -862,7 +862,12 @@ QCoro::Task<void> MediaFullscreenViewer::show(QWidget *context, QString fileUrl,
     viewer->raise();
     // The keyboard starts on the content, so Space plays a video instead of pressing Back.
     viewer->initialFocus()->setFocus(Qt::OtherFocusReason);
-    co_await qCoro(viewer.data(), &MediaFullscreenViewer::closed);
+    // A viewer destroyed with its host still tells `closed`, but from its destructor: a
+    // queued wait on that signal would be dropped with the viewer and this frame would
+    // stay suspended for ever. The gate lives here, so it outlives the viewer.
+    WakeGate ended;
+    QObject::connect(viewer.data(), &MediaFullscreenViewer::closed, &ended, [&ended] { ended.wake(); });
+    co_await ended;
 }
 
 QWidget *MediaFullscreenViewer::initialFocus() const
