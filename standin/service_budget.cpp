@@ -332,30 +332,10 @@ QJsonObject agendaReply(const QJsonArray &stored)
 // ---- the agenda's room bookings, kept with every other room booking so the rooms
 // screen shows them and refuses a clash with them
 
-int minutesOf(const QJsonValue &hhmm)
-{
-    const QTime t = QTime::fromString(hhmm.toString(), QStringLiteral("HH:mm"));
-    return t.isValid() ? t.hour() * 60 + t.minute() : -1;
-}
-
 bool holdsTime(const QJsonObject &rb)
 {
     const QString st = rb.value(QStringLiteral("status")).toString();
     return st != u"CANCELLED" && st != u"REJECTED";
-}
-
-bool roomTaken(const ServiceState &s, const QJsonObject &block)
-{
-    const QString room = block.value(QStringLiteral("room")).toString();
-    const QString day = block.value(QStringLiteral("date")).toString();
-    const int start = minutesOf(block.value(QStringLiteral("startTime")));
-    const int end = minutesOf(block.value(QStringLiteral("endTime")));
-    for (const QJsonObject &rb : s.roomBookings)
-        if (rb.value(QStringLiteral("room")).toString() == room
-            && rb.value(QStringLiteral("date")).toString().left(10) == day && holdsTime(rb)
-            && minutesOf(rb.value(QStringLiteral("startTime"))) < end && start < minutesOf(rb.value(QStringLiteral("endTime"))))
-            return true;
-    return false;
 }
 
 void tellRoomWatchers(ServiceState &s, const Caller &c, const QString &type, const QJsonObject &rb)
@@ -368,33 +348,28 @@ void tellRoomWatchers(ServiceState &s, const Caller &c, const QString &type, con
         s.emitEvent(uid, type, QJsonObject{{QStringLiteral("roomBooking"), rb}});
 }
 
-// Books the block's room for the engagement; the agenda was built and published by
-// Marketing, so the booking needs no further review.
-QString bookRoom(ServiceState &s, const Caller &c, const QJsonObject &booking, const QJsonObject &block)
+// Books the block's room for the engagement as every room booking is made, under the
+// same rules (a free time on a bookable day, not past), but from any minute, as a block
+// starts where the day's plan says; the agenda was built and published by Marketing,
+// so the booking needs no further review. A refusal leaves the room to whoever holds it.
+std::optional<QString> bookRoom(ServiceState &s, const Caller &c, const QJsonObject &booking, const QJsonObject &block)
 {
-    const QString room = block.value(QStringLiteral("room")).toString();
-    const RoomRecord *facts = s.room(room);
-    const int capacity = facts ? facts->capacity : 1;
-    const int attendees = std::clamp(int(booking.value(QStringLiteral("attendees")).toArray().size()), 1, capacity);
-    const QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
-                         {QStringLiteral("room"), room},
-                         {QStringLiteral("date"), block.value(QStringLiteral("date"))},
-                         {QStringLiteral("startTime"), block.value(QStringLiteral("startTime"))},
-                         {QStringLiteral("endTime"), block.value(QStringLiteral("endTime"))},
-                         {QStringLiteral("purpose"), block.value(QStringLiteral("title"))},
-                         {QStringLiteral("attendees"), attendees},
-                         {QStringLiteral("capacity"), capacity},
-                         {QStringLiteral("status"), QStringLiteral("APPROVED")},
-                         {QStringLiteral("bookedById"), c.user->id},
-                         {QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), c.user->id},
-                                                                  {QStringLiteral("name"), c.user->name}}},
-                         {QStringLiteral("engagementId"), booking.value(QStringLiteral("id"))},
-                         {QStringLiteral("agendaBlockId"), block.value(QStringLiteral("id"))},
-                         {QStringLiteral("createdAt"), s.nowText()},
-                         {QStringLiteral("updatedAt"), s.nowText()}};
-    s.roomBookings << rb;
-    tellRoomWatchers(s, c, QStringLiteral("room_booking_created"), rb);
-    return rb.value(QStringLiteral("id")).toString();
+    RoomBookingRequest request;
+    request.room = block.value(QStringLiteral("room")).toString();
+    request.date = block.value(QStringLiteral("date")).toString();
+    request.startTime = block.value(QStringLiteral("startTime")).toString();
+    request.endTime = block.value(QStringLiteral("endTime")).toString();
+    request.purpose = block.value(QStringLiteral("title")).toString();
+    request.attendees = int(booking.value(QStringLiteral("attendees")).toArray().size());
+    request.source = QStringLiteral("agenda");
+    request.by = c.user;
+    request.approved = true;
+    request.links = QJsonObject{{QStringLiteral("engagementId"), booking.value(QStringLiteral("id"))},
+                                {QStringLiteral("agendaBlockId"), block.value(QStringLiteral("id"))}};
+    const auto placed = placeRoomBooking(s, request, RoomTimes::AnyMinute);
+    if (const auto *rb = std::get_if<QJsonObject>(&placed))
+        return rb->value(QStringLiteral("id")).toString();
+    return std::nullopt;
 }
 
 // The room a block had booked goes back to everyone.
@@ -495,13 +470,14 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
             if (!b.value(QStringLiteral("room")).isString() || b.contains(QStringLiteral("roomBookingId")))
                 continue;
             // A room someone else holds at that time is not taken from them.
-            if (roomTaken(s, b)) {
+            const std::optional<QString> booked = bookRoom(s, c, *booking, b);
+            if (!booked) {
                 rejected.append(QJsonObject{{"id", b.value(QStringLiteral("id"))},
                                             {"title", b.value(QStringLiteral("title"))},
                                             {"room", b.value(QStringLiteral("room"))}});
                 continue;
             }
-            b.insert(QStringLiteral("roomBookingId"), bookRoom(s, c, *booking, b));
+            b.insert(QStringLiteral("roomBookingId"), *booked);
             ++published;
             blocks[i] = b;
         }

@@ -50,13 +50,34 @@ const RouteModule &stepsModule();
 RouteModule budgetModule();
 // Room availability, new room bookings and the owner's changes.
 RouteModule roomsModule();
-// A room booking the service makes itself (a published agenda block): approved at once,
-// refused (an error text) when the room is taken then or the times do not fit the day.
-// The rooms' availability shows it and new bookings of that time are refused.
-std::variant<QJsonObject, QString> placeRoomBooking(ServiceState &s, const QString &room, const QString &date,
-                                                    const QString &startTime, const QString &endTime,
-                                                    const QString &purpose, const QString &source,
-                                                    const UserRecord *by);
+// Which starts and ends a new room booking may use: the rooms screen's half-hour grid
+// within 08:00-20:00, or any whole minute from 08:00 running on to 21:00 at the latest
+// (the watch's "Room now", and agenda blocks, which start where the day's plan says).
+enum class RoomTimes { HalfHours, AnyMinute };
+// A new room booking as its maker asks for it.
+struct RoomBookingRequest
+{
+    QString room;
+    QString date;
+    QString startTime;
+    QString endTime;
+    QString purpose;
+    // Kept within 1 and the room's capacity.
+    int attendees = 1;
+    std::optional<QString> vertical;
+    // Where it was made: "watch", "kiosk", "agenda", or empty for the rooms screen.
+    QString source;
+    const UserRecord *by = nullptr;
+    // Made by the service itself (a published agenda block): approved at once, no review.
+    bool approved = false;
+    // Keys that tie the booking to what made it (an engagement and its agenda block).
+    QJsonObject links;
+};
+// The one way a room booking comes to be, whoever makes it: the room must exist and the
+// times be free, bookable and not past; then it is stored, announced to its owner and
+// the reviewers, and returned. A refusal is the reply the rooms route gives for it.
+std::variant<QJsonObject, HttpResponse> placeRoomBooking(ServiceState &s, const RoomBookingRequest &request,
+                                                         RoomTimes times);
 // Per-area sign-off progress of one booking.
 RouteModule areaJourneyModule();
 // Ratings of each area of an engagement by the people who took part.

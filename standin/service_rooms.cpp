@@ -260,39 +260,28 @@ HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
     if (walkIn)
         if (auto bad = checkWalkIn(s, body))
             return *bad;
-    const QString room = str(body, "room");
-    const RoomRecord *facts = s.room(room);
+    const RoomRecord *facts = s.room(str(body, "room"));
     if (!facts)
         return errorReply(400, QStringLiteral("Unknown room"));
     if (auto bad = checkDetails(body, *facts, false))
         return *bad;
     const bool fromWatch = str(body, "source") == u"watch";
-    if (auto bad = fromWatch ? checkWatchWhen(s, body) : checkWhen(s, body, {}))
-        return *bad;
     // Only these keys are the caller's to write.
-    QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
-                   {QStringLiteral("room"), room},
-                   {QStringLiteral("date"), str(body, "date")},
-                   {QStringLiteral("startTime"), str(body, "startTime")},
-                   {QStringLiteral("endTime"), str(body, "endTime")},
-                   {QStringLiteral("purpose"), str(body, "purpose").trimmed()},
-                   {QStringLiteral("attendees"), body.value(QStringLiteral("attendees")).toInt()},
-                   {QStringLiteral("capacity"), facts->capacity},
-                   {QStringLiteral("status"), QStringLiteral("PENDING")},
-                   {QStringLiteral("reviewReason"), QStringLiteral("NEW")},
-                   {QStringLiteral("bookedById"), c.user->id},
-                   {QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), c.user->id}, {QStringLiteral("name"), c.user->name}}},
-                   {QStringLiteral("createdAt"), s.nowText()},
-                   {QStringLiteral("updatedAt"), s.nowText()}};
+    RoomBookingRequest request;
+    request.room = str(body, "room");
+    request.date = str(body, "date");
+    request.startTime = str(body, "startTime");
+    request.endTime = str(body, "endTime");
+    request.purpose = str(body, "purpose");
+    request.attendees = body.value(QStringLiteral("attendees")).toInt();
     if (body.value(QStringLiteral("vertical")).isString())
-        rb.insert(QStringLiteral("vertical"), body.value(QStringLiteral("vertical")));
-    if (fromWatch)
-        rb.insert(QStringLiteral("source"), QStringLiteral("watch"));
-    if (walkIn)
-        rb.insert(QStringLiteral("source"), QStringLiteral("kiosk"));
-    s.roomBookings << rb;
-    emitRoom(s, QStringLiteral("room_booking_created"), rb);
-    return HttpResponse::json(201, rb);
+        request.vertical = str(body, "vertical");
+    request.source = walkIn ? QStringLiteral("kiosk") : fromWatch ? QStringLiteral("watch") : QString();
+    request.by = c.user;
+    auto placed = placeRoomBooking(s, request, fromWatch ? RoomTimes::AnyMinute : RoomTimes::HalfHours);
+    if (auto *refused = std::get_if<HttpResponse>(&placed))
+        return *refused;
+    return HttpResponse::json(201, std::get<QJsonObject>(placed));
 }
 
 HttpResponse change(ServiceState &s, QJsonObject &rb, const QJsonObject &body, Caller &c, bool reschedule)
@@ -391,37 +380,46 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
 
 } // namespace
 
-std::variant<QJsonObject, QString> placeRoomBooking(ServiceState &s, const QString &room, const QString &date,
-                                                    const QString &startTime, const QString &endTime,
-                                                    const QString &purpose, const QString &source,
-                                                    const UserRecord *by)
+std::variant<QJsonObject, HttpResponse> placeRoomBooking(ServiceState &s, const RoomBookingRequest &request,
+                                                         RoomTimes times)
 {
-    const RoomRecord *facts = s.room(room);
+    const RoomRecord *facts = s.room(request.room);
     if (!facts)
-        return QStringLiteral("Unknown room");
-    const QJsonObject when{{QStringLiteral("room"), room},
-                           {QStringLiteral("date"), date.left(10)},
-                           {QStringLiteral("startTime"), startTime},
-                           {QStringLiteral("endTime"), endTime}};
-    if (auto bad = checkWhen(s, when, {}))
-        return QJsonDocument::fromJson(bad->body).object().value(QStringLiteral("error")).toString(
-            QStringLiteral("The room cannot be booked then"));
+        return errorReply(400, QStringLiteral("Unknown room"));
+    const QString date = request.date.left(10);
+    const QJsonObject when{{QStringLiteral("room"), request.room},
+                           {QStringLiteral("date"), date},
+                           {QStringLiteral("startTime"), request.startTime},
+                           {QStringLiteral("endTime"), request.endTime}};
+    if (auto bad = times == RoomTimes::AnyMinute ? checkWatchWhen(s, when) : checkWhen(s, when, {}))
+        return *bad;
     QJsonObject rb{{QStringLiteral("id"), s.nextId(QStringLiteral("rb-"))},
-                   {QStringLiteral("room"), room},
-                   {QStringLiteral("date"), date.left(10)},
-                   {QStringLiteral("startTime"), startTime},
-                   {QStringLiteral("endTime"), endTime},
-                   {QStringLiteral("purpose"), purpose.trimmed().left(kPurposeMax)},
-                   {QStringLiteral("attendees"), 1},
+                   {QStringLiteral("room"), request.room},
+                   {QStringLiteral("date"), date},
+                   {QStringLiteral("startTime"), request.startTime},
+                   {QStringLiteral("endTime"), request.endTime},
+                   {QStringLiteral("purpose"), request.purpose.trimmed().left(kPurposeMax)},
+                   {QStringLiteral("attendees"), std::clamp(request.attendees, 1, facts->capacity)},
                    {QStringLiteral("capacity"), facts->capacity},
-                   {QStringLiteral("status"), QStringLiteral("APPROVED")},
-                   {QStringLiteral("source"), source},
                    {QStringLiteral("createdAt"), s.nowText()},
                    {QStringLiteral("updatedAt"), s.nowText()}};
-    if (by) {
-        rb.insert(QStringLiteral("bookedById"), by->id);
-        rb.insert(QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), by->id}, {QStringLiteral("name"), by->name}});
+    if (request.approved) {
+        rb.insert(QStringLiteral("status"), QStringLiteral("APPROVED"));
+    } else {
+        rb.insert(QStringLiteral("status"), QStringLiteral("PENDING"));
+        rb.insert(QStringLiteral("reviewReason"), QStringLiteral("NEW"));
     }
+    if (request.vertical)
+        rb.insert(QStringLiteral("vertical"), *request.vertical);
+    if (!request.source.isEmpty())
+        rb.insert(QStringLiteral("source"), request.source);
+    if (request.by) {
+        rb.insert(QStringLiteral("bookedById"), request.by->id);
+        rb.insert(QStringLiteral("bookedBy"),
+                  QJsonObject{{QStringLiteral("id"), request.by->id}, {QStringLiteral("name"), request.by->name}});
+    }
+    for (auto it = request.links.begin(); it != request.links.end(); ++it)
+        rb.insert(it.key(), it.value());
     s.roomBookings << rb;
     emitRoom(s, QStringLiteral("room_booking_created"), rb);
     return rb;

@@ -326,6 +326,53 @@ private Q_SLOTS:
         QCOMPARE(call("DELETE", "/api/agenda/b-approved/" + tour["id"].toString().toUtf8(), {}, mira).status, 200);
         QVERIFY(agileSlots().isEmpty());
     }
+
+    // A published block books its room under the rules of every room booking: from any
+    // minute, but never on a weekend or on a day gone by. Such blocks are reported, not
+    // booked; the booked one is approved and tied to its engagement.
+    void publishKeepsTheRoomRules()
+    {
+        auto weekday = [](QDate d, int step) {
+            while (d.dayOfWeek() > 5)
+                d = d.addDays(step);
+            return d;
+        };
+        const QDate ahead = weekday(QDate::currentDate().addDays(14), 1);
+        QDate saturday = ahead;
+        while (saturday.dayOfWeek() != 6)
+            saturday = saturday.addDays(1);
+        const QDate gone = weekday(QDate::currentDate().addDays(-7), -1);
+        const QString mira = signIn("mira.multi");
+        auto block = [&](const char *title, const QDate &day, const char *start, const char *end) {
+            return call("POST", "/api/agenda/b-approved",
+                        {{"date", day.toString(Qt::ISODate)}, {"startTime", start}, {"endTime", end}, {"title", title},
+                         {"room", "THINKING_SPACE"}},
+                        mira)
+                .status;
+        };
+        QCOMPARE(block("Off the half hour", ahead, "10:15", "10:50"), 200);
+        QCOMPARE(block("Saturday", saturday, "10:00", "11:00"), 200);
+        QCOMPARE(block("Last week", gone, "10:00", "11:00"), 200);
+        const QJsonObject reply =
+            QJsonDocument::fromJson(call("POST", "/api/agenda/b-approved/publish", {}, mira).body).object();
+        QCOMPARE(reply["published"].toInt(), 1);
+        QStringList rejected;
+        for (const QJsonValue &v : reply["rejected"].toArray())
+            rejected << v.toObject()["title"].toString();
+        rejected.sort();
+        QCOMPARE(rejected, (QStringList{"Last week", "Saturday"}));
+        QString id;
+        for (const QJsonValue &v : reply["blocks"].toArray())
+            if (v.toObject()["title"] == QJsonValue("Off the half hour"))
+                id = v.toObject()["roomBookingId"].toString();
+        QVERIFY(!id.isEmpty());
+        const QJsonObject rb =
+            QJsonDocument::fromJson(call("GET", "/api/rooms/" + id.toUtf8(), {}, signIn("ana.admin")).body).object();
+        QCOMPARE(rb["status"].toString(), QStringLiteral("APPROVED"));
+        QCOMPARE(rb["startTime"].toString(), QStringLiteral("10:15"));
+        QCOMPARE(rb["engagementId"].toString(), QStringLiteral("b-approved"));
+        QCOMPARE(rb["bookedById"].toString(), QStringLiteral("u-multi"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAreasStandin)

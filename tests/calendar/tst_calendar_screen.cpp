@@ -221,7 +221,7 @@ void TestCalendarScreen::availabilityRoutesEnforceRoles()
     // A requester asking for the reviewers' list is refused by the service itself.
     QVERIFY(testsupport::failureOf(ApiService::instance().getAvailabilityBookings(true)));
     // The day availability hides others' company names too, and needs a real date.
-    const QDate day = QDate::currentDate().addDays(2);
+    const QDate day = VenueClock::today().addDays(2);
     const DayAvailability a = runTask(ApiService::instance().getDayAvailability(day));
     QVERIFY(a.allPeriods());
     QCOMPARE(a.allPeriods()->size(), 2);

@@ -12,6 +12,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "support/fake_credential_store.h"
 #include "support/test_support.h"
+#include "utils/venue_clock.h"
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/kiosk/kiosk_dialogs.h"
@@ -37,7 +38,7 @@ class TestKioskScreen : public QObject
     // Books straight at the service, as someone else, early in the morning.
     void bookElsewhere(const QString &room, const QString &start, const QString &end)
     {
-        const QDateTime early(testsupport::weekdayAhead().date(), QTime(7, 0));
+        const QDateTime early(testsupport::weekdayAhead().date(), QTime(7, 0), VenueClock::zone());
         service->setClock([early] { return early.toUTC(); });
         const QString token = reviewtest::signIn(*service, "ueli.user");
         const auto reply = reviewtest::call(*service, "POST", "/api/rooms",

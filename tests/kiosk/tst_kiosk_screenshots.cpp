@@ -11,6 +11,7 @@
 #include "services/token_storage.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
+#include "utils/venue_clock.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/kiosk/kiosk_room_card.h"
 #include "widgets/kiosk/tv_film_scene.h"
@@ -81,10 +82,10 @@ private Q_SLOTS:
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
-        // The demo data sits around today; the screens look at 10:40 today.
+        // The demo data sits around the venue's today; the screens look at 10:40 of it.
         service = std::make_shared<standin::StandinService>();
         fx->server().setHandler(service);
-        const QDateTime now(QDate::currentDate(), QTime(10, 40));
+        const QDateTime now(VenueClock::today(), QTime(10, 40));
         KioskClock::set([now] { return now; });
         ApiService::instance().resetForTesting();
         const QString token = reviewtest::signIn(*service, "kiosk.lobby");

@@ -79,7 +79,8 @@ private Q_SLOTS:
                     + v.toObject()["title"].toString();
         QVERIFY(!listed.join(u'\n').contains("Unreviewed Co"));
         // Every other request of the week: listed exactly when approved.
-        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        const QDate today = VenueClock::today();
+        const QDate monday = today.addDays(1 - today.dayOfWeek());
         int approved = 0;
         for (const QJsonValue &v : reviewtest::listOf(call(*service, "GET", "/api/bookings", {}, signIn(*service, "marco.manager")))) {
             const QJsonObject b = v.toObject();

@@ -18,6 +18,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "support/fake_credential_store.h"
 #include "support/test_support.h"
+#include "utils/venue_clock.h"
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
 #include "widgets/common/adaptive_panel.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
     void cardsShowTheDay()
     {
         // Booked early in the morning; shown at 10:10, inside the approved hour.
-        const QDateTime early(testsupport::weekdayAhead().date(), QTime(7, 0));
+        const QDateTime early(testsupport::weekdayAhead().date(), QTime(7, 0), VenueClock::zone());
         service->setClock([early] { return early.toUTC(); });
         book("ueli.user", "CONFERENCE_ROOM", "10:00", "11:00", true);
         book("ueli.user", "CONFERENCE_ROOM", "11:00", "12:00");

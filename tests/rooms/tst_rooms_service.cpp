@@ -211,24 +211,87 @@ private slots:
         QCOMPARE(call(service, "POST", "/api/rooms", booking(day, "11:00", "11:30"), user).status, 201);
     }
 
-    // The call a publisher makes: approved at once, refused over a taken time.
-    void placedBookingsAreApprovedAndExclusive()
+    // The booking a published agenda block makes goes through the same rules as one made
+    // on the rooms screen, from any minute (a block starts where the day's plan says):
+    // approved at once, tied to its engagement, refused over a taken time, on a weekend,
+    // in the past and outside the bookable day.
+    void placedBookingsKeepTheRoomRules_data()
     {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("refusal");
+        const QString day = aheadWeekday();
+        QDate sat = QDate::fromString(day, Qt::ISODate);
+        while (sat.dayOfWeek() != 6)
+            sat = sat.addDays(1);
+        QTest::newRow("free") << "AGILE_SPACE" << day << "10:00" << "11:00" << 0;
+        QTest::newRow("any minute") << "AGILE_SPACE" << day << "10:15" << "10:50" << 0;
+        QTest::newRow("right after the held time") << "AGILE_SPACE" << day << "14:00" << "15:00" << 0;
+        QTest::newRow("over the held time") << "AGILE_SPACE" << day << "13:30" << "15:00" << 409;
+        QTest::newRow("weekend") << "AGILE_SPACE" << sat.toString(Qt::ISODate) << "10:00" << "11:00" << 400;
+        QTest::newRow("past day") << "AGILE_SPACE" << QDate::currentDate().addDays(-7).toString(Qt::ISODate)
+                                  << "10:00" << "11:00" << 400;
+        QTest::newRow("before the day opens") << "AGILE_SPACE" << day << "07:30" << "09:00" << 400;
+        QTest::newRow("unknown room") << "BALLROOM" << day << "10:00" << "11:00" << 400;
+    }
+    void placedBookingsKeepTheRoomRules()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, date);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, refusal);
         standin::detail::ServiceState s;
         s.rooms = {{QStringLiteral("AGILE_SPACE"), QStringLiteral("Agile Space"), 10}};
-        const QString day = aheadWeekday();
-        const auto first = standin::detail::placeRoomBooking(s, "AGILE_SPACE", day, "13:00", "14:00", "Tour", "agenda", nullptr);
-        QVERIFY(std::holds_alternative<QJsonObject>(first));
-        QCOMPARE(std::get<QJsonObject>(first)["status"].toString(), QStringLiteral("APPROVED"));
-        QCOMPARE(s.roomBookings.size(), 1);
-        const auto clash = standin::detail::placeRoomBooking(s, "AGILE_SPACE", day, "13:30", "15:00", "Tour", "agenda", nullptr);
-        QVERIFY(std::holds_alternative<QString>(clash));
-        QCOMPARE(std::get<QString>(clash), QStringLiteral("The room is already booked at that time"));
-        QVERIFY(std::holds_alternative<QString>(
-            standin::detail::placeRoomBooking(s, "AGILE_SPACE", day, "19:30", "21:00", "Late", "agenda", nullptr)));
-        QVERIFY(std::holds_alternative<QString>(
-            standin::detail::placeRoomBooking(s, "BALLROOM", day, "09:00", "10:00", "x", "agenda", nullptr)));
-        QCOMPARE(s.roomBookings.size(), 1);
+        standin::detail::UserRecord mira;
+        mira.id = QStringLiteral("u-mira");
+        mira.name = QStringLiteral("Mira");
+        s.users << mira;
+        standin::detail::RoomBookingRequest held;
+        held.room = QStringLiteral("AGILE_SPACE");
+        held.date = aheadWeekday();
+        held.startTime = QStringLiteral("13:00");
+        held.endTime = QStringLiteral("14:00");
+        held.purpose = QStringLiteral("Board call");
+        QVERIFY(std::holds_alternative<QJsonObject>(
+            standin::detail::placeRoomBooking(s, held, standin::detail::RoomTimes::HalfHours)));
+        QList<QJsonObject> events;
+        s.onEvent = [&events](const QString &, const QJsonObject &e) { events << e; };
+
+        standin::detail::RoomBookingRequest block;
+        block.room = room;
+        block.date = date;
+        block.startTime = start;
+        block.endTime = end;
+        block.purpose = QStringLiteral("  Tour  ");
+        block.attendees = 40;
+        block.source = QStringLiteral("agenda");
+        block.by = &s.users.first();
+        block.approved = true;
+        block.links = {{"engagementId", "b-1"}, {"agendaBlockId", "ab-1"}};
+        const auto placed = standin::detail::placeRoomBooking(s, block, standin::detail::RoomTimes::AnyMinute);
+        if (refusal) {
+            QVERIFY(std::holds_alternative<standin::HttpResponse>(placed));
+            QCOMPARE(std::get<standin::HttpResponse>(placed).status, refusal);
+            QCOMPARE(s.roomBookings.size(), 1);
+            QVERIFY(events.isEmpty());
+            return;
+        }
+        QVERIFY(std::holds_alternative<QJsonObject>(placed));
+        const QJsonObject rb = std::get<QJsonObject>(placed);
+        QCOMPARE(rb["status"].toString(), QStringLiteral("APPROVED"));
+        QVERIFY(!rb.contains("reviewReason"));
+        QCOMPARE(rb["purpose"].toString(), QStringLiteral("Tour"));
+        QCOMPARE(rb["attendees"].toInt(), 10); // never more than the room holds
+        QCOMPARE(rb["source"].toString(), QStringLiteral("agenda"));
+        QCOMPARE(rb["bookedById"].toString(), QStringLiteral("u-mira"));
+        QCOMPARE(rb["engagementId"].toString(), QStringLiteral("b-1"));
+        QCOMPARE(rb["agendaBlockId"].toString(), QStringLiteral("ab-1"));
+        QCOMPARE(s.roomBookings.size(), 2);
+        QCOMPARE(s.roomBookings.last(), rb);
+        QVERIFY(!events.isEmpty());
     }
 
     void overlapsAndAvailability()

@@ -194,7 +194,9 @@ private slots:
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         service = std::make_shared<standin::StandinService>();
-        service->setClock([this] { return now.toUTC(); });
+        // The watch reads `now` as the machine's local time; the stand-in takes the same
+        // reading as the venue's wall clock, so both stand at the same minute in any zone.
+        service->setClock([this] { return now; });
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         haptics = std::make_shared<fakes::FakeHaptics>();

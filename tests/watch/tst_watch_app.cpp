@@ -15,6 +15,7 @@
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
+#include "support/test_support.h"
 #include "widgets/watch/aro_do_dia.h"
 #include "widgets/watch/watch_kit.h"
 #include "widgets/watch/watch_overlays.h"
@@ -29,7 +30,14 @@ using testsupport::runTask;
 
 namespace {
 
-const QDateTime kNow(QDate::currentDate(), QTime(10, 10));
+// 10:10 on a working day ahead. The watch reads it as the machine's local time and the
+// stand-in, whose demo days are laid out around it, as the venue's wall clock: both
+// stand at the same hour of the same day, whatever zone the tests run in.
+QDateTime testNow()
+{
+    static const QDateTime now(testsupport::weekdayAhead().date(), QTime(10, 10));
+    return now;
+}
 
 } // namespace
 
@@ -50,7 +58,7 @@ class TestWatchApp : public QObject
     std::unique_ptr<WatchApp> startApp(int tickMs = 600000)
     {
         WatchApp::Ambiente amb;
-        amb.agora = [] { return kNow; };
+        amb.agora = [] { return testNow(); };
         amb.tickMs = tickMs;
         amb.intro = false;
         auto app = std::make_unique<WatchApp>(amb);
@@ -85,8 +93,7 @@ private slots:
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
-        service = std::make_shared<standin::StandinService>();
-        service->setClock([] { return kNow.toUTC(); });
+        service = std::make_shared<standin::StandinService>(standin::StandinService::demoSeed(), [] { return testNow(); });
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         haptics = std::make_shared<fakes::FakeHaptics>();
@@ -126,7 +133,7 @@ private slots:
         QCOMPARE(app->papelAtivo().value_or(QString()), QStringLiteral("MANAGER"));
         QCOMPARE(app->papeis(), (QStringList{"MANAGER", "SUPPORT", "USER"}));
         QVERIFY(app->ehGestor());
-        QCOMPARE(requestsTo("/api/rooms/availability/" + kNow.date().toString(Qt::ISODate)), 1);
+        QCOMPARE(requestsTo("/api/rooms/availability/" + testNow().date().toString(Qt::ISODate)), 1);
 
         // The Now face shows the next own item; the rooms face its chips.
         QWidget *rooms = app->face(2);
@@ -206,7 +213,7 @@ private slots:
     void ticksKeepFacesInPlace()
     {
         signInAs(QStringLiteral("ueli.user"));
-        QDateTime clock = kNow;
+        QDateTime clock = testNow();
         WatchApp::Ambiente amb;
         amb.agora = [&clock] { return clock; };
         amb.tickMs = 600000;
@@ -226,14 +233,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), chip.data());
         const QString nowBefore = app.face(0)->findChild<QWidget *>(QStringLiteral("watchFooter"))->accessibleName();
 
-        clock = kNow.addSecs(60);
+        clock = testNow().addSecs(60);
         app.tick();
         QCoreApplication::processEvents();
         QVERIFY(chip);
         QCOMPARE(QApplication::focusWidget(), chip.data());
         QTest::mousePress(chip, Qt::LeftButton, {}, chip->rect().center());
         QVERIFY(chip->pressionado());
-        clock = kNow.addSecs(120);
+        clock = testNow().addSecs(120);
         app.tick();
         QCoreApplication::processEvents();
         QVERIFY(chip);

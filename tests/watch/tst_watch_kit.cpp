@@ -521,6 +521,104 @@ private slots:
         page->sair();
     }
 
+    // The picker comes in over 300 ms and leaves over 180 ms along the entrance curve: at
+    // that opacity, and scaled about its centre from 0.92 to 1.0, so mid-way the faces
+    // show through it and its edges leave the display's corners bare. It answers at
+    // once; its fading picture takes no touches.
+    void pickerFadesAndGrowsInAndOut()
+    {
+        motion->value = false;
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        QPalette white = display.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        display.setPalette(white);
+        display.setAutoFillBackground(true);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QList<OpcaoDoPulso> opcoes;
+        for (const char *label : {"Alpha", "Beta"}) {
+            OpcaoDoPulso o;
+            o.valor = QString::fromLatin1(label);
+            o.rotulo = QString::fromLatin1(label);
+            opcoes << o;
+        }
+        std::optional<QVariant> got;
+        auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); };
+        auto task = run();
+        auto *page = display.findChild<TelaDeSelecao *>();
+        QVERIFY(page);
+        // Above the options: the darkened background only.
+        const QPoint veil(kSide / 2, 40);
+        auto grey = [&display](QPoint at) { return display.grab().toImage().pixelColor(at).red(); };
+
+        QVariantAnimation *in = page->entrada();
+        QVERIFY(in);
+        QCOMPARE(in->duration(), TelaDeSelecao::kEntradaMs);
+        in->setCurrentTime(30);
+        const qreal early = OrvelaWatch::curvaDeEntrada(0.1);
+        QVERIFY(early > 0.3 && early < 0.7);
+        QCOMPARE(page->visivel(), early);
+        QCOMPARE(TelaDeSelecao::escalaEm(early), 0.92 + 0.08 * early);
+        QVERIFY(page->graphicsEffect());
+        const int cornerIn = grey(QPoint(1, 1));
+        const int veilIn = grey(veil);
+        in->setCurrentTime(TelaDeSelecao::kEntradaMs);
+        QVERIFY(!page->entrada());
+        QVERIFY(!page->graphicsEffect()); // at rest the page draws itself
+        QCOMPARE(page->visivel(), 1.0);
+        const int veilAtRest = grey(veil);
+        QVERIFY2(veilAtRest < 110, qPrintable(QString::number(veilAtRest)));
+        QVERIFY(grey(QPoint(1, 1)) < 110);
+        QCOMPARE(cornerIn, 255); // not yet covered: the page is smaller than the display
+        const int expected = int(std::lround(255 - early * (255 - veilAtRest)));
+        QVERIFY2(std::abs(veilIn - expected) <= 8, qPrintable(QStringLiteral("%1 %2").arg(veilIn).arg(expected)));
+
+        page->sair();
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, QVariant());
+        QTRY_VERIFY(!display.findChild<TelaDeSelecao *>());
+        auto *leaving = display.findChild<QWidget *>(QStringLiteral("watchPickerLeaving"));
+        QVERIFY(leaving);
+        QVERIFY(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(leaving->focusPolicy(), Qt::NoFocus);
+        auto *out = leaving->findChild<QVariantAnimation *>();
+        QVERIFY(out);
+        QCOMPARE(out->duration(), TelaDeSelecao::kSaidaMs);
+        out->setCurrentTime(160);
+        const qreal late = OrvelaWatch::curvaDeEntrada(1.0 - 160.0 / TelaDeSelecao::kSaidaMs);
+        QVERIFY(std::abs(leaving->property("visivel").toReal() - late) < 1e-9);
+        QCOMPARE(grey(QPoint(1, 1)), 255);
+        const int veilOut = grey(veil);
+        const int expectedOut = int(std::lround(255 - late * (255 - veilAtRest)));
+        QVERIFY2(std::abs(veilOut - expectedOut) <= 8, qPrintable(QStringLiteral("%1 %2").arg(veilOut).arg(expectedOut)));
+        QPointer<QWidget> gone(leaving);
+        out->setCurrentTime(TelaDeSelecao::kSaidaMs);
+        QTRY_VERIFY(!gone);
+        QCOMPARE(grey(veil), 255);
+    }
+
+    // Under reduced motion the picker stands at once and is gone at once.
+    void pickerStandsAndGoesAtOnceUnderReducedMotion()
+    {
+        motion->value = true;
+        QWidget display;
+        display.setProperty("watchDisplay", true);
+        display.resize(kSide, kSide);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        auto task = abrirSeletor(&display, {}, QStringLiteral("Pick"));
+        auto *page = display.findChild<TelaDeSelecao *>();
+        QVERIFY(page);
+        QVERIFY(!page->entrada());
+        QVERIFY(!page->graphicsEffect());
+        QCOMPARE(page->visivel(), 1.0);
+        page->sair();
+        QVERIFY(!display.findChild<QWidget *>(QStringLiteral("watchPickerLeaving")));
+        QTRY_VERIFY(!display.findChild<TelaDeSelecao *>());
+    }
+
     void toastStaysThenGoes_data()
     {
         QTest::addColumn<bool>("ok");

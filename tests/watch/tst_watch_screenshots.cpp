@@ -11,6 +11,7 @@
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
+#include "utils/venue_clock.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -42,9 +43,10 @@ private slots:
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         testsupport::StandinFixture fx;
         QVERIFY(fx.isListening());
-        auto service = std::make_shared<standin::StandinService>();
-        const QDateTime now(QDate::currentDate(), QTime(10, 10));
-        service->setClock([now] { return now.toUTC(); });
+        // 10:10 of the venue's today, on the watch's clock and on the stand-in's, which
+        // lays its demo day out around it: the faces show the seed's day in any zone.
+        const QDateTime now(VenueClock::today(), QTime(10, 10));
+        auto service = std::make_shared<standin::StandinService>(standin::StandinService::demoSeed(), [now] { return now; });
         fx.server().setHandler(service);
         ApiService::instance().resetForTesting();
         auto motion = std::make_shared<fakes::FakeReducedMotion>();

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "platform/haptics.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/watch/backdrop_blur.h"
 #include "widgets/watch/watch_kit.h"
@@ -23,6 +24,7 @@
 #include <qcorotimer.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace OrvelaWatch;
 
@@ -279,6 +281,90 @@ QWidget *ancestorChip(QWidget *w, QWidget *stop)
     return nullptr;
 }
 
+// How far in the picker is at v (0 gone, 1 at rest): drawn at opacity v and scaled
+// about its centre from 0.92 to 1.0.
+void pintarNaPassagem(QPainter &painter, const QRectF &area, qreal v, const std::function<void()> &pintar)
+{
+    painter.save();
+    painter.setOpacity(painter.opacity() * v);
+    const qreal k = TelaDeSelecao::escalaEm(v);
+    painter.translate(area.center());
+    painter.scale(k, k);
+    painter.translate(-area.center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    pintar();
+    painter.restore();
+}
+
+// The picker on its way in: the whole page (its blurred background and its options as
+// they cascade in) drawn as one picture.
+class Entrando : public QGraphicsEffect
+{
+public:
+    explicit Entrando(QObject *parent) : QGraphicsEffect(parent) {}
+    void setValor(qreal v)
+    {
+        m_v = v;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        pintarNaPassagem(*painter, QRectF(offset, pixmap.deviceIndependentSize()), m_v,
+                         [&] { painter->drawPixmap(offset, pixmap); });
+    }
+
+private:
+    qreal m_v = 0;
+};
+
+// The picker on its way out, once it has answered: its last picture, fading and
+// shrinking over the faces. It takes no touches and no keys; the faces below are
+// live again at once.
+class Saindo : public QWidget
+{
+public:
+    Saindo(QWidget *display, const QPixmap &foto, const QRect &onde, qreal de, int ms)
+        : QWidget(display), m_foto(foto), m_v(de)
+    {
+        setObjectName(QStringLiteral("watchPickerLeaving"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(onde);
+        setProperty("visivel", m_v);
+        auto *anim = new QVariantAnimation(this);
+        anim->setDuration(ms);
+        anim->setStartValue(de);
+        anim->setEndValue(0.0);
+        connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &t) {
+            m_v = curvaDeEntrada(t.toReal());
+            setProperty("visivel", m_v);
+            update();
+        });
+        connect(anim, &QVariantAnimation::finished, this, [this] {
+            hide();
+            deleteLater();
+        });
+        show();
+        raise();
+        anim->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        pintarNaPassagem(p, QRectF(rect()), m_v, [&] { p.drawPixmap(QPointF(0, 0), m_foto); });
+    }
+
+private:
+    QPixmap m_foto;
+    qreal m_v;
+};
+
 } // namespace
 
 TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QString> contexto,
@@ -346,10 +432,31 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
     back->move(0, (height() - back->height()) / 2);
     connect(back, &QAbstractButton::clicked, this, [this] { sair(); });
 
-    // The options enter one after another; the page itself shows at once, as a
-    // page-wide fade would render them through two nested effects.
-    m_anim = new QVariantAnimation(this);
-    m_visivel = 1;
+    // The page comes in over 300 ms as its options cascade in; under reduced motion it
+    // stands at once.
+    if (const int ms = Motion::duration(kEntradaMs); ms > 0) {
+        auto *efeito = new Entrando(this);
+        setGraphicsEffect(efeito);
+        m_anim = new QVariantAnimation(this);
+        m_anim->setDuration(ms);
+        m_anim->setStartValue(0.0);
+        m_anim->setEndValue(1.0);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this, efeito](const QVariant &t) {
+            m_t = t.toReal();
+            m_visivel = curvaDeEntrada(m_t);
+            efeito->setValor(m_visivel);
+        });
+        connect(m_anim, &QVariantAnimation::finished, this, [this] {
+            // At rest: no effect left to re-render the page on every paint.
+            setGraphicsEffect(nullptr);
+            m_anim->deleteLater();
+            m_anim = nullptr;
+        });
+        m_anim->start();
+    } else {
+        m_t = 1;
+        m_visivel = 1;
+    }
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -432,8 +539,22 @@ void TelaDeSelecao::fechar(const QVariant &result)
         return;
     terminar(result);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The answer is given and the page leaves the faces (and the keyboard) at once; what
+    // the eye sees fade out over 180 ms is its picture, from wherever its way in stood.
+    const int ms = int(std::lround(Motion::duration(kSaidaMs) * m_t));
+    if (ms > 0 && parentWidget() && isVisible()) {
+        delete m_anim;
+        m_anim = nullptr;
+        setGraphicsEffect(nullptr);
+        new Saindo(parentWidget(), grab(), geometry(), m_t, ms);
+    }
     hide();
     deleteLater();
+}
+
+qreal TelaDeSelecao::escalaEm(qreal visivel)
+{
+    return 0.92 + 0.08 * visivel;
 }
 
 void TelaDeSelecao::mousePressEvent(QMouseEvent *e)

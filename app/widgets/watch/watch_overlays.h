@@ -88,9 +88,18 @@ public:
                   std::optional<QString> vazio);
     ~TelaDeSelecao() override;
 
+    // How long the page takes to come in and to leave; both follow the entrance curve.
+    static constexpr int kEntradaMs = 300;
+    static constexpr int kSaidaMs = 180;
+    // The page's scale when it shows at `visivel` (0 to 1) of its way in.
+    static qreal escalaEm(qreal visivel);
+
     // Leaves without a choice.
     void sair();
     void escolher(const QVariant &valor);
+    // How far in the page stands (1 at rest), and its way in while it plays (for tests).
+    qreal visivel() const { return m_visivel; }
+    QVariantAnimation *entrada() const { return m_anim; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -107,6 +116,8 @@ private:
     QImage m_fundo;
     JanelaDoMostrador *m_janela = nullptr;
     QVariantAnimation *m_anim = nullptr;
+    // The way in's progress (0 to 1) and what the curve makes of it.
+    qreal m_t = 0;
     qreal m_visivel = 0;
     QPointF m_inicio;
     QPointF m_ultimo;
