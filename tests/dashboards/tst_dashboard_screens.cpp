@@ -1292,8 +1292,8 @@ private Q_SLOTS:
         QVERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
     }
 
-    // On the app's routed pages every label is grey unless it carries its own style: the
-    // NPS score keeps its band's colour and a section title its text colour there.
+    // Under a page style that colours every label, the NPS score keeps its band's colour
+    // and a section title its text colour.
     void coloursHoldOnTheAppsPages()
     {
         auto *page = mount(new QWidget);

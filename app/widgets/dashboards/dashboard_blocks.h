@@ -35,8 +35,8 @@ struct Tons
 
 QColor cor(std::uint32_t argb, double alfa = 1.0);
 
-// Gives a label its text colour. The routed pages' own style greys every label that has
-// no style of its own, so the colour goes into the label's style as well as its palette.
+// Gives a label its text colour, in its style as well as its palette, so that no style
+// sheet of a page or of the app that colours labels wins over it.
 void corDoTexto(QLabel *label, const QColor &cor);
 
 // Corner radius 16, a hairline border, the card surface, and in the light theme a soft
