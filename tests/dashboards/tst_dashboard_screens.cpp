@@ -1014,6 +1014,110 @@ private Q_SLOTS:
         QCOMPARE(fx->server().receivedRequests().size(), requests);
     }
 
+    // A reload shows the new ticket figures in the very tiles on the page, as the page
+    // dims while it loads and brightens again: nothing of the old figures, or of the
+    // page as it stood while loading, stays on screen under them. On a narrow window the
+    // tiles' strip keeps its sideways place.
+    void aReloadUpdatesTheSupportTilesInPlace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow, a sideways strip") << 420;
+    }
+    void aReloadUpdatesTheSupportTilesInPlace()
+    {
+        QFETCH(int, width);
+        auto *screen = mount(new DashboardScreen, width, 900);
+        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QVERIFY(loaded.wait());
+        screen->selecionarAba(1);
+        QTRY_VERIFY(screen->avancado());
+        DashboardAdvanced *adv = screen->avancado();
+        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QVERIFY(done.wait());
+        const QStringList names = {"tileTickets", "tileWaiting", "tileFirstResponse", "tileTimeToResolve"};
+        QList<QPointer<StatTile>> tiles;
+        for (const QString &name : names) {
+            tiles << adv->findChild<StatTile *>(name);
+            QVERIFY2(tiles.last(), qPrintable(name));
+        }
+        auto *grid = adv->findChild<ResponsiveCardGrid *>(QStringLiteral("supportTiles"));
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->emFaixa(), width < 520);
+        // The page as it stands once everything on it has loaded, at the tiles.
+        settle();
+        QTest::qWait(50);
+        adv->rolagem()->ensureWidgetVisible(grid, 0, 40);
+        QScrollBar *sideways = nullptr;
+        if (grid->emFaixa()) {
+            QScrollArea *strip = grid->findChild<QScrollArea *>();
+            QVERIFY(strip);
+            sideways = strip->horizontalScrollBar();
+            QTRY_VERIFY(sideways->maximum() > 0);
+            sideways->setValue(sideways->maximum());
+        }
+        const int stripAt = sideways ? sideways->value() : 0;
+
+        // Other figures in every tile: more tickets, people waiting who were never
+        // answered (a red tile with a tag), other medians.
+        QJsonObject tickets = get("marco.manager", "/api/tickets/metrics?days=180");
+        const QString oldTotal = tiles[0]->valor();
+        tickets[QStringLiteral("total")] = tickets.value("total").toInt() + 7;
+        tickets[QStringLiteral("resolvidos")] = tickets.value("resolvidos").toInt() + 2;
+        tickets[QStringLiteral("esperandoSuporte")] = tickets.value("esperandoSuporte").toInt() + 3;
+        tickets[QStringLiteral("semResposta")] = tickets.value("semResposta").toInt() + 2;
+        tickets[QStringLiteral("horasAtePrimeiraResposta")] = 0.5;
+        tickets[QStringLiteral("horasAteResolver")] = 40;
+        fx->server().scriptNextReply("GET", "/api/tickets/metrics", standin::HttpResponse::json(200, tickets));
+        Motion::setScale(1);
+        const auto back = qScopeGuard([] { Motion::setScale(0); });
+        screen->atualizar();
+        QVERIFY(done.wait());
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(adv->opacidade(), 1.0, 10000);
+
+        const QStringList values = {QString::number(tickets.value("total").toInt()),
+                                    QString::number(tickets.value("esperandoSuporte").toInt()), QStringLiteral("30m"),
+                                    QStringLiteral("1.7d")};
+        QVERIFY(values[0] != oldTotal);
+        for (int i = 0; i < names.size(); ++i) {
+            // The same widget, found where it was.
+            QVERIFY2(tiles[i], qPrintable(names[i]));
+            QTRY_COMPARE(adv->findChild<StatTile *>(names[i]), tiles[i].data());
+            QTRY_VERIFY(tiles[i]->isVisible());
+            QCOMPARE(tiles[i]->valor(), values[i]);
+            // No other tile of that name is on the page.
+            int shown = 0;
+            for (StatTile *t : adv->findChildren<StatTile *>(names[i]))
+                shown += t->isVisible() ? 1 : 0;
+            QCOMPARE(shown, 1);
+        }
+        QCOMPARE(tiles[0]->etiqueta().value_or(QString()),
+                 QStringLiteral("%1 resolved").arg(tickets.value("resolvidos").toInt()));
+        QCOMPARE(tiles[1]->etiqueta().value_or(QString()),
+                 QStringLiteral("%1 never answered").arg(tickets.value("semResposta").toInt()));
+        QCOMPARE(tiles[1]->acento(), cor(kVermelho));
+        QCOMPARE(tiles[1]->accessibleName(), QStringLiteral("Waiting on support: %1 (%2 never answered)")
+                                                 .arg(values[1])
+                                                 .arg(tickets.value("semResposta").toInt()));
+        // Each tile paints exactly as one newly made with these figures.
+        for (StatTile *t : {tiles[0].data(), tiles[1].data()}) {
+            StatTile fresh(adv->escuro(), t->valor(), t->rotulo(), t->icone(), t->etiqueta(), t->acento(),
+                           t->parentWidget());
+            fresh.setGeometry(t->geometry());
+            QCOMPARE(t->grab().toImage(), fresh.grab().toImage());
+        }
+        // And the window shows where the tiles stand what the page paints there now.
+        const QRect area = QRect(grid->mapTo(host.get(), QPoint()), grid->size()).intersected(host->rect());
+        QVERIFY(area.height() > StatTile::kAltura / 2);
+        const auto shownThere = [&] {
+            return host->screen()->grabWindow(host->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(shownThere(), host->grab(area).toImage().convertToFormat(QImage::Format_RGB32));
+        if (sideways)
+            QCOMPARE(sideways->value(), stripAt);
+    }
+
     // "Retry" starts the load after its click has been delivered, since the load takes
     // the error state and the button away.
     void retryOutlivesItsOwnClick()
@@ -1188,8 +1292,8 @@ private Q_SLOTS:
         QVERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
     }
 
-    // On the app's routed pages every label is grey unless it carries its own style: the
-    // NPS score keeps its band's colour and a section title its text colour there.
+    // Under a page style that colours every label, the NPS score keeps its band's colour
+    // and a section title its text colour.
     void coloursHoldOnTheAppsPages()
     {
         auto *page = mount(new QWidget);

@@ -59,23 +59,55 @@ private Q_SLOTS:
 
     // The routed pages' quiet look stays on the pages: a panel on the overlay layer
     // draws its labels and buttons in the app's theme, not the pages' grey and orange.
+    // Only a placeholder page's lines are greyed; a label a page colours through its
+    // palette keeps that colour.
     void pageLookStaysOnPages()
     {
         FakeSession session;
         RootNavigator nav(&session);
         nav.resize(800, 600);
         nav.show();
-        auto *onPage = new QLabel(QStringLiteral("page"), nav.currentPage());
+        const QColor grey(0x8B, 0x93, 0xA1);
+        const QColor own(0x10, 0xB9, 0x81);
+        auto *detail = new QLabel(QStringLiteral("room: none"), nav.currentPage());
+        detail->setObjectName(QStringLiteral("placeholderDetail"));
+        auto *coloured = new QLabel(QStringLiteral("Approved"), nav.currentPage());
+        QPalette pal = coloured->palette();
+        pal.setColor(QPalette::WindowText, own);
+        coloured->setPalette(pal);
         auto *panel = new QWidget(nav.overlayHost());
         auto *onPanel = new QLabel(QStringLiteral("panel"), panel);
         auto *button = new QPushButton(QStringLiteral("panel"), panel);
-        for (QWidget *w : {static_cast<QWidget *>(onPage), static_cast<QWidget *>(onPanel),
-                           static_cast<QWidget *>(button)})
+        for (QWidget *w : {static_cast<QWidget *>(detail), static_cast<QWidget *>(coloured),
+                           static_cast<QWidget *>(onPanel), static_cast<QWidget *>(button)})
             w->ensurePolished();
-        const QColor grey(0x8B, 0x93, 0xA1);
-        QCOMPARE(onPage->palette().color(QPalette::WindowText), grey);
+        QCOMPARE(detail->palette().color(QPalette::WindowText), grey);
+        QCOMPARE(coloured->palette().color(QPalette::WindowText), own);
         QCOMPARE(onPanel->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
         QVERIFY(button->palette().color(QPalette::Button) != QColor(0xF0, 0x5E, 0x1B));
+    }
+
+    // The intro page's brand line is white at 88 % on the dark page, on screen as the
+    // router shows it, not the placeholder grey.
+    void theIntroBrandKeepsItsWhite()
+    {
+        FakeSession session;
+        RootNavigator nav(&session);
+        nav.resize(1000, 700);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/intro"));
+        auto *brand = nav.currentPage()->findChild<QLabel *>(QStringLiteral("introBrand"));
+        QVERIFY(brand);
+        QTRY_VERIFY(brand->isVisible() && brand->width() > 0);
+        QCOMPARE(brand->palette().color(QPalette::WindowText), QColor(255, 255, 255, int(0.88 * 255)));
+        const QImage drawn = brand->grab().toImage();
+        int brightest = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                brightest = std::max(brightest, qGray(drawn.pixel(x, y)));
+        // White at 88 % over the dark page; the grey would stay near 150.
+        QVERIFY2(brightest >= 200, qPrintable(QString::number(brightest)));
     }
 
     // With real durations a navigation that arrives mid-transition ends the running one

@@ -390,8 +390,10 @@ void DashboardAdvanced::construirConteudo(bool tudo)
                 if (antes != mostradas.cend())
                     barra->continuarDe(*antes);
             }
-            // The charts on the page stay and move to the new figures.
+            // The charts on the page stay and move to the new figures; the tiles stay
+            // and show them.
             ChartKit::manterGraficos(b.widget, novo);
+            manterTiles(b.widget, novo);
             delete col->replaceWidget(b.widget, novo);
             b.widget->hide();
             b.widget->deleteLater();

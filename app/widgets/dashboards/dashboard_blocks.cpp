@@ -363,8 +363,39 @@ StatTile::StatTile(bool escuro, const QString &valor, const QString &rotulo, con
 {
     setObjectName(QStringLiteral("statTile"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(m_etiqueta ? rotulo + QStringLiteral(": ") + valor + QStringLiteral(" (") + *m_etiqueta + u')'
-                                 : rotulo + QStringLiteral(": ") + valor);
+    nomear();
+}
+
+void StatTile::nomear()
+{
+    setAccessibleName(m_etiqueta ? m_rotulo + QStringLiteral(": ") + m_valor + QStringLiteral(" (") + *m_etiqueta + u')'
+                                 : m_rotulo + QStringLiteral(": ") + m_valor);
+}
+
+void StatTile::definir(const QString &valor, const QString &rotulo, const QString &icone,
+                       std::optional<QString> etiqueta, std::optional<QColor> c)
+{
+    const QColor acento = c.value_or(cor(kVerde));
+    if (valor == m_valor && rotulo == m_rotulo && icone == m_icone && etiqueta == m_etiqueta && acento == m_cor)
+        return;
+    const bool outraEtiqueta = etiqueta != m_etiqueta;
+    m_valor = valor;
+    m_rotulo = rotulo;
+    m_icone = icone;
+    m_etiqueta = std::move(etiqueta);
+    m_cor = acento;
+    nomear();
+    if (outraEtiqueta) {
+        // Another tag may need the lines under the icon, or no longer need them.
+        m_larguraDaEtiqueta = -1;
+        updateGeometry();
+    }
+    update();
+}
+
+void StatTile::assumir(const StatTile &outro)
+{
+    definir(outro.m_valor, outro.m_rotulo, outro.m_icone, outro.m_etiqueta, outro.m_cor);
 }
 
 QFont StatTile::fonteDaEtiqueta() const
@@ -751,6 +782,11 @@ void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
             m_area->viewport()->setAutoFillBackground(false);
             m_area->setAutoFillBackground(false);
             m_area->setWidget(m_conteudo);
+            // The scroll area makes the cards' holder fill its background, which marks it
+            // opaque: under the page's dimming effect Qt then keeps whatever was drawn
+            // there before (the strip as it stood while loading) beneath the cards. The
+            // holder stays as clear as it is outside a strip.
+            m_conteudo->setAutoFillBackground(false);
             m_area->show();
         }
         // The strip's scroll bar sits below the cards, not over them.
@@ -775,6 +811,61 @@ void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
             updateGeometry();
     }
     m_ultimaAltura = h;
+}
+
+namespace {
+
+// The tiles of a grid by name, in order; none when a card is not a named tile.
+QStringList nomesDosTiles(const ResponsiveCardGrid *grade)
+{
+    QStringList nomes;
+    for (QWidget *c : grade->cartoes()) {
+        auto *t = qobject_cast<StatTile *>(c);
+        if (!t || t->objectName().isEmpty())
+            return {};
+        nomes << t->objectName();
+    }
+    return nomes;
+}
+
+} // namespace
+
+int manterTiles(QWidget *velho, QWidget *novo)
+{
+    if (!velho || !novo || velho == novo)
+        return 0;
+    int mantidas = 0;
+    for (ResponsiveCardGrid *nova : novo->findChildren<ResponsiveCardGrid *>()) {
+        if (nova->objectName().isEmpty())
+            continue;
+        auto *antiga = velho->findChild<ResponsiveCardGrid *>(nova->objectName());
+        const QStringList nomes = nomesDosTiles(nova);
+        if (!antiga || nomes.isEmpty() || nomesDosTiles(antiga) != nomes)
+            continue;
+        QWidget *dono = nova->parentWidget();
+        QLayout *layout = dono ? dono->layout() : nullptr;
+        if (!layout)
+            continue;
+        // Moving a widget to another parent takes the keyboard from it; it comes back.
+        QWidget *foco = QApplication::focusWidget();
+        const bool tinhaFoco = foco && antiga->isAncestorOf(foco);
+        QLayoutItem *item = layout->replaceWidget(nova, antiga);
+        if (!item)
+            continue;
+        delete item;
+        for (qsizetype i = 0; i < nomes.size(); ++i)
+            static_cast<StatTile *>(antiga->cartoes()[i])->assumir(*static_cast<StatTile *>(nova->cartoes()[i]));
+        antiga->show();
+        if (tinhaFoco)
+            foco->setFocus(Qt::OtherFocusReason);
+        nova->hide();
+        nova->deleteLater();
+        // A tile whose tag changed may want another height.
+        QEvent pedido(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(antiga, &pedido);
+        ++mantidas;
+    }
+    return mantidas;
 }
 
 bool ResponsiveCardGrid::event(QEvent *e)

@@ -35,8 +35,8 @@ struct Tons
 
 QColor cor(std::uint32_t argb, double alfa = 1.0);
 
-// Gives a label its text colour. The routed pages' own style greys every label that has
-// no style of its own, so the colour goes into the label's style as well as its palette.
+// Gives a label its text colour, in its style as well as its palette, so that no style
+// sheet of a page or of the app that colours labels wins over it.
 void corDoTexto(QLabel *label, const QColor &cor);
 
 // Corner radius 16, a hairline border, the card surface, and in the light theme a soft
@@ -138,8 +138,15 @@ public:
              std::optional<QString> etiqueta = std::nullopt, std::optional<QColor> cor = std::nullopt,
              QWidget *parent = nullptr);
 
+    // Shows other figures in this very tile (a reload keeps the tiles on the page).
+    void definir(const QString &valor, const QString &rotulo, const QString &icone,
+                 std::optional<QString> etiqueta = std::nullopt, std::optional<QColor> cor = std::nullopt);
+    // Takes what `outro` shows, a tile built for the same place from newer figures.
+    void assumir(const StatTile &outro);
+
     QString valor() const { return m_valor; }
     QString rotulo() const { return m_rotulo; }
+    QString icone() const { return m_icone; }
     std::optional<QString> etiqueta() const { return m_etiqueta; }
     QColor acento() const { return m_cor; }
     QSize sizeHint() const override { return {180, heightForWidth(180)}; }
@@ -158,6 +165,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void nomear();
     QFont fonteDaEtiqueta() const;
     // The tag's width in its font, measured once per font.
     double larguraDaEtiqueta() const;
@@ -196,6 +204,13 @@ private:
     QWidget *m_topo;
     QWidget *m_base;
 };
+
+// A reload builds a block anew from the newer replies; the tile grids of the block on the
+// page stay. Each grid of `novo` that holds the same tiles (by name, in the same order)
+// as the grid of its name in `velho` gives way to that grid, whose tiles take the new
+// figures: the tiles, their strip's scroll and the keyboard's place survive. Returns how
+// many grids were kept.
+int manterTiles(QWidget *velho, QWidget *novo);
 
 // Cards side by side with equal widths and the height of the tallest; one card alone is
 // returned as it is, none gives nullptr.

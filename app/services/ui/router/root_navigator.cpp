@@ -25,8 +25,10 @@ const QColor kBackground(0x0F, 0x11, 0x15);
 
 // The look of the routed pages until the theme takes over: dark and quiet, one accent.
 // It reaches the pages only; panels on the overlay layer are drawn in the app's theme.
+// Only the placeholder pages' lines are greyed here: a rule on every label would win over
+// the colours pages give their own labels through the palette.
 const char *const kStyle = R"css(
-*[routedPage="true"] QLabel { color: #8B93A1; }
+*[routedPage="true"] QLabel#placeholderDetail { color: #8B93A1; }
 *[routedPage="true"] QLabel#placeholderTitle { color: #EEF0F4; }
 *[routedPage="true"] QWidget#shellHeader { background: #14171D; border-bottom: 1px solid #20252D; }
 *[routedPage="true"] QLabel#shellAppName { color: #EEF0F4; font-weight: 600; }
