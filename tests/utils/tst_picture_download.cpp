@@ -161,6 +161,9 @@ private Q_SLOTS:
             QVERIFY(scan.save(&outPng, "PNG"));
             m_server.setReply(QStringLiteral("/p/scan.png"), {200, png, "image/png", 0});
         }
+        // An interlaced PNG within the bound: read smaller row by row when at least
+        // halved, by Qt's reader otherwise.
+        m_server.setReply(QStringLiteral("/p/interlaced.png"), {200, halvesPng(QSize(1000, 800), true), "image/png", 0});
         // A picture of 26 MiB: over the old byte cap, within what the picker takes.
         m_server.setReply(QStringLiteral("/p/heavy.png"),
                           {200, testsupport::pngBytes(QSize(8, 8)), "image/png", 26 * 1024 * 1024});
@@ -203,6 +206,8 @@ private Q_SLOTS:
         QTest::newRow("600 dpi scan, halved while read") << "/p/scan.jpg" << QSize() << "2480x3508" << false;
         QTest::newRow("600 dpi scan as PNG, halved while read") << "/p/scan.png" << QSize() << "2480x3508" << false;
         QTest::newRow("600 dpi scan as PNG shown small") << "/p/scan.png" << QSize(200, 200) << "200x282" << false;
+        QTest::newRow("interlaced PNG, shown small") << "/p/interlaced.png" << QSize(200, 200) << "250x200" << false;
+        QTest::newRow("interlaced PNG, barely smaller") << "/p/interlaced.png" << QSize(700, 700) << "875x700" << false;
         QTest::newRow("26 MiB, as the picker allows") << "/p/heavy.png" << QSize() << "8x8" << false;
     }
 

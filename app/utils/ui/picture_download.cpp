@@ -65,10 +65,22 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
             return {};
         const QSize target = readSize(declared, shownSize, mode);
         if (target != declared && isPng(reader.format())) {
-            // Every PNG read smaller is averaged down row by row as it is read.
+            // Every PNG read smaller is averaged down row by row as it is read. Over the
+            // bound it is at least halved, which an interlaced one needs.
+            const QSize size = pixels > kMaxPixels ? target.boundedTo(declared / 2) : target;
             if (!device->seek(start))
                 return {};
-            return ScaledPng::read(device, target);
+            QImage image = ScaledPng::read(device, size);
+            if (!image.isNull() || pixels > kMaxPixels)
+                return image;
+            // An interlaced picture scaled by less than half: Qt's reader, which the
+            // bound allows to hold it whole.
+            if (!device->seek(start))
+                return {};
+            QImageReader whole(device);
+            whole.setScaledSize(target);
+            whole.read(&image);
+            return image;
         }
         if (target != declared)
             reader.setScaledSize(target);

@@ -172,10 +172,10 @@ QImage read(QIODevice *device, QSize target, int maxSide)
     } else {
         // Without libpng's interlace handling each pass comes as a small picture of
         // its own. The last pass holds every odd row whole; the six before it are read
-        // past (decompressed, not kept), and the odd rows stand for the picture, which
-        // is at least halved whenever this path is taken. A picture under 8 pixels a
-        // side would have empty passes, and never needs this path.
-        if (width < 8 || height < 8)
+        // past (decompressed, not kept), and the odd rows stand for the picture, so it
+        // must be at least halved in height. (A picture under 8 pixels a side would
+        // have empty passes.)
+        if (width < 8 || height < 8 || size.height() * 2 > height)
             return {};
         for (int pass = 0; pass < 6; ++pass)
             for (png_uint_32 y = 0; y < PNG_PASS_ROWS(png_uint_32(height), pass); ++y)
@@ -192,7 +192,7 @@ QImage read(QIODevice *device, QSize target, int maxSide)
         std::copy_n(result.constScanLine(first), std::size_t(size.width()) * 4, result.scanLine(y));
     for (int y = current + 1; y < size.height(); ++y)
         std::copy_n(result.constScanLine(current), std::size_t(size.width()) * 4, result.scanLine(y));
-    png_read_end(r.png, nullptr);
+    // What follows the last row (text chunks, the end marker) is not needed.
     return result;
 }
 

@@ -16,8 +16,9 @@ namespace ScaledPng {
 bool isPng(QIODevice *device);
 
 // The PNG in `device`, from its current position, averaged down to `target` (each side
-// at most the picture's own). A null image when it is not a PNG, is damaged, or is
-// wider or taller than `maxSide`.
+// at most the picture's own). A null image when it is not a PNG, is damaged, is wider
+// or taller than `maxSide`, or is interlaced and not at least halved in height (only
+// its every other row is read).
 QImage read(QIODevice *device, QSize target, int maxSide = 1 << 20);
 
 } // namespace ScaledPng
