@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace testsupport {
@@ -282,6 +283,55 @@ QStringList accessibilityTree(QWidget *root)
             dump(iface->child(i), depth + 1);
     };
     dump(QAccessible::queryAccessibleInterface(root), 0);
+    return out;
+}
+
+QStringList readAsScreenReader(QWidget *root, QHash<QAccessible::Id, int> &counts)
+{
+    QStringList out;
+    QHash<QAccessible::Id, int> now;
+    std::function<void(QAccessibleInterface *, int)> read = [&](QAccessibleInterface *iface, int depth) {
+        if (!iface || !iface->isValid() || depth > 60)
+            return;
+        const QAccessible::Id id = QAccessible::uniqueId(iface);
+        if (now.contains(id))
+            return;
+        const QString where = describe(iface);
+        // What is read out of every object, hidden ones too (a reader lists the tree,
+        // not only what shows).
+        iface->text(QAccessible::Name);
+        iface->text(QAccessible::Description);
+        iface->text(QAccessible::Value);
+        iface->role();
+        iface->state();
+        iface->rect();
+        if (QAccessibleInterface *parent = iface->parent())
+            parent->text(QAccessible::Name);
+        const int count = iface->childCount();
+        now.insert(id, count);
+        const int asked = std::max(count, counts.value(id, 0));
+        for (int i = 0; i < asked; ++i) {
+            QAccessibleInterface *child = iface->child(i);
+            if (i >= count) {
+                if (child)
+                    out << QStringLiteral("%1: child %2 of %3 answered").arg(where).arg(i).arg(count);
+                continue;
+            }
+            if (!child) {
+                out << QStringLiteral("%1: child %2 of %3 missing").arg(where).arg(i).arg(count);
+                continue;
+            }
+            if (child->isValid() && iface->indexOfChild(child) != i)
+                out << QStringLiteral("%1: child %2 (%3) is found at %4")
+                           .arg(where).arg(i).arg(describe(child)).arg(iface->indexOfChild(child));
+            const QAccessibleInterface *back = child->isValid() ? child->parent() : nullptr;
+            if (child->isValid() && (!back || QAccessible::uniqueId(const_cast<QAccessibleInterface *>(back)) != id))
+                out << QStringLiteral("%1: child %2 (%3) has another parent").arg(where).arg(i).arg(describe(child));
+            read(child, depth + 1);
+        }
+    };
+    read(QAccessible::queryAccessibleInterface(root), 0);
+    counts = now;
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QHash>
 #include <QStringList>
 
 class QWidget;
@@ -40,5 +41,14 @@ QStringList focusableObjects(QWidget *root);
 // The whole tree under `root`, one indented line per object with its role, name,
 // value, description and the states a reader announces; for messages and for looking.
 QStringList accessibilityTree(QWidget *root);
+
+// Reads every object under `root` as a screen reader does on each focus change: name,
+// description, value, role, states, place on screen, parent, and each child by index.
+// A reader asks for children by a count it read a moment before, so each object is also
+// asked for as many children as `counts` (the counts of the previous read, which this
+// read replaces) says it had. Returns one line per wrong answer: a child missing within
+// the count, one answered past it, or a child whose index or parent does not lead back.
+// (A program that reads freed memory for an index past the end may crash here instead.)
+QStringList readAsScreenReader(QWidget *root, QHash<QAccessible::Id, int> &counts);
 
 } // namespace testsupport

@@ -629,6 +629,54 @@ private Q_SLOTS:
         QCOMPARE(other.squareCorner(), Qt::BottomLeftCorner);
     }
 
+    // The ready tile's play mark: a black circle at 60 % of 64 pixels in the middle,
+    // holding a white play triangle the size of a 40-pixel icon's glyph, with rounded
+    // tips (the corners a sharp triangle would fill stay clear).
+    void videoTilePlayMarkIsARoundedTriangleInADarkCircle()
+    {
+        auto source = std::make_shared<FakeFrameSource>();
+        QImage frame(320, 320, QImage::Format_RGB32);
+        frame.fill(QColor(0, 200, 0));
+        source->answer = VideoStill{frame, 0};
+        VideoFrameSource::setInstance(source);
+        VideoMessagePreview tile(QStringLiteral("http://127.0.0.2:1/v.mp4"), QStringLiteral("v.mp4"), 200, 200, true);
+        QTRY_VERIFY(tile.ready());
+        const QImage shot = tile.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint c(100, 100);
+        const auto near = [](QColor got, QColor want) {
+            return std::abs(got.red() - want.red()) <= 8 && std::abs(got.green() - want.green()) <= 8
+                && std::abs(got.blue() - want.blue()) <= 8;
+        };
+        // The circle: the still darkened to 40 % inside, untouched outside.
+        for (const QPoint off : {QPoint(0, 28), QPoint(0, -28), QPoint(-28, 0), QPoint(22, 18)})
+            QVERIFY2(near(shot.pixelColor(c + off), QColor(0, 80, 0)),
+                     qPrintable(shot.pixelColor(c + off).name() + QLatin1Char(' ') + QString::number(off.x())));
+        for (const QPoint off : {QPoint(0, 36), QPoint(36, 0), QPoint(-36, 0)})
+            QVERIFY(near(shot.pixelColor(c + off), QColor(0, 200, 0)));
+        // The white mark and its bounds.
+        QRect mark;
+        for (int y = c.y() - 32; y <= c.y() + 32; ++y)
+            for (int x = c.x() - 32; x <= c.x() + 32; ++x)
+                if (shot.pixelColor(x, y).red() > 200)
+                    mark |= QRect(x, y, 1, 1);
+        QVERIFY(!mark.isEmpty());
+        QVERIFY(near(shot.pixelColor(c), Qt::white));
+        QVERIFY2(mark.width() >= 16 && mark.width() <= 26 && mark.height() >= 16 && mark.height() <= 26,
+                 qPrintable(QStringLiteral("%1x%2").arg(mark.width()).arg(mark.height())));
+        QVERIFY(std::abs(mark.center().x() - c.x()) <= 4 && std::abs(mark.center().y() - c.y()) <= 2);
+        // It points right: its left edge is a full column, its right end a tip.
+        int left = 0, right = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y) {
+            left += shot.pixelColor(mark.left() + 1, y).red() > 200;
+            right += shot.pixelColor(mark.right(), y).red() > 200;
+        }
+        QVERIFY2(left > 2 * right, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+        // Rounded: the corners of its bounds, where a sharp triangle has its two left
+        // tips, are not white.
+        QVERIFY(shot.pixelColor(mark.topLeft()).red() < 128);
+        QVERIFY(shot.pixelColor(mark.bottomLeft()).red() < 128);
+    }
+
     void videoTileOpensTheViewerAsVideoInAnyState()
     {
         auto source = std::make_shared<FakeFrameSource>();

@@ -22,6 +22,7 @@
 #include "widgets/tickets/chat_emoji_panel.h"
 #include "widgets/tickets/chat_image.h"
 #include "widgets/common/contrast.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/ticket_chat_view.h"
@@ -523,6 +524,56 @@ private Q_SLOTS:
         QTRY_VERIFY(chat->state()->ticket() && !chat->state()->loadError() && !chat->state()->loading());
         // With messages on screen F5 is left to the page around it.
         QVERIFY(!chat->reloadable());
+    }
+
+    // An empty conversation is pulled down to load again, as the error view is: a drag
+    // from the list that passes the threshold asks for the ticket and its messages once
+    // more; a short one asks nothing, and a conversation with messages is not reloaded.
+    void theEmptyViewReloadsWhenPulled()
+    {
+        const QJsonObject created = runTask(ApiService::instance().post(
+            QStringLiteral("/api/tickets"), QJsonObject{{"title", "Quiet"}, {"description", "Nothing said yet"},
+                                                       {"category", "QUESTION"}, {"priority", "LOW"}}));
+        const QString id = created.value("id").toString();
+        QVERIFY(!id.isEmpty());
+        const auto loads = [&](const QString &ticket) {
+            int n = 0;
+            for (const auto &r : m_fixture->server().receivedRequests())
+                if (r.method == "GET" && r.path() == QStringLiteral("/api/tickets/") + ticket)
+                    ++n;
+            return n;
+        };
+        const auto pull = [](QWidget *area, int distance) {
+            const QPoint start(area->width() / 2, 20);
+            QTest::mousePress(area, Qt::LeftButton, {}, start);
+            for (int d = 10; d <= distance; d += 10)
+                QTest::mouseMove(area, start + QPoint(0, d));
+            QTest::mouseRelease(area, Qt::LeftButton, {}, start + QPoint(0, distance));
+        };
+
+        auto host = window(false, 900);
+        TicketChatView *chat = open(host.get(), id);
+        QVERIFY(chat->state()->messages().isEmpty());
+        QVERIFY(chat->reloadable());
+        QWidget *area = chat->conversation()->viewport();
+        const int first = loads(id);
+        QVERIFY(first >= 1);
+
+        pull(area, PullToRefresh::kThreshold / 2);
+        QTest::qWait(200);
+        QCOMPARE(loads(id), first);
+        pull(area, PullToRefresh::kThreshold + 40);
+        QTRY_COMPARE(loads(id), first + 1);
+        QTRY_VERIFY(!chat->state()->loading() && chat->state()->ticket());
+
+        // With messages on screen the same drag only scrolls.
+        auto other = window(false, 900);
+        TicketChatView *talk = open(other.get(), "t-1");
+        QVERIFY(!talk->reloadable());
+        const int before = loads("t-1");
+        pull(talk->conversation()->viewport(), PullToRefresh::kThreshold + 40);
+        QTest::qWait(200);
+        QCOMPARE(loads("t-1"), before);
     }
 
     // A picture being sent is read once, scaled to its bubble, away from the window's

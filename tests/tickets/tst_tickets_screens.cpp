@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -613,6 +614,72 @@ private Q_SLOTS:
         auto *view = page<TicketsScreen>()->view();
         QTRY_VERIFY(std::any_of(view->tickets().begin(), view->tickets().end(),
                                 [](const Ticket &t) { return t.title() == " Printer "; }));
+    }
+
+    // A screen reader reads the whole window after every step of the create form, as it
+    // does on each focus change: a picture picked, removed and picked again, text typed,
+    // the ticket sent and the page closed. The form's scroll bar comes and goes with the
+    // picture, so the reader asks the scroll area for a child by the count it read
+    // before; every answer is sound and leads back to where it was asked.
+    void theCreateFormReadsSoundlyUnderAScreenReader()
+    {
+        signInApp("ueli.user", {1200, 720});
+        openInbox();
+        QHash<QAccessible::Id, int> counts;
+        const auto readWindow = [&](const char *step) {
+            const QStringList wrong = testsupport::readAsScreenReader(window.get(), counts);
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1:\n").arg(QLatin1String(step)) + wrong.join(u'\n')));
+        };
+        readWindow("the list");
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        auto *scroll = form->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        readWindow("the empty form");
+
+        QTemporaryDir dir;
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(dir.filePath("shelf.png")));
+        const PickedFile shelf{dir.filePath("shelf.png"), QStringLiteral("shelf.png"),
+                               QFileInfo(dir.filePath("shelf.png")).size()};
+        form->addPickedFiles({shelf});
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        readWindow("a picture picked");
+        form->_removeAttachment(0);
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        readWindow("the picture removed");
+
+        QTest::keyClicks(form->titleField(), QStringLiteral("Shelf label"));
+        QTest::keyClicks(form->descriptionField(), QStringLiteral("The label fell off"));
+        readWindow("text typed");
+        form->addPickedFiles({shelf});
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        readWindow("the picture picked again");
+
+        auto held = std::make_shared<bool>(true);
+        CreateTicketScreen::setUploaderForTesting([held](const PickedFile &file) -> QCoro::Task<QJsonObject> {
+            while (*held)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            QFile f(file.path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            co_return co_await ApiService::instance().uploadAttachment(bytes, file.fileName);
+        });
+        QSignalSpy finished(form, &CreateTicketScreen::submitFinished);
+        form->submitButton()->click();
+        QTRY_VERIFY(form->isUploading());
+        readWindow("uploading");
+        *held = false;
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+        readWindow("the page closed");
+        QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
+        QTest::qWait(300);
+        readWindow("the list again");
     }
 
     // Leaving the page while a file goes up does not lose the ticket: the upload ends

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+#include <png.h>
+
 using testsupport::runTask;
 
 namespace {
@@ -57,6 +59,58 @@ QByteArray giganticPng(quint32 side)
     header[9] = 6; // RGBA
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray::fromHex("789c63000000010001"))
            + chunk("IEND", {});
+}
+
+// A PNG whose left half is red and right half blue, written row by row so the test
+// never holds the picture either; its rows repeat, so the file is small.
+QByteArray halvesPng(QSize size, bool interlaced)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 8, PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    QByteArray row(size.width() * 3, '\0');
+    for (int x = 0; x < size.width(); ++x)
+        row[x * 3 + (x < size.width() / 2 ? 0 : 2)] = char(255);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < size.height(); ++y)
+            png_write_row(png, reinterpret_cast<png_const_bytep>(row.constData()));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The most memory this process has held at once since the last reset, and the reset.
+// Linux only; -1 where the counter cannot be reset.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 constexpr QSize kNormal(1200, 800);
@@ -102,13 +156,14 @@ private Q_SLOTS:
             out.open(QIODevice::WriteOnly);
             QVERIFY(scan.save(&out, "JPEG", 60));
             m_server.setReply(QStringLiteral("/p/scan.jpg"), {200, jpeg, "image/jpeg", 0});
-            // The PNG reader makes room for the whole picture before it scales: over
-            // the pixel bound it stays refused.
             QBuffer outPng(&png);
             outPng.open(QIODevice::WriteOnly);
             QVERIFY(scan.save(&outPng, "PNG"));
             m_server.setReply(QStringLiteral("/p/scan.png"), {200, png, "image/png", 0});
         }
+        // An interlaced PNG within the bound: read smaller row by row when at least
+        // halved, by Qt's reader otherwise.
+        m_server.setReply(QStringLiteral("/p/interlaced.png"), {200, halvesPng(QSize(1000, 800), true), "image/png", 0});
         // A picture of 26 MiB: over the old byte cap, within what the picker takes.
         m_server.setReply(QStringLiteral("/p/heavy.png"),
                           {200, testsupport::pngBytes(QSize(8, 8)), "image/png", 26 * 1024 * 1024});
@@ -149,7 +204,10 @@ private Q_SLOTS:
         QTest::newRow("48 MP photo, halved while read") << "/p/phone-photo.jpg" << QSize() << "4000x3000" << false;
         QTest::newRow("48 MP photo shown small") << "/p/phone-photo.jpg" << QSize(200, 200) << "266x200" << false;
         QTest::newRow("600 dpi scan, halved while read") << "/p/scan.jpg" << QSize() << "2480x3508" << false;
-        QTest::newRow("600 dpi scan as PNG") << "/p/scan.png" << QSize() << "refused" << false;
+        QTest::newRow("600 dpi scan as PNG, halved while read") << "/p/scan.png" << QSize() << "2480x3508" << false;
+        QTest::newRow("600 dpi scan as PNG shown small") << "/p/scan.png" << QSize(200, 200) << "200x282" << false;
+        QTest::newRow("interlaced PNG, shown small") << "/p/interlaced.png" << QSize(200, 200) << "250x200" << false;
+        QTest::newRow("interlaced PNG, barely smaller") << "/p/interlaced.png" << QSize(700, 700) << "875x700" << false;
         QTest::newRow("26 MiB, as the picker allows") << "/p/heavy.png" << QSize() << "8x8" << false;
     }
 
@@ -180,6 +238,49 @@ private Q_SLOTS:
             QVERIFY2(m_server.sentBytes.value(path) < PictureDownload::kMaxBytes + 16 * 1024 * 1024,
                      qPrintable(QString::number(m_server.sentBytes.value(path))));
         }
+    }
+
+    // A 48-megapixel PNG is averaged down while its rows are read: it shows at the size
+    // asked for, in its own colours, and the memory it takes at its peak is that of the
+    // result, never that of the whole picture (192 MB here).
+    void aLargePngIsDecodedSmallerWhileRead_data()
+    {
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("whole, halved") << false << QSize() << QSize(4000, 3000);
+        QTest::newRow("shown small") << false << QSize(200, 200) << QSize(266, 200);
+        QTest::newRow("interlaced, halved") << true << QSize() << QSize(4000, 3000);
+        QTest::newRow("interlaced, shown small") << true << QSize(200, 200) << QSize(266, 200);
+    }
+    void aLargePngIsDecodedSmallerWhileRead()
+    {
+        QFETCH(bool, interlaced);
+        QFETCH(QSize, shown);
+        QFETCH(QSize, expected);
+        const QSize full(8000, 6000);
+        const QByteArray bytes = halvesPng(full, interlaced);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY2(bytes.size() < 8 * 1024 * 1024, qPrintable(QString::number(bytes.size())));
+        QBuffer source;
+        source.setData(bytes);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+
+        const bool measured = resetPeakResident();
+        const qint64 before = peakResidentBytes();
+        const QImage image = PictureDownload::decode(&source, shown);
+        const qint64 peak = peakResidentBytes();
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(image.pixelColor(2, image.height() / 2), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(image.width() - 3, image.height() - 1), QColor(Qt::blue));
+        // The middle column takes from both halves, nothing else.
+        QCOMPARE(image.pixelColor(image.width() / 2 - 1, 0).green(), 0);
+        if (!measured || before < 0)
+            QSKIP("the peak memory of this process cannot be measured here");
+        const qint64 whole = qint64(full.width()) * full.height() * 4;
+        const qint64 result = qint64(expected.width()) * expected.height() * 4;
+        QVERIFY2(peak - before < result + whole / 8,
+                 qPrintable(QStringLiteral("peak grew by %1 MB").arg((peak - before) / 1048576)));
     }
 
     // A refused Content-Length stops the download before any of its body is kept.

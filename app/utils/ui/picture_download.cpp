@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "services/tickets/media_rules.h"
+#include "utils/ui/scaled_png.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,12 +17,17 @@ static_assert(kMaxBytes >= media::kImageLimitBytes, "an image the picker takes m
 
 namespace {
 
-// Formats whose reader decodes straight to a smaller size without the whole picture in
-// memory: JPEG, by its own scaled decoding. (The PNG reader scales only after it has
-// made room for the whole picture.)
+bool isPng(const QByteArray &format)
+{
+    return format == "png";
+}
+
+// Formats decoded straight to a smaller size without the whole picture in memory: JPEG
+// by its reader's own scaled decoding, PNG by ScaledPng (Qt's PNG reader scales only
+// after it has made room for the whole picture).
 bool scalesWhileReading(const QByteArray &format)
 {
-    return format == "jpeg" || format == "jpg";
+    return format == "jpeg" || format == "jpg" || isPng(format);
 }
 
 // The size a picture is read at: what is shown (when smaller), then halved until it
@@ -46,6 +52,7 @@ QSize readSize(QSize declared, QSize shownSize, Qt::AspectRatioMode mode)
 
 QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
 {
+    const qint64 start = device->pos();
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     // The header's size comes before any pixel: a few bytes that claim a gigantic
@@ -57,6 +64,24 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
         if (pixels > (scaled ? kMaxScaledSourcePixels : kMaxPixels))
             return {};
         const QSize target = readSize(declared, shownSize, mode);
+        if (target != declared && isPng(reader.format())) {
+            // Every PNG read smaller is averaged down row by row as it is read. Over the
+            // bound it is at least halved, which an interlaced one needs.
+            const QSize size = pixels > kMaxPixels ? target.boundedTo(declared / 2) : target;
+            if (!device->seek(start))
+                return {};
+            QImage image = ScaledPng::read(device, size);
+            if (!image.isNull() || pixels > kMaxPixels)
+                return image;
+            // An interlaced picture scaled by less than half: Qt's reader, which the
+            // bound allows to hold it whole.
+            if (!device->seek(start))
+                return {};
+            QImageReader whole(device);
+            whole.setScaledSize(target);
+            whole.read(&image);
+            return image;
+        }
         if (target != declared)
             reader.setScaledSize(target);
     }

@@ -35,10 +35,11 @@ namespace PictureDownload {
 inline constexpr qint64 kMaxBytes = 30 * 1024 * 1024;
 // The most pixels one picture decodes to (128 MB at four bytes a pixel).
 inline constexpr qint64 kMaxPixels = 32 * 1024 * 1024;
-// A larger JPEG (a 48-megapixel phone photo, a page scanned at 600 dpi) is decoded
-// halved, quartered or eighthed while it is read, never whole in memory; this is the
-// most such a picture may declare. Other formats decode whole before any scaling, so
-// over kMaxPixels they are refused.
+// A larger JPEG or PNG (a 48-megapixel phone photo, a page scanned at 600 dpi) is
+// decoded smaller while it is read, never whole in memory: a JPEG halved, quartered or
+// eighthed by its reader, a PNG averaged down row by row. This is the most such a
+// picture may declare. Other formats decode whole before any scaling, so over
+// kMaxPixels they are refused.
 inline constexpr qint64 kMaxScaledSourcePixels = 64 * kMaxPixels;
 
 struct Request

@@ -1,5 +1,7 @@
 #include "widgets/common/unnamed_containers.h"
 
+#include "widgets/common/scroll_area_accessible.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -16,6 +18,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The first event of a widget comes after the application object is whole, its
+        // own accessibility factory included, and before any scroll area can be read.
+        if (!m_readerSafe && watched->isWidgetType()) {
+            m_readerSafe = true;
+            ScrollAreaAccessible::install();
+        }
         if (event->type() == QEvent::Polish && watched->metaObject() == &QScrollArea::staticMetaObject) {
             auto *area = static_cast<QScrollArea *>(watched);
             if (area->accessibleName().isEmpty() && area->focusPolicy() != Qt::NoFocus)
@@ -23,6 +31,9 @@ protected:
         }
         return false;
     }
+
+private:
+    bool m_readerSafe = false;
 };
 
 QPointer<Rule> &installed()
