@@ -43,7 +43,8 @@ QStringList lowered(const QStringList &words)
 }
 
 // The words that tell what a name is rather than what it means: member, static, global and
-// constant prefixes, a property's setter and change signal, a test program's prefix. A name
+// constant prefixes, a property's setter and change signal, a test program's prefix, a
+// test's table of cases. A name
 // given to us keeps its standing with them ("m_pulso" holds the "Pulso").
 QStringList coreWords(const QString &name)
 {
@@ -54,6 +55,9 @@ QStringList coreWords(const QString &name)
     if (words.size() > 1 && words.first() == QLatin1String("set"))
         words.removeFirst();
     if (words.size() > 1 && words.last() == QLatin1String("changed"))
+        words.removeLast();
+    // A test's table of cases ("pulso_data" for the test "pulso").
+    if (words.size() > 1 && name.endsWith(QLatin1String("_data")))
         words.removeLast();
     return words;
 }
@@ -545,6 +549,7 @@ private Q_SLOTS:
         QTest::newRow("given name's signal") << "pulsoChanged" << "";
         QTest::newRow("given name's file") << "acoes_do_pulso" << "";
         QTest::newRow("given name's test") << "tst_pulso" << "";
+        QTest::newRow("given name's test table") << "pulso_data" << "";
         QTest::newRow("given word in a made-up name") << "pulsoTime" << "pulso";
         QTest::newRow("given word with a made-up word") << "loadPulsoNovo" << "pulso novo";
     }
@@ -554,7 +559,7 @@ private Q_SLOTS:
         QFETCH(QString, outOfPlace);
         Vocabulary v;
         readWordList(QStringLiteral("sign\ndate\nbox\ncity\nstop\nuse\nmake\nload\nquick\ncopy\ndo\ntime\nse\nto\n"
-                                    "set\nchange\ncolor\ncenter\ninitialize\n"
+                                    "set\nchange\ncolor\ncenter\ninitialize\ndata\n"
                                     "city's\n"),
                      v);
         readTechnical(QStringLiteral("# a comment\njson  # a trailing comment\ntst\n"), v);
