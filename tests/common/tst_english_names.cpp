@@ -352,12 +352,16 @@ QList<Declared> declaredIn(const QString &code)
                 continue;
             if (next == QLatin1String("{") || next == QLatin1String(":") || next == QLatin1String(";")
                 || next == QLatin1String("final") || next == QLatin1String("=") || next == QLatin1String(">")
-                || next == QLatin1String(","))
+                || next == QLatin1String(",") || (prev == QLatin1String("namespace") && next == QLatin1String("::")))
                 add(k);
         } else if (k > 0 && declarationFollows.contains(next)
                    && ((t[k - 1].name() && !endsStatement(prev)) || typeEnds.contains(prev))) {
             add(k);
         }
+        // namespace outer::inner { (the outer name is found above)
+        if (t[k].text == QLatin1String("namespace") && !(k > 0 && t[k - 1].text == QLatin1String("using")))
+            for (qsizetype j = k + 2; j + 1 < n && t[j].text == QLatin1String("::") && t[j + 1].name(); j += 2)
+                add(j + 1);
         // enum [class] Name [: type] { A, B = 2, C }
         if (t[k].text == QLatin1String("enum")) {
             qsizetype j = k + 1;
@@ -585,6 +589,10 @@ private Q_SLOTS:
         QTest::newRow("enum and its values") << "enum class Estado : int { Aberto = 1, Fechado, Pronto };"
                                              << "Aberto Estado Fechado Pronto";
         QTest::newRow("namespace, not its use") << "namespace Cores { }\nusing namespace std;" << "Cores";
+        QTest::newRow("nested namespace") << "namespace telas::novas { }" << "novas telas";
+        QTest::newRow("alias and template parameter")
+            << "using Lista = QList<int>;\ntemplate <typename Tipo> Tipo primeiro(const Tipo &valor);"
+            << "Lista Tipo primeiro valor";
         QTest::newRow("loop variable and binding")
             << "for (const auto &item : lista) { auto [chave, valor] = item; }" << "chave item valor";
         QTest::newRow("lambda and its parameter") << "auto mostrar = [this](bool visivel) { go(visivel); };"
