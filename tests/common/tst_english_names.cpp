@@ -1,7 +1,8 @@
 // Every name this code makes up itself is English, so a reader who knows English can follow
 // it. The names handed to us with the service and screen descriptions stay as they were
 // given (a reader looks for them by those names); their words that are not English are in
-// docs/glossary.md with their meaning, each with the names that may hold it.
+// docs/glossary.md with their meaning, each with the names that may hold it. A given type
+// may also stand whole inside a longer English name ("PulsoWindow").
 //
 // The check reads every source file and file name under app/, standin/, host/, tests/ and
 // benchmarks/. It gathers the names our sources declare (classes, structs, enums and their
@@ -67,15 +68,20 @@ class Vocabulary
 public:
     void addEnglish(const QString &word) { m_english.insert(word.toLower()); }
     void addTechnical(const QString &word) { m_technical.insert(word.toLower()); }
-    // A word that is not English, allowed only in the given names that hold it.
+    // A word that is not English, allowed only in the given names that hold it. A given type
+    // ("Pulso", "AroDoDia") may also stand whole inside a longer name ("PulsoWindow",
+    // "paintAroDoDia"): that is how the code names what belongs to it. A given function or
+    // field ("_carregar") lends its words to no other name.
     void addGiven(const QString &word, const QString &name)
     {
         m_givenWords.insert(word.toLower());
         m_givenNames.insert(coreWords(name).join(u' '));
+        const QString bare = name.mid(name.indexOf(QRegularExpression(QStringLiteral("[^_]"))));
+        if (!bare.isEmpty() && bare[0].isUpper() && !m_givenTypes.contains(lowered(wordsOf(name))))
+            m_givenTypes << lowered(wordsOf(name));
     }
     int englishCount() const { return int(m_english.size()); }
     int givenCount() const { return int(m_givenWords.size()); }
-    bool hasGivenWord(const QString &word) const { return m_givenWords.contains(word.toLower()); }
 
     // English or technical, on its own, with an ending the word list leaves out, or in the
     // British spelling this code is written in (the word list is American). One or two
@@ -110,21 +116,24 @@ public:
     // holds (or the name is not one of those that may hold it).
     QStringList outOfPlace(const QString &name) const
     {
-        QStringList out;
-        bool given = false;
-        bool givenChecked = false;
-        for (const QString &w : wordsOf(name)) {
-            if (isEnglish(w))
-                continue;
-            if (!givenChecked) {
-                given = m_givenNames.contains(coreWords(name).join(u' '));
-                givenChecked = true;
-            }
-            if (given && hasGivenWord(w))
-                continue;
-            if (!out.contains(w.toLower()))
-                out << w.toLower();
+        const QStringList words = lowered(wordsOf(name));
+        QList<bool> bad(words.size(), false);
+        bool any = false;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            bad[i] = !isEnglish(words[i]);
+            any = any || bad[i];
         }
+        if (!any || m_givenNames.contains(coreWords(name).join(u' ')))
+            return {};
+        for (const QStringList &type : m_givenTypes)
+            for (qsizetype i = 0; i + type.size() <= words.size(); ++i)
+                if (words.mid(i, type.size()) == type)
+                    for (qsizetype k = i; k < i + type.size(); ++k)
+                        bad[k] = false;
+        QStringList out;
+        for (qsizetype i = 0; i < words.size(); ++i)
+            if (bad[i] && !out.contains(words[i]))
+                out << words[i];
         return out;
     }
 
@@ -163,6 +172,7 @@ private:
     QSet<QString> m_technical;
     QSet<QString> m_givenWords;
     QSet<QString> m_givenNames;
+    QList<QStringList> m_givenTypes;
 };
 
 // The text with comments, string, character and number literals and preprocessor lines
@@ -543,7 +553,7 @@ private Q_SLOTS:
         QTest::newRow("British spelling") << "colourCentred" << "";
         QTest::newRow("British spelling with an ending") << "initialising" << "";
         QTest::newRow("technical word") << "toJson" << "";
-        QTest::newRow("made-up word") << "carregarDados" << "carregar dados";
+        QTest::newRow("made-up word") << "salvarDados" << "salvar dados";
         QTest::newRow("made-up file name") << "painel_novo" << "painel novo";
         QTest::newRow("an ending on a short stem is no word") << "ser" << "ser";
         QTest::newRow("given name") << "AcoesDoPulso" << "";
@@ -554,8 +564,12 @@ private Q_SLOTS:
         QTest::newRow("given name's file") << "acoes_do_pulso" << "";
         QTest::newRow("given name's test") << "tst_pulso" << "";
         QTest::newRow("given name's test table") << "pulso_data" << "";
-        QTest::newRow("given word in a made-up name") << "pulsoTime" << "pulso";
-        QTest::newRow("given word with a made-up word") << "loadPulsoNovo" << "pulso novo";
+        QTest::newRow("given type inside a made-up name") << "PulsoWindow" << "";
+        QTest::newRow("given type inside a made-up name, lower case") << "paintAcoesDoPulso" << "";
+        QTest::newRow("part of a given type") << "acoesTime" << "acoes";
+        QTest::newRow("given type with a made-up word") << "loadPulsoNovo" << "novo";
+        QTest::newRow("given function") << "_carregar" << "";
+        QTest::newRow("given function inside a made-up name") << "carregarDados" << "carregar dados";
     }
     void classification()
     {
@@ -563,13 +577,14 @@ private Q_SLOTS:
         QFETCH(QString, outOfPlace);
         Vocabulary v;
         readWordList(QStringLiteral("sign\ndate\nbox\ncity\nstop\nuse\nmake\nload\nquick\ncopy\ndo\ntime\nse\nto\n"
-                                    "set\nchange\ncolor\ncenter\ninitialize\ndata\n"
+                                    "set\nchange\ncolor\ncenter\ninitialize\ndata\nwindow\npaint\n"
                                     "city's\n"),
                      v);
         readTechnical(QStringLiteral("# a comment\njson  # a trailing comment\ntst\n"), v);
         QString problem;
         readGlossary(QStringLiteral("# Glossary\n- **pulso**: the wrist. Names: `Pulso`, `AcoesDoPulso`.\n"
-                                    "- **acoes**: actions. Names: `AcoesDoPulso`.\n"),
+                                    "- **acoes**: actions. Names: `AcoesDoPulso`.\n"
+                                    "- **carregar**: to load. Names: `_carregar`.\n"),
                      v, &problem);
         QCOMPARE(problem, QString());
         QCOMPARE(v.outOfPlace(name).join(u' '), outOfPlace);
