@@ -45,8 +45,8 @@ QStringList lowered(const QStringList &words)
 
 // The words that tell what a name is rather than what it means: member, static, global and
 // constant prefixes, a property's setter and change signal, a test program's prefix, a
-// test's table of cases. A name
-// given to us keeps its standing with them ("m_pulso" holds the "Pulso").
+// test's table of cases. A name given to us keeps its standing with them ("m_pulso" holds
+// the "Pulso").
 QStringList coreWords(const QString &name)
 {
     QStringList words = lowered(wordsOf(name));
