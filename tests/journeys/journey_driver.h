@@ -98,7 +98,7 @@ protected:
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         auto prefs = std::make_shared<InMemoryStartUpPrefs>();
         StartUpPrefs::setInstance(prefs);
-        StartUp::marcarIntroVista(AppStart::versaoInstalada(), *prefs);
+        StartUp::markIntroSeen(AppStart::installedVersion(), *prefs);
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         VenueClock::setClock(clock);
@@ -266,6 +266,10 @@ protected:
             hit = nullptr;
             if (within && !scope)
                 return false;
+            // A click while a menu is still up only closes the menu; a person sees it
+            // go first.
+            if (QApplication::activePopupWidget())
+                return false;
             w = named(objectName, accessibleName, scope);
             if (!w || !w->isEnabled())
                 return false;
@@ -281,7 +285,9 @@ protected:
         [&] {
             QVERIFY2(reached, qPrintable(QStringLiteral("a click on ") + (w ? testsupport::widgetPath(w) : objectName)
                                          + QStringLiteral(" lands on ")
-                                         + (hit ? testsupport::widgetPath(hit) : QStringLiteral("nothing"))));
+                                         + (QApplication::activePopupWidget()
+                                                ? testsupport::widgetPath(QApplication::activePopupWidget())
+                                                : hit ? testsupport::widgetPath(hit) : QStringLiteral("nothing"))));
         }();
         return reached ? w : nullptr;
     }
