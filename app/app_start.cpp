@@ -114,16 +114,16 @@ int detachedRunning()
     return running();
 }
 
-QString versaoInstalada(const QString &version, const QString &buildNumber)
+QString installedVersion(const QString &version, const QString &buildNumber)
 {
     if (version.trimmed().isEmpty() || buildNumber.trimmed().isEmpty())
-        return QLatin1String(kVersaoDesconhecida);
+        return QLatin1String(kUnknownVersion);
     return version.trimmed() + QLatin1Char('+') + buildNumber.trimmed();
 }
 
-QString versaoInstalada()
+QString installedVersion()
 {
-    return versaoInstalada(QStringLiteral(ORVELA_VERSION),
+    return installedVersion(QStringLiteral(ORVELA_VERSION),
                            QStringLiteral(ORVELA_BUILD_NUMBER));
 }
 

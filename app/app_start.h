@@ -37,10 +37,10 @@ void runDetached(QCoro::Task<void> task);
 int detachedRunning();
 
 // "<version>+<build>", or "desconhecida" when either is unknown.
-QString versaoInstalada(const QString &version, const QString &buildNumber);
+QString installedVersion(const QString &version, const QString &buildNumber);
 // From the application's version and the build number this binary was made with.
-QString versaoInstalada();
+QString installedVersion();
 
-inline constexpr const char *kVersaoDesconhecida = "desconhecida";
+inline constexpr const char *kUnknownVersion = "desconhecida";
 
 } // namespace AppStart

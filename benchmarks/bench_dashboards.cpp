@@ -141,28 +141,28 @@ int main(int argc, char **argv)
     const double simple = median(
         [&] {
             const DashboardStats stats = DashboardStats::fromJson(QJsonDocument::fromJson(statsText).object());
-            return new Painel::PainelSimples(stats, true);
+            return new Dashboards::PainelSimples(stats, true);
         },
         800);
     const double advanced = median(
         [&] {
-            const Painel::RespostaPainel stats = Painel::RespostaPainel::ler(statsText);
-            const Painel::RespostaPainel fit = Painel::RespostaPainel::ler(fitText);
-            const Painel::RespostaPainel tickets = Painel::RespostaPainel::ler(ticketText);
-            Painel::Fontes f;
-            f.estatisticas = &stats;
+            const Dashboards::PanelAnswer stats = Dashboards::PanelAnswer::ler(statsText);
+            const Dashboards::PanelAnswer fit = Dashboards::PanelAnswer::ler(fitText);
+            const Dashboards::PanelAnswer tickets = Dashboards::PanelAnswer::ler(ticketText);
+            Dashboards::Fonts f;
+            f.statistics = &stats;
             f.fit = &fit;
-            f.suporte = &tickets;
+            f.support = &tickets;
             f.escuro = true;
-            f.larguraDaJanela = kWidth;
+            f.windowWidth = kWidth;
             auto *page = new QWidget;
             auto *col = new QVBoxLayout(page);
-            col->addWidget(Painel::numeros(f));
-            col->addWidget(Painel::graficos(f));
-            col->addWidget(Painel::custoEEspaco(f));
-            col->addWidget(Painel::blocoFit(f));
-            col->addWidget(Painel::conversaoDoFit(f));
-            col->addWidget(Painel::blocoSuporte(f));
+            col->addWidget(Dashboards::numbers(f));
+            col->addWidget(Dashboards::charts(f));
+            col->addWidget(Dashboards::costAndSpace(f));
+            col->addWidget(Dashboards::fitBlock(f));
+            col->addWidget(Dashboards::fitConversion(f));
+            col->addWidget(Dashboards::supportBlock(f));
             return page;
         },
         3200);

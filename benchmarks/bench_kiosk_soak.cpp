@@ -298,8 +298,8 @@ int main(int argc, char **argv)
         if (t == nextVisitor) {
             // A visitor opens a room, picks a start and starts typing, then walks away.
             const auto rooms = RoomBooking::displayOrder();
-            kiosk->abrirSala(rooms[int(t / 30) % rooms.size()]);
-            kiosk->marcarAtividade();
+            kiosk->openRoomScreen(rooms[int(t / 30) % rooms.size()]);
+            kiosk->markActivity();
             for (const char *start : {"16:00", "17:30", "18:00", "19:00"})
                 if (auto *tile = kiosk->slotTile(QString::fromLatin1(start)); tile && tile->isEnabled()) {
                     tile->click();
@@ -318,7 +318,7 @@ int main(int argc, char **argv)
         }
         // Counted in one same state (the week scene on the TV, the overview on the
         // kiosk), the first time after a whole warm-up cycle and the last time.
-        if (t >= 180 && t == nextScene - 1 && tv->cena() == Tv::Cena::semana && !kiosk->openRoom()) {
+        if (t >= 180 && t == nextScene - 1 && tv->currentScene() == Tv::Scene::semana && !kiosk->openRoom()) {
             pump(100);
             (first ? last : first) = figures();
             if (!half && t >= (180 + total) / 2)
@@ -343,16 +343,16 @@ int main(int argc, char **argv)
                 qlonglong(last->threads - first->threads), qlonglong(last->descriptors - first->descriptors));
 
     // The film in real time: the share of one core while it plays on the wall.
-    for (int i = 0; i < 8 && tv->cena() != Tv::Cena::filme; ++i) {
-        tv->proximaCena();
+    for (int i = 0; i < 8 && tv->currentScene() != Tv::Scene::filme; ++i) {
+        tv->nextSceneAfter();
         pump(80);
     }
     auto *scene = qobject_cast<TvFilmScene *>(tv->body());
     QElapsedTimer waited;
     waited.start();
-    while (scene && scene->filme() == TvFilmScene::Filme::Waiting && waited.elapsed() < 20000)
+    while (scene && scene->filme() == TvFilmScene::Film::Waiting && waited.elapsed() < 20000)
         pump(50);
-    const bool playing = scene && scene->filme() == TvFilmScene::Filme::Playing;
+    const bool playing = scene && scene->filme() == TvFilmScene::Film::Playing;
     const qint64 cpuBefore = cpuMs();
     QElapsedTimer wall;
     wall.start();

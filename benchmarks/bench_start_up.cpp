@@ -87,7 +87,7 @@ int runApp(int argc, char **argv)
     ApiConfig::overrideBaseUrl(qEnvironmentVariable(kBaseUrlEnv, QStringLiteral("http://127.0.0.2:9")));
     // A returning user: the intro was seen for this version, so the first page shows.
     auto prefs = std::make_shared<InMemoryStartUpPrefs>();
-    prefs->values.insert(QLatin1String(StartUpPrefs::kIntroSeenKey), AppStart::versaoInstalada());
+    prefs->values.insert(QLatin1String(StartUpPrefs::kIntroSeenKey), AppStart::installedVersion());
     StartUpPrefs::setInstance(prefs);
     // The credential store holds the session a signed-in start restores (or none).
     auto store = std::make_shared<BenchSupport::MemoryStore>();

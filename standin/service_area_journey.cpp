@@ -29,24 +29,24 @@ QJsonObject areaEntry(ServiceState &s, const QString &bookingId, const QString &
     const QString key = recordKey(bookingId, area);
     const QStringList signers = signersOf(s, key);
     const QList<const UserRecord *> holders = holdersOf(s, area);
-    QJsonArray pessoas, assinaram, faltam;
+    QJsonArray peopleOf, signedOffUsers, missing;
     for (const UserRecord *u : holders) {
-        pessoas.append(QJsonObject{{QStringLiteral("name"), u->name}, {QStringLiteral("email"), emailOf(s, *u)}});
+        peopleOf.append(QJsonObject{{QStringLiteral("name"), u->name}, {QStringLiteral("email"), emailOf(s, *u)}});
         if (!signers.contains(u->id))
-            faltam.append(QJsonObject{{QStringLiteral("name"), u->name}});
+            missing.append(QJsonObject{{QStringLiteral("name"), u->name}});
     }
     for (const QString &id : signers)
         if (const UserRecord *u = s.userById(id))
-            assinaram.append(QJsonObject{{QStringLiteral("name"), u->name}});
+            signedOffUsers.append(QJsonObject{{QStringLiteral("name"), u->name}});
     const QString status = statusOf(s, key);
     QJsonObject entry{
         {QStringLiteral("area"), area},
         {QStringLiteral("rotulo"), QString::fromLatin1(labelOf(area))},
         {QStringLiteral("status"), status},
-        {QStringLiteral("pessoas"), pessoas},
+        {QStringLiteral("pessoas"), peopleOf},
         {QStringLiteral("progresso"),
-         QJsonObject{{QStringLiteral("assinaram"), assinaram},
-                     {QStringLiteral("faltam"), faltam},
+         QJsonObject{{QStringLiteral("assinaram"), signedOffUsers},
+                     {QStringLiteral("faltam"), missing},
                      {QStringLiteral("total"), int(holders.size())}}},
     };
     // The first signature signed the area off; the area's record names the same person.
@@ -62,20 +62,20 @@ HttpResponse journey(ServiceState &s, const QJsonObject &booking)
     // Only engagements go through the areas; an event or a room booking has none to sign.
     const bool engagement =
         booking.value(QStringLiteral("kind")).toString(QStringLiteral("ENGAGEMENT")) == u"ENGAGEMENT";
-    QJsonArray porArea;
-    int prontas = 0;
+    QJsonArray byArea;
+    int readyCount = 0;
     if (engagement) {
         for (const QString &area : areaCodes()) {
             const QJsonObject entry = areaEntry(s, id, area);
-            prontas += entry.value(QStringLiteral("status")).toString() == u"READY" ? 1 : 0;
-            porArea.append(entry);
+            readyCount += entry.value(QStringLiteral("status")).toString() == u"READY" ? 1 : 0;
+            byArea.append(entry);
         }
     }
-    const int total = int(porArea.size());
-    return HttpResponse::json(200, QJsonObject{{QStringLiteral("porArea"), porArea},
-                                               {QStringLiteral("prontas"), prontas},
+    const int total = int(byArea.size());
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("porArea"), byArea},
+                                               {QStringLiteral("prontas"), readyCount},
                                                {QStringLiteral("total"), total},
-                                               {QStringLiteral("tudoPronto"), total > 0 && prontas == total}});
+                                               {QStringLiteral("tudoPronto"), total > 0 && readyCount == total}});
 }
 
 std::optional<HttpResponse> handleJourney(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)

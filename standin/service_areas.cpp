@@ -77,22 +77,22 @@ QJsonObject recordJson(ServiceState &s, const QJsonObject &booking, const QStrin
     const QString key = recordKey(id, area);
     const QJsonObject stored = s.areaRecords.value(key);
     const QStringList signers = signersOf(s, key);
-    QJsonArray assinaram;
-    QJsonArray faltam;
+    QJsonArray signedOffUsers;
+    QJsonArray missing;
     const QList<const UserRecord *> holders = holdersOf(s, area);
     for (const QString &sid : signers)
         if (const UserRecord *u = s.userById(sid))
-            assinaram.append(QJsonObject{{QStringLiteral("id"), u->id}, {QStringLiteral("name"), u->name}});
+            signedOffUsers.append(QJsonObject{{QStringLiteral("id"), u->id}, {QStringLiteral("name"), u->name}});
     for (const UserRecord *u : holders)
         if (!signers.contains(u->id))
-            faltam.append(QJsonObject{{QStringLiteral("name"), u->name}});
+            missing.append(QJsonObject{{QStringLiteral("name"), u->name}});
     QJsonObject record{
         {QStringLiteral("area"), area},
         {QStringLiteral("status"), statusOf(s, key)},
         {QStringLiteral("required"), true},
         {QStringLiteral("progresso"),
-         QJsonObject{{QStringLiteral("assinaram"), assinaram},
-                     {QStringLiteral("faltam"), faltam},
+         QJsonObject{{QStringLiteral("assinaram"), signedOffUsers},
+                     {QStringLiteral("faltam"), missing},
                      {QStringLiteral("total"), int(holders.size())},
                      {QStringLiteral("semResponsavel"), holders.isEmpty()}}},
     };
@@ -179,7 +179,7 @@ std::variant<QJsonObject, QString> readChecklist(const QJsonValue &value)
             return QStringLiteral("Checklist items must be true or false");
         itens.insert(it.key(), *it);
     }
-    QJsonObject campos;
+    QJsonObject fieldValues;
     const QJsonValue cv = in.value(QStringLiteral("campos"));
     if (!cv.isUndefined() && !cv.isObject())
         return QStringLiteral("The checklist fields must be a map");
@@ -187,7 +187,7 @@ std::variant<QJsonObject, QString> readChecklist(const QJsonValue &value)
     for (auto it = co.begin(); it != co.end(); ++it) {
         if (!it->isString() || it->toString().size() > 2000)
             return QStringLiteral("Checklist fields must be texts");
-        campos.insert(it.key(), *it);
+        fieldValues.insert(it.key(), *it);
     }
     const QJsonValue nv = in.value(QStringLiteral("notas"));
     if (!nv.isUndefined() && !nv.isString())
@@ -195,7 +195,7 @@ std::variant<QJsonObject, QString> readChecklist(const QJsonValue &value)
     if (nv.toString().size() > 2000)
         return QStringLiteral("The notes are too long");
     return QJsonObject{{QStringLiteral("itens"), itens},
-                       {QStringLiteral("campos"), campos},
+                       {QStringLiteral("campos"), fieldValues},
                        {QStringLiteral("notas"), nv.toString()}};
 }
 
@@ -222,8 +222,8 @@ HttpResponse save(ServiceState &s, const HttpRequest &r, Caller &c, QJsonObject 
         const QJsonObject in = std::get<QJsonObject>(checklist);
         QJsonObject kept = stored.value(QStringLiteral("checklist")).toObject();
         QJsonObject itens = kept.value(QStringLiteral("itens")).toObject();
-        const QJsonObject newItens = in.value(QStringLiteral("itens")).toObject();
-        for (auto it = newItens.begin(); it != newItens.end(); ++it)
+        const QJsonObject newItems = in.value(QStringLiteral("itens")).toObject();
+        for (auto it = newItems.begin(); it != newItems.end(); ++it)
             itens.insert(it.key(), *it);
         kept.insert(QStringLiteral("itens"), itens);
         // The fields sent replace the stored ones: a field left out was cleared.

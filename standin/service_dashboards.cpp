@@ -190,7 +190,7 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
 
     int engagements = 0, events = 0;
     QHash<QString, int> breakdown;
-    QStringList verticals, orgTypes, horarios, domains, demos, relationships, companies;
+    QStringList verticals, orgTypes, timeSlots, domains, demos, relationships, companies;
     QSet<QString> unique;
     QSet<QString> earlier;
     for (const Visit &v : all)
@@ -204,12 +204,12 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
     QMap<QString, std::array<int, 3>> usage;
     QHash<QString, QPair<qint64, int>> formats;
     qint64 totalCents = 0;
-    int itens = 0, semPreco = 0, comParceiro = 0;
-    double cotar = 0, cotarParceiro = 0, enviar = 0;
+    int itens = 0, withoutPrice = 0, comParceiro = 0;
+    double requestQuote = 0, quotePartner = 0, send = 0;
     int budgets = 0;
-    int avaliadas = 0, agendadas = 0, aprovadas = 0;
-    double scoreAp = 0, scoreNao = 0;
-    int nAp = 0, nNao = 0;
+    int assessed = 0, scheduled = 0, approved = 0;
+    double scoreAp = 0, scoreNotApproved = 0;
+    int nAp = 0, nNotApproved = 0;
     for (const Visit &v : vs) {
         (v.kind == u"EVENT" ? events : engagements)++;
         const QString st = v.status;
@@ -224,7 +224,7 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
             breakdown[key]++;
         verticals << v.vertical;
         orgTypes << v.organizationType;
-        horarios << v.startTime;
+        timeSlots << v.startTime;
         domains << v.techDomains;
         demos << v.demoSelection;
         companies << v.company;
@@ -265,24 +265,24 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
             f.second++;
             totalCents += cents;
             itens += v.budget.value(QStringLiteral("itens")).toInt();
-            semPreco += v.budget.value(QStringLiteral("semPreco")).toInt();
+            withoutPrice += v.budget.value(QStringLiteral("semPreco")).toInt();
             comParceiro += v.budget.value(QStringLiteral("comParceiro")).toInt();
-            cotar += v.budget.value(QStringLiteral("diasParaCotar")).toDouble();
-            cotarParceiro += v.budget.value(QStringLiteral("diasComParceiro")).toDouble();
-            enviar += v.budget.value(QStringLiteral("diasParaEnviar")).toDouble();
+            requestQuote += v.budget.value(QStringLiteral("diasParaCotar")).toDouble();
+            quotePartner += v.budget.value(QStringLiteral("diasComParceiro")).toDouble();
+            send += v.budget.value(QStringLiteral("diasParaEnviar")).toDouble();
             ++budgets;
         }
         if (v.fitScore) {
-            ++avaliadas;
+            ++assessed;
             if (st != u"CANCELLED") {
-                ++agendadas;
+                ++scheduled;
                 if (st == u"APPROVED") {
-                    ++aprovadas;
+                    ++approved;
                     scoreAp += *v.fitScore;
                     ++nAp;
                 } else if (st == u"NOT_APPROVED") {
-                    scoreNao += *v.fitScore;
-                    ++nNao;
+                    scoreNotApproved += *v.fitScore;
+                    ++nNotApproved;
                 }
             }
         }
@@ -334,7 +334,7 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
     o.insert(QStringLiteral("visitTypeDistribution"), visitTypes);
     o.insert(QStringLiteral("organizationTypeDistribution"), countMap(orgTypes));
     o.insert(QStringLiteral("verticalDistribution"), countMap(verticals));
-    o.insert(QStringLiteral("timeSlotDistribution"), countMap(horarios));
+    o.insert(QStringLiteral("timeSlotDistribution"), countMap(timeSlots));
     o.insert(QStringLiteral("techDomainDistribution"), countMap(domains));
     o.insert(QStringLiteral("demoSelectionDistribution"), countMap(demos));
     o.insert(QStringLiteral("clientsByRelationship"), countMap(relationships));
@@ -376,19 +376,19 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
     for (int i = 0; i < ranked.size() && i < 14; ++i)
         top.append(QJsonObject{{QStringLiteral("company"), ranked[i].first}, {QStringLiteral("visits"), ranked[i].second}});
     o.insert(QStringLiteral("topCompanies"), top);
-    QJsonObject porFormato;
+    QJsonObject perFormat;
     for (auto it = formats.begin(); it != formats.end(); ++it)
-        porFormato.insert(it.key(), QJsonObject{{QStringLiteral("mediaCents"), int(it->first / std::max(1, it->second))},
+        perFormat.insert(it.key(), QJsonObject{{QStringLiteral("mediaCents"), int(it->first / std::max(1, it->second))},
                                                 {QStringLiteral("eventos"), it->second}});
     QJsonObject costs{{QStringLiteral("totalCents"), double(totalCents)},
-                      {QStringLiteral("itensSemPreco"), semPreco},
+                      {QStringLiteral("itensSemPreco"), withoutPrice},
                       {QStringLiteral("itensComParceiro"), comParceiro},
                       {QStringLiteral("itensTotais"), itens},
-                      {QStringLiteral("porFormato"), porFormato}};
+                      {QStringLiteral("porFormato"), perFormat}};
     if (budgets) {
-        costs.insert(QStringLiteral("diasParaCotar"), round1(cotar / budgets));
-        costs.insert(QStringLiteral("diasParaCotarComParceiro"), round1(cotarParceiro / budgets));
-        costs.insert(QStringLiteral("diasParaEnviar"), round1(enviar / budgets));
+        costs.insert(QStringLiteral("diasParaCotar"), round1(requestQuote / budgets));
+        costs.insert(QStringLiteral("diasParaCotarComParceiro"), round1(quotePartner / budgets));
+        costs.insert(QStringLiteral("diasParaEnviar"), round1(send / budgets));
     }
     o.insert(QStringLiteral("costs"), costs);
     // Open hours: weekdays 08:00 to 20:00 over the period (the archive's year for "all").
@@ -397,20 +397,20 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
     for (QDate d = from; d <= today; d = d.addDays(1))
         weekdays += d.dayOfWeek() <= 5;
     const int open = std::max(1, weekdays) * 12 * 60;
-    QJsonObject porSala;
+    QJsonObject perRoom;
     if (withRooms)
         for (const QString &room : {QStringLiteral("CONFERENCE_ROOM"), QStringLiteral("BRIEFING_ROOM"),
                                     QStringLiteral("THINKING_SPACE"), QStringLiteral("AGILE_SPACE")})
-            porSala.insert(room, QJsonObject{{QStringLiteral("taxa"), round1(roomMinutes.value(room) * 100.0 / open)},
+            perRoom.insert(room, QJsonObject{{QStringLiteral("taxa"), round1(roomMinutes.value(room) * 100.0 / open)},
                                              {QStringLiteral("minutos"), roomMinutes.value(room)}});
-    o.insert(QStringLiteral("roomOccupancy"), QJsonObject{{QStringLiteral("porSala"), porSala}});
-    QJsonObject fit{{QStringLiteral("avaliadas"), avaliadas},
-                    {QStringLiteral("agendadas"), agendadas},
-                    {QStringLiteral("aprovadas"), aprovadas}};
+    o.insert(QStringLiteral("roomOccupancy"), QJsonObject{{QStringLiteral("porSala"), perRoom}});
+    QJsonObject fit{{QStringLiteral("avaliadas"), assessed},
+                    {QStringLiteral("agendadas"), scheduled},
+                    {QStringLiteral("aprovadas"), approved}};
     if (nAp)
         fit.insert(QStringLiteral("scoreMedioAprovado"), round1(scoreAp / nAp));
-    if (nNao)
-        fit.insert(QStringLiteral("scoreMedioNaoAprovado"), round1(scoreNao / nNao));
+    if (nNotApproved)
+        fit.insert(QStringLiteral("scoreMedioNaoAprovado"), round1(scoreNotApproved / nNotApproved));
     o.insert(QStringLiteral("fitConversion"), fit);
     return o;
 }

@@ -255,26 +255,26 @@ HttpResponse resumo(ServiceState &s, const Caller &c)
     static const QStringList kRooms = {QStringLiteral("AGILE_SPACE"), QStringLiteral("BRIEFING_ROOM"),
                                        QStringLiteral("CONFERENCE_ROOM"), QStringLiteral("THINKING_SPACE")};
     QStringList busy;
-    int pessoas = 0;
+    int peopleOf = 0;
     for (const QJsonObject &rb : s.roomBookings) {
         if (!roomBlocks(rb) || str(rb, "date").left(10) != today)
             continue;
         if (minutes(str(rb, "startTime")) <= nowMin && nowMin < minutes(str(rb, "endTime")))
             busy << str(rb, "room");
         if (roomApproved(rb))
-            pessoas += rb.value(QStringLiteral("attendees")).toInt();
+            peopleOf += rb.value(QStringLiteral("attendees")).toInt();
     }
     for (const QJsonObject &b : s.bookings)
         if (str(b, "status") == u"APPROVED" && str(b, "date").left(10) == today)
-            pessoas += b.value(QStringLiteral("expectedAttendees")).toInt();
-    const int livres = int(std::count_if(kRooms.begin(), kRooms.end(), [&](const QString &r) { return !busy.contains(r); }));
+            peopleOf += b.value(QStringLiteral("expectedAttendees")).toInt();
+    const int freeList = int(std::count_if(kRooms.begin(), kRooms.end(), [&](const QString &r) { return !busy.contains(r); }));
     const Digest d = digestFor(s, c);
-    const int reunioes = int(std::count_if(d.mine.begin(), d.mine.end(),
+    const int meetings = int(std::count_if(d.mine.begin(), d.mine.end(),
                                            [&](const QJsonObject &i) { return str(i, "date") == today; }));
-    return HttpResponse::json(200, QJsonObject{{QStringLiteral("livres"), livres},
-                                               {QStringLiteral("reunioes"), reunioes},
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("livres"), freeList},
+                                               {QStringLiteral("reunioes"), meetings},
                                                {QStringLiteral("aguardam"), countPending(d.mine)},
-                                               {QStringLiteral("pessoas"), pessoas}});
+                                               {QStringLiteral("pessoas"), peopleOf}});
 }
 
 // ---- approval queue and check-in
@@ -304,7 +304,7 @@ HttpResponse fila(ServiceState &s, const Caller &c)
 // "|" is the watch's short form of the refusal.
 constexpr int kCheckInEarly = 10;
 
-HttpResponse presenca(ServiceState &s, const HttpRequest &r, const Caller &c, const QString &id)
+HttpResponse presence(ServiceState &s, const HttpRequest &r, const Caller &c, const QString &id)
 {
     if (!jsonBody(r))
         return errorReply(400, QStringLiteral("Invalid JSON body"));
@@ -550,7 +550,7 @@ HttpResponse endWatchSession(ServiceState &s, const Caller &c, const QString &id
 std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg[1] == u"rooms")
-        return seg.size() == 4 && seg[3] == u"presenca" && r.method == "POST" ? std::optional(presenca(s, r, c, seg[2]))
+        return seg.size() == 4 && seg[3] == u"presenca" && r.method == "POST" ? std::optional(presence(s, r, c, seg[2]))
                                                                                : std::nullopt;
     if (seg.size() == 4 && seg[2] == u"pairing" && seg[3] == u"approve" && r.method == "POST")
         return approvePairing(s, r, c);

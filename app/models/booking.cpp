@@ -108,7 +108,7 @@ Booking Booking::decode(const O &json)
             if (!first.isObject())
                 json::fail("fitAssessments[0]"_L1, "expected a map");
             try {
-                b.m_scoreDoFit = ScoreDoFit::fromJson(first.toObject());
+                b.m_fitScore = ScoreDoFit::fromJson(first.toObject());
             } catch (const DecodeError &e) {
                 throw e.within(u"fitAssessments[0]"_s);
             }

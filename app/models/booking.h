@@ -68,7 +68,7 @@ public:
     const std::optional<QJsonObject> &areaBrief() const { return m_areaBrief; }
     const std::optional<QString> &tavexAccount() const { return m_tavexAccount; }
     const std::optional<QDateTime> &budgetSubmittedAt() const { return m_budgetSubmittedAt; }
-    const std::optional<ScoreDoFit> &scoreDoFit() const { return m_scoreDoFit; }
+    const std::optional<ScoreDoFit> &scoreDoFit() const { return m_fitScore; }
     const std::optional<QJsonObject> &questionnaireAnswers() const { return m_questionnaireAnswers; }
     const std::optional<bool> &requiresAlignmentCall() const { return m_requiresAlignmentCall; }
     const QString &accountName() const { return m_accountName; }
@@ -142,7 +142,7 @@ private:
     std::optional<QJsonObject> m_areaBrief;
     std::optional<QString> m_tavexAccount;
     std::optional<QDateTime> m_budgetSubmittedAt;
-    std::optional<ScoreDoFit> m_scoreDoFit;
+    std::optional<ScoreDoFit> m_fitScore;
     std::optional<QJsonObject> m_questionnaireAnswers;
     std::optional<bool> m_requiresAlignmentCall;
     QString m_accountName;

@@ -64,11 +64,11 @@ IncomingLinks *IncomingLinks::instance()
 
 void IncomingLinks::deliver(const QString &link)
 {
-    _pending << link;
+    m_pending << link;
     Q_EMIT linkArrived();
 }
 
 QStringList IncomingLinks::takePending()
 {
-    return std::exchange(_pending, {});
+    return std::exchange(m_pending, {});
 }

@@ -60,5 +60,5 @@ Q_SIGNALS:
     void linkArrived();
 
 private:
-    QStringList _pending;
+    QStringList m_pending;
 };

@@ -53,15 +53,15 @@ AuthProvider::~AuthProvider() = default;
 
 std::optional<SessionUser> AuthProvider::user() const
 {
-    if (!_user)
+    if (!m_user)
         return std::nullopt;
-    return SessionUser{json::writeEnum(_user->role()).toString(),
-                       _user->accessStatus(), _user->mustChangePassword()};
+    return SessionUser{json::writeEnum(m_user->role()).toString(),
+                       m_user->accessStatus(), m_user->mustChangePassword()};
 }
 
 void AuthProvider::setUser(std::optional<User> user)
 {
-    _user = std::move(user);
+    m_user = std::move(user);
 }
 
 QCoro::Task<void> AuthProvider::checkAuth(bool silent)
@@ -78,11 +78,11 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
         if (biometric) {
             // With biometric sign-in on, a stored session is never resumed by itself.
             setUser(std::nullopt);
-            _isLoading = false;
+            m_isLoading = false;
             notify();
             co_return;
         }
-        _isLoading = true;
+        m_isLoading = true;
         notify();
     }
 
@@ -110,7 +110,7 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
         forgetCookie(api);
     }
     if (!silent)
-        _isLoading = false;
+        m_isLoading = false;
     notify();
 }
 
@@ -235,9 +235,9 @@ void AuthProvider::updateUser(const QJsonObject &userJson)
 
 void AuthProvider::clearMustChangePassword()
 {
-    if (!_user)
+    if (!m_user)
         return;
-    QJsonObject json = _user->toJson();
+    QJsonObject json = m_user->toJson();
     json.insert(QString::fromLatin1("mustChangePassword"), false);
     json.insert(QString::fromLatin1("accessStatus"), QString::fromLatin1("APPROVED"));
     json.remove(QString::fromLatin1("accessRejectionReason"));
@@ -248,7 +248,7 @@ void AuthProvider::clearMustChangePassword()
 void AuthProvider::_onSessionExpired()
 {
     // During the start-up check and a sign-in nobody is signed in: nothing to end.
-    if (!_user)
+    if (!m_user)
         return;
     setUser(std::nullopt);
     forgetCookie(_api);

@@ -22,12 +22,12 @@ public:
     ~AuthProvider() override;
 
     // SessionSource
-    bool isLoading() const override { return _isLoading; }
+    bool isLoading() const override { return m_isLoading; }
     std::optional<SessionUser> user() const override;
 
     // The signed-in user's record.
-    const std::optional<User> &currentUser() const { return _user; }
-    bool isSignedIn() const { return _user.has_value(); }
+    const std::optional<User> &currentUser() const { return m_user; }
+    bool isSignedIn() const { return m_user.has_value(); }
 
     // Re-reads the session from the service. Never fails; any failure signs out and
     // deletes the stored cookie. A silent check never touches isLoading.
@@ -56,7 +56,7 @@ private:
     void tellIfNotRemembered();
     void notify() { Q_EMIT changed(); }
 
-    std::optional<User> _user;
-    bool _isLoading = true;
+    std::optional<User> m_user;
+    bool m_isLoading = true;
     ApiService &_api;
 };

@@ -61,14 +61,14 @@ RootView::IntroFactory &introFactory()
 
 RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvider,
                    QWidget *parent)
-    : QWidget(parent), _auth(new AuthProvider(this)), _mostrarIntro(playIntro)
+    : QWidget(parent), m_auth(new AuthProvider(this)), _mostrarIntro(playIntro)
 {
     setObjectName(QStringLiteral("rootView"));
     retranslate();
     // Avatars name their image relative to the service; drawer addresses open drawers.
     AvatarDoUsuario::setResolver([](const QString &address) { return getAbsoluteUrl(address); });
     DrawerService::installAsDrawerOpener();
-    AuthProvider *auth = _auth;
+    AuthProvider *auth = m_auth;
     DrawerService::setContentBuilder(
         DrawerType::notifications,
         [auth](const QString &, QScrollArea *, std::function<void()>) -> QWidget * {
@@ -82,7 +82,7 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
                 if (!provider || !provider->currentUser())
                     return {};
                 const User &u = *provider->currentUser();
-                return {BookingDetails::nomeDe(u.role()), u.id()};
+                return {BookingDetails::nameOf(u.role()), u.id()};
             };
             return new BookingDetailsScreen(id, viewer, scroll, std::move(close));
         });
@@ -100,19 +100,19 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
     });
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    _waiting = new WaitingScreen(_mostrarIntro, this);
-    stack->addWidget(_waiting);
+    m_waiting = new WaitingScreen(_mostrarIntro, this);
+    stack->addWidget(m_waiting);
 
-    connect(_auth, &AuthProvider::changed, this, &RootView::rebuild);
+    connect(m_auth, &AuthProvider::changed, this, &RootView::rebuild);
     // The media copies of one user's attachments do not wait on the disk for the next.
-    connect(_auth, &AuthProvider::changed, this, [this] {
-        if (!_auth->currentUser()) {
+    connect(m_auth, &AuthProvider::changed, this, [this] {
+        if (!m_auth->currentUser()) {
             MediaCache::clear();
             SessionFiles::clear();
         }
     });
     // The user hears it when the machine cannot keep the session for the next start.
-    connect(_auth, &AuthProvider::sessionNotRemembered, this, [this] {
+    connect(m_auth, &AuthProvider::sessionNotRemembered, this, [this] {
         QWidget *context = _router ? _router->overlayHost() : static_cast<QWidget *>(this);
         ToastNotification::show(context, L10n::tr(kNotRememberedMessage), ToastType::warning,
                                 std::chrono::seconds(10));
@@ -143,21 +143,21 @@ void RootView::setIntroFactory(IntroFactory factory)
 
 void RootView::rebuild()
 {
-    if (!_router && !_auth->isLoading())
+    if (!_router && !m_auth->isLoading())
         showRoutedApp();
 }
 
 void RootView::showRoutedApp()
 {
     // The router listens to the provider itself from here on.
-    _router = new RootNavigator(_auth, appRouterConfig(), this);
+    _router = new RootNavigator(m_auth, appRouterConfig(), this);
     _router->setObjectName(QStringLiteral("rootNavigator"));
     auto *stack = static_cast<QStackedLayout *>(layout());
     stack->addWidget(_router);
     stack->setCurrentWidget(_router);
-    if (_waiting) {
-        stack->removeWidget(_waiting);
-        _waiting->deleteLater();
+    if (m_waiting) {
+        stack->removeWidget(m_waiting);
+        m_waiting->deleteLater();
     }
     // A guest link the app was started with opens its public page (badge, attendee
     // page or event invitation), signed in or not.
@@ -170,32 +170,32 @@ void RootView::showRoutedApp()
     // The shortcut layer sits above every routed page and follows the active role:
     // Ctrl+K opens the palette, "?" the list of shortcuts, the rest navigate.
     QPointer<RootNavigator> router(_router);
-    auto *atalhos = new CamadaDeAtalhos(this, [router](const QString &location) {
+    auto *shortcuts = new CamadaDeAtalhos(this, [router](const QString &location) {
         if (router)
             router->go(location);
     });
-    auto followRole = [this, atalhos] {
-        const auto &user = _auth->currentUser();
-        atalhos->setPapelAtivo(user ? QString(json::WireNames<UserRole>::names[size_t(user->role())])
+    auto followRole = [this, shortcuts] {
+        const auto &user = m_auth->currentUser();
+        shortcuts->setActiveRole(user ? QString(json::WireNames<UserRole>::names[size_t(user->role())])
                                     : QString());
     };
     followRole();
-    connect(_auth, &AuthProvider::changed, atalhos, followRole);
+    connect(m_auth, &AuthProvider::changed, shortcuts, followRole);
 
     if (_mostrarIntro) {
         if (const auto &factory = introFactory()) {
             QPointer<RootView> self(this);
-            _intro = factory(this, [self] {
+            m_intro = factory(this, [self] {
                 if (self)
                     self->introDone();
             });
-            if (_intro) {
-                _intro->setGeometry(rect());
-                _intro->raise();
-                _intro->show();
+            if (m_intro) {
+                m_intro->setGeometry(rect());
+                m_intro->raise();
+                m_intro->show();
             }
         }
-        if (!_intro)
+        if (!m_intro)
             _mostrarIntro = false; // no film in this build: nothing covers the pages
     }
     Q_EMIT routedAppShown(_router);
@@ -213,17 +213,17 @@ void RootView::openIncomingLinks()
 void RootView::introDone()
 {
     // Only a film that really played (to its end or skipped) counts as seen.
-    StartUp::marcarIntroVista(AppStart::versaoInstalada());
+    StartUp::markIntroSeen(AppStart::installedVersion());
     _mostrarIntro = false;
-    if (_intro)
-        _intro->deleteLater();
-    _intro = nullptr;
+    if (m_intro)
+        m_intro->deleteLater();
+    m_intro = nullptr;
 }
 
 void RootView::onApplicationStateChanged(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationActive && _auth->isSignedIn())
-        AppStart::runDetached(_auth->checkAuth(true));
+    if (state == Qt::ApplicationActive && m_auth->isSignedIn())
+        AppStart::runDetached(m_auth->checkAuth(true));
 }
 
 void RootView::onLanguageChanged()
@@ -243,42 +243,42 @@ class ThemeCrossFade : public QWidget
 {
 public:
     ThemeCrossFade(const QPixmap &before, QWidget *parent)
-        : QWidget(parent), _before(before), _fade(new QVariantAnimation(this))
+        : QWidget(parent), m_before(before), m_fade(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("themeCrossFade"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(parent->rect());
-        _fade->setObjectName(QStringLiteral("themeCrossFadeAnimation"));
-        _fade->setDuration(RootView::kThemeAnimationMs);
-        _fade->setStartValue(1.0);
-        _fade->setEndValue(0.0);
-        _fade->setEasingCurve(QEasingCurve::Linear);
-        connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            _opacity = v.toReal();
+        m_fade->setObjectName(QStringLiteral("themeCrossFadeAnimation"));
+        m_fade->setDuration(RootView::kThemeAnimationMs);
+        m_fade->setStartValue(1.0);
+        m_fade->setEndValue(0.0);
+        m_fade->setEasingCurve(QEasingCurve::Linear);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_opacity = v.toReal();
             update();
         });
-        connect(_fade, &QVariantAnimation::finished, this, [this] {
+        connect(m_fade, &QVariantAnimation::finished, this, [this] {
             hide();
             deleteLater();
         });
         raise();
         show();
-        _fade->start();
+        m_fade->start();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setOpacity(_opacity);
-        p.drawPixmap(rect(), _before);
+        p.setOpacity(m_opacity);
+        p.drawPixmap(rect(), m_before);
     }
 
 private:
-    QPixmap _before;
-    QVariantAnimation *_fade;
-    qreal _opacity = 1.0;
+    QPixmap m_before;
+    QVariantAnimation *m_fade;
+    qreal m_opacity = 1.0;
 };
 
 } // namespace
@@ -319,8 +319,8 @@ void RootView::retranslate()
 void RootView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (_intro)
-        _intro->setGeometry(rect());
+    if (m_intro)
+        m_intro->setGeometry(rect());
 }
 
 namespace StartUp {
@@ -336,7 +336,7 @@ bool deveTocarIntro(bool onlyOnce, const QString &version, StartUpPrefs &prefs)
     }
 }
 
-void marcarIntroVista(const QString &version, StartUpPrefs &prefs)
+void markIntroSeen(const QString &version, StartUpPrefs &prefs)
 {
     try {
         prefs.setValue(QLatin1String(StartUpPrefs::kIntroSeenKey), version);
@@ -345,9 +345,9 @@ void marcarIntroVista(const QString &version, StartUpPrefs &prefs)
     }
 }
 
-void marcarIntroVista(const QString &version)
+void markIntroSeen(const QString &version)
 {
-    marcarIntroVista(version, StartUpPrefs::instance());
+    markIntroSeen(version, StartUpPrefs::instance());
 }
 
 bool deveTocarIntro(bool onlyOnce, const QString &version)
@@ -400,14 +400,14 @@ QCoro::Task<void> run(QWidget *window)
         if (!ApiConfig::baseUrlAccepted()) {
             // Nothing would be sent to it anyway; say why instead of a sign-in that fails.
             qWarning().noquote() << "[Config] refused service address: plain http to a host that is not this computer";
-            mostrarEnderecoRecusado(target);
+            showDeclinedAddress(target);
             co_return;
         }
         co_await TrayService::instance().iniciar(target);
         QObject::connect(&UnifiedNotificationService::instance(),
                          &UnifiedNotificationService::badgeChanged, &TrayService::instance(),
                          &TrayService::atualizarNaoLidos);
-        const QString version = AppStart::versaoInstalada();
+        const QString version = AppStart::installedVersion();
         const bool playIntro = deveTocarIntro(true, version);
         if (!target)
             co_return;
@@ -432,7 +432,7 @@ QCoro::Task<void> run(QWidget *window)
     }
 }
 
-void mostrarEnderecoRecusado(QWidget *window)
+void showDeclinedAddress(QWidget *window)
 {
     auto *page = new QLabel(window);
     page->setObjectName(QStringLiteral("refusedAddressPage"));

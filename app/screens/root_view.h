@@ -28,12 +28,12 @@ public:
                       QObject *themeProvider = nullptr, QWidget *parent = nullptr);
     ~RootView() override;
 
-    AuthProvider *auth() const { return _auth; }
+    AuthProvider *auth() const { return m_auth; }
     // None while the waiting screen shows.
     RootNavigator *navigator() const { return _router; }
-    WaitingScreen *waitingScreen() const { return _waiting; }
-    bool mostrarIntro() const { return _mostrarIntro; }
-    QWidget *introOverlay() const { return _intro; }
+    WaitingScreen *waitingScreen() const { return m_waiting; }
+    bool showIntro() const { return _mostrarIntro; }
+    QWidget *introOverlay() const { return m_intro; }
 
     // The intro film, laid over every routed page until it calls `done`. Until one is
     // set the intro decision is taken and stored, and nothing is overlaid.
@@ -68,11 +68,11 @@ private:
     void retranslate();
     void startThemeCrossFade();
 
-    AuthProvider *_auth;
-    QPointer<WaitingScreen> _waiting;
+    AuthProvider *m_auth;
+    QPointer<WaitingScreen> m_waiting;
     // Created once, when the session check first ends.
     RootNavigator *_router = nullptr;
-    QPointer<QWidget> _intro;
+    QPointer<QWidget> m_intro;
     bool _mostrarIntro;
 };
 
@@ -85,11 +85,11 @@ bool deveTocarIntro(bool onlyOnce, const QString &version, StartUpPrefs &prefs);
 bool deveTocarIntro(bool onlyOnce, const QString &version);
 // Stores the version as seen once the film has played or was skipped (never before,
 // and not when this build has no film); a failing store is ignored.
-void marcarIntroVista(const QString &version, StartUpPrefs &prefs);
-void marcarIntroVista(const QString &version);
+void markIntroSeen(const QString &version, StartUpPrefs &prefs);
+void markIntroSeen(const QString &version);
 
 // The page shown instead of the app when the configured service address is refused.
-void mostrarEnderecoRecusado(QWidget *window);
+void showDeclinedAddress(QWidget *window);
 
 // Size, place, colour and title of the main window, then shows and focuses it.
 void prepararJanelaDoDesktop(QWidget *window);

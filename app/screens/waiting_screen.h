@@ -11,7 +11,7 @@ class WaitingRing : public QWidget
 public:
     explicit WaitingRing(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {26, 26}; }
-    qreal angle() const { return _angle; }
+    qreal angle() const { return m_angle; }
 
     static constexpr QRgb kColor = 0xFFF05E1B;
     static constexpr int kSize = 26;
@@ -23,8 +23,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QVariantAnimation *_spin;
-    qreal _angle = 0;
+    QVariantAnimation *m_spin;
+    qreal m_angle = 0;
 };
 
 // Shown while the session is restored: black, empty while the intro is about to play
@@ -33,12 +33,12 @@ class WaitingScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WaitingScreen(bool mostrarIntro, QWidget *parent = nullptr);
-    WaitingRing *ring() const { return _ring; }
+    explicit WaitingScreen(bool showIntro, QWidget *parent = nullptr);
+    WaitingRing *ring() const { return m_ring; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    WaitingRing *_ring = nullptr;
+    WaitingRing *m_ring = nullptr;
 };

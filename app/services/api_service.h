@@ -87,7 +87,7 @@ public:
     QCoro::Task<void> deleteAccount();
     QCoro::Task<QList<QJsonObject>> listarTokensFCM();
     // Approves the pairing code a watch shows, so the watch signs in as this account.
-    QCoro::Task<QJsonObject> aprovarPareamentoDeRelogio(const QString &codigo);
+    QCoro::Task<QJsonObject> approveWatchPairing(const QString &codigo);
     QCoro::Task<QJsonObject> getUsers();
     QCoro::Task<QJsonObject> getPendingUsers();
     QCoro::Task<QJsonObject> approveUser(const QString &id, const QStringList &roles);
@@ -156,8 +156,8 @@ public:
     QCoro::Task<QJsonObject> updateAreaApproval(const QString &bookingId, const QString &area,
                                                 std::optional<QString> status,
                                                 const QJsonObject &itens,
-                                                const QJsonObject &campos,
-                                                const QString &notas);
+                                                const QJsonObject &fieldValues,
+                                                const QString &scores);
     QCoro::Task<QJsonObject> getAreaJourney(const QString &bookingId);
     QCoro::Task<QJsonObject> getAreaFeedback(const QString &bookingId);
     QCoro::Task<QJsonObject> rateArea(const QString &bookingId, const QString &area, int rating,
@@ -215,27 +215,27 @@ public:
     // Every room's free and booked windows on `day` ("yyyy-MM-dd").
     QCoro::Task<QJsonObject> getWatchRooms(const QString &day);
     // The user's latest notifications under "avisos".
-    QCoro::Task<QJsonObject> getWatchAvisos();
+    QCoro::Task<QJsonObject> getWatchNotices();
     // The four counters of the day summary.
-    QCoro::Task<QJsonObject> getWatchResumo();
+    QCoro::Task<QJsonObject> getWatchSummary();
     // The room bookings waiting for approval, under "fila" (reviewers only).
-    QCoro::Task<QJsonObject> getWatchFila();
+    QCoro::Task<QJsonObject> getWatchQueue();
     // Quick actions on one room booking (ids are sent as single path segments).
-    QCoro::Task<QJsonObject> watchPresenca(const QString &roomBookingId);
-    QCoro::Task<QJsonObject> watchRemarcar(const QString &roomBookingId, const QString &date,
+    QCoro::Task<QJsonObject> watchPresence(const QString &roomBookingId);
+    QCoro::Task<QJsonObject> watchReschedule(const QString &roomBookingId, const QString &date,
                                            const QString &startTime, const QString &endTime);
-    QCoro::Task<QJsonObject> watchCancelar(const QString &roomBookingId, const QString &reason);
-    QCoro::Task<QJsonObject> watchAprovar(const QString &roomBookingId);
+    QCoro::Task<QJsonObject> watchCancel(const QString &roomBookingId, const QString &reason);
+    QCoro::Task<QJsonObject> watchApprove(const QString &roomBookingId);
     // A new room booking made on the watch ("source": "watch" is added).
-    QCoro::Task<QJsonObject> watchReservar(const QJsonObject &booking, const QString &requestId = {});
+    QCoro::Task<QJsonObject> watchReserve(const QJsonObject &booking, const QString &requestId = {});
     // Marks the caller's approval area of an engagement ready.
-    QCoro::Task<QJsonObject> watchAssinar(const QString &bookingId, const QString &area);
-    QCoro::Task<QJsonObject> watchTrocarPapel(const QString &role);
+    QCoro::Task<QJsonObject> watchSignOff(const QString &bookingId, const QString &area);
+    QCoro::Task<QJsonObject> watchSwapRole(const QString &role);
     // Pairing, from the watch's side: a new code ("codigo", "segredo", "validadeMs"),
     // then its state ("estado", and "cookie" once approved), asked with the code and its
     // one-time secret in the query (inside HTTPS; the secret lapses with the code).
-    QCoro::Task<QJsonObject> pedirCodigoDeRelogio();
-    QCoro::Task<QJsonObject> perguntarPareamento(const QString &codigo, const QString &segredo);
+    QCoro::Task<QJsonObject> askWatchCode();
+    QCoro::Task<QJsonObject> askPairing(const QString &codigo, const QString &secret);
 
     // ---- Ticket chat (defined in services/tickets/api_service_ticket_chat.cpp)
     // The ticket with its whole conversation, as the reply's UTF-8 text (a long

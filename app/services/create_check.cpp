@@ -13,16 +13,16 @@ namespace {
 
 // A record the service dates a little before the request left the machine is still
 // the one it made: the two clocks are not the same.
-constexpr std::chrono::minutes kMargemDoRelogio{10};
+constexpr std::chrono::minutes kWatchMargin{10};
 
-bool pareceData(const QString &text)
+bool looksLikeDate(const QString &text)
 {
     return text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-';
 }
 
-bool iguais(const QJsonValue &sent, const QJsonValue &listed)
+bool equal(const QJsonValue &sent, const QJsonValue &listed)
 {
-    if (sent.isString() && listed.isString() && pareceData(sent.toString()))
+    if (sent.isString() && listed.isString() && looksLikeDate(sent.toString()))
         return listed.toString().left(10) == sent.toString();
     if (sent.isString() && listed.isString())
         return sent.toString().trimmed() == listed.toString().trimmed();
@@ -33,7 +33,7 @@ bool iguais(const QJsonValue &sent, const QJsonValue &listed)
 
 } // namespace
 
-bool incerto(const std::exception_ptr &failure)
+bool uncertain(const std::exception_ptr &failure)
 {
     if (!failure)
         return false;
@@ -46,20 +46,20 @@ bool incerto(const std::exception_ptr &failure)
     }
 }
 
-std::optional<QJsonObject> procurar(const QJsonArray &lista, const QJsonObject &sent,
-                                    const Campos &campos, const QDateTime &enviadoEm)
+std::optional<QJsonObject> findMatch(const QJsonArray &itemList, const QJsonObject &sent,
+                                    const Fields &fieldValues, const QDateTime &sentIn)
 {
-    const QDateTime desde = enviadoEm.addSecs(-std::chrono::seconds(kMargemDoRelogio).count());
-    for (const QJsonValue &v : lista) {
+    const QDateTime since = sentIn.addSecs(-std::chrono::seconds(kWatchMargin).count());
+    for (const QJsonValue &v : itemList) {
         if (!v.isObject())
             continue;
         const QJsonObject record = v.toObject();
         bool same = true;
-        for (const auto &[sentKey, listedKey] : campos) {
+        for (const auto &[sentKey, listedKey] : fieldValues) {
             const QJsonValue value = sent.value(sentKey);
             if (value.isUndefined() || value.isNull())
                 continue;
-            if (!iguais(value, record.value(listedKey))) {
+            if (!equal(value, record.value(listedKey))) {
                 same = false;
                 break;
             }
@@ -69,7 +69,7 @@ std::optional<QJsonObject> procurar(const QJsonArray &lista, const QJsonObject &
         const QJsonValue created = record.value(QStringLiteral("createdAt"));
         if (created.isString()) {
             const QDateTime at = QDateTime::fromString(created.toString(), Qt::ISODateWithMs);
-            if (at.isValid() && at < desde)
+            if (at.isValid() && at < since)
                 continue;
         }
         return record;
@@ -77,31 +77,31 @@ std::optional<QJsonObject> procurar(const QJsonArray &lista, const QJsonObject &
     return std::nullopt;
 }
 
-QCoro::Task<Resultado> verificar(LerLista lerLista, QJsonObject sent, Campos campos,
-                                 QDateTime enviadoEm)
+QCoro::Task<Result> check(ReadList readList, QJsonObject sent, Fields fieldValues,
+                                 QDateTime sentIn)
 {
-    QJsonArray lista;
+    QJsonArray itemList;
     try {
-        auto call = lerLista();
-        lista = co_await std::move(call);
+        auto call = readList();
+        itemList = co_await std::move(call);
     } catch (...) {
-        co_return Resultado{Achado::desconhecido, {}};
+        co_return Result{CheckFinding::unknown, {}};
     }
-    if (const std::optional<QJsonObject> found = procurar(lista, sent, campos, enviadoEm))
-        co_return Resultado{Achado::criado, *found};
-    co_return Resultado{Achado::ausente, {}};
+    if (const std::optional<QJsonObject> found = findMatch(itemList, sent, fieldValues, sentIn))
+        co_return Result{CheckFinding::wasCreated, *found};
+    co_return Result{CheckFinding::absent, {}};
 }
 
-QString mensagem(Achado achado, bool booking)
+QString mensagem(CheckFinding finding, bool booking)
 {
-    switch (achado) {
-    case Achado::criado:
+    switch (finding) {
+    case CheckFinding::wasCreated:
         return booking ? L10n::tr("The connection dropped, but your booking was saved.")
                        : L10n::tr("The connection dropped, but it was saved.");
-    case Achado::ausente:
+    case CheckFinding::absent:
         return booking ? L10n::tr("The connection dropped and your booking was not saved. You can send it again.")
                        : L10n::tr("The connection dropped and nothing was saved. You can send it again.");
-    case Achado::desconhecido:
+    case CheckFinding::unknown:
         break;
     }
     return booking

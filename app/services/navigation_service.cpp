@@ -10,13 +10,13 @@ NavigationService &NavigationService::instance()
 
 void NavigationService::attach(QObject *owner, Navigator *navigator)
 {
-    _owner = owner;
-    _navigator = owner ? navigator : nullptr;
+    m_owner = owner;
+    m_navigator = owner ? navigator : nullptr;
 }
 
 Navigator *NavigationService::context() const
 {
-    return _owner ? _navigator : nullptr;
+    return m_owner ? m_navigator : nullptr;
 }
 
 void NavigationService::navigateTo(const QString &location) const

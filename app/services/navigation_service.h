@@ -37,6 +37,6 @@ public:
 private:
     NavigationService() = default;
 
-    QPointer<QObject> _owner;
-    Navigator *_navigator = nullptr;
+    QPointer<QObject> m_owner;
+    Navigator *m_navigator = nullptr;
 };

@@ -6,39 +6,39 @@
 
 namespace {
 
-const QStringList kGestao = {QStringLiteral("ADMIN"), QStringLiteral("MANAGER")};
+const QStringList kManagement = {QStringLiteral("ADMIN"), QStringLiteral("MANAGER")};
 
 // The "?" key: Shift with the slash key. Layouts report the shifted key as "?" or
 // keep the slash, so both count.
-const Atalho kAjuda{Qt::Key_Slash, false, true, false, false};
+const Shortcut kHelp{Qt::Key_Slash, false, true, false, false};
 
 } // namespace
 
-bool Atalho::corresponde(int key, Qt::KeyboardModifiers modifiers) const
+bool Shortcut::matches(int key, Qt::KeyboardModifiers modifiers) const
 {
     const Qt::KeyboardModifiers m = modifiers & ~Qt::KeypadModifier;
     if (ctrl != bool(m & Qt::ControlModifier) || shift != bool(m & Qt::ShiftModifier)
         || alt != bool(m & Qt::AltModifier) || meta != bool(m & Qt::MetaModifier))
         return false;
-    if (key == tecla)
+    if (key == keyCode)
         return true;
-    if (tecla == Qt::Key_Slash && shift && key == Qt::Key_Question)
+    if (keyCode == Qt::Key_Slash && shift && key == Qt::Key_Question)
         return true;
-    if (tecla == Qt::Key_Enter || tecla == Qt::Key_Return)
+    if (keyCode == Qt::Key_Enter || keyCode == Qt::Key_Return)
         return key == Qt::Key_Enter || key == Qt::Key_Return;
     return false;
 }
 
-Atalho ctrlMais(int tecla)
+Shortcut ctrlPlus(int keyCode)
 {
-    return Atalho{tecla, true, false, false, false};
+    return Shortcut{keyCode, true, false, false, false};
 }
 
 namespace {
 
-QString nomeDaTecla(int tecla)
+QString keyName(int keyCode)
 {
-    switch (tecla) {
+    switch (keyCode) {
     case Qt::Key_Escape:
         return QStringLiteral("Esc");
     case Qt::Key_Enter:
@@ -65,36 +65,36 @@ QString nomeDaTecla(int tecla)
     default:
         break;
     }
-    if (tecla >= Qt::Key_F1 && tecla <= Qt::Key_F35)
-        return QStringLiteral("F%1").arg(tecla - Qt::Key_F1 + 1);
-    if (tecla > 0x20 && tecla < 0x7f)
-        return QString(QChar(tecla)).toUpper();
+    if (keyCode >= Qt::Key_F1 && keyCode <= Qt::Key_F35)
+        return QStringLiteral("F%1").arg(keyCode - Qt::Key_F1 + 1);
+    if (keyCode > 0x20 && keyCode < 0x7f)
+        return QString(QChar(keyCode)).toUpper();
     return {};
 }
 
 } // namespace
 
-QString textoDaTecla(const Atalho &atalho)
+QString textoDaTecla(const Shortcut &shortcutSpec)
 {
-    QStringList partes;
-    if (atalho.ctrl)
-        partes << QStringLiteral("Ctrl");
-    if (atalho.meta)
-        partes << QStringLiteral("⌘");
-    if (atalho.shift)
-        partes << QStringLiteral("Shift");
-    if (atalho.alt)
-        partes << QStringLiteral("Alt");
-    partes << nomeDaTecla(atalho.tecla);
-    return partes.join(QLatin1Char('+'));
+    QStringList parts;
+    if (shortcutSpec.ctrl)
+        parts << QStringLiteral("Ctrl");
+    if (shortcutSpec.meta)
+        parts << QStringLiteral("⌘");
+    if (shortcutSpec.shift)
+        parts << QStringLiteral("Shift");
+    if (shortcutSpec.alt)
+        parts << QStringLiteral("Alt");
+    parts << keyName(shortcutSpec.keyCode);
+    return parts.join(QLatin1Char('+'));
 }
 
-bool Comando::visivelPara(const QString &papel) const
+bool Comando::visivelPara(const QString &roleKey) const
 {
-    return papeis.isEmpty() || papeis.contains(papel);
+    return papeis.isEmpty() || papeis.contains(roleKey);
 }
 
-QString Comando::rotuloTraduzido() const
+QString Comando::translatedLabel() const
 {
     // The palette's pages read as the menu names them.
     return L10n::trIn(QStringLiteral("menu"), rotulo);
@@ -110,118 +110,118 @@ QList<Comando> todosOsComandos()
     };
     return {
         {QStringLiteral(ORV_TR_NOOP("Book")), QStringLiteral("/app/book"),
-         QStringLiteral("add_circle_outline"), ctrlMais(Qt::Key_N), {},
+         QStringLiteral("add_circle_outline"), ctrlPlus(Qt::Key_N), {},
          kw({"novo", "new", "criar", "create", "visita", "visit", "engajamento", "engagement",
              "evento", "event", "sala", "room"})},
         {QStringLiteral(ORV_TR_NOOP("My Bookings")), QStringLiteral("/app/my-bookings"),
-         QStringLiteral("event_note"), ctrlMais(Qt::Key_B), {},
+         QStringLiteral("event_note"), ctrlPlus(Qt::Key_B), {},
          kw({"agenda", "reservas", "bookings"})},
         {QStringLiteral(ORV_TR_NOOP("Notifications")), QStringLiteral("/app/notifications"),
-         QStringLiteral("notifications_none"), ctrlMais(Qt::Key_I), {},
+         QStringLiteral("notifications_none"), ctrlPlus(Qt::Key_I), {},
          kw({"alertas", "inbox", "caixa"})},
         {QStringLiteral(ORV_TR_NOOP("My Area")), QStringLiteral("/app/my-area"),
          QStringLiteral("group_work"), std::nullopt, {},
          kw({"frente", "time", "assinar", "sign", "prontidao"})},
         {QStringLiteral(ORV_TR_NOOP("Pending")), QStringLiteral("/app/pending"),
-         QStringLiteral("pending_actions"), ctrlMais(Qt::Key_P), kGestao,
+         QStringLiteral("pending_actions"), ctrlPlus(Qt::Key_P), kManagement,
          kw({"aprovar", "approve", "fila"})},
         {QStringLiteral(ORV_TR_NOOP("Dashboard")), QStringLiteral("/app/dashboard"),
-         QStringLiteral("dashboard"), ctrlMais(Qt::Key_D), kGestao,
+         QStringLiteral("dashboard"), ctrlPlus(Qt::Key_D), kManagement,
          kw({"metricas", "numeros", "metrics"})},
         {QStringLiteral(ORV_TR_NOOP("Agenda")), QStringLiteral("/app/agenda"),
-         QStringLiteral("view_timeline"), std::nullopt, kGestao,
+         QStringLiteral("view_timeline"), std::nullopt, kManagement,
          kw({"calendario", "calendar", "dia"})},
         {QStringLiteral(ORV_TR_NOOP("Users")), QStringLiteral("/app/users"),
-         QStringLiteral("people_outline"), std::nullopt, kGestao,
+         QStringLiteral("people_outline"), std::nullopt, kManagement,
          kw({"acesso", "aprovar usuario", "people"})},
         {QStringLiteral(ORV_TR_NOOP("Support")), QStringLiteral("/app/support"),
-         QStringLiteral("support_agent"), ctrlMais(Qt::Key_J), {},
+         QStringLiteral("support_agent"), ctrlPlus(Qt::Key_J), {},
          kw({"chamado", "ticket", "ajuda", "help"})},
         {QStringLiteral(ORV_TR_NOOP("My watch")), QStringLiteral("/watch"),
          QStringLiteral("watch"), std::nullopt, {}, kw({"wear", "pulso", "watch"})},
         // Guest-booking invitations: reviewers hand them out, so only they see the entry.
         {QStringLiteral(ORV_TR_NOOP("Invitations")), QStringLiteral("/app/invitations"),
-         QStringLiteral("mail_outline"), std::nullopt, kGestao,
+         QStringLiteral("mail_outline"), std::nullopt, kManagement,
          kw({"convite", "invite", "convidado", "guest", "token"})},
     };
 }
 
-QList<Comando> comandosVisiveisPara(const QString &papel)
+QList<Comando> visibleCommandsFor(const QString &roleKey)
 {
     QList<Comando> out;
     for (const Comando &c : todosOsComandos())
-        if (c.visivelPara(papel))
+        if (c.visivelPara(roleKey))
             out << c;
     return out;
 }
 
-int nota(const Comando &comando, const QString &consulta)
+int nota(const Comando &paletteCommand, const QString &searchQuery)
 {
-    const QString rotulo = comando.rotuloTraduzido().toLower();
-    if (rotulo.startsWith(consulta))
+    const QString rotulo = paletteCommand.translatedLabel().toLower();
+    if (rotulo.startsWith(searchQuery))
         return 0;
-    if (rotulo.contains(consulta))
+    if (rotulo.contains(searchQuery))
         return 1;
-    for (const QString &k : comando.palavrasChave)
-        if (k.toLower().startsWith(consulta))
+    for (const QString &k : paletteCommand.keywords)
+        if (k.toLower().startsWith(searchQuery))
             return 2;
-    for (const QString &k : comando.palavrasChave)
-        if (k.toLower().contains(consulta))
+    for (const QString &k : paletteCommand.keywords)
+        if (k.toLower().contains(searchQuery))
             return 3;
     return 99;
 }
 
-QList<Comando> filtrarComandos(const QList<Comando> &comandos, const QString &consulta)
+QList<Comando> filtrarComandos(const QList<Comando> &commands, const QString &searchQuery)
 {
-    const QString q = consulta.trimmed().toLower();
+    const QString q = searchQuery.trimmed().toLower();
     if (q.isEmpty())
-        return comandos;
-    QList<std::pair<int, Comando>> notas;
-    for (const Comando &c : comandos) {
+        return commands;
+    QList<std::pair<int, Comando>> scores;
+    for (const Comando &c : commands) {
         const int n = nota(c, q);
         if (n < 99)
-            notas.append({n, c});
+            scores.append({n, c});
     }
-    std::stable_sort(notas.begin(), notas.end(),
+    std::stable_sort(scores.begin(), scores.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Comando> out;
-    for (const auto &p : std::as_const(notas))
+    for (const auto &p : std::as_const(scores))
         out << p.second;
     return out;
 }
 
-QList<Vinculo> vinculosPara(const QString &papelAtivo)
+QList<CommandLink> linksFor(const QString &activeRole)
 {
-    if (papelAtivo.isEmpty())
+    if (activeRole.isEmpty())
         return {};
-    QList<Vinculo> out;
-    out << Vinculo{ctrlMais(Qt::Key_K), AcaoDeAtalho::AbrirPaleta, {}};
-    out << Vinculo{kAjuda, AcaoDeAtalho::AbrirAjuda, {}};
-    for (const Comando &c : comandosVisiveisPara(papelAtivo))
-        if (c.atalho)
-            out << Vinculo{*c.atalho, AcaoDeAtalho::Navegar, c.rota};
+    QList<CommandLink> out;
+    out << CommandLink{ctrlPlus(Qt::Key_K), ShortcutAction::OpenPalette, {}};
+    out << CommandLink{kHelp, ShortcutAction::OpenHelp, {}};
+    for (const Comando &c : visibleCommandsFor(activeRole))
+        if (c.shortcutSpec)
+            out << CommandLink{*c.shortcutSpec, ShortcutAction::NavigateTo, c.routeKey};
     return out;
 }
 
-std::optional<Vinculo> resolverAtalho(const QList<Vinculo> &vinculos, int key,
+std::optional<CommandLink> resolveShortcut(const QList<CommandLink> &links, int key,
                                       Qt::KeyboardModifiers modifiers)
 {
-    for (auto it = vinculos.crbegin(); it != vinculos.crend(); ++it)
-        if (it->atalho.corresponde(key, modifiers))
+    for (auto it = links.crbegin(); it != links.crend(); ++it)
+        if (it->shortcutSpec.matches(key, modifiers))
             return *it;
     return std::nullopt;
 }
 
-QList<LinhaDaAjuda> linhasDaAjuda(const QList<Comando> &visiveis)
+QList<HelpLine> helpLines(const QList<Comando> &visibleSet)
 {
-    QList<LinhaDaAjuda> out;
-    out << LinhaDaAjuda{L10n::tr(QStringLiteral("Command palette")),
-                        textoDaTecla(ctrlMais(Qt::Key_K))};
-    for (const Comando &c : visiveis)
-        if (c.atalho)
-            out << LinhaDaAjuda{c.rotuloTraduzido(), textoDaTecla(*c.atalho)};
-    out << LinhaDaAjuda{L10n::tr(QStringLiteral("Close panel")),
-                        textoDaTecla(Atalho{Qt::Key_Escape})};
-    out << LinhaDaAjuda{L10n::tr(QStringLiteral("This list")), QStringLiteral("?")};
+    QList<HelpLine> out;
+    out << HelpLine{L10n::tr(QStringLiteral("Command palette")),
+                        textoDaTecla(ctrlPlus(Qt::Key_K))};
+    for (const Comando &c : visibleSet)
+        if (c.shortcutSpec)
+            out << HelpLine{c.translatedLabel(), textoDaTecla(*c.shortcutSpec)};
+    out << HelpLine{L10n::tr(QStringLiteral("Close panel")),
+                        textoDaTecla(Shortcut{Qt::Key_Escape})};
+    out << HelpLine{L10n::tr(QStringLiteral("This list")), QStringLiteral("?")};
     return out;
 }

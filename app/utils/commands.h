@@ -8,77 +8,77 @@
 #include <optional>
 
 // A keyboard shortcut: one trigger key (a Qt::Key value) and four modifier flags.
-struct Atalho
+struct Shortcut
 {
-    int tecla = 0;
+    int keyCode = 0;
     bool ctrl = false;
     bool shift = false;
     bool alt = false;
     bool meta = false;
 
-    bool operator==(const Atalho &) const = default;
+    bool operator==(const Shortcut &) const = default;
 
     // True for a key press of `key` with exactly these modifiers (keypad ignored).
-    bool corresponde(int key, Qt::KeyboardModifiers modifiers) const;
+    bool matches(int key, Qt::KeyboardModifiers modifiers) const;
 };
 
-// Ctrl plus `tecla`.
-Atalho ctrlMais(int tecla);
+// Ctrl plus `keyCode`.
+Shortcut ctrlPlus(int keyCode);
 
 // The display text of a shortcut: "Ctrl+N", "Shift+/", "Esc".
-QString textoDaTecla(const Atalho &atalho);
+QString textoDaTecla(const Shortcut &shortcutSpec);
 
 // A place the user can jump to from the keyboard or the command palette.
 struct Comando
 {
     QString rotulo;              // English source; shown through L10n::get
-    QString rota;
+    QString routeKey;
     QString icone;               // Material Icons ligature name
-    std::optional<Atalho> atalho;
+    std::optional<Shortcut> shortcutSpec;
     QStringList papeis;          // role wire names; empty means every role
-    QStringList palavrasChave;   // lower-case search words
+    QStringList keywords;   // lower-case search words
 
-    bool visivelPara(const QString &papel) const;
-    QString rotuloTraduzido() const;
+    bool visivelPara(const QString &roleKey) const;
+    QString translatedLabel() const;
 };
 
 // The commands, always in the same order, as a new list.
 QList<Comando> todosOsComandos();
 
-// `todosOsComandos` kept for `papel`, in table order.
-QList<Comando> comandosVisiveisPara(const QString &papel);
+// `todosOsComandos` kept for `roleKey`, in table order.
+QList<Comando> visibleCommandsFor(const QString &roleKey);
 
-// How well `comando` matches an already trimmed, lower-case `consulta`: 0 label prefix,
+// How well `paletteCommand` matches an already trimmed, lower-case `searchQuery`: 0 label prefix,
 // 1 label substring, 2 keyword prefix, 3 keyword substring, 99 no match.
-int nota(const Comando &comando, const QString &consulta);
+int nota(const Comando &paletteCommand, const QString &searchQuery);
 
-// The commands that match `consulta`, best first, ties in list order.
-QList<Comando> filtrarComandos(const QList<Comando> &comandos, const QString &consulta);
+// The commands that match `searchQuery`, best first, ties in list order.
+QList<Comando> filtrarComandos(const QList<Comando> &commands, const QString &searchQuery);
 
 // What a bound key does.
-enum class AcaoDeAtalho { AbrirPaleta, AbrirAjuda, Navegar };
+enum class ShortcutAction { OpenPalette, OpenHelp, NavigateTo };
 
-struct Vinculo
+struct CommandLink
 {
-    Atalho atalho;
-    AcaoDeAtalho acao = AcaoDeAtalho::Navegar;
-    QString rota;
+    Shortcut shortcutSpec;
+    ShortcutAction shortcutAction = ShortcutAction::NavigateTo;
+    QString routeKey;
 };
 
 // The bindings for the signed-in user's active role, in binding order; none when
-// `papelAtivo` is empty (no one signed in).
-QList<Vinculo> vinculosPara(const QString &papelAtivo);
+// `activeRole` is empty (no one signed in).
+QList<CommandLink> linksFor(const QString &activeRole);
 
 // The binding a key press triggers: the last binding whose shortcut matches, so a
 // later binding of an equal shortcut wins.
-std::optional<Vinculo> resolverAtalho(const QList<Vinculo> &vinculos, int key,
+std::optional<CommandLink> resolveShortcut(const QList<CommandLink> &links, int key,
                                       Qt::KeyboardModifiers modifiers);
 
 // One row of the shortcut help: a translated label and its key text.
-struct LinhaDaAjuda
+struct HelpLine
 {
     QString rotulo;
-    QString tecla;
+    QString keyCode;
 };
 
-QList<LinhaDaAjuda> linhasDaAjuda(const QList<Comando> &visiveis);
+QList<HelpLine> helpLines(const QList<Comando> &visibleSet);

@@ -157,19 +157,19 @@ QString mensagemDeErro(const std::exception_ptr &failure, ServiceMessage service
     return tr(kGeneric);
 }
 
-bool fimDaSessao(const std::exception &failure)
+bool sessionEnd(const std::exception &failure)
 {
     return dynamic_cast<const UnauthorizedException *>(&failure) != nullptr;
 }
 
-bool fimDaSessao(const std::exception_ptr &failure)
+bool sessionEnd(const std::exception_ptr &failure)
 {
     if (!failure)
         return false;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        return fimDaSessao(e);
+        return sessionEnd(e);
     } catch (...) {
     }
     return false;

@@ -124,7 +124,7 @@ QString rotulo(const std::optional<QString> &key)
     return *key;
 }
 
-QList<AppNotification> ordenar(QList<AppNotification> notifications)
+QList<AppNotification> sortNotifications(QList<AppNotification> notifications)
 {
     std::stable_sort(notifications.begin(), notifications.end(), [](const AppNotification &a, const AppNotification &b) {
         if (a.isRead() != b.isRead())
@@ -134,7 +134,7 @@ QList<AppNotification> ordenar(QList<AppNotification> notifications)
     return notifications;
 }
 
-QString idadeRelativa(const QDateTime &createdAt, const QDateTime &now)
+QString relativeAge(const QDateTime &createdAt, const QDateTime &now)
 {
     const qint64 seconds = createdAt.secsTo(now);
     if (seconds < 60)
@@ -222,7 +222,7 @@ QString withoutDotSegments(const QString &address)
 
 } // namespace
 
-QString normalizar(const QString &path)
+QString normalize(const QString &path)
 {
     QString result = withoutDotSegments(path);
     if (!isInApp(result))
@@ -239,7 +239,7 @@ QString normalizar(const QString &path)
     return result;
 }
 
-QString caminhoPeloMapaAntigo(const AppNotification &notification)
+QString pathByOldMap(const AppNotification &notification)
 {
     // A screen name that is not a text names no screen: the booking or the list decides.
     QString name;
@@ -259,17 +259,17 @@ QString caminhoPeloMapaAntigo(const AppNotification &notification)
                              : QStringLiteral("/app/my-bookings?bookingId=") + booking;
 }
 
-DesktopText paraAvisoDoSistema(const QString &title, const QString &body)
+DesktopText forSystemNotice(const QString &title, const QString &body)
 {
-    return {ServiceText::cut(title, kLimiteDoTitulo), ServiceText::cut(body, kLimiteDoCorpo)};
+    return {ServiceText::cut(title, kTitleLimit), ServiceText::cut(body, kBodyLimit)};
 }
 
-ConteudoDoAviso conteudoDoAviso(const QJsonObject &notification)
+NoticeContent noticeContent(const QJsonObject &notification)
 {
-    ConteudoDoAviso c;
+    NoticeContent c;
     c.title = ServiceText::cut(optText(notification, QStringLiteral("title")).value_or(L10n::tr(QStringLiteral("New Notification"))),
-                          kLimiteDoTitulo);
-    const QString message = ServiceText::cut(optText(notification, QStringLiteral("message")).value_or(QString()), kLimiteDoCorpo);
+                          kTitleLimit);
+    const QString message = ServiceText::cut(optText(notification, QStringLiteral("message")).value_or(QString()), kBodyLimit);
     const std::optional<QString> booking = optText(notification, QStringLiteral("bookingId"));
 
     QJsonObject payload;
@@ -303,7 +303,7 @@ ConteudoDoAviso conteudoDoAviso(const QJsonObject &notification)
     const QJsonValue role = payload.value(QStringLiteral("forRole"));
     if (role.isString())
         c.forRole = role.toString();
-    c.body = ServiceText::cut(c.body, kLimiteDoCorpo);
+    c.body = ServiceText::cut(c.body, kBodyLimit);
     return c;
 }
 

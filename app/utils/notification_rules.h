@@ -38,12 +38,12 @@ QList<CaixaDeNotificacoes> caixasDe(const QList<AppNotification> &notifications,
 QString rotulo(const std::optional<QString> &key);
 
 // Unread first; within the same read state, newest first.
-QList<AppNotification> ordenar(QList<AppNotification> notifications);
+QList<AppNotification> sortNotifications(QList<AppNotification> notifications);
 
 // ---- Ages
 
 // "Just now", "5m ago", "3h ago", "6d ago", then the creation date.
-QString idadeRelativa(const QDateTime &createdAt, const QDateTime &now);
+QString relativeAge(const QDateTime &createdAt, const QDateTime &now);
 
 // ---- Opening
 
@@ -57,17 +57,17 @@ QString rotuloDoPapel(UserRole role);
 // service sends is kept inside the app: schemes and hosts are not followed, "/app" is
 // matched as a whole segment and "." or ".." cannot climb out of it. A booking id moved
 // into the query is percent-encoded.
-QString normalizar(const QString &path);
+QString normalize(const QString &path);
 
 // The destination of a notification that carries no action address. The booking id is
 // percent-encoded; a "screen" metadata that is not a text is ignored.
-QString caminhoPeloMapaAntigo(const AppNotification &notification);
+QString pathByOldMap(const AppNotification &notification);
 
 // ---- Service text shown outside the app
 
 // Longest title and body of a pushed notification, in UTF-16 units.
-inline constexpr qsizetype kLimiteDoTitulo = 120;
-inline constexpr qsizetype kLimiteDoCorpo = 1000;
+inline constexpr qsizetype kTitleLimit = 120;
+inline constexpr qsizetype kBodyLimit = 1000;
 
 // Title and body as a desktop notification gets them: cut to the limits above. They
 // stay plain text; the layer that talks to a notification server reading markup
@@ -78,11 +78,11 @@ struct DesktopText
     QString title;
     QString body;
 };
-DesktopText paraAvisoDoSistema(const QString &title, const QString &body);
+DesktopText forSystemNotice(const QString &title, const QString &body);
 
 // ---- Desktop toasts
 
-struct ConteudoDoAviso
+struct NoticeContent
 {
     QString title;
     QString body;
@@ -92,6 +92,6 @@ struct ConteudoDoAviso
 
 // What the toast of a pushed notification object shows and opens. Throws DecodeError
 // when a member has the wrong kind.
-ConteudoDoAviso conteudoDoAviso(const QJsonObject &notification);
+NoticeContent noticeContent(const QJsonObject &notification);
 
 } // namespace NotificationRules

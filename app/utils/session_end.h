@@ -4,5 +4,5 @@
 
 // Whether the failure is the end of the session. The sign-in page is what the user
 // then sees; a toast naming the failed action would only repeat it.
-bool fimDaSessao(const std::exception &failure);
-bool fimDaSessao(const std::exception_ptr &failure);
+bool sessionEnd(const std::exception &failure);
+bool sessionEnd(const std::exception_ptr &failure);

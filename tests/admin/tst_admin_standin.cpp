@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(service->demoAccounts().size(), accounts);
     }
 
-    void managerMayDoTheRest()
+    void theRestManagerMay()
     {
         const QString manager = signIn(*service, "marco.manager");
         QCOMPARE(call(*service, "PATCH", "/api/auth/users/u-user/password", {{"password", "Temp#pass1"}}, manager).status, 200);

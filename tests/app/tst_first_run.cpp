@@ -226,7 +226,7 @@ private Q_SLOTS:
         settle();
         auto *palette = nav()->overlayHost()->findChild<CommandPalette *>();
         QVERIFY(palette);
-        QTest::keyClick(palette->campo(), Qt::Key_Escape);
+        QTest::keyClick(palette->inputField(), Qt::Key_Escape);
         QTRY_VERIFY(!nav()->overlayHost()->findChild<CommandPalette *>());
 
         if (byEscape) {

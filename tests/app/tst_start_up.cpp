@@ -111,14 +111,14 @@ private Q_SLOTS:
         {
             SettingsStartUpPrefs prefs(path);
             QVERIFY(StartUp::deveTocarIntro(true, QStringLiteral("2.0.0+5"), prefs));
-            StartUp::marcarIntroVista(QStringLiteral("2.0.0+5"), prefs);
+            StartUp::markIntroSeen(QStringLiteral("2.0.0+5"), prefs);
         }
         SettingsStartUpPrefs again(path);
         QVERIFY(!StartUp::deveTocarIntro(true, QStringLiteral("2.0.0+5"), again));
         QVERIFY(!again.flag(QLatin1String(StartUpPrefs::kBiometricEnabledKey)));
     }
 
-    void versaoInstalada_data()
+    void installedVersion_data()
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("build");
@@ -127,12 +127,12 @@ private Q_SLOTS:
         QTest::newRow("no version") << "" << "258" << "desconhecida";
         QTest::newRow("no build") << "1.56.9" << "" << "desconhecida";
     }
-    void versaoInstalada()
+    void installedVersion()
     {
         QFETCH(QString, version);
         QFETCH(QString, build);
         QFETCH(QString, expected);
-        QCOMPARE(AppStart::versaoInstalada(version, build), expected);
+        QCOMPARE(AppStart::installedVersion(version, build), expected);
     }
 
     void uncaughtErrorsAreLoggedAndSurvived()
@@ -375,7 +375,7 @@ private Q_SLOTS:
         RootView view(true);
         view.resize(800, 600);
         view.show();
-        QVERIFY(view.mostrarIntro());
+        QVERIFY(view.showIntro());
         QVERIFY(view.waitingScreen() && !view.waitingScreen()->ring());
         QTRY_VERIFY(view.navigator());
         QVERIFY(view.introOverlay());
@@ -383,10 +383,10 @@ private Q_SLOTS:
         QVERIFY(finish);
         QVERIFY(prefs->values.isEmpty()); // not seen while it plays
         finish();
-        QVERIFY(!view.mostrarIntro());
+        QVERIFY(!view.showIntro());
         QVERIFY(!view.introOverlay());
         QCOMPARE(prefs->values.value(QLatin1String(StartUpPrefs::kIntroSeenKey)).toString(),
-                 AppStart::versaoInstalada());
+                 AppStart::installedVersion());
     }
 
     // A guest link given to a later start reaches the running copy, which opens its page
@@ -429,7 +429,7 @@ private Q_SLOTS:
     {
         RootView view(true);
         QTRY_VERIFY(view.navigator());
-        QVERIFY(!view.mostrarIntro());
+        QVERIFY(!view.showIntro());
         QVERIFY(prefs->values.isEmpty());
     }
 

@@ -86,7 +86,7 @@ class TestAreaFeedback : public QObject, testsupport::StandinApp
     // Waits for the card's first load to end.
     static bool loaded(AreaFeedbackCard *card)
     {
-        QSignalSpy spy(card, &AreaFeedbackCard::carregado);
+        QSignalSpy spy(card, &AreaFeedbackCard::feedbackLoaded);
         return !card->isLoading() || spy.wait(10000);
     }
 
@@ -102,7 +102,7 @@ class TestAreaFeedback : public QObject, testsupport::StandinApp
     }
     static int filledStars(AreaFeedbackCard *card, const QString &code)
     {
-        const std::optional<int> n = card->notaEscolhida(code);
+        const std::optional<int> n = card->chosenNote(code);
         return n.value_or(0);
     }
     static QStringList others(AreaFeedbackCard *card, const QString &code)
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(card->isHidden());
         QVERIFY(loaded(card));
         QVERIFY(card->isHidden());
-        QVERIFY(!card->mostrando());
+        QVERIFY(!card->showing());
         QVERIFY(toasts().isEmpty());
     }
 
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(sentUnder("PUT", "/api/area-feedback/").isEmpty());
 
         comment->setPlainText(QStringLiteral("  Lunch was great  "));
-        QSignalSpy reloads(card, &AreaFeedbackCard::carregado);
+        QSignalSpy reloads(card, &AreaFeedbackCard::feedbackLoaded);
         // Sent from the keyboard: the focus stays with this area while the button is
         // busy and comes back to it, instead of jumping to the next control.
         card->window()->activateWindow();
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(puts.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(puts[0].body).object(),
                  (QJsonObject{{"rating", 3}, {"comment", "Lunch was great"}}));
-        QVERIFY(!card->enviando());
+        QVERIFY(!card->sending());
         QVERIFY(in<QLabel>(card, "MARKETING", "feedbackSaved")->isVisibleTo(card));
         QCOMPARE(button->text(), QStringLiteral("Update rating"));
         QCOMPARE(comment->toPlainText(), QStringLiteral("Lunch was great"));
@@ -393,7 +393,7 @@ private Q_SLOTS:
         auto *button = in<QPushButton>(card, "MARKETING", "feedbackSend");
         button->click();
 
-        QCOMPARE(card->enviando().value_or(QString()), QStringLiteral("MARKETING"));
+        QCOMPARE(card->sending().value_or(QString()), QStringLiteral("MARKETING"));
         QVERIFY(!button->isEnabled());
         QVERIFY(button->text().isEmpty());
         QVERIFY(button->findChild<Spinner *>("feedbackSending")->isVisibleTo(card));
@@ -402,11 +402,11 @@ private Q_SLOTS:
             QVERIFY(in<QToolButton>(card, "TECH_DESIGN", QStringLiteral("feedbackStar%1").arg(i))->isEnabled());
         }
         // A tap that slips through while sending changes nothing.
-        card->escolher(QStringLiteral("MARKETING"), 5);
+        card->pick(QStringLiteral("MARKETING"), 5);
         QCOMPARE(filledStars(card, "MARKETING"), 2);
 
         QTRY_COMPARE(toasts(), QStringList{"Feedback is closed for this engagement"});
-        QVERIFY(!card->enviando());
+        QVERIFY(!card->sending());
         QVERIFY(button->isEnabled());
         QCOMPARE(button->text(), QStringLiteral("Send rating"));
         QVERIFY(!button->findChild<Spinner *>("feedbackSending")->isVisibleTo(card));

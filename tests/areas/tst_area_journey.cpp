@@ -305,7 +305,7 @@ private Q_SLOTS:
     {
         signInAs("ana.admin");
         auto *card = loaded("b-approved", false);
-        QVERIFY(card->tudoPronto());
+        QVERIFY(card->everythingReady());
         QCOMPARE(textOf(card, "areaJourneyTitle"), QStringLiteral("All poles signed off"));
         QCOMPARE(textOf(card, "areaJourneyCounter"), QStringLiteral("3 / 3"));
         QCOMPARE(textOf(card, "areaJourneySubtitle"),
@@ -366,7 +366,7 @@ private Q_SLOTS:
         signInAs("ana.admin");
         auto *card = loaded("b-cancelled", false);
         QVERIFY(!card->erro());
-        QVERIFY(card->entradas().isEmpty());
+        QVERIFY(card->entries().isEmpty());
         QVERIFY(!card->findChild<QFrame *>("areaJourneyCard"));
         QVERIFY(!card->findChild<QLabel *>("areaJourneyTitle"));
         QVERIFY(card->isHidden());
@@ -440,7 +440,7 @@ private Q_SLOTS:
     {
         signInAs("ana.admin");
         auto *card = loaded("b-area-1", false);
-        QSignalSpy done(card, &AreaJourney::carregado);
+        QSignalSpy done(card, &AreaJourney::feedbackLoaded);
         fx->server().scriptNextReply("GET", "/api/areas/b-area-2/journey",
                                      standin::HttpResponse::json(200, QJsonObject{{"porArea", QJsonArray{QJsonObject{{"area", "BUSINESS"}}}},
                                                                                   {"prontas", 0}}));
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QVERIFY(!card->findChild<Spinner *>("areaJourneySpinner"));
         QTRY_COMPARE(done.count(), 1);
         QCOMPARE(card->bookingId(), QStringLiteral("b-approved"));
-        QVERIFY(card->entradas().isEmpty());
+        QVERIFY(card->entries().isEmpty());
         QVERIFY(!card->findChild<QFrame *>("areaJourneyCard"));
         QCOMPARE(fx->server().pendingScriptedReplies(), 0);
     }
@@ -484,7 +484,7 @@ private Q_SLOTS:
         slower.delayMs = 200;
         fx->server().scriptNextReply("GET", "/api/areas/b-approved/journey", slower);
         auto *next = loaded("b-approved", false);
-        QVERIFY(next->tudoPronto());
+        QVERIFY(next->everythingReady());
     }
 
     void languageChangeRetranslates()

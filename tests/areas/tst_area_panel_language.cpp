@@ -26,7 +26,7 @@ class TestAreaPanelLanguage : public QObject
         auto session = std::make_shared<AreaApprovalSession>(QStringLiteral("b-area-1"), area,
                                                              w->auth->currentUser()->id());
         auto panel = std::make_unique<AreaApprovalPanel>(session, QStringLiteral("Title"), [] {}, w->window.get());
-        session->carregar();
+        session->loadAll();
         panel->resize(640, 900);
         panel->show();
         return panel;

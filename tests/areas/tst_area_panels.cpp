@@ -145,24 +145,24 @@ private Q_SLOTS:
         signInAs("mira.multi");
         auto *panel = open<BudgetPanel>(QStringLiteral("b-approved"), QStringLiteral("MARKETING"));
         QTRY_VERIFY(!panel->isLoading());
-        panel->enviar(QStringLiteral("   "));
+        panel->send(QStringLiteral("   "));
         QVERIFY(sentUnder("POST", "/api/budget/b-approved/submit").isEmpty());
         const QJsonArray before = panel->items();
-        panel->enviar(QStringLiteral("BFSI-2026-014"));
+        panel->send(QStringLiteral("BFSI-2026-014"));
         QTRY_VERIFY(!panel->isBusy());
         QTRY_COMPARE(toasts(), QStringList{"1 item(s) have no quote."});
         QCOMPARE(panel->items(), before);
 
-        panel->cotar(itemOf(panel, "bi-led"), QStringLiteral("abc"), QString());
+        panel->requestQuote(itemOf(panel, "bi-led"), QStringLiteral("abc"), QString());
         QCOMPARE(toasts().last(), QStringLiteral("Enter a valid price."));
         QVERIFY(sentUnder("PATCH", "/api/budget/b-approved/bi-led").isEmpty());
-        panel->cotar(itemOf(panel, "bi-led"), QStringLiteral("R$ 2.500,50"), QStringLiteral("  LumiRent "));
+        panel->requestQuote(itemOf(panel, "bi-led"), QStringLiteral("R$ 2.500,50"), QStringLiteral("  LumiRent "));
         QTRY_COMPARE(itemOf(panel, "bi-led").value("status").toString(), QStringLiteral("QUOTED"));
         const auto quote = sentUnder("PATCH", "/api/budget/b-approved/bi-led/quote");
         QCOMPARE(QJsonDocument::fromJson(quote.value(0).body).object(),
                  (QJsonObject{{"unitCents", 250050}, {"currency", "BRL"}, {"partnerName", "LumiRent"}}));
 
-        panel->enviar(QStringLiteral(" BFSI-2026-014 "));
+        panel->send(QStringLiteral(" BFSI-2026-014 "));
         QTRY_VERIFY(panel->findChild<QPushButton *>("budgetReopen"));
         QCOMPARE(texts(panel, "budgetAccount"), QStringList{"Tavex: BFSI-2026-014"});
         QVERIFY(!panel->findChild<QPushButton *>("budgetDeclare"));
@@ -269,7 +269,7 @@ private Q_SLOTS:
                                                            {"bi-travel", AreaAprovacao::marketing},
                                                            {"bi-swag", AreaAprovacao::business}};
         for (const auto &[id, area] : rows) {
-            const QString icon = QStringLiteral("icon_") + QString::fromLatin1(infoDe(area).icon);
+            const QString icon = QStringLiteral("icon_") + QString::fromLatin1(infoOf(area).icon);
             QVERIFY2(itemRow(panel, id)->findChild<QLabel *>(icon), qPrintable(id + u' ' + icon));
         }
     }
@@ -443,7 +443,7 @@ private Q_SLOTS:
         agenda->findChild<QPushButton *>("agendaAdd")->click();
         QLineEdit *title = nullptr;
         QTRY_VERIFY((title = dialogChild<QLineEdit>("agendaTitle")));
-        QCOMPARE(dialogChild<QPushButton>("agendaDayField")->text(), AgendaRules::rotuloDia("2025-05-20"));
+        QCOMPARE(dialogChild<QPushButton>("agendaDayField")->text(), AgendaRules::dayLabel("2025-05-20"));
         QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), QStringLiteral("09:00"));
         QCOMPARE(dialogChild<QPushButton>("agendaEnd")->text(), QStringLiteral("10:00"));
         QVERIFY(dialogChild<QPushButton>("agendaRoom_none")->isChecked());
@@ -475,7 +475,7 @@ private Q_SLOTS:
 
         // Editing the first block into the second's room and time gives a conflict.
         QTRY_VERIFY(!agenda->isBusy());
-        agenda->salvarBloco(agenda->blocks().at(1).toObject(), QStringLiteral("AB"), QStringLiteral("2025-05-20"),
+        agenda->saveBlock(agenda->blocks().at(1).toObject(), QStringLiteral("AB"), QStringLiteral("2025-05-20"),
                             QStringLiteral("10:30"), QStringLiteral("11:30"), QStringLiteral("CONFERENCE_ROOM"));
         QTRY_COMPARE(texts(agenda, "agendaConflict").size(), 1);
         QVERIFY(texts(agenda, "agendaProblem").isEmpty());
@@ -523,13 +523,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!agenda->isLoading());
         const QJsonObject block{{"id", "ab-x"}, {"date", day}, {"startTime", start}, {"title", "Kick-off"},
                                 {"room", "CONFERENCE_ROOM"}};
-        agenda->abrirBloco(block);
+        agenda->openBlock(block);
         QPushButton *dayField = nullptr;
         QTRY_VERIFY((dayField = dialogChild<QPushButton>("agendaDayField")));
-        QCOMPARE(dayField->text(), AgendaRules::rotuloDia(day));
+        QCOMPARE(dayField->text(), AgendaRules::dayLabel(day));
         QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), start);
         QCOMPARE(dialogChild<QPushButton>("agendaStart")->accessibleName(), QStringLiteral("Starts, ") + start);
-        QCOMPARE(dayField->accessibleName(), QStringLiteral("Day, ") + AgendaRules::rotuloDia(day));
+        QCOMPARE(dayField->accessibleName(), QStringLiteral("Day, ") + AgendaRules::dayLabel(day));
         QCOMPARE(dialogChild<QPushButton>("agendaEnd")->text(), QStringLiteral("10:00"));
         QVERIFY(dialogChild<QPushButton>("agendaRoom_CONFERENCE_ROOM")->isChecked());
 
@@ -540,7 +540,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dayAsked, (QList<QDate>{pickerDay, QDate(pickerDay.year() - 1, 1, 1),
                                              QDate(pickerDay.year() + 2, 1, 1)}));
         QCOMPARE(dialogChild<QPushButton>("agendaStart")->text(), start);
-        QCOMPARE(dayField->text(), AgendaRules::rotuloDia(day));
+        QCOMPARE(dayField->text(), AgendaRules::dayLabel(day));
 
         // Picking the time the field pointed at turns it into a time text.
         nextTime = pickerTime;
@@ -548,7 +548,7 @@ private Q_SLOTS:
         dialogChild<QPushButton>("agendaStart")->click();
         QTRY_COMPARE(dialogChild<QPushButton>("agendaStart")->text(), pickerTime.toString(QStringLiteral("HH:mm")));
         dayField->click();
-        QTRY_COMPARE(dayField->text(), AgendaRules::rotuloDia("2026-03-01"));
+        QTRY_COMPARE(dayField->text(), AgendaRules::dayLabel("2026-03-01"));
         dialogChild<QPushButton>("areaFormConfirm")->click();
         QTRY_COMPARE(sentUnder("PATCH", "/api/agenda/b-approved/ab-x").size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sentUnder("PATCH", "/api/agenda/b-approved/ab-x").value(0).body).object(),
@@ -557,7 +557,7 @@ private Q_SLOTS:
         // The service knows no such block: the dialog stays with what it sent.
         QTRY_VERIFY(!agenda->isBusy());
         QVERIFY(dialogChild<QWidget>("agendaBlockDialog")->isEnabled());
-        QCOMPARE(dayField->text(), AgendaRules::rotuloDia("2026-03-01"));
+        QCOMPARE(dayField->text(), AgendaRules::dayLabel("2026-03-01"));
         AgendaBuilder::setPickers({}, {});
     }
 

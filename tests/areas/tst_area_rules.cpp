@@ -10,7 +10,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-using FilaDeArea::Filtro;
+using AreaQueue::QueueFilter;
 
 namespace {
 
@@ -27,7 +27,7 @@ QJsonArray jsonArray(const char *text)
 QStringList keysOf(AreaAprovacao area)
 {
     QStringList keys;
-    for (const GrupoChecklist &g : checklistDe(area))
+    for (const GrupoChecklist &g : checklistOf(area))
         for (const ItemChecklist &i : g.items)
             keys << i.key;
     return keys;
@@ -36,7 +36,7 @@ QStringList keysOf(AreaAprovacao area)
 QStringList experienceKeys()
 {
     QStringList keys;
-    for (const OpcaoCatalogo &o : catalogoDeExperiencias())
+    for (const OpcaoCatalogo &o : experiencesCatalogue())
         keys << o.key;
     return keys;
 }
@@ -92,14 +92,14 @@ private Q_SLOTS:
     void labelsSignalsAndOrder()
     {
         QStringList labels;
-        for (const InfoDeArea &i : infoDasAreas())
-            labels << rotuloDe(i.area);
+        for (const ApprovalAreaInfo &i : areasInfo())
+            labels << labelOf(i.area);
         QCOMPARE(labels, (QStringList{"Business", "Marketing", "Tech & Design"}));
         QCOMPARE(sinaisPorArea(AreaAprovacao::marketing).size(), 5);
         QCOMPARE(QLatin1String(sinaisPorArea(AreaAprovacao::business).first().key), QLatin1String("deal_in_play"));
         QCOMPARE(toString(AreaAprovacao::techDesign), QStringLiteral("AreaAprovacao.techDesign"));
         L10n::setLanguage(QStringLiteral("pt"));
-        QCOMPARE(rotuloDe(AreaAprovacao::business), QStringLiteral("Negócios"));
+        QCOMPARE(labelOf(AreaAprovacao::business), QStringLiteral("Negócios"));
     }
 
     // Counting, the sign-off rule and the note on what is missing, on the real checklists.
@@ -145,28 +145,28 @@ private Q_SLOTS:
         QFETCH(QString, counter);
         QFETCH(bool, canSign);
         QFETCH(QString, missing);
-        ChecklistDeAprovacao c(static_cast<AreaAprovacao>(area));
+        ApprovalChecklist c(static_cast<AreaAprovacao>(area));
         for (const QString &k : ticked)
-            c.alternar(k);
+            c.toggleKey(k);
         for (auto it = fields.begin(); it != fields.end(); ++it)
-            c.definirValor(it.key(), it->toString());
-        QCOMPARE(QStringLiteral("%1 / %2").arg(c.marcados()).arg(c.todasChaves().size()), counter);
-        QCOMPARE(c.podeAssinar(), canSign);
-        QCOMPARE(c.oQueFaltaParaAssinar(), missing);
+            c.setFieldValue(it.key(), it->toString());
+        QCOMPARE(QStringLiteral("%1 / %2").arg(c.markedCount()).arg(c.allKeys().size()), counter);
+        QCOMPARE(c.canSignOff(), canSign);
+        QCOMPARE(c.whatIsMissingToSignOff(), missing);
     }
 
     void tickAndUntickReturnsTheCount()
     {
-        ChecklistDeAprovacao c(AreaAprovacao::business);
-        const QString key = c.todasChaves().first();
-        c.alternar(key);
-        QCOMPARE(c.marcados(), 1);
-        c.alternar(key);
-        QCOMPARE(c.marcados(), 0);
+        ApprovalChecklist c(AreaAprovacao::business);
+        const QString key = c.allKeys().first();
+        c.toggleKey(key);
+        QCOMPARE(c.markedCount(), 1);
+        c.toggleKey(key);
+        QCOMPARE(c.markedCount(), 0);
         // An unticked entry is still sent, as false; empty fields are not.
-        c.definirValor(QStringLiteral("x"), QStringLiteral("  "));
-        QCOMPARE(c.itensParaEnvio(), (QJsonObject{{key, false}}));
-        QCOMPARE(c.camposParaEnvio(), QJsonObject());
+        c.setFieldValue(QStringLiteral("x"), QStringLiteral("  "));
+        QCOMPARE(c.itemsForSending(), (QJsonObject{{key, false}}));
+        QCOMPARE(c.fieldsForSending(), QJsonObject());
     }
 
     // A record, then a draft: what the user sees afterwards is exactly the draft.
@@ -199,12 +199,12 @@ private Q_SLOTS:
         QFETCH(QJsonObject, record);
         QFETCH(QJsonObject, draft);
         QFETCH(QJsonObject, expected);
-        ChecklistDeAprovacao c(AreaAprovacao::marketing);
-        c.aplicarRegistro(record);
+        ApprovalChecklist c(AreaAprovacao::marketing);
+        c.applyRecord(record);
         // The record's own picture: trimmed fields, numbers as text, ticks only.
-        QCOMPARE(c.instantaneo(), json(R"({"itens":{"a":true,"b":true},"campos":{"tavex":"T1","rooms":"THINKING_SPACE","n":"4"},"notas":"Keep the lobby free"})"));
-        c.aplicarRascunho(draft);
-        QCOMPARE(c.instantaneo(), expected);
+        QCOMPARE(c.snapshot(), json(R"({"itens":{"a":true,"b":true},"campos":{"tavex":"T1","rooms":"THINKING_SPACE","n":"4"},"notas":"Keep the lobby free"})"));
+        c.applyDraft(draft);
+        QCOMPARE(c.snapshot(), expected);
     }
 
     void rooms_data()
@@ -226,8 +226,8 @@ private Q_SLOTS:
         QFETCH(QString, tapped);
         QFETCH(QStringList, before);
         QFETCH(QString, after);
-        QCOMPARE(salasSelecionadas(value), before);
-        QCOMPARE(alternarSala(value, tapped), after);
+        QCOMPARE(selectedRooms(value), before);
+        QCOMPARE(toggleRoom(value, tapped), after);
     }
 
     void tabChoice_data()
@@ -258,31 +258,31 @@ private Q_SLOTS:
         QFETCH(QJsonArray, bookings);
         QFETCH(QString, current);
         QFETCH(QString, chosen);
-        const auto got = FilaDeArea::escolherAba(areas, bookings, current.isEmpty() ? std::nullopt : std::optional(current));
+        const auto got = AreaQueue::pickTab(areas, bookings, current.isEmpty() ? std::nullopt : std::optional(current));
         QCOMPARE(got.value_or(QString()), chosen);
     }
 
     // Which bookings a filter lists and which of them draw a card.
     void filters_data()
     {
-        QTest::addColumn<int>("filtro");
+        QTest::addColumn<int>("filter");
         QTest::addColumn<QStringList>("visible");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("cards");
         QTest::newRow("waiting: only those waiting on me")
-            << int(Filtro::esperandoMim) << QStringList{"MARKETING"} << QStringList{"open", "done-waits"} << QStringList{"open"};
+            << int(QueueFilter::waitingMe) << QStringList{"MARKETING"} << QStringList{"open", "done-waits"} << QStringList{"open"};
         QTest::newRow("signed: every visible record signed")
-            << int(Filtro::assinados) << QStringList{"MARKETING"} << QStringList{"done-waits", "not-mine"} << QStringList{"done-waits", "not-mine"};
+            << int(QueueFilter::signedOff) << QStringList{"MARKETING"} << QStringList{"done-waits", "not-mine"} << QStringList{"done-waits", "not-mine"};
         QTest::newRow("signed, both areas: all of them signed")
-            << int(Filtro::assinados) << QStringList{"MARKETING", "BUSINESS"} << QStringList{"done-waits"} << QStringList{"done-waits"};
+            << int(QueueFilter::signedOff) << QStringList{"MARKETING", "BUSINESS"} << QStringList{"done-waits"} << QStringList{"done-waits"};
         QTest::newRow("waiting, both areas")
-            << int(Filtro::esperandoMim) << QStringList{"MARKETING", "BUSINESS"} << QStringList{"open", "done-waits"}
+            << int(QueueFilter::waitingMe) << QStringList{"MARKETING", "BUSINESS"} << QStringList{"open", "done-waits"}
             << QStringList{"open"};
-        QTest::newRow("nothing visible") << int(Filtro::assinados) << QStringList{"TECH_DESIGN"} << QStringList() << QStringList();
+        QTest::newRow("nothing visible") << int(QueueFilter::signedOff) << QStringList{"TECH_DESIGN"} << QStringList() << QStringList();
     }
     void filters()
     {
-        QFETCH(int, filtro);
+        QFETCH(int, filter);
         QFETCH(QStringList, visible);
         QFETCH(QStringList, listed);
         QFETCH(QStringList, cards);
@@ -291,17 +291,17 @@ private Q_SLOTS:
         bookings.append(entry("done-waits", true, {"MARKETING:READY", "BUSINESS:READY"}));
         bookings.append(entry("not-mine", false, {"MARKETING:READY", "BUSINESS:PENDING"}));
         bookings.append(QJsonObject{{"id", "no-records"}, {"esperandoMim", false}});
-        const auto f = static_cast<Filtro>(filtro);
-        const QList<QJsonObject> shown = FilaDeArea::visiveis(bookings, f, visible);
+        const auto f = static_cast<QueueFilter>(filter);
+        const QList<QJsonObject> shown = AreaQueue::visibleSet(bookings, f, visible);
         QCOMPARE(ids(shown), listed);
         QStringList drawn;
         for (const QJsonObject &b : shown)
-            if (FilaDeArea::desenhaCard(b, f, visible))
+            if (AreaQueue::drawsCard(b, f, visible))
                 drawn << b.value("id").toString();
         QCOMPARE(drawn, cards);
         // The counter over a filter counts the cards listed under it, tab by tab (under
         // the marketing tab "Signed off" is 2 though only one booking is signed by both).
-        QCOMPARE(FilaDeArea::cardsDoFiltro(bookings, f, visible), int(cards.size()));
+        QCOMPARE(AreaQueue::filterCards(bookings, f, visible), int(cards.size()));
     }
 
     void askedCounterFollowsTheVisibleAreas()
@@ -310,10 +310,10 @@ private Q_SLOTS:
         bookings.append(entry("asked-mkt", false, {"MARKETING:CHANGES_REQUESTED", "BUSINESS:READY"}));
         bookings.append(entry("asked-both", false, {"MARKETING:CHANGES_REQUESTED", "BUSINESS:CHANGES_REQUESTED"}));
         bookings.append(entry("open", true, {"MARKETING:PENDING", "BUSINESS:PENDING"}));
-        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"MARKETING"}), 2);
-        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"BUSINESS"}), 1);
-        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"MARKETING", "BUSINESS"}), 2);
-        QCOMPARE(FilaDeArea::esperandoSolicitante(bookings, {"TECH_DESIGN"}), 0);
+        QCOMPARE(AreaQueue::waitingRequester(bookings, {"MARKETING"}), 2);
+        QCOMPARE(AreaQueue::waitingRequester(bookings, {"BUSINESS"}), 1);
+        QCOMPARE(AreaQueue::waitingRequester(bookings, {"MARKETING", "BUSINESS"}), 2);
+        QCOMPARE(AreaQueue::waitingRequester(bookings, {"TECH_DESIGN"}), 0);
     }
 
     // Days are counted in calendar days, whatever the hour.
@@ -338,20 +338,20 @@ private Q_SLOTS:
         QFETCH(QString, chip);
         QFETCH(bool, soon);
         const QDate today(2026, 3, 10);
-        const auto day = FilaDeArea::diaDoBooking(date);
+        const auto day = AreaQueue::bookingDay(date);
         QCOMPARE(day.has_value(), !chip.isEmpty());
         if (!day)
             return;
         const int dias = int(today.daysTo(*day));
-        QCOMPARE(FilaDeArea::chipDoDia(dias), chip);
-        QCOMPARE(FilaDeArea::proximo(dias), soon);
+        QCOMPARE(AreaQueue::dayChipText(dias), chip);
+        QCOMPARE(AreaQueue::isSoon(dias), soon);
     }
 
     void singularDayIsTranslated()
     {
         L10n::setLanguage(QStringLiteral("fr"));
-        QCOMPARE(FilaDeArea::chipDoDia(1), QStringLiteral("dans 1 jour"));
-        QCOMPARE(FilaDeArea::chipDoDia(3), QStringLiteral("dans 3 jours"));
+        QCOMPARE(AreaQueue::dayChipText(1), QStringLiteral("dans 1 jour"));
+        QCOMPARE(AreaQueue::dayChipText(3), QStringLiteral("dans 3 jours"));
     }
 
     void cardTitleAndSubtitle_data()
@@ -370,19 +370,19 @@ private Q_SLOTS:
         QFETCH(QJsonObject, booking);
         QFETCH(QString, title);
         QFETCH(QString, subtitle);
-        QCOMPARE(FilaDeArea::tituloDoCard(booking), title);
-        QCOMPARE(FilaDeArea::subtitulo(booking), subtitle);
+        QCOMPARE(AreaQueue::cardTitle(booking), title);
+        QCOMPARE(AreaQueue::subtitulo(booking), subtitle);
     }
 
     void recordCountsAndPending()
     {
         const QJsonObject record = json(R"({"area":"MARKETING","checklist":{"itens":{"a":true,"b":true,"c":true,"d":false,"e":"yes"}}})");
-        QCOMPARE(marcadosNoRegistro(record), 3);
-        QCOMPARE(totalDeItens(AreaAprovacao::techDesign), int(keysOf(AreaAprovacao::techDesign).size()));
-        QCOMPARE(totalDeItens(AreaAprovacao::techDesign), 17);
+        QCOMPARE(markedInRecord(record), 3);
+        QCOMPARE(itemsTotal(AreaAprovacao::techDesign), int(keysOf(AreaAprovacao::techDesign).size()));
+        QCOMPARE(itemsTotal(AreaAprovacao::techDesign), 17);
         const QJsonArray bookings = jsonArray(R"([{"areaApprovals":[{"area":"BUSINESS","status":"PENDING"},{"area":"BUSINESS","status":"PENDING"}]},
                                                  {"areaApprovals":[{"area":"BUSINESS","status":"READY"}]}, {}])");
-        QCOMPARE(FilaDeArea::pendentesDaArea(bookings, "BUSINESS"), 1);
+        QCOMPARE(AreaQueue::areaPending(bookings, "BUSINESS"), 1);
     }
 };
 

@@ -55,7 +55,7 @@ class TestAreaScreens : public QObject
             if (saves)
                 ++*saves;
         }, w->window.get());
-        session->carregar();
+        session->loadAll();
         panel->resize(640, 900);
         panel->show();
         return panel;
@@ -91,11 +91,11 @@ private Q_SLOTS:
                                w->window.get());
         screen.resize(900, 800);
         screen.show();
-        QTRY_VERIFY(!screen.carregando());
+        QTRY_VERIFY(!screen.loadingNow());
         QCOMPARE(screen.areas(), (QStringList{"MARKETING", "TECH_DESIGN"}));
         // Both areas are open on every queued booking; the tie keeps the earlier one.
-        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("MARKETING"));
-        QCOMPARE(screen.explainer()->destaque(), std::optional(AreaAprovacao::marketing));
+        QCOMPARE(screen.selectedArea().value_or(QString()), QStringLiteral("MARKETING"));
+        QCOMPARE(screen.explainer()->highlight(), std::optional(AreaAprovacao::marketing));
         QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN")));
         QVERIFY(screen.cardTitles().contains(QStringLiteral("Brightwater Insurance")));
         // A blank organisation falls back to the company.
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
         // Signed off lists the fully signed approved booking.
         screen.findChild<QPushButton *>(QStringLiteral("areaCounterSigned"))->click();
-        QCOMPARE(screen.filtro(), FilaDeArea::Filtro::assinados);
+        QCOMPARE(screen.filter(), AreaQueue::QueueFilter::signedOff);
         QVERIFY(screen.cardTitles().contains(QStringLiteral("Medica Labs")));
         QVERIFY(!screen.cardTitles().contains(QStringLiteral("Brightwater Insurance")));
         // Each filter counter names as many cards as its filter lists under this tab.
@@ -114,12 +114,12 @@ private Q_SLOTS:
         screen.findChild<QPushButton *>(QStringLiteral("areaTab_MARKETING"))->click();
         // The counter that is not a filter ignores taps.
         screen.findChild<QPushButton *>(QStringLiteral("areaCounterAsked"))->click();
-        QCOMPARE(screen.filtro(), FilaDeArea::Filtro::assinados);
+        QCOMPARE(screen.filter(), AreaQueue::QueueFilter::signedOff);
 
         screen.findChild<QPushButton *>(QStringLiteral("areaCounterWaiting"))->click();
         screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN"))->click();
-        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
-        QCOMPARE(screen.explainer()->destaque(), std::optional(AreaAprovacao::techDesign));
+        QCOMPARE(screen.selectedArea().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        QCOMPARE(screen.explainer()->highlight(), std::optional(AreaAprovacao::techDesign));
         // The card's only row is the selected area's; a tap opens its panel.
         QPushButton *row = nullptr;
         for (QFrame *card : screen.findChildren<QFrame *>(QStringLiteral("areaQueueCard")))
@@ -134,13 +134,13 @@ private Q_SLOTS:
         QCOMPARE(opened[0].second, QStringLiteral("b-area-1"));
 
         // A reload keeps the held tab selected and the explainer as the user left it.
-        const bool open = screen.explainer()->aberto();
-        screen.explainer()->alternar();
+        const bool open = screen.explainer()->isOpen();
+        screen.explainer()->toggleKey();
         QSignalSpy loaded(&screen, &AreaQueueScreen::loaded);
         screen.findChild<QPushButton *>(QStringLiteral("areaQueueRefresh"))->click();
         QTRY_COMPARE(loaded.count(), 1);
-        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
-        QCOMPARE(screen.explainer()->aberto(), !open);
+        QCOMPARE(screen.selectedArea().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        QCOMPARE(screen.explainer()->isOpen(), !open);
         // F5 reloads from any control of the page, which hands the key up to it.
         QTest::keyClick(screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN")), Qt::Key_F5);
         QTRY_COMPARE(loaded.count(), 2);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         screen.findChild<QPushButton *>(QStringLiteral("areaQueueRefresh"))->click();
         QTRY_COMPARE(loaded.count(), 2);
         QCOMPARE(screen.areas(), (QStringList{"MARKETING", "TECH_DESIGN"}));
-        QCOMPARE(screen.areaSelecionada().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        QCOMPARE(screen.selectedArea().value_or(QString()), QStringLiteral("TECH_DESIGN"));
         auto *error = screen.findChild<QLabel *>(QStringLiteral("areaQueueError"));
         QVERIFY(error);
         QCOMPARE(error->text(), QStringLiteral("You don't have permission for this."));
@@ -200,7 +200,7 @@ private Q_SLOTS:
         w->fx->server().scriptNextReply("GET", "/api/areas", refusal);
         {
             AreaQueueScreen screen({w->auth.get(), {}, {}}, w->window.get());
-            QTRY_VERIFY(!screen.carregando());
+            QTRY_VERIFY(!screen.loadingNow());
             auto *error = screen.findChild<QLabel *>(QStringLiteral("areaQueueError"));
             if (!error)
                 error = screen.findChild<QLabel *>(QStringLiteral("areaQueueCentreTitle"));
@@ -224,17 +224,17 @@ private Q_SLOTS:
         signIn(kUeli);
         {
             AreaQueueScreen screen({w->auth.get(), {}, {}}, w->window.get());
-            QTRY_VERIFY(!screen.carregando());
+            QTRY_VERIFY(!screen.loadingNow());
             QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("areaQueueCentreTitle"))->text(),
                      QStringLiteral("You are not assigned to an area yet."));
         }
         runTask(w->auth->logout());
         signIn(kMarco);
         AreaQueueScreen screen({w->auth.get(), {}, {}}, w->window.get());
-        QTRY_VERIFY(!screen.carregando());
-        QVERIFY(!screen.areaSelecionada());
+        QTRY_VERIFY(!screen.loadingNow());
+        QVERIFY(!screen.selectedArea());
         QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("areaQueueTabs")));
-        QCOMPARE(screen.explainer()->destaque(), std::optional(AreaAprovacao::business));
+        QCOMPARE(screen.explainer()->highlight(), std::optional(AreaAprovacao::business));
     }
 
     void panelSignsOffOnceComplete()
@@ -308,7 +308,7 @@ private Q_SLOTS:
         int saves = 0;
         auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::business, &saves);
         QTRY_VERIFY(!panel->session().loading());
-        const QString key = panel->session().checklist().todasChaves().first();
+        const QString key = panel->session().checklist().allKeys().first();
         panel->itemRow(key)->click();
         panel->saveButton()->click();
         QTRY_VERIFY(!toasts().isEmpty());
@@ -324,7 +324,7 @@ private Q_SLOTS:
     void closeDuringSaveKeepsTheDraft()
     {
         signIn(kMira);
-        const QString draftId = AreaApprovalSession::idDoRascunho(me(), QStringLiteral("b-area-1"), AreaAprovacao::marketing);
+        const QString draftId = AreaApprovalSession::draftIdFor(me(), QStringLiteral("b-area-1"), AreaAprovacao::marketing);
         DraftStore::limpar(draftId);
         int saves = 0;
         auto shown = showAreaApprovalPanel(w->window.get(), AreaAprovacao::marketing, QStringLiteral("b-area-1"),
@@ -352,7 +352,7 @@ private Q_SLOTS:
     void draftRestoresRemovalsAndDiscards()
     {
         signIn(kMira);
-        const QString draftId = AreaApprovalSession::idDoRascunho(me(), QStringLiteral("b-area-1"), AreaAprovacao::marketing);
+        const QString draftId = AreaApprovalSession::draftIdFor(me(), QStringLiteral("b-area-1"), AreaAprovacao::marketing);
         QCOMPARE(draftId, QStringLiteral("area:%1:b-area-1:MARKETING").arg(me()));
         {
             auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::marketing);
@@ -395,12 +395,12 @@ private Q_SLOTS:
     void explainerFoldsAndMarks()
     {
         ProcessExplainer open(std::nullopt, true);
-        QVERIFY(open.aberto());
+        QVERIFY(open.isOpen());
         QVERIFY(open.findChildren<QLabel *>(QStringLiteral("explainerYou")).size() == 3);
         for (QLabel *you : open.findChildren<QLabel *>(QStringLiteral("explainerYou")))
             QVERIFY(!you->isVisibleTo(&open));
         open.header()->click();
-        QVERIFY(!open.aberto());
+        QVERIFY(!open.isOpen());
         ProcessExplainer marked(AreaAprovacao::marketing, false);
         int shown = 0;
         for (QLabel *you : marked.findChildren<QLabel *>(QStringLiteral("explainerYou")))

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QTRY_VERIFY((budget = nav.findChild<BudgetPanel *>()));
         QTRY_VERIFY(!budget->isLoading());
         QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_budget_%1.png").arg(tag)));
-        budget->abrirNovoItem();
+        budget->openNewItem();
         QTRY_VERIFY(nav.findChild<QWidget *>(QStringLiteral("budgetDeclareDialog")));
         QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_budget_declare_%1.png").arg(tag)));
         // The marked fields of amounts that do not read.
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QTRY_VERIFY((agenda = nav.findChild<AgendaBuilder *>()));
         QTRY_VERIFY(!agenda->isLoading());
         QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_agenda_%1.png").arg(tag)));
-        agenda->abrirBloco(agenda->blocks().first().toObject());
+        agenda->openBlock(agenda->blocks().first().toObject());
         QTRY_VERIFY(nav.findChild<QWidget *>(QStringLiteral("agendaBlockDialog")));
         QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("areas_agenda_block_%1.png").arg(tag)));
         L10n::setLanguage(QStringLiteral("en"));
@@ -157,10 +157,10 @@ private Q_SLOTS:
                                 [](AreaAprovacao, const QString &, const QString &) {}});
         screen.resize(width, 1100);
         screen.show();
-        QTRY_VERIFY(!screen.carregando());
-        screen.setFiltro(FilaDeArea::Filtro::assinados);
+        QTRY_VERIFY(!screen.loadingNow());
+        screen.setFilter(AreaQueue::QueueFilter::signedOff);
         for (const QString &area : screen.areas()) {
-            screen.selecionarArea(area);
+            screen.selectArea(area);
             const auto *counter = screen.findChild<QPushButton *>(QStringLiteral("areaCounterSigned"));
             QVERIFY(counter);
             QCOMPARE(counter->findChildren<QLabel *>().value(0)->text().toInt(), int(screen.cardTitles().size()));

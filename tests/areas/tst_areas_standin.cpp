@@ -47,9 +47,9 @@ class TestAreasStandin : public QObject
                 return v.toObject();
         return {};
     }
-    static QJsonObject checklist(const QJsonObject &itens, const QJsonObject &campos = {}, const QString &notas = {})
+    static QJsonObject checklist(const QJsonObject &itens, const QJsonObject &fieldValues = {}, const QString &scores = {})
     {
-        return {{"itens", itens}, {"campos", campos}, {"notas", notas}};
+        return {{"itens", itens}, {"campos", fieldValues}, {"notas", scores}};
     }
 
 private Q_SLOTS:

@@ -50,7 +50,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, cents);
         QFETCH(QString, text);
-        QCOMPARE(BudgetRules::dinheiro(cents, QStringLiteral("BRL")), text);
+        QCOMPARE(BudgetRules::moneyText(cents, QStringLiteral("BRL")), text);
     }
 
     // Amounts are read the way the app writes them: "." between thousands, "," before
@@ -87,10 +87,10 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(std::optional<qint64>, cents);
         QFETCH(QString, error);
-        const BudgetRules::LeituraDeValor read = BudgetRules::lerValor(typed);
+        const BudgetRules::ValueReading read = BudgetRules::readValue(typed);
         QCOMPARE(read.cents, cents);
         QCOMPARE(read.erro, error);
-        QCOMPARE(BudgetRules::emCentavos(typed), cents);
+        QCOMPARE(BudgetRules::inCents(typed), cents);
     }
 
     void quantity_data()
@@ -120,13 +120,13 @@ private Q_SLOTS:
     {
         // The price field starts with the price as the app writes it, so saving it
         // unchanged reads back the same cents.
-        QCOMPARE(BudgetRules::precoEditavel(123456), QStringLiteral("1.234,56"));
-        QCOMPARE(BudgetRules::precoEditavel(5), QStringLiteral("0,05"));
-        QCOMPARE(BudgetRules::emCentavos(BudgetRules::precoEditavel(100000000000)), std::optional<qint64>(100000000000));
-        QCOMPARE(BudgetRules::valorDoItem(3, 1050), std::optional<qint64>(3150));
-        QCOMPARE(BudgetRules::valorDoItem(-3, 1050), std::optional<qint64>(-3150));
-        QCOMPARE(BudgetRules::valorDoItem(std::numeric_limits<qint64>::max() / 2, 3), std::nullopt);
-        QCOMPARE(BudgetRules::valorDoItem(std::numeric_limits<qint64>::min(), -1), std::nullopt);
+        QCOMPARE(BudgetRules::editablePrice(123456), QStringLiteral("1.234,56"));
+        QCOMPARE(BudgetRules::editablePrice(5), QStringLiteral("0,05"));
+        QCOMPARE(BudgetRules::inCents(BudgetRules::editablePrice(100000000000)), std::optional<qint64>(100000000000));
+        QCOMPARE(BudgetRules::itemValue(3, 1050), std::optional<qint64>(3150));
+        QCOMPARE(BudgetRules::itemValue(-3, 1050), std::optional<qint64>(-3150));
+        QCOMPARE(BudgetRules::itemValue(std::numeric_limits<qint64>::max() / 2, 3), std::nullopt);
+        QCOMPARE(BudgetRules::itemValue(std::numeric_limits<qint64>::min(), -1), std::nullopt);
     }
 
     void itemStatus_data()
@@ -148,8 +148,8 @@ private Q_SLOTS:
         QFETCH(bool, priced);
         QFETCH(QString, label);
         QFETCH(uint, colour);
-        QCOMPARE(BudgetRules::rotuloStatus(status, priced), label);
-        QCOMPARE(BudgetRules::corStatus(status, priced), colour);
+        QCOMPARE(BudgetRules::statusLabel(status, priced), label);
+        QCOMPARE(BudgetRules::statusColour(status, priced), colour);
     }
 
     void blockers_data()
@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, blocker);
         QFETCH(QString, text);
-        QCOMPARE(BudgetRules::textoDoImpedimento(blocker, 2), text);
+        QCOMPARE(BudgetRules::blockerText(blocker, 2), text);
     }
 
     void durations_data()
@@ -186,7 +186,7 @@ private Q_SLOTS:
     {
         QFETCH(int, minutes);
         QFETCH(QString, text);
-        QCOMPARE(AgendaRules::duracao(minutes), text);
+        QCOMPARE(AgendaRules::durationText(minutes), text);
     }
 
     void groupingKeepsTheServiceOrder()
@@ -195,15 +195,15 @@ private Q_SLOTS:
                                 QJsonObject{{"id", 2}, {"date", "2025-05-20"}},
                                 QJsonObject{{"id", 3}, {"date", "2025-05-21"}},
                                 QJsonObject{{"id", 4}, {"date", 7}}};
-        const auto days = AgendaRules::agruparPorDia(blocks);
+        const auto days = AgendaRules::groupByDay(blocks);
         QCOMPARE(days.size(), 3);
         QCOMPARE(days[0].data, QStringLiteral("2025-05-21"));
-        QCOMPARE(days[0].blocos.size(), 2);
-        QCOMPARE(days[0].blocos[1].toObject().value("id").toInt(), 3);
+        QCOMPARE(days[0].agendaBlocks.size(), 2);
+        QCOMPARE(days[0].agendaBlocks[1].toObject().value("id").toInt(), 3);
         QCOMPARE(days[1].data, QStringLiteral("2025-05-20"));
         QCOMPARE(days[2].data, QStringLiteral("7"));
-        QCOMPARE(AgendaRules::rotuloDia(QStringLiteral("2025-05-21")), QStringLiteral("Wednesday, May 21"));
-        QCOMPARE(AgendaRules::rotuloDia(QStringLiteral("soon")), QStringLiteral("soon"));
+        QCOMPARE(AgendaRules::dayLabel(QStringLiteral("2025-05-21")), QStringLiteral("Wednesday, May 21"));
+        QCOMPARE(AgendaRules::dayLabel(QStringLiteral("soon")), QStringLiteral("soon"));
     }
 
     void pickerTimes_data()
@@ -220,22 +220,22 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QTime, time);
-        QCOMPARE(AgendaRules::horaDe(text), time);
+        QCOMPARE(AgendaRules::timeOf(text), time);
     }
 
     void pickedValuesAndDefaults()
     {
-        QCOMPARE(AgendaRules::textoDaHora(QTime(14, 5)), QStringLiteral("14:05"));
-        QCOMPARE(AgendaRules::textoDaHora(QTime(9, 0)), QStringLiteral("09:00"));
-        QCOMPARE(AgendaRules::paraIso(QDate(2026, 3, 1)), QStringLiteral("2026-03-01"));
+        QCOMPARE(AgendaRules::timeText(QTime(14, 5)), QStringLiteral("14:05"));
+        QCOMPARE(AgendaRules::timeText(QTime(9, 0)), QStringLiteral("09:00"));
+        QCOMPARE(AgendaRules::toIso(QDate(2026, 3, 1)), QStringLiteral("2026-03-01"));
         const QDate today(2026, 12, 14);
-        QCOMPARE(AgendaRules::diaPadrao({}, today), QStringLiteral("2026-12-14"));
-        QCOMPARE(AgendaRules::diaPadrao({QJsonObject{{"date", "2025-05-20"}}}, today), QStringLiteral("2025-05-20"));
-        QCOMPARE(AgendaRules::salaDe(QStringLiteral("CONFERENCE_ROOM")), std::optional<QString>("CONFERENCE_ROOM"));
-        QCOMPARE(AgendaRules::salaDe(QStringLiteral("ROOFTOP")), std::nullopt);
-        QCOMPARE(AgendaRules::salaDe(QJsonValue()), std::nullopt);
-        QCOMPARE(AgendaRules::textoDoProblema(QStringLiteral("SEM_TITULO")), QStringLiteral("Every block needs a name."));
-        QCOMPARE(AgendaRules::textoDoProblema(QStringLiteral("ODD_CODE")), QStringLiteral("ODD_CODE"));
+        QCOMPARE(AgendaRules::defaultDay({}, today), QStringLiteral("2026-12-14"));
+        QCOMPARE(AgendaRules::defaultDay({QJsonObject{{"date", "2025-05-20"}}}, today), QStringLiteral("2025-05-20"));
+        QCOMPARE(AgendaRules::roomOf(QStringLiteral("CONFERENCE_ROOM")), std::optional<QString>("CONFERENCE_ROOM"));
+        QCOMPARE(AgendaRules::roomOf(QStringLiteral("ROOFTOP")), std::nullopt);
+        QCOMPARE(AgendaRules::roomOf(QJsonValue()), std::nullopt);
+        QCOMPARE(AgendaRules::problemText(QStringLiteral("SEM_TITULO")), QStringLiteral("Every block needs a name."));
+        QCOMPARE(AgendaRules::problemText(QStringLiteral("ODD_CODE")), QStringLiteral("ODD_CODE"));
     }
 
     void inviteLink_data()
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(std::optional<QString>, link);
-        QCOMPARE(AgendaRules::linkDoConvite(QStringLiteral("https://site.test/"), path), link);
+        QCOMPARE(AgendaRules::invitationLink(QStringLiteral("https://site.test/"), path), link);
     }
 
     void chatLinks_data()

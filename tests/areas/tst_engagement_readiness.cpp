@@ -128,17 +128,17 @@ private Q_SLOTS:
     {
         signIn("marco.manager", account("u-manager", "MANAGER", {"BUSINESS"}));
         auto *w = open("b-need-edit", QStringList{"live_demo", "mystery_key"}, "Helios Energy");
-        QVERIFY(w->carregando());
+        QVERIFY(w->loadingNow());
         QVERIFY(w->findChild<QWidget *>("readinessSpinner"));
-        QVERIFY(!w->cartao(AreaAprovacao::business));
-        QSignalSpy loaded(w, &EngagementReadiness::carregado);
+        QVERIFY(!w->cardItem(AreaAprovacao::business));
+        QSignalSpy loaded(w, &EngagementReadiness::feedbackLoaded);
         QVERIFY(loaded.wait());
-        QVERIFY(!w->carregando());
+        QVERIFY(!w->loadingNow());
         QVERIFY(!w->findChild<QWidget *>("readinessSpinner"));
 
-        QAbstractButton *business = w->cartao(AreaAprovacao::business);
-        QAbstractButton *marketing = w->cartao(AreaAprovacao::marketing);
-        QAbstractButton *tech = w->cartao(AreaAprovacao::techDesign);
+        QAbstractButton *business = w->cardItem(AreaAprovacao::business);
+        QAbstractButton *marketing = w->cardItem(AreaAprovacao::marketing);
+        QAbstractButton *tech = w->cardItem(AreaAprovacao::techDesign);
         QVERIFY(business && marketing && tech);
         QCOMPARE(subtitleOf(business), QStringLiteral("Ready · Marco Manager"));
         QCOMPARE(iconOf(business), QStringLiteral("check_circle"));
@@ -167,8 +167,8 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("pt"));
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &change);
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::business)), QStringLiteral("Pronto · Marco Manager"));
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::techDesign)), QStringLiteral("3 de 17 itens"));
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::business)), QStringLiteral("Pronto · Marco Manager"));
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::techDesign)), QStringLiteral("3 de 17 itens"));
         QCOMPARE(w->findChild<QLabel *>("readinessTitle")->text(), QStringLiteral("Prontidão"));
         QCOMPARE(areaReads("b-need-edit"), reads);
     }
@@ -177,11 +177,11 @@ private Q_SLOTS:
     {
         signIn("marco.manager", account("u-manager", "MANAGER", {"BUSINESS"}));
         auto *w = open("b-approved");
-        QTRY_VERIFY(!w->carregando());
+        QTRY_VERIFY(!w->loadingNow());
         QVERIFY(w->findChild<QLabel *>("readinessVerified"));
         // Ready cards of areas the viewer does not hold end with nothing.
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::marketing)), QString());
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::marketing)), QStringLiteral("Ready · Mira Multi"));
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::marketing)), QString());
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::marketing)), QStringLiteral("Ready · Mira Multi"));
         QVERIFY(!w->findChild<QWidget *>("readinessExperiences"));
     }
 
@@ -192,38 +192,38 @@ private Q_SLOTS:
         fx->server().scriptNextReply("GET", "/api/areas/b-area-1",
                                      standin::HttpResponse::json(500, QJsonObject{{"message", "down"}}));
         auto *w = open("b-area-1");
-        QSignalSpy loaded(w, &EngagementReadiness::carregado);
+        QSignalSpy loaded(w, &EngagementReadiness::feedbackLoaded);
         QVERIFY(loaded.wait());
-        QVERIFY(!w->carregando());
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::business)), QStringLiteral("0 of 8 items"));
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::marketing)), QStringLiteral("0 of 22 items"));
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::techDesign)), QStringLiteral("0 of 17 items"));
+        QVERIFY(!w->loadingNow());
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::business)), QStringLiteral("0 of 8 items"));
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::marketing)), QStringLiteral("0 of 22 items"));
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::techDesign)), QStringLiteral("0 of 17 items"));
         QVERIFY(!w->findChild<QLabel *>("readinessVerified"));
         QVERIFY(toasts().isEmpty());
 
         // A failure after a good load keeps the cards it had.
         w->_carregar();
         QVERIFY(loaded.wait());
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::business)), QStringLiteral("Ready · Marco Manager"));
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::business)), QStringLiteral("Ready · Marco Manager"));
         fx->server().scriptNextReply("GET", "/api/areas/b-area-1", standin::HttpResponse::json(500, QJsonObject{}));
         w->_carregar();
         QVERIFY(loaded.wait());
-        QCOMPARE(subtitleOf(w->cartao(AreaAprovacao::business)), QStringLiteral("Ready · Marco Manager"));
+        QCOMPARE(subtitleOf(w->cardItem(AreaAprovacao::business)), QStringLiteral("Ready · Marco Manager"));
     }
 
     void managerWithoutAreasCannotOpen()
     {
         signIn("marco.manager", account("u-boss", "MANAGER", {}));
         auto *w = open("b-area-1");
-        QTRY_VERIFY(!w->carregando());
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::business)), QString()); // ready
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::marketing)), QStringLiteral("pending"));
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::techDesign)), QStringLiteral("pending"));
+        QTRY_VERIFY(!w->loadingNow());
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::business)), QString()); // ready
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::marketing)), QStringLiteral("pending"));
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::techDesign)), QStringLiteral("pending"));
         for (AreaAprovacao a : areasExigidas()) {
-            QAbstractButton *card = w->cartao(a);
+            QAbstractButton *card = w->cardItem(a);
             QCOMPARE(card->focusPolicy(), Qt::NoFocus);
             card->click();
-            w->abrir(a);
+            w->openWindow(a);
         }
         QCoreApplication::processEvents();
         QVERIFY(!nav->findChild<AreaApprovalPanel *>());
@@ -235,15 +235,15 @@ private Q_SLOTS:
     {
         signIn("tiago.tech", account("u-tech", "MANAGER", {"TECH_DESIGN"}));
         auto *w = open("b-area-1");
-        QTRY_VERIFY(!w->carregando());
-        QAbstractButton *tech = w->cartao(AreaAprovacao::techDesign);
+        QTRY_VERIFY(!w->loadingNow());
+        QAbstractButton *tech = w->cardItem(AreaAprovacao::techDesign);
         QCOMPARE(subtitleOf(tech), QStringLiteral("2 of 17 items"));
         QCOMPARE(trailingOf(tech), QStringLiteral("chevron"));
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::business)), QString());
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::marketing)), QStringLiteral("pending"));
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::business)), QString());
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::marketing)), QStringLiteral("pending"));
 
         // A card of an area he does not hold opens nothing.
-        w->cartao(AreaAprovacao::marketing)->click();
+        w->cardItem(AreaAprovacao::marketing)->click();
         QCoreApplication::processEvents();
         QVERIFY(!nav->findChild<AreaApprovalPanel *>());
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(titled);
 
         // Every read of the block's records after the save finds the old cards still up.
-        QSignalSpy loaded(w, &EngagementReadiness::carregado);
+        QSignalSpy loaded(w, &EngagementReadiness::feedbackLoaded);
         QStringList seenWhileReloading;
         bool saved = false;
         QObject watch; // its end ends the connection, whatever the outcome
@@ -267,11 +267,11 @@ private Q_SLOTS:
             if (r.method == "PUT")
                 saved = true;
             else if (saved && r.method == "GET" && r.path() == u"/api/areas/b-area-1")
-                seenWhileReloading << (w->carregando() ? QStringLiteral("spinner") : subtitleOf(w->cartao(AreaAprovacao::techDesign)));
+                seenWhileReloading << (w->loadingNow() ? QStringLiteral("spinner") : subtitleOf(w->cardItem(AreaAprovacao::techDesign)));
         });
         panel->itemRow("fallback_ready")->click();
         panel->saveButton()->click();
-        QTRY_COMPARE(subtitleOf(w->cartao(AreaAprovacao::techDesign)), QStringLiteral("3 of 17 items"));
+        QTRY_COMPARE(subtitleOf(w->cardItem(AreaAprovacao::techDesign)), QStringLiteral("3 of 17 items"));
         QVERIFY(saved);
         QVERIFY(!seenWhileReloading.isEmpty());
         QVERIFY(!seenWhileReloading.contains(QStringLiteral("spinner")));
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w->window()));
         AdaptivePanel::close(panel);
         QTRY_VERIFY(!nav->findChild<AreaApprovalPanel *>());
-        QTRY_VERIFY(w->cartao(AreaAprovacao::techDesign)->hasFocus());
+        QTRY_VERIFY(w->cardItem(AreaAprovacao::techDesign)->hasFocus());
     }
 
     void hiddenForUsersItDoesNotConcern_data()
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, viewer);
         signIn("ueli.user", viewer);
         auto *w = open("b-created");
-        QVERIFY(!w->exibido());
+        QVERIFY(!w->wasShown());
         QVERIFY(!w->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(areaReads("b-created"), 0);
@@ -312,24 +312,24 @@ private Q_SLOTS:
     {
         signIn("ueli.user", account("u-user", "USER", {}));
         auto *w = open("b-created");
-        QVERIFY(!w->exibido());
+        QVERIFY(!w->wasShown());
         QCoreApplication::processEvents();
         QCOMPARE(areaReads("b-created"), 0);
 
         me = User::fromJson(account("u-user", "USER", {"MARKETING"}));
         Q_EMIT session->changed();
-        QVERIFY(w->exibido());
-        QTRY_VERIFY(!w->carregando());
+        QVERIFY(w->wasShown());
+        QTRY_VERIFY(!w->loadingNow());
         QCOMPARE(areaReads("b-created"), 1);
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::business)), QStringLiteral("pending"));
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::business)), QStringLiteral("pending"));
 
         me = User::fromJson(account("u-user", "ADMIN", {"MARKETING"}));
         Q_EMIT session->changed();
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::business)), QStringLiteral("chevron"));
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::business)), QStringLiteral("chevron"));
 
         me = User::fromJson(account("u-user", "USER", {}));
         Q_EMIT session->changed();
-        QVERIFY(!w->exibido());
+        QVERIFY(!w->wasShown());
         QCOMPARE(areaReads("b-created"), 1);
     }
 
@@ -337,10 +337,10 @@ private Q_SLOTS:
     {
         signIn("ueli.user", account("u-user", "USER", {"MARKETING"}));
         auto *w = open("b-created");
-        QVERIFY(w->exibido());
-        QTRY_VERIFY(!w->carregando());
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::marketing)), QStringLiteral("chevron"));
-        QCOMPARE(trailingOf(w->cartao(AreaAprovacao::business)), QStringLiteral("pending"));
+        QVERIFY(w->wasShown());
+        QTRY_VERIFY(!w->loadingNow());
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::marketing)), QStringLiteral("chevron"));
+        QCOMPARE(trailingOf(w->cardItem(AreaAprovacao::business)), QStringLiteral("pending"));
     }
 
     // The booking details hand the block the booking, its experiences and its name.
@@ -356,8 +356,8 @@ private Q_SLOTS:
         QTRY_VERIFY((w = screen->findChild<EngagementReadiness *>()));
         QCOMPARE(w->bookingId(), QStringLiteral("b-area-1"));
         QCOMPARE(w->titulo(), QStringLiteral("Brightwater Insurance"));
-        QCOMPARE(w->experiencias(), (QStringList{"custom_prototype", "live_demo", "data_story"}));
-        QTRY_VERIFY(!w->carregando());
+        QCOMPARE(w->experienceKeys(), (QStringList{"custom_prototype", "live_demo", "data_story"}));
+        QTRY_VERIFY(!w->loadingNow());
         QVERIFY(w->isVisible());
     }
 };

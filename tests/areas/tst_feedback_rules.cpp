@@ -36,7 +36,7 @@ private Q_SLOTS:
     void readsTheReplyWithDefaults()
     {
         QFETCH(QByteArray, reply);
-        const Resposta r = lerResposta(QJsonDocument::fromJson(reply).object());
+        const FeedbackAnswer r = readAnswer(QJsonDocument::fromJson(reply).object());
         QTEST(r.canRate, "canRate");
         QTEST(int(r.areas.size()), "areas");
     }
@@ -76,14 +76,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, entry);
         QFETCH(QStringList, authors);
         QFETCH(QList<int>, ratings);
-        const QList<ComentarioDeOutro> got = _comentariosDeOutros(QJsonDocument::fromJson(entry).object());
+        const QList<OtherComment> got = _comentariosDeOutros(QJsonDocument::fromJson(entry).object());
         QStringList gotAuthors;
         QList<int> gotRatings;
-        for (const ComentarioDeOutro &c : got) {
-            gotAuthors << c.autor;
+        for (const OtherComment &c : got) {
+            gotAuthors << c.author;
             gotRatings << c.nota;
-            QCOMPARE(c.comentario, c.comentario.trimmed());
-            QVERIFY(!c.comentario.isEmpty());
+            QCOMPARE(c.commentText, c.commentText.trimmed());
+            QVERIFY(!c.commentText.isEmpty());
         }
         QCOMPARE(gotAuthors, authors);
         QCOMPARE(gotRatings, ratings);
@@ -108,8 +108,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, entry);
         QFETCH(QString, average);
         const QJsonObject e = QJsonDocument::fromJson(entry).object();
-        QCOMPARE(textoDaMedia(e).value_or(QStringLiteral("-")), average);
-        QTEST(contagemDe(e), "count");
+        QCOMPARE(averageText(e).value_or(QStringLiteral("-")), average);
+        QTEST(countOf(e), "count");
     }
 
     void ratingBody_data()
@@ -126,7 +126,7 @@ private Q_SLOTS:
     {
         QFETCH(int, rating);
         QFETCH(QString, comment);
-        QTEST(corpoDaAvaliacao(rating, comment), "body");
+        QTEST(assessmentBody(rating, comment), "body");
     }
 
     void savedRatingIsAWholeStarCount_data()
@@ -143,40 +143,40 @@ private Q_SLOTS:
     void savedRatingIsAWholeStarCount()
     {
         QFETCH(QByteArray, myFeedback);
-        QTEST(notaSalva(QJsonDocument::fromJson(myFeedback).object()).value_or(0), "stars");
+        QTEST(savedNote(QJsonDocument::fromJson(myFeedback).object()).value_or(0), "stars");
     }
 
     // A reload after sending one area: a saved feedback replaces what is on screen, an
     // area without one keeps its unsent stars and its typed text.
     void reloadMerge()
     {
-        EstadoDasAreas state;
-        state.notas = {{"BUSINESS", 2}, {"MARKETING", 3}};
-        state.comentarios = {{"BUSINESS", "typed on business"}, {"MARKETING", "typed on marketing"}};
-        mesclar(state, parse(R"({"areas":[
+        AreasState state;
+        state.scores = {{"BUSINESS", 2}, {"MARKETING", 3}};
+        state.comments = {{"BUSINESS", "typed on business"}, {"MARKETING", "typed on marketing"}};
+        merge(state, parse(R"({"areas":[
             {"area":"BUSINESS","myFeedback":{"id":"f1","rating":4,"comment":"saved words"}},
             {"area":"MARKETING"},
             {"area":"TECH_DESIGN","myFeedback":{"id":"f2","rating":5}},
             {"myFeedback":{"id":"f3","rating":1}}]})")["areas"].toArray());
-        QCOMPARE(state.notas.value("BUSINESS"), 4);
-        QCOMPARE(state.comentarios.value("BUSINESS"), QStringLiteral("saved words"));
-        QCOMPARE(state.notas.value("MARKETING"), 3);
-        QCOMPARE(state.comentarios.value("MARKETING"), QStringLiteral("typed on marketing"));
-        QCOMPARE(state.notas.value("TECH_DESIGN"), 5);
-        QVERIFY(state.comentarios.contains("TECH_DESIGN"));
-        QCOMPARE(state.comentarios.value("TECH_DESIGN"), QString());
+        QCOMPARE(state.scores.value("BUSINESS"), 4);
+        QCOMPARE(state.comments.value("BUSINESS"), QStringLiteral("saved words"));
+        QCOMPARE(state.scores.value("MARKETING"), 3);
+        QCOMPARE(state.comments.value("MARKETING"), QStringLiteral("typed on marketing"));
+        QCOMPARE(state.scores.value("TECH_DESIGN"), 5);
+        QVERIFY(state.comments.contains("TECH_DESIGN"));
+        QCOMPARE(state.comments.value("TECH_DESIGN"), QString());
         // An entry without an area code has nothing to hold.
-        QCOMPARE(state.notas.size(), 3);
-        QCOMPARE(state.comentarios.size(), 3);
+        QCOMPARE(state.scores.size(), 3);
+        QCOMPARE(state.comments.size(), 3);
     }
 
     void firstLoadCreatesAnEmptyCommentPerArea()
     {
-        EstadoDasAreas state;
-        mesclar(state, parse(R"({"areas":[{"area":"BUSINESS"},{"area":"MARKETING"}]})")["areas"].toArray());
-        QVERIFY(state.notas.isEmpty());
-        QCOMPARE(state.comentarios.keys().size(), 2);
-        QCOMPARE(state.comentarios.value("BUSINESS"), QString());
+        AreasState state;
+        merge(state, parse(R"({"areas":[{"area":"BUSINESS"},{"area":"MARKETING"}]})")["areas"].toArray());
+        QVERIFY(state.scores.isEmpty());
+        QCOMPARE(state.comments.keys().size(), 2);
+        QCOMPARE(state.comments.value("BUSINESS"), QString());
     }
 };
 

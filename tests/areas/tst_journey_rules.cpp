@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-using namespace Jornada;
+using namespace Journey;
 
 namespace {
 QJsonObject obj(const char *json)
@@ -65,10 +65,10 @@ private Q_SLOTS:
         QFETCH(double, fraction);
         QFETCH(bool, allDone);
         const QJsonObject r = obj(json.constData());
-        QCOMPARE(porArea(r).size(), rows);
-        QCOMPARE(contador(prontas(r), total(r)), counter);
-        QVERIFY2(qAbs(fracao(prontas(r), total(r)) - fraction) < 1e-9, qPrintable(QString::number(fracao(prontas(r), total(r)))));
-        QCOMPARE(tudoPronto(r), allDone);
+        QCOMPARE(byArea(r).size(), rows);
+        QCOMPARE(counterText(readyCount(r), total(r)), counter);
+        QVERIFY2(qAbs(fracao(readyCount(r), total(r)) - fraction) < 1e-9, qPrintable(QString::number(fracao(readyCount(r), total(r)))));
+        QCOMPARE(everythingReady(r), allDone);
     }
 
     void row_data()
@@ -79,31 +79,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pill");
         QTest::addColumn<int>("tone");
         QTest::addColumn<QString>("scope");
-        const int verde = int(Tom::verde), laranja = int(Tom::laranja), mudo = int(Tom::mudo);
+        const int green = int(EntryTone::green), orange = int(EntryTone::orange), muted = int(EntryTone::muted);
         const QString tech = QStringLiteral("Experiences to build: prototypes, immersive, video, demos.");
         QTest::newRow("tech & design without a label")
-            << QByteArray(R"({"area":"TECH_DESIGN"})") << "Tech & Design" << "dashboard_customize" << "Pending" << mudo << tech;
+            << QByteArray(R"({"area":"TECH_DESIGN"})") << "Tech & Design" << "dashboard_customize" << "Pending" << muted << tech;
         QTest::newRow("label shown as written")
             << QByteArray(R"({"area":"BUSINESS","rotulo":"Negócios","status":"PENDING"})") << "Negócios" << "insights"
-            << "Pending" << mudo << "Problem statement, engagement validation and outcomes.";
+            << "Pending" << muted << "Problem statement, engagement validation and outcomes.";
         QTest::newRow("an empty label stays empty")
-            << QByteArray(R"({"area":"MARKETING","rotulo":""})") << "" << "celebration" << "Pending" << mudo
+            << QByteArray(R"({"area":"MARKETING","rotulo":""})") << "" << "celebration" << "Pending" << muted
             << "Spaces, hospitality, logistics, materials and funding.";
         QTest::newRow("unknown area") << QByteArray(R"({"area":"FINANCE"})") << "" << "radio_button_unchecked" << "Pending"
-                                      << mudo << "";
+                                      << muted << "";
         QTest::newRow("lower-case code is unknown")
-            << QByteArray(R"({"area":"tech_design"})") << "" << "radio_button_unchecked" << "Pending" << mudo << "";
-        QTest::newRow("no area at all") << QByteArray(R"({})") << "" << "radio_button_unchecked" << "Pending" << mudo << "";
+            << QByteArray(R"({"area":"tech_design"})") << "" << "radio_button_unchecked" << "Pending" << muted << "";
+        QTest::newRow("no area at all") << QByteArray(R"({})") << "" << "radio_button_unchecked" << "Pending" << muted << "";
         QTest::newRow("signed off") << QByteArray(R"({"area":"BUSINESS","status":"READY"})") << "Business" << "check"
-                                    << "Signed off" << verde << "Problem statement, engagement validation and outcomes.";
+                                    << "Signed off" << green << "Problem statement, engagement validation and outcomes.";
         QTest::newRow("sent back, unknown area")
             << QByteArray(R"({"area":"X","rotulo":"Legal","status":"CHANGES_REQUESTED"})") << "Legal" << "priority_high"
-            << "Waiting for you" << laranja << "";
+            << "Waiting for you" << orange << "";
         QTest::newRow("any other status is pending")
-            << QByteArray(R"({"area":"MARKETING","status":"APPROVED"})") << "Marketing" << "celebration" << "Pending" << mudo
+            << QByteArray(R"({"area":"MARKETING","status":"APPROVED"})") << "Marketing" << "celebration" << "Pending" << muted
             << "Spaces, hospitality, logistics, materials and funding.";
         QTest::newRow("status in lower case is pending")
-            << QByteArray(R"({"area":"MARKETING","status":"ready"})") << "Marketing" << "celebration" << "Pending" << mudo
+            << QByteArray(R"({"area":"MARKETING","status":"ready"})") << "Marketing" << "celebration" << "Pending" << muted
             << "Spaces, hospitality, logistics, materials and funding.";
     }
     void row()
@@ -115,11 +115,11 @@ private Q_SLOTS:
         QFETCH(int, tone);
         QFETCH(QString, scope);
         const QJsonObject e = obj(json.constData());
-        QCOMPARE(tituloDe(e), title);
-        QCOMPARE(iconeDe(e), icon);
-        QCOMPARE(seloDe(estadoDe(e)), pill);
-        QCOMPARE(int(tomDe(estadoDe(e))), tone);
-        QCOMPARE(escopoDaEntrada(e), scope);
+        QCOMPARE(titleOf(e), title);
+        QCOMPARE(iconOf(e), icon);
+        QCOMPARE(sealOf(stateOf(e)), pill);
+        QCOMPARE(int(toneOf(stateOf(e))), tone);
+        QCOMPARE(entryScope(e), scope);
     }
 
     // The fallback title is the English label in every language; the scope line is not.
@@ -127,10 +127,10 @@ private Q_SLOTS:
     {
         L10n::setLanguage(QStringLiteral("pt"));
         const QJsonObject e = obj(R"({"area":"TECH_DESIGN"})");
-        QCOMPARE(tituloDe(e), QStringLiteral("Tech & Design"));
-        QCOMPARE(escopoDaEntrada(e),
+        QCOMPARE(titleOf(e), QStringLiteral("Tech & Design"));
+        QCOMPARE(entryScope(e),
                  L10n::tr(QStringLiteral("Experiences to build: prototypes, immersive, video, demos.")));
-        QVERIFY(escopoDaEntrada(e) != QStringLiteral("Experiences to build: prototypes, immersive, video, demos."));
+        QVERIFY(entryScope(e) != QStringLiteral("Experiences to build: prototypes, immersive, video, demos."));
     }
 
     void peopleLine_data()
@@ -175,17 +175,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, line);
         QFETCH(bool, warning);
-        const LinhaDePessoas l = linhaDePessoas(obj(json.constData()));
+        const PeopleLine l = peopleLineOf(obj(json.constData()));
         QCOMPARE(l.texto, line);
-        QCOMPARE(l.alerta, warning);
+        QCOMPARE(l.needsAlert, warning);
     }
 
     void peopleLineFollowsTheLanguage()
     {
         L10n::setLanguage(QStringLiteral("fr"));
         const QJsonObject e = obj(R"({"status":"READY","confirmadoPor":"Ana","pessoas":[{"name":"Ana"}]})");
-        QCOMPARE(linhaDePessoas(e).texto, L10n::trArgs(QStringLiteral("Confirmed by %s"), {QStringLiteral("Ana")}));
-        QVERIFY(linhaDePessoas(e).texto != QStringLiteral("Confirmed by Ana"));
+        QCOMPARE(peopleLineOf(e).texto, L10n::trArgs(QStringLiteral("Confirmed by %s"), {QStringLiteral("Ana")}));
+        QVERIFY(peopleLineOf(e).texto != QStringLiteral("Confirmed by Ana"));
     }
 
     void ping_data()
@@ -213,8 +213,8 @@ private Q_SLOTS:
         QFETCH(QStringList, emails);
         QFETCH(bool, shown);
         const QJsonObject e = obj(json.constData());
-        QCOMPARE(emailsParaChamar(e), emails);
-        QCOMPARE(mostraChamar(e), shown);
+        QCOMPARE(emailsForCall(e), emails);
+        QCOMPARE(showsCall(e), shown);
     }
 };
 

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-using namespace Prontidao;
+using namespace Readiness;
 
 namespace {
 
@@ -39,7 +39,7 @@ QStringList codes(const QList<AreaAprovacao> &areas)
     return out;
 }
 
-const QStringList kTodas{"BUSINESS", "MARKETING", "TECH_DESIGN"};
+const QStringList kAll{"BUSINESS", "MARKETING", "TECH_DESIGN"};
 
 } // namespace
 
@@ -50,15 +50,15 @@ class TestReadinessRules : public QObject
 private Q_SLOTS:
     void init() { L10n::setLanguage(QStringLiteral("en")); }
 
-    void areasExibidas_data()
+    void shownAreas_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no records: every area") << QByteArray("[]") << kTodas;
+        QTest::newRow("no records: every area") << QByteArray("[]") << kAll;
         QTest::newRow("every area not required: every area")
             << QByteArray(R"([{"area":"BUSINESS","required":false},{"area":"MARKETING","required":false},
                              {"area":"TECH_DESIGN","required":false}])")
-            << kTodas;
+            << kAll;
         QTest::newRow("only marketing required")
             << QByteArray(R"([{"area":"BUSINESS","required":false},{"area":"MARKETING","required":true},
                              {"area":"TECH_DESIGN","required":false}])")
@@ -67,23 +67,23 @@ private Q_SLOTS:
             << QByteArray(R"([{"area":"business"},{"area":"MARKETING"},{"area":" TECH_DESIGN"},{"status":"READY"}])")
             << QStringList{"MARKETING"};
         QTest::newRow("no known code at all: every area")
-            << QByteArray(R"([{"area":"SALES"},{"area":null}])") << kTodas;
+            << QByteArray(R"([{"area":"SALES"},{"area":null}])") << kAll;
         QTest::newRow("only an explicit false leaves an area out")
             << QByteArray(R"([{"area":"TECH_DESIGN","required":"false"},{"area":"BUSINESS","required":null},
                              {"area":"MARKETING","required":0}])")
-            << kTodas;
+            << kAll;
         QTest::newRow("fixed order whatever the reply's order, each area once")
             << QByteArray(R"([{"area":"TECH_DESIGN"},{"area":"BUSINESS"},{"area":"TECH_DESIGN"}])")
             << QStringList{"BUSINESS", "TECH_DESIGN"};
     }
-    void areasExibidas()
+    void shownAreas()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QStringList, expected);
         QCOMPARE(codes(_areasExibidas(records(reply))), expected);
     }
 
-    void tudoPronto_data()
+    void everythingReady_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("expected");
@@ -108,7 +108,7 @@ private Q_SLOTS:
             << QByteArray(R"([{"area":"MARKETING","status":"PENDING"},{"area":"MARKETING","status":"READY"}])")
             << false;
     }
-    void tudoPronto()
+    void everythingReady()
     {
         QFETCH(QByteArray, reply);
         QFETCH(bool, expected);
@@ -121,25 +121,25 @@ private Q_SLOTS:
         QTest::addColumn<AreaAprovacao>("area");
         QTest::addColumn<QByteArray>("rec");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<int>("estado");
-        const int pronto = int(Estado::pronto), espera = int(Estado::aguardandoSolicitante),
-                  pendente = int(Estado::pendente);
+        QTest::addColumn<int>("currentState");
+        const int isReady = int(Situation::isReady), wait = int(Situation::awaitingRequester),
+                  pendente = int(Situation::pendente);
         QTest::newRow("no record: business") << "en" << AreaAprovacao::business << QByteArray() << "0 of 8 items" << pendente;
         QTest::newRow("no record: marketing") << "en" << AreaAprovacao::marketing << QByteArray() << "0 of 22 items" << pendente;
         QTest::newRow("no record: tech & design") << "en" << AreaAprovacao::techDesign << QByteArray() << "0 of 17 items" << pendente;
         QTest::newRow("ready with its confirmer")
             << "en" << AreaAprovacao::business
             << QByteArray(R"({"area":"BUSINESS","status":"READY","confirmedBy":{"name":"Marco Manager"}})")
-            << "Ready · Marco Manager" << pronto;
+            << "Ready · Marco Manager" << isReady;
         QTest::newRow("ready, confirmer without a name")
-            << "en" << AreaAprovacao::business << QByteArray(R"({"status":"READY","confirmedBy":{}})") << "Ready" << pronto;
+            << "en" << AreaAprovacao::business << QByteArray(R"({"status":"READY","confirmedBy":{}})") << "Ready" << isReady;
         QTest::newRow("ready, blank name")
             << "en" << AreaAprovacao::business << QByteArray(R"({"status":"READY","confirmedBy":{"name":"  "}})")
-            << "Ready" << pronto;
+            << "Ready" << isReady;
         QTest::newRow("sent back to the requester")
             << "en" << AreaAprovacao::marketing
             << QByteArray(R"({"status":"CHANGES_REQUESTED","checklist":{"itens":{"budget_approved":true}}})")
-            << "Waiting for requester" << espera;
+            << "Waiting for requester" << wait;
         QTest::newRow("only exact true counts")
             << "en" << AreaAprovacao::business
             << QByteArray(R"({"status":"PENDING","checklist":{"itens":{"a":true,"b":false,"c":"true","d":1}}})")
@@ -160,7 +160,7 @@ private Q_SLOTS:
             << "10 of 8 items" << pendente;
         QTest::newRow("translated: ready")
             << "pt" << AreaAprovacao::business
-            << QByteArray(R"({"status":"READY","confirmedBy":{"name":"Ana Admin"}})") << "Pronto · Ana Admin" << pronto;
+            << QByteArray(R"({"status":"READY","confirmedBy":{"name":"Ana Admin"}})") << "Pronto · Ana Admin" << isReady;
         QTest::newRow("translated: count") << "pt" << AreaAprovacao::business << QByteArray() << "0 de 8 itens" << pendente;
     }
     void subtitulo()
@@ -169,21 +169,21 @@ private Q_SLOTS:
         QFETCH(AreaAprovacao, area);
         QFETCH(QByteArray, rec);
         QFETCH(QString, expected);
-        QFETCH(int, estado);
+        QFETCH(int, currentState);
         L10n::setLanguage(language);
-        QCOMPARE(Prontidao::subtitulo(area, record(rec)), expected);
-        QCOMPARE(int(estadoDe(record(rec))), estado);
+        QCOMPARE(Readiness::subtitulo(area, record(rec)), expected);
+        QCOMPARE(int(stateOf(record(rec))), currentState);
     }
 
-    void acesso_data()
+    void access_data()
     {
         QTest::addColumn<QByteArray>("who");
         QTest::addColumn<bool>("block");
         // What closes each card for a pending record, then for a ready one, in area order.
         QTest::addColumn<QList<int>>("pending");
         QTest::addColumn<QList<int>>("ready");
-        const int chevron = int(Final::chevron), pill = int(Final::pendente), nada = int(Final::nada);
-        const QList<int> closed{pill, pill, pill}, bare{nada, nada, nada}, open{chevron, chevron, chevron};
+        const int chevron = int(Final::chevron), pill = int(Final::pendente), nothing = int(Final::nothing);
+        const QList<int> closed{pill, pill, pill}, bare{nothing, nothing, nothing}, open{chevron, chevron, chevron};
         QTest::newRow("nobody signed in") << QByteArray() << false << closed << bare;
         QTest::newRow("user without areas")
             << QByteArray(R"({"id":"u1","name":"U","email":"u@x","role":"USER","roles":["USER"]})") << false << closed << bare;
@@ -193,32 +193,32 @@ private Q_SLOTS:
             << QByteArray(R"({"id":"u1","name":"U","email":"u@x","role":"MANAGER","roles":["MANAGER","ADMIN"]})") << true << closed << bare;
         QTest::newRow("user holding tech & design opens only it")
             << QByteArray(R"({"id":"u1","name":"U","email":"u@x","role":"USER","roles":["USER"],"areas":["TECH_DESIGN"]})") << true
-            << QList<int>{pill, pill, chevron} << QList<int>{nada, nada, chevron};
+            << QList<int>{pill, pill, chevron} << QList<int>{nothing, nothing, chevron};
         QTest::newRow("area codes compared exactly")
             << QByteArray(R"({"id":"u1","name":"U","email":"u@x","role":"MANAGER","roles":["MANAGER"],"areas":["business"]})") << true
             << closed << bare;
         QTest::newRow("administrator without areas opens every card")
             << QByteArray(R"({"id":"u1","name":"U","email":"u@x","role":"ADMIN","roles":["ADMIN"]})") << true << open << open;
     }
-    void acesso()
+    void access()
     {
         QFETCH(QByteArray, who);
         QFETCH(bool, block);
         QFETCH(QList<int>, pending);
         QFETCH(QList<int>, ready);
         const std::optional<User> u = user(who);
-        QCOMPARE(mostraBloco(u), block);
+        QCOMPARE(showsBlock(u), block);
         QList<int> gotPending, gotReady;
         for (AreaAprovacao a : areasExigidas()) {
-            gotPending << int(finalDe(u, a, Estado::pendente));
-            gotReady << int(finalDe(u, a, Estado::pronto));
-            QCOMPARE(podeAbrir(u, a), finalDe(u, a, Estado::aguardandoSolicitante) == Final::chevron);
+            gotPending << int(finalOf(u, a, Situation::pendente));
+            gotReady << int(finalOf(u, a, Situation::isReady));
+            QCOMPARE(canOpen(u, a), finalOf(u, a, Situation::awaitingRequester) == Final::chevron);
         }
         QCOMPARE(gotPending, pending);
         QCOMPARE(gotReady, ready);
     }
 
-    void nomeDeExibicao_data()
+    void displayName_data()
     {
         QTest::addColumn<QVariant>("event");
         QTest::addColumn<QVariant>("organization");
@@ -230,14 +230,14 @@ private Q_SLOTS:
         QTest::newRow("blank organisation: company") << QVariant() << QVariant(" ") << "Pinecrest Outdoor" << "Pinecrest Outdoor";
         QTest::newRow("neither: company") << QVariant() << QVariant() << "Pinecrest Outdoor" << "Pinecrest Outdoor";
     }
-    void nomeDeExibicao()
+    void displayName()
     {
         QFETCH(QVariant, event);
         QFETCH(QVariant, organization);
         QFETCH(QString, company);
         QFETCH(QString, expected);
         auto opt = [](const QVariant &v) { return v.isValid() ? std::optional(v.toString()) : std::nullopt; };
-        QCOMPARE(Prontidao::nomeDeExibicao(opt(event), opt(organization), company), expected);
+        QCOMPARE(Readiness::displayName(opt(event), opt(organization), company), expected);
     }
 };
 

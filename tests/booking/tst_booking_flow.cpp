@@ -65,7 +65,7 @@ class TestBookingFlow : public QObject
     QString draftKey() const { return QStringLiteral("fluxo:") + userId(); }
     std::optional<QJsonObject> draft() const
     {
-        const auto text = w->settings->getString(DraftStore::chave(draftKey()));
+        const auto text = w->settings->getString(DraftStore::keyName(draftKey()));
         if (!text)
             return std::nullopt;
         return QJsonDocument::fromJson(text->toUtf8()).object().value("dados").toObject();
@@ -120,15 +120,15 @@ class TestBookingFlow : public QObject
     {
         auto *fit = step<FitAssessmentDrawer>();
         QVERIFY(fit);
-        fit->empresa()->setText(QStringLiteral("Acme Robotics"));
+        fit->company()->setText(QStringLiteral("Acme Robotics"));
         fit->findChild<QPushButton *>("fitVerticalChip_MANUFACTURING")->click();
-        for (const FitQuestion &q : RegrasDoFit::perguntas()) {
+        for (const FitQuestion &q : FitRules::questionList()) {
             fit->_responder(q.keyText(), 4);
-            QTRY_VERIFY(!fit->avancando());
+            QTRY_VERIFY(!fit->advancing());
         }
-        QTRY_VERIFY(fit->painel() && fit->painel()->continuar());
+        QTRY_VERIFY(fit->fitPanel() && fit->fitPanel()->onContinue());
         settle();
-        fit->painel()->continuar()->click();
+        fit->fitPanel()->onContinue()->click();
         QTRY_VERIFY(step<EngagementTypeDrawer>());
         settle();
     }
@@ -177,7 +177,7 @@ class TestBookingFlow : public QObject
             if (!formatStep)
                 return {"no format step"};
             labels << labelOf(formatStep);
-            formatStep->selecionar(format);
+            formatStep->select(format);
             press(formatStep->footer());
         }
         settle();
@@ -205,7 +205,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Motion::setScale(0);
-        RegrasDosPassos::setSorteio([](int) { return 0; });
+        StepRules::setDraw([](int) { return 0; });
         // Toasts stay until the test ends, so they can be read.
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
     }
@@ -244,7 +244,7 @@ private Q_SLOTS:
         BookingFlowService::formatoEscolhido.reset();
         DraftStore::setClock({});
         VenueClock::setClock({});
-        RegrasDosPassos::setSorteio([](int) { return 0; });
+        StepRules::setDraw([](int) { return 0; });
         // Runs and requests still out end against the stand-in before it goes.
         w->window.reset();
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QFETCH(bool, event);
         QFETCH(QString, format);
         QFETCH(int, sample);
-        RegrasDosPassos::setSorteio([sample](int n) { return std::min(sample, n - 1); });
+        StepRules::setDraw([sample](int n) { return std::min(sample, n - 1); });
         QTEST(walk(event, format), "labels");
 
         // Exactly what the run builds goes out, and the stand-in takes it.
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(sent.contains("eventName"), event);
         if (sample == 0) // the other sample sets choose their own vertical
             QCOMPARE(sent["vertical"].toString(), event ? QStringLiteral("OTHERS") : QStringLiteral("MANUFACTURING"));
-        DadosDoFluxo expected;
+        FlowData expected;
         expected.engagementType = format;
         expected.baseInfo = QJsonObject();
         for (const QString &k : {"requesterName", "employeeId", "vertical", "organizationName", "organizationType",
@@ -318,10 +318,10 @@ private Q_SLOTS:
         for (const QJsonValue &v : sent["attendees"].toArray())
             people << v.toObject();
         expected.attendees = people;
-        QCOMPARE(sent, RegrasDoFluxo::buildBookingData(event ? TipoAgendamento::event : TipoAgendamento::engagement, expected));
+        QCOMPARE(sent, FlowRules::buildBookingData(event ? TipoAgendamento::event : TipoAgendamento::engagement, expected));
         if (questionnaire) {
             // Every option the sample picked goes out joined as the user picked it.
-            const QJsonObject picked = RegrasDosPassos::amostraDeRespostas(format, sample);
+            const QJsonObject picked = StepRules::answersSample(format, sample);
             const QJsonObject answered = sent["questionnaireAnswers"].toObject();
             for (auto it = picked.begin(); it != picked.end(); ++it)
                 if (it.value().isArray()) {
@@ -362,14 +362,14 @@ private Q_SLOTS:
                 badged << c->code();
         // The sample fit says "RACE".
         QCOMPARE(badged, QStringList{kExchange});
-        QVERIFY(!f->selecionado());
+        QVERIFY(!f->selectedKey());
         QVERIFY(!f->footer()->button()->isEnabled());
         QCOMPARE(f->findChild<QLabel *>("flowSubtitle")->text(),
                  QStringLiteral("The assessment recommends one of them. You can pick any of the three."));
         f->cards()[2]->click();
-        QCOMPARE(f->selecionado().value_or(QString()), kHack);
+        QCOMPARE(f->selectedKey().value_or(QString()), kHack);
         f->cards()[2]->click();   // tapping the chosen card keeps it
-        QCOMPARE(f->selecionado().value_or(QString()), kHack);
+        QCOMPARE(f->selectedKey().value_or(QString()), kHack);
         QVERIFY(f->footer()->button()->isEnabled());
         QCOMPARE(dotsOf(f), QStringLiteral("2 / 5"));
         // Back from the format step rewinds to the fit step in the same panel.
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QVERIFY(draft()->value("fit").toObject()["id"].toString().startsWith(QStringLiteral("fit-")));
         QCOMPARE(draft()->value("fit").toObject()["verdict"].toString(), QStringLiteral("RACE"));
         auto *f = step<EngagementTypeDrawer>();
-        f->selecionar(kVisit);
+        f->select(kVisit);
         press(f->footer());
         QCOMPARE(draft()->value("formato").toString(), kVisit);
         auto *base = step<BaseInfoDrawer>();
@@ -403,7 +403,7 @@ private Q_SLOTS:
         base->findChild<QToolButton *>("flowBackButton")->click();
         settle();
         QVERIFY(step<EngagementTypeDrawer>());
-        QCOMPARE(step<EngagementTypeDrawer>()->selecionado().value_or(QString()), kVisit);
+        QCOMPARE(step<EngagementTypeDrawer>()->selectedKey().value_or(QString()), kVisit);
         QCOMPARE(draft()->value("baseInfo").toObject()["organizationName"].toString(), QStringLiteral("Globex"));
         press(step<EngagementTypeDrawer>()->footer());
         QCOMPARE(step<BaseInfoDrawer>()->lineEdit("organizationName")->text(), QStringLiteral("Globex"));
@@ -422,11 +422,11 @@ private Q_SLOTS:
         settle();
         auto *fit = step<FitAssessmentDrawer>();
         QVERIFY(fit);
-        QTest::keyClicks(fit->empresa(), QStringLiteral("Initech"));
+        QTest::keyClicks(fit->company(), QStringLiteral("Initech"));
         QCOMPARE(draft()->value("fitParcial").toObject()["organizacao"].toString(), QStringLiteral("Initech"));
         fit->findChild<QPushButton *>("fitVerticalChip_MANUFACTURING")->click();
         QCOMPARE(draft()->value("fitParcial").toObject()["vertical"].toString(), QStringLiteral("MANUFACTURING"));
-        const QString first = RegrasDoFit::perguntas().front().keyText();
+        const QString first = FitRules::questionList().front().keyText();
         fit->_responder(first, 3);
         QCOMPARE(draft()->value("fitParcial").toObject()["respostas"].toObject()[first].toInt(), 3);
         QVERIFY(step<FitAssessmentDrawer>() == fit);
@@ -490,7 +490,7 @@ private Q_SLOTS:
             QCOMPARE(labelOf(shown), QStringLiteral("Step 5 of 5"));
         if (opens == "attendees") {
             QCOMPARE(labelOf(shown), QStringLiteral("Step 4 of 4"));
-            QCOMPARE(step<AttendeesDrawer>()->lista().first()["name"].toString(), QStringLiteral("Bo"));
+            QCOMPARE(step<AttendeesDrawer>()->itemList().first()["name"].toString(), QStringLiteral("Bo"));
         }
         if (startKind == "event" && draftKind == "engagement") {
             // The event run's first save replaces the engagement draft.
@@ -510,7 +510,7 @@ private Q_SLOTS:
         settle();
         QVERIFY(!w->window->findChild<ResumeDraftDialog *>());
         QVERIFY(step<FitAssessmentDrawer>());
-        QVERIFY(!w->settings->contains(DraftStore::chave(draftKey())));
+        QVERIFY(!w->settings->contains(DraftStore::keyName(draftKey())));
     }
 
     // ---- submission outcomes
@@ -623,7 +623,7 @@ private Q_SLOTS:
     void runEndsWithItsSession()
     {
         QFETCH(QString, how);
-        const QString key = DraftStore::chave(draftKey());
+        const QString key = DraftStore::keyName(draftKey());
         if (how == "401") {
             w->fx->server().scriptNextReply("POST", "/api/bookings",
                                             standin::HttpResponse::json(401, QJsonObject{{"message", "Session expired"}}));
@@ -690,7 +690,7 @@ private Q_SLOTS:
 
     void missingDateSendsNothing()
     {
-        auto svc = BookingFlowService::criar();
+        auto svc = BookingFlowService::createFlow();
         svc->_submitBooking(page);
         settle();
         QVERIFY(toasts().contains("error: Missing required booking information"));
@@ -720,7 +720,7 @@ private Q_SLOTS:
         if (kind == "EVENT")
             baseInfo.insert("eventName", "Orbit Group");
         bool saved = false;
-        auto svc = BookingFlowService::criar();
+        auto svc = BookingFlowService::createFlow();
         svc->startEditFlow(page, {QJsonObject{{"name", "Sara Holm"}, {"email", "sara.holm@example.com"}}}, baseInfo,
                            "b-need-reschedule", type.isEmpty() ? std::nullopt : std::optional<QString>(type), kind,
                            [&saved] { saved = true; }, QMap<QString, QString>{{"specific_challenges", "Vision"}});
@@ -736,7 +736,7 @@ private Q_SLOTS:
         if (auto *q = step<QuestionnaireDrawer>()) {
             labels << labelOf(q);
             QTRY_VERIFY(!q->loading());
-            QCOMPARE(q->respostasParciais().value("specific_challenges"), QStringLiteral("Vision"));
+            QCOMPARE(q->partialAnswers().value("specific_challenges"), QStringLiteral("Vision"));
             fill(q);
             press(q->footer());
         }
@@ -757,7 +757,7 @@ private Q_SLOTS:
         QCOMPARE(stored["status"].toString(), QStringLiteral("UNDER_REVIEW"));
         QCOMPARE(stored["organizationName"].toString(), QStringLiteral("Orbit Group"));
         // An edit never touches the drafts.
-        QVERIFY(!w->settings->contains(DraftStore::chave(draftKey())));
+        QVERIFY(!w->settings->contains(DraftStore::keyName(draftKey())));
     }
 
     // The row limit is for adding: an edit keeps and sends every attendee the booking
@@ -770,7 +770,7 @@ private Q_SLOTS:
             people << QJsonObject{{"name", QStringLiteral("Guest %1").arg(i)},
                                   {"email", QStringLiteral("guest%1@example.com").arg(i)}};
         bool saved = false;
-        BookingFlowService::criar()->startEditFlow(page, people,
+        BookingFlowService::createFlow()->startEditFlow(page, people,
                                                    QJsonObject{{"requesterName", "Ueli User"}, {"employeeId", "100234"},
                                                                {"vertical", "BFSI"}, {"organizationName", "Orbit Group"},
                                                                {"organizationType", "PROSPECT"},
@@ -783,7 +783,7 @@ private Q_SLOTS:
         press(step<BaseInfoDrawer>()->footer());
         auto *who = step<AttendeesDrawer>();
         QVERIFY(who);
-        QCOMPARE(who->lista().size(), people.size());
+        QCOMPARE(who->itemList().size(), people.size());
         QVERIFY(!who->findChild<QPushButton *>("addAttendeeButton")->isVisibleTo(who));
         press(who->footer());
         QTRY_COMPARE(requests("PATCH", "/api/bookings/b-need-reschedule").size(), 1);
@@ -801,7 +801,7 @@ private Q_SLOTS:
         // Shared with the flow: the resend below may be answered after this test has
         // returned, and the callback must not write into its finished frame.
         auto saved = std::make_shared<bool>(false);
-        BookingFlowService::criar()->startEditFlow(page, {}, QJsonObject{{"organizationName", "X"}, {"date", "2030-01-02"}},
+        BookingFlowService::createFlow()->startEditFlow(page, {}, QJsonObject{{"organizationName", "X"}, {"date", "2030-01-02"}},
                                                    "b-review", kVisit, "ENGAGEMENT", [saved] { *saved = true; }, std::nullopt);
         settle();
         fill(step<BaseInfoDrawer>());

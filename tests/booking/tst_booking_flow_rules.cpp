@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-using namespace RegrasDoFluxo;
+using namespace FlowRules;
 using Map = QJsonObject;
 
 namespace {
@@ -46,9 +46,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("edit");
         QTest::addColumn<QString>("type");   // run's engagement type and chosen format
         QTest::addColumn<int>("total");
-        QTest::addColumn<int>("dados");
+        QTest::addColumn<int>("flowData");
         QTest::addColumn<int>("quemVem");
-        QTest::addColumn<int>("questionario");
+        QTest::addColumn<int>("questionnaire");
         QTest::addColumn<bool>("requires");
         QTest::newRow("engagement before a format") << false << false << QString() << 5 << 3 << 4 << 5 << false;
         QTest::newRow("engagement, visit") << false << false << kVisit << 4 << 3 << 4 << 5 << false;
@@ -67,17 +67,17 @@ private Q_SLOTS:
         QFETCH(bool, edit);
         QFETCH(QString, type);
         const TipoAgendamento tipo = event ? TipoAgendamento::event : TipoAgendamento::engagement;
-        DadosDoFluxo d;
+        FlowData d;
         if (!type.isEmpty())
             d.engagementType = type;
         if (edit)
             d.bookingId = QStringLiteral("b-1");
-        const std::optional<QString> formato = type.isEmpty() || edit ? std::nullopt : std::optional<QString>(type);
-        QTEST(totalDoFluxo(tipo, d, formato), "total");
-        QTEST(numeroDosDados(tipo, edit), "dados");
-        QTEST(numeroDeQuemVem(tipo, edit), "quemVem");
-        QTEST(numeroDoQuestionario(edit), "questionario");
-        QTEST(requerQuestionario(tipo, d.engagementType), "requires");
+        const std::optional<QString> formatStep = type.isEmpty() || edit ? std::nullopt : std::optional<QString>(type);
+        QTEST(flowTotal(tipo, d, formatStep), "total");
+        QTEST(dataNumber(tipo, edit), "flowData");
+        QTEST(whoComesNumber(tipo, edit), "quemVem");
+        QTEST(questionnaireNumber(edit), "questionnaire");
+        QTEST(requiresQuestionnaire(tipo, d.engagementType), "requires");
     }
 
     void suggestedFormat_data()
@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, event);
         QFETCH(QString, type);
-        DadosDoFluxo d;
+        FlowData d;
         if (!type.isEmpty())
             d.engagementType = type;
         d.baseInfo = baseInfo();
@@ -142,7 +142,7 @@ private Q_SLOTS:
 
     void bookingMapCarriesWhatTheRunHolds()
     {
-        DadosDoFluxo d;
+        FlowData d;
         d.engagementType = kHack;
         d.baseInfo = baseInfo();
         // A base information "duration" outranks the computed one: later entries win.
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void attendeeCount()
     {
         QFETCH(int, count);
-        DadosDoFluxo d;
+        FlowData d;
         d.baseInfo = baseInfo();
         d.bookingId = QStringLiteral("b-1");
         if (count >= 0)
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
     void editMap()
     {
-        DadosDoFluxo d;
+        FlowData d;
         d.bookingId = QStringLiteral("b-7");
         d.engagementType = kExchange;
         d.fit = Map{{"id", "fit-1"}};
@@ -210,44 +210,44 @@ private Q_SLOTS:
 
     void draftRoundTrip()
     {
-        DadosDoFluxo d;
+        FlowData d;
         d.engagementType = kHack;
         d.fit = Map{{"id", "fit-1"}, {"verdict", "RACE"}};
         d.baseInfo = baseInfo();
         d.attendees = attendees(2);
         d.answers = QMap<QString, QString>{{"q1", "A"}};
-        d.ultimoPasso = QStringLiteral("fluxo-participantes");
-        const Map draft = rascunhoDe(TipoAgendamento::engagement, d, kHack);
+        d.lastStep = QStringLiteral("fluxo-participantes");
+        const Map draft = draftOf(TipoAgendamento::engagement, d, kHack);
         QCOMPARE(draft["tipo"].toString(), QStringLiteral("engagement"));
         QCOMPARE(draft["formato"].toString(), kHack);
         QVERIFY(!draft.contains("fitParcial"));
         // Through JSON text, as the store keeps it.
         const Map stored = QJsonDocument::fromJson(QJsonDocument(draft).toJson()).object();
-        const Retomada r = retomar(stored);
+        const Resumed r = resumeFrom(stored);
         QCOMPARE(r.formatoEscolhido.value_or(QString()), kHack);
-        QCOMPARE(*r.dados.fit, *d.fit);
-        QCOMPARE(*r.dados.baseInfo, *d.baseInfo);
-        QCOMPARE(*r.dados.attendees, *d.attendees);
-        QCOMPARE(*r.dados.answers, *d.answers);
-        QCOMPARE(r.dados.ultimoPasso.value_or(QString()), QStringLiteral("fluxo-participantes"));
-        QVERIFY(!r.dados.edicao());
+        QCOMPARE(*r.flowData.fit, *d.fit);
+        QCOMPARE(*r.flowData.baseInfo, *d.baseInfo);
+        QCOMPARE(*r.flowData.attendees, *d.attendees);
+        QCOMPARE(*r.flowData.answers, *d.answers);
+        QCOMPARE(r.flowData.lastStep.value_or(QString()), QStringLiteral("fluxo-participantes"));
+        QVERIFY(!r.flowData.editingId());
     }
 
     void damagedDraftEntriesAreLeftEmpty()
     {
-        const Retomada r = retomar(Map{{"fit", "x"}, {"baseInfo", QJsonArray{1}}, {"answers", Map{{"q1", 4}, {"q2", true}}},
+        const Resumed r = resumeFrom(Map{{"fit", "x"}, {"baseInfo", QJsonArray{1}}, {"answers", Map{{"q1", 4}, {"q2", true}}},
                                        {"passo", 3}});
-        QVERIFY(!r.dados.fit);
-        QVERIFY(!r.dados.baseInfo);
-        QVERIFY(!r.dados.ultimoPasso);
-        QCOMPARE(r.dados.answers->value("q1"), QStringLiteral("4"));
-        QCOMPARE(r.dados.answers->value("q2"), QStringLiteral("true"));
+        QVERIFY(!r.flowData.fit);
+        QVERIFY(!r.flowData.baseInfo);
+        QVERIFY(!r.flowData.lastStep);
+        QCOMPARE(r.flowData.answers->value("q1"), QStringLiteral("4"));
+        QCOMPARE(r.flowData.answers->value("q2"), QStringLiteral("true"));
     }
 
     void resumeTarget_data()
     {
         QTest::addColumn<bool>("event");
-        QTest::addColumn<QString>("passo");
+        QTest::addColumn<QString>("stepKey");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("expected");
         QTest::newRow("nothing done") << false << QString() << QString() << "fluxo-fit";
@@ -263,21 +263,21 @@ private Q_SLOTS:
     void resumeTarget()
     {
         QFETCH(bool, event);
-        QFETCH(QString, passo);
+        QFETCH(QString, stepKey);
         QFETCH(QString, type);
-        DadosDoFluxo d;
-        if (!passo.isEmpty())
-            d.ultimoPasso = passo;
+        FlowData d;
+        if (!stepKey.isEmpty())
+            d.lastStep = stepKey;
         if (!type.isEmpty())
             d.engagementType = type;
-        QTEST(passoAoRetomar(event ? TipoAgendamento::event : TipoAgendamento::engagement, d), "expected");
+        QTEST(stepOnResume(event ? TipoAgendamento::event : TipoAgendamento::engagement, d), "expected");
     }
 
     void smartSeed()
     {
-        QVERIFY(!sementeInteligente(QStringLiteral("  "), std::nullopt));
-        QVERIFY(!sementeInteligente({}, Map{{"organizationName", "   "}, {"vertical", ""}}));
-        const auto s = sementeInteligente(QStringLiteral(" Ana "), Map{{"organizationName", " Acme "}, {"vertical", "BFSI"}});
+        QVERIFY(!smartSeedFor(QStringLiteral("  "), std::nullopt));
+        QVERIFY(!smartSeedFor({}, Map{{"organizationName", "   "}, {"vertical", ""}}));
+        const auto s = smartSeedFor(QStringLiteral(" Ana "), Map{{"organizationName", " Acme "}, {"vertical", "BFSI"}});
         QCOMPARE(*s, (Map{{"requesterName", "Ana"}, {"organizationName", " Acme "}, {"vertical", "BFSI"}}));
     }
 
@@ -289,8 +289,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kept");
         const QDateTime now(QDate(2030, 5, 20), QTime(12, 0));
         const auto at = [](const QDateTime &t) { return t.toString("yyyy-MM-ddTHH:mm:ss.zzz"); };
-        const auto record = [](const QString &savedAt, const QString &dados) {
-            return QStringLiteral(R"({"salvoEm":"%1","dados":%2})").arg(savedAt, dados);
+        const auto record = [](const QString &savedAt, const QString &flowData) {
+            return QStringLiteral(R"({"salvoEm":"%1","dados":%2})").arg(savedAt, flowData);
         };
         QTest::newRow("exactly 14 days") << record(at(now.addDays(-14)), "{\"a\":1}") << true;
         QTest::newRow("14 days and 1 ms") << record(at(now.addDays(-14).addMSecs(-1)), "{\"a\":1}") << false;
@@ -356,7 +356,7 @@ private Q_SLOTS:
     void checklists()
     {
         QFETCH(int, area);
-        const auto &groups = checklistDe(AreaAprovacao(area));
+        const auto &groups = checklistOf(AreaAprovacao(area));
         int items = 0, fields = 0;
         for (const GrupoChecklist &g : groups) {
             items += int(g.items.size());
@@ -373,21 +373,21 @@ private Q_SLOTS:
         QCOMPARE(checklistPorArea()[0].area, AreaAprovacao::techDesign);
         QCOMPARE(checklistPorArea()[2].area, AreaAprovacao::business);
         QStringList required;
-        for (const ChecklistDeArea &a : checklistPorArea())
+        for (const AreaChecklist &a : checklistPorArea())
             for (const GrupoChecklist &g : a.groups)
                 for (const CampoChecklist &c : g.fields)
                     if (c.required)
                         required << g.title + "/" + c.key;
         QCOMPARE(required, QStringList{"Funding/tavex"});
         // The experiences group is the catalogue, with its descriptions as details.
-        const GrupoChecklist &exp = checklistDe(AreaAprovacao::techDesign).first();
-        QCOMPARE(exp.items.size(), catalogoDeExperiencias().size());
+        const GrupoChecklist &exp = checklistOf(AreaAprovacao::techDesign).first();
+        QCOMPARE(exp.items.size(), experiencesCatalogue().size());
         QCOMPARE(exp.items[5].key, QStringLiteral("data_story"));
-        QCOMPARE(exp.items[5].detail.value_or(QString()), catalogoDeExperiencias()[5].description);
+        QCOMPARE(exp.items[5].detail.value_or(QString()), experiencesCatalogue()[5].description);
         QVERIFY(exp.fields.isEmpty());
-        QCOMPARE(catalogoDeDominios().size(), 11);
-        QCOMPARE(catalogoDeDominios().last().key, QStringLiteral("data_analytics"));
-        const CampoChecklist rooms = checklistDe(AreaAprovacao::marketing)[1].fields[0];
+        QCOMPARE(domainsCatalogue().size(), 11);
+        QCOMPARE(domainsCatalogue().last().key, QStringLiteral("data_analytics"));
+        const CampoChecklist rooms = checklistOf(AreaAprovacao::marketing)[1].fields[0];
         QCOMPARE(rooms.kind, TipoCampo::salas);
     }
 
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(!AreaAprovacaoX::doApi(""));
         for (AreaAprovacao a : areasExigidas())
             QCOMPARE(AreaAprovacaoX::doApi(AreaAprovacaoX::codigo(a)), std::optional(a));
-        QCOMPARE(tipoAgendamentoDoNome(nomeDe(TipoAgendamento::event)), std::optional(TipoAgendamento::event));
+        QCOMPARE(nameTipoAgendamento(nameOf(TipoAgendamento::event)), std::optional(TipoAgendamento::event));
     }
 
     // ---- entry page layout
@@ -449,7 +449,7 @@ private Q_SLOTS:
     {
         QFETCH(double, width);
         QFETCH(double, height);
-        const LayoutDaEntrada l = layoutDaEntrada(width, height < 0 ? std::nullopt : std::optional<double>(height));
+        const EntryLayout l = computeEntryLayout(width, height < 0 ? std::nullopt : std::optional<double>(height));
         QTEST(l.columns, "columns");
         QCOMPARE(l.compact, l.columns == 1);
         QTEST(l.fitted, "fitted");

@@ -43,7 +43,7 @@ class TestBookingForm : public QObject
     QJsonObject booking(const QString &id) { return runTask(ApiService::instance().getBookingById(id)); }
     void open(const QString &id)
     {
-        form = BookingFormScreen::abrir(w->window.get(), booking(id), QDate(2030, 3, 4), QTime(9, 0));
+        form = BookingFormScreen::openWindow(w->window.get(), booking(id), QDate(2030, 3, 4), QTime(9, 0));
         QVERIFY(form);
         finished = std::make_unique<QSignalSpy>(form.data(), &ModalOverlay::finished);
         settle();
@@ -106,14 +106,14 @@ private Q_SLOTS:
     void aVisitIsSavedFromItsOnlyStep()
     {
         open(QStringLiteral("b-created"));
-        QCOMPARE(form->passo(), 3);
-        QCOMPARE(form->primario()->text(), QStringLiteral("Update Booking"));
-        QVERIFY(form->voltar()->isHidden());
+        QCOMPARE(form->stepKey(), 3);
+        QCOMPARE(form->primary()->text(), QStringLiteral("Update Booking"));
+        QVERIFY(form->back()->isHidden());
         QCOMPARE(field<QLabel>("bookingFormStepTitle")->text(), QStringLiteral("Base Information"));
 
         // The seed booking lacks an employee ID: nothing is sent, the field says why.
         field<QLineEdit>("formEmployeeId")->clear();
-        form->primario()->click();
+        form->primary()->click();
         QCOMPARE(toasts().last(), QStringLiteral("Please fill in all required fields"));
         QCOMPARE(field<QLabel>("formEmployeeIdError")->text(), QStringLiteral("Employee ID is required"));
         QVERIFY(field<QLabel>("formEmployeeIdError")->isVisibleTo(form));
@@ -124,9 +124,9 @@ private Q_SLOTS:
         field<QPlainTextEdit>("formOrganizationDescription")->setPlainText(QStringLiteral("   "));
         choose("formVertical", "HI_TECH");
         choose("formOrganizationType", "PROSPECT");
-        form->primario()->click();
-        QVERIFY(form->submetendo());
-        QVERIFY(!form->primario()->isEnabled());
+        form->primary()->click();
+        QVERIFY(form->submitting());
+        QVERIFY(!form->primary()->isEnabled());
         QTRY_COMPARE(finished->size(), 1);
         QCOMPARE(finished->first().first().toBool(), true);
 
@@ -149,11 +149,11 @@ private Q_SLOTS:
     void anExchangeAsksTheQuestionsAndSendsOnlyThose()
     {
         open(QStringLiteral("b-fit-edit"));
-        QCOMPARE(form->primario()->text(), QStringLiteral("Next"));
-        form->primario()->click();
-        QCOMPARE(form->passo(), 4);
+        QCOMPARE(form->primary()->text(), QStringLiteral("Next"));
+        form->primary()->click();
+        QCOMPARE(form->stepKey(), 4);
         QCOMPARE(field<QLabel>("bookingFormStepTitle")->text(), QStringLiteral("Questionnaire"));
-        QCOMPARE(form->primario()->text(), QStringLiteral("Update Booking"));
+        QCOMPARE(form->primary()->text(), QStringLiteral("Update Booking"));
         QVERIFY(patches().isEmpty());
         // The prefill took the answers under q1 to q5 only.
         QCOMPARE(field<QPlainTextEdit>("formAnswer_q1")->toPlainText(), QStringLiteral("Forecasting, digital twins"));
@@ -161,16 +161,16 @@ private Q_SLOTS:
         field<QPlainTextEdit>("formAnswer_q3")->setPlainText(QStringLiteral("The CTO"));
         field<QPlainTextEdit>("formAnswer_q4")->setPlainText(QStringLiteral("Peaks"));
         field<QPlainTextEdit>("formAnswer_q5")->setPlainText(QStringLiteral("   "));
-        form->primario()->click();
+        form->primary()->click();
         QCOMPARE(toasts().last(), QStringLiteral("Please answer all questions"));
         QVERIFY(patches().isEmpty());
         // Back and forth keeps both steps' inputs.
-        form->voltar()->click();
-        QCOMPARE(form->passo(), 3);
-        form->primario()->click();
+        form->back()->click();
+        QCOMPARE(form->stepKey(), 3);
+        form->primary()->click();
         QCOMPARE(field<QPlainTextEdit>("formAnswer_q3")->toPlainText(), QStringLiteral("The CTO"));
         field<QPlainTextEdit>("formAnswer_q5")->setPlainText(QStringLiteral("A plan"));
-        form->primario()->click();
+        form->primary()->click();
         QTRY_COMPARE(finished->size(), 1);
         const QJsonObject sent = lastPatch();
         QCOMPARE(sent["requiresAlignmentCall"].toBool(), true);
@@ -190,11 +190,11 @@ private Q_SLOTS:
         // The last card starts open, the others folded.
         QVERIFY(!form->cards()[0]->isOpen());
         QVERIFY(form->cards()[1]->isOpen());
-        QVERIFY(form->adicionar()->isVisibleTo(form));
-        form->adicionar()->click();
+        QVERIFY(form->add()->isVisibleTo(form));
+        form->add()->click();
         QCOMPARE(titles(), (QStringList{"Hana Ito", "Omar Diaz", "Attendee 3"}));
         QVERIFY(form->cards()[2]->isOpen());
-        QVERIFY(!form->adicionar()->isVisibleTo(form));
+        QVERIFY(!form->add()->isVisibleTo(form));
         form->_addAttendee();
         QCOMPARE(form->cards().size(), 3);
         // The title follows the typing, spaces and all.
@@ -204,20 +204,20 @@ private Q_SLOTS:
         form->cards()[0]->removeButton()->click();
         settle();
         QCOMPARE(titles(), (QStringList{"Omar Diaz", "Attendee 2"}));
-        QVERIFY(form->adicionar()->isVisibleTo(form));
+        QVERIFY(form->add()->isVisibleTo(form));
 
         // An empty new card blocks the save; its messages show on the card.
-        form->primario()->click();
+        form->primary()->click();
         QCOMPARE(toasts().last(), QStringLiteral("Please fill in all required fields"));
         QCOMPARE(form->cards()[1]->nameError()->text(), QStringLiteral("Name is required"));
         QCOMPARE(form->cards()[1]->emailError()->text(), QStringLiteral("Email is required"));
-        QCOMPARE(form->passo(), 3);
+        QCOMPARE(form->stepKey(), 3);
         // A folded card is checked too, and opens to show why.
         form->cards()[1]->removeButton()->click();
         settle();
         form->cards()[0]->emailField()->setText(QStringLiteral("omar@globex"));
         form->cards()[0]->setOpen(false);
-        form->primario()->click();
+        form->primary()->click();
         QVERIFY(form->cards()[0]->isOpen());
         QCOMPARE(form->cards()[0]->emailError()->text(), QStringLiteral("Enter a valid email"));
 
@@ -225,10 +225,10 @@ private Q_SLOTS:
         settle();
         QVERIFY(form->cards().isEmpty());
         QVERIFY(form->findChild<QWidget *>("formNoAttendees")->isVisibleTo(form));
-        form->primario()->click();   // to the questions
+        form->primary()->click();   // to the questions
         for (int i = 1; i <= 5; ++i)
             form->findChild<QPlainTextEdit *>(QStringLiteral("formAnswer_q%1").arg(i))->setPlainText(QStringLiteral("x"));
-        form->primario()->click();
+        form->primary()->click();
         QTRY_COMPARE(finished->size(), 1);
         QVERIFY(!lastPatch().contains("attendees"));
         QCOMPARE(lastPatch()["expectedAttendees"].toInt(), 1);
@@ -242,12 +242,12 @@ private Q_SLOTS:
         auto *detail = field<QLineEdit>("formOrganizationTypeOther");
         choose("formOrganizationType", "OTHER");
         QVERIFY(detail->isVisibleTo(form));
-        form->primario()->click();
+        form->primary()->click();
         QCOMPARE(field<QLabel>("formOrganizationTypeOtherError")->text(), QStringLiteral("Please specify organization type"));
         detail->setText(QStringLiteral("Guild"));
         choose("formOrganizationType", "PARTNER");
         QVERIFY(!detail->isVisibleTo(form));
-        form->primario()->click();
+        form->primary()->click();
         QTRY_COMPARE(finished->size(), 1);
         QVERIFY(!lastPatch().contains("organizationTypeOther"));
         QCOMPARE(lastPatch()["organizationType"].toString(), QStringLiteral("PARTNER"));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         dialog->findChild<QCheckBox *>("audience_EXECUTIVES")->click();
         dialog->findChild<QPushButton *>("audienceCancelButton")->click();
         settle();
-        QCOMPARE(form->estado().targetAudience, QStringList());
+        QCOMPARE(form->currentState().targetAudience, QStringList());
         QTest::mouseClick(box, Qt::LeftButton);
         dialog = w->window->findChild<ModalOverlay *>("targetAudienceDialog");
         dialog->findChild<QCheckBox *>("audience_OTHER")->click();
@@ -273,11 +273,11 @@ private Q_SLOTS:
         dialog->findChild<QCheckBox *>("audience_MIDDLE_MANAGEMENT")->click();
         dialog->findChild<QPushButton *>("audienceConfirmButton")->click();
         settle();
-        QCOMPARE(form->estado().targetAudience, (QStringList{"OTHER", "EXECUTIVES"}));
+        QCOMPARE(form->currentState().targetAudience, (QStringList{"OTHER", "EXECUTIVES"}));
         // A chip's close control takes its value away at once.
         form->findChild<QToolButton *>("audienceRemove_OTHER")->click();
         settle();
-        QCOMPARE(form->estado().targetAudience, QStringList{"EXECUTIVES"});
+        QCOMPARE(form->currentState().targetAudience, QStringList{"EXECUTIVES"});
     }
 
     void leavingAlwaysAsks_data()
@@ -294,7 +294,7 @@ private Q_SLOTS:
             if (escape)
                 QTest::keyClick(form, Qt::Key_Escape);
             else
-                form->fechar()->click();
+                form->closeNow()->click();
             settle();
             return w->window->findChild<ModalOverlay *>("bookingFormDiscardDialog");
         };
@@ -320,13 +320,13 @@ private Q_SLOTS:
         choose("formOrganizationType", "PARTNER");
         w->fx->server().scriptNextReply("PATCH", "/api/bookings/b-created",
                                         standin::HttpResponse::json(500, QJsonObject{{"message", "Disk full"}}));
-        form->primario()->click();
-        QTRY_VERIFY(!form->submetendo());
+        form->primary()->click();
+        QTRY_VERIFY(!form->submitting());
         QCOMPARE(toasts().last(), QStringLiteral("Error: Disk full"));
         QCOMPARE(finished->size(), 0);
-        QVERIFY(form->primario()->isEnabled());
+        QVERIFY(form->primary()->isEnabled());
         QCOMPARE(field<QLineEdit>("formEmployeeId")->text(), QStringLiteral("E-1"));
-        form->primario()->click();
+        form->primary()->click();
         QTRY_COMPARE(finished->size(), 1);
         QCOMPARE(patches().size(), 2);
         QCOMPARE(lastPatch(), QJsonDocument::fromJson(patches().first().body).object());
@@ -353,7 +353,7 @@ private Q_SLOTS:
         field<QLineEdit>("formEmployeeId")->setText(QStringLiteral("E-9"));
         choose("formVertical", "CMT");
         choose("formOrganizationType", "PARTNER");
-        form->primario()->click();
+        form->primary()->click();
         QTRY_COMPARE(finished->size(), 1);
         // The form names no status: the service keeps it for a reviewer's correction of
         // someone else's booking, and the message says only what happened.
@@ -366,13 +366,13 @@ private Q_SLOTS:
     {
         const Booking b = Booking::fromJson(booking("b-fit-edit"));
         std::optional<bool> saved;
-        CalendarHooks::instance().abrirFormulario(w->window.get(), b, QTime(9, 0), [&](bool s) { saved = s; });
+        CalendarHooks::instance().openForm(w->window.get(), b, QTime(9, 0), [&](bool s) { saved = s; });
         settle();
         form = w->window->findChild<BookingFormScreen *>();
         QVERIFY(form);
-        QCOMPARE(form->estado().organizationName, QStringLiteral("Globex Energy"));
+        QCOMPARE(form->currentState().organizationName, QStringLiteral("Globex Energy"));
         QVERIFY(field<QLabel>("bookingFormWhenText")->text().contains(QStringLiteral("9:00")));
-        form->fechar()->click();
+        form->closeNow()->click();
         settle();
         w->window->findChild<ModalOverlay *>("bookingFormDiscardDialog")->findChild<QPushButton *>("confirmYesButton")->click();
         QTRY_VERIFY(saved.has_value());

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
-        RegrasDosPassos::setSorteio([](int) { return 0; });
+        StepRules::setDraw([](int) { return 0; });
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         KeyboardAccess::install();
     }
@@ -207,7 +207,7 @@ private Q_SLOTS:
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focused(), card);
         const int across = ringedCard.height() / 2;
-        QCOMPARE(QColor(ringedCard.pixel(2, across)), Cores::cor(Cores::kAcento));
+        QCOMPARE(QColor(ringedCard.pixel(2, across)), Palette::cor(Palette::kAccent));
         QCOMPARE(ringedCard.pixel(5, across), plainCard.pixel(5, across));
         press(Qt::Key_Return);
         QTRY_VERIFY(step<FitAssessmentDrawer>());
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         // ---- the fit step: the keyboard starts on the client's name.
         auto *fit = step<FitAssessmentDrawer>();
-        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->empresa()));
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->company()));
         panelIsNamed("fit step");
         shot(QStringLiteral("fit"));
         QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Orvela Fit Assessment"));
@@ -240,20 +240,20 @@ private Q_SLOTS:
             // Each question starts on its first answer; the arrows walk the answers
             // without picking one (a pick moves on), Space or Enter picks.
             QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("fitOption1"));
-            QCOMPARE(fit->indice(), q);
+            QCOMPARE(fit->itemIndex(), q);
             press(Qt::Key_Down);
             press(Qt::Key_Down);
             press(Qt::Key_Down);
             QCOMPARE(focused()->objectName(), QStringLiteral("fitOption4"));
-            QCOMPARE(fit->respostas().size(), q);
+            QCOMPARE(fit->answerScores().size(), q);
             press(q % 2 ? Qt::Key_Space : Qt::Key_Return);
-            QTRY_VERIFY(!fit->avancando());
+            QTRY_VERIFY(!fit->advancing());
             focusInPanel("after an answer");
         }
-        QTRY_VERIFY(fit->painel() && fit->painel()->continuar());
+        QTRY_VERIFY(fit->fitPanel() && fit->fitPanel()->onContinue());
         settle();
         // The reveal has played (or was skipped by a key); the keyboard is on Continue.
-        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->painel()->continuar()));
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->fitPanel()->onContinue()));
         panelIsNamed("fit result");
         shot(QStringLiteral("fit-result"));
         press(Qt::Key_Return);
@@ -275,8 +275,8 @@ private Q_SLOTS:
         const int mid = ringed.height() / 2;
         const QRect inside = firstCard->rect().adjusted(FormatCard::kHalo, FormatCard::kHalo, -FormatCard::kHalo,
                                                         -FormatCard::kHalo);
-        QCOMPARE(QColor(ringed.pixel(1, mid)), Cores::cor(Cores::kAcento));
-        QVERIFY(QColor(plain.pixel(1, mid)) != Cores::cor(Cores::kAcento));
+        QCOMPARE(QColor(ringed.pixel(1, mid)), Palette::cor(Palette::kAccent));
+        QVERIFY(QColor(plain.pixel(1, mid)) != Palette::cor(Palette::kAccent));
         QCOMPARE(ringed.pixel(3, mid), plain.pixel(3, mid)); // the gap
         // The card's border and body, away from the round corners the ring passes by.
         for (const QRect &band : {inside.adjusted(0, 20, 0, -20), inside.adjusted(20, 0, -20, 0)})
@@ -286,12 +286,12 @@ private Q_SLOTS:
         QCOMPARE(topPanel()->accessibleName(), QStringLiteral("Select Engagement Type"));
         // The formats are one Tab stop; the arrows take the format they reach.
         QVERIFY(tabIn(QStringLiteral("formatCard_ORVELA_VISIT")));
-        QVERIFY(!format->selecionado());
+        QVERIFY(!format->selectedKey());
         press(Qt::Key_Down);
         QWidget *exchange = focused();
         QCOMPARE(exchange->objectName(), QStringLiteral("formatCard_INNOVATION_EXCHANGE"));
         QCOMPARE(testsupport::accessibleRole(exchange), QAccessible::RadioButton);
-        QCOMPARE(format->selecionado().value_or(QString()), QStringLiteral("INNOVATION_EXCHANGE"));
+        QCOMPARE(format->selectedKey().value_or(QString()), QStringLiteral("INNOVATION_EXCHANGE"));
         QVERIFY(testsupport::accessiblyChecked(exchange));
         QVERIFY(!testsupport::accessiblyChecked(format->cards().first()));
         QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QWidget *addDay = tabIn(QStringLiteral("addDayButton"));
         QVERIFY(addDay);
         QCOMPARE(testsupport::accessibleRole(addDay), QAccessible::Button);
-        pickDayInSheet(addDay, RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0),
+        pickDayInSheet(addDay, StepRules::businessDayForMock(QDate::currentDate(), QStringLiteral("INNOVATION_EXCHANGE"), 0),
                        QStringLiteral("Pick a day"), &picked);
         QTRY_COMPARE(base->datesPicker()->dias(), QList<QDate>{picked});
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(hours->objectName(), QStringLiteral("hourAllDay"));
         QCOMPARE(testsupport::accessibleRole(hours), QAccessible::RadioButton);
         QVERIFY(testsupport::accessiblyChecked(hours));
-        QCOMPARE(base->datesPicker()->cartaoMarcado(), 2);
+        QCOMPARE(base->datesPicker()->markedCard(), 2);
         panelIsNamed("base information, filled");
         shot(QStringLiteral("base-filled"));
         QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
@@ -399,7 +399,7 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QTRY_VERIFY(!second);
         QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("attendeeName"));
-        QCOMPARE(who->lista().size(), 1);
+        QCOMPARE(who->itemList().size(), 1);
         panelIsNamed("attendees, one row");
         QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Continue")));
         press(Qt::Key_Return);
@@ -535,7 +535,7 @@ private Q_SLOTS:
         QWidget *other = focused();
         QCOMPARE(other->objectName(), QStringLiteral("hourOther"));
         QCOMPARE(testsupport::accessibleRole(other), QAccessible::RadioButton);
-        QCOMPARE(dates->cartaoMarcado(), 3);
+        QCOMPARE(dates->markedCard(), 3);
         QWidget *start = tabIn(QStringLiteral("hourStart"));
         QVERIFY(start);
         press(Qt::Key_Return);
@@ -654,11 +654,11 @@ private Q_SLOTS:
     // information from a kept draft.)
     void oneDayPickMovesTheKeyboardOn()
     {
-        DadosDoFluxo kept;
+        FlowData kept;
         kept.engagementType = QStringLiteral("ORVELA_VISIT");
-        kept.ultimoPasso = QString::fromLatin1(passos::kFormato);
+        kept.lastStep = QString::fromLatin1(stepKeys::kFormat);
         DraftStore::salvar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id(),
-                           RegrasDoFluxo::rascunhoDe(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
+                           FlowRules::draftOf(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
         QString where;
         QVERIFY2(tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where), qPrintable(where));
         press(Qt::Key_Return);
@@ -673,7 +673,7 @@ private Q_SLOTS:
         QWidget *add = tabIn(QStringLiteral("addDayButton"), QStringLiteral("Pick a day"));
         QVERIFY(add);
         QDate day;
-        pickDayInSheet(add, RegrasDosPassos::diaUtilParaMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0),
+        pickDayInSheet(add, StepRules::businessDayForMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0),
                        QStringLiteral("Pick a day"), &day);
         QTRY_COMPARE(dates->dias(), QList<QDate>{day});
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("hourMorning"));

@@ -29,10 +29,10 @@ private slots:
     void timeParts();
     void diasOcupados_data();
     void diasOcupados();
-    void diasOcupadosCountsARepeatedDayOnce();
+    void busyDaysCountsRepeatedDayOnce();
     void janelaDeHorario_data();
     void janelaDeHorario();
-    void janelaComInicioKeepsEnd();
+    void windowWithStartKeepsEnd();
     void verticalDe_data();
     void verticalDe();
 };
@@ -171,7 +171,7 @@ void TestBookingRules::diasOcupados()
     }
 }
 
-void TestBookingRules::diasOcupadosCountsARepeatedDayOnce()
+void TestBookingRules::busyDaysCountsRepeatedDayOnce()
 {
     // The same calendar day at two times of day, one of them written in UTC.
     const QList<QDateTime> dates = {QDateTime(day(10), QTime(9, 0), Qt::UTC), QDateTime(day(10), QTime(18, 30), Qt::UTC)};
@@ -179,7 +179,7 @@ void TestBookingRules::diasOcupadosCountsARepeatedDayOnce()
     QCOMPARE(got.size(), 3);
     QCOMPARE(got[1].dia, day(10));
     QCOMPARE(got[1].papeis, QList<PapelDoDia>{PapelDoDia::evento});
-    QCOMPARE(papelTexto(PapelDoDia::desmontagem), QStringLiteral("PapelDoDia.desmontagem"));
+    QCOMPARE(dayRoleText(PapelDoDia::desmontagem), QStringLiteral("PapelDoDia.desmontagem"));
 }
 
 void TestBookingRules::janelaDeHorario_data()
@@ -212,7 +212,7 @@ void TestBookingRules::janelaDeHorario()
     QCOMPARE(j.fimTexto(), endText);
 }
 
-void TestBookingRules::janelaComInicioKeepsEnd()
+void TestBookingRules::windowWithStartKeepsEnd()
 {
     const JanelaDeHorario j(QTime(9, 0), QTime(13, 0));
     const JanelaDeHorario later = j.comInicio(QTime(15, 0));

@@ -81,7 +81,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
-        RegrasDosPassos::setSorteio([](int) { return 0; });
+        StepRules::setDraw([](int) { return 0; });
     }
     void init()
     {
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!q->footer()->isVisibleTo(q));
         QTRY_VERIFY(!q->loading());
         QVERIFY(!q->error());
-        QTEST(q->perguntas().first().id, "first");
+        QTEST(q->questionList().first().id, "first");
         QCOMPARE(questionnaireRequests().size(), 1);
         QTEST(questionnaireRequests().first().query().toString(), "query");
         QVERIFY(q->footer()->isVisibleTo(q));
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(!q->error());
         QCOMPARE(questionnaireRequests().size(), 2);
         QVERIFY(q->footer()->isVisibleTo(q));
-        QCOMPARE(q->perguntas().first().id, QStringLiteral("hackathon_theme"));
+        QCOMPARE(q->questionList().first().id, QStringLiteral("hackathon_theme"));
     }
 
     // The format cards go narrow with the step's body (under 380 px), not with their own
@@ -367,16 +367,16 @@ private Q_SLOTS:
         a.aoMudar = [&last](const QList<QDate> &, const std::optional<JanelaDeHorario> &j) { last = j; };
         EventDatesPicker picker(a, w->window.get());
         picker.show();
-        QCOMPARE(picker.cartaoMarcado(), -1);
+        QCOMPARE(picker.markedCard(), -1);
         picker.findChild<QPushButton *>("hourOther")->click();
         QCOMPARE(last->texto(), QStringLiteral("09:00 \u2013 13:00"));
-        QCOMPARE(picker.cartaoMarcado(), 3);
+        QCOMPARE(picker.markedCard(), 3);
         picker.findChild<QPushButton *>("hourAfternoon")->click();
-        QCOMPARE(picker.cartaoMarcado(), 1);
+        QCOMPARE(picker.markedCard(), 1);
         QVERIFY(!picker.findChild<QPushButton *>("hourStart")->isVisibleTo(&picker));
         picker.findChild<QPushButton *>("hourOther")->click();
         QCOMPARE(last->texto(), QStringLiteral("14:00 \u2013 18:00"));
-        QCOMPARE(picker.cartaoMarcado(), 3);   // only "Other hours", though it equals a preset
+        QCOMPARE(picker.markedCard(), 3);   // only "Other hours", though it equals a preset
         auto *outside = picker.findChild<QLabel *>("hourOutsideNote");
         QVERIFY(!outside->isVisibleTo(&picker));
 
@@ -443,30 +443,30 @@ private Q_SLOTS:
         body.setGeometry(0, 0, 520, 760);
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
-        AnimatedHeight *preview = picker.caixaDaPrevia();
-        AnimatedHeight *free = picker.caixaDoHorarioLivre();
+        AnimatedHeight *preview = picker.previewBox();
+        AnimatedHeight *free = picker.freeSlotBox();
         QCOMPARE(preview->height(), 0);   // one event day blocks only itself: no preview
         QCOMPARE(free->height(), 0);
         const double half = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5);
         const QString shots = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR");
 
         // A second day: the preview shows at once inside a box that grows from nothing.
-        picker.adicionarDia(QDate(2030, 3, 14));
-        QVERIFY(preview->conteudo()->isVisibleTo(&picker));
-        const int open = preview->alturaAlvo();
+        picker.addDay(QDate(2030, 3, 14));
+        QVERIFY(preview->content()->isVisibleTo(&picker));
+        const int open = preview->targetHeight();
         QVERIFY(open > 40);
         if (reduced) {
-            QVERIFY(!preview->animacao());
+            QVERIFY(!preview->anim());
         } else {
-            QVERIFY(preview->animacao());
-            QCOMPARE(preview->animacao()->duration(), EventDatesPicker::kPreviaMs);
-            preview->animacao()->setCurrentTime(110);
+            QVERIFY(preview->anim());
+            QCOMPARE(preview->anim()->duration(), EventDatesPicker::kPreviewMs);
+            preview->anim()->setCurrentTime(110);
             QCOMPARE(preview->heightForWidth(preview->width()), int(std::lround(0 + (open - 0) * half)));
             if (!shots.isEmpty()) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 body.grab().save(shots + QStringLiteral("/picker-preview-opening.png"));
             }
-            preview->animacao()->setCurrentTime(220);
+            preview->anim()->setCurrentTime(220);
         }
         QCOMPARE(preview->heightForWidth(preview->width()), open);
         QTRY_COMPARE(preview->height(), open);
@@ -474,11 +474,11 @@ private Q_SLOTS:
         // Hour cards: the mark moves from one card to the next.
         picker.findChild<QPushButton *>("hourMorning")->click();
         if (!reduced) {
-            QVERIFY(picker.animacaoDoCartao(0));
-            QCOMPARE(picker.animacaoDoCartao(0)->duration(), EventDatesPicker::kMarcaMs);
-            picker.animacaoDoCartao(0)->setCurrentTime(140);
+            QVERIFY(picker.cardAnimation(0));
+            QCOMPARE(picker.cardAnimation(0)->duration(), EventDatesPicker::kMarkMs);
+            picker.cardAnimation(0)->setCurrentTime(140);
         }
-        QCOMPARE(picker.marcaDoCartao(0), 1.0);
+        QCOMPARE(picker.cardMark(0), 1.0);
         // How green the card's fill is, as painted (a spot clear of its icon and text).
         auto *afternoon = picker.findChild<QPushButton *>("hourAfternoon");
         auto fill = [afternoon] {
@@ -489,47 +489,47 @@ private Q_SLOTS:
         const int before = fill();
         afternoon->click();
         if (!reduced) {
-            picker.animacaoDoCartao(0)->setCurrentTime(70);
-            picker.animacaoDoCartao(1)->setCurrentTime(70);
-            QCOMPARE(picker.marcaDoCartao(0), 1.0 - half);
-            QCOMPARE(picker.marcaDoCartao(1), half);
+            picker.cardAnimation(0)->setCurrentTime(70);
+            picker.cardAnimation(1)->setCurrentTime(70);
+            QCOMPARE(picker.cardMark(0), 1.0 - half);
+            QCOMPARE(picker.cardMark(1), half);
             const int middle = fill();
             QVERIFY2(middle > before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(middle)));
-            picker.animacaoDoCartao(0)->setCurrentTime(140);
-            picker.animacaoDoCartao(1)->setCurrentTime(140);
+            picker.cardAnimation(0)->setCurrentTime(140);
+            picker.cardAnimation(1)->setCurrentTime(140);
             QVERIFY2(fill() > middle, qPrintable(QStringLiteral("%1 %2").arg(middle).arg(fill())));
         } else {
             QVERIFY(fill() > before);
         }
-        QVERIFY(!picker.animacaoDoCartao(0) && !picker.animacaoDoCartao(1));
-        QCOMPARE(picker.marcaDoCartao(0), 0.0);
-        QCOMPARE(picker.marcaDoCartao(1), 1.0);
+        QVERIFY(!picker.cardAnimation(0) && !picker.cardAnimation(1));
+        QCOMPARE(picker.cardMark(0), 0.0);
+        QCOMPARE(picker.cardMark(1), 1.0);
 
         // Free hours grow open below the cards.
         picker.findChild<QPushButton *>("hourOther")->click();
-        const int freeOpen = free->alturaAlvo();
+        const int freeOpen = free->targetHeight();
         QVERIFY(freeOpen > 30);
         if (!reduced) {
-            QCOMPARE(free->animacao()->duration(), EventDatesPicker::kHorarioLivreMs);
-            free->animacao()->setCurrentTime(100);
+            QCOMPARE(free->anim()->duration(), EventDatesPicker::kFreeSlotMs);
+            free->anim()->setCurrentTime(100);
             QCOMPARE(free->heightForWidth(free->width()), int(std::lround(freeOpen * half)));
             if (!shots.isEmpty()) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 body.grab().save(shots + QStringLiteral("/picker-free-hours-opening.png"));
             }
-            free->animacao()->setCurrentTime(200);
+            free->anim()->setCurrentTime(200);
         }
         QTRY_COMPARE(free->height(), freeOpen);
 
         // Down to one day: the preview's content goes at once and its box closes.
         picker._remover(QDate(2030, 3, 14));
-        QVERIFY(!preview->conteudo()->isVisibleTo(&picker));
-        QCOMPARE(preview->alturaAlvo(), 0);
+        QVERIFY(!preview->content()->isVisibleTo(&picker));
+        QCOMPARE(preview->targetHeight(), 0);
         if (!reduced) {
-            QVERIFY(preview->animacao());
-            preview->animacao()->setCurrentTime(110);
+            QVERIFY(preview->anim());
+            preview->anim()->setCurrentTime(110);
             QCOMPARE(preview->heightForWidth(preview->width()), int(std::lround(open + (0 - open) * half)));
-            preview->animacao()->setCurrentTime(220);
+            preview->anim()->setCurrentTime(220);
         }
         QTRY_COMPARE(preview->height(), 0);
         ReducedMotion::setInstance(std::make_shared<NoMotion>());
@@ -649,9 +649,9 @@ private Q_SLOTS:
         QVERIFY(!sent);
         QVERIFY(toasts().contains("Pick at least one day."));
         QCOMPARE(d->field("employeeId")->error(), QString());
-        d->datesPicker()->adicionarDia(QDate(2030, 3, 12));
-        d->datesPicker()->adicionarDia(QDate(2030, 3, 11));
-        d->areaBrief()->alternar("MARKETING", "needs_food");
+        d->datesPicker()->addDay(QDate(2030, 3, 12));
+        d->datesPicker()->addDay(QDate(2030, 3, 11));
+        d->areaBrief()->toggleKey("MARKETING", "needs_food");
         d->footer()->button()->click();
         QVERIFY(!sent);
         QVERIFY(toasts().contains("Pick the hours."));

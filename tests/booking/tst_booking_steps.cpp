@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-using namespace RegrasDosPassos;
+using namespace StepRules;
 
 using Answers = QMap<QString, QString>;
 
@@ -70,10 +70,10 @@ private Q_SLOTS:
     void patternRefusesATrailingNewline()
     {
         // PCRE's "$" also matches before a final newline; the pattern must not.
-        QVERIFY(padraoDeEmail().isValid());
-        QVERIFY(padraoDeEmail().match(QStringLiteral("a@b.co")).hasMatch());
-        QVERIFY(!padraoDeEmail().match(QStringLiteral("a@b.co\n")).hasMatch());
-        QVERIFY(!padraoDeEmail().match(QStringLiteral("a@b.co\r\n")).hasMatch());
+        QVERIFY(emailPattern().isValid());
+        QVERIFY(emailPattern().match(QStringLiteral("a@b.co")).hasMatch());
+        QVERIFY(!emailPattern().match(QStringLiteral("a@b.co\n")).hasMatch());
+        QVERIFY(!emailPattern().match(QStringLiteral("a@b.co\r\n")).hasMatch());
     }
 
     void name_data()
@@ -110,8 +110,8 @@ private Q_SLOTS:
         QFETCH(QStringList, labels);
         QFETCH(QStringList, wire);
         QFETCH(QStringList, reloaded);
-        QCOMPARE(publicoEmWire(labels), wire);
-        const EstadoDosDados s = estadoInicial(QJsonObject{{"targetAudience", QJsonArray::fromStringList(wire)}}, true);
+        QCOMPARE(audienceInWire(labels), wire);
+        const DataState s = initialState(QJsonObject{{"targetAudience", QJsonArray::fromStringList(wire)}}, true);
         QCOMPARE(s.audiences, reloaded);
     }
 
@@ -141,16 +141,16 @@ private Q_SLOTS:
         QFETCH(bool, event);
         QFETCH(QString, type);
         const TipoAgendamento tipo = event ? TipoAgendamento::event : TipoAgendamento::engagement;
-        const bool periodo = escolhePeriodo(tipo, type.isEmpty() ? std::nullopt : std::optional(type));
+        const bool periodo = picksPeriod(tipo, type.isEmpty() ? std::nullopt : std::optional(type));
         QTEST(periodo, "periodo");
-        QTEST(janelaPadrao(periodo).inicioTexto(), "start");
-        QTEST(janelaPadrao(periodo).fimTexto(), "end");
-        const EstadoDosDados s = estadoInicial(QJsonObject{{"startTime", "10:00"}}, periodo);
+        QTEST(defaultWindow(periodo).inicioTexto(), "start");
+        QTEST(defaultWindow(periodo).fimTexto(), "end");
+        const DataState s = initialState(QJsonObject{{"startTime", "10:00"}}, periodo);
         QVERIFY(s.janela);
         QCOMPARE(s.janela->inicioTexto(), QStringLiteral("10:00"));
         QTEST(s.janela->fimTexto(), "initialEnd");
         // Without a window the map carries the mode's default hours.
-        const QJsonObject map = mapaDosDados(EstadoDosDados{}, tipo, periodo);
+        const QJsonObject map = dataMap(DataState{}, tipo, periodo);
         QTEST(map["startTime"].toString(), "start");
         QTEST(map["endTime"].toString(), "end");
     }
@@ -178,17 +178,17 @@ private Q_SLOTS:
     void initialDaysAndHours()
     {
         QFETCH(QJsonObject, initial);
-        const EstadoDosDados s = estadoInicial(initial, true);
+        const DataState s = initialState(initial, true);
         QStringList days;
         for (const QDate &d : s.dias)
-            days << diaEmTexto(d);
+            days << dayInText(d);
         QTEST(days, "days");
         QTEST(s.janela ? s.janela->texto() : QString(), "window");
     }
 
     void initialDropsUnknownChoices()
     {
-        const EstadoDosDados s = estadoInicial(
+        const DataState s = initialState(
             QJsonObject{{"vertical", "others"}, {"organizationType", "CLIENT"}, {"techDomains", QJsonArray{"iot", "", "xr"}},
                         {"areaBrief", "no"}, {"requesterName", 3}},
             true);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         std::optional<JanelaDeHorario> janela;
         if (!start.isEmpty())
             janela = JanelaDeHorario(QTime::fromString(start, "HH:mm"), QTime::fromString(end, "HH:mm"));
-        QTEST(faltaEmQuando(dias, janela).value_or(QString()), "problem");
+        QTEST(missingWhen(dias, janela).value_or(QString()), "problem");
     }
 
     void formErrors_data()
@@ -243,16 +243,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, event);
         QFETCH(QString, orgType);
-        EstadoDosDados s;
+        DataState s;
         s.requesterName = QStringLiteral("  ");
         if (!orgType.isEmpty())
             s.organizationType = orgType;
-        QTEST(errosDosDados(s, event ? TipoAgendamento::event : TipoAgendamento::engagement).keys(), "errors");
+        QTEST(dataErrors(s, event ? TipoAgendamento::event : TipoAgendamento::engagement).keys(), "errors");
     }
 
     void baseMapByKind()
     {
-        EstadoDosDados s;
+        DataState s;
         s.requesterName = QStringLiteral(" Ana ");
         s.employeeId = QStringLiteral("100234 ");
         s.organizationName = QStringLiteral("Acme");
@@ -266,7 +266,7 @@ private Q_SLOTS:
         s.dias = {QDate(2030, 3, 12), QDate(2030, 3, 10)};
         s.janela = JanelaDeHorario(QTime(9, 0), QTime(13, 0));
 
-        const QJsonObject event = mapaDosDados(s, TipoAgendamento::event, false);
+        const QJsonObject event = dataMap(s, TipoAgendamento::event, false);
         QCOMPARE(event["vertical"].toString(), QStringLiteral("OTHERS"));
         QCOMPARE(event["organizationType"].toString(), QStringLiteral("OTHER"));
         QCOMPARE(event["organizationTypeOther"].toString(), QStringLiteral("Orvela event"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(event["date"].toString(), QStringLiteral("2030-03-10"));
         QCOMPARE(event["eventDates"].toArray(), (QJsonArray{"2030-03-10", "2030-03-12"}));
 
-        const QJsonObject engagement = mapaDosDados(s, TipoAgendamento::engagement, true);
+        const QJsonObject engagement = dataMap(s, TipoAgendamento::engagement, true);
         QCOMPARE(engagement["requesterName"].toString(), QStringLiteral("Ana"));
         QCOMPARE(engagement["organizationName"].toString(), QStringLiteral("Acme"));
         QCOMPARE(engagement["organizationTypeOther"].toString(), QStringLiteral("Club"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
 
         // Another type than OTHER leaves the free text out.
         s.organizationType = QStringLiteral("PARTNER");
-        QVERIFY(!mapaDosDados(s, TipoAgendamento::engagement, true).contains("organizationTypeOther"));
+        QVERIFY(!dataMap(s, TipoAgendamento::engagement, true).contains("organizationTypeOther"));
     }
 
     void snapshotKeys_data()
@@ -309,7 +309,7 @@ private Q_SLOTS:
     void snapshotKeys()
     {
         QFETCH(QString, what);
-        EstadoDosDados s;
+        DataState s;
         if (what == "name")
             s.requesterName = QStringLiteral(" Ana ");
         if (what == "blanks") {
@@ -329,7 +329,7 @@ private Q_SLOTS:
             s.techDomains = {"iot"};
             s.areaBrief = QJsonObject{{"BUSINESS", QJsonObject{{"notas", "x"}}}};
         }
-        const QJsonObject snap = instantaneoParcial(s);
+        const QJsonObject snap = partialSnapshot(s);
         QTEST(keysOf(snap), "keys");
         if (what == "name")
             QCOMPARE(snap["requesterName"].toString(), QStringLiteral("Ana"));
@@ -340,8 +340,8 @@ private Q_SLOTS:
         if (what == "choices")
             QCOMPARE(snap["targetAudience"].toArray(), QJsonArray{"TECHNICAL_TEAM"});
         // What a closed step hands on opens the step again as it was.
-        const EstadoDosDados back = estadoInicial(snap, true);
-        QCOMPARE(instantaneoParcial(back), snap);
+        const DataState back = initialState(snap, true);
+        QCOMPARE(partialSnapshot(back), snap);
     }
 
     void mockDay_data()
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QFETCH(QDate, today);
         QFETCH(QString, type);
         QFETCH(int, draw);
-        QTEST(diaUtilParaMock(today, type, draw), "day");
+        QTEST(businessDayForMock(today, type, draw), "day");
     }
 
     void attendeeRows_data()
@@ -388,17 +388,17 @@ private Q_SLOTS:
     void attendeeRows()
     {
         QFETCH(QJsonObject, initial);
-        const Participante p = Participante::from(initial);
+        const Participant p = Participant::from(initial);
         QTEST(p.isBlank(), "blank");
         QTEST(p.toJson(), "sent");
-        QTEST(errosDe(p).ok(), "valid");
+        QTEST(errorsOf(p).ok(), "valid");
     }
 
     void filledAttendeesSkipBlankRows()
     {
-        const QList<Participante> rows = {{"", "", ""}, {"Bo Li", "bo@x.io", ""}, {" ", " ", " "}};
-        QCOMPARE(participantesPreenchidos(rows), (QList<QJsonObject>{QJsonObject{{"name", "Bo Li"}, {"email", "bo@x.io"}}}));
-        QVERIFY(participantesPreenchidos({{"", "", ""}}).isEmpty());
+        const QList<Participant> rows = {{"", "", ""}, {"Bo Li", "bo@x.io", ""}, {" ", " ", " "}};
+        QCOMPARE(filledParticipants(rows), (QList<QJsonObject>{QJsonObject{{"name", "Bo Li"}, {"email", "bo@x.io"}}}));
+        QVERIFY(filledParticipants({{"", "", ""}}).isEmpty());
     }
 
     void areaBrief_data()
@@ -419,17 +419,17 @@ private Q_SLOTS:
     void areaBrief()
     {
         QFETCH(QJsonObject, initial);
-        QTEST(mapaDoBrief(briefInicial(initial)), "reported");
+        QTEST(briefMap(initialBrief(initial)), "reported");
     }
 
     void areaBriefUntickLastRemovesArea()
     {
-        auto estado = briefInicial(QJsonObject{{"BUSINESS", QJsonObject{{"itens", QJsonObject{{"deal_in_play", true}}}}}});
-        QVERIFY(mapaDoBrief(estado).contains("BUSINESS"));
-        estado["BUSINESS"].itens["deal_in_play"] = false;
-        QVERIFY(mapaDoBrief(estado).isEmpty());
-        QCOMPARE(cartoesDeArea().size(), 3);
-        QCOMPARE(QString::fromLatin1(cartoesDeArea().first().label), QStringLiteral("Business"));
+        auto currentState = initialBrief(QJsonObject{{"BUSINESS", QJsonObject{{"itens", QJsonObject{{"deal_in_play", true}}}}}});
+        QVERIFY(briefMap(currentState).contains("BUSINESS"));
+        currentState["BUSINESS"].itens["deal_in_play"] = false;
+        QVERIFY(briefMap(currentState).isEmpty());
+        QCOMPARE(areaCards().size(), 3);
+        QCOMPARE(QString::fromLatin1(areaCards().first().label), QStringLiteral("Business"));
     }
 
     void questionsDecode_data()
@@ -450,7 +450,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, reply);
         QString failure;
         try {
-            perguntasDe(reply);
+            questionsOf(reply);
         } catch (const DecodeError &e) {
             failure = QString::fromStdString(e.what());
         }
@@ -476,11 +476,11 @@ private Q_SLOTS:
     void answerEncodingRoundTrip()
     {
         QFETCH(Answers, initial);
-        const QList<Pergunta> perguntas = perguntasDe(questionnaire());
-        Respostas r;
-        aplicarIniciais(r, perguntas, initial);
-        QTEST(respostasParciais(perguntas, r), "partial");
-        QTEST(respostasFinais(perguntas, r), "final");
+        const QList<Question> questionList = questionsOf(questionnaire());
+        StepAnswers r;
+        applyInitials(r, questionList, initial);
+        QTEST(partialAnswers(questionList, r), "partial");
+        QTEST(finalAnswers(questionList, r), "final");
     }
 
     // An option holding the separator comes back whole; the options are matched longest
@@ -503,14 +503,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, saved);
         QFETCH(QStringList, options);
-        QTEST(separarOpcoes(saved, options), "pieces");
+        QTEST(splitOptions(saved, options), "pieces");
         // The draft restore of the questionnaire reads it the same way and writes it back
         // unchanged.
-        const QList<Pergunta> perguntas = perguntasDe(questionnaire());
-        Respostas r;
-        aplicarIniciais(r, perguntas, QMap<QString, QString>{{"m", "C, D, A"}});
-        QCOMPARE(r.multiplas.value("m"), (QStringList{"C, D", "A"}));
-        QCOMPARE(respostasFinais(perguntas, r).value("m"), QStringLiteral("C, D, A"));
+        const QList<Question> questionList = questionsOf(questionnaire());
+        StepAnswers r;
+        applyInitials(r, questionList, QMap<QString, QString>{{"m", "C, D, A"}});
+        QCOMPARE(r.multiple.value("m"), (QStringList{"C, D", "A"}));
+        QCOMPARE(finalAnswers(questionList, r).value("m"), QStringLiteral("C, D, A"));
     }
 
     void firstMissingAnswer_data()
@@ -530,16 +530,16 @@ private Q_SLOTS:
         QFETCH(QString, t);
         QFETCH(QString, s);
         QFETCH(QString, y);
-        const QList<Pergunta> perguntas = perguntasDe(questionnaire());
-        Respostas r;
-        aplicarIniciais(r, perguntas, std::nullopt);
-        r.textos["t"] = t;
-        r.unicas["s"] = s;
+        const QList<Question> questionList = questionsOf(questionnaire());
+        StepAnswers r;
+        applyInitials(r, questionList, std::nullopt);
+        r.stepTexts["t"] = t;
+        r.unique["s"] = s;
         if (!y.isEmpty())
-            r.simNao["y"] = y == "Yes";
-        const auto falta = primeiraFalta(perguntas, r);
-        QTEST(falta ? falta->mensagem : QString(), "message");
-        QTEST(falta ? falta->argumento.value_or(QString()) : QString(), "argument");
+            r.yesNo["y"] = y == "Yes";
+        const auto missing = firstMissing(questionList, r);
+        QTEST(missing ? missing->mensagem : QString(), "message");
+        QTEST(missing ? missing->messageArgument.value_or(QString()) : QString(), "argument");
     }
 
     void requiredMultipleChoiceLeftEmpty()
@@ -550,19 +550,19 @@ private Q_SLOTS:
         m["required"] = true;
         list[2] = m;
         reply["questionnaire"] = list;
-        const QList<Pergunta> perguntas = perguntasDe(reply);
-        Respostas r;
-        aplicarIniciais(r, perguntas, QMap<QString, QString>{{"t", "x"}, {"s", "A"}, {"y", "No"}});
-        QCOMPARE(primeiraFalta(perguntas, r)->argumento.value_or(QString()), QStringLiteral("Tools?"));
+        const QList<Question> questionList = questionsOf(reply);
+        StepAnswers r;
+        applyInitials(r, questionList, QMap<QString, QString>{{"t", "x"}, {"s", "A"}, {"y", "No"}});
+        QCOMPARE(firstMissing(questionList, r)->messageArgument.value_or(QString()), QStringLiteral("Tools?"));
     }
 
     void samplesAnswerTheSeededQuestions()
     {
         // Every sample set fills what the hackathon questions ask for and names no product.
         for (int i = 0; i < 3; ++i) {
-            const QJsonObject hack = amostraDeRespostas(kHack, i);
+            const QJsonObject hack = answersSample(kHack, i);
             QVERIFY(hack.contains("hackathon_theme"));
-            const QJsonObject other = amostraDeRespostas(kExchange, i);
+            const QJsonObject other = answersSample(kExchange, i);
             QVERIFY(other.contains("budget_availability"));
             for (const QJsonObject &set : {hack, other}) {
                 const QString text = QString::fromUtf8(QJsonDocument(set).toJson());
@@ -616,7 +616,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, start);
         QFETCH(QString, picked);
-        const JanelaDeHorario j = editarHora(JanelaDeHorario(QTime(9, 0), QTime(13, 0)), start, QTime::fromString(picked, "HH:mm"));
+        const JanelaDeHorario j = editTime(JanelaDeHorario(QTime(9, 0), QTime(13, 0)), start, QTime::fromString(picked, "HH:mm"));
         QTEST(j.texto(), "result");
         QTEST(j.valida(), "valid");
     }
@@ -624,10 +624,10 @@ private Q_SLOTS:
     void pickedDays()
     {
         const QList<QDate> one = {QDate(2030, 3, 12)};
-        QCOMPARE(adicionarDia(one, QDate(2030, 3, 12)), std::nullopt);
-        QCOMPARE(*adicionarDia(one, QDate(2030, 3, 10)), (QList<QDate>{QDate(2030, 3, 10), QDate(2030, 3, 12)}));
-        QCOMPARE(somar(QTime(23, 30), 90), QTime(1, 0));
-        QCOMPARE(somar(QTime(0, 30), -60), QTime(23, 30));
+        QCOMPARE(addDay(one, QDate(2030, 3, 12)), std::nullopt);
+        QCOMPARE(*addDay(one, QDate(2030, 3, 10)), (QList<QDate>{QDate(2030, 3, 10), QDate(2030, 3, 12)}));
+        QCOMPARE(addUp(QTime(23, 30), 90), QTime(1, 0));
+        QCOMPARE(addUp(QTime(0, 30), -60), QTime(23, 30));
     }
 
     void previewShows_data()
@@ -644,7 +644,7 @@ private Q_SLOTS:
     {
         QFETCH(int, picked);
         QFETCH(int, occupied);
-        QTEST(mostraPrevia(picked, occupied), "shown");
+        QTEST(showsPreview(picked, occupied), "shown");
     }
 };
 

@@ -42,7 +42,7 @@ namespace {
 
 QString fitKey(int i)
 {
-    return RegrasDoFit::perguntas()[i].keyText();
+    return FitRules::questionList()[i].keyText();
 }
 
 const QString kMaturity = QStringLiteral("digital_maturity");
@@ -97,23 +97,23 @@ class TestChoiceGroups : public QObject
             in.onComplete = [this](const QJsonObject &) { ++handedOn; };
             auto *fit = new FitAssessmentDrawer(std::move(in));
             place(fit);
-            if (fit->indice() > 0) {
+            if (fit->itemIndex() > 0) {
                 // Back to the question answered in the draft: it shows its answer.
                 fit->_voltarPergunta();
-                [&] { QTRY_VERIFY(fit->bloco() && fit->bloco()->isVisible()); }();
+                [&] { QTRY_VERIFY(fit->blockWidget() && fit->blockWidget()->isVisible()); }();
             }
             QPointer<FitAssessmentDrawer> step(fit);
             if (group == u"fit answers") {
-                const int q = fit->indice();
+                const int q = fit->itemIndex();
                 for (int score = 1; score <= 5; ++score)
-                    g.items << fit->bloco()->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score));
-                g.chosen = [step, q] { return step->respostas().value(fitKey(q), 0) - 1; };
-                g.movedOn = [step, q] { return step->indice() != q || step->avancando(); };
+                    g.items << fit->blockWidget()->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score));
+                g.chosen = [step, q] { return step->answerScores().value(fitKey(q), 0) - 1; };
+                g.movedOn = [step, q] { return step->itemIndex() != q || step->advancing(); };
             } else {
-                g.items = fit->chipsDeVertical();
+                g.items = fit->verticalChips();
                 g.chosen = [step] {
-                    for (int i = 0; i < step->chipsDeVertical().size(); ++i)
-                        if (step->chipsDeVertical()[i]->property("vertical").toString() == step->vertical().value_or(QString()))
+                    for (int i = 0; i < step->verticalChips().size(); ++i)
+                        if (step->verticalChips()[i]->property("vertical").toString() == step->vertical().value_or(QString()))
                             return i;
                     return -1;
                 };
@@ -138,12 +138,12 @@ class TestChoiceGroups : public QObject
                 g.items << chip;
             g.chosen = [step, id] {
                 if (id == kBudget) {
-                    const std::optional<bool> yes = step->respostas().simNao.value(id);
+                    const std::optional<bool> yes = step->answerScores().yesNo.value(id);
                     return yes ? (*yes ? 0 : 1) : -1;
                 }
                 const QList<StepChip *> chips = step->chips(id);
                 for (int i = 0; i < chips.size(); ++i)
-                    if (chips[i]->option() == step->respostas().unicas.value(id))
+                    if (chips[i]->option() == step->answerScores().unique.value(id))
                         return i;
                 return -1;
             };
@@ -161,7 +161,7 @@ class TestChoiceGroups : public QObject
             QPointer<EngagementTypeDrawer> step(format);
             g.chosen = [step] {
                 for (int i = 0; i < step->cards().size(); ++i)
-                    if (step->cards()[i]->code() == step->selecionado().value_or(QString()))
+                    if (step->cards()[i]->code() == step->selectedKey().value_or(QString()))
                         return i;
                 return -1;
             };
@@ -171,7 +171,7 @@ class TestChoiceGroups : public QObject
             a.kind = QStringLiteral("EVENT");
             a.dias = {QDate::currentDate().addDays(20)};
             if (chosenBefore)
-                a.janela = horariosProntos()[1].janela; // kept in the draft
+                a.janela = readySlots()[1].janela; // kept in the draft
             auto *picker = new EventDatesPicker(std::move(a));
             place(picker);
             if (group.contains(QLatin1String("right to left")))
@@ -179,7 +179,7 @@ class TestChoiceGroups : public QObject
             for (const char *name : {"hourMorning", "hourAfternoon", "hourAllDay", "hourOther"})
                 g.items << picker->findChild<QPushButton *>(QString::fromLatin1(name));
             QPointer<EventDatesPicker> step(picker);
-            g.chosen = [step] { return step->cartaoMarcado(); };
+            g.chosen = [step] { return step->markedCard(); };
             g.movedOn = [] { return false; };
         }
         QCoreApplication::processEvents();
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), sizes[0]);
         press(Qt::Key_End);
         QCOMPARE(QApplication::focusWidget(), sizes[2]);
-        QCOMPARE(quiz->respostas().unicas.value(QStringLiteral("size")), QStringLiteral("Many"));
+        QCOMPARE(quiz->answerScores().unique.value(QStringLiteral("size")), QStringLiteral("Many"));
         press(Qt::Key_Tab);
         QVERIFY2(QApplication::focusWidget() == quiz->footer()->button(), qPrintable(testsupport::focusDescription()));
         press(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -377,7 +377,7 @@ private Q_SLOTS:
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), adding[1]);
         press(Qt::Key_Space);
-        QCOMPARE(quiz->respostas().multiplas.value(QStringLiteral("key_expectations")).size(), 2);
+        QCOMPARE(quiz->answerScores().multiple.value(QStringLiteral("key_expectations")).size(), 2);
     }
 };
 

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-using namespace RegrasDoFit;
+using namespace FitRules;
 
 namespace {
 
@@ -16,7 +16,7 @@ QJsonObject json(const char *text)
 }
 
 // A source of fixed numbers, so the dots of a scene are known.
-Cenas::Sorteio fixo(double v)
+Scenes::Draw fixed(double v)
 {
     return [v] { return v; };
 }
@@ -58,14 +58,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, partial);
         const std::optional<QJsonObject> p = partial.isEmpty() ? std::nullopt : std::optional(json(partial.toUtf8()));
-        const Restauro r = restaurar(p);
+        const FitRestore r = restoreFrom(p);
         QStringList got;
-        for (const FitQuestion &q : perguntas())
-            if (r.respostas.contains(q.keyText()))
-                got << QStringLiteral("%1=%2").arg(q.keyText()).arg(r.respostas[q.keyText()]);
+        for (const FitQuestion &q : questionList())
+            if (r.answerScores.contains(q.keyText()))
+                got << QStringLiteral("%1=%2").arg(q.keyText()).arg(r.answerScores[q.keyText()]);
         QTEST(got.join(u' '), "answers");
-        QTEST(r.indice, "index");
-        QTEST(r.organizacao, "name");
+        QTEST(r.itemIndex, "index");
+        QTEST(r.organization, "name");
         QTEST(r.vertical.value_or(QString()), "vertical");
     }
 
@@ -90,24 +90,24 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QMap<QString, int> r;
         for (int i = 0; i < answers; ++i)
-            r.insert(perguntas()[i].keyText(), 3);
-        const auto p = parcial(r, name, vertical.isEmpty() ? std::nullopt : std::optional(vertical));
+            r.insert(questionList()[i].keyText(), 3);
+        const auto p = partialState(r, name, vertical.isEmpty() ? std::nullopt : std::optional(vertical));
         QCOMPARE(p ? QString::fromUtf8(QJsonDocument(*p).toJson(QJsonDocument::Compact)) : QString(), expected);
         // What is kept restores to the same answers.
         if (p)
-            QCOMPARE(restaurar(p).respostas, r);
+            QCOMPARE(restoreFrom(p).answerScores, r);
     }
 
     void savedResultCarriesTheTrimmedName()
     {
         const QJsonObject reply{{"id", "fit-1"}, {"verdict", "RACE"}, {"organizationName", "Server Name"},
                                 {"vertical", "BFSI"}};
-        QJsonObject r = resultadoSalvo(reply, "  Acme  ", QStringLiteral("HI_TECH"));
+        QJsonObject r = savedResult(reply, "  Acme  ", QStringLiteral("HI_TECH"));
         QCOMPARE(r["organizationName"].toString(), QStringLiteral("Acme"));
         QCOMPARE(r["vertical"].toString(), QStringLiteral("HI_TECH"));
         QCOMPARE(r["id"].toString(), QStringLiteral("fit-1"));
         // Without a chosen vertical the reply's own stays.
-        r = resultadoSalvo(reply, "Acme", std::nullopt);
+        r = savedResult(reply, "Acme", std::nullopt);
         QCOMPARE(r["vertical"].toString(), QStringLiteral("BFSI"));
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void panelFallbacks()
     {
         QFETCH(QString, reply);
-        const PainelDoFit p = painel(json(reply.toUtf8()));
+        const FitPanel p = fitPanel(json(reply.toUtf8()));
         QTEST(p.callSign, "callSign");
         QTEST(p.path, "path");
         QTEST(int(p.nextMoves.size()), "moves");
@@ -152,14 +152,14 @@ private Q_SLOTS:
 
     void dimensionScoresAreTheServicesWithTheirColours()
     {
-        const PainelDoFit p = painel(json(R"({"verdict":"QUALIFYING","answers":{"problem":5,"sponsorship":4,"ambiguity":3,"timing":2.6}})"));
-        QCOMPARE((std::array<int, 5>{5, 4, 3, 2, 0}), p.notas);
-        QCOMPARE(corDaNota(p.notas[0]), 0xFF10B981u);
-        QCOMPARE(corDaNota(p.notas[1]), 0xFF10B981u);
-        QCOMPARE(corDaNota(p.notas[2]), 0xFFF05E1Bu);
-        QCOMPARE(corDaNota(p.notas[3]), 0xFFEF4444u);
+        const FitPanel p = fitPanel(json(R"({"verdict":"QUALIFYING","answers":{"problem":5,"sponsorship":4,"ambiguity":3,"timing":2.6}})"));
+        QCOMPARE((std::array<int, 5>{5, 4, 3, 2, 0}), p.scores);
+        QCOMPARE(noteColour(p.scores[0]), 0xFF10B981u);
+        QCOMPARE(noteColour(p.scores[1]), 0xFF10B981u);
+        QCOMPARE(noteColour(p.scores[2]), 0xFFF05E1Bu);
+        QCOMPARE(noteColour(p.scores[3]), 0xFFEF4444u);
         // A missing score is 0, shown in red.
-        QCOMPARE(corDaNota(p.notas[4]), 0xFFEF4444u);
+        QCOMPARE(noteColour(p.scores[4]), 0xFFEF4444u);
     }
 
     void coaching_data()
@@ -179,11 +179,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, entry);
         QJsonObject reply{{"verdict", "RACE"}, {"coaching", QJsonArray{json(entry.toUtf8())}}};
-        const PainelDoFit p = painel(reply);
+        const FitPanel p = fitPanel(reply);
         QCOMPARE(p.coaching.size(), 1);
-        QTEST(p.coaching[0].dimensao, "label");
+        QTEST(p.coaching[0].dimensionLabel, "label");
         QTEST(p.coaching[0].nota, "score");
-        QTEST(p.coaching[0].dica, "tip");
+        QTEST(p.coaching[0].tip, "tip");
     }
 
     // ---- the reveal's timing
@@ -196,22 +196,22 @@ private Q_SLOTS:
         QTest::addColumn<double>("shake");
         QTest::addColumn<int>("impact");
         QTest::addColumn<bool>("sparks");
-        QTest::newRow("championship") << "CHAMPIONSHIP" << 2400 << 34 << 5.0 << int(Revelacao::Impacto::pesado) << true;
-        QTest::newRow("race") << "RACE" << 2200 << 20 << 3.5 << int(Revelacao::Impacto::pesado) << true;
-        QTest::newRow("qualifying") << "QUALIFYING" << 2000 << 20 << 2.0 << int(Revelacao::Impacto::medio) << false;
-        QTest::newRow("not ready") << "NOT_READY" << 1800 << 20 << 0.0 << int(Revelacao::Impacto::leve) << false;
-        QTest::newRow("unknown") << "podium" << 1800 << 20 << 0.0 << int(Revelacao::Impacto::leve) << false;
+        QTest::newRow("championship") << "CHAMPIONSHIP" << 2400 << 34 << 5.0 << int(Reveal::Impact::heavy) << true;
+        QTest::newRow("race") << "RACE" << 2200 << 20 << 3.5 << int(Reveal::Impact::heavy) << true;
+        QTest::newRow("qualifying") << "QUALIFYING" << 2000 << 20 << 2.0 << int(Reveal::Impact::medium) << false;
+        QTest::newRow("not ready") << "NOT_READY" << 1800 << 20 << 0.0 << int(Reveal::Impact::light) << false;
+        QTest::newRow("unknown") << "podium" << 1800 << 20 << 0.0 << int(Reveal::Impact::light) << false;
     }
     void revealPerVerdict()
     {
         QFETCH(QString, verdict);
-        QTEST(Revelacao::duracaoMs(verdict), "ms");
-        QTEST(Revelacao::amplitudeDoTremor(verdict), "shake");
-        QTEST(int(Revelacao::impactoDe(verdict)), "impact");
-        QTEST(Revelacao::desenhaFaiscas(verdict), "sparks");
-        const auto f = Revelacao::faiscas(verdict, fixo(0.5));
+        QTEST(Reveal::durationMs(verdict), "ms");
+        QTEST(Reveal::tremorAmplitude(verdict), "shake");
+        QTEST(int(Reveal::impactOf(verdict)), "impact");
+        QTEST(Reveal::drawsSparks(verdict), "sparks");
+        const auto f = Reveal::faiscas(verdict, fixed(0.5));
         QTEST(int(f.size()), "dots");
-        const quint32 cor = corDoVeredicto(verdict);
+        const quint32 cor = verdictColour(verdict);
         for (int i = 0; i < f.size(); ++i) {
             QCOMPARE(f[i].cor, i % 3 == 0 ? 0xFFFFFFFFu : cor);
             QCOMPARE(f[i].distancia, 100.0);
@@ -219,7 +219,7 @@ private Q_SLOTS:
             QCOMPARE(f[i].atraso, 0.07);
         }
         // No shake before the impact, whatever the verdict.
-        QCOMPARE(Revelacao::tremor(Revelacao::amplitudeDoTremor(verdict), 0.5), 0.0);
+        QCOMPARE(Reveal::tremor(Reveal::tremorAmplitude(verdict), 0.5), 0.0);
     }
 
     void revealInstants_data()
@@ -229,50 +229,50 @@ private Q_SLOTS:
         QTest::addColumn<int>("score");
         QTest::addColumn<double>("opacity");
         QTest::addColumn<double>("scale");
-        QTest::newRow("zero never counts") << 0 << 0.85 << 0 << Cenas::easeOut(0.30 / 0.45) << 1.0;
+        QTest::newRow("zero never counts") << 0 << 0.85 << 0 << Scenes::easeOut(0.30 / 0.45) << 1.0;
         QTest::newRow("before the impact") << 25 << 0.5 << 0 << 0.0 << 1.0;
-        QTest::newRow("25 reached at 0.9, popping") << 25 << 0.9 << 25 << Cenas::easeOut(0.35 / 0.45)
-                                                   << 1 + 0.35 * (1 - Cenas::elasticOut(0.04 / 0.14));
-        QTest::newRow("just before 0.9") << 25 << 0.88 << 25 << Cenas::easeOut(0.33 / 0.45) << 1 + 0.35 * (1 - Cenas::elasticOut(0.02 / 0.14));
-        QTest::newRow("half way up") << 20 << 0.6 << int(std::lround(20 * Cenas::easeOutCubic(0.25))) << Cenas::easeOut(0.05 / 0.45) << 1.0;
+        QTest::newRow("25 reached at 0.9, popping") << 25 << 0.9 << 25 << Scenes::easeOut(0.35 / 0.45)
+                                                   << 1 + 0.35 * (1 - Scenes::elasticOut(0.04 / 0.14));
+        QTest::newRow("just before 0.9") << 25 << 0.88 << 25 << Scenes::easeOut(0.33 / 0.45) << 1 + 0.35 * (1 - Scenes::elasticOut(0.02 / 0.14));
+        QTest::newRow("half way up") << 20 << 0.6 << int(std::lround(20 * Scenes::easeOutCubic(0.25))) << Scenes::easeOut(0.05 / 0.45) << 1.0;
         QTest::newRow("the end settles") << 17 << 1.0 << 17 << 1.0 << 1.0;
     }
     void revealInstants()
     {
         QFETCH(int, total);
         QFETCH(double, t);
-        QTEST(Revelacao::placar(total, t), "score");
+        QTEST(Reveal::scoreboard(total, t), "score");
         QFETCH(double, opacity);
         QFETCH(double, scale);
-        QVERIFY(qAbs(Revelacao::opacidadeDoTexto(t) - opacity) < 1e-9);
-        QVERIFY(qAbs(Revelacao::escalaDoPlacar(t) - scale) < 1e-9);
-        QVERIFY(qAbs(Revelacao::deslocamentoDoTexto(t) - 12 * (1 - opacity)) < 1e-9);
+        QVERIFY(qAbs(Reveal::textOpacity(t) - opacity) < 1e-9);
+        QVERIFY(qAbs(Reveal::scoreboardScale(t) - scale) < 1e-9);
+        QVERIFY(qAbs(Reveal::textOffset(t) - 12 * (1 - opacity)) < 1e-9);
     }
 
     void shockWaveAndShine()
     {
-        QVERIFY(!Revelacao::onda(0.5, 400));
-        QVERIFY(!Revelacao::onda(0.8, 400));
-        const auto w = Revelacao::onda(0.65, 400);
+        QVERIFY(!Reveal::waveAt(0.5, 400));
+        QVERIFY(!Reveal::waveAt(0.8, 400));
+        const auto w = Reveal::waveAt(0.65, 400);
         QVERIFY(w);
-        const double e = Cenas::easeOut(0.5);
+        const double e = Scenes::easeOut(0.5);
         QCOMPARE(w->raio, 20 + 0.55 * 400 * e);
-        QCOMPARE(w->espessura, 0.5 + 2.5 * (1 - e));
-        QVERIFY(!Revelacao::brilho(0.68));
-        QVERIFY(!Revelacao::brilho(1.0));
-        QCOMPARE(*Revelacao::brilho(0.84), 0.5);
-        QVERIFY(Revelacao::temBrilho("CHAMPIONSHIP"));
-        QVERIFY(!Revelacao::temBrilho("RACE"));
+        QCOMPARE(w->thickness, 0.5 + 2.5 * (1 - e));
+        QVERIFY(!Reveal::glow(0.68));
+        QVERIFY(!Reveal::glow(1.0));
+        QCOMPARE(*Reveal::glow(0.84), 0.5);
+        QVERIFY(Reveal::hasGlow("CHAMPIONSHIP"));
+        QVERIFY(!Reveal::hasGlow("RACE"));
         // The shake dies out: a third of the way after the impact it is under a tenth.
-        QVERIFY(qAbs(Revelacao::tremor(5, 0.52)) > 0.5);
-        QVERIFY(qAbs(Revelacao::tremor(5, 0.84)) < 0.5);
+        QVERIFY(qAbs(Reveal::tremor(5, 0.52)) > 0.5);
+        QVERIFY(qAbs(Reveal::tremor(5, 0.84)) < 0.5);
     }
 
     // ---- the celebration's timing
 
     void celebrationDots()
     {
-        const auto p = Celebracao::particulas(fixo(0.25));
+        const auto p = Celebration::particles(fixed(0.25));
         QCOMPARE(p.size(), 26);
         int orange = 0;
         for (int i = 0; i < p.size(); ++i) {
@@ -288,27 +288,27 @@ private Q_SLOTS:
     void celebrationInstants()
     {
         // t = 0: nothing drawn and the message transparent.
-        QCOMPARE(Celebracao::raioDoDisco(0), 0.0);
-        QVERIFY(!Celebracao::anel(0));
-        QCOMPARE(Celebracao::traco(0), 0.0);
-        QCOMPARE(Celebracao::opacidadeDaMensagem(0), 0.0);
+        QCOMPARE(Celebration::discRadius(0), 0.0);
+        QVERIFY(!Celebration::ring(0));
+        QCOMPARE(Celebration::stroke(0), 0.0);
+        QCOMPARE(Celebration::messageOpacity(0), 0.0);
         // t = 0.2: the check mark just starting.
-        QCOMPARE(Celebracao::traco(0.2), Cenas::easeOutCubic(0.05));
-        QVERIFY(!Celebracao::anel(0.2));
+        QCOMPARE(Celebration::stroke(0.2), Scenes::easeOutCubic(0.05));
+        QVERIFY(!Celebration::ring(0.2));
         // t = 0.5: the ripple at 57 with width 1.
-        const auto a = Celebracao::anel(0.5);
+        const auto a = Celebration::ring(0.5);
         QVERIFY(a);
         QCOMPARE(a->raio, 57.0);
-        QCOMPARE(a->espessura, 1.0);
-        QCOMPARE(a->opacidade, 0.3);
+        QCOMPARE(a->thickness, 1.0);
+        QCOMPARE(a->opacityValue, 0.3);
         // t = 1: no ripple, the check complete, the message opaque in its place.
-        QVERIFY(!Celebracao::anel(1));
-        QCOMPARE(Celebracao::traco(1), 1.0);
-        QCOMPARE(Celebracao::opacidadeDaMensagem(1), 1.0);
-        QCOMPARE(Celebracao::deslocamentoDaMensagem(1), 0.0);
-        QCOMPARE(Celebracao::raioDoDisco(1), 34.0);
+        QVERIFY(!Celebration::ring(1));
+        QCOMPARE(Celebration::stroke(1), 1.0);
+        QCOMPARE(Celebration::messageOpacity(1), 1.0);
+        QCOMPARE(Celebration::messageOffset(1), 0.0);
+        QCOMPARE(Celebration::discRadius(1), 34.0);
         // The disc overshoots before it settles.
-        QVERIFY(Celebracao::raioDoDisco(0.3) > 34);
+        QVERIFY(Celebration::discRadius(0.3) > 34);
     }
 
     void confettiFlight_data()
@@ -327,19 +327,19 @@ private Q_SLOTS:
     {
         QFETCH(double, delay);
         QFETCH(double, t);
-        Cenas::Ponto p;
+        Scenes::ScenePoint p;
         p.angulo = 0;
         p.distancia = 100;
         p.raio = 4;
         p.atraso = delay;
-        const auto v = Celebracao::confete(p, t, QPointF(0, 0));
+        const auto v = Celebration::confetti(p, t, QPointF(0, 0));
         QTEST(v.has_value(), "drawn");
         if (v) {
             QFETCH(double, opacity);
-            QVERIFY(qAbs(v->opacidade - opacity) < 1e-9);
+            QVERIFY(qAbs(v->opacityValue - opacity) < 1e-9);
             const double f = 1 - opacity;
-            QVERIFY(qAbs(v->centro.x() - 100 * Cenas::easeOut(f)) < 1e-9);
-            QVERIFY(qAbs(v->centro.y() - 12 * f * f) < 1e-9);
+            QVERIFY(qAbs(v->centrePoint.x() - 100 * Scenes::easeOut(f)) < 1e-9);
+            QVERIFY(qAbs(v->centrePoint.y() - 12 * f * f) < 1e-9);
             QVERIFY(qAbs(v->raio - 4 * (1 - 0.6 * f)) < 1e-9);
         }
     }
@@ -348,8 +348,8 @@ private Q_SLOTS:
 
     void prefill()
     {
-        using namespace FormularioDeReserva;
-        const Estado e = preencher(json(R"({
+        using namespace ReservationForm;
+        const Situation e = fillFrom(json(R"({
             "id":"b1","companyName":"Co From Company","vertical":"ERU","targetAudience":["PARTNERS","EXECUTIVES"],
             "attendees":[{"name":"Ana","email":"a@x.io","role":"Lead"},{"name":"Bo","email":"b@x.io","position":"CTO"}],
             "questionnaireAnswers":{"q1":"one","q3":7,"techStack":"Qt"}})"));
@@ -362,12 +362,12 @@ private Q_SLOTS:
         QCOMPARE(e.attendees[0].role, QStringLiteral("Lead"));
         QCOMPARE(e.attendees[0].position, QString());
         QCOMPARE(e.attendees[1].position, QStringLiteral("CTO"));
-        QCOMPARE(e.answers.keys(), chavesDasPerguntas());
+        QCOMPARE(e.answers.keys(), questionsKeys());
         QCOMPARE(e.answers["q1"], QStringLiteral("one"));
         QCOMPARE(e.answers["q3"], QStringLiteral("7"));
         QCOMPARE(e.answers["q2"], QString());
         // organizationName wins over companyName when both are there.
-        QCOMPARE(preencher(json(R"({"organizationName":"Org","companyName":"Co"})")).organizationName, QStringLiteral("Org"));
+        QCOMPARE(fillFrom(json(R"({"organizationName":"Org","companyName":"Co"})")).organizationName, QStringLiteral("Org"));
     }
 
     void updateBody_data()
@@ -399,9 +399,9 @@ private Q_SLOTS:
     }
     void updateBody()
     {
-        using namespace FormularioDeReserva;
+        using namespace ReservationForm;
         QFETCH(QString, booking);
-        const QJsonObject body = corpoDaAtualizacao(preencher(json(booking.toUtf8())));
+        const QJsonObject body = updateRequestBody(fillFrom(json(booking.toUtf8())));
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
         for (const QString &k : present)
@@ -419,11 +419,11 @@ private Q_SLOTS:
 
     void updateSendsOnlyTheFormsQuestions()
     {
-        using namespace FormularioDeReserva;
-        Estado e = preencher(json(R"({"engagementType":"HACKATHON","questionnaireAnswers":{"techStack":"Qt","q1":"old"}})"));
-        for (const QString &k : chavesDasPerguntas())
+        using namespace ReservationForm;
+        Situation e = fillFrom(json(R"({"engagementType":"HACKATHON","questionnaireAnswers":{"techStack":"Qt","q1":"old"}})"));
+        for (const QString &k : questionsKeys())
             e.answers[k] = k + QStringLiteral(" answer");
-        const QJsonObject sent = corpoDaAtualizacao(e)["questionnaireAnswers"].toObject();
+        const QJsonObject sent = updateRequestBody(e)["questionnaireAnswers"].toObject();
         QVERIFY(!sent.contains("techStack"));
         QCOMPARE(sent["q1"].toString(), QStringLiteral("q1 answer"));
         QCOMPARE(sent.size(), 5);
@@ -459,14 +459,14 @@ private Q_SLOTS:
     void emailRule()
     {
         QFETCH(QString, email);
-        QTEST(FormularioDeReserva::erroDoEmail(email), "error");
+        QTEST(ReservationForm::emailError(email), "error");
     }
 
     void audienceLabels()
     {
-        QCOMPARE(FormularioDeReserva::rotuloDoPublico("MIDDLE_MANAGEMENT"), QStringLiteral("Middle Management"));
-        QCOMPARE(FormularioDeReserva::rotuloDoPublico("OTHER"), QStringLiteral("Other"));
-        QCOMPARE(FormularioDeReserva::publicosAlvo().size(), 8);
+        QCOMPARE(ReservationForm::audienceLabel("MIDDLE_MANAGEMENT"), QStringLiteral("Middle Management"));
+        QCOMPARE(ReservationForm::audienceLabel("OTHER"), QStringLiteral("Other"));
+        QCOMPARE(ReservationForm::targetAudiences().size(), 8);
     }
 };
 

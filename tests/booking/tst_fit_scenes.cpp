@@ -32,15 +32,15 @@ public:
     bool m_reduced;
 };
 
-Cenas::Sorteio fixo(double v)
+Scenes::Draw fixed(double v)
 {
     return [v] { return v; };
 }
 
 QImage paintAt(QWidget &w, double t)
 {
-    if (auto *scene = qobject_cast<CenaAnimada *>(&w))
-        scene->definirProgresso(t);
+    if (auto *scene = qobject_cast<AnimatedScene *>(&w))
+        scene->setProgress(t);
     QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     w.render(&img);
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(bool, reveal);
         ReducedMotion::setInstance(std::make_shared<Motion_>(true));
         int done = 0;
-        std::unique_ptr<CenaAnimada> scene;
+        std::unique_ptr<AnimatedScene> scene;
         if (reveal)
             scene = std::make_unique<FitResultReveal>("RACE", 20, [&] { ++done; });
         else
@@ -97,10 +97,10 @@ private Q_SLOTS:
         scene->resize(420, 300);
         scene->show();
         QTRY_COMPARE(done, 1);
-        QVERIFY(!scene->rodando());
+        QVERIFY(!scene->running());
         QCOMPARE(scene->progresso(), 0.0);   // it never ran
         QVERIFY(haptics->calls.isEmpty());
-        scene->encerrar();
+        scene->closeSession();
         QCOMPARE(done, 1);
     }
 
@@ -132,25 +132,25 @@ private Q_SLOTS:
     {
         QFETCH(QString, verdict);
         int done = 0;
-        std::unique_ptr<CenaAnimada> scene;
+        std::unique_ptr<AnimatedScene> scene;
         if (verdict.isEmpty())
             scene = std::make_unique<BookingCreatedCelebration>([&] { ++done; });
         else
             scene = std::make_unique<FitResultReveal>(verdict, 20, [&] { ++done; });
-        QTEST(scene->duracaoMs(), "ms");
+        QTEST(scene->durationMs(), "ms");
         scene->resize(420, 300);
         scene->show();
-        QTRY_VERIFY(scene->rodando());
+        QTRY_VERIFY(scene->running());
         QCOMPARE(done, 0);
         // Drive it by hand: the impact comes once, at half way, and the end once.
-        scene->definirProgresso(0.49);
-        scene->definirProgresso(0.5);
-        scene->definirProgresso(0.7);
-        scene->encerrar();
-        scene->definirProgresso(1.0);
-        scene->encerrar();
+        scene->setProgress(0.49);
+        scene->setProgress(0.5);
+        scene->setProgress(0.7);
+        scene->closeSession();
+        scene->setProgress(1.0);
+        scene->closeSession();
         QCOMPARE(done, 1);
-        QVERIFY(!scene->rodando());
+        QVERIFY(!scene->running());
         QTEST(haptics->calls, "haptics");
     }
 
@@ -171,10 +171,10 @@ private Q_SLOTS:
         FitResultReveal r("QUALIFYING", 12, [&] { ++done; });
         r.resize(420, 300);
         r.show();
-        QTRY_VERIFY(r.rodando());
+        QTRY_VERIFY(r.running());
         QTest::mouseClick(&r, Qt::LeftButton);
         QCOMPARE(done, 1);
-        QVERIFY(!r.rodando());
+        QVERIFY(!r.running());
         QTest::mouseClick(&r, Qt::LeftButton);
         QCOMPARE(done, 1);
     }
@@ -184,15 +184,15 @@ private Q_SLOTS:
         QWidget window;
         window.resize(900, 700);
         window.show();
-        FitRevealOverlay *o = FitRevealOverlay::abrir(&window, "RACE", 19);
+        FitRevealOverlay *o = FitRevealOverlay::openWindow(&window, "RACE", 19);
         QVERIFY(o);
         QSignalSpy finished(o, &ModalOverlay::finished);
-        QCOMPARE(o->reveal()->width(), FitResultReveal::kLarguraMaxima);
+        QCOMPARE(o->reveal()->width(), FitResultReveal::kMaxWidth);
         // A tap on the barrier does not close it.
         QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(finished.size(), 0);
-        QTRY_VERIFY(o->reveal()->rodando());
-        o->reveal()->encerrar();
+        QTRY_VERIFY(o->reveal()->running());
+        o->reveal()->closeSession();
         QTRY_COMPARE(finished.size(), 1);
     }
 
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void celebrationFrames()
     {
-        BookingCreatedCelebration c([] {}, nullptr, fixo(0.5));
+        BookingCreatedCelebration c([] {}, nullptr, fixed(0.5));
         c.resize(460, 320);
         const QRectF box = c.canvas();
         const QPoint centre = box.center().toPoint();
@@ -227,14 +227,14 @@ private Q_SLOTS:
 
     void celebrationConfettiColours()
     {
-        BookingCreatedCelebration c([] {}, nullptr, fixo(0));
+        BookingCreatedCelebration c([] {}, nullptr, fixed(0));
         c.resize(460, 320);
         // With no spread, dot i flies straight along angle i/26 of a turn, launched at
         // 0.3. At t = 0.45 dot 0 (orange) is to the right, dot 13 (green) to the left.
         const QImage img = paintAt(c, 0.45);
         const QPointF centre = c.canvas().center();
         const double f = 0.15 / 0.6;
-        const double d = 70 * Cenas::easeOut(f);
+        const double d = 70 * Scenes::easeOut(f);
         const QPointF right = centre + QPointF(d, 12 * f * f);
         const QPointF left = centre + QPointF(-d, 12 * f * f);
         const QRgb orange = img.pixel(right.toPoint());
@@ -246,22 +246,22 @@ private Q_SLOTS:
     // The dots that fly farthest are drawn all the way out, not cut at the canvas.
     void celebrationConfettiReachesItsFullFlight()
     {
-        BookingCreatedCelebration c([] {}, nullptr, fixo(1.0));
+        BookingCreatedCelebration c([] {}, nullptr, fixed(1.0));
         c.resize(460, 340);
         const QPointF centre = c.canvas().center();
-        const Cenas::Ponto &dot = c.particulas().first();
+        const Scenes::ScenePoint &dot = c.particles().first();
         QCOMPARE(dot.distancia, 130.0);
         // The first instant the dot is beyond 115 px of the centre.
         double t = 0.45;
-        std::optional<Cenas::Voo> v;
+        std::optional<Scenes::Flight> v;
         for (; t < 1; t += 0.01) {
-            v = Celebracao::confete(dot, t, centre);
-            if (v && QLineF(centre, v->centro).length() > 115)
+            v = Celebration::confetti(dot, t, centre);
+            if (v && QLineF(centre, v->centrePoint).length() > 115)
                 break;
         }
         QVERIFY(v && t < 1);
         const QImage img = paintAt(c, t);
-        const QRgb at = img.pixel(v->centro.toPoint());
+        const QRgb at = img.pixel(v->centrePoint.toPoint());
         QVERIFY2(distance(at, QColor(0x18, 0x18, 0x1B)) > 20, qPrintable(QColor(at).name()));
     }
 
@@ -279,7 +279,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, verdict);
         QFETCH(QColor, colour);
-        FitResultReveal r(verdict, 20, [] {}, nullptr, fixo(0.5));
+        FitResultReveal r(verdict, 20, [] {}, nullptr, fixed(0.5));
         r.resize(440, 300);
         // The card's border takes the verdict colour: it sits much closer to it than
         // the card's faintly tinted inside does.
@@ -297,12 +297,12 @@ private Q_SLOTS:
     // impact put it, not where the impact was.
     void shockWaveShakesWithTheScene()
     {
-        FitResultReveal r("CHAMPIONSHIP", 20, [] {}, nullptr, fixo(0.5));
+        FitResultReveal r("CHAMPIONSHIP", 20, [] {}, nullptr, fixed(0.5));
         r.resize(440, 300);
         const double t = 0.5 + std::numbers::pi / 84;
-        const double shift = Revelacao::tremor(Revelacao::amplitudeDoTremor("CHAMPIONSHIP"), t);
+        const double shift = Reveal::tremor(Reveal::tremorAmplitude("CHAMPIONSHIP"), t);
         QVERIFY(shift > 3);
-        const auto wave = Revelacao::onda(t, r.width());
+        const auto wave = Reveal::waveAt(t, r.width());
         QVERIFY(wave);
         const QImage img = paintAt(r, t);
         const int y = int(std::lround(r.height() * 0.38));
@@ -337,24 +337,24 @@ private Q_SLOTS:
         dots.resize(300, 16);
         dots.show();
         const QColor green(0x10, 0xB9, 0x81);
-        QCOMPARE(dots.corDoSegmento(0).rgb(), green.rgb());
-        QVERIFY(dots.corDoSegmento(2).alpha() < 40);
+        QCOMPARE(dots.segmentColour(0).rgb(), green.rgb());
+        QVERIFY(dots.segmentColour(2).alpha() < 40);
         if (reduced) {
-            QVERIFY(!dots.animacao(1));
-            QCOMPARE(dots.corDoSegmento(1).rgb(), green.rgb());
+            QVERIFY(!dots.anim(1));
+            QCOMPARE(dots.segmentColour(1).rgb(), green.rgb());
             return;
         }
-        QVariantAnimation *a = dots.animacao(1);
+        QVariantAnimation *a = dots.anim(1);
         QVERIFY(a);
-        QCOMPARE(a->duration(), FlowStepDots::kCorMs);
+        QCOMPARE(a->duration(), FlowStepDots::kColourMs);
         a->setCurrentTime(0);
-        QVERIFY(dots.corDoSegmento(1).alpha() < 40);
+        QVERIFY(dots.segmentColour(1).alpha() < 40);
         a->setCurrentTime(120);
-        const QColor middle = dots.corDoSegmento(1);
+        const QColor middle = dots.segmentColour(1);
         QVERIFY(middle.alpha() > 100 && middle.alpha() < 255);
         a->setCurrentTime(240);
-        QCOMPARE(dots.corDoSegmento(1).rgb(), green.rgb());
-        QCOMPARE(dots.corDoSegmento(1).alpha(), 255);
+        QCOMPARE(dots.segmentColour(1).rgb(), green.rgb());
+        QCOMPARE(dots.segmentColour(1).alpha(), 255);
     }
 
     // Title and subtitle of a step take two lines at most; the rest ends in an
@@ -381,7 +381,7 @@ private Q_SLOTS:
     void startLightsComeOnLeftToRightAndAlwaysRed()
     {
         // The lamps are red whatever the verdict; at t = 0.3 the first three are lit.
-        FitResultReveal r("RACE", 20, [] {}, nullptr, fixo(0.5));
+        FitResultReveal r("RACE", 20, [] {}, nullptr, fixed(0.5));
         r.resize(440, 300);
         const QPointF c = r.canvas().center();
         QImage img = paintAt(r, 0.3);
@@ -398,7 +398,7 @@ private Q_SLOTS:
 
     void pitBoardLampsFadeInOneAfterAnother()
     {
-        FitResultReveal r("NOT_READY", 5, [] {}, nullptr, fixo(0.5));
+        FitResultReveal r("NOT_READY", 5, [] {}, nullptr, fixed(0.5));
         r.resize(440, 300);
         const QPointF board = r.canvas().center() + QPointF(0, -18);
         // At t = 0.40 lamp 0 is mostly lit, lamp 2 (from 0.56) not at all. The board

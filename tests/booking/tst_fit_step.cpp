@@ -44,7 +44,7 @@ QJsonObject bodyOf(const standin::HttpRequest &r)
 
 QString key(int i)
 {
-    return RegrasDoFit::perguntas()[i].keyText();
+    return FitRules::questionList()[i].keyText();
 }
 
 } // namespace
@@ -80,8 +80,8 @@ class TestFitStep : public QObject
     // Picks `score` on the question on screen and waits for the pause to pass.
     void answer(int score)
     {
-        step->_responder(key(step->indice()), score);
-        QTRY_VERIFY(!step->avancando());
+        step->_responder(key(step->itemIndex()), score);
+        QTRY_VERIFY(!step->advancing());
     }
     int count(const QByteArray &method, const QString &path)
     {
@@ -126,30 +126,30 @@ private Q_SLOTS:
         open();
         for (int i = 0; i < 4; ++i)
             answer(4);
-        QCOMPARE(step->indice(), 4);
+        QCOMPARE(step->itemIndex(), 4);
         QCOMPARE(count("POST", "/api/fit/preview"), 0);
-        QVERIFY(!step->resultado());
+        QVERIFY(!step->fitResult());
         answer(4);
-        QTRY_VERIFY(step->painel());
+        QTRY_VERIFY(step->fitPanel());
         QCOMPARE(count("POST", "/api/fit/preview"), 1);
         const QJsonObject sent = bodyOf(w->fx->server().receivedRequests().last());
         QCOMPARE(sent.keys(), QStringList{"answers"});
         QCOMPARE(sent["answers"].toObject().size(), 5);
         // Twenty points: a race the client may book, with the service's dimension scores.
-        const auto &d = step->painel()->dados();
+        const auto &d = step->fitPanel()->flowData();
         QCOMPARE(d.verdict, QStringLiteral("RACE"));
         QCOMPARE(d.total, 20);
-        QVERIFY(step->painel()->continuar());
-        QCOMPARE(step->painel()->findChild<QWidget *>("fitDimension_timing")->property("nota").toInt(), 4);
-        QVERIFY(!step->bloco());
-        QVERIFY(step->dica()->isHidden() || !step->dica()->isVisibleTo(step));
+        QVERIFY(step->fitPanel()->onContinue());
+        QCOMPARE(step->fitPanel()->findChild<QWidget *>("fitDimension_timing")->property("nota").toInt(), 4);
+        QVERIFY(!step->blockWidget());
+        QVERIFY(step->tip()->isHidden() || !step->tip()->isVisibleTo(step));
         // Picking the fifth answer again, even the same one, scores again.
         step->_voltarPergunta();
-        QVERIFY(!step->resultado());
+        QVERIFY(!step->fitResult());
         answer(4);
         answer(4);
         QTRY_COMPARE(count("POST", "/api/fit/preview"), 2);
-        QTRY_VERIFY(step->painel());
+        QTRY_VERIFY(step->fitPanel());
     }
 
     void aQuickSecondTapIsIgnored()
@@ -158,12 +158,12 @@ private Q_SLOTS:
         step->_responder(key(0), 2);
         step->_responder(key(0), 5);
         step->_responder(key(1), 5);
-        QVERIFY(step->avancando());
-        QVERIFY(!step->botaoVoltar()->isEnabled());
-        QTRY_VERIFY(!step->avancando());
-        QCOMPARE(step->respostas().value(key(0)), 2);
-        QCOMPARE(step->respostas().size(), 1);
-        QCOMPARE(step->indice(), 1);
+        QVERIFY(step->advancing());
+        QVERIFY(!step->backButton()->isEnabled());
+        QTRY_VERIFY(!step->advancing());
+        QCOMPARE(step->answerScores().value(key(0)), 2);
+        QCOMPARE(step->answerScores().size(), 1);
+        QCOMPARE(step->itemIndex(), 1);
     }
 
     void goingBackKeepsTheAnswers()
@@ -172,20 +172,20 @@ private Q_SLOTS:
         answer(3);
         answer(3);
         answer(3);
-        QCOMPARE(step->botaoVoltar()->text(), QStringLiteral("Previous"));
+        QCOMPARE(step->backButton()->text(), QStringLiteral("Previous"));
         step->_voltarPergunta();
-        QCOMPARE(step->indice(), 2);
-        QCOMPARE(step->respostas().size(), 3);   // the progress counts answers, not position
+        QCOMPARE(step->itemIndex(), 2);
+        QCOMPARE(step->answerScores().size(), 3);   // the progress counts answers, not position
         answer(5);
-        QCOMPARE(step->indice(), 3);
-        QCOMPARE(step->respostas().value(key(2)), 5);
+        QCOMPARE(step->itemIndex(), 3);
+        QCOMPARE(step->answerScores().value(key(2)), 5);
         step->_voltarPergunta();
         step->_voltarPergunta();
         step->_voltarPergunta();
-        QCOMPARE(step->indice(), 0);
-        QCOMPARE(step->botaoVoltar()->text(), QStringLiteral("Back"));
+        QCOMPARE(step->itemIndex(), 0);
+        QCOMPARE(step->backButton()->text(), QStringLiteral("Back"));
         QCOMPARE(closed, 0);
-        step->botaoVoltar()->click();
+        step->backButton()->click();
         QCOMPARE(closed, 1);
     }
 
@@ -193,11 +193,11 @@ private Q_SLOTS:
     {
         open(QJsonObject{{"respostas", QJsonObject{{key(0), 1}, {key(1), 2}, {key(3), 4.0}}},
                          {"organizacao", "Acme"}, {"vertical", "CMT"}});
-        QCOMPARE(step->indice(), 2);
-        QCOMPARE(step->empresa()->text(), QStringLiteral("Acme"));
+        QCOMPARE(step->itemIndex(), 2);
+        QCOMPARE(step->company()->text(), QStringLiteral("Acme"));
         QCOMPARE(step->vertical().value_or(QString()), QStringLiteral("CMT"));
         QVERIFY(step->findChild<QPushButton *>("fitVerticalChip_CMT")->isChecked());
-        QCOMPARE(step->respostas().value(key(3)), 4);
+        QCOMPARE(step->answerScores().value(key(3)), 4);
     }
 
     void aFullyRestoredStepScoresOnItsFirstPick()
@@ -206,22 +206,22 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             all.insert(key(i), 1);
         open(QJsonObject{{"respostas", all}});
-        QCOMPARE(step->indice(), 4);
-        QVERIFY(!step->resultado());
+        QCOMPARE(step->itemIndex(), 4);
+        QVERIFY(!step->fitResult());
         QCOMPARE(count("POST", "/api/fit/preview"), 0);
         answer(1);
-        QTRY_VERIFY(step->painel());
+        QTRY_VERIFY(step->fitPanel());
         // Five points: not ready; no way on, only a fresh start that keeps the client.
-        QCOMPARE(step->painel()->dados().verdict, QStringLiteral("NOT_READY"));
-        QVERIFY(!step->painel()->continuar());
-        QVERIFY(step->painel()->findChild<QWidget *>("fitBlockedNote"));
-        QVERIFY(step->painel()->findChild<QLabel *>("fitCoachingClosing"));
-        step->empresa()->setText(QStringLiteral("Kept"));
-        step->painel()->reiniciar()->click();
-        QVERIFY(!step->resultado());
-        QVERIFY(step->respostas().isEmpty());
-        QCOMPARE(step->indice(), 0);
-        QCOMPARE(step->empresa()->text(), QStringLiteral("Kept"));
+        QCOMPARE(step->fitPanel()->flowData().verdict, QStringLiteral("NOT_READY"));
+        QVERIFY(!step->fitPanel()->onContinue());
+        QVERIFY(step->fitPanel()->findChild<QWidget *>("fitBlockedNote"));
+        QVERIFY(step->fitPanel()->findChild<QLabel *>("fitCoachingClosing"));
+        step->company()->setText(QStringLiteral("Kept"));
+        step->fitPanel()->onRestart()->click();
+        QVERIFY(!step->fitResult());
+        QVERIFY(step->answerScores().isEmpty());
+        QCOMPARE(step->itemIndex(), 0);
+        QCOMPARE(step->company()->text(), QStringLiteral("Kept"));
     }
 
     void closingHandsOverWhatWasGiven_data()
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QString, vertical);
         QFETCH(int, answers);
         open();
-        step->empresa()->setText(name);
+        step->company()->setText(name);
         if (!vertical.isEmpty())
             step->findChild<QPushButton *>("fitVerticalChip_" + vertical)->click();
         for (int i = 0; i < answers; ++i)
@@ -263,28 +263,28 @@ private Q_SLOTS:
         step->resize(400, 780);   // narrow enough for the two questions to wrap differently
         QCoreApplication::processEvents();
         QWidget *area = step->findChild<QWidget *>("fitQuestionArea");
-        QWidget *first = step->bloco();
+        QWidget *first = step->blockWidget();
         step->_responder(key(0), 3);
         QVERIFY(!CrossFade::em(area)); // the answer shows in place
-        QCOMPARE(step->bloco(), first);
+        QCOMPARE(step->blockWidget(), first);
         QTRY_VERIFY_WITH_TIMEOUT(CrossFade::em(area), 2000);
         CrossFade *fade = CrossFade::em(area);
-        QCOMPARE(fade->animacao()->duration(), FitAssessmentDrawer::kTrocaMs);
-        QCOMPARE(step->bloco()->objectName(), QStringLiteral("pergunta-1"));
+        QCOMPARE(fade->anim()->duration(), FitAssessmentDrawer::kSwapMs);
+        QCOMPARE(step->blockWidget()->objectName(), QStringLiteral("pergunta-1"));
         // The area starts at the first question's height and ends at the second's.
-        const int de = fade->alturaInicial();
-        const int para = fade->alturaFinal();
-        QVERIFY2(de != para, qPrintable(QStringLiteral("%1 -> %2").arg(de).arg(para)));   // the two questions differ in height
-        fade->animacao()->setCurrentTime(0);
+        const int de = fade->initialHeight();
+        const int forType = fade->finalHeight();
+        QVERIFY2(de != forType, qPrintable(QStringLiteral("%1 -> %2").arg(de).arg(forType)));   // the two questions differ in height
+        fade->anim()->setCurrentTime(0);
         QCOMPARE(area->height(), de);
-        QCOMPARE(para, area->heightForWidth(area->width()));
-        fade->animacao()->setCurrentTime(130);
+        QCOMPARE(forType, area->heightForWidth(area->width()));
+        fade->anim()->setCurrentTime(130);
         QCOMPARE(fade->progresso(), 0.5);
-        QCOMPARE(area->height(), fade->alturaEm(0.5));
-        QCOMPARE(fade->alturaEm(0.5), int(std::lround(de + (para - de) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5))));
+        QCOMPARE(area->height(), fade->heightIn(0.5));
+        QCOMPARE(fade->heightIn(0.5), int(std::lround(de + (forType - de) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5))));
         QCOMPARE(fade->height(), area->height()); // the layer covers the area on the way
         // What is below moves with it on the same frame, with no turn of the event loop.
-        QWidget *footer = step->botaoVoltar()->parentWidget();
+        QWidget *footer = step->backButton()->parentWidget();
         QCOMPARE(footer->y(), area->geometry().bottom() + 1 + 14);
         QVERIFY(footer->parentWidget()->height() >= footer->geometry().bottom());
         const QImage middle = fade->grab().toImage();
@@ -292,13 +292,13 @@ private Q_SLOTS:
         if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
             step->grab().save(dir + QStringLiteral("/fit-next-question-middle.png"));
         QPointer<CrossFade> gone(fade);
-        fade->animacao()->setCurrentTime(260);
+        fade->anim()->setCurrentTime(260);
         QTRY_VERIFY(!gone);
-        QVERIFY(!step->bloco()->graphicsEffect());
+        QVERIFY(!step->blockWidget()->graphicsEffect());
         // The area is free again: its layout gives it the new question's height.
         QCOMPARE(area->maximumHeight(), QWIDGETSIZE_MAX);
         QCOMPARE(area->minimumHeight(), 0);
-        QTRY_COMPARE(area->height(), para);
+        QTRY_COMPARE(area->height(), forType);
         Motion::setScale(0);
         ReducedMotion::setInstance(std::make_shared<NoMotion>());
     }
@@ -310,18 +310,18 @@ private Q_SLOTS:
         ReducedMotion::setInstance(std::make_shared<MotionOn>());
         Motion::setScale(1);
         open(QJsonObject{{"respostas", QJsonObject{{key(0), 3}}}});
-        QCOMPARE(step->indice(), 1);
+        QCOMPARE(step->itemIndex(), 1);
         step->_voltarPergunta();
         if (CrossFade *fade = CrossFade::em(step->findChild<QWidget *>("fitQuestionArea")))
-            fade->terminar();
-        QCOMPARE(step->indice(), 0);
-        QCOMPARE(step->marcaDaOpcao(3), 1.0);   // a card drawn anew shows its answer at once
-        QVERIFY(!step->animacaoDaOpcao(3));
-        QWidget *card = step->bloco();
+            fade->finish();
+        QCOMPARE(step->itemIndex(), 0);
+        QCOMPARE(step->optionMark(3), 1.0);   // a card drawn anew shows its answer at once
+        QVERIFY(!step->optionAnimation(3));
+        QWidget *card = step->blockWidget();
         step->_responder(key(0), 5);
-        QCOMPARE(step->bloco(), card);
-        QVariantAnimation *in = step->animacaoDaOpcao(5);
-        QVariantAnimation *out = step->animacaoDaOpcao(3);
+        QCOMPARE(step->blockWidget(), card);
+        QVariantAnimation *in = step->optionAnimation(5);
+        QVariantAnimation *out = step->optionAnimation(3);
         QVERIFY(in && out);
         QCOMPARE(in->duration(), 140);
         QCOMPARE(out->duration(), 140);
@@ -336,8 +336,8 @@ private Q_SLOTS:
         const int before = fill();
         in->setCurrentTime(70);
         out->setCurrentTime(70);
-        QCOMPARE(step->marcaDaOpcao(5), half);
-        QCOMPARE(step->marcaDaOpcao(3), 1.0 - half);
+        QCOMPARE(step->optionMark(5), half);
+        QCOMPARE(step->optionMark(3), 1.0 - half);
         const int middle = fill();
         QVERIFY2(middle > before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(middle)));
         QVERIFY(!card->grab().isNull());
@@ -345,29 +345,29 @@ private Q_SLOTS:
             step->grab().save(dir + QStringLiteral("/fit-option-blending.png"));
         in->setCurrentTime(140);
         out->setCurrentTime(140);
-        QCOMPARE(step->marcaDaOpcao(5), 1.0);
-        QCOMPARE(step->marcaDaOpcao(3), 0.0);
+        QCOMPARE(step->optionMark(5), 1.0);
+        QCOMPARE(step->optionMark(3), 0.0);
         QVERIFY2(fill() > middle, qPrintable(QStringLiteral("%1 %2").arg(middle).arg(fill())));
         QVERIFY(card->findChild<QAbstractButton *>("fitOption5")->isChecked());
         QVERIFY(!card->findChild<QAbstractButton *>("fitOption3")->isChecked());
 
         auto *hiTech = step->findChild<QPushButton *>("fitVerticalChip_HI_TECH");
-        const int i = int(step->chipsDeVertical().indexOf(hiTech));
+        const int i = int(step->verticalChips().indexOf(hiTech));
         hiTech->click();
-        ValueTransition *mark = step->marcasDosChips().value(i);
-        QVERIFY(mark && mark->animacao());
-        QCOMPARE(mark->animacao()->duration(), FitAssessmentDrawer::kChipMs);
-        mark->animacao()->setCurrentTime(70);
+        ValueTransition *mark = step->chipsMarks().value(i);
+        QVERIFY(mark && mark->anim());
+        QCOMPARE(mark->anim()->duration(), FitAssessmentDrawer::kChipMs);
+        mark->anim()->setCurrentTime(70);
         QCOMPARE(mark->valor(), half);
         QVERIFY(hiTech->styleSheet().contains(QStringLiteral("font-weight: 700")));
         if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
             step->grab().save(dir + QStringLiteral("/fit-chip-blending.png"));
-        mark->animacao()->setCurrentTime(140);
+        mark->anim()->setCurrentTime(140);
         QCOMPARE(mark->valor(), 1.0);
         QVERIFY(hiTech->styleSheet().contains(QStringLiteral("#10b981")));
         hiTech->click();   // let go: it blends back
-        QVERIFY(mark->animacao());
-        mark->animacao()->setCurrentTime(140);
+        QVERIFY(mark->anim());
+        mark->anim()->setCurrentTime(140);
         QCOMPARE(mark->valor(), 0.0);
         QVERIFY(!hiTech->styleSheet().contains(QStringLiteral("#10b981")));
         Motion::setScale(0);
@@ -383,20 +383,20 @@ private Q_SLOTS:
         QElapsedTimer sincePick;
         sincePick.start();
         step->_responder(key(0), 2);
-        QVERIFY(!step->animacaoDaOpcao(2));
-        QCOMPARE(step->marcaDaOpcao(2), 1.0);
+        QVERIFY(!step->optionAnimation(2));
+        QCOMPARE(step->optionMark(2), 1.0);
         // The pause after a pick orders what the user sees; it is no animation, so it stays.
         QCoreApplication::processEvents();
-        QVERIFY(step->avancando());
-        QTRY_COMPARE(step->indice(), 1);
-        QVERIFY2(sincePick.elapsed() >= FitAssessmentDrawer::kPausaMs - 10, "the pause ran its length");
+        QVERIFY(step->advancing());
+        QTRY_COMPARE(step->itemIndex(), 1);
+        QVERIFY2(sincePick.elapsed() >= FitAssessmentDrawer::kPauseMs - 10, "the pause ran its length");
         QVERIFY(!CrossFade::em(area));
         QCOMPARE(area->maximumHeight(), QWIDGETSIZE_MAX);
-        QVERIFY(!step->bloco()->graphicsEffect());
+        QVERIFY(!step->blockWidget()->graphicsEffect());
         auto *chip = step->findChild<QPushButton *>("fitVerticalChip_BFSI");
         chip->click();
-        ValueTransition *mark = step->marcasDosChips().value(int(step->chipsDeVertical().indexOf(chip)));
-        QVERIFY(!mark->animacao());
+        ValueTransition *mark = step->chipsMarks().value(int(step->verticalChips().indexOf(chip)));
+        QVERIFY(!mark->anim());
         QCOMPARE(mark->valor(), 1.0);
         Motion::setScale(0);
     }
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(scroll);
         QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
         QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
-        QVERIFY(step->bloco()->findChild<QAbstractButton *>("fitOption4")->height() > 60);   // wrapped, not cut
+        QVERIFY(step->blockWidget()->findChild<QAbstractButton *>("fitOption4")->height() > 60);   // wrapped, not cut
     }
 
     void theChosenVerticalChipClearsOnASecondTap()
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(!chip->isChecked());
         step->findChild<QPushButton *>("fitVerticalChip_BFSI")->click();
         QVERIFY(!step->vertical());
-        QCOMPARE(step->chipsDeVertical().size(), 11);
+        QCOMPARE(step->verticalChips().size(), 11);
     }
 
     // Built before the panel places it in the window, the step takes the app's theme:
@@ -456,7 +456,7 @@ private Q_SLOTS:
         in.stepLabel = QStringLiteral("Step 1 of 5");
         FitAssessmentDrawer loose(std::move(in));
         QVERIFY(!loose.window()->property("orvelaThemeDark").isValid());
-        QCOMPARE(Cores::temaEscuro(&loose), dark);
+        QCOMPARE(Palette::isDarkTheme(&loose), dark);
         const QString chip = loose.findChild<QPushButton *>("fitVerticalChip_HI_TECH")->styleSheet();
         QVERIFY2(chip.contains(dark ? QStringLiteral("#d4d4d8") : QStringLiteral("#374151"), Qt::CaseInsensitive),
                  qPrintable(chip));
@@ -485,7 +485,7 @@ private Q_SLOTS:
         QWidget window;
         window.setProperty("orvelaThemeDark", !dark);
         loose.setParent(&window);
-        QCOMPARE(Cores::temaEscuro(&loose), !dark);
+        QCOMPARE(Palette::isDarkTheme(&loose), !dark);
         loose.setParent(nullptr);
     }
 
@@ -497,15 +497,15 @@ private Q_SLOTS:
         w->fx->server().scriptNextReply("POST", "/api/fit/preview",
                                         standin::HttpResponse::json(500, QJsonObject{{"message", "Scoring is down"}}));
         answer(5);
-        QTRY_VERIFY(!step->pontuando() && count("POST", "/api/fit/preview") == 1);
+        QTRY_VERIFY(!step->scoring() && count("POST", "/api/fit/preview") == 1);
         QTRY_VERIFY(toasts().join('\n').contains("Scoring is down"));
-        QVERIFY(!step->resultado());
-        QCOMPARE(step->dica()->text(), QStringLiteral("Pick one to continue"));
-        QCOMPARE(step->respostas().size(), 5);
-        QCOMPARE(step->indice(), 4);
+        QVERIFY(!step->fitResult());
+        QCOMPARE(step->tip()->text(), QStringLiteral("Pick one to continue"));
+        QCOMPARE(step->answerScores().size(), 5);
+        QCOMPARE(step->itemIndex(), 4);
         answer(5);
-        QTRY_VERIFY(step->painel());
-        QCOMPARE(step->painel()->dados().verdict, QStringLiteral("CHAMPIONSHIP"));
+        QTRY_VERIFY(step->fitPanel());
+        QCOMPARE(step->fitPanel()->flowData().verdict, QStringLiteral("CHAMPIONSHIP"));
     }
 
     void continueSavesAndHandsOnTheTrimmedName()
@@ -513,24 +513,24 @@ private Q_SLOTS:
         open();
         for (int i = 0; i < 5; ++i)
             answer(4);
-        QTRY_VERIFY(step->painel());
+        QTRY_VERIFY(step->fitPanel());
         // Without a client name nothing is sent.
-        step->painel()->continuar()->click();
+        step->fitPanel()->onContinue()->click();
         QCOMPARE(toasts().last(), QStringLiteral("Tell us which client you assessed."));
         QCOMPARE(count("POST", "/api/fit"), 0);
 
-        step->empresa()->setText(QStringLiteral("  Acme Robotics "));
+        step->company()->setText(QStringLiteral("  Acme Robotics "));
         step->findChild<QPushButton *>("fitVerticalChip_MANUFACTURING")->click();
         w->fx->server().scriptNextReply("POST", "/api/fit",
                                         standin::HttpResponse::json(503, QJsonObject{{"message", "Try later"}}));
-        step->painel()->continuar()->click();
-        QVERIFY(step->salvando());
-        QVERIFY(!step->painel()->continuar()->isEnabled());
-        QTRY_VERIFY(!step->salvando());
-        QVERIFY(step->painel()->continuar()->isEnabled());
+        step->fitPanel()->onContinue()->click();
+        QVERIFY(step->saving());
+        QVERIFY(!step->fitPanel()->onContinue()->isEnabled());
+        QTRY_VERIFY(!step->saving());
+        QVERIFY(step->fitPanel()->onContinue()->isEnabled());
         QVERIFY(completed.isEmpty());
 
-        step->painel()->continuar()->click();
+        step->fitPanel()->onContinue()->click();
         QTRY_COMPARE(completed.size(), 1);
         const QJsonObject sent = bodyOf(w->fx->server().receivedRequests().last());
         QCOMPARE(sent["organizationName"].toString(), QStringLiteral("Acme Robotics"));

@@ -84,7 +84,7 @@ private Q_SLOTS:
         AdaptivePanel *drawer = AdaptivePanel::of(details);
         QVERIFY(drawer);
         QTRY_VERIFY(details->booking().has_value());
-        QTRY_VERIFY(details->actionButton(BookingDetails::Acao::approve));
+        QTRY_VERIFY(details->actionButton(BookingDetails::DetailsAction::approve));
         QVERIFY2(testsupport::accessibilityProblems(drawer).isEmpty(),
                  qPrintable(testsupport::accessibilityProblems(drawer).join(u'\n')));
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
         press(Qt::Key_B, Qt::ControlModifier);
         QVERIFY(nav->currentLocation().startsWith(QStringLiteral("/app/pending")));
 
-        QWidget *approve = details->actionButton(BookingDetails::Acao::approve);
+        QWidget *approve = details->actionButton(BookingDetails::DetailsAction::approve);
         QVERIFY2(tabTo(approve->objectName(), drawer, approve->accessibleName(), false, 120, &where),
                  qPrintable(where));
         press(Qt::Key_Return);

@@ -30,7 +30,7 @@ constexpr Role kRoles[] = {{"USER", "ueli.user", "u-user"},
 struct Route
 {
     const char *name;
-    QList<Acao> buttons;
+    QList<DetailsAction> buttons;
     QByteArray method;
     QByteArray suffix;
 };
@@ -38,12 +38,12 @@ struct Route
 const QList<Route> &routes()
 {
     static const QList<Route> r = {
-        {"approve", {Acao::approve}, "POST", "/approve"},
-        {"request-edit", {Acao::askToFixInfo}, "POST", "/request-edit"},
-        {"request-reschedule", {Acao::askForNewDate}, "POST", "/request-reschedule"},
-        {"cancel", {Acao::cancel, Acao::cancelReview}, "POST", "/cancel"},
-        {"delete", {Acao::deletePermanently}, "DELETE", "/permanente"},
-        {"user-reschedule", {Acao::reschedule, Acao::pickNewDate}, "POST", "/user-reschedule"},
+        {"approve", {DetailsAction::approve}, "POST", "/approve"},
+        {"request-edit", {DetailsAction::askToFixInfo}, "POST", "/request-edit"},
+        {"request-reschedule", {DetailsAction::askForNewDate}, "POST", "/request-reschedule"},
+        {"cancel", {DetailsAction::cancel, DetailsAction::cancelReview}, "POST", "/cancel"},
+        {"delete", {DetailsAction::deletePermanently}, "DELETE", "/permanente"},
+        {"user-reschedule", {DetailsAction::reschedule, DetailsAction::pickNewDate}, "POST", "/user-reschedule"},
     };
     return r;
 }
@@ -52,7 +52,7 @@ QString bookingId(const Route &route, const Role &role, bool creator, BookingSta
 {
     return QStringLiteral("m-%1-%2-%3-%4")
         .arg(QLatin1String(route.name), QLatin1String(role.role), creator ? QStringLiteral("own") : QStringLiteral("other"),
-             nomeDe(status));
+             nameOf(status));
 }
 
 constexpr BookingStatus kStatuses[] = {BookingStatus::CREATED,     BookingStatus::UNDER_REVIEW, BookingStatus::NEED_EDIT,
@@ -65,9 +65,9 @@ class TestBookingActionMatrix : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir _dir;
-    std::unique_ptr<standin::StandinService> _service;
-    QHash<QString, QString> _sessions;
+    QTemporaryDir m_dir;
+    std::unique_ptr<standin::StandinService> m_service;
+    QHash<QString, QString> m_sessions;
 
 private Q_SLOTS:
     void initTestCase()
@@ -87,21 +87,21 @@ private Q_SLOTS:
                             {QStringLiteral("startTime"), QStringLiteral("09:00")},
                             {QStringLiteral("endTime"), QStringLiteral("11:00")},
                             {QStringLiteral("duration"), QStringLiteral("TWO_HOURS")},
-                            {QStringLiteral("status"), nomeDe(status)},
+                            {QStringLiteral("status"), nameOf(status)},
                             {QStringLiteral("engagementType"), QStringLiteral("ORVELA_VISIT")},
                             {QStringLiteral("createdById"), creator ? QLatin1String(role.id) : QLatin1String("u-multi")},
                             {QStringLiteral("organizationName"), QStringLiteral("Matrix Org")},
                         });
         seed.insert(QStringLiteral("bookings"), bookings);
-        QFile out(_dir.filePath(QStringLiteral("demo.json")));
+        QFile out(m_dir.filePath(QStringLiteral("demo.json")));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(QJsonDocument(seed).toJson());
         out.close();
-        _service = std::make_unique<standin::StandinService>(out.fileName());
+        m_service = std::make_unique<standin::StandinService>(out.fileName());
         for (const Role &role : kRoles) {
-            const QString session = signIn(*_service, QLatin1String(role.login));
+            const QString session = signIn(*m_service, QLatin1String(role.login));
             QVERIFY2(!session.isEmpty(), role.login);
-            _sessions.insert(QLatin1String(role.role), session);
+            m_sessions.insert(QLatin1String(role.role), session);
         }
     }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
                 for (bool creator : {true, false})
                     for (BookingStatus status : kStatuses)
                         QTest::addRow("%s %s %s %s", routes()[r].name, role.role, creator ? "own" : "other",
-                                      qPrintable(nomeDe(status)))
+                                      qPrintable(nameOf(status)))
                             << QString::fromLatin1(role.role) << creator << int(status) << int(r);
     }
 
@@ -130,9 +130,9 @@ private Q_SLOTS:
         const Role *who = std::find_if(std::begin(kRoles), std::end(kRoles),
                                        [&](const Role &r) { return role == QLatin1String(r.role); });
         const Viewer viewer{role, QLatin1String(who->id)};
-        const auto offered = acoesOferecidas(viewer, creator, BookingStatus(status));
+        const auto offered = offeredActions(viewer, creator, BookingStatus(status));
         const bool shown = std::any_of(rt.buttons.begin(), rt.buttons.end(),
-                                       [&](Acao a) { return offered.contains(a); });
+                                       [&](DetailsAction a) { return offered.contains(a); });
 
         QJsonObject body;
         if (QByteArray(rt.name) == "cancel")
@@ -142,8 +142,8 @@ private Q_SLOTS:
                     {QStringLiteral("startTime"), QStringLiteral("10:00")},
                     {QStringLiteral("duration"), QStringLiteral("TWO_HOURS")}};
         const QString id = bookingId(rt, *who, creator, BookingStatus(status));
-        const auto reply = call(*_service, rt.method, "/api/bookings/" + id.toUtf8() + rt.suffix, body,
-                                _sessions.value(role));
+        const auto reply = call(*m_service, rt.method, "/api/bookings/" + id.toUtf8() + rt.suffix, body,
+                                m_sessions.value(role));
         const bool accepted = reply.status >= 200 && reply.status < 300;
         QVERIFY2(accepted == shown, qPrintable(QStringLiteral("drawer %1 the action, service answered %2: %3")
                                                    .arg(shown ? QStringLiteral("shows") : QStringLiteral("hides"))
@@ -177,7 +177,7 @@ private Q_SLOTS:
                                        [&](const Role &r) { return role == QLatin1String(r.role); });
         // A fresh service per row: the matrix above already spent its bookings.
         const QString id = bookingId(cancel, *who, true, BookingStatus::UNDER_REVIEW);
-        standin::StandinService fresh(_dir.filePath(QStringLiteral("demo.json")));
+        standin::StandinService fresh(m_dir.filePath(QStringLiteral("demo.json")));
         const QString session = signIn(fresh, QLatin1String(who->login));
         QJsonObject body;
         if (!reason.isNull())

@@ -29,13 +29,13 @@ Booking booking(QJsonObject extra = {})
     return Booking::fromJson(o);
 }
 
-QString rowsText(const QList<QList<Botao>> &rows)
+QString rowsText(const QList<QList<DetailsButton>> &rows)
 {
     QStringList out;
     for (const auto &row : rows) {
         QStringList labels;
-        for (const Botao &b : row)
-            labels << QString::fromLatin1(b.label) + (b.acao == Acao::cancelReview ? QStringLiteral("(down)") : QString());
+        for (const DetailsButton &b : row)
+            labels << QString::fromLatin1(b.label) + (b.shortcutAction == DetailsAction::cancelReview ? QStringLiteral("(down)") : QString());
         out << labels.join(QStringLiteral(" | "));
     }
     return out.join(QStringLiteral("; "));
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, rows);
         const auto s = *json::fromWire<BookingStatus>(status);
-        QCOMPARE(rowsText(linhasDeAcoes(Viewer{role, QStringLiteral("u-1")}, creator, s)), rows);
+        QCOMPARE(rowsText(actionsLines(Viewer{role, QStringLiteral("u-1")}, creator, s)), rows);
     }
 
     void editPermissionIsWiderThanTheButtons()
@@ -102,15 +102,15 @@ private Q_SLOTS:
         QVERIFY(podeEditar(Viewer{QStringLiteral("MANAGER"), {}}, false, BookingStatus::NEED_EDIT));
         QVERIFY(!podeEditar(Viewer{QStringLiteral("USER"), {}}, true, BookingStatus::CANCELLED));
         QVERIFY(!podeEditar(Viewer{QStringLiteral("USER"), {}}, false, BookingStatus::CREATED));
-        QVERIFY(cancelamentoDoSolicitante(Viewer{QStringLiteral("USER"), {}}, true));
-        QVERIFY(!cancelamentoDoSolicitante(Viewer{QStringLiteral("MANAGER"), {}}, true));
+        QVERIFY(requesterCancellation(Viewer{QStringLiteral("USER"), {}}, true));
+        QVERIFY(!requesterCancellation(Viewer{QStringLiteral("MANAGER"), {}}, true));
     }
 
     void creatorNeedsAnIdentity()
     {
         // A session without a user id never counts as the creator of an anonymous booking.
-        QVERIFY(!ehCriador(Viewer{QStringLiteral("USER"), {}}, booking({{"createdById", QJsonValue()}})));
-        QVERIFY(ehCriador(Viewer{QStringLiteral("USER"), QStringLiteral("u-1")}, booking()));
+        QVERIFY(!isCreator(Viewer{QStringLiteral("USER"), {}}, booking({{"createdById", QJsonValue()}})));
+        QVERIFY(isCreator(Viewer{QStringLiteral("USER"), QStringLiteral("u-1")}, booking()));
     }
 
     void shownTime_data()
@@ -133,8 +133,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(int, minutes);
         const Booking b = booking(extra);
-        QCOMPARE(horarioDoAgendamento(b), shown);
-        QCOMPARE(minutosDoAgendamento(b), minutes);
+        QCOMPARE(bookingSlot(b), shown);
+        QCOMPARE(bookingMinutes(b), minutes);
     }
 
     void addHours_data()
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, start);
         QFETCH(int, hours);
         QFETCH(QString, end);
-        QCOMPARE(somarHoras(start, hours), end);
+        QCOMPARE(addUpHours(start, hours), end);
     }
 
     void words_data()
@@ -181,22 +181,22 @@ private Q_SLOTS:
     // names; a name the form does not know reads as words.
     void choicesReadAsTheFormNamesThem()
     {
-        QCOMPARE(rotuloDaVertical(QStringLiteral("RETAIL_CPG")), QStringLiteral("Retail & CPG"));
-        QCOMPARE(rotuloDoTipoDeOrganizacao(QStringLiteral("GOVERNMENTAL_INSTITUTION")), QStringLiteral("Governmental Institution"));
-        QCOMPARE(rotuloDoPublico(QStringLiteral("EXECUTIVES")), QStringLiteral("C-Level"));
-        QCOMPARE(rotuloDoPublico(QStringLiteral("MIDDLE_MANAGEMENT")), QStringLiteral("Business Leaders"));
-        QCOMPARE(rotuloDaVertical(QStringLiteral("SPACE_MINING")), QStringLiteral("Space Mining"));
-        QCOMPARE(duracaoEmTexto(240), QStringLiteral("4h"));
-        QCOMPARE(duracaoEmTexto(45), QStringLiteral("45min"));
+        QCOMPARE(verticalLabel(QStringLiteral("RETAIL_CPG")), QStringLiteral("Retail & CPG"));
+        QCOMPARE(organizationTypeLabel(QStringLiteral("GOVERNMENTAL_INSTITUTION")), QStringLiteral("Governmental Institution"));
+        QCOMPARE(audienceLabel(QStringLiteral("EXECUTIVES")), QStringLiteral("C-Level"));
+        QCOMPARE(audienceLabel(QStringLiteral("MIDDLE_MANAGEMENT")), QStringLiteral("Business Leaders"));
+        QCOMPARE(verticalLabel(QStringLiteral("SPACE_MINING")), QStringLiteral("Space Mining"));
+        QCOMPARE(durationInText(240), QStringLiteral("4h"));
+        QCOMPARE(durationInText(45), QStringLiteral("45min"));
     }
 
     void cardColourIsFixedPerName()
     {
         // Pinned values: a per-process seeded hash would move them between runs.
-        QCOMPARE(corDoNome(QStringLiteral("Lena Ford")), corDoNome(QStringLiteral("Lena Ford")));
-        QCOMPARE(corDoNome(QStringLiteral("Lena Ford")), 4);
-        QCOMPARE(corDoNome(QStringLiteral("Eva Marx")), 2);
-        QCOMPARE(corDoNome(QString()), 0);
+        QCOMPARE(nameColour(QStringLiteral("Lena Ford")), nameColour(QStringLiteral("Lena Ford")));
+        QCOMPARE(nameColour(QStringLiteral("Lena Ford")), 4);
+        QCOMPARE(nameColour(QStringLiteral("Eva Marx")), 2);
+        QCOMPARE(nameColour(QString()), 0);
     }
 
     void reviewLabel_data()
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, reason);
         QFETCH(QString, label);
-        const auto got = rotuloDoMotivo(booking({{"status", status}, {"reviewReason", reason}}));
+        const auto got = reasonLabel(booking({{"status", status}, {"reviewReason", reason}}));
         QCOMPARE(got ? QString::fromLatin1(*got) : QString(), label);
     }
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
     {
         const Booking b = booking({{"attendees", QJsonArray{QJsonObject{{"id", "a"}, {"name", "A"}, {"email", "a@x.io"}},
                                                            QJsonObject{{"id", "b"}, {"name", "B"}, {"email", "b@x.io"}}}}});
-        const auto share = textoDeCompartilhamento(b, QStringLiteral("https://web.example"));
+        const auto share = sharingText(b, QStringLiteral("https://web.example"));
         QCOMPARE(share.text, QStringLiteral("📅 Orvela Scheduler - Booking Details\n\nORVELA_VISIT\nLakeside Bank\n\n"
                                             "📍 Date: Monday, March 2, 2026\n🕐 Time: 09:00\n⏱️ Duration: 2 hour(s)\n"
                                             "👥 Attendees: 2\n\nStatus: APPROVED\n\n"
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(share.subject, QStringLiteral("Booking: Lakeside Bank - Monday, March 2, 2026"));
 
         // Without a company the third line stays empty and so does the subject's part.
-        const auto bare = textoDeCompartilhamento(
+        const auto bare = sharingText(
             booking({{"companyName", QJsonValue()}, {"engagementType", QJsonValue()}, {"status", "NEED_RESCHEDULE"}}),
             QStringLiteral("https://web.example"));
         QVERIFY(bare.text.startsWith(QStringLiteral("📅 Orvela Scheduler - Booking Details\n\nVisit\n\n\n📍")));
@@ -251,13 +251,13 @@ private Q_SLOTS:
                                    {"organizationName", QJsonValue()},
                                    {"targetAudience", QJsonArray{"EXECUTIVES"}},
                                    {"questionnaireAnswers", QJsonObject{{"q1", "yes"}, {"q2", 3}, {"q3", QJsonArray{"a", "b"}}}}});
-        const auto people = participantesParaEdicao(b);
+        const auto people = participantsForEdit(b);
         QCOMPARE(people.size(), 3);
         QCOMPARE(people[0].value(QStringLiteral("position")).toString(), QStringLiteral("Guest"));
         QCOMPARE(people[1].value(QStringLiteral("position")).toString(), QStringLiteral("CIO"));
         QVERIFY(people[2].value(QStringLiteral("position")).isNull());
 
-        const QJsonObject base = informacaoBase(b);
+        const QJsonObject base = baseInformation(b);
         QCOMPARE(base.value(QStringLiteral("organizationName")).toString(), QStringLiteral("Lakeside Bank"));
         QCOMPARE(base.value(QStringLiteral("targetAudience")).toArray(), QJsonArray{QStringLiteral("EXECUTIVES")});
         QCOMPARE(base.value(QStringLiteral("techDomains")).toArray(), QJsonArray{});
@@ -269,19 +269,19 @@ private Q_SLOTS:
         QCOMPARE(base.value(QStringLiteral("startTime")).toString(), QStringLiteral("09:00"));
         QCOMPARE(base.value(QStringLiteral("endTime")).toString(), QStringLiteral("11:00"));
         QVERIFY(!base.contains(QStringLiteral("eventDates")));
-        const QJsonObject afternoon = informacaoBase(booking({{"date", "2026-03-02T23:30:00.000-03:00"},
+        const QJsonObject afternoon = baseInformation(booking({{"date", "2026-03-02T23:30:00.000-03:00"},
                                                               {"startTime", "14:00"}, {"endTime", "18:00"}}));
         QCOMPARE(afternoon.value(QStringLiteral("endTime")).toString(), QStringLiteral("18:00"));
-        const QJsonObject event = informacaoBase(booking({{"kind", "EVENT"}, {"date", "2026-03-30"}, {"endDate", "2026-04-01"}}));
+        const QJsonObject event = baseInformation(booking({{"kind", "EVENT"}, {"date", "2026-03-30"}, {"endDate", "2026-04-01"}}));
         QCOMPARE(event.value(QStringLiteral("eventDates")).toArray(),
                  (QJsonArray{"2026-03-30", "2026-03-31", "2026-04-01"}));
 
-        const auto answers = respostasParaEdicao(b);
+        const auto answers = answersForEdit(b);
         QVERIFY(answers);
         QCOMPARE(answers->value(QStringLiteral("q1")), QStringLiteral("yes"));
         QCOMPARE(answers->value(QStringLiteral("q2")), QStringLiteral("3"));
         QCOMPARE(answers->value(QStringLiteral("q3")), QStringLiteral("[\"a\",\"b\"]"));
-        QVERIFY(!respostasParaEdicao(booking()));
+        QVERIFY(!answersForEdit(booking()));
     }
 };
 

@@ -261,7 +261,7 @@ private Q_SLOTS:
         // The creator asked for a new date picks it in the reschedule drawer.
         auto *u = loaded("b-need-reschedule", "ueli.user", "USER", "u-user");
         QCOMPARE(u->actionRowTexts().value(0), QList<QString>{QStringLiteral("Pick a new date")});
-        u->actionButton(Acao::pickNewDate)->click();
+        u->actionButton(DetailsAction::pickNewDate)->click();
         QTRY_VERIFY(nav->findChild<RescheduleDrawer *>());
     }
 
@@ -343,18 +343,18 @@ private Q_SLOTS:
         auto *s = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
         fx->server().scriptNextReply("POST", "/api/bookings/b-review/approve",
                                      [] { auto r = standin::HttpResponse::json(500, QJsonObject{{"message", "Try later"}}); return r; }());
-        s->actionButton(Acao::approve)->click();
+        s->actionButton(DetailsAction::approve)->click();
         confirm()->click();
         QTRY_VERIFY(s->isBusy());
         QCOMPARE(s->busyLabel(), QStringLiteral("Approve"));
-        QVERIFY(!s->actionButton(Acao::edit)->isEnabled());
-        QVERIFY(static_cast<BookingPanels::ActionButton *>(s->actionButton(Acao::approve))->isRunning());
+        QVERIFY(!s->actionButton(DetailsAction::edit)->isEnabled());
+        QVERIFY(static_cast<BookingPanels::ActionButton *>(s->actionButton(DetailsAction::approve))->isRunning());
         QTRY_VERIFY(!s->isBusy());
-        QVERIFY(s->actionButton(Acao::edit)->isEnabled());
+        QVERIFY(s->actionButton(DetailsAction::edit)->isEnabled());
         QCOMPARE(closes, 0);
         QTRY_VERIFY(toasts().contains(QStringLiteral("Error approving booking: Try later")));
 
-        s->actionButton(Acao::approve)->click();
+        s->actionButton(DetailsAction::approve)->click();
         confirm()->click();
         QTRY_COMPARE(closes, 1);
         QVERIFY(toasts().contains(QStringLiteral("Booking approved successfully!")));
@@ -364,7 +364,7 @@ private Q_SLOTS:
     void dismissedConfirmationSendsNothing()
     {
         auto *s = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
-        s->actionButton(Acao::approve)->click();
+        s->actionButton(DetailsAction::approve)->click();
         confirm();
         nav->findChild<QPushButton *>(QStringLiteral("confirmNo"))->click();
         QTRY_VERIFY(!nav->findChild<QPushButton *>(QStringLiteral("confirmYes")));
@@ -379,9 +379,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("new date, no message") << int(Acao::askForNewDate) << QString() << "/api/bookings/b-review/request-reschedule"
+        QTest::newRow("new date, no message") << int(DetailsAction::askForNewDate) << QString() << "/api/bookings/b-review/request-reschedule"
                                               << QByteArray("{}") << "Reschedule requested successfully";
-        QTest::newRow("fix info, message kept as typed") << int(Acao::askToFixInfo) << " Add the agenda " << "/api/bookings/b-review/request-edit"
+        QTest::newRow("fix info, message kept as typed") << int(DetailsAction::askToFixInfo) << " Add the agenda " << "/api/bookings/b-review/request-edit"
                                                          << QByteArray(R"({"message":" Add the agenda "})") << "Edit requested successfully";
     }
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, toast);
         auto *s = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
-        s->actionButton(Acao(action))->click();
+        s->actionButton(DetailsAction(action))->click();
         auto *yes = confirm();
         nav->findChild<QPlainTextEdit *>(QStringLiteral("confirmMessage"))->setPlainText(message);
         yes->click();
@@ -407,7 +407,7 @@ private Q_SLOTS:
     {
         // The requester may leave the reason out; the request then has an empty body.
         auto *s = loaded("b-created", "ueli.user", "USER", "u-user");
-        s->actionButton(Acao::cancel)->click();
+        s->actionButton(DetailsAction::cancel)->click();
         ReasonDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = nav->findChild<ReasonDialog *>()));
         QVERIFY(dialog->confirmButton()->isEnabled());
@@ -418,7 +418,7 @@ private Q_SLOTS:
 
         // A manager needs ten characters before the dialog lets go.
         auto *m = loaded("b-review", "marco.manager", "MANAGER", "u-manager");
-        m->actionButton(Acao::cancelReview)->click();
+        m->actionButton(DetailsAction::cancelReview)->click();
         QTRY_VERIFY((dialog = nav->findChild<ReasonDialog *>()));
         dialog->field()->setPlainText(QStringLiteral("too short"));
         QVERIFY(!dialog->confirmButton()->isEnabled());
@@ -436,12 +436,12 @@ private Q_SLOTS:
         QCOMPARE(s->actionRowTexts(), (QList<QList<QString>>{{"Delete permanently"}}));
         fx->server().scriptNextReply("DELETE", "/api/bookings/b-cancelled/permanente",
                                      standin::HttpResponse::json(409, QJsonObject{{"message", "Still referenced"}}));
-        s->actionButton(Acao::deletePermanently)->click();
+        s->actionButton(DetailsAction::deletePermanently)->click();
         confirm()->click();
         QTRY_VERIFY(toasts().contains(QStringLiteral("Still referenced")));
         QVERIFY(!s->isBusy());
         QCOMPARE(closes, 0);
-        s->actionButton(Acao::deletePermanently)->click();
+        s->actionButton(DetailsAction::deletePermanently)->click();
         confirm()->click();
         QTRY_COMPARE(closes, 1);
         QVERIFY(toasts().contains(QStringLiteral("Booking deleted permanently")));

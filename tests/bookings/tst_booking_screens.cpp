@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(screen->newRequestsSection()->count(), int(screen->newRequestsSection()->cards().size()));
         for (QWidget *card : screen->newRequestsSection()->cards())
             if (auto *b = qobject_cast<BookingCard *>(card))
-                QVERIFY(BookingReview::aguardaRevisao(b->booking().status()));
+                QVERIFY(BookingReview::awaitsReview(b->booking().status()));
     }
 
     void onlyARejectedRoomBooking()
@@ -509,7 +509,7 @@ private Q_SLOTS:
         nav->go(address);
         QTRY_VERIFY(DrawerService::instance().openType().has_value());
         QCOMPARE(int(*DrawerService::instance().openType()), type);
-        QCOMPARE(DrawerService::alvoDe(DrawerType(type), DrawerService::instance().openParams()), std::optional(target));
+        QCOMPARE(DrawerService::targetOf(DrawerType(type), DrawerService::instance().openParams()), std::optional(target));
         QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);
     }
 };

@@ -154,11 +154,11 @@ private Q_SLOTS:
         d.date = QDate(2025, 3, 7);
         d.start = QStringLiteral("09:30");
         auto sheet = mostrarAdicionarAoCalendario(&nav, QStringLiteral("b-approved"), d);
-        detail::Folha *folha = nullptr;
-        QTRY_VERIFY((folha = nav.findChild<detail::Folha *>()));
+        detail::Sheet *sheetWidget = nullptr;
+        QTRY_VERIFY((sheetWidget = nav.findChild<detail::Sheet *>()));
         QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_calendar_sheet_%1.png").arg(tag)));
-        AdaptivePanel::close(folha);
-        QTRY_VERIFY(!nav.findChild<detail::Folha *>());
+        AdaptivePanel::close(sheetWidget);
+        QTRY_VERIFY(!nav.findChild<detail::Sheet *>());
 
         const QJsonObject raw = reviewtest::object(
             reviewtest::call(*service, "GET", "/api/bookings/b-need-reschedule", {}, reviewtest::signIn(*service, "ueli.user")));

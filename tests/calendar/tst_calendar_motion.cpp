@@ -75,27 +75,27 @@ private Q_SLOTS:
     {
         show(kBusy);
         if (CrossFade *first = CrossFade::em(stack()))
-            first->terminar();
+            first->finish();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         show(kOther);
         CrossFade *layer = CrossFade::em(stack());
         QVERIFY(layer);
-        QVERIFY(layer->animacao());
-        QCOMPARE(layer->animacao()->duration(), 300);
+        QVERIFY(layer->anim());
+        QCOMPARE(layer->anim()->duration(), 300);
         QWidget *list = events->findChild<QWidget *>("eventsList");
         QVERIFY(list->graphicsEffect());
 
         // Chosen instants: the start shows the old day only, the middle both, the end the new.
-        layer->animacao()->setCurrentTime(0);
+        layer->anim()->setCurrentTime(0);
         QCOMPARE(layer->progresso(), 0.0);
-        layer->animacao()->setCurrentTime(150);
+        layer->anim()->setCurrentTime(150);
         QCOMPARE(layer->progresso(), 0.5);
-        QCOMPARE(CrossFade::opacidadeDoAntigo(0.5), 0.875);
-        QCOMPARE(CrossFade::opacidadeDoNovo(0.5), 0.875);
+        QCOMPARE(CrossFade::oldOpacity(0.5), 0.875);
+        QCOMPARE(CrossFade::newOpacity(0.5), 0.875);
         const QImage middle = layer->grab().toImage();
         QVERIFY(!middle.isNull());
         QPointer<CrossFade> gone(layer);
-        layer->animacao()->setCurrentTime(300);
+        layer->anim()->setCurrentTime(300);
         QTRY_VERIFY(!gone);
         QVERIFY(!list->graphicsEffect());
         QCOMPARE(events->cards().size(), 1);
@@ -106,7 +106,7 @@ private Q_SLOTS:
     {
         show(kBusy);
         if (CrossFade *first = CrossFade::em(stack()))
-            first->terminar();
+            first->finish();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!CrossFade::em(stack()));
         occupancy = CalendarOccupancy({booking("b1", kBusy, "09:00", "APPROVED"), booking("b3", kBusy, "14:00", "APPROVED")});
@@ -123,7 +123,7 @@ private Q_SLOTS:
         show(kEmpty);
         CrossFade *layer = CrossFade::em(stack());
         QVERIFY(layer);
-        layer->animacao()->setCurrentTime(300);
+        layer->anim()->setCurrentTime(300);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         show(kEmpty.addDays(7));
         QVERIFY(!CrossFade::em(stack()));
@@ -140,12 +140,12 @@ private Q_SLOTS:
         look.day = kBusy;
         look.numberColour = Qt::white;
         cell.setLook(look);
-        QVERIFY(!cell.animacaoDoNumero());
+        QVERIFY(!cell.numberAnimation());
         look.selected = true;
         cell.setLook(look);
-        QVERIFY(cell.animacaoDoNumero() && cell.animacaoDoSublinhado());
-        QCOMPARE(cell.animacaoDoNumero()->duration(), 180);
-        QCOMPARE(cell.animacaoDoSublinhado()->duration(), 300);
+        QVERIFY(cell.numberAnimation() && cell.underlineAnimation());
+        QCOMPARE(cell.numberAnimation()->duration(), 180);
+        QCOMPARE(cell.underlineAnimation()->duration(), 300);
 
         auto underline = [&cell] {
             QImage img(cell.size(), QImage::Format_ARGB32_Premultiplied);
@@ -162,23 +162,23 @@ private Q_SLOTS:
             }
             return widest;
         };
-        cell.animacaoDoNumero()->setCurrentTime(90);
-        QCOMPARE(cell.crescimento(), QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5));
-        cell.animacaoDoSublinhado()->setCurrentTime(150);
+        cell.numberAnimation()->setCurrentTime(90);
+        QCOMPARE(cell.growth(), QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5));
+        cell.underlineAnimation()->setCurrentTime(150);
         const int half = underline();
         QVERIFY2(half > 50 && half < 66, qPrintable(QString::number(half)));
-        cell.animacaoDoSublinhado()->setCurrentTime(300);
-        QCOMPARE(cell.sublinhado(), 1.0);
+        cell.underlineAnimation()->setCurrentTime(300);
+        QCOMPARE(cell.underlineProgress(), 1.0);
         QVERIFY2(underline() >= 66, qPrintable(QString::number(underline())));
 
         // A reload with the same look, or another day, plays nothing.
         cell.setLook(look);
-        QVERIFY(!cell.animacaoDoNumero());
+        QVERIFY(!cell.numberAnimation());
         look.day = kOther;
         look.selected = false;
         cell.setLook(look);
-        QVERIFY(!cell.animacaoDoSublinhado());
-        QCOMPARE(cell.sublinhado(), 0.0);
+        QVERIFY(!cell.underlineAnimation());
+        QCOMPARE(cell.underlineProgress(), 0.0);
     }
 
     void reducedMotionShowsAtOnce()

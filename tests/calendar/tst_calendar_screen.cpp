@@ -112,7 +112,7 @@ private slots:
         flowStarts.clear();
         formsOpened.clear();
         CalendarHooks::instance().iniciarFluxo = [this](QWidget *) { flowStarts << QStringLiteral("flow"); };
-        CalendarHooks::instance().abrirFormulario = [this](QWidget *, const Booking &b, QTime start,
+        CalendarHooks::instance().openForm = [this](QWidget *, const Booking &b, QTime start,
                                                            std::function<void(bool)> done) {
             formsOpened.append({b.id(), start});
             formDone = std::move(done);
@@ -620,7 +620,7 @@ void TestCalendarScreen::draftFormSavesThroughTheCalendar()
     QTRY_VERIFY((form = w->window->findChild<BookingFormScreen *>()));
     form->findChild<QLineEdit *>(QStringLiteral("formEmployeeId"))->setText(QStringLiteral("E-42"));
     const int loadsBefore = requestsTo(QStringLiteral("/api/bookings/availability"));
-    form->primario()->click();
+    form->primary()->click();
     QTRY_VERIFY(!form || form->isClosing());
 
     QList<standin::HttpRequest> patches;

@@ -55,7 +55,7 @@ private Q_SLOTS:
         const auto periods = DayAvailability::fromJson(reply).allPeriods().value_or(QList<AvailablePeriod>());
         QCOMPARE(periods.size(), 2);
         for (int i = 0; i < 2; ++i) {
-            const JanelaDeHorario &preset = horariosProntos().at(i).janela;
+            const JanelaDeHorario &preset = readySlots().at(i).janela;
             QCOMPARE(periods[i].startTime(), preset.inicioTexto());
             QVERIFY2(periods[i].label().contains(preset.fimTexto()), qPrintable(periods[i].label()));
         }
@@ -85,12 +85,12 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, badgeEnd);
         const Booking b = booking(start, end.isEmpty() ? QJsonValue() : QJsonValue(end), duration);
-        QCOMPARE(BookingDetails::minutosDoAgendamento(b), minutes);
-        QCOMPARE(BookingDetails::duracaoEmTexto(minutes), shown);
+        QCOMPARE(BookingDetails::bookingMinutes(b), minutes);
+        QCOMPARE(BookingDetails::durationInText(minutes), shown);
         const BadgeInfo badge = BadgeRules::forAttendee(Attendee::fromJson({{"id", "a"}, {"name", "Lena"}, {"email", "l@x.io"}}), b);
         QCOMPARE(BadgeRules::endTime(badge), badgeEnd);
         QCOMPARE(BadgeRules::durationValue(badge), shown);
-        const QString share = BookingDetails::textoDeCompartilhamento(b, QStringLiteral("https://web.example")).text;
+        const QString share = BookingDetails::sharingText(b, QStringLiteral("https://web.example")).text;
         QVERIFY2(share.contains(QStringLiteral("Duration: %1 hour").arg(minutes % 60 ? QString::number(minutes / 60.0, 'f', 1)
                                                                                       : QString::number(minutes / 60))),
                  qPrintable(share));

@@ -230,7 +230,7 @@ private Q_SLOTS:
     // of the page's colour runs inside it.
     void ringShowsOnAControlFilledWithTheAccent()
     {
-        const QColor accent = Cores::cor(Cores::kAcento);
+        const QColor accent = Palette::cor(Palette::kAccent);
         auto *chip = new QPushButton(QStringLiteral("Year"), window);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                            " border-radius: 8px; }")
@@ -501,8 +501,8 @@ private Q_SLOTS:
     void shortcutsWaitForModalLayers()
     {
         QStringList went;
-        CamadaDeAtalhos camada(window, [&went](const QString &r) { went << r; });
-        camada.setPapelAtivo(QStringLiteral("USER"));
+        CamadaDeAtalhos layer(window, [&went](const QString &r) { went << r; });
+        layer.setActiveRole(QStringLiteral("USER"));
         QPointer<AdaptivePanel> panel = openPanel(opener, [] { return panelContent(); });
         auto *field = panel->findChild<QLineEdit *>(QStringLiteral("panelField"));
         field->setFocus(Qt::TabFocusReason);

@@ -135,12 +135,12 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
         auto *dashboard = shown<DashboardScreen>();
         if (!dashboard)
             return true;
-        if (!dashboard->estatisticas() && !dashboard->textoDoErro())
+        if (!dashboard->statistics() && !dashboard->errorText())
             return false;
-        Painel::DashboardAdvanced *advanced = dashboard->avancado();
-        if (dashboard->abaSelecionada() != 1 || !advanced)
+        Dashboards::DashboardAdvanced *advanced = dashboard->advancedPanel();
+        if (dashboard->selectedTab() != 1 || !advanced)
             return true;
-        return !advanced->carregando() && (advanced->metricasSuporte() || advanced->erroSuporte());
+        return !advanced->loadingNow() && (advanced->supportMetrics() || advanced->supportError());
     }
 
     // Opens what holds the group: a route, then the steps a user takes to it.
@@ -192,7 +192,7 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
         } else if (setup == QLatin1String("feedback")) {
             auto *card = new AreaFeedbackCard(QStringLiteral("b-feedback-done"), nav()->currentPage());
             card->resize(560, 900);
-            QSignalSpy loaded(card, &AreaFeedbackCard::carregado);
+            QSignalSpy loaded(card, &AreaFeedbackCard::feedbackLoaded);
             QVERIFY(!card->isLoading() || loaded.wait(10000));
             QTRY_VERIFY(card->isVisible());
         } else if (setup == QLatin1String("rooms")) {

@@ -18,26 +18,26 @@ QStringList monthNames(int count)
 {
     QStringList out;
     for (int m = 0; m < count; ++m)
-        out << Painel::mes(QDate(2025, 1, 1).addMonths(m).toString(QStringLiteral("yyyy-MM")));
+        out << Dashboards::mes(QDate(2025, 1, 1).addMonths(m).toString(QStringLiteral("yyyy-MM")));
     return out;
 }
 
-ChartKit::EixoX axisOf(const QStringList &names, int intervalo, int faixa, double textSize)
+ChartKit::AxisX axisOf(const QStringList &names, int pollInterval, int band, double textSize)
 {
-    ChartKit::EixoX x;
-    x.faixa = faixa;
-    x.intervalo = intervalo;
-    x.tamanhoDoTexto = textSize;
+    ChartKit::AxisX x;
+    x.band = band;
+    x.pollInterval = pollInterval;
+    x.textPixelSize = textSize;
     x.rotulo = [names](int i) { return i >= 0 && i < names.size() ? names[i] : QString(); };
     return x;
 }
 
-ChartKit::EixoY axisY()
+ChartKit::AxisY axisY()
 {
-    ChartKit::EixoY y;
-    y.minimo = 0;
-    y.maximo = 40;
-    y.passo = 10;
+    ChartKit::AxisY y;
+    y.minValue = 0;
+    y.maxValue = 40;
+    y.stepKey = 10;
     // No "0": its label sits where the plot meets the band of month labels.
     y.rotulo = [](double v) { return v > 0 ? QString::number(v) : QString(); };
     return y;
@@ -84,29 +84,29 @@ private Q_SLOTS:
 
         // The two charts as the advanced dashboard sets them up.
         std::unique_ptr<QWidget> chart;
-        QList<ChartKit::RotuloDoEixoX> labels;
+        QList<ChartKit::AxisXLabel> labels;
         double textSize = 10;
         if (bars) {
-            auto *g = new ChartKit::GraficoDeBarras;
+            auto *g = new ChartKit::BarsChart;
             chart.reset(g);
-            QList<ChartKit::Grupo> groups;
+            QList<ChartKit::BarGroup> groups;
             for (int i = 0; i < months; ++i)
                 groups.append({{double(i % 5), 3.0, 1.0}});
             textSize = 9;
-            g->definir(groups, {Qt::blue, Qt::red, Qt::green}, 10, axisY(), axisOf(names, 1, 24, textSize),
+            g->assign(groups, {Qt::blue, Qt::red, Qt::green}, 10, axisY(), axisOf(names, 1, 24, textSize),
                        Qt::gray, Qt::black);
             g->resize(width, 180);
-            labels = g->rotulosDoEixoX();
+            labels = g->axisXLabels();
         } else {
-            auto *g = new ChartKit::GraficoDeLinhas;
+            auto *g = new ChartKit::LinesChart;
             chart.reset(g);
             QList<double> values;
             for (int i = 0; i < months; ++i)
                 values << (i * 7) % 40;
-            g->definir({ChartKit::Serie{values, Qt::red, 2.4, 0.22, true}}, axisY(),
+            g->assign({ChartKit::Series{values, Qt::red, 2.4, 0.22, true}}, axisY(),
                        axisOf(names, months < 7 ? 1 : 2, 26, textSize), 0.28, Qt::gray, Qt::black);
             g->resize(width, 180);
-            labels = g->rotulosDoEixoX();
+            labels = g->axisXLabels();
         }
 
         QVERIFY(!labels.isEmpty());
@@ -114,22 +114,22 @@ private Q_SLOTS:
         font.setPixelSize(int(textSize));
         const QRectF inside(chart->rect());
         for (qsizetype i = 0; i < labels.size(); ++i) {
-            const ChartKit::RotuloDoEixoX &label = labels[i];
-            const QString where = QStringLiteral("%1 at %2..%3").arg(label.texto).arg(label.caixa.left()).arg(label.caixa.right());
-            QVERIFY2(inside.contains(label.caixa), qPrintable(where));
-            QCOMPARE(label.texto, names.value(label.indice));
+            const ChartKit::AxisXLabel &label = labels[i];
+            const QString where = QStringLiteral("%1 at %2..%3").arg(label.texto).arg(label.boxRect.left()).arg(label.boxRect.right());
+            QVERIFY2(inside.contains(label.boxRect), qPrintable(where));
+            QCOMPARE(label.texto, names.value(label.itemIndex));
             // Whole unless it was cut on purpose.
-            QVERIFY2(label.cortado || ChartKit::larguraDoTexto(font, label.texto) <= label.caixa.width() + 0.01,
+            QVERIFY2(label.clipped || ChartKit::measuredTextWidth(font, label.texto) <= label.boxRect.width() + 0.01,
                      qPrintable(where));
             if (i > 0)
-                QVERIFY2(labels[i - 1].caixa.right() < label.caixa.left(), qPrintable(where));
+                QVERIFY2(labels[i - 1].boxRect.right() < label.boxRect.left(), qPrintable(where));
         }
         // Wherever there is room, the first and the last month the axis asks for are
         // both named.
         if (width >= 900) {
-            const int intervalo = bars || months < 7 ? 1 : 2;
-            QCOMPARE(labels.first().indice, 0);
-            QCOMPARE(labels.last().indice, (months - 1) / intervalo * intervalo);
+            const int pollInterval = bars || months < 7 ? 1 : 2;
+            QCOMPARE(labels.first().itemIndex, 0);
+            QCOMPARE(labels.last().itemIndex, (months - 1) / pollInterval * pollInterval);
         }
 
         // Paint draws the labels where the layout put them: below the plot, nothing of
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         chart->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        const int bandTop = int(labels.first().caixa.top());
+        const int bandTop = int(labels.first().boxRect.top());
         int inked = 0;
         for (int y = bandTop; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -146,7 +146,7 @@ private Q_SLOTS:
                 ++inked;
                 const QPointF centre(x + 0.5, y + 0.5);
                 const bool inLabel = std::any_of(labels.cbegin(), labels.cend(), [&](const auto &l) {
-                    return l.caixa.adjusted(-1, -1, 1, 1).contains(centre);
+                    return l.boxRect.adjusted(-1, -1, 1, 1).contains(centre);
                 });
                 QVERIFY2(inLabel, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
             }
@@ -157,15 +157,15 @@ private Q_SLOTS:
     // A single label wider than the whole chart is cut to it, never drawn past its edge.
     void aLoneLabelWiderThanTheChartIsCut()
     {
-        ChartKit::GraficoDeLinhas g;
-        g.definir({ChartKit::Serie{{1, 2, 3}, Qt::red}}, axisY(),
+        ChartKit::LinesChart g;
+        g.assign({ChartKit::Series{{1, 2, 3}, Qt::red}}, axisY(),
                   axisOf({QStringLiteral("A very long month name indeed")}, 1, 26, 10), 0.28, Qt::gray, Qt::black);
         g.resize(60, 120);
-        const QList<ChartKit::RotuloDoEixoX> labels = g.rotulosDoEixoX();
+        const QList<ChartKit::AxisXLabel> labels = g.axisXLabels();
         QCOMPARE(labels.size(), 1);
-        QVERIFY(labels.first().cortado);
-        QCOMPARE(labels.first().caixa.left(), 0.0);
-        QCOMPARE(labels.first().caixa.width(), 60.0);
+        QVERIFY(labels.first().clipped);
+        QCOMPARE(labels.first().boxRect.left(), 0.0);
+        QCOMPARE(labels.first().boxRect.width(), 60.0);
     }
 };
 

@@ -9,20 +9,20 @@
 
 #include <QtTest>
 
-using namespace Painel;
+using namespace Dashboards;
 
-Q_DECLARE_METATYPE(Painel::Linhas)
-Q_DECLARE_METATYPE(Painel::PeriodoPainel)
-Q_DECLARE_METATYPE(Painel::TipoPainel)
+Q_DECLARE_METATYPE(Dashboards::Lines)
+Q_DECLARE_METATYPE(Dashboards::PeriodoPainel)
+Q_DECLARE_METATYPE(Dashboards::TipoPainel)
 
 namespace {
-Linhas rows(std::initializer_list<std::initializer_list<int>> spans)
+Lines rows(std::initializer_list<std::initializer_list<int>> spans)
 {
     // Builds rows of consecutive cards from their flexes.
-    Linhas out;
+    Lines out;
     int i = 0;
     for (const auto &row : spans) {
-        QList<Celula> r;
+        QList<DashboardCell> r;
         for (int flex : row)
             r.append({i++, flex});
         out.append(r);
@@ -57,18 +57,18 @@ private Q_SLOTS:
         QFETCH(QString, chip);
         QFETCH(QString, wire);
         QFETCH(int, days);
-        QCOMPARE(chipDoPeriodo(periodo), chip);
-        QCOMPARE(wireDoPeriodo(periodo), wire);
-        QCOMPARE(diasDoPeriodo(periodo), days);
+        QCOMPARE(periodChip(periodo), chip);
+        QCOMPARE(periodWire(periodo), wire);
+        QCOMPARE(periodDays(periodo), days);
     }
 
     void shortChipsStayAsWritten()
     {
         L10n::setLanguage(QStringLiteral("pt"));
-        QCOMPARE(chipDoPeriodo(PeriodoPainel::ano), QStringLiteral("1Y"));
-        QVERIFY(chipDoPeriodo(PeriodoPainel::tudo) != QStringLiteral("All"));
+        QCOMPARE(periodChip(PeriodoPainel::ano), QStringLiteral("1Y"));
+        QVERIFY(periodChip(PeriodoPainel::tudo) != QStringLiteral("All"));
         QCOMPARE(rotulo(TipoPainel::evento), QStringLiteral("Eventos"));
-        QCOMPARE(wireDoTipo(TipoPainel::evento), QStringLiteral("EVENT"));
+        QCOMPARE(typeWire(TipoPainel::evento), QStringLiteral("EVENT"));
         L10n::setLanguage(QStringLiteral("en"));
     }
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<PeriodoPainel>("periodo");
         QTest::addColumn<TipoPainel>("tipo");
-        QTest::addColumn<int>("ativos");
+        QTest::addColumn<int>("activeCount");
         QTest::newRow("defaults") << PeriodoPainel::seisMeses << TipoPainel::tudo << 0;
         QTest::newRow("period only") << PeriodoPainel::semana << TipoPainel::tudo << 1;
         QTest::newRow("kind only") << PeriodoPainel::seisMeses << TipoPainel::engajamento << 1;
@@ -87,8 +87,8 @@ private Q_SLOTS:
     {
         QFETCH(PeriodoPainel, periodo);
         QFETCH(TipoPainel, tipo);
-        QFETCH(int, ativos);
-        QCOMPARE(Painel::ativos(periodo, tipo), ativos);
+        QFETCH(int, activeCount);
+        QCOMPARE(Dashboards::activeCount(periodo, tipo), activeCount);
     }
 
     void gridRows_data()
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("cards");
         QTest::addColumn<int>("perRow");
         QTest::addColumn<QList<int>>("spans");
-        QTest::addColumn<Linhas>("expected");
+        QTest::addColumn<Lines>("expected");
         QTest::newRow("P4 six cards") << 6 << 4 << QList<int>{} << rows({{1, 1, 1}, {1, 1, 1}});
         QTest::newRow("P4 five cards") << 5 << 4 << QList<int>{} << rows({{1, 1, 1}, {1, 1}});
         QTest::newRow("P4 eight cards") << 8 << 4 << QList<int>{} << rows({{1, 1, 1, 1}, {1, 1, 1, 1}});
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::newRow("P6 four cards") << 4 << 6 << QList<int>{} << rows({{1, 1, 1, 1}});
         QTest::newRow("P8 nine cards refuses divisor 3") << 9 << 8 << QList<int>{} << rows({{1, 1, 1, 1, 1}, {1, 1, 1, 1}});
         QTest::newRow("P1 one per row") << 3 << 1 << QList<int>{} << rows({{1}, {1}, {1}});
-        QTest::newRow("no cards") << 0 << 3 << QList<int>{} << Linhas{};
+        QTest::newRow("no cards") << 0 << 3 << QList<int>{} << Lines{};
         QTest::newRow("spans of the charts grid")
             << 10 << 3 << QList<int>{2, 1, 2, 1, 1, 1, 1, 1, 1, 1}
             << rows({{2, 1}, {2, 1}, {1, 1, 1}, {1, 1, 1}});
@@ -118,8 +118,8 @@ private Q_SLOTS:
         QFETCH(int, cards);
         QFETCH(int, perRow);
         QFETCH(QList<int>, spans);
-        QFETCH(Linhas, expected);
-        QCOMPARE(linhas(cards, perRow, spans), expected);
+        QFETCH(Lines, expected);
+        QCOMPARE(lines(cards, perRow, spans), expected);
     }
 
     void gridWidths_data()
@@ -139,13 +139,13 @@ private Q_SLOTS:
         QFETCH(int, perRow);
         QFETCH(bool, strip);
         QFETCH(double, stripCard);
-        const int p = porLinha(width, 150, 4);
+        const int p = perLine(width, 150, 4);
         QCOMPARE(p, perRow);
-        QCOMPARE(emFaixa(true, p, 4), strip);
-        QVERIFY(!emFaixa(false, p, 4));
+        QCOMPARE(inBand(true, p, 4), strip);
+        QVERIFY(!inBand(false, p, 4));
         if (strip)
-            QCOMPARE(larguraNaFaixa(width), stripCard);
-        QCOMPARE(larguraNaFaixa(1000), 220.0);
+            QCOMPARE(widthInBand(width), stripCard);
+        QCOMPARE(widthInBand(1000), 220.0);
     }
 
     void money_data()
@@ -166,10 +166,10 @@ private Q_SLOTS:
     {
         QFETCH(qint64, cents);
         QFETCH(QString, text);
-        QCOMPARE(dinheiro(cents), text);
+        QCOMPARE(moneyText(cents), text);
         // The real and the point whatever the language.
         L10n::setLanguage(QStringLiteral("fr"));
-        QCOMPARE(dinheiro(cents), text);
+        QCOMPARE(moneyText(cents), text);
         L10n::setLanguage(QStringLiteral("en"));
     }
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<double>, hours);
         QFETCH(QString, text);
-        QCOMPARE(duracaoCurta(hours), text);
+        QCOMPARE(shortDurationText(hours), text);
     }
 
     void rounding_data()
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(int, places);
         QFETCH(QString, text);
-        QCOMPARE(comDecimais(value, places), text);
+        QCOMPARE(withDecimals(value, places), text);
     }
 
     void percentages_data()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QFETCH(int, part);
         QFETCH(int, whole);
         QFETCH(int, rate);
-        QCOMPARE(percentual(part, whole), rate);
+        QCOMPARE(percentage(part, whole), rate);
     }
 
     void asSent_data()
@@ -254,25 +254,25 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QStringList, path);
         QFETCH(QString, text);
-        QCOMPARE(RespostaPainel::ler(json).comoEnviado(path), std::optional<QString>(text));
+        QCOMPARE(PanelAnswer::ler(json).asSentText(path), std::optional<QString>(text));
     }
 
     void asSentWithoutANumber()
     {
-        const RespostaPainel r = RespostaPainel::ler(R"({"a": "4.0", "b": null})");
-        QVERIFY(!r.comoEnviado({QStringLiteral("a")}));
-        QVERIFY(!r.comoEnviado({QStringLiteral("b")}));
-        QVERIFY(!r.comoEnviado({QStringLiteral("missing")}));
+        const PanelAnswer r = PanelAnswer::ler(R"({"a": "4.0", "b": null})");
+        QVERIFY(!r.asSentText({QStringLiteral("a")}));
+        QVERIFY(!r.asSentText({QStringLiteral("b")}));
+        QVERIFY(!r.asSentText({QStringLiteral("missing")}));
         // Built from a map there is no text: a whole number reads as an integer.
-        QCOMPARE(RespostaPainel::deMapa({{"x", 3.0}, {"y", 3.25}}).comoEnviado({QStringLiteral("x")}), QStringLiteral("3"));
-        QCOMPARE(RespostaPainel::deMapa({{"x", 3.0}, {"y", 3.25}}).comoEnviado({QStringLiteral("y")}), QStringLiteral("3.25"));
+        QCOMPARE(PanelAnswer::ofMap({{"x", 3.0}, {"y", 3.25}}).asSentText({QStringLiteral("x")}), QStringLiteral("3"));
+        QCOMPARE(PanelAnswer::ofMap({{"x", 3.0}, {"y", 3.25}}).asSentText({QStringLiteral("y")}), QStringLiteral("3.25"));
     }
 
     void replyShapes()
     {
-        QVERIFY_THROWS_EXCEPTION(ApiException, RespostaPainel::ler("{not json"));
-        QCOMPARE(RespostaPainel::ler("[1, 2]").mapa().value("data").toArray().size(), 2);
-        QVERIFY(RespostaPainel::ler("").mapa().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(ApiException, PanelAnswer::ler("{not json"));
+        QCOMPARE(PanelAnswer::ler("[1, 2]").map().value("data").toArray().size(), 2);
+        QVERIFY(PanelAnswer::ler("").map().isEmpty());
     }
 
     void readers()
@@ -285,23 +285,23 @@ private Q_SLOTS:
         QCOMPARE(n(o, "t"), 0);
         QCOMPARE(n(o, "missing"), 0);
         QCOMPARE(n(o, "big"), std::numeric_limits<int>::max());
-        QCOMPARE(mapa(o, "m").value("k").toInt(), 1);
-        QVERIFY(mapa(o, "n").isEmpty());
-        QCOMPARE(lista(o, "l").size(), 2);
-        QVERIFY(lista(o, "l")[1].isEmpty());
-        QVERIFY(lista(o, "m").isEmpty());
+        QCOMPARE(map(o, "m").value("k").toInt(), 1);
+        QVERIFY(map(o, "n").isEmpty());
+        QCOMPARE(itemList(o, "l").size(), 2);
+        QVERIFY(itemList(o, "l")[1].isEmpty());
+        QVERIFY(itemList(o, "m").isEmpty());
     }
 
     void distributionKeepsTheReplysOrderOnTies()
     {
-        const RespostaPainel r = RespostaPainel::ler(
+        const PanelAnswer r = PanelAnswer::ler(
             R"({"d": {"zeta": 3, "alpha": 3, "mid": 5, "none": 0, "text": "9", "beta": 3, "neg": -1}})");
-        QCOMPARE(r.chavesEmOrdem({QStringLiteral("d")}),
+        QCOMPARE(r.keysInOrder({QStringLiteral("d")}),
                  (QStringList{"zeta", "alpha", "mid", "none", "text", "beta", "neg"}));
-        const auto es = distribuicao(r.mapa().value("d").toObject(),
-                                     QJsonArray::fromStringList(r.chavesEmOrdem({QStringLiteral("d")})), 3);
-        QCOMPARE(es, (QList<Entrada>{{"mid", 5}, {"zeta", 3}, {"alpha", 3}}));
-        QCOMPARE(distribuicao(r.mapa().value("d").toObject()).size(), 4);
+        const auto es = distribuicao(r.map().value("d").toObject(),
+                                     QJsonArray::fromStringList(r.keysInOrder({QStringLiteral("d")})), 3);
+        QCOMPARE(es, (QList<EntryItem>{{"mid", 5}, {"zeta", 3}, {"alpha", 3}}));
+        QCOMPARE(distribuicao(r.map().value("d").toObject()).size(), 4);
     }
 
     void axis_data()
@@ -321,17 +321,17 @@ private Q_SLOTS:
         QFETCH(int, largest);
         QFETCH(int, step);
         QFETCH(double, top);
-        QCOMPARE(passoDoEixo(std::max(1, largest)), step);
-        QCOMPARE(tetoDoEixo(largest), top);
+        QCOMPARE(axisStep(std::max(1, largest)), step);
+        QCOMPARE(axisCap(largest), top);
     }
 
     void monthLabels()
     {
-        QCOMPARE(intervaloDoEixoX(1), 1);
-        QCOMPARE(intervaloDoEixoX(6), 2);
-        QCOMPARE(intervaloDoEixoX(100), 12);
-        QCOMPARE(rotuloCurtoDoMes(QStringLiteral("2025-03")), QStringLiteral("2025-03"));
-        QCOMPARE(rotuloCurtoDoMes(QStringLiteral("2025-03-15")), QStringLiteral("03-15"));
+        QCOMPARE(axisXInterval(1), 1);
+        QCOMPARE(axisXInterval(6), 2);
+        QCOMPARE(axisXInterval(100), 12);
+        QCOMPARE(monthShortLabel(QStringLiteral("2025-03")), QStringLiteral("2025-03"));
+        QCOMPARE(monthShortLabel(QStringLiteral("2025-03-15")), QStringLiteral("03-15"));
         QCOMPARE(mes(QStringLiteral("2025-03")), QStringLiteral("Mar"));
         QCOMPARE(mes(QStringLiteral("March")), QStringLiteral("March"));
         QCOMPARE(mes(QStringLiteral("2025-13")), QStringLiteral("2025-13"));
@@ -344,12 +344,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<quint32>>("colours");
         QTest::addColumn<QStringList>("shares");
         QTest::newRow("no visits: events are blue")
-            << QList<int>{0, 3, 5} << QStringList{"Events", "Room bookings"} << QList<quint32>{kAzul, kLaranja}
+            << QList<int>{0, 3, 5} << QStringList{"Events", "Room bookings"} << QList<quint32>{kBlue, kOrange}
             << QStringList{"38%", "63%"};
         QTest::newRow("three equal kinds add up to 99")
             << QList<int>{1, 1, 1} << QStringList{"Visits", "Events", "Room bookings"}
-            << QList<quint32>{kAzul, kLaranja, kVerde} << QStringList{"33%", "33%", "33%"};
-        QTest::newRow("only room bookings") << QList<int>{0, 0, 5} << QStringList{"Room bookings"} << QList<quint32>{kAzul}
+            << QList<quint32>{kBlue, kOrange, kGreen} << QStringList{"33%", "33%", "33%"};
+        QTest::newRow("only room bookings") << QList<int>{0, 0, 5} << QStringList{"Room bookings"} << QList<quint32>{kBlue}
                                             << QStringList{"100%"};
         QTest::newRow("nothing") << QList<int>{0, 0, 0} << QStringList{} << QList<quint32>{} << QStringList{};
     }
@@ -359,12 +359,12 @@ private Q_SLOTS:
         QFETCH(QStringList, labels);
         QFETCH(QList<quint32>, colours);
         QFETCH(QStringList, shares);
-        const auto fs = fatias({{"Visits", values[0]}, {"Events", values[1]}, {"Room bookings", values[2]}});
+        const auto fs = slices({{"Visits", values[0]}, {"Events", values[1]}, {"Room bookings", values[2]}});
         QCOMPARE(fs.size(), labels.size());
         for (int i = 0; i < fs.size(); ++i) {
             QCOMPARE(fs[i].rotulo, labels[i]);
             QCOMPARE(fs[i].cor, colours[i]);
-            QCOMPARE(fs[i].parcela, shares[i]);
+            QCOMPARE(fs[i].share, shares[i]);
         }
     }
 
@@ -394,47 +394,47 @@ private Q_SLOTS:
 
     void labels()
     {
-        QCOMPARE(rotuloPorPartes(QStringLiteral("CONFERENCE_ROOM")), QStringLiteral("Conference Room"));
-        QCOMPARE(rotuloPorPartes(QStringLiteral("NEW_LOGO")), QStringLiteral("New Logo"));
-        QCOMPARE(rotuloDeCategoria(QStringLiteral("FEATURE_REQUEST")), QStringLiteral("Feature Request"));
-        QCOMPARE(rotuloDeCategoria(QStringLiteral("PRAISE")), QStringLiteral("PRAISE"));
-        QCOMPARE(rotuloDePrioridade(QStringLiteral("BLOCKER")), QStringLiteral("BLOCKER"));
-        QCOMPARE(rotuloDeVertical(QStringLiteral("RETAIL_CPG")), QStringLiteral("Retail & CPG"));
-        QCOMPARE(rotuloDeVertical(QStringLiteral("SPACE")), QStringLiteral("SPACE"));
-        QCOMPARE(rotuloDeFormato(QStringLiteral("ORVELA_VISIT")), QStringLiteral("Orvela Visit"));
-        QCOMPARE(rotuloDeFormato(QStringLiteral("WORKSHOP")), QStringLiteral("WORKSHOP"));
-        QCOMPARE(rotuloDeExperiencia(QStringLiteral("ai_demo")), QStringLiteral("AI agent or assistant"));
-        QCOMPARE(rotuloDeDominio(QStringLiteral("pqc")), QStringLiteral("Post-quantum cryptography (PQC)"));
+        QCOMPARE(labelPerParts(QStringLiteral("CONFERENCE_ROOM")), QStringLiteral("Conference Room"));
+        QCOMPARE(labelPerParts(QStringLiteral("NEW_LOGO")), QStringLiteral("New Logo"));
+        QCOMPARE(categoryLabel(QStringLiteral("FEATURE_REQUEST")), QStringLiteral("Feature Request"));
+        QCOMPARE(categoryLabel(QStringLiteral("PRAISE")), QStringLiteral("PRAISE"));
+        QCOMPARE(priorityLabel(QStringLiteral("BLOCKER")), QStringLiteral("BLOCKER"));
+        QCOMPARE(verticalLabel(QStringLiteral("RETAIL_CPG")), QStringLiteral("Retail & CPG"));
+        QCOMPARE(verticalLabel(QStringLiteral("SPACE")), QStringLiteral("SPACE"));
+        QCOMPARE(formatLabel(QStringLiteral("ORVELA_VISIT")), QStringLiteral("Orvela Visit"));
+        QCOMPARE(formatLabel(QStringLiteral("WORKSHOP")), QStringLiteral("WORKSHOP"));
+        QCOMPARE(experienceLabel(QStringLiteral("ai_demo")), QStringLiteral("AI agent or assistant"));
+        QCOMPARE(domainLabel(QStringLiteral("pqc")), QStringLiteral("Post-quantum cryptography (PQC)"));
     }
 
     void colours_data()
     {
         QTest::addColumn<double>("average");
         QTest::addColumn<quint32>("colour");
-        QTest::newRow("4.0 green") << 4.0 << kVerde;
-        QTest::newRow("3.0 orange") << 3.0 << kLaranja;
-        QTest::newRow("2.99 red") << 2.99 << kVermelho;
-        QTest::newRow("absent reads 0, red") << 0.0 << kVermelho;
+        QTest::newRow("4.0 green") << 4.0 << kGreen;
+        QTest::newRow("3.0 orange") << 3.0 << kOrange;
+        QTest::newRow("2.99 red") << 2.99 << kRed;
+        QTest::newRow("absent reads 0, red") << 0.0 << kRed;
     }
     void colours()
     {
         QFETCH(double, average);
         QFETCH(quint32, colour);
-        QCOMPARE(corDaMedia(average), colour);
+        QCOMPARE(averageColour(average), colour);
     }
 
     void codeColours()
     {
-        QCOMPARE(corDaPrioridade(QStringLiteral("URGENT")), kVermelho);
-        QCOMPARE(corDaPrioridade(QStringLiteral("HIGH")), kLaranja);
-        QCOMPARE(corDaPrioridade(QStringLiteral("MEDIUM")), kAzul);
-        QCOMPARE(corDaPrioridade(QStringLiteral("LOW")), kVerde);
-        QCOMPARE(corDaPrioridade(QStringLiteral("SOMEDAY")), kVerde);
-        QCOMPARE(corDoVeredicto(QStringLiteral("CHAMPIONSHIP")), kAmarelo);
-        QCOMPARE(corDoVeredicto(QStringLiteral("MAYBE")), kCinza);
-        QCOMPARE(corDaFaixaNps(QStringLiteral("bom")), kVerde);
-        QCOMPARE(corDaFaixaNps(QStringLiteral("critico")), kVermelho);
-        QCOMPARE(corDaFaixaNps(QStringLiteral("sem-dado")), 0u);
+        QCOMPARE(priorityColour(QStringLiteral("URGENT")), kRed);
+        QCOMPARE(priorityColour(QStringLiteral("HIGH")), kOrange);
+        QCOMPARE(priorityColour(QStringLiteral("MEDIUM")), kBlue);
+        QCOMPARE(priorityColour(QStringLiteral("LOW")), kGreen);
+        QCOMPARE(priorityColour(QStringLiteral("SOMEDAY")), kGreen);
+        QCOMPARE(verdictColour(QStringLiteral("CHAMPIONSHIP")), kYellow);
+        QCOMPARE(verdictColour(QStringLiteral("MAYBE")), kGrey);
+        QCOMPARE(npsBandColour(QStringLiteral("bom")), kGreen);
+        QCOMPARE(npsBandColour(QStringLiteral("critico")), kRed);
+        QCOMPARE(npsBandColour(QStringLiteral("sem-dado")), 0u);
     }
 
     void barShares_data()
@@ -455,20 +455,20 @@ private Q_SLOTS:
         QFETCH(int, max);
         QFETCH(double, proportion);
         QFETCH(double, fill);
-        QCOMPARE(ChartKit::BarraHorizontal::larguraDoPreenchimento(ChartKit::parcelaDaBarra(value, max, proportion), 200),
+        QCOMPARE(ChartKit::HorizontalBar::fillWidth(ChartKit::barShare(value, max, proportion), 200),
                  fill);
     }
 
     void tileTexts()
     {
-        QCOMPARE(taxaDePresenca(QJsonObject{{"attendees", QJsonObject{{"fillRate", 84.5}, {"expected", 40}}}}),
+        QCOMPARE(presenceRate(QJsonObject{{"attendees", QJsonObject{{"fillRate", 84.5}, {"expected", 40}}}}),
                  QStringLiteral("85% of 40 came"));
-        QVERIFY(taxaDePresenca(QJsonObject{{"attendees", QJsonObject{{"fillRate", "85"}, {"expected", 40}}}}).isEmpty());
-        QCOMPARE(diasAteDecidir(QJsonObject{{"cycle", QJsonObject{{"avgDaysToDecision", 3.25}}}}), QStringLiteral("3.3"));
-        QCOMPARE(diasAteDecidir(QJsonObject{}), QStringLiteral("—"));
-        QCOMPARE(linhaDeConversao(7, 20), QStringLiteral("7 / 20 · 35%"));
-        QCOMPARE(pontuacaoMedia(17.25), QStringLiteral("17.3 / 25"));
-        QCOMPARE(pontuacaoMedia(std::nullopt), QStringLiteral("—"));
+        QVERIFY(presenceRate(QJsonObject{{"attendees", QJsonObject{{"fillRate", "85"}, {"expected", 40}}}}).isEmpty());
+        QCOMPARE(daysToDecide(QJsonObject{{"cycle", QJsonObject{{"avgDaysToDecision", 3.25}}}}), QStringLiteral("3.3"));
+        QCOMPARE(daysToDecide(QJsonObject{}), QStringLiteral("—"));
+        QCOMPARE(conversionLine(7, 20), QStringLiteral("7 / 20 · 35%"));
+        QCOMPARE(averageScore(17.25), QStringLiteral("17.3 / 25"));
+        QCOMPARE(averageScore(std::nullopt), QStringLiteral("—"));
     }
 };
 

@@ -36,11 +36,11 @@
 #include <QVariantAnimation>
 #include <QtTest>
 
-using namespace Painel;
+using namespace Dashboards;
 using testsupport::runTask;
 
-Q_DECLARE_METATYPE(Painel::PeriodoPainel)
-Q_DECLARE_METATYPE(Painel::TipoPainel)
+Q_DECLARE_METATYPE(Dashboards::PeriodoPainel)
+Q_DECLARE_METATYPE(Dashboards::TipoPainel)
 
 namespace {
 // The tooltip on screen, if any.
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void cardBoxCopyMatchesTheDrawing_data()
     {
         QTest::addColumn<bool>("escuro");
-        QTest::addColumn<double>("escala");
+        QTest::addColumn<double>("scaleFactor");
         QTest::addColumn<QPointF>("onde");
         QTest::newRow("dark, whole pixels") << true << 1.0 << QPointF(10, 12);
         QTest::newRow("light, whole pixels") << false << 1.0 << QPointF(10, 12);
@@ -163,42 +163,42 @@ private Q_SLOTS:
     void cardBoxCopyMatchesTheDrawing()
     {
         QFETCH(bool, escuro);
-        QFETCH(double, escala);
+        QFETCH(double, scaleFactor);
         QFETCH(QPointF, onde);
-        const QRectF caixa(onde, QSizeF(180, 96));
-        const auto pintar = [&](bool copia) {
-            QImage img(QSize(220, 130) * escala, QImage::Format_ARGB32_Premultiplied);
-            img.setDevicePixelRatio(escala);
+        const QRectF boxRect(onde, QSizeF(180, 96));
+        const auto paintShadow = [&](bool lineCopy) {
+            QImage img(QSize(220, 130) * scaleFactor, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(scaleFactor);
             img.fill(QColor(0x80, 0x70, 0x60));
             QPainter p(&img);
             // Twice: the second time comes from the picture.
-            for (int i = 0; i < (copia ? 2 : 1); ++i)
-                copia ? Painel::pintarDecoracao(p, caixa, escuro) : Painel::desenharDecoracao(p, caixa, escuro);
+            for (int i = 0; i < (lineCopy ? 2 : 1); ++i)
+                lineCopy ? Dashboards::paintDecoration(p, boxRect, escuro) : Dashboards::drawDecoration(p, boxRect, escuro);
             return img;
         };
-        QImage copiada = pintar(true);
+        QImage copied = paintShadow(true);
         // Drawn twice over one another, as the copy was.
-        QImage desenhada(QSize(220, 130) * escala, QImage::Format_ARGB32_Premultiplied);
-        desenhada.setDevicePixelRatio(escala);
-        desenhada.fill(QColor(0x80, 0x70, 0x60));
+        QImage drawn(QSize(220, 130) * scaleFactor, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(scaleFactor);
+        drawn.fill(QColor(0x80, 0x70, 0x60));
         {
-            QPainter p(&desenhada);
-            Painel::desenharDecoracao(p, caixa, escuro);
-            Painel::desenharDecoracao(p, caixa, escuro);
+            QPainter p(&drawn);
+            Dashboards::drawDecoration(p, boxRect, escuro);
+            Dashboards::drawDecoration(p, boxRect, escuro);
         }
-        int pior = 0;
-        for (int y = 0; y < copiada.height(); ++y)
-            for (int x = 0; x < copiada.width(); ++x) {
-                const QRgb a = copiada.pixel(x, y), b = desenhada.pixel(x, y);
-                pior = std::max({pior, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+        int worst = 0;
+        for (int y = 0; y < copied.height(); ++y)
+            for (int x = 0; x < copied.width(); ++x) {
+                const QRgb a = copied.pixel(x, y), b = drawn.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                  std::abs(qBlue(a) - qBlue(b))});
             }
         // The light theme's shadow rings are under 2 % black each: gathered in one 8-bit
         // picture first, they round a few levels apart at most, which no eye tells.
-        QVERIFY2(pior <= 4, qPrintable(QString::number(pior)));
+        QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
         // And it is a box at all: the surface inside differs from the page.
-        const QPoint dentro = (caixa.center() * escala).toPoint();
-        QVERIFY(copiada.pixel(dentro) != QColor(0x80, 0x70, 0x60).rgb());
+        const QPoint inside = (boxRect.center() * scaleFactor).toPoint();
+        QVERIFY(copied.pixel(inside) != QColor(0x80, 0x70, 0x60).rgb());
     }
 
     void initTestCase()
@@ -266,16 +266,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<PeriodoPainel>("periodo");
         QTest::addColumn<TipoPainel>("tipo");
-        for (PeriodoPainel p : periodos())
-            for (TipoPainel t : tipos())
-                QTest::addRow("%s %s", qPrintable(wireDoPeriodo(p)), qPrintable(wireDoTipo(t))) << p << t;
+        for (PeriodoPainel p : periods())
+            for (TipoPainel t : panelTypes())
+                QTest::addRow("%s %s", qPrintable(periodWire(p)), qPrintable(typeWire(t))) << p << t;
     }
     void everyPeriodAndKindDecodesStrictly()
     {
         QFETCH(PeriodoPainel, periodo);
         QFETCH(TipoPainel, tipo);
         const QJsonObject stats =
-            get("ana.admin", ("/api/dashboard/stats?period=" + wireDoPeriodo(periodo) + "&kind=" + wireDoTipo(tipo)).toUtf8());
+            get("ana.admin", ("/api/dashboard/stats?period=" + periodWire(periodo) + "&kind=" + typeWire(tipo)).toUtf8());
         const DashboardStats d = DashboardStats::fromJson(stats);
         const QJsonObject a = stats.value("activityByKind").toObject();
         QCOMPARE(d.activityByKind().total(), a.value("engagements").toInt() + a.value("events").toInt()
@@ -336,31 +336,31 @@ private Q_SLOTS:
     void simpleTabShowsTheAllTimeFigures()
     {
         auto *screen = mount(new DashboardScreen);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
-        QVERIFY(screen->estatisticas());
+        QVERIFY(screen->statistics());
         const auto reqs = requestsTo("/api/dashboard/stats");
         QCOMPARE(reqs.size(), 1);
         QCOMPARE(reqs[0].query().queryItemValue("period"), QStringLiteral("all"));
         QCOMPARE(reqs[0].query().queryItemValue("kind"), QStringLiteral("all"));
-        const DashboardStats &s = *screen->estatisticas();
-        auto *simples = screen->simples();
-        QVERIFY(simples);
-        auto tile = [simples](const char *name) { return simples->findChild<StatTile *>(QString::fromLatin1(name)); };
+        const DashboardStats &s = *screen->statistics();
+        auto *simple = screen->simple();
+        QVERIFY(simple);
+        auto tile = [simple](const char *name) { return simple->findChild<StatTile *>(QString::fromLatin1(name)); };
         QCOMPARE(tile("tileEverything")->valor(), QString::number(s.activityByKind().total()));
         QCOMPARE(tile("tileWaiting")->valor(), QString::number(s.statusDistribution().pending()));
         const int decided = s.statusDistribution().approved() + s.statusDistribution().notApproved();
         QCOMPARE(tile("tileApproved")->valor(),
-                 QString::number(percentual(s.statusDistribution().approved(), decided)) + u'%');
+                 QString::number(percentage(s.statusDistribution().approved(), decided)) + u'%');
         QCOMPARE(tile("tileApproved")->etiqueta(),
                  QStringLiteral("%1 of %2").arg(s.statusDistribution().approved()).arg(decided));
-        auto *chart = simples->findChild<ChartKit::GraficoDeLinhas *>(QStringLiteral("overTimeChart"));
+        auto *chart = simple->findChild<ChartKit::LinesChart *>(QStringLiteral("overTimeChart"));
         QVERIFY(chart);
         QCOMPARE(chart->series().size(), 2);
-        QCOMPARE(chart->series()[1].valores.size(), s.monthlyTrend().size());
+        QCOMPARE(chart->series()[1].seriesValues.size(), s.monthlyTrend().size());
         QVERIFY(!chart->accessibleName().isEmpty());
         QVERIFY(chart->accessibleDescription().contains(s.monthlyTrend().constLast().month()));
-        auto *donut = simples->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut"));
+        auto *donut = simple->findChild<ChartKit::Donut *>(QStringLiteral("activityDonut"));
         QVERIFY(donut);
         QVERIFY(donut->accessibleName().contains(QStringLiteral("visits")));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("dashboardErrorBanner")));
@@ -383,19 +383,19 @@ private Q_SLOTS:
         const DashboardStats stats = DashboardStats::fromJson(get("ana.admin", "/api/dashboard/stats?period=all&kind=all"));
         auto *p = mount(new PainelSimples(stats, true), width, 700);
         QCoreApplication::processEvents();
-        QCOMPARE(p->faixa()->emFaixa(), strip);
-        QCOMPARE(p->ladoALado(), sideBySide);
+        QCOMPARE(p->band()->inBand(), strip);
+        QCOMPARE(p->isSideBySide(), sideBySide);
         // Everything but the body of a card is 92 high.
-        QCOMPARE(p->cartaoDoTempo()->altura(), std::clamp(p->cartaoDoTempo()->height() - ChartCard::kMoldura, 0, 900));
+        QCOMPARE(p->timeCard()->altura(), std::clamp(p->timeCard()->height() - ChartCard::kFrame, 0, 900));
     }
 
     void shortWindowsScrollTheSimpleTab()
     {
         auto *screen = mount(new DashboardScreen, 1100, 400);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
         QCoreApplication::processEvents();
-        QScrollArea *page = screen->paginaSimples();
+        QScrollArea *page = screen->simplePage();
         QVERIFY(page->widget()->height() >= 560);
         QVERIFY(page->verticalScrollBar()->maximum() > 0);
     }
@@ -412,23 +412,23 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, donutOnTop);
         auto *screen = mount(new DashboardScreen, width, 900);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
-        QTRY_VERIFY(screen->simples() && !screen->simples()->ladoALado());
-        auto *simples = screen->simples();
-        QTRY_VERIFY(simples->cartaoDoTempo()->altura() >= PainelSimples::kCorpoMinimo);
-        QCOMPARE(simples->roscaEmPe(), donutOnTop);
-        QVERIFY(simples->cartaoDaRosca()->altura() >= PainelSimples::kCorpoMinimo);
+        QTRY_VERIFY(screen->simple() && !screen->simple()->isSideBySide());
+        auto *simple = screen->simple();
+        QTRY_VERIFY(simple->timeCard()->altura() >= PainelSimples::kMinBody);
+        QCOMPARE(simple->uprightDonut(), donutOnTop);
+        QVERIFY(simple->donutCard()->altura() >= PainelSimples::kMinBody);
         // The whole ring is drawn inside its widget, and every legend entry gets a line.
-        auto *donut = simples->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut"));
+        auto *donut = simple->findChild<ChartKit::Donut *>(QStringLiteral("activityDonut"));
         QTRY_VERIFY(2 * donut->raio() <= std::min(donut->width(), donut->height()));
-        auto *legend = simples->findChild<LegendaDaRosca *>(QStringLiteral("activityDonutLegend"));
-        QVERIFY(legend->densidade() != LegendaDaRosca::Densidade::minima);
+        auto *legend = simple->findChild<DonutLegend *>(QStringLiteral("activityDonutLegend"));
+        QVERIFY(legend->density() != DonutLegend::Density::minimal);
         // Both cards lie inside the page, which scrolls to reach the second.
-        QWidget *card = simples->cartaoDaRosca();
-        QTRY_VERIFY(card->mapTo(simples, QPoint(0, card->height())).y() <= simples->height());
-        QScrollArea *page = screen->paginaSimples();
-        QTRY_VERIFY(page->widget()->height() >= simples->alturaMinima(simples->width()));
+        QWidget *card = simple->donutCard();
+        QTRY_VERIFY(card->mapTo(simple, QPoint(0, card->height())).y() <= simple->height());
+        QScrollArea *page = screen->simplePage();
+        QTRY_VERIFY(page->widget()->height() >= simple->minHeight(simple->width()));
     }
 
     void statTileTagsAreNeverCut_data()
@@ -446,13 +446,13 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, beside);
         StatTile tile(false, QStringLiteral("42"), QStringLiteral("Days to decision"), QStringLiteral("schedule"), tag);
-        QCOMPARE(tile.etiquetaAoLado(width), beside);
+        QCOMPARE(tile.tagBeside(width), beside);
         if (beside) {
-            QCOMPARE(tile.heightForWidth(width), StatTile::kAltura);
+            QCOMPARE(tile.heightForWidth(width), StatTile::kHeight);
             return;
         }
         // Under the icon the tile grows by the wrapped pill, so nothing is cut.
-        QVERIFY(tile.heightForWidth(width) > StatTile::kAltura + 8 + 12);
+        QVERIFY(tile.heightForWidth(width) > StatTile::kHeight + 8 + 12);
         QVERIFY(tile.heightForWidth(width - 60) >= tile.heightForWidth(width));
         QVERIFY(tile.accessibleName().contains(tag));
     }
@@ -460,18 +460,18 @@ private Q_SLOTS:
     void cutBarLabelsReadWholeOnHover()
     {
         // The label column is 104 in a narrow bar and grows with a wide one, up to 190.
-        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(220), 104);
-        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(400), 152);
-        QCOMPARE(ChartKit::BarraHorizontal::larguraDoRotulo(1200), 190);
-        ChartKit::BarraHorizontal shortOne(QStringLiteral("ERU"), 0.5, QStringLiteral("16"), Qt::red, false);
+        QCOMPARE(ChartKit::HorizontalBar::labelWidth(220), 104);
+        QCOMPARE(ChartKit::HorizontalBar::labelWidth(400), 152);
+        QCOMPARE(ChartKit::HorizontalBar::labelWidth(1200), 190);
+        ChartKit::HorizontalBar shortOne(QStringLiteral("ERU"), 0.5, QStringLiteral("16"), Qt::red, false);
         shortOne.resize(220, 20);
-        QVERIFY(!shortOne.rotuloCortado());
-        QVERIFY(shortOne.dicaDoRotulo().isEmpty());
+        QVERIFY(!shortOne.clippedLabel());
+        QVERIFY(shortOne.labelHint().isEmpty());
         // A service name: cut in a narrow bar, whole in the tooltip, its markup shown as text.
-        ChartKit::BarraHorizontal longOne(QStringLiteral("Travel & <b>Hospitality</b>"), 0.5, QStringLiteral("7"),
+        ChartKit::HorizontalBar longOne(QStringLiteral("Travel & <b>Hospitality</b>"), 0.5, QStringLiteral("7"),
                                           Qt::red, false);
         longOne.resize(220, 20);
-        QVERIFY(longOne.rotuloCortado());
+        QVERIFY(longOne.clippedLabel());
         // What the tooltip shows, read from the tooltip itself: the name, as plain text.
         longOne.show();
         QVERIFY(QTest::qWaitForWindowExposed(&longOne));
@@ -485,11 +485,11 @@ private Q_SLOTS:
         longOne.hide();
         // A wide bar has room for it.
         longOne.resize(1200, 20);
-        QVERIFY(!longOne.rotuloCortado());
-        QVERIFY(longOne.dicaDoRotulo().isEmpty());
+        QVERIFY(!longOne.clippedLabel());
+        QVERIFY(longOne.labelHint().isEmpty());
         longOne.resize(220, 20);
-        longOne.definir(QStringLiteral("CMT"), 0.2, QStringLiteral("9"), Qt::red);
-        QVERIFY(longOne.dicaDoRotulo().isEmpty());
+        longOne.assign(QStringLiteral("CMT"), 0.2, QStringLiteral("9"), Qt::red);
+        QVERIFY(longOne.labelHint().isEmpty());
     }
 
     void firstLoadFailureShowsTheFullError_data()
@@ -511,44 +511,44 @@ private Q_SLOTS:
         r.body = body;
         fx->server().scriptNextReply("GET", "/api/dashboard/stats", r);
         auto *screen = mount(new DashboardScreen);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
         auto *text = screen->findChild<QLabel *>(QStringLiteral("dashboardFullErrorText"));
         QVERIFY(text);
-        QCOMPARE(text->text(), QString::fromLatin1(DashboardScreen::kErroFixo));
+        QCOMPARE(text->text(), QString::fromLatin1(DashboardScreen::kFixedError));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("dashboardErrorBanner")));
         // Retry keeps the error until the reply, then shows the figures.
         screen->findChild<QPushButton *>(QStringLiteral("dashboardFullErrorRetry"))->click();
         QVERIFY(screen->findChild<QLabel *>(QStringLiteral("dashboardFullErrorText")));
         QVERIFY(loaded.wait());
-        QTRY_VERIFY(screen->simples());
+        QTRY_VERIFY(screen->simple());
     }
 
     void reloadFailureShowsTheBannerOnBothTabs()
     {
         auto *screen = mount(new DashboardScreen);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
         fx->server().scriptNextReply("GET", "/api/dashboard/stats", standin::HttpResponse::json(503, QJsonObject{}));
-        screen->atualizar(); // F5
+        screen->refreshNow(); // F5
         QVERIFY(loaded.wait());
-        QVERIFY(screen->simples()); // the figures stay
+        QVERIFY(screen->simple()); // the figures stay
         auto *banner = screen->findChild<QLabel *>(QStringLiteral("dashboardErrorBannerText"));
         QVERIFY(banner);
-        QCOMPARE(banner->text(), QString::fromLatin1(DashboardScreen::kErroFixo));
-        screen->selecionarAba(1);
-        QTRY_VERIFY(screen->avancado());
+        QCOMPARE(banner->text(), QString::fromLatin1(DashboardScreen::kFixedError));
+        screen->selectTab(1);
+        QTRY_VERIFY(screen->advancedPanel());
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("dashboardErrorBanner")));
         screen->findChild<QPushButton *>(QStringLiteral("dashboardBannerClose"))->click();
         QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("dashboardErrorBanner")));
-        QVERIFY(!screen->textoDoErro());
+        QVERIFY(!screen->errorText());
         settle();
     }
 
     void switchingTabsLoadsOnlyTheAdvancedTab()
     {
         auto *screen = mount(new DashboardScreen);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
         auto allTime = [this] {
             int n = 0;
@@ -558,13 +558,13 @@ private Q_SLOTS:
         };
         QCOMPARE(allTime(), 1);
         for (int round = 1; round <= 2; ++round) {
-            screen->selecionarAba(1);
-            QTRY_VERIFY(screen->avancado());
-            QSignalSpy done(screen->avancado(), &DashboardAdvanced::carregamentoTerminou);
+            screen->selectTab(1);
+            QTRY_VERIFY(screen->advancedPanel());
+            QSignalSpy done(screen->advancedPanel(), &DashboardAdvanced::loadFinished);
             QVERIFY(done.wait());
             QCOMPARE(requestsTo("/api/fit/metrics").size(), round);
-            screen->selecionarAba(0);
-            QTRY_VERIFY(screen->simples());
+            screen->selectTab(0);
+            QTRY_VERIFY(screen->simple());
         }
         QCOMPARE(allTime(), 1);
     }
@@ -594,7 +594,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, days);
         auto *adv = mount(new DashboardAdvanced(true));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         fx->server().clearReceivedRequests();
         if (periodo)
@@ -612,10 +612,10 @@ private Q_SLOTS:
             QCOMPARE(r[0].query().queryItemValue("days"), days);
         }
         // Choosing what is already chosen starts nothing.
-        const int loads = adv->geracao();
+        const int loads = adv->generation();
         adv->aoMudarPeriodo(adv->periodo());
         adv->aoMudarTipo(adv->tipo());
-        QCOMPARE(adv->geracao(), loads);
+        QCOMPARE(adv->generation(), loads);
     }
 
     void staleRepliesAreDropped_data()
@@ -633,7 +633,7 @@ private Q_SLOTS:
         QFETCH(bool, firstFails);
         QFETCH(bool, viaReset);
         auto *adv = mount(new DashboardAdvanced(false));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         if (viaReset) {
             adv->aoMudarTipo(TipoPainel::evento);
@@ -645,8 +645,8 @@ private Q_SLOTS:
         const int finishedBefore = int(done.size());
         service->planDashboardReply("/api/dashboard/stats", 400, firstFails ? 500 : 0);
         if (viaReset) {
-            adv->barraDeFiltros()->setAberto(true);
-            auto *reset = adv->barraDeFiltros()->findChild<QAbstractButton *>(QStringLiteral("dashboardFilterReset"));
+            adv->filtersBar()->setOpen(true);
+            auto *reset = adv->filtersBar()->findChild<QAbstractButton *>(QStringLiteral("dashboardFilterReset"));
             QVERIFY(reset && reset->isVisible());
             reset->click();
         } else {
@@ -654,7 +654,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             adv->aoMudarPeriodo(PeriodoPainel::mes);
         }
-        QCOMPARE(adv->geracao(), viaReset ? 5 : 3);
+        QCOMPARE(adv->generation(), viaReset ? 5 : 3);
         QVERIFY(done.wait(5000));
         settle();
         const auto stats = requestsTo("/api/dashboard/stats");
@@ -669,10 +669,10 @@ private Q_SLOTS:
         QCOMPARE(fit.size(), 1);
         QCOMPARE(fit[0].query().queryItemValue("days"), viaReset ? QStringLiteral("180") : QStringLiteral("30"));
         QCOMPARE(requestsTo("/api/tickets/metrics").size(), 1);
-        QVERIFY(!adv->erroEstatisticas());
-        QVERIFY(!adv->carregando());
+        QVERIFY(!adv->statisticsError());
+        QVERIFY(!adv->loadingNow());
         QCOMPARE(done.size(), finishedBefore + 1);
-        QCOMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
+        QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
         QCOMPARE(adv->legenda().endsWith(QStringLiteral("everything")), true);
     }
 
@@ -681,11 +681,11 @@ private Q_SLOTS:
         service->planDashboardReply("/api/fit/metrics", 0, 500);
         service->planDashboardReply("/api/tickets/metrics", 0, 503);
         auto *adv = mount(new DashboardAdvanced(true));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
-        QVERIFY(adv->erroFit());
-        QVERIFY(adv->erroSuporte());
-        QCOMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
+        QVERIFY(adv->fitError());
+        QVERIFY(adv->supportError());
+        QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
         auto notices = adv->findChildren<QWidget *>(QStringLiteral("noticeCard"));
         QStringList kinds;
         for (QWidget *n : notices)
@@ -696,9 +696,9 @@ private Q_SLOTS:
         // The conversion card reads the statistics only.
         QVERIFY(adv->findChild<ChartCard *>(QStringLiteral("fitConversionCard")) || kinds.contains("conversionEmpty"));
         // The next successful load brings the blocks back.
-        adv->recarregar();
+        adv->reload();
         QVERIFY(done.wait());
-        QVERIFY(!adv->erroFit());
+        QVERIFY(!adv->fitError());
         QVERIFY(adv->findChild<QWidget *>(QStringLiteral("fitBlock")));
         QVERIFY(adv->findChild<QWidget *>(QStringLiteral("supportBlock")));
     }
@@ -715,78 +715,78 @@ private Q_SLOTS:
         if (!heldBefore)
             service->planDashboardReply("/api/dashboard/stats", 0, 500);
         auto *adv = mount(new DashboardAdvanced(false));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         if (heldBefore) {
             QVERIFY(done.wait());
             service->planDashboardReply("/api/dashboard/stats", 0, 500);
-            adv->recarregar();
+            adv->reload();
         }
         QVERIFY(done.wait());
         settle();
         if (heldBefore) {
-            QCOMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
-            QCOMPARE(adv->opacidade(), 1.0);
+            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
+            QCOMPARE(adv->opacityValue(), 1.0);
             QVERIFY(!adv->findChild<QWidget *>(QStringLiteral("dashboardAdvancedError")));
         } else {
-            QCOMPARE(adv->estado(), DashboardAdvanced::Estado::erro);
+            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::erro);
             auto *msg = adv->findChild<QLabel *>(QStringLiteral("dashboardAdvancedErrorMessage"));
             QVERIFY(msg);
             // The service's own short message passes through mensagemDeErro.
             QCOMPARE(msg->text(), QStringLiteral("The service could not compute this figure"));
             // Retry loads once its click is delivered (the load takes the button away).
             adv->findChild<QPushButton *>(QStringLiteral("dashboardAdvancedRetry"))->click();
-            QCOMPARE(adv->estado(), DashboardAdvanced::Estado::erro);
+            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::erro);
             QVERIFY(done.wait());
-            QCOMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
+            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
         }
     }
 
     void reloadFadesUntilTheStatisticsArrive()
     {
         auto *adv = mount(new DashboardAdvanced(true));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         service->planDashboardReply("/api/dashboard/stats", 300);
-        adv->recarregar();
-        QVERIFY(adv->atualizandoPorPuxar());
-        QVERIFY(adv->carregando());
-        QTRY_COMPARE(adv->opacidade(), 0.45);
-        QVERIFY(adv->barraDeFiltros()->findChild<QWidget *>(QStringLiteral("dashboardRefreshing"))->isVisible());
+        adv->reload();
+        QVERIFY(adv->updatingByPull());
+        QVERIFY(adv->loadingNow());
+        QTRY_COMPARE(adv->opacityValue(), 0.45);
+        QVERIFY(adv->filtersBar()->findChild<QWidget *>(QStringLiteral("dashboardRefreshing"))->isVisible());
         QVERIFY(done.wait());
-        QVERIFY(!adv->atualizandoPorPuxar());
-        QTRY_COMPARE(adv->opacidade(), 1.0);
+        QVERIFY(!adv->updatingByPull());
+        QTRY_COMPARE(adv->opacityValue(), 1.0);
     }
 
     void aReloadReplacesOnlyWhatItsRepliesChange()
     {
         auto *adv = mount(new DashboardAdvanced(true));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
-        auto barraDe = [adv](const char *cartao) -> ChartKit::BarraHorizontal * {
-            auto *c = adv->findChild<ChartCard *>(QString::fromLatin1(cartao));
-            return c ? c->findChild<ChartKit::BarraHorizontal *>() : nullptr;
+        auto barOf = [adv](const char *cardItem) -> ChartKit::HorizontalBar * {
+            auto *c = adv->findChild<ChartCard *>(QString::fromLatin1(cardItem));
+            return c ? c->findChild<ChartKit::HorizontalBar *>() : nullptr;
         };
-        QPointer<ChartKit::BarraHorizontal> velha = barraDe("requestStatusCard");
+        QPointer<ChartKit::HorizontalBar> oldBar = barOf("requestStatusCard");
         QPointer<QWidget> fit = adv->findChild<QWidget *>(QStringLiteral("fitBlock"));
-        QVERIFY(velha && fit);
-        const double parcela = velha->mostrada();
-        QVERIFY(parcela > 0);
+        QVERIFY(oldBar && fit);
+        const double share = oldBar->shownValue();
+        QVERIFY(share > 0);
         // Slow motion, so a fill growing from zero could not pass for one that stayed.
         Motion::setScale(10);
-        const auto semMovimento = qScopeGuard([] { Motion::setScale(0); });
+        const auto withoutMotion = qScopeGuard([] { Motion::setScale(0); });
         service->planDashboardReply("/api/dashboard/stats", 300);
         service->planDashboardReply("/api/fit/metrics", 1500);
-        adv->recarregar();
+        adv->reload();
         // While the statistics are asked for, the page held is only dimmed.
-        QVERIFY(velha && velha->isVisible());
+        QVERIFY(oldBar && oldBar->isVisible());
         // The statistics replace their blocks; the fit block waits for its own reply.
-        QTRY_VERIFY(!velha);
+        QTRY_VERIFY(!oldBar);
         QVERIFY(fit && fit->isVisible());
-        ChartKit::BarraHorizontal *nova = barraDe("requestStatusCard");
-        QVERIFY(nova);
-        QTRY_VERIFY(nova->isVisible());
+        ChartKit::HorizontalBar *newWindow = barOf("requestStatusCard");
+        QVERIFY(newWindow);
+        QTRY_VERIFY(newWindow->isVisible());
         // The same figures: the row goes on from the share it showed.
-        QCOMPARE(nova->mostrada(), parcela);
+        QCOMPARE(newWindow->shownValue(), share);
         QVERIFY(done.wait(5000));
         QTRY_VERIFY(!fit);
     }
@@ -794,19 +794,19 @@ private Q_SLOTS:
     void chartsSayWhatTheyShow()
     {
         auto *adv = mount(new DashboardAdvanced(false), 1400, 900);
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         const QList<QWidget *> charts = {
-            adv->findChild<ChartKit::GraficoDeLinhas *>(QStringLiteral("trendChart")),
-            adv->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut")),
-            adv->findChild<ChartKit::GraficoDeBarras *>(QStringLiteral("spaceUsageChart")),
+            adv->findChild<ChartKit::LinesChart *>(QStringLiteral("trendChart")),
+            adv->findChild<ChartKit::Donut *>(QStringLiteral("activityDonut")),
+            adv->findChild<ChartKit::BarsChart *>(QStringLiteral("spaceUsageChart")),
         };
         for (QWidget *c : charts) {
             QVERIFY(c);
             QVERIFY(c->accessibleName().contains(u' '));
             QVERIFY(!c->accessibleDescription().isEmpty());
         }
-        for (auto *bar : adv->findChildren<ChartKit::BarraHorizontal *>())
+        for (auto *bar : adv->findChildren<ChartKit::HorizontalBar *>())
             QVERIFY(bar->accessibleName().contains(QStringLiteral(": ")));
         for (auto *tile : adv->findChildren<StatTile *>())
             QVERIFY(!tile->accessibleName().isEmpty());
@@ -822,15 +822,15 @@ private Q_SLOTS:
     void areaPanelKeepsOnlyTheNewestReply()
     {
         auto *panel = mount(new AreaMetricsPanel(true));
-        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
-        QCOMPARE(panel->estado(), AreaMetricsPanel::Estado::mostrando);
+        QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::showing);
         QCOMPARE(panel->areas().size(), 3);
         service->planDashboardReply("/api/area-feedback/metrics/summary", 400);
         fx->server().clearReceivedRequests();
-        panel->escolherDias(30);
-        QCOMPARE(panel->estado(), AreaMetricsPanel::Estado::carregando);
-        panel->escolherDias(365);
+        panel->pickDays(30);
+        QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::loadingNow);
+        panel->pickDays(365);
         QVERIFY(loaded.wait());
         settle();
         QCOMPARE(loaded.size(), 2);
@@ -840,7 +840,7 @@ private Q_SLOTS:
         QCOMPARE(reqs[1].query().queryItemValue("days"), QStringLiteral("365"));
         // Tapping the chosen chip loads the same period again.
         panel->findChild<DashboardChip *>(QStringLiteral("areaPeriodChip_365"))->click();
-        QCOMPARE(panel->estado(), AreaMetricsPanel::Estado::carregando);
+        QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::loadingNow);
         QVERIFY(loaded.wait());
     }
 
@@ -875,7 +875,7 @@ private Q_SLOTS:
         r.body = reply;
         fx->server().scriptNextReply("GET", "/api/area-feedback/metrics/summary", r);
         auto *panel = mount(new AreaMetricsPanel(false));
-        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
         QTRY_VERIFY(panel->findChild<QLabel *>(QStringLiteral("npsScore")));
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("npsScore"))->text(), npsText);
@@ -892,7 +892,7 @@ private Q_SLOTS:
         r.body = R"({"areas":[{"area":"BUSINESS"},{"area":"OTHER"},{"area":"MARKETING"}]})";
         fx->server().scriptNextReply("GET", "/api/area-feedback/metrics/summary", r);
         auto *panel = mount(new AreaMetricsPanel(false), 1000);
-        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
         QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCardEmpty")));
         QVERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
@@ -906,44 +906,44 @@ private Q_SLOTS:
     void anAdvancedReloadMovesTheChartsItShows()
     {
         auto *adv = mount(new DashboardAdvanced(true));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
-        QPointer<ChartKit::GraficoDeLinhas> trend = adv->findChild<ChartKit::GraficoDeLinhas *>(QStringLiteral("trendChart"));
-        QPointer<ChartKit::Rosca> donut = adv->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut"));
+        QPointer<ChartKit::LinesChart> trend = adv->findChild<ChartKit::LinesChart *>(QStringLiteral("trendChart"));
+        QPointer<ChartKit::Donut> donut = adv->findChild<ChartKit::Donut *>(QStringLiteral("activityDonut"));
         QVERIFY(trend && donut);
-        const QList<ChartKit::Serie> before = trend->series();
-        const QList<double> donutBefore = donut->valoresMostrados();
+        const QList<ChartKit::Series> before = trend->series();
+        const QList<double> donutBefore = donut->shownValues();
         fx->server().scriptNextReply(
             "GET", "/api/dashboard/stats",
             standin::HttpResponse::json(200, withOtherFigures(get("marco.manager", "/api/dashboard/stats?period=6months&kind=all"))));
         Motion::setScale(10);
         const auto back = qScopeGuard([] { Motion::setScale(0); });
-        adv->recarregar();
-        QTRY_VERIFY(trend && trend->animacao() && trend->animacao()->state() == QAbstractAnimation::Running);
-        QVERIFY(donut && donut->animacao());
-        QCOMPARE(trend->animacao()->duration(), 1500);
-        stopHalfway(trend->animacao());
-        stopHalfway(donut->animacao());
-        const QList<ChartKit::Serie> after = trend->series();
+        adv->reload();
+        QTRY_VERIFY(trend && trend->anim() && trend->anim()->state() == QAbstractAnimation::Running);
+        QVERIFY(donut && donut->anim());
+        QCOMPARE(trend->anim()->duration(), 1500);
+        stopHalfway(trend->anim());
+        stopHalfway(donut->anim());
+        const QList<ChartKit::Series> after = trend->series();
         QCOMPARE(after.size(), before.size());
         bool moved = false;
         for (int si = 0; si < after.size(); ++si)
-            for (int i = 0; i < after[si].valores.size(); ++i) {
-                const double old = before[si].valores.value(i), fresh = after[si].valores[i];
+            for (int i = 0; i < after[si].seriesValues.size(); ++i) {
+                const double old = before[si].seriesValues.value(i), fresh = after[si].seriesValues[i];
                 moved = moved || old != fresh;
-                QCOMPARE(trend->valorMostrado(si, i), (old + fresh) / 2);
+                QCOMPARE(trend->displayedValue(si, i), (old + fresh) / 2);
             }
         QVERIFY(moved);
-        const QList<double> donutAfter = donut->secoes().isEmpty() ? QList<double>() : [&] {
+        const QList<double> donutAfter = donut->sections().isEmpty() ? QList<double>() : [&] {
             QList<double> v;
-            for (const ChartKit::Secao &x : donut->secoes())
+            for (const ChartKit::DonutSection &x : donut->sections())
                 v << x.valor;
             return v;
         }();
         QCOMPARE(donutAfter.size(), donutBefore.size());
         QVERIFY(donutAfter != donutBefore);
         for (int i = 0; i < donutAfter.size(); ++i)
-            QCOMPARE(donut->valoresMostrados()[i], (donutBefore[i] + donutAfter[i]) / 2);
+            QCOMPARE(donut->shownValues()[i], (donutBefore[i] + donutAfter[i]) / 2);
         // The reload may have ended while the charts were still moving.
         QTRY_COMPARE(done.count(), 2);
     }
@@ -951,29 +951,29 @@ private Q_SLOTS:
     void aSimpleReloadMovesTheChartsItShows()
     {
         auto *screen = mount(new DashboardScreen);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
-        QPointer<ChartKit::GraficoDeLinhas> trend = screen->findChild<ChartKit::GraficoDeLinhas *>(QStringLiteral("overTimeChart"));
-        QPointer<ChartKit::Rosca> donut = screen->findChild<ChartKit::Rosca *>(QStringLiteral("activityDonut"));
+        QPointer<ChartKit::LinesChart> trend = screen->findChild<ChartKit::LinesChart *>(QStringLiteral("overTimeChart"));
+        QPointer<ChartKit::Donut> donut = screen->findChild<ChartKit::Donut *>(QStringLiteral("activityDonut"));
         QVERIFY(trend && donut);
-        const QList<ChartKit::Serie> before = trend->series();
+        const QList<ChartKit::Series> before = trend->series();
         fx->server().scriptNextReply(
             "GET", "/api/dashboard/stats",
             standin::HttpResponse::json(200, withOtherFigures(get("marco.manager", "/api/dashboard/stats?period=all&kind=all"))));
         Motion::setScale(10);
         const auto back = qScopeGuard([] { Motion::setScale(0); });
-        screen->atualizar();
+        screen->refreshNow();
         QVERIFY(loaded.wait());
         // The very charts that were on the page, now in the new tab body and moving.
         QVERIFY(trend && donut);
-        QVERIFY(screen->simples()->isAncestorOf(trend));
-        QVERIFY(trend->animacao() && donut->animacao());
-        QCOMPARE(trend->animacao()->state(), QAbstractAnimation::Running);
-        stopHalfway(trend->animacao());
-        const QList<ChartKit::Serie> after = trend->series();
+        QVERIFY(screen->simple()->isAncestorOf(trend));
+        QVERIFY(trend->anim() && donut->anim());
+        QCOMPARE(trend->anim()->state(), QAbstractAnimation::Running);
+        stopHalfway(trend->anim());
+        const QList<ChartKit::Series> after = trend->series();
         for (int si = 0; si < after.size(); ++si)
-            for (int i = 0; i < after[si].valores.size(); ++i)
-                QCOMPARE(trend->valorMostrado(si, i), (before[si].valores.value(i) + after[si].valores[i]) / 2);
+            for (int i = 0; i < after[si].seriesValues.size(); ++i)
+                QCOMPARE(trend->displayedValue(si, i), (before[si].seriesValues.value(i) + after[si].seriesValues[i]) / 2);
         QTRY_VERIFY(trend->isVisible());
     }
 
@@ -982,14 +982,14 @@ private Q_SLOTS:
     void aThemeChangeKeepsTheAdvancedFilters()
     {
         auto *screen = mount(new DashboardScreen);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
-        screen->selecionarAba(1);
-        QTRY_VERIFY(screen->avancado());
-        QPointer<DashboardAdvanced> adv = screen->avancado();
-        QSignalSpy done(adv.data(), &DashboardAdvanced::carregamentoTerminou);
+        screen->selectTab(1);
+        QTRY_VERIFY(screen->advancedPanel());
+        QPointer<DashboardAdvanced> adv = screen->advancedPanel();
+        QSignalSpy done(adv.data(), &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
-        adv->barraDeFiltros()->setAberto(true);
+        adv->filtersBar()->setOpen(true);
         adv->aoMudarPeriodo(PeriodoPainel::ano);
         adv->aoMudarTipo(TipoPainel::evento);
         QVERIFY(done.wait());
@@ -1002,14 +1002,14 @@ private Q_SLOTS:
         });
         ThemeProvider::instance().toggleTheme();
         QCoreApplication::processEvents();
-        QCOMPARE(screen->avancado(), adv.data());
+        QCOMPARE(screen->advancedPanel(), adv.data());
         QCOMPARE(adv->escuro(), !wasDark);
         QCOMPARE(adv->periodo(), PeriodoPainel::ano);
         QCOMPARE(adv->tipo(), TipoPainel::evento);
-        QVERIFY(adv->barraDeFiltros()->aberto());
-        QVERIFY(adv->barraDeFiltros()->findChild<DashboardChip *>(QStringLiteral("periodChip_year"))->selecionado());
-        QVERIFY(adv->barraDeFiltros()->findChild<DashboardChip *>(QStringLiteral("kindChip_EVENT"))->selecionado());
-        QCOMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
+        QVERIFY(adv->filtersBar()->isOpen());
+        QVERIFY(adv->filtersBar()->findChild<DashboardChip *>(QStringLiteral("periodChip_year"))->selectedKey());
+        QVERIFY(adv->filtersBar()->findChild<DashboardChip *>(QStringLiteral("kindChip_EVENT"))->selectedKey());
+        QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
         settle();
         QCOMPARE(fx->server().receivedRequests().size(), requests);
     }
@@ -1028,12 +1028,12 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         auto *screen = mount(new DashboardScreen, width, 900);
-        QSignalSpy loaded(screen, &DashboardScreen::carregou);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
         QVERIFY(loaded.wait());
-        screen->selecionarAba(1);
-        QTRY_VERIFY(screen->avancado());
-        DashboardAdvanced *adv = screen->avancado();
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        screen->selectTab(1);
+        QTRY_VERIFY(screen->advancedPanel());
+        DashboardAdvanced *adv = screen->advancedPanel();
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         const QStringList names = {"tileTickets", "tileWaiting", "tileFirstResponse", "tileTimeToResolve"};
         QList<QPointer<StatTile>> tiles;
@@ -1043,13 +1043,13 @@ private Q_SLOTS:
         }
         auto *grid = adv->findChild<ResponsiveCardGrid *>(QStringLiteral("supportTiles"));
         QVERIFY(grid);
-        QTRY_COMPARE(grid->emFaixa(), width < 520);
+        QTRY_COMPARE(grid->inBand(), width < 520);
         // The page as it stands once everything on it has loaded, at the tiles.
         settle();
         QTest::qWait(50);
-        adv->rolagem()->ensureWidgetVisible(grid, 0, 40);
+        adv->scrollArea()->ensureWidgetVisible(grid, 0, 40);
         QScrollBar *sideways = nullptr;
-        if (grid->emFaixa()) {
+        if (grid->inBand()) {
             QScrollArea *strip = grid->findChild<QScrollArea *>();
             QVERIFY(strip);
             sideways = strip->horizontalScrollBar();
@@ -1071,10 +1071,10 @@ private Q_SLOTS:
         fx->server().scriptNextReply("GET", "/api/tickets/metrics", standin::HttpResponse::json(200, tickets));
         Motion::setScale(1);
         const auto back = qScopeGuard([] { Motion::setScale(0); });
-        screen->atualizar();
+        screen->refreshNow();
         QVERIFY(done.wait());
         settle();
-        QTRY_COMPARE_WITH_TIMEOUT(adv->opacidade(), 1.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(adv->opacityValue(), 1.0, 10000);
 
         const QStringList values = {QString::number(tickets.value("total").toInt()),
                                     QString::number(tickets.value("esperandoSuporte").toInt()), QStringLiteral("30m"),
@@ -1096,20 +1096,20 @@ private Q_SLOTS:
                  QStringLiteral("%1 resolved").arg(tickets.value("resolvidos").toInt()));
         QCOMPARE(tiles[1]->etiqueta().value_or(QString()),
                  QStringLiteral("%1 never answered").arg(tickets.value("semResposta").toInt()));
-        QCOMPARE(tiles[1]->acento(), cor(kVermelho));
+        QCOMPARE(tiles[1]->accent(), cor(kRed));
         QCOMPARE(tiles[1]->accessibleName(), QStringLiteral("Waiting on support: %1 (%2 never answered)")
                                                  .arg(values[1])
                                                  .arg(tickets.value("semResposta").toInt()));
         // Each tile paints exactly as one newly made with these figures.
         for (StatTile *t : {tiles[0].data(), tiles[1].data()}) {
-            StatTile fresh(adv->escuro(), t->valor(), t->rotulo(), t->icone(), t->etiqueta(), t->acento(),
+            StatTile fresh(adv->escuro(), t->valor(), t->rotulo(), t->icone(), t->etiqueta(), t->accent(),
                            t->parentWidget());
             fresh.setGeometry(t->geometry());
             QCOMPARE(t->grab().toImage(), fresh.grab().toImage());
         }
         // And the window shows where the tiles stand what the page paints there now.
         const QRect area = QRect(grid->mapTo(host.get(), QPoint()), grid->size()).intersected(host->rect());
-        QVERIFY(area.height() > StatTile::kAltura / 2);
+        QVERIFY(area.height() > StatTile::kHeight / 2);
         const auto shownThere = [&] {
             return host->screen()->grabWindow(host->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
         };
@@ -1124,7 +1124,7 @@ private Q_SLOTS:
     {
         service->planDashboardReply("/api/dashboard/stats", 0, 500);
         auto *adv = mount(new DashboardAdvanced(true));
-        QTRY_COMPARE(adv->estado(), DashboardAdvanced::Estado::erro);
+        QTRY_COMPARE(adv->currentState(), DashboardAdvanced::Situation::erro);
         auto *retry = adv->findChild<QPushButton *>(QStringLiteral("dashboardAdvancedRetry"));
         QVERIFY(retry);
         bool clicking = false, goneWhileClicking = false;
@@ -1133,7 +1133,7 @@ private Q_SLOTS:
         retry->click();
         clicking = false;
         QVERIFY(!goneWhileClicking);
-        QTRY_COMPARE(adv->estado(), DashboardAdvanced::Estado::conteudo);
+        QTRY_COMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
         QCOMPARE(requestsTo("/api/dashboard/stats").size(), 2);
     }
 
@@ -1142,12 +1142,12 @@ private Q_SLOTS:
     void resetKeepsThePlaceAndTheKeyboard()
     {
         auto *adv = mount(new DashboardAdvanced(true), 1280, 700);
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         host->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(host.get()));
-        DashboardFilterBar *bar = adv->barraDeFiltros();
-        bar->setAberto(true);
+        DashboardFilterBar *bar = adv->filtersBar();
+        bar->setOpen(true);
         adv->aoMudarPeriodo(PeriodoPainel::ano);
         QVERIFY(done.wait());
         settle();
@@ -1155,13 +1155,13 @@ private Q_SLOTS:
         QTRY_VERIFY(reset->isVisible());
         reset->setFocus(Qt::TabFocusReason);
         QVERIFY(reset->hasFocus());
-        const int place = adv->rolagem()->verticalScrollBar()->value();
+        const int place = adv->scrollArea()->verticalScrollBar()->value();
         QTest::keyClick(reset, Qt::Key_Space);
         QVERIFY(!reset->isVisible());
         QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
-        QCOMPARE(adv->rolagem()->verticalScrollBar()->value(), place);
+        QCOMPARE(adv->scrollArea()->verticalScrollBar()->value(), place);
         QVERIFY(done.wait());
-        QCOMPARE(adv->rolagem()->verticalScrollBar()->value(), place);
+        QCOMPARE(adv->scrollArea()->verticalScrollBar()->value(), place);
         QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
     }
 
@@ -1170,7 +1170,7 @@ private Q_SLOTS:
     {
         DashboardFilterBar bar(false);
         bar.resize(420, 80);
-        bar.definir(PeriodoPainel::seisMeses, TipoPainel::tudo, QStringLiteral("Last 6 months"), false);
+        bar.assign(PeriodoPainel::seisMeses, TipoPainel::tudo, QStringLiteral("Last 6 months"), false);
         bar.show();
         auto *button = bar.findChild<QAbstractButton *>(QStringLiteral("dashboardFiltersButton"));
         auto *change = button->findChild<QVariantAnimation *>(QStringLiteral("filtersBoxChange"));
@@ -1178,7 +1178,7 @@ private Q_SLOTS:
         QCOMPARE(button->property("realce").toDouble(), 0.0);
         Motion::setScale(1);
         const auto back = qScopeGuard([] { Motion::setScale(0); });
-        bar.definir(PeriodoPainel::ano, TipoPainel::tudo, QStringLiteral("Last year"), false);
+        bar.assign(PeriodoPainel::ano, TipoPainel::tudo, QStringLiteral("Last year"), false);
         QCOMPARE(change->state(), QAbstractAnimation::Running);
         QCOMPARE(change->duration(), 160);
         change->pause();
@@ -1191,7 +1191,7 @@ private Q_SLOTS:
         QCOMPARE(button->property("preenchido").toDouble(), 1.0);
 
         const QString longCaption = QStringLiteral("Engagements and events in the chosen range ").repeated(8);
-        bar.definir(PeriodoPainel::ano, TipoPainel::tudo, longCaption, false);
+        bar.assign(PeriodoPainel::ano, TipoPainel::tudo, longCaption, false);
         auto *caption = bar.findChild<QLabel *>(QStringLiteral("dashboardCaption"));
         QTRY_VERIFY(caption->width() > 0 && caption->text() != longCaption);
         QVERIFY(caption->text().endsWith(QChar(0x2026)));
@@ -1208,7 +1208,7 @@ private Q_SLOTS:
         const QJsonObject s = reviewtest::object(raw);
         const QJsonObject tickets = get("marco.manager", "/api/tickets/metrics?days=180");
         auto *adv = mount(new DashboardAdvanced(true));
-        QSignalSpy done(adv, &DashboardAdvanced::carregamentoTerminou);
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         for (const char *name : {"tileEverything", "tileEvents", "tileEngagements", "tileApproved", "tileAttendees",
                                  "tileDaysOccupied", "tileTickets", "tileWaiting"})
@@ -1236,7 +1236,7 @@ private Q_SLOTS:
         QCOMPARE(tile("tileTickets")->valor(), QString::number(tickets.value("total").toInt()));
         const int waiting = tickets.value("esperandoSuporte").toInt();
         QCOMPARE(tile("tileWaiting")->valor(), QString::number(waiting));
-        QCOMPARE(tile("tileWaiting")->acento(), waiting >= 1 ? cor(kVermelho) : cor(kVerde));
+        QCOMPARE(tile("tileWaiting")->accent(), waiting >= 1 ? cor(kRed) : cor(kGreen));
         QCOMPARE(tile("tileTickets")->etiqueta().value_or(QString()),
                  QStringLiteral("%1 resolved").arg(tickets.value("resolvidos").toInt()));
 
@@ -1257,10 +1257,10 @@ private Q_SLOTS:
         for (auto it = rooms.begin(); it != rooms.end(); ++it)
             if (busiest.isEmpty() || it.value().toObject().value("taxa").toDouble() > rooms.value(busiest).toObject().value("taxa").toDouble())
                 busiest = it.key();
-        auto *roomBar = adv->findChild<ChartCard *>(QStringLiteral("roomUsageCard"))->findChild<ChartKit::BarraHorizontal *>();
+        auto *roomBar = adv->findChild<ChartCard *>(QStringLiteral("roomUsageCard"))->findChild<ChartKit::HorizontalBar *>();
         QVERIFY(roomBar);
         QCOMPARE(roomBar->valorTexto(), QString::number(qRound(rooms.value(busiest).toObject().value("minutos").toInt() / 60.0)) + u'h');
-        QCOMPARE(roomBar->parcela(), std::clamp(rooms.value(busiest).toObject().value("taxa").toDouble() / 100.0, 0.0, 1.0));
+        QCOMPARE(roomBar->share(), std::clamp(rooms.value(busiest).toObject().value("taxa").toDouble() / 100.0, 0.0, 1.0));
         // Most frequent: the first company of the reply on the first row.
         const QJsonArray companies = s.value("topCompanies").toArray();
         QVERIFY(!companies.isEmpty());
@@ -1277,13 +1277,13 @@ private Q_SLOTS:
     void anotherAreaPeriodKeepsTheCardsMeanwhile()
     {
         auto *panel = mount(new AreaMetricsPanel(false));
-        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
         QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
         QPointer<QWidget> card = panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS"));
         service->planDashboardReply("/api/area-feedback/metrics/summary", 300);
         panel->findChild<DashboardChip *>(QStringLiteral("areaPeriodChip_30"))->click();
-        QCOMPARE(panel->estado(), AreaMetricsPanel::Estado::carregando);
+        QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::loadingNow);
         QCoreApplication::processEvents();
         QVERIFY(card && card->isVisible());
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("areaMetricsSpinner")));
@@ -1310,13 +1310,13 @@ private Q_SLOTS:
         title->setGeometry(0, 620, 400, 60);
         panel->show();
         title->show();
-        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
         QLabel *score = nullptr;
         QTRY_VERIFY((score = panel->findChild<QLabel *>(QStringLiteral("npsScore"))) && score->isVisible());
-        QVERIFY(holdsColour(score->grab().toImage(), cor(kVermelho)));
+        QVERIFY(holdsColour(score->grab().toImage(), cor(kRed)));
         auto *titleText = title->findChild<QLabel *>(QStringLiteral("sectionTitleText"));
-        QVERIFY(holdsColour(titleText->grab().toImage(), Tons::de(false).texto, 40));
+        QVERIFY(holdsColour(titleText->grab().toImage(), Tones::de(false).texto, 40));
     }
 
     // In every language the area cards' lines read whole or end in an ellipsis (none is
@@ -1333,7 +1333,7 @@ private Q_SLOTS:
         L10n::setLanguage(language);
         const auto back = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
         auto *panel = mount(new AreaMetricsPanel(false), 340, 1400);
-        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
         QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_TECH_DESIGN")));
         QCoreApplication::processEvents();
@@ -1358,14 +1358,14 @@ private Q_SLOTS:
     {
         service->planDashboardReply("/api/area-feedback/metrics/summary", 0, 500);
         auto *panel = mount(new AreaMetricsPanel(true));
-        QSignalSpy loaded(panel, &AreaMetricsPanel::carregou);
+        QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
-        QCOMPARE(panel->estado(), AreaMetricsPanel::Estado::falhou);
+        QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::failed);
         auto *retry = panel->findChild<QAbstractButton *>(QStringLiteral("areaMetricsRetry"));
         QVERIFY(retry);
         retry->click();
         QVERIFY(loaded.wait());
-        QCOMPARE(panel->estado(), AreaMetricsPanel::Estado::mostrando);
+        QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::showing);
         QCOMPARE(requestsTo("/api/area-feedback/metrics/summary").constLast().query().queryItemValue("days"),
                  QStringLiteral("180"));
     }

@@ -114,19 +114,19 @@ private Q_SLOTS:
         auto *screen = new DashboardScreen(&window);
         screen->setGeometry(0, 0, width, 900);
         window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(screen->estatisticas().has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->statistics().has_value(), 30000);
         QWidget *page = nullptr;
         if (tab == 1) {
-            screen->selecionarAba(1);
-            QTRY_VERIFY(screen->avancado());
-            auto *adv = screen->avancado();
-            QSignalSpy done(adv, &Painel::DashboardAdvanced::carregamentoTerminou);
+            screen->selectTab(1);
+            QTRY_VERIFY(screen->advancedPanel());
+            auto *adv = screen->advancedPanel();
+            QSignalSpy done(adv, &Dashboards::DashboardAdvanced::loadFinished);
             QVERIFY(done.wait(10000));
-            QTRY_VERIFY(adv->painelDeAreas() && adv->painelDeAreas()->estado() != Painel::AreaMetricsPanel::Estado::carregando);
-            page = adv->rolagem()->widget();
+            QTRY_VERIFY(adv->areasPanel() && adv->areasPanel()->currentState() != Dashboards::AreaMetricsPanel::Situation::loadingNow);
+            page = adv->scrollArea()->widget();
         } else {
             // A narrow window scrolls the simple tab: the whole page shows what lies below.
-            page = screen->paginaSimples()->widget();
+            page = screen->simplePage()->widget();
         }
         QTest::qWait(50);
         QCoreApplication::processEvents();
@@ -139,9 +139,9 @@ private Q_SLOTS:
             QVERIFY(page->grab().save(folder() + u'/' + base + QStringLiteral("_page.png")));
         // Each chart on its own too, where its axis labels read at full size.
         QList<QWidget *> charts;
-        for (auto *c : screen->findChildren<ChartKit::GraficoDeLinhas *>())
+        for (auto *c : screen->findChildren<ChartKit::LinesChart *>())
             charts << c;
-        for (auto *c : screen->findChildren<ChartKit::GraficoDeBarras *>())
+        for (auto *c : screen->findChildren<ChartKit::BarsChart *>())
             charts << c;
         for (QWidget *c : std::as_const(charts)) {
             if (!c->objectName().isEmpty() && c->isVisible())

@@ -45,9 +45,9 @@ class TestDashboardsKeyboard : public QObject, public testsupport::SignedInProgr
         press(tab == 1 ? Qt::Key_Right : Qt::Key_Left);
         QVERIFY2(focusIsOn(button), qPrintable(focusDescription()));
         QVERIFY(KeyboardAccess::focusRingShown(QApplication::focusWidget()));
-        QCOMPARE(screen->abaSelecionada(), 1 - tab);
+        QCOMPARE(screen->selectedTab(), 1 - tab);
         press(key);
-        QTRY_COMPARE(screen->abaSelecionada(), tab);
+        QTRY_COMPARE(screen->selectedTab(), tab);
         settle();
         QTRY_VERIFY2(focusIsOn(button), qPrintable(focusDescription()));
     }
@@ -101,20 +101,20 @@ private Q_SLOTS:
     // The chart of the simple dashboard reads out point after point.
     void readsAChartPointByPoint()
     {
-        auto *chart = qobject_cast<ChartKit::GraficoDeLinhas *>(reach(QStringLiteral("overTimeChart")));
+        auto *chart = qobject_cast<ChartKit::LinesChart *>(reach(QStringLiteral("overTimeChart")));
         QVERIFY(chart);
         QVERIFY(KeyboardAccess::focusRingShown(chart));
         QCOMPARE(QAccessible::queryAccessibleInterface(chart)->role(), QAccessible::Chart);
         auto *hint = chart->findChild<QLabel *>(QStringLiteral("chartKeyboardHint"));
         QVERIFY(hint);
         // The first point shows at once and stays while keys are pressed.
-        QCOMPARE(ChartKit::dicaDoTeclado(chart), 0);
+        QCOMPARE(ChartKit::keyboardHint(chart), 0);
         QVERIFY(hint->isVisible());
         const QString first = hint->text();
         QVERIFY(!first.isEmpty());
         QVERIFY(chart->rect().contains(hint->geometry()));
         press(Qt::Key_Right);
-        QCOMPARE(ChartKit::dicaDoTeclado(chart), 1);
+        QCOMPARE(ChartKit::keyboardHint(chart), 1);
         QVERIFY(hint->isVisible());
         QVERIFY(hint->text() != first);
         // A screen reader hears the point the bubble shows.
@@ -122,12 +122,12 @@ private Q_SLOTS:
         shot(QStringLiteral("dashboard-chart-point"));
         press(Qt::Key_End);
         press(Qt::Key_Right);
-        const int last = ChartKit::dicaDoTeclado(chart);
+        const int last = ChartKit::keyboardHint(chart);
         QVERIFY(last > 1);
         press(Qt::Key_Home);
         QCOMPARE(hint->text(), first);
         press(Qt::Key_Left);
-        QCOMPARE(ChartKit::dicaDoTeclado(chart), 0);
+        QCOMPARE(ChartKit::keyboardHint(chart), 0);
         // Tab goes on out of the chart and the hint goes with it.
         press(Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != chart);

@@ -78,7 +78,7 @@ private Q_SLOTS:
     void playsOnceToItsEnd()
     {
         CinematicIntro *film = show();
-        QVERIFY(film->controllerEhNosso());
+        QVERIFY(film->controllerIsOurs());
         QTRY_VERIFY(film->filme()->isAnimating());
         QCOMPARE(film->filme()->animation()->duration(), IntroFilm::kDurationMs);
         QCOMPARE(sound->calls, QStringList{kPlay});
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(!film->testAttribute(Qt::WA_TransparentForMouseEvents));
         finishRun(film->filme());
         QCOMPARE(done, 1);
-        QVERIFY(film->encerrado());
+        QVERIFY(film->closed());
         QVERIFY(film->testAttribute(Qt::WA_TransparentForMouseEvents));
         QTest::mouseClick(film, Qt::LeftButton);
         QCOMPARE(done, 1);
@@ -261,7 +261,7 @@ private Q_SLOTS:
 
     void playsOncePerInstalledVersion()
     {
-        const QString version = AppStart::versaoInstalada();
+        const QString version = AppStart::installedVersion();
         QVERIFY(StartUp::deveTocarIntro(true, version));
         {
             RootView view(true);
@@ -276,7 +276,7 @@ private Q_SLOTS:
             QVERIFY(prefs->values.isEmpty()); // not seen while it plays
             QTest::mouseClick(film, Qt::LeftButton);
             finishRun(film->filme());
-            QVERIFY(!view.mostrarIntro());
+            QVERIFY(!view.showIntro());
             QVERIFY(!view.introOverlay());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

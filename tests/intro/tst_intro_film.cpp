@@ -132,8 +132,8 @@ private Q_SLOTS:
 
     void dustIsFixedAndDriftsUpward()
     {
-        const auto &motes = poeira();
-        QCOMPARE(&motes, &poeira()); // made once
+        const auto &motes = dust();
+        QCOMPARE(&motes, &dust()); // made once
         for (const Mote &m : motes) {
             QVERIFY(m.x >= 0 && m.x < 1 && m.y >= 0 && m.y < 1);
             QVERIFY(m.radius >= 0.6 && m.radius <= 1.8);

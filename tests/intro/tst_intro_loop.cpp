@@ -31,7 +31,7 @@ class TestIntroLoop : public QObject
     std::unique_ptr<IntroLoopScreen> open(QSize size = {1000, 800})
     {
         auto page = std::make_unique<IntroLoopScreen>();
-        page->setPausaEntreVoltas(std::chrono::milliseconds(0));
+        page->setPauseBetweenLaps(std::chrono::milliseconds(0));
         page->resize(size);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         auto page = open();
         QVERIFY(page);
-        QCOMPARE(page->linhaDaRegua(), QStringLiteral("volta 1 · total 3110 ms · U grava GIF"));
+        QCOMPARE(page->rulerLine(), QStringLiteral("volta 1 · total 3110 ms · U grava GIF"));
         QPointer<CinematicIntro> first = page->loopIntro();
         QVERIFY(first);
         QCOMPARE(first->geometry(), page->rect());
@@ -76,37 +76,37 @@ private Q_SLOTS:
 
         // Its natural end: a black pause, then lap 2.
         first->filme()->animation()->setCurrentTime(IntroFilm::kDurationMs);
-        QTRY_COMPARE(page->volta(), 1);
+        QTRY_COMPARE(page->lap(), 1);
         QTRY_VERIFY(!first);
         QVERIFY(page->loopIntro());
-        QCOMPARE(page->linhaDaRegua(), QStringLiteral("volta 2 · total 3110 ms · U grava GIF"));
+        QCOMPARE(page->rulerLine(), QStringLiteral("volta 2 · total 3110 ms · U grava GIF"));
 
         button(page.get(), "introLoopReplayButton")->click();
-        QCOMPARE(page->volta(), 2);
+        QCOMPARE(page->lap(), 2);
 
         // Paused: black, nothing runs; the replay button restarts at once.
         button(page.get(), "introLoopPauseButton")->click();
-        QVERIFY(page->pausado());
+        QVERIFY(page->paused());
         QVERIFY(!page->loopIntro());
         QCOMPARE(button(page.get(), "introLoopPauseButton")->toolTip(), QStringLiteral("Retomar"));
         button(page.get(), "introLoopReplayButton")->click();
-        QVERIFY(!page->pausado());
-        QCOMPARE(page->volta(), 3);
+        QVERIFY(!page->paused());
+        QCOMPARE(page->lap(), 3);
         QVERIFY(page->loopIntro());
 
         button(page.get(), "introLoopPauseButton")->click();
         button(page.get(), "introLoopPauseButton")->click(); // resume
-        QCOMPARE(page->volta(), 4);
+        QCOMPARE(page->lap(), 4);
         QCOMPARE(button(page.get(), "introLoopPauseButton")->toolTip(), QStringLiteral("Pausar"));
 
         // Pausing during the black stage after a lap keeps the page paused.
-        page->setPausaEntreVoltas(std::chrono::milliseconds(40));
+        page->setPauseBetweenLaps(std::chrono::milliseconds(40));
         QTRY_VERIFY(page->loopIntro()->filme()->isAnimating());
         page->loopIntro()->filme()->animation()->setCurrentTime(IntroFilm::kDurationMs);
         button(page.get(), "introLoopPauseButton")->click();
         QTest::qWait(120);
-        QCOMPARE(page->volta(), 4);
-        QVERIFY(page->pausado());
+        QCOMPARE(page->lap(), 4);
+        QVERIFY(page->paused());
         QVERIFY(!page->loopIntro());
     }
 
@@ -118,18 +118,18 @@ private Q_SLOTS:
         QVERIFY(page);
         QList<double> progress;
         QTest::keyClick(page.get(), Qt::Key_U);
-        QVERIFY(page->gravando());
+        QVERIFY(page->isRecording());
         QTest::keyClick(page.get(), Qt::Key_U);
-        QVERIFY(page->moldura());
-        QCOMPARE(page->moldura()->size(), QSize(640, 640));
-        QCOMPARE(page->moldura()->geometry().center(), page->rect().center());
+        QVERIFY(page->frameWidget());
+        QCOMPARE(page->frameWidget()->size(), QSize(640, 640));
+        QCOMPARE(page->frameWidget()->geometry().center(), page->rect().center());
         QVERIFY(!page->loopIntro());
-        QCOMPARE(page->linhaDaRegua(), QStringLiteral("gravando · 62 quadros · 3100 ms"));
+        QCOMPARE(page->rulerLine(), QStringLiteral("gravando · 62 quadros · 3100 ms"));
         for (const char *name : {"introLoopPauseButton", "introLoopReplayButton", "introLoopRecordButton"})
             QVERIFY(!button(page.get(), name)->isEnabled());
         auto *status = page->findChild<QWidget *>(QStringLiteral("introLoopStatus"));
         QVERIFY(status);
-        while (page->gravando()) {
+        while (page->isRecording()) {
             if (progress.isEmpty() || progress.last() != page->progresso())
                 progress << page->progresso();
             QCOMPARE(status->accessibleName(),
@@ -145,10 +145,10 @@ private Q_SLOTS:
         QCOMPARE(page->mensagem().value_or(QString()),
                  QStringLiteral("orvela-intro.gif downloaded · %1 MB").arg(IntroExport::megabytes(size)));
         QCOMPARE(status->accessibleName(), page->mensagem().value_or(QString()));
-        QCOMPARE(page->volta(), 1);
+        QCOMPARE(page->lap(), 1);
         QVERIFY(page->loopIntro());
-        QVERIFY(!page->moldura());
-        QVERIFY(!page->gravacao());
+        QVERIFY(!page->frameWidget());
+        QVERIFY(!page->recording());
         QVERIFY(button(page.get(), "introLoopRecordButton")->isEnabled());
         // The recorded film was silent and never ended by itself.
         QTRY_COMPARE(sound->count(QStringLiteral("play:sounds/intro-reveal.wav")), 2); // laps 1 and 2
@@ -175,7 +175,7 @@ private Q_SLOTS:
         auto page = open();
         QVERIFY(page);
         QTest::keyClick(page.get(), Qt::Key_U);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->gravando(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRecording(), 20000);
         L10n::setLanguage(QStringLiteral("en"));
         QCOMPARE(QDir(folders->root + QStringLiteral("/downloads")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("orvela-intro.gif")});
@@ -192,11 +192,11 @@ private Q_SLOTS:
         auto page = open({500, 500});
         QVERIFY(page);
         QTest::keyClick(page.get(), Qt::Key_U);
-        QTRY_VERIFY(!page->gravando());
+        QTRY_VERIFY(!page->isRecording());
         QVERIFY(page->mensagem().value_or(QString()).startsWith(QStringLiteral("Failed: ")));
         QVERIFY(!QFile::exists(exported()));
         QVERIFY(page->loopIntro());
-        QCOMPARE(page->volta(), 1);
+        QCOMPARE(page->lap(), 1);
     }
 
     // A capture square that disappears ends the recording without a message.
@@ -206,8 +206,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QTest::keyClick(page.get(), Qt::Key_U);
         QTRY_VERIFY(page->progresso() > 0);
-        delete page->moldura();
-        QTRY_VERIFY(!page->gravando());
+        delete page->frameWidget();
+        QTRY_VERIFY(!page->isRecording());
         QVERIFY(!page->mensagem());
         QVERIFY(!QFile::exists(exported()));
         QVERIFY(page->loopIntro());
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::keyClick(page.get(), Qt::Key_U);
         QTRY_VERIFY(page->progresso() > 0.4);
         QVERIFY(page->grab().save(folder + QStringLiteral("/intro_loop_recording.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->gravando(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRecording(), 60000);
         QVERIFY(page->grab().save(folder + QStringLiteral("/intro_loop_done.png")));
         QFile::copy(exported(), folder + QStringLiteral("/orvela-intro.gif"));
     }

@@ -114,12 +114,12 @@ private Q_SLOTS:
         IntroLoopScreen *loop = nullptr;
         QTRY_VERIFY((loop = shown<IntroLoopScreen>()));
         QVERIFY(reach(QStringLiteral("introLoopPauseButton")));
-        const bool before = loop->pausado();
+        const bool before = loop->paused();
         press(Qt::Key_Return);
-        QCOMPARE(loop->pausado(), !before);
+        QCOMPARE(loop->paused(), !before);
         QVERIFY2(QApplication::focusWidget()->objectName() == u"introLoopPauseButton", qPrintable(focusDescription()));
         press(Qt::Key_Space);
-        QCOMPARE(loop->pausado(), before);
+        QCOMPARE(loop->paused(), before);
     }
 };
 

@@ -98,7 +98,7 @@ protected:
         TokenStorage::instance().setStore(std::make_shared<FakeCredentialStore>());
         auto prefs = std::make_shared<InMemoryStartUpPrefs>();
         StartUpPrefs::setInstance(prefs);
-        StartUp::marcarIntroVista(AppStart::versaoInstalada(), *prefs);
+        StartUp::markIntroSeen(AppStart::installedVersion(), *prefs);
         fx = std::make_unique<testsupport::StandinFixture>();
         QVERIFY(fx->isListening());
         VenueClock::setClock(clock);

@@ -46,7 +46,7 @@ class TestKioskDay : public QObject, public JourneyProgram
     {
         const int now = Kiosk::minuteOfDay(moment);
         for (int start : Kiosk::startTimes())
-            if (start >= from && Kiosk::slotLivre(kiosk()->todaysList(), room, start, minutes, now))
+            if (start >= from && Kiosk::freeSlot(kiosk()->todaysList(), room, start, minutes, now))
                 return start;
         return -1;
     }
@@ -212,45 +212,45 @@ private Q_SLOTS:
 
         // ---- the wall TV's cycle: every scene with something to show, one per turn, and
         // round to the first again; today's rooms carry the walk-in.
-        const QList<Tv::Cena> cycle = screen->indicatorScenes();
-        for (Tv::Cena scene : {Tv::Cena::hoje, Tv::Cena::filme, Tv::Cena::salas})
-            QVERIFY2(cycle.contains(scene), qPrintable(Tv::cenaName(scene)));
-        QVERIFY(!booked(screen->dados().salasHoje()).isEmpty());
-        const auto title = [](Tv::Cena scene) {
+        const QList<Tv::Scene> cycle = screen->indicatorScenes();
+        for (Tv::Scene scene : {Tv::Scene::hoje, Tv::Scene::filme, Tv::Scene::salas})
+            QVERIFY2(cycle.contains(scene), qPrintable(Tv::sceneName(scene)));
+        QVERIFY(!booked(screen->flowData().salasHoje()).isEmpty());
+        const auto title = [](Tv::Scene scene) {
             switch (scene) {
-            case Tv::Cena::semana: return JourneyProgram::tr("This week");
-            case Tv::Cena::hoje: return JourneyProgram::tr("Today");
-            case Tv::Cena::proximos: return JourneyProgram::tr("Coming up");
-            case Tv::Cena::salas: return JourneyProgram::tr("Rooms today");
-            case Tv::Cena::filme: break;
+            case Tv::Scene::semana: return JourneyProgram::tr("This week");
+            case Tv::Scene::hoje: return JourneyProgram::tr("Today");
+            case Tv::Scene::proximos: return JourneyProgram::tr("Coming up");
+            case Tv::Scene::salas: return JourneyProgram::tr("Rooms today");
+            case Tv::Scene::filme: break;
             }
             return QString();
         };
         QSignalSpy turned(screen, &TvScreen::sceneChanged);
-        const Tv::Cena first = screen->cena();
-        const int counted = screen->contador();
-        QList<Tv::Cena> seen;
+        const Tv::Scene first = screen->currentScene();
+        const int counted = screen->counterText();
+        QList<Tv::Scene> seen;
         for (int turn = 0; turn < cycle.size(); ++turn) {
             // The next turn is due; it comes as the single-shot timer firing, which
             // leaves the timer stopped until the TV sets the following turn.
-            QVERIFY2(screen->sceneTimer()->isActive(), qPrintable(Tv::cenaName(screen->cena())));
+            QVERIFY2(screen->sceneTimer()->isActive(), qPrintable(Tv::sceneName(screen->currentScene())));
             screen->sceneTimer()->stop();
             Q_EMIT screen->sceneTimer()->timeout({});
             QCOMPARE(turned.size(), turn + 1);
-            const Tv::Cena now = screen->cena();
-            QVERIFY2(!seen.contains(now), qPrintable(Tv::cenaName(now)));
+            const Tv::Scene now = screen->currentScene();
+            QVERIFY2(!seen.contains(now), qPrintable(Tv::sceneName(now)));
             seen << now;
             QTRY_VERIFY(screen->body());
-            if (now == Tv::Cena::filme) {
+            if (now == Tv::Scene::filme) {
                 QCOMPARE(screen->body()->objectName(), QStringLiteral("tvFilmScene"));
             } else {
-                QCOMPARE(screen->body()->objectName(), QStringLiteral("tvScene_") + Tv::cenaName(now));
+                QCOMPARE(screen->body()->objectName(), QStringLiteral("tvScene_") + Tv::sceneName(now));
                 QTRY_VERIFY2(heard(title(now)), qPrintable(title(now)));
             }
         }
         QVERIFY(screen->sceneTimer()->isActive());
-        QCOMPARE(screen->cena(), cycle.contains(first) ? first : cycle.last());
-        QCOMPARE(screen->contador(), counted + int(cycle.size()));
+        QCOMPARE(screen->currentScene(), cycle.contains(first) ? first : cycle.last());
+        QCOMPARE(screen->counterText(), counted + int(cycle.size()));
         QCOMPARE(nav()->currentLocation(), QStringLiteral("/tv"));
         QVERIFY(view()->auth()->currentUser());
     }

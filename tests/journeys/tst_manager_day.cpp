@@ -128,9 +128,9 @@ private Q_SLOTS:
         JOURNEY_STOP_ON_FAILURE();
         BookingDetailsScreen *details = nullptr;
         QTRY_VERIFY((details = window->findChild<BookingDetailsScreen *>()) && details->isVisible());
-        QTRY_VERIFY(details->actionButton(BookingDetails::Acao::approve));
+        QTRY_VERIFY(details->actionButton(BookingDetails::DetailsAction::approve));
         AdaptivePanel *drawer = topPanel();
-        QWidget *approve = details->actionButton(BookingDetails::Acao::approve);
+        QWidget *approve = details->actionButton(BookingDetails::DetailsAction::approve);
         use(approve->objectName(), approve->accessibleName(), drawer, Qt::Key_Return);
         JOURNEY_STOP_ON_FAILURE();
         QTRY_VERIFY(topPanel() != drawer && named(QStringLiteral("confirmYes"), {}, topPanel()));

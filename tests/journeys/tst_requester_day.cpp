@@ -107,8 +107,8 @@ class TestRequesterDay : public QObject, public JourneyProgram
             choose(QStringLiteral("fitVerticalChip_MANUFACTURING"), QStringLiteral("fitVerticalChip_BFSI"), topPanel());
             JOURNEY_STOP_ON_FAILURE();
             for (int q = 0; q < 5; ++q) {
-                QTRY_COMPARE(fit->indice(), q);
-                QTRY_VERIFY(!fit->avancando());
+                QTRY_COMPARE(fit->itemIndex(), q);
+                QTRY_VERIFY(!fit->advancing());
                 if (byKeys()) {
                     // Each question starts on its first answer; the arrows walk them.
                     if (!testsupport::focusIsOn(QStringLiteral("fitOption1")))
@@ -160,7 +160,7 @@ class TestRequesterDay : public QObject, public JourneyProgram
                 QTRY_VERIFY2(testsupport::focusIsOn(QStringLiteral("targetAudienceBox")),
                              qPrintable(testsupport::focusDescription()));
             const QDate today = VenueClock::today();
-            day = pickDay(RegrasDosPassos::diaUtilParaMock(today, QStringLiteral("ORVELA_VISIT"), 0));
+            day = pickDay(StepRules::businessDayForMock(today, QStringLiteral("ORVELA_VISIT"), 0));
             JOURNEY_STOP_ON_FAILURE();
             use(QStringLiteral("hourMorning"), {}, base);
             JOURNEY_STOP_ON_FAILURE();
@@ -187,7 +187,7 @@ class TestRequesterDay : public QObject, public JourneyProgram
     }
 
     // The object name of a booking action's button in the details.
-    static QString actionName(BookingDetails::Acao action, const char *icon)
+    static QString actionName(BookingDetails::DetailsAction action, const char *icon)
     {
         return QStringLiteral("action_") + QString::fromLatin1(icon) + u'_' + QString::number(int(action));
     }
@@ -196,7 +196,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Motion::setScale(0);
-        RegrasDosPassos::setSorteio([](int) { return 0; });
+        StepRules::setDraw([](int) { return 0; });
         DeviceInfo::setInstance(std::make_shared<fakes::FakeDeviceInfo>());
         CreateTicketScreen::setUploaderForTesting({});
         usePicturePicker();
@@ -258,7 +258,7 @@ private Q_SLOTS:
         const auto asked = reviewtest::call(*service, "POST", "/api/bookings/" + bookingId.toUtf8() + "/request-edit",
                                             {{"message", ask}}, reviewtest::signIn(*service, QStringLiteral("marco.manager")));
         QCOMPARE(asked.status, 200);
-        const QString editInformation = actionName(BookingDetails::Acao::editInformation, "edit");
+        const QString editInformation = actionName(BookingDetails::DetailsAction::editInformation, "edit");
         QTRY_VERIFY2(named(editInformation), "the request to fix the information did not reach the open booking");
         QTRY_VERIFY(heard(ask));
         use(editInformation, {}, nullptr, Qt::Key_Return);

@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(Kiosk::todaysList(QJsonObject{}, "2026-03-10").isEmpty());
     }
 
-    void slotLivre_data()
+    void freeSlot_data()
     {
         QTest::addColumn<QStringList>("bookings");
         QTest::addColumn<int>("start");
@@ -133,17 +133,17 @@ private Q_SLOTS:
                                                << true;
         QTest::newRow("after 19:30 nothing is free") << none << hm(19, 30) << 30 << hm(19, 31) << false;
     }
-    void slotLivre()
+    void freeSlot()
     {
         QFETCH(QStringList, bookings);
         QFETCH(int, start);
         QFETCH(int, duration);
         QFETCH(int, now);
         QFETCH(bool, free);
-        QCOMPARE(Kiosk::slotLivre(entries(bookings), RoomType::CONFERENCE_ROOM, start, duration, now), free);
+        QCOMPARE(Kiosk::freeSlot(entries(bookings), RoomType::CONFERENCE_ROOM, start, duration, now), free);
     }
 
-    void ocupadaAgora_data()
+    void busyNow_data()
     {
         QTest::addColumn<QStringList>("bookings");
         QTest::addColumn<int>("now");
@@ -155,15 +155,15 @@ private Q_SLOTS:
         QTest::newRow("no end time") << QStringList{"CONFERENCE_ROOM 09:00-?"} << hm(9, 30) << false;
         QTest::newRow("nothing") << QStringList{} << hm(9, 30) << false;
     }
-    void ocupadaAgora()
+    void busyNow()
     {
         QFETCH(QStringList, bookings);
         QFETCH(int, now);
         QFETCH(bool, inUse);
-        QCOMPARE(Kiosk::ocupadaAgora(entries(bookings), RoomType::CONFERENCE_ROOM, now), inUse);
+        QCOMPARE(Kiosk::busyNow(entries(bookings), RoomType::CONFERENCE_ROOM, now), inUse);
     }
 
-    void ocupacaoDoDia_data()
+    void dayOccupancy_data()
     {
         QTest::addColumn<QStringList>("bookings");
         QTest::addColumn<int>("coveredMinutes");
@@ -183,11 +183,11 @@ private Q_SLOTS:
         QTest::newRow("gap between runs") << QStringList{"CONFERENCE_ROOM 08:00-09:00", "CONFERENCE_ROOM 10:00-10:30"}
                                           << 90;
     }
-    void ocupacaoDoDia()
+    void dayOccupancy()
     {
         QFETCH(QStringList, bookings);
         QFETCH(int, coveredMinutes);
-        QCOMPARE(Kiosk::ocupacaoDoDia(entries(bookings), RoomType::CONFERENCE_ROOM), coveredMinutes / 720.0);
+        QCOMPARE(Kiosk::dayOccupancy(entries(bookings), RoomType::CONFERENCE_ROOM), coveredMinutes / 720.0);
     }
 
     void freeStartCount_data()

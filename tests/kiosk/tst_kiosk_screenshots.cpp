@@ -159,21 +159,21 @@ private Q_SLOTS:
         tv->show();
         QTRY_VERIFY(!tv->isLoading());
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        for (Tv::Cena cena : {Tv::Cena::semana, Tv::Cena::hoje, Tv::Cena::filme, Tv::Cena::proximos, Tv::Cena::salas}) {
-            for (int i = 0; i < 6 && tv->cena() != cena; ++i)
-                tv->proximaCena();
-            if (tv->cena() != cena)
+        for (Tv::Scene currentScene : {Tv::Scene::semana, Tv::Scene::hoje, Tv::Scene::filme, Tv::Scene::proximos, Tv::Scene::salas}) {
+            for (int i = 0; i < 6 && tv->currentScene() != currentScene; ++i)
+                tv->nextSceneAfter();
+            if (tv->currentScene() != currentScene)
                 continue; // the demo data has nothing for this scene today (a weekend)
-            if (cena == Tv::Cena::filme) {
+            if (currentScene == Tv::Scene::filme) {
                 QTRY_VERIFY(!players.isEmpty() && players.constLast());
                 players.constLast()->initialise();
                 players.constLast()->play();
             }
             QCoreApplication::processEvents();
-            check(tv, "tv-" + Tv::cenaName(cena) + u'-' + tag);
-            if (cena == Tv::Cena::filme && tag == u"en") {
+            check(tv, "tv-" + Tv::sceneName(currentScene) + u'-' + tag);
+            if (currentScene == Tv::Scene::filme && tag == u"en") {
                 // The film that cannot be played leaves the venue label in its place.
-                auto *scene = new TvFilmScene(static_cast<TvFilmScene *>(tv->body())->dados(), tv);
+                auto *scene = new TvFilmScene(static_cast<TvFilmScene *>(tv->body())->flowData(), tv);
                 scene->setGeometry(tv->body()->geometry());
                 scene->show();
                 players.constLast()->fail();

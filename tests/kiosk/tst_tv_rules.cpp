@@ -11,7 +11,7 @@
 
 #include <ctime>
 
-using Tv::Cena;
+using Tv::Scene;
 
 namespace {
 
@@ -32,9 +32,9 @@ QJsonObject room(const QString &date, const QString &name = QStringLiteral("AGIL
     return {{"room", name}, {"date", date}, {"startTime", start}, {"endTime", end}};
 }
 
-Tv::Dados at(const QDateTime &agora, QList<QJsonObject> engagements = {}, QList<QJsonObject> rooms = {})
+Tv::TvData at(const QDateTime &agora, QList<QJsonObject> engagements = {}, QList<QJsonObject> rooms = {})
 {
-    Tv::Dados d;
+    Tv::TvData d;
     d.agora = agora;
     d.hoje = agora.date().toString(QStringLiteral("yyyy-MM-dd"));
     d.engagements = std::move(engagements);
@@ -49,7 +49,7 @@ QDateTime local(int y, int m, int d, int h = 12, int min = 0)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Cena)
+Q_DECLARE_METATYPE(Scene)
 
 class TestTvRules : public QObject
 {
@@ -82,8 +82,8 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QFETCH(QDate, monday);
         QFETCH(QDate, sunday);
-        QCOMPARE(Tv::inicioDaSemana(day), monday);
-        QCOMPARE(Tv::fimDaSemana(day), sunday);
+        QCOMPARE(Tv::weekStart(day), monday);
+        QCOMPARE(Tv::weekEnd(day), sunday);
     }
 
     void calendarDates_data()
@@ -134,22 +134,22 @@ private Q_SLOTS:
         QFETCH(bool, later);
         QFETCH(bool, inDays);
         QFETCH(bool, today);
-        const Tv::Dados d = at(agora, {eng(date, "10:00", "Acme")});
-        QCOMPARE(d.daSemana().size(), inWeek ? 1 : 0);
-        QCOMPARE(d.foraDaSemana().size(), later ? 1 : 0);
+        const Tv::TvData d = at(agora, {eng(date, "10:00", "Acme")});
+        QCOMPARE(d.ofWeek().size(), inWeek ? 1 : 0);
+        QCOMPARE(d.outsideWeek().size(), later ? 1 : 0);
         int days = 0;
         const auto week = d.semanaPorDia();
         QCOMPARE(week.size(), 5);
-        QCOMPARE(week.firstKey(), Tv::inicioDaSemana(agora.date()));
+        QCOMPARE(week.firstKey(), Tv::weekStart(agora.date()));
         for (const auto &list : week)
             days += int(list.size());
         QCOMPARE(days, inDays ? 1 : 0);
-        QCOMPARE(d.deHoje().size(), today ? 1 : 0);
+        QCOMPARE(d.ofToday().size(), today ? 1 : 0);
     }
 
     void daysAreSortedByStart()
     {
-        const Tv::Dados d = at(local(2026, 3, 11),
+        const Tv::TvData d = at(local(2026, 3, 11),
                                {eng("2026-03-10", "14:00", "B"), eng("2026-03-10", "09:00", "A"), eng("2026-03-10", "", "0")});
         const auto tuesday = d.semanaPorDia().value(QDate(2026, 3, 10));
         QCOMPARE(tuesday.size(), 3);
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void clientsCountTitlesOnce()
     {
-        const Tv::Dados d = at(local(2026, 3, 11), {eng("2026-03-09", "10:00", "Acme"), eng("2026-03-10", "10:00", "  ACME "),
+        const Tv::TvData d = at(local(2026, 3, 11), {eng("2026-03-09", "10:00", "Acme"), eng("2026-03-10", "10:00", "  ACME "),
                                                     eng("2026-03-10", "10:00", QString()), eng("2026-03-10", "10:00", "  "),
                                                     eng("2026-03-12", "10:00", "Globex"), eng("2026-03-20", "10:00", "Initech")});
         QCOMPARE(d.clientesNaSemana(), 2);
@@ -170,53 +170,53 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<QJsonObject>>("engagements");
         QTest::addColumn<QList<QJsonObject>>("rooms");
-        QTest::addColumn<QList<Cena>>("scenes");
+        QTest::addColumn<QList<Scene>>("scenes");
         const QString today = QStringLiteral("2026-03-11");
-        QTest::newRow("nothing") << QList<QJsonObject>{} << QList<QJsonObject>{} << QList<Cena>{Cena::filme};
+        QTest::newRow("nothing") << QList<QJsonObject>{} << QList<QJsonObject>{} << QList<Scene>{Scene::filme};
         QTest::newRow("rooms today only") << QList<QJsonObject>{} << QList<QJsonObject>{room(today)}
-                                          << QList<Cena>{Cena::hoje, Cena::filme, Cena::salas};
+                                          << QList<Scene>{Scene::hoje, Scene::filme, Scene::salas};
         QTest::newRow("rooms of another day") << QList<QJsonObject>{} << QList<QJsonObject>{room("2026-03-12")}
-                                              << QList<Cena>{Cena::filme};
+                                              << QList<Scene>{Scene::filme};
         QTest::newRow("this week, not today") << QList<QJsonObject>{eng("2026-03-12")} << QList<QJsonObject>{}
-                                              << QList<Cena>{Cena::semana, Cena::filme};
+                                              << QList<Scene>{Scene::semana, Scene::filme};
         QTest::newRow("today's timestamp") << QList<QJsonObject>{eng("2026-03-11T00:00:00Z")} << QList<QJsonObject>{}
-                                           << QList<Cena>{Cena::semana, Cena::filme};
+                                           << QList<Scene>{Scene::semana, Scene::filme};
         QTest::newRow("everything") << QList<QJsonObject>{eng(today), eng("2026-03-25")} << QList<QJsonObject>{room(today)}
-                                    << QList<Cena>{Cena::semana, Cena::hoje, Cena::filme, Cena::proximos, Cena::salas};
+                                    << QList<Scene>{Scene::semana, Scene::hoje, Scene::filme, Scene::proximos, Scene::salas};
         QTest::newRow("later only") << QList<QJsonObject>{eng("2026-03-25")} << QList<QJsonObject>{}
-                                    << QList<Cena>{Cena::filme, Cena::proximos};
+                                    << QList<Scene>{Scene::filme, Scene::proximos};
     }
     void sceneList()
     {
         QFETCH(QList<QJsonObject>, engagements);
         QFETCH(QList<QJsonObject>, rooms);
-        QFETCH(QList<Cena>, scenes);
-        QCOMPARE(at(local(2026, 3, 11), engagements, rooms).cenasComConteudo(), scenes);
+        QFETCH(QList<Scene>, scenes);
+        QCOMPARE(at(local(2026, 3, 11), engagements, rooms).scenesWithContent(), scenes);
     }
 
     void advance_data()
     {
-        QTest::addColumn<QList<Cena>>("list");
-        QTest::addColumn<Cena>("current");
-        QTest::addColumn<Cena>("next");
+        QTest::addColumn<QList<Scene>>("list");
+        QTest::addColumn<Scene>("current");
+        QTest::addColumn<Scene>("next");
         QTest::addColumn<bool>("counts");
-        const QList<Cena> all{Cena::semana, Cena::hoje, Cena::filme, Cena::proximos, Cena::salas};
-        QTest::newRow("first to second") << all << Cena::semana << Cena::hoje << true;
-        QTest::newRow("wraps round") << all << Cena::salas << Cena::semana << true;
-        QTest::newRow("dropped out: first") << QList<Cena>{Cena::hoje, Cena::filme} << Cena::salas << Cena::hoje << true;
-        QTest::newRow("film alone from another") << QList<Cena>{Cena::filme} << Cena::semana << Cena::filme << false;
-        QTest::newRow("film alone stays") << QList<Cena>{Cena::filme} << Cena::filme << Cena::filme << false;
-        QTest::newRow("two scenes") << QList<Cena>{Cena::filme, Cena::proximos} << Cena::proximos << Cena::filme << true;
+        const QList<Scene> all{Scene::semana, Scene::hoje, Scene::filme, Scene::proximos, Scene::salas};
+        QTest::newRow("first to second") << all << Scene::semana << Scene::hoje << true;
+        QTest::newRow("wraps round") << all << Scene::salas << Scene::semana << true;
+        QTest::newRow("dropped out: first") << QList<Scene>{Scene::hoje, Scene::filme} << Scene::salas << Scene::hoje << true;
+        QTest::newRow("film alone from another") << QList<Scene>{Scene::filme} << Scene::semana << Scene::filme << false;
+        QTest::newRow("film alone stays") << QList<Scene>{Scene::filme} << Scene::filme << Scene::filme << false;
+        QTest::newRow("two scenes") << QList<Scene>{Scene::filme, Scene::proximos} << Scene::proximos << Scene::filme << true;
     }
     void advance()
     {
-        QFETCH(QList<Cena>, list);
-        QFETCH(Cena, current);
-        QFETCH(Cena, next);
+        QFETCH(QList<Scene>, list);
+        QFETCH(Scene, current);
+        QFETCH(Scene, next);
         QFETCH(bool, counts);
-        const Tv::Avanco a = Tv::proximaCena(list, current);
-        QCOMPARE(a.cena, next);
-        QCOMPARE(a.conta, counts);
+        const Tv::Advance a = Tv::nextSceneAfter(list, current);
+        QCOMPARE(a.currentScene, next);
+        QCOMPARE(a.account, counts);
     }
 
     void happeningNow_data()
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, engagement);
         QFETCH(QTime, now);
         QFETCH(bool, happening);
-        QCOMPARE(Tv::estaAcontecendo(engagement, "2026-03-11", QDateTime(QDate(2026, 3, 11), now)), happening);
+        QCOMPARE(Tv::isHappening(engagement, "2026-03-11", QDateTime(QDate(2026, 3, 11), now)), happening);
     }
 
     void coversNow_data()
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, booking);
         QFETCH(QTime, now);
         QFETCH(bool, covers);
-        QCOMPARE(Tv::cobreAgora(booking, QDateTime(QDate(2026, 3, 11), now)), covers);
+        QCOMPARE(Tv::coversMoment(booking, QDateTime(QDate(2026, 3, 11), now)), covers);
     }
 
     void comingNotes_data()

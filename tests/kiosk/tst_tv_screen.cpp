@@ -73,7 +73,7 @@ class TestTvScreen : public QObject
 
     TvFilmScene *filmScene()
     {
-        TvFilmScene::Dados d;
+        TvFilmScene::TvData d;
         d.agora = testsupport::weekdayAhead(3);
         for (int i = 0; i < 5; ++i)
             d.semanaPorDia.insert(testsupport::weekdayAhead(3).date().addDays(i - 2), {});
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QFETCH(int, pills);
         agendaReplies(engagements, rooms);
         TvScreen *tv = openTv();
-        QCOMPARE(tv->cena(), Tv::Cena::semana);
+        QCOMPARE(tv->currentScene(), Tv::Scene::semana);
         QCOMPARE(tv->sceneTimer()->interval(), 12'000);
         QVERIFY(tv->sceneTimer()->isActive());
         QCOMPARE(tv->reloadTimer()->interval(), 60'000);
@@ -167,12 +167,12 @@ private Q_SLOTS:
         QCOMPARE(tv->indicatorScenes().size(), pills);
         for (const QString &step : steps) {
             Q_EMIT tv->sceneTimer()->timeout({});
-            QCOMPARE(Tv::cenaName(tv->cena()) + u' ' + QString::number(tv->sceneTimer()->interval() / 1000), step);
+            QCOMPARE(Tv::sceneName(tv->currentScene()) + u' ' + QString::number(tv->sceneTimer()->interval() / 1000), step);
             QVERIFY(tv->sceneTimer()->isActive());
-            QCOMPARE(tv->body()->objectName(), tv->cena() == Tv::Cena::filme ? QStringLiteral("tvFilmScene")
-                                                                              : "tvScene_" + Tv::cenaName(tv->cena()));
+            QCOMPARE(tv->body()->objectName(), tv->currentScene() == Tv::Scene::filme ? QStringLiteral("tvFilmScene")
+                                                                              : "tvScene_" + Tv::sceneName(tv->currentScene()));
         }
-        QCOMPARE(tv->contador(), counted);
+        QCOMPARE(tv->counterText(), counted);
         // Only one body stands at a time; the old ones are gone.
         QCOMPARE(tv->findChildren<TvSceneView *>().size() + tv->findChildren<TvFilmScene *>().size(), 1);
     }
@@ -187,13 +187,13 @@ private Q_SLOTS:
         KioskClock::set([later] { return later; });
         Q_EMIT tv->clockTimer()->timeout({});
         QCOMPARE(tv->body(), body);
-        QCOMPARE(tv->dados().agora, later);
+        QCOMPARE(tv->flowData().agora, later);
         agendaReplies(QJsonArray{QJsonObject{{"date", dayText(0)}, {"startTime", "09:00"}, {"title", "Acme"}}}, {});
         QSignalSpy loaded(tv, &TvScreen::loadFinished);
         Q_EMIT tv->reloadTimer()->timeout({});
         QVERIFY(loaded.wait());
         QCOMPARE(tv->body(), body);
-        QCOMPARE(tv->cena(), Tv::Cena::semana);
+        QCOMPARE(tv->currentScene(), Tv::Scene::semana);
         QCOMPARE(static_cast<TvSceneView *>(body)->contagem(), "1");
     }
 
@@ -205,23 +205,23 @@ private Q_SLOTS:
         QSignalSpy loaded(tv, &TvScreen::loadFinished);
         Q_EMIT tv->reloadTimer()->timeout({});
         QVERIFY(loaded.wait());
-        QCOMPARE(tv->dados().engagements.size(), 1);
+        QCOMPARE(tv->flowData().engagements.size(), 1);
     }
 
     void scenesCount_data()
     {
-        QTest::addColumn<int>("cena");
+        QTest::addColumn<int>("currentScene");
         QTest::addColumn<QString>("count");
-        QTest::newRow("semana") << int(Tv::Cena::semana) << "3";
-        QTest::newRow("hoje") << int(Tv::Cena::hoje) << "3";
-        QTest::newRow("proximos") << int(Tv::Cena::proximos) << "1";
-        QTest::newRow("salas") << int(Tv::Cena::salas) << "2";
+        QTest::newRow("semana") << int(Tv::Scene::semana) << "3";
+        QTest::newRow("hoje") << int(Tv::Scene::hoje) << "3";
+        QTest::newRow("proximos") << int(Tv::Scene::proximos) << "1";
+        QTest::newRow("salas") << int(Tv::Scene::salas) << "2";
     }
     void scenesCount()
     {
-        QFETCH(int, cena);
+        QFETCH(int, currentScene);
         QFETCH(QString, count);
-        Tv::Dados d;
+        Tv::TvData d;
         d.agora = testsupport::weekdayAhead(3);
         d.hoje = dayText(0);
         d.engagements = {QJsonObject{{"date", dayText(0)}, {"title", "A"}}, QJsonObject{{"date", dayText(1)}, {"title", "B"}},
@@ -229,7 +229,7 @@ private Q_SLOTS:
         d.roomBookings = {QJsonObject{{"date", dayText(0)}, {"room", "AGILE_SPACE"}},
                           QJsonObject{{"date", dayText(0)}, {"room", "BRIEFING_ROOM"}},
                           QJsonObject{{"date", dayText(1)}, {"room", "BRIEFING_ROOM"}}};
-        TvSceneView view(Tv::Cena(cena), d);
+        TvSceneView view(Tv::Scene(currentScene), d);
         QCOMPARE(view.contagem(), count);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         L10n::setLanguage(language);
         const auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
-        Tv::Dados d;
+        Tv::TvData d;
         d.agora = testsupport::weekdayAhead(3);
         d.hoje = dayText(0);
         const QStringList spans{"08:00-09:00", "10:00-11:00", "12:00-13:00", "14:00-16:00", "17:00-18:00"};
@@ -258,7 +258,7 @@ private Q_SLOTS:
             d.roomBookings << QJsonObject{{"date", dayText(0)}, {"room", "CONFERENCE_ROOM"},
                                           {"startTime", s.section('-', 0, 0)}, {"endTime", s.section('-', 1, 1)}};
         d.roomBookings << QJsonObject{{"date", dayText(0)}, {"room", "THINKING_SPACE"}, {"startTime", "09:00"}, {"endTime", "09:30"}};
-        TvSceneView view(Tv::Cena::salas, d);
+        TvSceneView view(Tv::Scene::salas, d);
         view.resize(size);
         view.grab();
         QCOMPARE(view.shownSpans(RoomType::CONFERENCE_ROOM),
@@ -301,12 +301,12 @@ private Q_SLOTS:
         QFETCH(int, entries);
         QFETCH(int, width);
         QFETCH(int, left);
-        Tv::Dados d;
+        Tv::TvData d;
         d.agora = testsupport::weekdayAhead(3);
         d.hoje = dayText(0);
         for (int i = 0; i < entries; ++i)
             d.engagements << QJsonObject{{"date", dayText(10 + i)}, {"title", QString::number(i)}};
-        TvSceneView view(Tv::Cena::proximos, d);
+        TvSceneView view(Tv::Scene::proximos, d);
         view.resize(width, 800);
         QCOMPARE(view.leftColumnCount(), left);
     }
@@ -317,17 +317,17 @@ private Q_SLOTS:
         QCOMPARE(players.size(), 1);
         FakeFilmPlayer *player = players.constFirst();
         QCOMPARE(player->opened, QUrl(fx->baseUrl() + "/uploads/orvela-launch.mp4"));
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Waiting);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Waiting);
         QVERIFY(!scene->findChild<QWidget *>("tvFilmProgress"));
         player->initialise();
         QCOMPARE(player->starts, 1);
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Waiting);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Waiting);
         player->play();
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Playing);
         QVERIFY(scene->findChild<QWidget *>("tvFilmProgress"));
         // A late failure of a playing film leaves it playing.
         player->fail();
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Playing);
         // The player goes with the scene.
         delete scene;
         QVERIFY(players.constFirst().isNull());
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(player->restarts, 0);
         Q_EMIT scene->stallTimer()->timeout({});
         QCOMPARE(player->restarts, 1);
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Playing);
     }
 
     void filmFailureIsFinal()
@@ -357,11 +357,11 @@ private Q_SLOTS:
         TvFilmScene *scene = filmScene();
         FakeFilmPlayer *player = players.constFirst();
         player->fail();
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Failed);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Failed);
         player->initialise();
         player->play();
         QCOMPARE(player->starts, 0);
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Failed);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Failed);
     }
 
     void progress_data()
@@ -441,8 +441,8 @@ private Q_SLOTS:
         service->setPublicUpload("orvela-launch.mp4", "video/mp4", f.readAll());
         FilmPlayer::setFactory({});
         TvFilmScene *scene = filmScene();
-        QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000);
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Film::Waiting, 20000);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Playing);
         QTRY_VERIFY_WITH_TIMEOUT(!scene->player()->frame().isNull(), 20000);
     }
 
@@ -466,7 +466,7 @@ private Q_SLOTS:
         FilmPlayer::setFactory({});
         const auto appear = [&] {
             TvFilmScene *scene = filmScene();
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000); }();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Film::Waiting, 20000); }();
             delete scene;
         };
         const auto count = [&](const QByteArray &method, bool conditional) {
@@ -494,8 +494,8 @@ private Q_SLOTS:
     {
         FilmPlayer::setFactory({});
         TvFilmScene *scene = filmScene();
-        QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Filme::Waiting, 20000);
-        QCOMPARE(scene->filme(), TvFilmScene::Filme::Failed);
+        QTRY_VERIFY_WITH_TIMEOUT(scene->filme() != TvFilmScene::Film::Waiting, 20000);
+        QCOMPARE(scene->filme(), TvFilmScene::Film::Failed);
     }
 };
 

@@ -40,7 +40,7 @@ QString text(const char *source)
 QStringList checklistTexts(AreaAprovacao area)
 {
     QStringList out;
-    for (const GrupoChecklist &g : checklistDe(area)) {
+    for (const GrupoChecklist &g : checklistOf(area)) {
         out << g.title;
         for (const ItemChecklist &i : g.items) {
             out << i.label;
@@ -103,25 +103,25 @@ void TestOptionTables::everyVisibleTextIsTranslated_data()
 {
     QTest::addColumn<QStringList>("texts");
 
-    QTest::newRow("experience catalogue") << catalogueTexts(catalogoDeExperiencias());
-    QTest::newRow("domain catalogue") << catalogueTexts(catalogoDeDominios());
-    for (const ChecklistDeArea &c : checklistPorArea()) {
+    QTest::newRow("experience catalogue") << catalogueTexts(experiencesCatalogue());
+    QTest::newRow("domain catalogue") << catalogueTexts(domainsCatalogue());
+    for (const AreaChecklist &c : checklistPorArea()) {
         const QByteArray name = "checklist " + AreaAprovacaoX::codigo(c.area).toLatin1();
         QTest::newRow(name.constData()) << checklistTexts(c.area);
     }
 
     QStringList areas;
-    for (const InfoDeArea &info : infoDasAreas()) {
-        areas << text(info.label) << text(info.escopo);
+    for (const ApprovalAreaInfo &info : areasInfo()) {
+        areas << text(info.label) << text(info.scope);
         for (const SinalDeProposta &s : sinaisPorArea(info.area))
             areas << text(s.label);
     }
     QTest::newRow("area labels and signals") << areas;
 
     QStringList brief;
-    for (const RegrasDosPassos::CartaoDeArea &c : RegrasDosPassos::cartoesDeArea()) {
+    for (const StepRules::AreaCard &c : StepRules::areaCards()) {
         brief << text(c.label) << text(c.hint);
-        for (const RegrasDosPassos::SinalDeProposta &s : c.sinais)
+        for (const StepRules::SinalDeProposta &s : c.proposalSignals)
             brief << text(s.label);
     }
     QTest::newRow("area brief cards") << brief;
@@ -132,21 +132,21 @@ void TestOptionTables::everyVisibleTextIsTranslated_data()
     QTest::newRow("verticals") << verticalTexts;
 
     QStringList baseInfo;
-    for (const RegrasDosPassos::TipoDeOrganizacao &t : RegrasDosPassos::tiposDeOrganizacao())
+    for (const StepRules::OrganizationTypeOption &t : StepRules::organizationTypes())
         baseInfo << text(t.label);
-    for (const RegrasDosPassos::PublicoAlvo &p : RegrasDosPassos::publicosAlvo())
+    for (const StepRules::AudienceChoice &p : StepRules::targetAudiences())
         baseInfo << text(p.label);
     QTest::newRow("organization types and audiences") << baseInfo;
 
     QStringList form;
-    for (const auto *list : {&FormularioDeReserva::verticais(), &FormularioDeReserva::tiposDeOrganizacao(),
-                             &FormularioDeReserva::perguntas()})
-        for (const EscolhaDoFormulario &e : *list)
+    for (const auto *list : {&ReservationForm::verticalChoices(), &ReservationForm::organizationTypes(),
+                             &ReservationForm::questionList()})
+        for (const FormChoice &e : *list)
             form << text(e.label);
     QTest::newRow("edit form choices and questions") << form;
 
     QStringList fit;
-    for (const FitQuestion &q : RegrasDoFit::perguntas()) {
+    for (const FitQuestion &q : FitRules::questionList()) {
         fit << text(q.label) << text(q.question) << text(q.explanation);
         for (const FitOption &o : q.options)
             fit << text(o.text);
@@ -156,7 +156,7 @@ void TestOptionTables::everyVisibleTextIsTranslated_data()
     // The call sign is shown as it is in every language, so it is left out.
     QStringList verdicts;
     for (const char *key : {"NOT_READY", "QUALIFYING", "RACE", "CHAMPIONSHIP"}) {
-        const VeredictoFit *v = RegrasDoFit::veredicto(QLatin1String(key));
+        const VeredictoFit *v = FitRules::veredicto(QLatin1String(key));
         if (!v) {
             verdicts << QStringLiteral("(no verdict %1)").arg(QLatin1String(key));
             continue;
@@ -214,9 +214,9 @@ void TestOptionTables::signOffHintShowsTheChosenLanguage()
     QFETCH(QString, firstOpenItem);
     QFETCH(QString, requiredField);
 
-    ChecklistDeAprovacao marketing(AreaAprovacao::marketing);
+    ApprovalChecklist marketing(AreaAprovacao::marketing);
     L10n::setLanguage(language);
-    const QStringList lines = marketing.oQueFaltaParaAssinar().split(u'\n');
+    const QStringList lines = marketing.whatIsMissingToSignOff().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].contains(firstOpenItem), qPrintable(lines[0]));
     QVERIFY2(!lines[0].contains(QLatin1String("Budget approved")), qPrintable(lines[0]));
@@ -224,7 +224,7 @@ void TestOptionTables::signOffHintShowsTheChosenLanguage()
 
     // The experience items of Tech & Design never hold a sign-off back, but their
     // labels and details are drawn from the same table.
-    const GrupoChecklist &experiences = checklistDe(AreaAprovacao::techDesign).first();
+    const GrupoChecklist &experiences = checklistOf(AreaAprovacao::techDesign).first();
     QCOMPARE(L10n::tr(experiences.title), L10n::translation(language, QStringLiteral("Experiences to deliver")));
     for (const ItemChecklist &i : experiences.items) {
         QVERIFY(i.detail.has_value());

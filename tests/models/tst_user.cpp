@@ -182,8 +182,8 @@ void TestUser::areaGetters_data()
 {
     QTest::addColumn<QByteArray>("extra");
     QTest::addColumn<bool>("temAreas");
-    QTest::addColumn<bool>("podeTech");
-    QTest::addColumn<bool>("podeBusiness");
+    QTest::addColumn<bool>("canTech");
+    QTest::addColumn<bool>("canBusiness");
 
     QTest::newRow("admin without areas") << R"({"role": "ADMIN"})"_ba << true << true << true;
     QTest::newRow("manager holding admin, acting as manager")
@@ -198,12 +198,12 @@ void TestUser::areaGetters()
 {
     QFETCH(QByteArray, extra);
     QFETCH(bool, temAreas);
-    QFETCH(bool, podeTech);
-    QFETCH(bool, podeBusiness);
+    QFETCH(bool, canTech);
+    QFETCH(bool, canBusiness);
     const User u = User::fromJson(user(extra));
     QCOMPARE(u.temAreas(), temAreas);
-    QCOMPARE(u.podeAceitar(u"TECH_DESIGN"_s), podeTech);
-    QCOMPARE(u.podeAceitar(u"BUSINESS"_s), podeBusiness);
+    QCOMPARE(u.podeAceitar(u"TECH_DESIGN"_s), canTech);
+    QCOMPARE(u.podeAceitar(u"BUSINESS"_s), canBusiness);
 }
 
 void TestUser::toJsonOmitsAbsentOptionals()

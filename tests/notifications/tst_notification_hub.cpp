@@ -32,9 +32,9 @@ struct FakeChannel
     int connects = 0;
     int disconnects = 0;
 
-    CanalDeAvisos canal()
+    NoticesChannel noticeChannel()
     {
-        CanalDeAvisos c;
+        NoticesChannel c;
         c.setCallbacks = [this](auto n, auto connected, auto) {
             onNotification = std::move(n);
             onConnected = std::move(connected);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         StandardFolders::setInstance(std::make_shared<fakes::FakeStandardFolders>(dir->path()));
         channel = {};
         hub().resetForTesting();
-        hub().setCanal(channel.canal());
+        hub().setChannel(channel.noticeChannel());
         TrayService::instance().resetForTesting();
         DiagnosticoDeAvisos::instancia().limpar();
     }
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QFETCH(QString, tip);
         QFETCH(QString, menuEntry);
         QCOMPARE(TrayService::dicaDaBandeja(count), tip);
-        const auto menu = TrayService::menuPara(count);
+        const auto menu = TrayService::menuFor(count);
         QCOMPARE(menu.size(), count > 0 ? 4 : 3);
         if (count > 0)
             QCOMPARE(menu[1].label, menuEntry);

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, expected);
         const QDateTime created(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime);
-        QCOMPARE(idadeRelativa(created, created.addSecs(secondsAgo)), expected);
+        QCOMPARE(relativeAge(created, created.addSecs(secondsAgo)), expected);
     }
 
     void buckets_data()
@@ -119,7 +119,7 @@ private Q_SLOTS:
             return AppNotification::fromJson({{"id", id}, {"type", "BOOKING_UPDATED"}, {"title", "T"}, {"message", "M"},
                                               {"userId", "u"}, {"isRead", read}, {"createdAt", when}});
         };
-        const auto sorted = ordenar({at("old-unread", "2025-01-01T00:00:00Z", false),
+        const auto sorted = sortNotifications({at("old-unread", "2025-01-01T00:00:00Z", false),
                                      at("new-read", "2025-06-01T00:00:00Z", true),
                                      at("new-unread", "2025-05-01T00:00:00Z", false)});
         QCOMPARE(sorted[0].id(), QStringLiteral("new-unread"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, in);
         QFETCH(QString, out);
-        QCOMPARE(normalizar(in), out);
+        QCOMPARE(normalize(in), out);
     }
 
     void roleChoice_data()
@@ -214,7 +214,7 @@ private Q_SLOTS:
         o.insert("userId", "u");
         o.insert("isRead", false);
         o.insert("createdAt", "2025-01-01T00:00:00Z");
-        QCOMPARE(caminhoPeloMapaAntigo(AppNotification::fromJson(o)), path);
+        QCOMPARE(pathByOldMap(AppNotification::fromJson(o)), path);
     }
     void toastContent_data()
     {
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, path);
         QFETCH(QString, role);
-        const auto c = conteudoDoAviso(QJsonDocument::fromJson(json.toUtf8()).object());
+        const auto c = noticeContent(QJsonDocument::fromJson(json.toUtf8()).object());
         QCOMPARE(c.title, title);
         QCOMPARE(c.body, body);
         QCOMPARE(c.caminho.value_or("-"), path);
@@ -276,17 +276,17 @@ private Q_SLOTS:
     void desktopTextIsCutAndLeftPlain()
     {
         const QString markup = u"<a href=\"http://x.example/\">x</a> & <img src=\"http://x.example/t.png\">"_s;
-        const DesktopText t = paraAvisoDoSistema(QString(500, u'T'), markup + QString(2000, u'z'));
-        QCOMPARE(t.title, QString(kLimiteDoTitulo - 1, u'T') + QChar(0x2026));
+        const DesktopText t = forSystemNotice(QString(500, u'T'), markup + QString(2000, u'z'));
+        QCOMPARE(t.title, QString(kTitleLimit - 1, u'T') + QChar(0x2026));
         QVERIFY(t.body.startsWith(markup)); // escaped by the layer that knows the server reads markup
-        QCOMPARE(t.body.size(), kLimiteDoCorpo);
+        QCOMPARE(t.body.size(), kBodyLimit);
         QVERIFY(t.body.endsWith(QChar(0x2026)));
     }
 
     void toastContentRejectsWrongKinds()
     {
-        QVERIFY_THROWS_EXCEPTION(DecodeError, conteudoDoAviso(parse(R"({"title":5})")));
-        QVERIFY_THROWS_EXCEPTION(DecodeError, conteudoDoAviso(parse(R"({"metadata":[1]})")));
+        QVERIFY_THROWS_EXCEPTION(DecodeError, noticeContent(parse(R"({"title":5})")));
+        QVERIFY_THROWS_EXCEPTION(DecodeError, noticeContent(parse(R"({"metadata":[1]})")));
     }
 };
 

@@ -90,7 +90,7 @@ private:
 
     NotificationsDrawer *openDrawer()
     {
-        QWidget *panel = abrirGavetaDeNotificacoes(*nav);
+        QWidget *panel = openNotificationsDrawer(*nav);
         NotificationsDrawer *drawer = panel->findChild<NotificationsDrawer *>();
         [&] { QTRY_VERIFY(!drawer->isLoading()); }();
         return drawer;
@@ -129,12 +129,12 @@ private Q_SLOTS:
         dir = std::make_unique<QTemporaryDir>();
         StandardFolders::setInstance(std::make_shared<fakes::FakeStandardFolders>(dir->path()));
         hub().resetForTesting();
-        CanalDeAvisos canal;
-        canal.setCallbacks = [this](auto n, auto, auto) { push = std::move(n); };
-        canal.connect = []() -> QCoro::Task<void> { co_return; };
-        canal.disconnect = []() -> QCoro::Task<void> { co_return; };
-        canal.isConnected = [] { return true; };
-        hub().setCanal(canal);
+        NoticesChannel noticeChannel;
+        noticeChannel.setCallbacks = [this](auto n, auto, auto) { push = std::move(n); };
+        noticeChannel.connect = []() -> QCoro::Task<void> { co_return; };
+        noticeChannel.disconnect = []() -> QCoro::Task<void> { co_return; };
+        noticeChannel.isConnected = [] { return true; };
+        hub().setChannel(noticeChannel);
         TrayService::instance().resetForTesting();
         TrayService::instance().setQuitter([] {});
     }
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         standin::StandinWebSockets sockets(service);
         sockets.attach(fx->server());
-        hub().setCanal({}); // the app's channel
+        hub().setChannel({}); // the app's channel
         startApp();
         QTRY_COMPARE(sockets.openCount(standin::StandinWebSockets::Channel::Realtime), 1);
         QTRY_VERIFY(hub().tempoRealConectado());

@@ -179,7 +179,7 @@ private Q_SLOTS:
     void roleSwitchLanding();
     void myWatchClosesAndPushes();
     void sectionsAreWiredIn();
-    void resultsAfterClosingDoNothing();
+    void nothingResultsAfterClosing();
     void glyphsExist();
     void screenshots_data();
     void screenshots();
@@ -635,7 +635,7 @@ void TestProfileDrawer::sectionsAreWiredIn()
     QVERIFY(toasts().contains("success: Switched to Support role"));
 }
 
-void TestProfileDrawer::resultsAfterClosingDoNothing()
+void TestProfileDrawer::nothingResultsAfterClosing()
 {
     signIn();
     w->turnBiometricsOn(kUser, "Old#2025xx");

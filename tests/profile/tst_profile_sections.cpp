@@ -52,9 +52,9 @@ struct FakeChannel
     bool reachable = true;
     int connects = 0;
 
-    CanalDeAvisos canal()
+    NoticesChannel noticeChannel()
     {
-        CanalDeAvisos c;
+        NoticesChannel c;
         c.setCallbacks = [this](auto, auto up, auto down) {
             onConnected = std::move(up);
             onDisconnected = std::move(down);
@@ -154,7 +154,7 @@ private Q_SLOTS:
         DesktopToasts::setInstance(toasts);
         channel = {};
         hub().resetForTesting();
-        hub().setCanal(channel.canal());
+        hub().setChannel(channel.noticeChannel());
         DiagnosticoDeAvisos::instancia().limpar();
         window = std::make_unique<QWidget>();
         new QVBoxLayout(window.get());
@@ -288,7 +288,7 @@ private Q_SLOTS:
                                      standin::HttpResponse::json(status, QJsonDocument::fromJson(reply).object()));
         status_->refresh();
         QVERIFY(status_->isLoading());
-        auto *devices = status_->findChild<detail::LinhaDeEstado *>(QStringLiteral("statusDevices"));
+        auto *devices = status_->findChild<detail::StateLine *>(QStringLiteral("statusDevices"));
         QCOMPARE(devices->value(), QStringLiteral("…"));
         QTRY_COMPARE(refreshed.size(), 1);
         QVERIFY(!status_->isLoading());
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QTRY_COMPARE(refreshed.size(), 1);
         QVERIFY(status->findChild<QLabel *>(QStringLiteral("lastFailuresCaption")));
         QStringList lines;
-        for (auto *l : status->findChildren<detail::LinhasCortadas *>(QStringLiteral("failureLine")))
+        for (auto *l : status->findChildren<detail::ClippedLines *>(QStringLiteral("failureLine")))
             lines << l->text();
         QCOMPARE(lines, (QStringList{"step 8: boom 8", "step 7: boom 7", "step 6: boom 6", "step 5: boom 5"}));
     }
@@ -357,7 +357,7 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("pt"));
         auto *status = put(new ProfileNotificationStatus);
         QStringList lines;
-        for (auto *l : status->findChildren<detail::LinhasCortadas *>(QStringLiteral("failureLine")))
+        for (auto *l : status->findChildren<detail::ClippedLines *>(QStringLiteral("failureLine")))
             lines << l->text();
         L10n::setLanguage(QStringLiteral("en"));
         QCOMPARE(lines, (QStringList{"aviso do desktop: Quota exceeded",
@@ -373,8 +373,8 @@ private Q_SLOTS:
         runTask(hub().initialize());
         QVERIFY(!DesktopNotificationService::instance().isReady());
         auto *status = put(new ProfileNotificationStatus);
-        auto *line = status->findChild<detail::LinhaDeEstado *>(QStringLiteral("statusChannel"));
-        auto *live = status->findChild<detail::LinhaDeEstado *>(QStringLiteral("statusRealtime"));
+        auto *line = status->findChild<detail::StateLine *>(QStringLiteral("statusChannel"));
+        auto *live = status->findChild<detail::StateLine *>(QStringLiteral("statusRealtime"));
         QVERIFY(!line->ok());
         QCOMPARE(line->value(), QStringLiteral("Unavailable on this computer"));
         QVERIFY(!live->ok());
@@ -433,7 +433,7 @@ private Q_SLOTS:
         toasts->failShow = true;
         QTest::mouseClick(send, Qt::LeftButton);
         QTRY_COMPARE(refreshed.size(), 2);
-        QCOMPARE(status->findChildren<detail::LinhasCortadas *>(QStringLiteral("failureLine")).first()->text(),
+        QCOMPARE(status->findChildren<detail::ClippedLines *>(QStringLiteral("failureLine")).first()->text(),
                  QStringLiteral("aviso do desktop: toast refused"));
         QVERIFY(!status->isSendingTest());
     }
@@ -693,7 +693,7 @@ private Q_SLOTS:
         settle();
         L10n::setLanguage(QStringLiteral("en"));
         QVERIFY2(status->width() <= 340, qPrintable(QString::number(status->width())));
-        auto *row = status->findChild<detail::FilaQueDobra *>(QStringLiteral("notificationButtons"));
+        auto *row = status->findChild<detail::FoldingQueue *>(QStringLiteral("notificationButtons"));
         QVERIFY(row);
         for (auto *name : {"sendTestButton", "checkAgainButton"}) {
             auto *b = status->findChild<QPushButton *>(QLatin1String(name));

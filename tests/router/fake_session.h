@@ -6,27 +6,27 @@
 class FakeSession : public SessionSource
 {
 public:
-    bool isLoading() const override { return _loading; }
-    std::optional<SessionUser> user() const override { return _user; }
+    bool isLoading() const override { return m_loading; }
+    std::optional<SessionUser> user() const override { return m_user; }
 
     void setLoading(bool loading)
     {
-        _loading = loading;
+        m_loading = loading;
         Q_EMIT changed();
     }
     void signIn(const QString &role, const QString &accessStatus = QStringLiteral("APPROVED"),
                 bool mustChangePassword = false)
     {
-        _user = SessionUser{role, accessStatus, mustChangePassword};
+        m_user = SessionUser{role, accessStatus, mustChangePassword};
         Q_EMIT changed();
     }
     void signOut()
     {
-        _user.reset();
+        m_user.reset();
         Q_EMIT changed();
     }
 
 private:
-    bool _loading = false;
-    std::optional<SessionUser> _user;
+    bool m_loading = false;
+    std::optional<SessionUser> m_user;
 };

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void roleChangeNeverUncoversARefusedPage();
     void sessionChangeRerunsRedirect();
     void roleChangeRebuildsShell();
-    void themeChangeRebuildsPagesThatDoNotFollowIt();
+    void notFollowItThemeChangeRebuildsPagesThat();
     void introSignInGoesToLogin();
     void refreshRebuildsInNewLanguage();
     void drawerRouteOpensOverHome();
@@ -309,7 +309,7 @@ void TestRootNavigator::sessionChangeRerunsRedirect()
 
 // A page drawn in the old theme is built again at the same address; a page that follows
 // the theme by itself keeps its state.
-void TestRootNavigator::themeChangeRebuildsPagesThatDoNotFollowIt()
+void TestRootNavigator::notFollowItThemeChangeRebuildsPagesThat()
 {
     session->signIn(QStringLiteral("MANAGER"));
     nav->go(QStringLiteral("/app/agenda"));

@@ -513,27 +513,27 @@ void TestAppLayout::shortcutsReachTheRouter()
     QFETCH(bool, bound);
     if (!role.isEmpty())
         shellFor(makeUser(role), "/app/dashboard");
-    CamadaDeAtalhos camada(nav.get(), [this](const QString &l) { nav->go(l); });
-    camada.setPapelAtivo(role);
+    CamadaDeAtalhos layer(nav.get(), [this](const QString &l) { nav->go(l); });
+    layer.setActiveRole(role);
     // Every navigating shortcut of the role lands the router on its page.
     int tried = 0;
-    for (const Vinculo &v : vinculosPara(role.isEmpty() ? "ADMIN" : role)) {
-        if (v.acao != AcaoDeAtalho::Navegar)
+    for (const CommandLink &v : linksFor(role.isEmpty() ? "ADMIN" : role)) {
+        if (v.shortcutAction != ShortcutAction::NavigateTo)
             continue;
         Qt::KeyboardModifiers mods;
-        if (v.atalho.ctrl) mods |= Qt::ControlModifier;
-        if (v.atalho.shift) mods |= Qt::ShiftModifier;
-        if (v.atalho.alt) mods |= Qt::AltModifier;
-        QCOMPARE(camada.tratar(v.atalho.tecla, mods), bound);
+        if (v.shortcutSpec.ctrl) mods |= Qt::ControlModifier;
+        if (v.shortcutSpec.shift) mods |= Qt::ShiftModifier;
+        if (v.shortcutSpec.alt) mods |= Qt::AltModifier;
+        QCOMPARE(layer.handleKey(v.shortcutSpec.keyCode, mods), bound);
         settle();
         // Drawer routes send their page home under the drawer.
-        if (bound && v.rota != QLatin1String("/app/notifications"))
-            QCOMPARE(Location::parse(nav->currentLocation()).path, Location::parse(v.rota).path);
+        if (bound && v.routeKey != QLatin1String("/app/notifications"))
+            QCOMPARE(Location::parse(nav->currentLocation()).path, Location::parse(v.routeKey).path);
         ++tried;
     }
     QVERIFY(tried > 0);
     // Ctrl+K opens the palette on the navigator's overlay.
-    QCOMPARE(camada.tratar(Qt::Key_K, Qt::ControlModifier), bound);
+    QCOMPARE(layer.handleKey(Qt::Key_K, Qt::ControlModifier), bound);
     settle();
     QCOMPARE(nav->overlayHost()->findChild<CommandPalette *>() != nullptr, bound);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-QStringList rotulos(const QList<Comando> &cs)
+QStringList axisLabels(const QList<Comando> &cs)
 {
     QStringList out;
     for (const Comando &c : cs)
@@ -39,7 +39,7 @@ private Q_SLOTS:
 
 void TestCommands::tableOrderAndVisibility_data()
 {
-    QTest::addColumn<QString>("papel");
+    QTest::addColumn<QString>("roleKey");
     QTest::addColumn<QStringList>("expected");
     const QStringList all = {"Book", "My Bookings", "Notifications", "My Area", "Pending",
                              "Dashboard", "Agenda", "Users", "Support", "My watch", "Invitations"};
@@ -54,13 +54,13 @@ void TestCommands::tableOrderAndVisibility_data()
 
 void TestCommands::tableOrderAndVisibility()
 {
-    QFETCH(QString, papel);
+    QFETCH(QString, roleKey);
     QFETCH(QStringList, expected);
-    QCOMPARE(rotulos(comandosVisiveisPara(papel)), expected);
+    QCOMPARE(axisLabels(visibleCommandsFor(roleKey)), expected);
     // A new list every time: changing one does not touch the next.
     auto a = todosOsComandos();
-    a[0].rota = QStringLiteral("/elsewhere");
-    QCOMPARE(todosOsComandos().first().rota, QStringLiteral("/app/book"));
+    a[0].routeKey = QStringLiteral("/elsewhere");
+    QCOMPARE(todosOsComandos().first().routeKey, QStringLiteral("/app/book"));
 }
 
 void TestCommands::keyText_data()
@@ -87,15 +87,15 @@ void TestCommands::keyText()
     QFETCH(bool, alt);
     QFETCH(bool, meta);
     QFETCH(QString, expected);
-    QCOMPARE(textoDaTecla(Atalho{key, ctrl, shift, alt, meta}), expected);
+    QCOMPARE(textoDaTecla(Shortcut{key, ctrl, shift, alt, meta}), expected);
 }
 
 void TestCommands::ranking_data()
 {
-    QTest::addColumn<QString>("papel");
+    QTest::addColumn<QString>("roleKey");
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("expected");
-    const QStringList adminAll = rotulos(comandosVisiveisPara(QStringLiteral("ADMIN")));
+    const QStringList adminAll = axisLabels(visibleCommandsFor(QStringLiteral("ADMIN")));
     QTest::newRow("label prefix before keyword") << "ADMIN" << "agenda"
                                                  << QStringList{"Agenda", "My Bookings"};
     QTest::newRow("user lacks Agenda") << "USER" << "agenda" << QStringList{"My Bookings"};
@@ -114,52 +114,52 @@ void TestCommands::ranking_data()
 
 void TestCommands::ranking()
 {
-    QFETCH(QString, papel);
+    QFETCH(QString, roleKey);
     QFETCH(QString, query);
     QFETCH(QStringList, expected);
-    QCOMPARE(rotulos(filtrarComandos(comandosVisiveisPara(papel), query)), expected);
+    QCOMPARE(axisLabels(filtrarComandos(visibleCommandsFor(roleKey), query)), expected);
 }
 
 void TestCommands::rankingUsesTranslatedLabelsButStoredKeywords()
 {
     L10n::setLanguage(QStringLiteral("pt"));
-    const auto all = comandosVisiveisPara(QStringLiteral("ADMIN"));
+    const auto all = visibleCommandsFor(QStringLiteral("ADMIN"));
     // "Agendar" and "Agenda" start with "agend"; "Meus agendamentos" contains it.
-    QCOMPARE(rotulos(filtrarComandos(all, QStringLiteral("agend"))),
+    QCOMPARE(axisLabels(filtrarComandos(all, QStringLiteral("agend"))),
              (QStringList{"Book", "Agenda", "My Bookings"}));
     // An English label no longer matches, a stored keyword still does.
-    QCOMPARE(rotulos(filtrarComandos(all, QStringLiteral("dashboard"))), QStringList{});
-    QCOMPARE(rotulos(filtrarComandos(all, QStringLiteral("metrics"))), QStringList{"Dashboard"});
+    QCOMPARE(axisLabels(filtrarComandos(all, QStringLiteral("dashboard"))), QStringList{});
+    QCOMPARE(axisLabels(filtrarComandos(all, QStringLiteral("metrics"))), QStringList{"Dashboard"});
 }
 
 void TestCommands::bindingsByRole_data()
 {
-    QTest::addColumn<QString>("papel");
+    QTest::addColumn<QString>("roleKey");
     QTest::addColumn<QStringList>("expected");
-    const QStringList gestao = {"Ctrl+K", "Shift+/", "Ctrl+N", "Ctrl+B", "Ctrl+I", "Ctrl+P",
+    const QStringList management = {"Ctrl+K", "Shift+/", "Ctrl+N", "Ctrl+B", "Ctrl+I", "Ctrl+P",
                                 "Ctrl+D", "Ctrl+J"};
-    const QStringList outros = {"Ctrl+K", "Shift+/", "Ctrl+N", "Ctrl+B", "Ctrl+I", "Ctrl+J"};
+    const QStringList others = {"Ctrl+K", "Shift+/", "Ctrl+N", "Ctrl+B", "Ctrl+I", "Ctrl+J"};
     QTest::newRow("signed out") << QString() << QStringList{};
-    QTest::newRow("ADMIN") << "ADMIN" << gestao;
-    QTest::newRow("MANAGER") << "MANAGER" << gestao;
-    QTest::newRow("USER") << "USER" << outros;
-    QTest::newRow("SUPPORT") << "SUPPORT" << outros;
-    QTest::newRow("KIOSK") << "KIOSK" << outros;
+    QTest::newRow("ADMIN") << "ADMIN" << management;
+    QTest::newRow("MANAGER") << "MANAGER" << management;
+    QTest::newRow("USER") << "USER" << others;
+    QTest::newRow("SUPPORT") << "SUPPORT" << others;
+    QTest::newRow("KIOSK") << "KIOSK" << others;
 }
 
 void TestCommands::bindingsByRole()
 {
-    QFETCH(QString, papel);
+    QFETCH(QString, roleKey);
     QFETCH(QStringList, expected);
     QStringList got;
-    for (const Vinculo &v : vinculosPara(papel))
-        got << textoDaTecla(v.atalho);
+    for (const CommandLink &v : linksFor(roleKey))
+        got << textoDaTecla(v.shortcutSpec);
     QCOMPARE(got, expected);
 }
 
 void TestCommands::keyPressResolution_data()
 {
-    QTest::addColumn<QString>("papel");
+    QTest::addColumn<QString>("roleKey");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("expected");   // route, "palette", "help" or "" for nothing
@@ -184,22 +184,22 @@ void TestCommands::keyPressResolution_data()
 
 void TestCommands::keyPressResolution()
 {
-    QFETCH(QString, papel);
+    QFETCH(QString, roleKey);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, expected);
-    const auto v = resolverAtalho(vinculosPara(papel), key, Qt::KeyboardModifiers(modifiers));
+    const auto v = resolveShortcut(linksFor(roleKey), key, Qt::KeyboardModifiers(modifiers));
     QString got;
     if (v) {
-        switch (v->acao) {
-        case AcaoDeAtalho::AbrirPaleta:
+        switch (v->shortcutAction) {
+        case ShortcutAction::OpenPalette:
             got = QStringLiteral("palette");
             break;
-        case AcaoDeAtalho::AbrirAjuda:
+        case ShortcutAction::OpenHelp:
             got = QStringLiteral("help");
             break;
-        case AcaoDeAtalho::Navegar:
-            got = v->rota;
+        case ShortcutAction::NavigateTo:
+            got = v->routeKey;
             break;
         }
     }
@@ -208,7 +208,7 @@ void TestCommands::keyPressResolution()
 
 void TestCommands::helpListOrder_data()
 {
-    QTest::addColumn<QString>("papel");
+    QTest::addColumn<QString>("roleKey");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("USER") << "USER" << "en"
@@ -229,13 +229,13 @@ void TestCommands::helpListOrder_data()
 
 void TestCommands::helpListOrder()
 {
-    QFETCH(QString, papel);
+    QFETCH(QString, roleKey);
     QFETCH(QString, language);
     QFETCH(QStringList, expected);
     L10n::setLanguage(language);
     QStringList got;
-    for (const LinhaDaAjuda &l : linhasDaAjuda(comandosVisiveisPara(papel)))
-        got << l.rotulo + QLatin1Char('=') + l.tecla;
+    for (const HelpLine &l : helpLines(visibleCommandsFor(roleKey)))
+        got << l.rotulo + QLatin1Char('=') + l.keyCode;
     QCOMPARE(got, expected);
 }
 

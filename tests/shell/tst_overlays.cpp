@@ -18,7 +18,7 @@
 
 namespace {
 
-QCoro::Task<> capturar(QCoro::Task<QVariant> task, QVariant *out, int *count)
+QCoro::Task<> capture(QCoro::Task<QVariant> task, QVariant *out, int *count)
 {
     *out = co_await std::move(task);
     ++*count;
@@ -33,45 +33,45 @@ void flush()
 }
 
 // A step's content: a labelled field, so going back can show what was typed.
-PanelBuilder passo(const QString &nome, int height = 200)
+PanelBuilder stepKey(const QString &nameText, int height = 200)
 {
-    return [nome, height] {
+    return [nameText, height] {
         auto *w = new QWidget;
-        w->setObjectName(nome);
+        w->setObjectName(nameText);
         w->setMinimumHeight(height);
         auto *l = new QVBoxLayout(w);
         auto *e = new QLineEdit(w);
-        e->setObjectName(nome + QStringLiteral("Field"));
+        e->setObjectName(nameText + QStringLiteral("Field"));
         l->addWidget(e);
         return w;
     };
 }
 
 // Timers the test runs by hand.
-struct RelogioFalso
+struct FakeWatch
 {
-    struct Pendente
+    struct Pending
     {
         std::chrono::milliseconds at;
         QPointer<QObject> owner;
         std::function<void()> fire;
     };
     std::chrono::milliseconds now{0};
-    QList<Pendente> pendentes;
+    QList<Pending> pending;
 
-    void instalar()
+    void installClock()
     {
         ToastNotification::setScheduler(
             [this](std::chrono::milliseconds d, QObject *owner, std::function<void()> fire) {
-                pendentes.append({now + d, owner, std::move(fire)});
+                pending.append({now + d, owner, std::move(fire)});
             });
     }
-    void avancar(std::chrono::milliseconds d)
+    void advanceClock(std::chrono::milliseconds d)
     {
         now += d;
-        for (int i = 0; i < pendentes.size();) {
-            if (pendentes[i].at <= now) {
-                Pendente p = pendentes.takeAt(i);
+        for (int i = 0; i < pending.size();) {
+            if (pending[i].at <= now) {
+                Pending p = pending.takeAt(i);
                 if (p.owner)
                     p.fire();
             } else {
@@ -105,7 +105,7 @@ private Q_SLOTS:
     void panelCaps();
     void transparentBackgroundGetsSurface();
     void stepsReplaceAndGoBack();
-    void rebobinarPainelCases();
+    void rewindPanelCases();
     void replaceGoesToNewestPanel();
     void dismissAndResults();
     void languageRebuildsContent();
@@ -131,13 +131,13 @@ private Q_SLOTS:
 private:
     QWidget *window(int w, int h = 820);
     std::unique_ptr<QWidget> m_window;
-    RelogioFalso m_relogio;
+    FakeWatch m_watch;
 };
 
 void TestOverlays::init()
 {
-    m_relogio = RelogioFalso{};
-    m_relogio.instalar();
+    m_watch = FakeWatch{};
+    m_watch.installClock();
 }
 
 void TestOverlays::cleanup()
@@ -211,10 +211,10 @@ void TestOverlays::panelFormByWidth()
     QFETCH(int, panelForm);
     QFETCH(int, sideForm);
     QWidget *win = window(width, 800);
-    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("a")));
+    AdaptivePanel *p = AdaptivePanel::open(win, stepKey(QStringLiteral("a")));
     QCOMPARE(int(p->form()), panelForm);
     QCOMPARE(p->stepHost()->desktop(), panelForm == int(PanelForm::Dialog));
-    AdaptivePanel *s = AdaptivePanel::openSideSheet(win, passo(QStringLiteral("b")), 380);
+    AdaptivePanel *s = AdaptivePanel::openSideSheet(win, stepKey(QStringLiteral("b")), 380);
     QCOMPARE(int(s->form()), sideForm);
     if (sideForm == int(PanelForm::BottomSheet)) {
         // Both narrow forms sit on the bottom edge, full width.
@@ -230,8 +230,8 @@ void TestOverlays::panelFormByWidth()
 void TestOverlays::panelFollowsTheWindowAcrossTheBoundary()
 {
     QWidget *win = window(500, 800);
-    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("a")));
-    AdaptivePanel *s = AdaptivePanel::openSideSheet(win, passo(QStringLiteral("b")), 380);
+    AdaptivePanel *p = AdaptivePanel::open(win, stepKey(QStringLiteral("a")));
+    AdaptivePanel *s = AdaptivePanel::openSideSheet(win, stepKey(QStringLiteral("b")), 380);
     QCOMPARE(p->form(), PanelForm::BottomSheet);
     QCOMPARE(s->form(), PanelForm::BottomSheet);
     QWidget *content = p->surface()->findChild<QWidget *>();
@@ -284,7 +284,7 @@ void TestOverlays::transparentBackgroundGetsSurface()
     o.backgroundColor = Qt::transparent;
     o.desktopMaxWidth = 920;
     o.desktopMaxHeightFactor = 0.92;
-    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("big"), 3000), o);
+    AdaptivePanel *p = AdaptivePanel::open(win, stepKey(QStringLiteral("big"), 3000), o);
     QCOMPARE(p->surface()->geometry().width(), 920);
     QCOMPARE(p->surface()->geometry().height(), int(820 * 0.92));
     QImage img(win->size(), QImage::Format_ARGB32);
@@ -305,28 +305,28 @@ void TestOverlays::stepsReplaceAndGoBack()
     o.stepId = QStringLiteral("base");
     QVariant r1, r2;
     int n = 0;
-    capturar(showAdaptivePanel(win, passo(QStringLiteral("base")), o), &r1, &n);
+    capture(showAdaptivePanel(win, stepKey(QStringLiteral("base")), o), &r1, &n);
     FlowStepHost *host = FlowStepHost::top();
     QVERIFY(host);
     QCOMPARE(host->panel()->form(), PanelForm::StepDialog);
     host->currentContent()->findChild<QLineEdit *>()->setText(QStringLiteral("typed"));
 
     o.stepId = QStringLiteral("attendees");
-    capturar(showAdaptivePanel(win, passo(QStringLiteral("attendees")), o), &r2, &n);
+    capture(showAdaptivePanel(win, stepKey(QStringLiteral("attendees")), o), &r2, &n);
     QCOMPARE(FlowStepHost::top(), host);
     QCOMPARE(host->ids(), (QStringList{"base", "attendees"}));
     QVERIFY(!host->goingBack());
     QVERIFY(!host->stepContent(0)->isVisibleTo(win));
 
     // The current step's id again changes nothing; no id always adds.
-    host->swap(passo(QStringLiteral("ignored")), QStringLiteral("attendees"));
+    host->swap(stepKey(QStringLiteral("ignored")), QStringLiteral("attendees"));
     QCOMPARE(host->stepCount(), 2);
-    host->swap(passo(QStringLiteral("extra")), QString());
-    host->swap(passo(QStringLiteral("extra2")), QString());
+    host->swap(stepKey(QStringLiteral("extra")), QString());
+    host->swap(stepKey(QStringLiteral("extra2")), QString());
     QCOMPARE(host->stepCount(), 4);
 
     // Back to the first: what was typed is still there, later steps are gone.
-    host->swap(passo(QStringLiteral("unused")), QStringLiteral("base"));
+    host->swap(stepKey(QStringLiteral("unused")), QStringLiteral("base"));
     QCOMPARE(host->stepCount(), 1);
     QVERIFY(host->goingBack());
     QCOMPARE(host->currentContent()->objectName(), QStringLiteral("base"));
@@ -341,20 +341,20 @@ void TestOverlays::stepsReplaceAndGoBack()
     QCOMPARE(r2, QVariant(42));
 }
 
-void TestOverlays::rebobinarPainelCases()
+void TestOverlays::rewindPanelCases()
 {
     QWidget *win = window(1280, 820);
     QVERIFY(!rebobinarPainel());
-    AdaptivePanel *p = AdaptivePanel::open(win, passo(QStringLiteral("one")));
+    AdaptivePanel *p = AdaptivePanel::open(win, stepKey(QStringLiteral("one")));
     QVERIFY(!rebobinarPainel());   // a single step
     FlowStepHost *host = p->stepHost();
-    host->swap(passo(QStringLiteral("two")), QStringLiteral("two"));
-    host->swap(passo(QStringLiteral("three")), QStringLiteral("three"));
+    host->swap(stepKey(QStringLiteral("two")), QStringLiteral("two"));
+    host->swap(stepKey(QStringLiteral("three")), QStringLiteral("three"));
     QVERIFY(!rebobinarPainel(QStringLiteral("unknown")));
     QCOMPARE(host->stepCount(), 3);
     QVERIFY(rebobinarPainel(QStringLiteral("two")));
     QCOMPARE(host->ids(), (QStringList{QString(), "two"}));
-    host->swap(passo(QStringLiteral("three")), QStringLiteral("three"));
+    host->swap(stepKey(QStringLiteral("three")), QStringLiteral("three"));
     QVERIFY(rebobinarPainel());
     QCOMPARE(host->stepCount(), 1);
     QVERIFY(host->goingBack());
@@ -365,16 +365,16 @@ void TestOverlays::rebobinarPainelCases()
 void TestOverlays::replaceGoesToNewestPanel()
 {
     QWidget *win = window(1280, 820);
-    AdaptivePanel *flow = AdaptivePanel::open(win, passo(QStringLiteral("flow")));
-    AdaptivePanel *drawer = AdaptivePanel::open(win, passo(QStringLiteral("drawer")));
+    AdaptivePanel *flow = AdaptivePanel::open(win, stepKey(QStringLiteral("flow")));
+    AdaptivePanel *drawer = AdaptivePanel::open(win, stepKey(QStringLiteral("drawer")));
     // A side sheet hosts no steps and does not take the newest place.
-    AdaptivePanel::openSideSheet(win, passo(QStringLiteral("profile")), 380);
+    AdaptivePanel::openSideSheet(win, stepKey(QStringLiteral("profile")), 380);
     AdaptivePanelOptions o;
     o.replace = true;
     o.stepId = QStringLiteral("next");
     QVariant r;
     int n = 0;
-    capturar(showAdaptivePanel(win, passo(QStringLiteral("next")), o), &r, &n);
+    capture(showAdaptivePanel(win, stepKey(QStringLiteral("next")), o), &r, &n);
     QCOMPARE(drawer->stepHost()->stepCount(), 2);
     QCOMPARE(flow->stepHost()->stepCount(), 1);
     QVERIFY(rebobinarPainel());
@@ -393,7 +393,7 @@ void TestOverlays::dismissAndResults()
     locked.isDismissible = false;
     QVariant r;
     int n = 0;
-    capturar(showAdaptivePanel(win, passo(QStringLiteral("spinner")), locked), &r, &n);
+    capture(showAdaptivePanel(win, stepKey(QStringLiteral("spinner")), locked), &r, &n);
     auto *p = OverlayHost::of(win)->findChild<AdaptivePanel *>();
     QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(p, Qt::Key_Escape);
@@ -403,7 +403,7 @@ void TestOverlays::dismissAndResults()
     flush();
     QCOMPARE(n, 1);
 
-    capturar(showAdaptivePanel(win, passo(QStringLiteral("plain"))), &r, &n);
+    capture(showAdaptivePanel(win, stepKey(QStringLiteral("plain"))), &r, &n);
     p = OverlayHost::of(win)->findChild<AdaptivePanel *>();
     QTest::mouseClick(p, Qt::LeftButton, {}, p->surface()->geometry().center());
     flush();
@@ -413,7 +413,7 @@ void TestOverlays::dismissAndResults()
     QCOMPARE(n, 2);
     QVERIFY(!r.isValid());
 
-    capturar(showAdaptiveSideSheet(win, passo(QStringLiteral("side")), 380), &r, &n);
+    capture(showAdaptiveSideSheet(win, stepKey(QStringLiteral("side")), 380), &r, &n);
     p = OverlayHost::of(win)->findChild<AdaptivePanel *>();
     QTest::keyClick(p, Qt::Key_Escape);
     flush();
@@ -458,7 +458,7 @@ void TestOverlays::dialogScrollBodyHandsOutItsScrollArea()
 
 void TestOverlays::shortcutLayerPrecedence_data()
 {
-    QTest::addColumn<QString>("papel");
+    QTest::addColumn<QString>("roleKey");
     QTest::addColumn<bool>("focusField");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -481,7 +481,7 @@ void TestOverlays::shortcutLayerPrecedence_data()
 
 void TestOverlays::shortcutLayerPrecedence()
 {
-    QFETCH(QString, papel);
+    QFETCH(QString, roleKey);
     QFETCH(bool, focusField);
     QFETCH(int, key);
     QFETCH(int, modifiers);
@@ -491,8 +491,8 @@ void TestOverlays::shortcutLayerPrecedence()
     auto *field = new QLineEdit(win);
     field->show();
     QStringList went;
-    CamadaDeAtalhos camada(win, [&went](const QString &r) { went << r; });
-    camada.setPapelAtivo(papel);
+    CamadaDeAtalhos layer(win, [&went](const QString &r) { went << r; });
+    layer.setActiveRole(roleKey);
     QWidget *target = win;
     if (focusField) {
         QApplication::setActiveWindow(win);
@@ -509,8 +509,8 @@ void TestOverlays::shortcutHelpAndPaletteOpen()
     QWidget *win = window(1000, 700);
     auto *field = new QLineEdit(win);
     field->show();
-    CamadaDeAtalhos camada(win, [](const QString &) {});
-    camada.setPapelAtivo(QStringLiteral("USER"));
+    CamadaDeAtalhos layer(win, [](const QString &) {});
+    layer.setActiveRole(QStringLiteral("USER"));
     QWidget *host = OverlayHost::of(win);
 
     // "?" typed into a focused field is text, not the help.
@@ -518,15 +518,15 @@ void TestOverlays::shortcutHelpAndPaletteOpen()
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Question, Qt::ShiftModifier, '?');
     QCOMPARE(field->text(), QStringLiteral("?"));
-    QVERIFY(!host->findChild<AjudaDeAtalhos *>());
+    QVERIFY(!host->findChild<ShortcutsHelp *>());
 
     field->clearFocus();
     QTest::keyClick(win, Qt::Key_Question, Qt::ShiftModifier);
-    auto *ajuda = host->findChild<AjudaDeAtalhos *>();
-    QVERIFY(ajuda);
+    auto *help = host->findChild<ShortcutsHelp *>();
+    QVERIFY(help);
     QStringList rows;
     for (int i = 0;; ++i) {
-        auto *row = ajuda->findChild<QWidget *>(QStringLiteral("ajudaLinha%1").arg(i));
+        auto *row = help->findChild<QWidget *>(QStringLiteral("ajudaLinha%1").arg(i));
         if (!row)
             break;
         rows << row->accessibleName();
@@ -534,58 +534,58 @@ void TestOverlays::shortcutHelpAndPaletteOpen()
     QCOMPARE(rows, (QStringList{"Command palette Ctrl+K", "Book Ctrl+N", "My Bookings Ctrl+B",
                                 "Notifications Ctrl+I", "Support Ctrl+J", "Close panel Esc",
                                 "This list ?"}));
-    QTest::mouseClick(ajuda->findChild<QPushButton *>(QStringLiteral("ajudaFechar")),
+    QTest::mouseClick(help->findChild<QPushButton *>(QStringLiteral("ajudaFechar")),
                       Qt::LeftButton);
     flush();
-    QVERIFY(!host->findChild<AjudaDeAtalhos *>());
+    QVERIFY(!host->findChild<ShortcutsHelp *>());
 
     QTest::keyClick(win, Qt::Key_K, Qt::ControlModifier);
-    auto *paleta = host->findChild<CommandPalette *>();
-    QVERIFY(paleta);
-    QCOMPARE(paleta->visiveis().size(), 6);
-    QCOMPARE(QApplication::focusWidget(), paleta->campo());
+    auto *palettePopup = host->findChild<CommandPalette *>();
+    QVERIFY(palettePopup);
+    QCOMPARE(palettePopup->visibleSet().size(), 6);
+    QCOMPARE(QApplication::focusWidget(), palettePopup->inputField());
 
     // Signing out drops every binding.
-    camada.setPapelAtivo(QString());
-    QVERIFY(!camada.tratar(Qt::Key_K, Qt::ControlModifier));
+    layer.setActiveRole(QString());
+    QVERIFY(!layer.handleKey(Qt::Key_K, Qt::ControlModifier));
 }
 
 void TestOverlays::paletteKeys()
 {
     QWidget *win = window(1280, 820);
     QApplication::setActiveWindow(win);
-    auto *p = new CommandPalette(OverlayHost::of(win), comandosVisiveisPara(QStringLiteral("ADMIN")));
-    QLineEdit *campo = p->campo();
-    QCOMPARE(p->visiveis().size(), 11);
-    QCOMPARE(p->selecionado(), 0);
-    QTest::keyClick(campo, Qt::Key_Up);
-    QCOMPARE(p->selecionado(), int(p->visiveis().size()) - 1); // wraps to the last row
-    QTest::keyClick(campo, Qt::Key_Down);
-    QCOMPARE(p->selecionado(), 0);
-    QTest::keyClick(campo, Qt::Key_Down);
-    QTest::keyClick(campo, Qt::Key_Down);
-    QCOMPARE(p->selecionado(), 2);
+    auto *p = new CommandPalette(OverlayHost::of(win), visibleCommandsFor(QStringLiteral("ADMIN")));
+    QLineEdit *inputField = p->inputField();
+    QCOMPARE(p->visibleSet().size(), 11);
+    QCOMPARE(p->selectedKey(), 0);
+    QTest::keyClick(inputField, Qt::Key_Up);
+    QCOMPARE(p->selectedKey(), int(p->visibleSet().size()) - 1); // wraps to the last row
+    QTest::keyClick(inputField, Qt::Key_Down);
+    QCOMPARE(p->selectedKey(), 0);
+    QTest::keyClick(inputField, Qt::Key_Down);
+    QTest::keyClick(inputField, Qt::Key_Down);
+    QCOMPARE(p->selectedKey(), 2);
     // Typing puts the selection back on the first row.
-    QTest::keyClicks(campo, QStringLiteral("agenda"));
-    QCOMPARE(p->selecionado(), 0);
-    QCOMPARE(p->visiveis().size(), 2);
-    QCOMPARE(p->visiveis().at(0).rota, QStringLiteral("/app/agenda"));
-    QTest::keyClick(campo, Qt::Key_Down);
-    QTest::keyClick(campo, Qt::Key_Down);
-    QCOMPARE(p->selecionado(), 0);   // wraps at two rows
-    QTest::keyClick(campo, Qt::Key_Down);
+    QTest::keyClicks(inputField, QStringLiteral("agenda"));
+    QCOMPARE(p->selectedKey(), 0);
+    QCOMPARE(p->visibleSet().size(), 2);
+    QCOMPARE(p->visibleSet().at(0).routeKey, QStringLiteral("/app/agenda"));
+    QTest::keyClick(inputField, Qt::Key_Down);
+    QTest::keyClick(inputField, Qt::Key_Down);
+    QCOMPARE(p->selectedKey(), 0);   // wraps at two rows
+    QTest::keyClick(inputField, Qt::Key_Down);
     QVariant result;
     connect(p, &ModalOverlay::finished, this, [&result](const QVariant &v) { result = v; });
-    QTest::keyClick(campo, Qt::Key_Return);
+    QTest::keyClick(inputField, Qt::Key_Return);
     QCOMPARE(result.toString(), QStringLiteral("/app/my-bookings"));
 
-    auto *q = new CommandPalette(OverlayHost::of(win), comandosVisiveisPara(QStringLiteral("USER")));
+    auto *q = new CommandPalette(OverlayHost::of(win), visibleCommandsFor(QStringLiteral("USER")));
     bool done = false;
     connect(q, &ModalOverlay::finished, this, [&](const QVariant &v) {
         done = true;
         result = v;
     });
-    QTest::keyClick(q->campo(), Qt::Key_Escape);
+    QTest::keyClick(q->inputField(), Qt::Key_Escape);
     QVERIFY(done);
     QVERIFY(!result.isValid());
 }
@@ -593,16 +593,16 @@ void TestOverlays::paletteKeys()
 void TestOverlays::paletteNoMatch()
 {
     QWidget *win = window(1280, 820);
-    auto *p = new CommandPalette(OverlayHost::of(win), comandosVisiveisPara(QStringLiteral("USER")));
+    auto *p = new CommandPalette(OverlayHost::of(win), visibleCommandsFor(QStringLiteral("USER")));
     bool done = false;
     connect(p, &ModalOverlay::finished, this, [&done] { done = true; });
-    QTest::keyClicks(p->campo(), QStringLiteral("zzz"));
-    QVERIFY(p->visiveis().isEmpty());
+    QTest::keyClicks(p->inputField(), QStringLiteral("zzz"));
+    QVERIFY(p->visibleSet().isEmpty());
     QVERIFY(p->findChild<QLabel *>(QStringLiteral("commandPaletteEmpty"))->isVisibleTo(p));
-    QTest::keyClick(p->campo(), Qt::Key_Down);
-    QTest::keyClick(p->campo(), Qt::Key_Up);
-    QTest::keyClick(p->campo(), Qt::Key_Return);
-    QCOMPARE(p->selecionado(), 0);
+    QTest::keyClick(p->inputField(), Qt::Key_Down);
+    QTest::keyClick(p->inputField(), Qt::Key_Up);
+    QTest::keyClick(p->inputField(), Qt::Key_Return);
+    QCOMPARE(p->selectedKey(), 0);
     QVERIFY(!done);
 }
 
@@ -616,9 +616,9 @@ void TestOverlays::paletteChoiceNavigatesOnce()
 
     abrirPaleta(win, QStringLiteral("MANAGER"), go);
     auto *p = OverlayHost::of(win)->findChild<CommandPalette *>();
-    QTest::keyClicks(p->campo(), QStringLiteral("watch"));
-    QTest::keyClick(p->campo(), Qt::Key_Return);
-    QTest::keyClick(p->campo(), Qt::Key_Return);
+    QTest::keyClicks(p->inputField(), QStringLiteral("watch"));
+    QTest::keyClick(p->inputField(), Qt::Key_Return);
+    QTest::keyClick(p->inputField(), Qt::Key_Return);
     flush();
     QCOMPARE(went, QStringList{"/watch"});
     QVERIFY(!OverlayHost::of(win)->findChild<CommandPalette *>());
@@ -638,7 +638,7 @@ void TestOverlays::toastsEachOwnAndAutoDismiss()
     using namespace std::chrono_literals;
     QWidget *win = window(1280, 820);
     ToastNotification::show(win, QStringLiteral("Saved"), ToastType::success);
-    m_relogio.avancar(1s);
+    m_watch.advanceClock(1s);
     ToastNotification::show(win, QStringLiteral("Saved"), ToastType::success);
     ToastNotification::show(win, QStringLiteral("Short"), ToastType::info, 2s);
     QCOMPARE(toasts(win).size(), 3);   // equal messages are not merged
@@ -650,13 +650,13 @@ void TestOverlays::toastsEachOwnAndAutoDismiss()
     QVERIFY(OverlayHost::of(win)->children().indexOf(all[1]) >
             OverlayHost::of(win)->children().indexOf(all[0]));
 
-    m_relogio.avancar(2s);   // t = 3 s: the 2 s toast is gone
+    m_watch.advanceClock(2s);   // t = 3 s: the 2 s toast is gone
     flush();
     QCOMPARE(toasts(win).size(), 2);
-    m_relogio.avancar(3s);   // t = 6 s: the first one
+    m_watch.advanceClock(3s);   // t = 6 s: the first one
     flush();
     QCOMPARE(toasts(win).size(), 1);
-    m_relogio.avancar(1s);
+    m_watch.advanceClock(1s);
     flush();
     QCOMPARE(toasts(win).size(), 0);
 }
@@ -683,7 +683,7 @@ void TestOverlays::toastCloseControlAndColours()
     flush();
     QCOMPARE(toasts(win).size(), 1);
     // Its timer firing later leaves nothing behind.
-    m_relogio.avancar(10s);
+    m_watch.advanceClock(10s);
     flush();
     QCOMPARE(toasts(win).size(), 0);
 
@@ -707,7 +707,7 @@ void TestOverlays::snackBarReplacesAndTimesOut()
     QCOMPARE(bar->message(), QStringLiteral("Error updating status"));
     QCOMPARE(bar->geometry().bottom() - SnackBar::kDefaultDuration.count() * 0, bar->geometry().bottom());
     QVERIFY(bar->geometry().bottom() > 820 - 60);
-    m_relogio.avancar(4s);
+    m_watch.advanceClock(4s);
     flush();
     QVERIFY(!SnackBar::current(win));
 }
@@ -777,7 +777,7 @@ void TestOverlays::destroyedOverlayEndsItsAwaiters()
     QWidget *win = window(1280, 820);
     QVariant r = QStringLiteral("unset");
     int n = 0;
-    capturar(showAdaptiveSideSheet(win, passo(QStringLiteral("side")), 380), &r, &n);
+    capture(showAdaptiveSideSheet(win, stepKey(QStringLiteral("side")), 380), &r, &n);
     delete OverlayHost::of(win)->findChild<AdaptivePanel *>();
     flush();
     QCOMPARE(n, 1);
@@ -805,7 +805,7 @@ void TestOverlays::destroyedOverlayEndsItsAwaiters()
     QVERIFY(ended);
 
     // An overlay that finishes the ordinary way still hands over its result once.
-    capturar(showAdaptiveSideSheet(win, passo(QStringLiteral("side")), 380), &r, &n);
+    capture(showAdaptiveSideSheet(win, stepKey(QStringLiteral("side")), 380), &r, &n);
     auto *panel = OverlayHost::of(win)->findChild<AdaptivePanel *>();
     panel->closeWith(QStringLiteral("done"));
     flush();

@@ -23,7 +23,7 @@ private:
         m_window->resize(1280, height);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
-        auto *palette = new CommandPalette(OverlayHost::of(m_window.get()), comandosVisiveisPara(role));
+        auto *palette = new CommandPalette(OverlayHost::of(m_window.get()), visibleCommandsFor(role));
         QCoreApplication::processEvents();
         return palette;
     }
@@ -32,7 +32,7 @@ private:
     static QRect selectedRowInView(CommandPalette *palette)
     {
         auto *scroll = palette->findChild<QScrollArea *>(QStringLiteral("commandPaletteScroll"));
-        const int top = 6 + palette->selecionado() * CommandPalette::kRowHeight;
+        const int top = 6 + palette->selectedKey() * CommandPalette::kRowHeight;
         const QRect row(0, top, scroll->widget()->width(), CommandPalette::kRowHeight);
         return row.translated(scroll->widget()->pos());
     }
@@ -55,22 +55,22 @@ private Q_SLOTS:
         CommandPalette *palette = openFor(role, windowHeight);
         auto *scroll = palette->findChild<QScrollArea *>(QStringLiteral("commandPaletteScroll"));
         QVERIFY(scroll);
-        const int rows = int(palette->visiveis().size());
+        const int rows = int(palette->visibleSet().size());
         const bool overflows = rows * CommandPalette::kRowHeight + 12 > scroll->viewport()->height();
         QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, overflows);
 
         // Down through every row and round to the first: the selection is always in view.
         for (int i = 0; i <= rows; ++i) {
             QVERIFY2(scroll->viewport()->rect().contains(selectedRowInView(palette)),
-                     qPrintable(QStringLiteral("row %1 out of view").arg(palette->selecionado())));
-            QTest::keyClick(palette->campo(), Qt::Key_Down);
+                     qPrintable(QStringLiteral("row %1 out of view").arg(palette->selectedKey())));
+            QTest::keyClick(palette->inputField(), Qt::Key_Down);
             QCoreApplication::processEvents();
         }
         // Up from the first lands on the last, in view too.
-        QCOMPARE(palette->selecionado(), 1 % rows);
-        QTest::keyClick(palette->campo(), Qt::Key_Up);
-        QTest::keyClick(palette->campo(), Qt::Key_Up);
-        QCOMPARE(palette->selecionado(), rows - 1);
+        QCOMPARE(palette->selectedKey(), 1 % rows);
+        QTest::keyClick(palette->inputField(), Qt::Key_Up);
+        QTest::keyClick(palette->inputField(), Qt::Key_Up);
+        QCOMPARE(palette->selectedKey(), rows - 1);
         QVERIFY(scroll->viewport()->rect().contains(selectedRowInView(palette)));
 
         if (!overflows)

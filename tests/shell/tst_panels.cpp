@@ -350,17 +350,17 @@ private Q_SLOTS:
     {
         QFETCH(QColor, text);
         QFETCH(QColor, background);
-        const double ratio = Contraste::razao(text, background);
-        QVERIFY2(ratio >= Contraste::kMinimoTexto,
+        const double ratio = Contrast::contrastRatio(text, background);
+        QVERIFY2(ratio >= Contrast::kMinText,
                  qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), background.name()).arg(ratio)));
     }
 
     void contrastRatioKnownValues()
     {
-        QCOMPARE(qRound(Contraste::razao(Qt::black, Qt::white) * 100), 2100);
-        QCOMPARE(qRound(Contraste::razao(Qt::white, Qt::white) * 100), 100);
+        QCOMPARE(qRound(Contrast::contrastRatio(Qt::black, Qt::white) * 100), 2100);
+        QCOMPARE(qRound(Contrast::contrastRatio(Qt::white, Qt::white) * 100), 100);
         // The old inactive segment of the light theme: zinc 400 on zinc 100.
-        QVERIFY(Contraste::razao(QColor(0xA1, 0xA1, 0xAA), QColor(0xF4, 0xF4, 0xF5)) < 2.5);
+        QVERIFY(Contrast::contrastRatio(QColor(0xA1, 0xA1, 0xAA), QColor(0xF4, 0xF4, 0xF5)) < 2.5);
     }
 
     // A pull past the threshold at the top of a list reloads; a short one, or one

@@ -23,9 +23,9 @@ private Q_SLOTS:
         Motion::setScale(0);
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         QPalette pal;
-        pal.setColor(QPalette::Window, Cores::cor(Cores::kFundo));
+        pal.setColor(QPalette::Window, Palette::cor(Palette::kBackground));
         pal.setColor(QPalette::WindowText, Qt::white);
-        pal.setColor(QPalette::Base, Cores::cor(Cores::kSuperficie));
+        pal.setColor(QPalette::Base, Palette::cor(Palette::kSurface));
         pal.setColor(QPalette::Text, Qt::white);
         QApplication::setPalette(pal);
         QFont f(QStringLiteral("Noto Sans"));
@@ -122,10 +122,10 @@ void TestScreenshots::wide()
     ToastNotification::show(win.get(), QStringLiteral("Draft saved."));
     save(win.get(), QStringLiteral("shell_toast_info.png"));
     win.reset(page(1280, 820));
-    auto *p = new CommandPalette(OverlayHost::of(win.get()), comandosVisiveisPara(QStringLiteral("ADMIN")));
-    p->mover(1);
+    auto *p = new CommandPalette(OverlayHost::of(win.get()), visibleCommandsFor(QStringLiteral("ADMIN")));
+    p->moveFunction(1);
     save(win.get(), QStringLiteral("shell_palette.png"));
-    QTest::keyClicks(p->campo(), QStringLiteral("agenda"));
+    QTest::keyClicks(p->inputField(), QStringLiteral("agenda"));
     save(win.get(), QStringLiteral("shell_palette_search.png"));
     win.reset(page(1280, 820));
     AdaptivePanel::open(win.get(), [] { return new PanelSheet(profileContent(), false); });

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QTest::newRow("area queue") << "MANAGER" << "mira.multi" << "/app/my-area" << "/api/areas" << unreachable;
         // The dashboard has one fixed text for every failure.
         QTest::newRow("dashboard") << "MANAGER" << "marco.manager" << "/app/dashboard" << "/api/dashboard/stats"
-                                   << QString::fromLatin1(DashboardScreen::kErroFixo);
+                                   << QString::fromLatin1(DashboardScreen::kFixedError);
         QTest::newRow("users") << "ADMIN" << "ana.admin" << "/app/users" << "/api/auth/users" << unreachable;
         QTest::newRow("audit log") << "ADMIN" << "ana.admin" << "/app/audit" << "/api/audit" << unreachable;
         QTest::newRow("invitations") << "ADMIN" << "ana.admin" << "/app/invitations" << "/api/invitations"

@@ -70,7 +70,7 @@ private Q_SLOTS:
         signIn(QStringLiteral("ueli.user"));
         BookingDetailsScreen *details = openBookingDetails(QStringLiteral("b-created"));
         QVERIFY(details);
-        QPushButton *edit = details->actionButton(BookingDetails::Acao::edit);
+        QPushButton *edit = details->actionButton(BookingDetails::DetailsAction::edit);
         QVERIFY(edit);
         edit->click();
         QTRY_VERIFY(openPanels() >= 2);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         BookingDetailsScreen *second = openBookingDetails(QStringLiteral("b-review"));
         QVERIFY(second);
         QVERIFY(second->findChild<QWidget *>(QStringLiteral("metadataSection")));
-        QVERIFY(second->actionButton(BookingDetails::Acao::approve));
+        QVERIFY(second->actionButton(BookingDetails::DetailsAction::approve));
         QVERIFY(second->findChild<QWidget *>(QStringLiteral("actionArea")));
         settle();
         QVERIFY(view->auth()->currentUser());

@@ -1,5 +1,5 @@
 // The players, the viewer, the video tile and the picker, on fakes of the media layers
-// and a small HTTP responder for downloads.
+// and a small HTTP answerQuestion for downloads.
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "support/fakes/fake_platform.h"

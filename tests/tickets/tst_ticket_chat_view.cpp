@@ -665,7 +665,7 @@ private Q_SLOTS:
             const QImage shot = gif->grab().toImage();
             const QColor background = shot.pixelColor(1, 1);
             const QColor text = gif->palette().color(QPalette::Active, QPalette::ButtonText);
-            QVERIFY2(Contraste::razao(text, background) >= 4.5,
+            QVERIFY2(Contrast::contrastRatio(text, background) >= 4.5,
                      qPrintable(QStringLiteral("%1 on %2").arg(text.name(), background.name())));
         }
     }

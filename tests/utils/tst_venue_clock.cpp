@@ -95,9 +95,9 @@ private Q_SLOTS:
         DadosDoCompromisso d;
         d.date = QDate(2026, 12, 16);
         d.start = QStringLiteral("21:30");
-        QCOMPARE(CalendarLinks::utcCompacto(d), QStringLiteral("20261217T003000Z"));
+        QCOMPARE(CalendarLinks::compactUtc(d), QStringLiteral("20261217T003000Z"));
         VenueClock::setZone(QTimeZone(QByteArrayLiteral("Asia/Kolkata")));
-        QCOMPARE(CalendarLinks::utcCompacto(d), QStringLiteral("20261216T160000Z"));
+        QCOMPARE(CalendarLinks::compactUtc(d), QStringLiteral("20261216T160000Z"));
     }
 };
 

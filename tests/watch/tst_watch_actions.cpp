@@ -23,13 +23,13 @@
 #include <QtTest>
 
 using testsupport::runTask;
-using namespace PulsoTempo;
+using namespace PulsoTime;
 
 namespace {
 
 // A Monday two weeks or more ahead, clear of the demo seed's room bookings; the
 // Tuesday after it is another bookable day.
-QDate diaDeTeste()
+QDate testDay()
 {
     QDate d = QDate::currentDate().addDays(14);
     while (d.dayOfWeek() != 1)
@@ -39,19 +39,19 @@ QDate diaDeTeste()
 
 QDateTime as(int h, int m)
 {
-    return QDateTime(diaDeTeste(), QTime(h, m));
+    return QDateTime(testDay(), QTime(h, m));
 }
 
-QList<JanelaDoPulso> janelas(const QStringList &spans)
+QList<PulsoWindow> pulsoWindows(const QStringList &spans)
 {
-    QList<JanelaDoPulso> out;
+    QList<PulsoWindow> out;
     for (const QString &s : spans)
-        out << JanelaDoPulso{s.section(u'-', 0, 0), s.section(u'-', 1, 1)};
+        out << PulsoWindow{s.section(u'-', 0, 0), s.section(u'-', 1, 1)};
     return out;
 }
 
-ItemPtr minhaSala(const QString &id, const QString &inicio, std::optional<QString> fim,
-                  const QString &sala = QStringLiteral("Thinking Space"), const QDate &dia = diaDeTeste())
+ItemPtr myRoom(const QString &id, const QString &inicio, std::optional<QString> fim,
+                  const QString &sala = QStringLiteral("Thinking Space"), const QDate &dia = testDay())
 {
     auto *i = new ItemDoPulso;
     i->id = id;
@@ -65,7 +65,7 @@ ItemPtr minhaSala(const QString &id, const QString &inicio, std::optional<QStrin
     return ItemPtr(i);
 }
 
-QStringList rotulos(const QList<OpcaoDoPulso> &opcoes)
+QStringList axisLabels(const QList<OpcaoDoPulso> &opcoes)
 {
     QStringList out;
     for (const auto &o : opcoes)
@@ -91,17 +91,17 @@ class TestWatchActions : public QObject
     {
         runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + sessionOf(login)));
     }
-    AcoesDoPulso acoes()
+    AcoesDoPulso pulsoActions()
     {
         return AcoesDoPulso(display.get(), [this] { return now; });
     }
 
     // The next picker that opens on the watch display.
-    TelaDeSelecao *seletor()
+    SelectionScreen *picker()
     {
-        TelaDeSelecao *found = nullptr;
+        SelectionScreen *found = nullptr;
         const bool ok = QTest::qWaitFor([&] {
-            for (auto *p : display->findChildren<TelaDeSelecao *>())
+            for (auto *p : display->findChildren<SelectionScreen *>())
                 if (!p->property("visto").toBool()) {
                     found = p;
                     return true;
@@ -112,22 +112,22 @@ class TestWatchActions : public QObject
             found->setProperty("visto", true);
         return found;
     }
-    static QStringList rotulosDe(TelaDeSelecao *p)
+    static QStringList labelsOf(SelectionScreen *p)
     {
         QStringList out;
         for (auto *c : p->findChildren<ChipDoPulso *>())
-            out << c->campos().rotulo;
+            out << c->fieldValues().rotulo;
         return out;
     }
-    static QStringList detalhesDe(TelaDeSelecao *p)
+    static QStringList detailsOf(SelectionScreen *p)
     {
         QStringList out;
         for (auto *c : p->findChildren<ChipDoPulso *>())
-            out << c->campos().detalhe.value_or(QString());
+            out << c->fieldValues().detalhe.value_or(QString());
         return out;
     }
     // Waits for an action, collecting the toasts it shows on the way.
-    bool concluir(QCoro::Task<bool> task)
+    bool finish(QCoro::Task<bool> task)
     {
         std::optional<bool> result;
         auto wrapper = [&](QCoro::Task<bool> t) -> QCoro::Task<void> { result = co_await std::move(t); };
@@ -162,7 +162,7 @@ class TestWatchActions : public QObject
         now = as(8, 0);
         const QJsonObject rb = reviewtest::object(reviewtest::call(
             *service, "POST", "/api/rooms",
-            {{"room", room}, {"date", diaDeTeste().toString(Qt::ISODate)}, {"startTime", start}, {"endTime", end},
+            {{"room", room}, {"date", testDay().toString(Qt::ISODate)}, {"startTime", start}, {"endTime", end},
              {"purpose", "Sync"}, {"attendees", 2}},
             sessionOf("ueli.user")));
         const QString id = rb["id"].toString();
@@ -170,9 +170,9 @@ class TestWatchActions : public QObject
         now = keep;
         return id;
     }
-    std::optional<SalaDoPulso> salaDoDia(const QString &code)
+    std::optional<SalaDoPulso> dayRoom(const QString &code)
     {
-        const QJsonObject reply = runTask(ApiService::instance().getWatchRooms(diaDeTeste().toString(Qt::ISODate)));
+        const QJsonObject reply = runTask(ApiService::instance().getWatchRooms(testDay().toString(Qt::ISODate)));
         for (const SalaDoPulso &s : SalaDoPulso::doPayload(reply))
             if (s.sala == code)
                 return s;
@@ -184,7 +184,7 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         L10n::setLanguage(QStringLiteral("en"));
-        setDuracaoDoAviso(std::chrono::milliseconds(120));
+        setNoticeDuration(std::chrono::milliseconds(120));
     }
 
     void init()
@@ -204,7 +204,7 @@ private slots:
         motion->value = true;
         Haptics::setInstance(haptics);
         ReducedMotion::setInstance(motion);
-        Hora::setFormato24h(true);
+        Hora::setFormat24H(true);
         display = std::make_unique<QWidget>();
         display->setProperty("watchDisplay", true);
         display->resize(328, 328);
@@ -218,7 +218,7 @@ private slots:
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
         Haptics::setInstance(nullptr);
         ReducedMotion::setInstance(nullptr);
-        Hora::setFormato24h(std::nullopt);
+        Hora::setFormat24H(std::nullopt);
         fx.reset();
     }
 
@@ -242,7 +242,7 @@ private slots:
         QFETCH(QStringList, windows);
         QFETCH(int, agoraMin);
         QFETCH(QList<int>, starts);
-        QCOMPARE(AcoesDoPulso::_dasJanelas(janelas(windows), agoraMin < 0 ? std::nullopt : std::optional(agoraMin)),
+        QCOMPARE(AcoesDoPulso::_dasJanelas(pulsoWindows(windows), agoraMin < 0 ? std::nullopt : std::optional(agoraMin)),
                  starts);
     }
 
@@ -262,16 +262,16 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, cap);
         SalaDoPulso sala;
-        sala.abertas = janelas(windows);
+        sala.abertas = pulsoWindows(windows);
         QCOMPARE(AcoesDoPulso::_tetoDaJanela(sala, start), cap);
     }
 
     void durationLabels()
     {
-        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(30), QStringLiteral("30 min"));
-        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(60), QStringLiteral("1 h"));
-        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(90), QStringLiteral("1 h 30"));
-        QCOMPARE(AcoesDoPulso::rotuloDeDuracao(120), QStringLiteral("2 h"));
+        QCOMPARE(AcoesDoPulso::durationLabel(30), QStringLiteral("30 min"));
+        QCOMPARE(AcoesDoPulso::durationLabel(60), QStringLiteral("1 h"));
+        QCOMPARE(AcoesDoPulso::durationLabel(90), QStringLiteral("1 h 30"));
+        QCOMPARE(AcoesDoPulso::durationLabel(120), QStringLiteral("2 h"));
         // Every role by its own label, so two roles never read alike.
         QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("SUPPORT")), QStringLiteral("Support"));
         QCOMPARE(AcoesDoPulso::_rotuloDePapel(QStringLiteral("USER")), QStringLiteral("User"));
@@ -281,9 +281,9 @@ private slots:
     void dayLabels()
     {
         const QDateTime t = as(9, 0);
-        QCOMPARE(AcoesDoPulso::_rotuloDeDia(diaMais(t, 0), t), QStringLiteral("Today"));
-        QCOMPARE(AcoesDoPulso::_rotuloDeDia(diaMais(t, 1), t), QStringLiteral("Tomorrow"));
-        const QDate d = diaDeTeste().addDays(2);
+        QCOMPARE(AcoesDoPulso::_rotuloDeDia(dayPlus(t, 0), t), QStringLiteral("Today"));
+        QCOMPARE(AcoesDoPulso::_rotuloDeDia(dayPlus(t, 1), t), QStringLiteral("Tomorrow"));
+        const QDate d = testDay().addDays(2);
         QCOMPARE(AcoesDoPulso::_rotuloDeDia(d.toString(Qt::ISODate), t),
                  Hora::diaDaSemanaCurto(d) + QStringLiteral(" · ") + d.toString(QStringLiteral("dd/MM")));
         QCOMPARE(AcoesDoPulso::_rotuloDeDia(QStringLiteral("someday"), t), QStringLiteral("someday"));
@@ -313,10 +313,10 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(QString, extendDetail);
         SalaDoPulso sala;
-        sala.abertas = janelas(windows);
-        const ItemPtr item = minhaSala("x", inicio, fim.isEmpty() ? std::nullopt : std::optional(fim));
-        const auto opcoes = AcoesDoPulso::opcoesDoItem(*item, sala, as(9, 55));
-        QCOMPARE(rotulos(opcoes), labels);
+        sala.abertas = pulsoWindows(windows);
+        const ItemPtr item = myRoom("x", inicio, fim.isEmpty() ? std::nullopt : std::optional(fim));
+        const auto opcoes = AcoesDoPulso::itemOptions(*item, sala, as(9, 55));
+        QCOMPARE(axisLabels(opcoes), labels);
         for (const auto &o : opcoes)
             if (o.valor == QStringLiteral("esticar"))
                 QCOMPARE(o.detalhe.value_or(QString()), extendDetail);
@@ -325,17 +325,17 @@ private slots:
     void extensions()
     {
         SalaDoPulso sala;
-        const ItemPtr item = minhaSala("x", QStringLiteral("09:00"), QStringLiteral("10:00"));
-        sala.abertas = janelas({"10:00-10:45"});
-        QCOMPARE(AcoesDoPulso::extensoes(*item, sala, as(9, 30)), (QList<int>{15, 30}));
-        sala.abertas = janelas({"10:00-11:30"});
-        QCOMPARE(AcoesDoPulso::extensoes(*item, sala, as(9, 30)), (QList<int>{15, 30, 60}));
+        const ItemPtr item = myRoom("x", QStringLiteral("09:00"), QStringLiteral("10:00"));
+        sala.abertas = pulsoWindows({"10:00-10:45"});
+        QCOMPARE(AcoesDoPulso::extensionMinutes(*item, sala, as(9, 30)), (QList<int>{15, 30}));
+        sala.abertas = pulsoWindows({"10:00-11:30"});
+        QCOMPARE(AcoesDoPulso::extensionMinutes(*item, sala, as(9, 30)), (QList<int>{15, 30, 60}));
         // Without its room, or not in progress, nothing.
-        QVERIFY(AcoesDoPulso::extensoes(*item, std::nullopt, as(9, 30)).isEmpty());
-        QVERIFY(AcoesDoPulso::extensoes(*item, sala, as(10, 0)).isEmpty());
+        QVERIFY(AcoesDoPulso::extensionMinutes(*item, std::nullopt, as(9, 30)).isEmpty());
+        QVERIFY(AcoesDoPulso::extensionMinutes(*item, sala, as(10, 0)).isEmpty());
         // A booking from 21:00 cannot end a minute after its start and by 21:00 both.
-        const ItemPtr late = minhaSala("y", QStringLiteral("21:00"), QStringLiteral("22:00"));
-        QCOMPARE(rotulos(AcoesDoPulso::opcoesDoItem(*late, std::nullopt, as(21, 30))),
+        const ItemPtr late = myRoom("y", QStringLiteral("21:00"), QStringLiteral("22:00"));
+        QCOMPARE(axisLabels(AcoesDoPulso::itemOptions(*late, std::nullopt, as(21, 30))),
                  (QStringList{"I'm here", "Reschedule", "Cancel"}));
     }
 
@@ -363,7 +363,7 @@ private slots:
             e = std::make_exception_ptr(UnauthorizedException());
         else
             e = std::make_exception_ptr(RequestTimeoutException());
-        QCOMPARE(AcoesDoPulso::mensagemDaFalha(e, QStringLiteral("Not booked")), shown);
+        QCOMPARE(AcoesDoPulso::failureMessage(e, QStringLiteral("Not booked")), shown);
     }
 
     // ---- roads against the stand-in
@@ -372,58 +372,58 @@ private slots:
     {
         const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
         signInAs(QStringLiteral("ueli.user"));
-        const auto sala = salaDoDia(QStringLiteral("THINKING_SPACE"));
+        const auto sala = dayRoom(QStringLiteral("THINKING_SPACE"));
         QVERIFY(sala);
-        const ItemPtr item = minhaSala(id, QStringLiteral("09:00"), QStringLiteral("10:00"));
+        const ItemPtr item = myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:00"));
 
         // I'm here.
-        auto t = acoes().acoesDoItem(item, sala);
-        TelaDeSelecao *p = seletor();
+        auto t = pulsoActions().acoesDoItem(item, sala);
+        SelectionScreen *p = picker();
         QCOMPARE(p->accessibleName(), QStringLiteral("Thinking Space"));
-        QCOMPARE(p->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerContext"))->text(), QStringLiteral("09:00 – 10:00"));
-        QCOMPARE(rotulosDe(p), (QStringList{"I'm here", "Extend", "Free the room", "Reschedule", "Cancel"}));
-        p->escolher(QStringLiteral("presenca"));
-        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(p->findChild<PulsoLabel *>(QStringLiteral("watchPickerContext"))->text(), QStringLiteral("09:00 – 10:00"));
+        QCOMPARE(labelsOf(p), (QStringList{"I'm here", "Extend", "Free the room", "Reschedule", "Cancel"}));
+        p->pick(QStringLiteral("presenca"));
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("You're in"));
         QVERIFY(roomBooking(id).contains(QStringLiteral("checkedInAt")));
         QVERIFY(haptics->calls.contains(QStringLiteral("mediumImpact")));
 
         // Extend by 30: the end moves, the booking keeps its approval.
-        t = acoes().acoesDoItem(item, sala);
-        seletor()->escolher(QStringLiteral("esticar"));
-        p = seletor();
-        QCOMPARE(rotulosDe(p), (QStringList{"+15 min", "+30 min", "+60 min"}));
-        QCOMPARE(detalhesDe(p).at(1), QStringLiteral("09:00 – 10:30"));
-        p->escolher(30);
-        QVERIFY(concluir(std::move(t)));
+        t = pulsoActions().acoesDoItem(item, sala);
+        picker()->pick(QStringLiteral("esticar"));
+        p = picker();
+        QCOMPARE(labelsOf(p), (QStringList{"+15 min", "+30 min", "+60 min"}));
+        QCOMPARE(detailsOf(p).at(1), QStringLiteral("09:00 – 10:30"));
+        p->pick(30);
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Extended"));
         QCOMPARE(roomBooking(id)["endTime"].toString(), QStringLiteral("10:30"));
         QCOMPARE(roomBooking(id)["status"].toString(), QStringLiteral("APPROVED"));
 
         // Free the room at 09:40: it ends now.
-        t = acoes().acoesDoItem(minhaSala(id, QStringLiteral("09:00"), QStringLiteral("10:30")), sala);
-        seletor()->escolher(QStringLiteral("liberar"));
-        QVERIFY(concluir(std::move(t)));
+        t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:30")), sala);
+        picker()->pick(QStringLiteral("liberar"));
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Room freed"));
         QCOMPARE(roomBooking(id)["endTime"].toString(), QStringLiteral("09:40"));
 
         // Cancel, with the reason as the user read it.
-        t = acoes().acoesDoItem(minhaSala(id, QStringLiteral("09:00"), QStringLiteral("09:40")), sala);
-        seletor()->escolher(QStringLiteral("cancelar"));
-        p = seletor();
+        t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("09:40")), sala);
+        picker()->pick(QStringLiteral("cancelar"));
+        p = picker();
         QCOMPARE(p->accessibleName(), QStringLiteral("Why?"));
-        QCOMPARE(rotulosDe(p), (QStringList{"Change of plans", "No longer needed", "Schedule conflict", "Other"}));
-        p->escolher(QStringLiteral("Schedule conflict"));
-        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(labelsOf(p), (QStringList{"Change of plans", "No longer needed", "Schedule conflict", "Other"}));
+        p->pick(QStringLiteral("Schedule conflict"));
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Cancelled"));
         QCOMPARE(roomBooking(id)["status"].toString(), QStringLiteral("CANCELLED"));
         QCOMPARE(roomBooking(id)["cancellationReason"].toString(), QStringLiteral("Schedule conflict"));
 
         // Leaving a picker sends nothing.
         const int before = int(fx->server().receivedRequests().size());
-        t = acoes().acoesDoItem(item, sala);
-        seletor()->sair();
-        QVERIFY(!concluir(std::move(t)));
+        t = pulsoActions().acoesDoItem(item, sala);
+        picker()->sair();
+        QVERIFY(!finish(std::move(t)));
         QCOMPARE(int(fx->server().receivedRequests().size()), before);
     }
 
@@ -433,18 +433,18 @@ private slots:
         // the service's short words, with a buzz.
         const QString id = bookedAndApproved(QStringLiteral("BRIEFING_ROOM"), QStringLiteral("11:00"), QStringLiteral("12:00"));
         signInAs(QStringLiteral("ueli.user"));
-        const ItemPtr item = minhaSala(id, QStringLiteral("09:45"), QStringLiteral("12:00"), QStringLiteral("Briefing Room"));
-        auto t = acoes().acoesDoItem(item, std::nullopt);
-        seletor()->escolher(QStringLiteral("presenca"));
-        QVERIFY(!concluir(std::move(t)));
+        const ItemPtr item = myRoom(id, QStringLiteral("09:45"), QStringLiteral("12:00"), QStringLiteral("Briefing Room"));
+        auto t = pulsoActions().acoesDoItem(item, std::nullopt);
+        picker()->pick(QStringLiteral("presenca"));
+        QVERIFY(!finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Not open now"));
         QVERIFY(haptics->calls.contains(QStringLiteral("heavyImpact")));
 
         // An id from a reply is one path segment, whatever it holds.
-        t = acoes().acoesDoItem(minhaSala(QStringLiteral("a/b?c"), QStringLiteral("09:45"), QStringLiteral("12:00")),
+        t = pulsoActions().acoesDoItem(myRoom(QStringLiteral("a/b?c"), QStringLiteral("09:45"), QStringLiteral("12:00")),
                                 std::nullopt);
-        seletor()->escolher(QStringLiteral("presenca"));
-        QVERIFY(!concluir(std::move(t)));
+        picker()->pick(QStringLiteral("presenca"));
+        QVERIFY(!finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Not booked"));
         int encoded = 0;
         for (const auto &r : fx->server().receivedRequests())
@@ -456,27 +456,27 @@ private slots:
     {
         const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
         signInAs(QStringLiteral("ueli.user"));
-        const auto sala = salaDoDia(QStringLiteral("THINKING_SPACE"));
-        auto t = acoes().acoesDoItem(minhaSala(id, QStringLiteral("09:00"), QStringLiteral("10:00")), sala);
-        seletor()->escolher(QStringLiteral("remarcar"));
-        TelaDeSelecao *dias = seletor();
+        const auto sala = dayRoom(QStringLiteral("THINKING_SPACE"));
+        auto t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:00")), sala);
+        picker()->pick(QStringLiteral("remarcar"));
+        SelectionScreen *dias = picker();
         QCOMPARE(dias->findChildren<ChipDoPulso *>().size(), 30);
-        QCOMPARE(rotulosDe(dias).mid(0, 2), (QStringList{"Today", "Tomorrow"}));
-        const QString amanha = diaDeTeste().addDays(1).toString(Qt::ISODate);
-        dias->escolher(amanha);
-        TelaDeSelecao *inicios = seletor();
-        QCOMPARE(rotulosDe(inicios).first(), QStringLiteral("08:00"));
-        inicios->escolher(14 * 60);
-        TelaDeSelecao *duracoes = seletor();
-        QCOMPARE(rotulosDe(duracoes), (QStringList{"30 min", "1 h", "1 h 30", "2 h"}));
-        duracoes->escolher(60);
-        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(labelsOf(dias).mid(0, 2), (QStringList{"Today", "Tomorrow"}));
+        const QString tomorrow = testDay().addDays(1).toString(Qt::ISODate);
+        dias->pick(tomorrow);
+        SelectionScreen *startMinutes = picker();
+        QCOMPARE(labelsOf(startMinutes).first(), QStringLiteral("08:00"));
+        startMinutes->pick(14 * 60);
+        SelectionScreen *durations = picker();
+        QCOMPARE(labelsOf(durations), (QStringList{"30 min", "1 h", "1 h 30", "2 h"}));
+        durations->pick(60);
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Moved"));
         const QJsonObject moved = roomBooking(id);
-        QCOMPARE(moved["date"].toString().left(10), amanha);
+        QCOMPARE(moved["date"].toString().left(10), tomorrow);
         QCOMPARE(moved["startTime"].toString(), QStringLiteral("14:00"));
         QCOMPARE(moved["endTime"].toString(), QStringLiteral("15:00"));
-        QCOMPARE(requestsTo("GET", QStringLiteral("/api/rooms/availability/") + amanha), 1);
+        QCOMPARE(requestsTo("GET", QStringLiteral("/api/rooms/availability/") + tomorrow), 1);
     }
 
     // The booking was saved but its answer was lost: the watch finds it on the room's
@@ -485,9 +485,9 @@ private slots:
     {
         signInAs(QStringLiteral("ueli.user"));
         QList<SalaDoPulso> salas = SalaDoPulso::doPayload(
-            runTask(ApiService::instance().getWatchRooms(diaDeTeste().toString(Qt::ISODate))));
+            runTask(ApiService::instance().getWatchRooms(testDay().toString(Qt::ISODate))));
         fx->server().scriptNextReply("POST", QStringLiteral("/api/rooms"), standin::HttpResponse::droppedAfterHandling());
-        QVERIFY(concluir(acoes().salaAgora(salas, as(9, 40))));
+        QVERIFY(finish(pulsoActions().salaAgora(salas, as(9, 40))));
         QCOMPARE(toasts.takeLast(), salas.first().rotulo + QStringLiteral(" · 09:40"));
         QList<QByteArray> ids;
         for (const auto &r : fx->server().receivedRequests())
@@ -507,11 +507,11 @@ private slots:
     {
         signInAs(QStringLiteral("ueli.user"));
         QList<SalaDoPulso> salas = SalaDoPulso::doPayload(
-            runTask(ApiService::instance().getWatchRooms(diaDeTeste().toString(Qt::ISODate))));
+            runTask(ApiService::instance().getWatchRooms(testDay().toString(Qt::ISODate))));
         QCOMPARE(salas.size(), 4);
-        QVERIFY(concluir(acoes().salaAgora(salas, as(9, 40))));
-        const QString esperado = salas.first().rotulo + QStringLiteral(" · 09:40");
-        QCOMPARE(toasts.takeLast(), esperado);
+        QVERIFY(finish(pulsoActions().salaAgora(salas, as(9, 40))));
+        const QString expected = salas.first().rotulo + QStringLiteral(" · 09:40");
+        QCOMPARE(toasts.takeLast(), expected);
         bool found = false;
         const QJsonArray mine = reviewtest::listOf(reviewtest::call(*service, "GET", "/api/rooms?mine=true", {}, sessionOf("ueli.user")));
         for (const QJsonValue &v : mine) {
@@ -527,16 +527,16 @@ private slots:
 
         // Guards before any request.
         const int posts = requestsTo("POST", QStringLiteral("/api/rooms"));
-        QVERIFY(!concluir(acoes().salaAgora(salas, as(20, 1))));
+        QVERIFY(!finish(pulsoActions().salaAgora(salas, as(20, 1))));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Closed now"));
         QList<SalaDoPulso> ocupadas = salas;
         for (auto &s : ocupadas)
-            s.ocupadas = janelas({"08:00-21:00"});
-        QVERIFY(!concluir(acoes().salaAgora(ocupadas, as(20, 1))));
+            s.ocupadas = pulsoWindows({"08:00-21:00"});
+        QVERIFY(!finish(pulsoActions().salaAgora(ocupadas, as(20, 1))));
         QCOMPARE(toasts.takeLast(), QStringLiteral("No slot left today"));
         QList<SalaDoPulso> logo = {salas.first()};
-        logo.first().ocupadas = janelas({"20:05-21:00"});
-        QVERIFY(!concluir(acoes().salaAgora(logo, as(20, 0))));
+        logo.first().ocupadas = pulsoWindows({"20:05-21:00"});
+        QVERIFY(!finish(pulsoActions().salaAgora(logo, as(20, 0))));
         QCOMPARE(toasts.takeLast(), QStringLiteral("No slot left today"));
         QCOMPARE(requestsTo("POST", QStringLiteral("/api/rooms")), posts);
     }
@@ -544,23 +544,23 @@ private slots:
     void bookARoomStepByStep()
     {
         signInAs(QStringLiteral("ueli.user"));
-        const auto sala = salaDoDia(QStringLiteral("CONFERENCE_ROOM"));
+        const auto sala = dayRoom(QStringLiteral("CONFERENCE_ROOM"));
         QVERIFY(sala);
-        auto t = acoes().reservar(*sala);
-        TelaDeSelecao *dias = seletor();
+        auto t = pulsoActions().reservar(*sala);
+        SelectionScreen *dias = picker();
         QCOMPARE(dias->accessibleName(), QStringLiteral("Conference Room"));
-        dias->escolher(diaDeTeste().toString(Qt::ISODate));
-        TelaDeSelecao *inicios = seletor();
+        dias->pick(testDay().toString(Qt::ISODate));
+        SelectionScreen *startMinutes = picker();
         // Today: starts from now on, the window's own grid.
-        QCOMPARE(rotulosDe(inicios).first(), QStringLiteral("10:00"));
-        inicios->escolher(11 * 60);
-        TelaDeSelecao *duracoes = seletor();
-        duracoes->escolher(90);
-        TelaDeSelecao *propositos = seletor();
-        QCOMPARE(propositos->accessibleName(), QStringLiteral("Booking purpose"));
-        QCOMPARE(rotulosDe(propositos), (QStringList{"Meeting", "Client visit", "Focus time", "Call"}));
-        propositos->escolher(QStringLiteral("Client visit"));
-        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(labelsOf(startMinutes).first(), QStringLiteral("10:00"));
+        startMinutes->pick(11 * 60);
+        SelectionScreen *durations = picker();
+        durations->pick(90);
+        SelectionScreen *purposes = picker();
+        QCOMPARE(purposes->accessibleName(), QStringLiteral("Booking purpose"));
+        QCOMPARE(labelsOf(purposes), (QStringList{"Meeting", "Client visit", "Focus time", "Call"}));
+        purposes->pick(QStringLiteral("Client visit"));
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Booked"));
         const QJsonArray mine = reviewtest::listOf(reviewtest::call(*service, "GET", "/api/rooms?mine=true", {}, sessionOf("ueli.user")));
         bool found = false;
@@ -574,22 +574,22 @@ private slots:
     {
         const QJsonObject rb = reviewtest::object(reviewtest::call(
             *service, "POST", "/api/rooms",
-            {{"room", "AGILE_SPACE"}, {"date", diaDeTeste().toString(Qt::ISODate)}, {"startTime", "15:00"},
+            {{"room", "AGILE_SPACE"}, {"date", testDay().toString(Qt::ISODate)}, {"startTime", "15:00"},
              {"endTime", "16:00"}, {"purpose", "Review"}, {"attendees", 2}},
             sessionOf("ueli.user")));
         signInAs(QStringLiteral("marco.manager"));
-        auto t = acoes().aprovar();
-        TelaDeSelecao *p = seletor();
+        auto t = pulsoActions().aprovar();
+        SelectionScreen *p = picker();
         QCOMPARE(p->accessibleName(), QStringLiteral("Approvals"));
-        QVERIFY(rotulosDe(p).contains(QStringLiteral("Ueli User")));
-        p->escolher(rb["id"].toString());
-        QVERIFY(concluir(std::move(t)));
+        QVERIFY(labelsOf(p).contains(QStringLiteral("Ueli User")));
+        p->pick(rb["id"].toString());
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Approved"));
         QCOMPARE(roomBooking(rb["id"].toString())["status"].toString(), QStringLiteral("APPROVED"));
 
         // Someone who may not review gets an empty queue.
         signInAs(QStringLiteral("ueli.user"));
-        QVERIFY(!concluir(acoes().aprovar()));
+        QVERIFY(!finish(pulsoActions().aprovar()));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Nothing to approve"));
     }
 
@@ -601,13 +601,13 @@ private slots:
             standin::HttpResponse::json(200, QJsonObject{{"queue", QJsonArray{QJsonObject{{"id", 17}, {"room", "CONFERENCE_ROOM"}, {"startTime", "10:00"}},
                                                                                QJsonObject{{"id", "x"}, {"bookedBy", QJsonObject{{"name", "Zoe"}}}},
                                                                                3}}}));
-        auto t = acoes().aprovar();
-        TelaDeSelecao *p = seletor();
-        QCOMPARE(rotulosDe(p), (QStringList{"Conference Room", "Zoe"}));
-        QCOMPARE(p->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerContext"))->text(),
+        auto t = pulsoActions().aprovar();
+        SelectionScreen *p = picker();
+        QCOMPARE(labelsOf(p), (QStringList{"Conference Room", "Zoe"}));
+        QCOMPARE(p->findChild<PulsoLabel *>(QStringLiteral("watchPickerContext"))->text(),
                  QStringLiteral("3 · Pending"));
-        p->escolher(QStringLiteral("17"));
-        QVERIFY(!concluir(std::move(t)));
+        p->pick(QStringLiteral("17"));
+        QVERIFY(!finish(std::move(t)));
         QCOMPARE(requestsTo("POST", QStringLiteral("/api/rooms/17/approve")), 1);
     }
 
@@ -618,37 +618,37 @@ private slots:
         i->id = QStringLiteral("b-area-1");
         i->area = QStringLiteral("TECH_DESIGN");
         i->titulo = QStringLiteral("Area review");
-        i->dia = diaDeTeste().toString(Qt::ISODate);
+        i->dia = testDay().toString(Qt::ISODate);
         i->inicio = QStringLiteral("14:00");
         i->meu = true;
-        auto t = acoes().assinar({ItemPtr(i)});
-        TelaDeSelecao *p = seletor();
+        auto t = pulsoActions().assinar({ItemPtr(i)});
+        SelectionScreen *p = picker();
         QCOMPARE(p->accessibleName(), QStringLiteral("Sign"));
-        QCOMPARE(rotulosDe(p), QStringList{"Area review"});
-        p->escolher(0);
-        QVERIFY(concluir(std::move(t)));
+        QCOMPARE(labelsOf(p), QStringList{"Area review"});
+        p->pick(0);
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Signed"));
         QCOMPARE(requestsTo("PUT", QStringLiteral("/api/areas/b-area-1/TECH_DESIGN")), 1);
-        QVERIFY(!concluir(acoes().assinar({})));
+        QVERIFY(!finish(pulsoActions().assinar({})));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Nothing to approve"));
 
         // The role: the active one marked; choosing it again sends nothing.
         const QStringList papeis{"MANAGER", "SUPPORT", "USER"};
-        t = acoes().trocarPapel(QStringLiteral("MANAGER"), papeis);
-        p = seletor();
-        QCOMPARE(rotulosDe(p), (QStringList{"Manager", "Support", "User"}));
-        QVERIFY(p->findChildren<ChipDoPulso *>().first()->campos().marcado);
-        p->escolher(QStringLiteral("MANAGER"));
-        QVERIFY(!concluir(std::move(t)));
+        t = pulsoActions().trocarPapel(QStringLiteral("MANAGER"), papeis);
+        p = picker();
+        QCOMPARE(labelsOf(p), (QStringList{"Manager", "Support", "User"}));
+        QVERIFY(p->findChildren<ChipDoPulso *>().first()->fieldValues().marcado);
+        p->pick(QStringLiteral("MANAGER"));
+        QVERIFY(!finish(std::move(t)));
         QCOMPARE(requestsTo("POST", QStringLiteral("/api/auth/switch-role")), 0);
-        t = acoes().trocarPapel(QStringLiteral("MANAGER"), papeis);
-        seletor()->escolher(QStringLiteral("USER"));
-        QVERIFY(concluir(std::move(t)));
+        t = pulsoActions().trocarPapel(QStringLiteral("MANAGER"), papeis);
+        picker()->pick(QStringLiteral("USER"));
+        QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("User"));
         QCOMPARE(runTask(ApiService::instance().get(QStringLiteral("/api/auth/me")))["user"].toObject()["role"].toString(),
                  QStringLiteral("USER"));
         // A single role offers nothing.
-        QVERIFY(!concluir(acoes().trocarPapel(QStringLiteral("USER"), {QStringLiteral("USER")})));
+        QVERIFY(!finish(pulsoActions().trocarPapel(QStringLiteral("USER"), {QStringLiteral("USER")})));
     }
 
     // The watch inside the desktop shares its session: a role chosen on the watch is the
@@ -670,9 +670,9 @@ private slots:
         QSignalSpy changed(&auth, &AuthProvider::changed);
         AcoesDoPulso a(watch, [this] { return now; });
         auto t = a.trocarPapel(QStringLiteral("MANAGER"), {QStringLiteral("MANAGER"), QStringLiteral("USER")});
-        TelaDeSelecao *p = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (p = watch->findChild<TelaDeSelecao *>()) != nullptr; }, 5000));
-        p->escolher(QStringLiteral("USER"));
+        SelectionScreen *p = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (p = watch->findChild<SelectionScreen *>()) != nullptr; }, 5000));
+        p->pick(QStringLiteral("USER"));
         std::optional<bool> done;
         auto wrapper = [&](QCoro::Task<bool> task) -> QCoro::Task<void> { done = co_await std::move(task); };
         AppStart::runDetached(wrapper(std::move(t)));
@@ -693,24 +693,24 @@ private slots:
         QFETCH(QString, language);
         L10n::setLanguage(language);
         signInAs(QStringLiteral("ueli.user"));
-        WatchApp::Ambiente amb;
-        amb.agora = [this] { return now; };
-        amb.tickMs = 600000;
-        amb.intro = false;
-        WatchApp app(amb);
+        WatchApp::Ambient ambient;
+        ambient.agora = [this] { return now; };
+        ambient.tickMs = 600000;
+        ambient.intro = false;
+        WatchApp app(ambient);
         app.resize(328, 328);
         app.show();
-        QSignalSpy loads(&app, &WatchApp::carregou);
+        QSignalSpy loads(&app, &WatchApp::finishedLoading);
         QTRY_VERIFY(loads.size() >= 5);
         const int agendas = requestsTo("GET", QStringLiteral("/api/watch/agenda"));
-        AppStart::runDetached(app.abrirMenu());
-        QTRY_VERIFY(app.findChild<TelaDeSelecao *>());
-        auto *menu = app.findChild<TelaDeSelecao *>();
-        QCOMPARE(rotulosDe(menu).first(), L10n::tr("Room now"));
+        AppStart::runDetached(app.openMenu());
+        QTRY_VERIFY(app.findChild<SelectionScreen *>());
+        auto *menu = app.findChild<SelectionScreen *>();
+        QCOMPARE(labelsOf(menu).first(), L10n::tr("Room now"));
         const QString dir = qEnvironmentVariable("ORVELA_SHOT_DIR");
         if (!dir.isEmpty())
             app.grab().save(dir + QStringLiteral("/menu-") + language + QStringLiteral(".png"));
-        menu->escolher(QStringLiteral("ja"));
+        menu->pick(QStringLiteral("ja"));
         // The booking succeeds, its toast shows on the watch, then everything reloads.
         QTRY_VERIFY(app.findChild<QWidget *>(QStringLiteral("watchToast")));
         if (!dir.isEmpty())

@@ -57,11 +57,11 @@ class TestWatchApp : public QObject
 
     std::unique_ptr<WatchApp> startApp(int tickMs = 600000)
     {
-        WatchApp::Ambiente amb;
-        amb.agora = [] { return testNow(); };
-        amb.tickMs = tickMs;
-        amb.intro = false;
-        auto app = std::make_unique<WatchApp>(amb);
+        WatchApp::Ambient ambient;
+        ambient.agora = [] { return testNow(); };
+        ambient.tickMs = tickMs;
+        ambient.intro = false;
+        auto app = std::make_unique<WatchApp>(ambient);
         app->resize(328, 328);
         app->show();
         return app;
@@ -101,14 +101,14 @@ private slots:
         motion->value = true;
         Haptics::setInstance(haptics);
         ReducedMotion::setInstance(motion);
-        Hora::setFormato24h(true);
+        Hora::setFormat24H(true);
     }
 
     void cleanup()
     {
         Haptics::setInstance(nullptr);
         ReducedMotion::setInstance(nullptr);
-        Hora::setFormato24h(std::nullopt);
+        Hora::setFormat24H(std::nullopt);
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
         fx.reset();
     }
@@ -117,22 +117,22 @@ private slots:
     {
         signInAs(QStringLiteral("mira.multi"));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
         QVERIFY(app->pulso().has_value());
-        QVERIFY(!app->agendaFalhou());
+        QVERIFY(!app->agendaFailed());
         bool own = false;
         for (const ItemPtr &i : app->pulso()->meus)
             own = own || i->id == QStringLiteral("rb-watch-multi");
         QVERIFY(own);
         QCOMPARE(app->salas()->size(), 4);
         // The stand-in's seed: the conference room and the agile space are taken at 10:10.
-        QCOMPARE(app->salasEmUso(), 2);
-        QVERIFY(app->naoLidos() >= 1);
+        QCOMPARE(app->roomsInUse(), 2);
+        QVERIFY(app->unread() >= 1);
         QCOMPARE(app->resumo()->value("livres").toInt(), 2);
-        QCOMPARE(app->papelAtivo().value_or(QString()), QStringLiteral("MANAGER"));
+        QCOMPARE(app->activeRole().value_or(QString()), QStringLiteral("MANAGER"));
         QCOMPARE(app->papeis(), (QStringList{"MANAGER", "SUPPORT", "USER"}));
-        QVERIFY(app->ehGestor());
+        QVERIFY(app->isManager());
         QCOMPARE(requestsTo("/api/rooms/availability/" + testNow().date().toString(Qt::ISODate)), 1);
 
         // The Now face shows the next own item; the rooms face its chips.
@@ -142,16 +142,16 @@ private slots:
         QVERIFY(now->findChild<QWidget *>(QStringLiteral("watchNext")));
         QCOMPARE(now->findChild<QWidget *>(QStringLiteral("watchFooter"))->accessibleName(), QStringLiteral("2 Rooms in use"));
         // Unread alerts colour the Alerts dot.
-        auto *dots = app->findChild<PontosDePagina *>();
-        QCOMPARE(dots->corDoPonto(3), OrvelaWatch::laranja());
-        QCOMPARE(dots->corDoPonto(1), OrvelaWatch::branco(0.25));
+        auto *dots = app->findChild<PagePoints *>();
+        QCOMPARE(dots->pointColour(3), OrvelaWatch::orange());
+        QCOMPARE(dots->pointColour(1), OrvelaWatch::branco(0.25));
     }
 
     void failedAgendaKeepsTheLastGoodOne()
     {
         signInAs(QStringLiteral("ueli.user"));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
         const int items = int(app->pulso()->meus.size());
         QVERIFY(items > 0);
@@ -159,15 +159,15 @@ private slots:
                                      standin::HttpResponse::json(500, QJsonObject{{"error", "down"}}));
         fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/avisos"),
                                      standin::HttpResponse::json(200, QJsonObject{{"avisos", "not a list"}}));
-        app->recarregar();
+        app->reload();
         QVERIFY(waitLoads(*app, loads, 5));
-        QVERIFY(app->agendaFalhou());
+        QVERIFY(app->agendaFailed());
         QCOMPARE(app->pulso()->meus.size(), items);
         QVERIFY(app->avisos().has_value()); // kept, not replaced by the malformed reply
         QVERIFY(!app->avisos()->isEmpty());
-        app->recarregar();
+        app->reload();
         QVERIFY(waitLoads(*app, loads, 10));
-        QVERIFY(!app->agendaFalhou());
+        QVERIFY(!app->agendaFailed());
     }
 
     void firstFailureShowsItsOwnState()
@@ -176,9 +176,9 @@ private slots:
         fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/agenda"), standin::HttpResponse::json(503, QJsonObject{}));
         fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/resumo"), standin::HttpResponse::json(503, QJsonObject{}));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
-        QVERIFY(app->agendaFalhou());
+        QVERIFY(app->agendaFailed());
         QVERIFY(app->pulso()->meus.isEmpty());
         QCOMPARE(app->face(0)->findChild<QWidget *>(QStringLiteral("watchEmpty"))->accessibleName(),
                  QStringLiteral("Could not load this section."));
@@ -191,7 +191,7 @@ private slots:
     {
         signInAs(QStringLiteral("ueli.user"));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
         const int agendaBefore = requestsTo("/api/watch/agenda");
         for (int i = 0; i < 9; ++i)
@@ -199,7 +199,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(requestsTo("/api/watch/agenda"), agendaBefore);
         // A manual reload does not shift the rhythm.
-        app->recarregar();
+        app->reload();
         QVERIFY(waitLoads(*app, loads, 5));
         QCOMPARE(app->ticks(), 9);
         app->tick();
@@ -214,17 +214,17 @@ private slots:
     {
         signInAs(QStringLiteral("ueli.user"));
         QDateTime clock = testNow();
-        WatchApp::Ambiente amb;
-        amb.agora = [&clock] { return clock; };
-        amb.tickMs = 600000;
-        amb.intro = false;
-        WatchApp app(amb);
+        WatchApp::Ambient ambient;
+        ambient.agora = [&clock] { return clock; };
+        ambient.tickMs = 600000;
+        ambient.intro = false;
+        WatchApp app(ambient);
         app.resize(328, 328);
         app.show();
-        QSignalSpy loads(&app, &WatchApp::carregou);
+        QSignalSpy loads(&app, &WatchApp::finishedLoading);
         QVERIFY(waitLoads(app, loads));
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        app.irParaPagina(2, false);
+        app.goToPage(2, false);
         const auto chips = app.face(2)->findChildren<ChipDoPulso *>();
         QVERIFY(!chips.isEmpty());
         QPointer<ChipDoPulso> chip = chips.first();
@@ -239,13 +239,13 @@ private slots:
         QVERIFY(chip);
         QCOMPARE(QApplication::focusWidget(), chip.data());
         QTest::mousePress(chip, Qt::LeftButton, {}, chip->rect().center());
-        QVERIFY(chip->pressionado());
+        QVERIFY(chip->isPressed());
         clock = testNow().addSecs(120);
         app.tick();
         QCoreApplication::processEvents();
         QVERIFY(chip);
-        QVERIFY(chip->pressionado());
-        chip->cancelarToque(); // no booking from this test
+        QVERIFY(chip->isPressed());
+        chip->cancelTouch(); // no booking from this test
         QTest::mouseRelease(chip, Qt::LeftButton, {}, chip->rect().center());
         QVERIFY(!nowBefore.isEmpty());
     }
@@ -262,64 +262,64 @@ private slots:
         signInAs(QStringLiteral("ueli.user"));
         motion->value = false;
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        PaginasDoRelogio *pager = app->paginas();
+        WatchPages *pager = app->pages();
         // A drag to the left pages to the next face, with a click of the haptics.
         QWidget *target = pager;
         QTest::mousePress(target, Qt::LeftButton, {}, QPoint(280, 200));
         for (int x = 260; x >= 60; x -= 40)
             QTest::mouseMove(target, QPoint(x, 202), 5);
         QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(60, 202), 5);
-        QTRY_COMPARE(app->pagina(), 1);
+        QTRY_COMPARE(app->pageIndex(), 1);
         QTRY_COMPARE(pager->posicao(), 1.0);
         QVERIFY(haptics->calls.contains(QStringLiteral("selectionClick")));
-        QCOMPARE(app->aro()->aro().visibilidade, 0.0);
+        QCOMPARE(app->rim()->rim().visibilidade, 0.0);
 
         // The menu chip of the last face opens the menu on a tap.
-        app->irParaPagina(4, false);
+        app->goToPage(4, false);
         auto *menu = app->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
-        AppStart::runDetached(app->abrirMenu());
-        QTRY_VERIFY(app->findChild<TelaDeSelecao *>());
-        auto *picker = app->findChild<TelaDeSelecao *>();
+        AppStart::runDetached(app->openMenu());
+        QTRY_VERIFY(app->findChild<SelectionScreen *>());
+        auto *picker = app->findChild<SelectionScreen *>();
         QStringList labels;
         for (auto *c : picker->findChildren<ChipDoPulso *>())
-            labels << c->campos().rotulo;
+            labels << c->fieldValues().rotulo;
         QCOMPARE(labels, (QStringList{"Room now", "Rooms", "My bookings", "Update now", "Language", "Hour format"}));
         // "Rooms" only moves to the Rooms face.
         auto *rooms = picker->findChildren<ChipDoPulso *>().at(1);
         QTest::mouseClick(rooms, Qt::LeftButton, {}, rooms->rect().center());
-        QTRY_COMPARE(app->pagina(), 2);
+        QTRY_COMPARE(app->pageIndex(), 2);
     }
 
     void hourFormatChoiceChangesEveryTime()
     {
         signInAs(QStringLiteral("ueli.user"));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
-        Hora::setFormato24h(std::nullopt);
+        Hora::setFormat24H(std::nullopt);
         const int before = int(fx->server().receivedRequests().size());
         bool done = false;
         // The closure holds the captures the coroutine reads after it resumes, so it
         // must outlive the task, not end with the statement that starts it.
         auto run = [&]() -> QCoro::Task<void> {
-            co_await app->escolherFormatoDeHora();
+            co_await app->pickTimeFormat();
             done = true;
         };
         auto t = run();
-        auto *picker = app->findChild<TelaDeSelecao *>();
+        auto *picker = app->findChild<SelectionScreen *>();
         QVERIFY(picker);
         const auto options = picker->findChildren<ChipDoPulso *>();
         QCOMPARE(options.size(), 3);
-        QVERIFY(options[0]->campos().marcado); // automatic is the current setting
-        picker->escolher(QStringLiteral("12"));
+        QVERIFY(options[0]->fieldValues().marcado); // automatic is the current setting
+        picker->pick(QStringLiteral("12"));
         QTRY_VERIFY(done);
         QCOMPARE(Hora::formato24h(), std::optional<bool>(false));
-        QVERIFY(app->face(0)->findChild<RotuloDoPulso *>(QStringLiteral("watchClockLine"))->text().endsWith(
+        QVERIFY(app->face(0)->findChild<PulsoLabel *>(QStringLiteral("watchClockLine"))->text().endsWith(
             QStringLiteral("10:10 AM")));
         QCOMPARE(int(fx->server().receivedRequests().size()), before); // no request
     }
@@ -328,27 +328,27 @@ private slots:
     {
         signInAs(QStringLiteral("ueli.user"));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
         bool done = false;
         // The closure holds the captures the coroutine reads after it resumes, so it
         // must outlive the task, not end with the statement that starts it.
         auto run = [&]() -> QCoro::Task<void> {
-            co_await app->escolherIdioma();
+            co_await app->pickLanguage();
             done = true;
         };
         auto t = run();
-        auto *picker = app->findChild<TelaDeSelecao *>();
+        auto *picker = app->findChild<SelectionScreen *>();
         const auto options = picker->findChildren<ChipDoPulso *>();
         QCOMPARE(options.size(), 5);
-        QVERIFY(options[0]->campos().marcado);
-        QCOMPARE(options[3]->campos().rotulo, QStringLiteral("தமிழ்"));
-        picker->escolher(QStringLiteral("pt"));
+        QVERIFY(options[0]->fieldValues().marcado);
+        QCOMPARE(options[3]->fieldValues().rotulo, QStringLiteral("தமிழ்"));
+        picker->pick(QStringLiteral("pt"));
         QTRY_VERIFY(done);
         QCOMPARE(L10n::language(), QStringLiteral("pt"));
         QCOMPARE(app->face(1)->findChild<TituloDeFace *>()->text(), L10n::tr("Today"));
-        QCOMPARE(WatchApp::nomeDoIdioma(QStringLiteral("pt")), QStringLiteral("Português"));
-        QCOMPARE(WatchApp::nomeDoIdioma(QStringLiteral("xx")), QStringLiteral("English"));
+        QCOMPARE(WatchApp::languageName(QStringLiteral("pt")), QStringLiteral("Português"));
+        QCOMPARE(WatchApp::languageName(QStringLiteral("xx")), QStringLiteral("English"));
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
     }
 
@@ -356,17 +356,17 @@ private slots:
     {
         signInAs(QStringLiteral("mira.multi"));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
-        QVERIFY(app->naoLidos() >= 1);
-        runTask(app->marcarLidos());
-        QCOMPARE(app->naoLidos(), 0);
-        QCOMPARE(app->findChild<PontosDePagina *>()->corDoPonto(3), OrvelaWatch::branco(0.25));
+        QVERIFY(app->unread() >= 1);
+        runTask(app->markRead());
+        QCOMPARE(app->unread(), 0);
+        QCOMPARE(app->findChild<PagePoints *>()->pointColour(3), OrvelaWatch::branco(0.25));
         // A failing mark still reloads.
         fx->server().scriptNextReply("POST", QStringLiteral("/api/notifications/mark-all-read"),
                                      standin::HttpResponse::json(500, QJsonObject{}));
         const int before = requestsTo("/api/watch/avisos");
-        runTask(app->marcarLidos());
+        runTask(app->markRead());
         QCOMPARE(requestsTo("/api/watch/avisos"), before + 1);
     }
 
@@ -384,12 +384,12 @@ private slots:
         QFETCH(bool, found);
         signInAs(QStringLiteral("ueli.user"));
         auto app = startApp();
-        QSignalSpy loads(app.get(), &WatchApp::carregou);
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
         ItemDoPulso item;
         if (!sala.isEmpty())
             item.sala = sala;
-        const auto room = app->salaDe(item);
+        const auto room = app->roomOf(item);
         QCOMPARE(room.has_value(), found);
         if (room)
             QCOMPARE(room->sala, QStringLiteral("AGILE_SPACE"));
@@ -400,12 +400,12 @@ private slots:
         signInAs(QStringLiteral("ueli.user"));
         FakeSession session;
         RootNavigator nav(&session);
-        std::unique_ptr<QWidget> watch(criarPaginaDoRelogio(true, nav));
+        std::unique_ptr<QWidget> watch(createWatchPage(true, nav));
         QVERIFY(qobject_cast<WatchScreen *>(watch.get()));
-        std::unique_ptr<QWidget> preview(criarPaginaDoRelogio(false, nav));
+        std::unique_ptr<QWidget> preview(createWatchPage(false, nav));
         auto *p = qobject_cast<WatchPreviewScreen *>(preview.get());
         QVERIFY(p);
-        QCOMPARE(p->app()->size(), QSize(WatchPreviewScreen::kTela, WatchPreviewScreen::kTela));
+        QCOMPARE(p->app()->size(), QSize(WatchPreviewScreen::kScreen, WatchPreviewScreen::kScreen));
         QVERIFY(p->findChild<QPushButton *>(QStringLiteral("wayBackButton")));
         watch.reset();
         preview.reset();

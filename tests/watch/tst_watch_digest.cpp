@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-using namespace PulsoTempo;
+using namespace PulsoTime;
 
 namespace {
 
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(rooms.size(), 2);
         QCOMPARE(rooms[0].rotulo, QStringLiteral("Agile Space"));
         // The one-digit hour is dropped silently.
-        QCOMPARE(rooms[0].abertas, (QList<JanelaDoPulso>{{"10:00", "11:30"}}));
+        QCOMPARE(rooms[0].abertas, (QList<PulsoWindow>{{"10:00", "11:30"}}));
         QCOMPARE(rooms[0].ocupadas.size(), 1);
         QCOMPARE(rooms[1].rotulo, QStringLiteral("Conference Room"));
         QVERIFY(SalaDoPulso::doPayload({}).isEmpty());
@@ -254,8 +254,8 @@ private slots:
         QFETCH(bool, emCurso);
         const ItemPtr i = item(dia, inicio, fim.isEmpty() ? std::nullopt : std::optional<QString>(fim));
         const QDateTime t = at("2030-05-06", now.toLatin1().constData());
-        QCOMPARE(PulsoTempo::minutosAte(*i, t).value_or(-9999), minutosAte);
-        QCOMPARE(PulsoTempo::emCurso(*i, t), emCurso);
+        QCOMPARE(PulsoTime::minutosAte(*i, t).value_or(-9999), minutosAte);
+        QCOMPARE(PulsoTime::emCurso(*i, t), emCurso);
     }
 
     void todaysList()
@@ -312,11 +312,11 @@ private slots:
         qputenv("TZ", "Europe/Lisbon");
         tzset();
         const QDateTime autumn(QDate(2030, 10, 27), QTime(0, 30));
-        QCOMPARE(diaMais(autumn, 0), QStringLiteral("2030-10-27"));
-        QCOMPARE(diaMais(autumn, 1), QStringLiteral("2030-10-28"));
+        QCOMPARE(dayPlus(autumn, 0), QStringLiteral("2030-10-27"));
+        QCOMPARE(dayPlus(autumn, 1), QStringLiteral("2030-10-28"));
         const QDateTime spring(QDate(2030, 3, 31), QTime(23, 30));
-        QCOMPARE(diaMais(spring, 1), QStringLiteral("2030-04-01"));
-        QCOMPARE(diaMais(QDateTime(QDate(2030, 12, 31), QTime(12, 0)), 1), QStringLiteral("2031-01-01"));
+        QCOMPARE(dayPlus(spring, 1), QStringLiteral("2030-04-01"));
+        QCOMPARE(dayPlus(QDateTime(QDate(2030, 12, 31), QTime(12, 0)), 1), QStringLiteral("2031-01-01"));
         if (before.isEmpty())
             qunsetenv("TZ");
         else
@@ -345,11 +345,11 @@ private slots:
         QFETCH(bool, system24);
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        Hora::setFormato24h(choice < 0 ? std::nullopt : std::optional<bool>(choice == 1));
-        Hora::setSistema24h(system24);
+        Hora::setFormat24H(choice < 0 ? std::nullopt : std::optional<bool>(choice == 1));
+        Hora::setSystem24H(system24);
         QCOMPARE(Hora::mostrar(text), shown);
-        Hora::setFormato24h(std::nullopt);
-        Hora::setSistema24h(false);
+        Hora::setFormat24H(std::nullopt);
+        Hora::setSystem24H(false);
     }
 };
 

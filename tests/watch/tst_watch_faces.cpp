@@ -40,7 +40,7 @@ QStringList chipTexts(const QList<QWidget *> &parts)
             chips << c;
         chips << w->findChildren<ChipDoPulso *>();
         for (ChipDoPulso *c : chips)
-            out << c->campos().rotulo + QStringLiteral(" | ") + c->campos().detalhe.value_or(QString());
+            out << c->fieldValues().rotulo + QStringLiteral(" | ") + c->fieldValues().detalhe.value_or(QString());
     }
     return out;
 }
@@ -65,7 +65,7 @@ QString emptyText(const QList<QWidget *> &parts)
 QString textsOf(QWidget *w)
 {
     QStringList out;
-    for (auto *l : w->findChildren<RotuloDoPulso *>())
+    for (auto *l : w->findChildren<PulsoLabel *>())
         out << l->text();
     return out.join(QLatin1Char('|'));
 }
@@ -87,9 +87,9 @@ private slots:
     void initTestCase()
     {
         L10n::setLanguage(QStringLiteral("en"));
-        Hora::setFormato24h(true);
+        Hora::setFormat24H(true);
     }
-    void cleanupTestCase() { Hora::setFormato24h(std::nullopt); }
+    void cleanupTestCase() { Hora::setFormat24H(std::nullopt); }
 
     void nowFace_data()
     {
@@ -132,25 +132,25 @@ private slots:
         QCOMPARE(emptyText(face->findChildren<QWidget *>()), empty);
         auto *pill = face->findChild<PilulaDeContagem *>();
         QCOMPARE(pill ? pill->text() : QString(), countdown);
-        auto *time = face->findChild<RotuloDoPulso *>(QStringLiteral("watchNextTime"));
+        auto *time = face->findChild<PulsoLabel *>(QStringLiteral("watchNextTime"));
         QCOMPARE(time ? time->text() : QString(), range);
-        QCOMPARE(face->findChild<RotuloDoPulso *>(QStringLiteral("watchNextDate")) != nullptr, dateLine);
+        QCOMPARE(face->findChild<PulsoLabel *>(QStringLiteral("watchNextDate")) != nullptr, dateLine);
         auto *footer = face->findChild<QWidget *>(QStringLiteral("watchFooter"));
         QCOMPARE(footer != nullptr, inUse > 0);
         if (footer)
             QCOMPARE(footer->accessibleName(), QStringLiteral("%1 Rooms in use").arg(inUse));
-        QCOMPARE(face->findChild<RotuloDoPulso *>(QStringLiteral("watchClockLine"))->text(),
+        QCOMPARE(face->findChild<PulsoLabel *>(QStringLiteral("watchClockLine"))->text(),
                  QStringLiteral("Mon 6 May · 10:00"));
     }
 
     void nowFaceFollowsTheHourChoice()
     {
-        Hora::setFormato24h(false);
+        Hora::setFormat24H(false);
         Pulso p;
         p.meus = {item("Sync", "2030-05-06", "09:30")};
         std::unique_ptr<QWidget> face(Faces::agora(false, p, QDateTime(kNow.date(), QTime(9, 0)), 0));
-        QCOMPARE(face->findChild<RotuloDoPulso *>(QStringLiteral("watchNextTime"))->text(), QStringLiteral("9:30 AM"));
-        Hora::setFormato24h(true);
+        QCOMPARE(face->findChild<PulsoLabel *>(QStringLiteral("watchNextTime"))->text(), QStringLiteral("9:30 AM"));
+        Hora::setFormat24H(true);
     }
 
     void subtitleAndPending()
@@ -158,9 +158,9 @@ private slots:
         Pulso p;
         p.meus = {item("Sync", "2030-05-06", "11:00", "12:00", true, "room", true, "x", QStringLiteral("Agile Space"))};
         std::unique_ptr<QWidget> face(Faces::agora(false, p, kNow, 0));
-        auto *title = face->findChild<RotuloDoPulso *>(QStringLiteral("watchNextTitle"));
+        auto *title = face->findChild<PulsoLabel *>(QStringLiteral("watchNextTitle"));
         QCOMPARE(title->text(), QStringLiteral("Sync · Agile Space"));
-        QCOMPARE(title->colour(), OrvelaWatch::laranja());
+        QCOMPARE(title->colour(), OrvelaWatch::orange());
     }
 
     void loadingWithoutData()
@@ -233,14 +233,14 @@ private slots:
         QCOMPARE(cs.size(), 4);
         QHash<QString, ChipDoPulso *> byLabel;
         for (auto *c : cs)
-            byLabel.insert(c->campos().rotulo, c);
-        QVERIFY(byLabel["own room"]->campos().seta && byLabel["own room"]->campos().aoTocar);
-        QVERIFY(!byLabel["office visit"]->campos().seta && !byLabel["office visit"]->campos().aoTocar);
-        QVERIFY(!byLabel["own, no id"]->campos().aoTocar);
-        QCOMPARE(byLabel["own room"]->campos().cor, OrvelaWatch::azul());
-        QCOMPARE(byLabel["pending room"]->campos().cor, OrvelaWatch::laranja());
-        QCOMPARE(byLabel["office visit"]->campos().cor, OrvelaWatch::branco(0.35));
-        byLabel["own room"]->campos().aoTocar();
+            byLabel.insert(c->fieldValues().rotulo, c);
+        QVERIFY(byLabel["own room"]->fieldValues().seta && byLabel["own room"]->fieldValues().aoTocar);
+        QVERIFY(!byLabel["office visit"]->fieldValues().seta && !byLabel["office visit"]->fieldValues().aoTocar);
+        QVERIFY(!byLabel["own, no id"]->fieldValues().aoTocar);
+        QCOMPARE(byLabel["own room"]->fieldValues().cor, OrvelaWatch::blue());
+        QCOMPARE(byLabel["pending room"]->fieldValues().cor, OrvelaWatch::orange());
+        QCOMPARE(byLabel["office visit"]->fieldValues().cor, OrvelaWatch::branco(0.35));
+        byLabel["own room"]->fieldValues().aoTocar();
         QCOMPARE(tapped, own);
         destroy(parts);
     }
@@ -262,15 +262,15 @@ private slots:
             Faces::salas([&tapped](const SalaDoPulso &s) { tapped = s.rotulo; }, kNow, QList<SalaDoPulso>{busy, freeUntil, freeAllDay});
         QCOMPARE(chipTexts(parts), (QStringList{"Conference Room | → 11:00", "Agile Space | 14:00", "Thinking Space | Free"}));
         const auto cs = chips(parts);
-        QCOMPARE(cs[0]->campos().cor, OrvelaWatch::laranja());
-        QCOMPARE(cs[1]->campos().cor, OrvelaWatch::verde());
-        QVERIFY(cs[2]->campos().seta);
-        cs[1]->campos().aoTocar();
+        QCOMPARE(cs[0]->fieldValues().cor, OrvelaWatch::orange());
+        QCOMPARE(cs[1]->fieldValues().cor, OrvelaWatch::green());
+        QVERIFY(cs[2]->fieldValues().seta);
+        cs[1]->fieldValues().aoTocar();
         QCOMPARE(tapped, QStringLiteral("Agile Space"));
-        RotuloDoPulso *total = nullptr;
+        PulsoLabel *total = nullptr;
         for (QWidget *w : parts)
             if (w->objectName() == u"watchFreeRooms")
-                total = static_cast<RotuloDoPulso *>(w);
+                total = static_cast<PulsoLabel *>(w);
         QVERIFY(total);
         QCOMPARE(total->text(), QStringLiteral("2 Free"));
         destroy(parts);
@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(found, rows);
         QCOMPARE(chip != nullptr, markAll);
         if (chip) {
-            chip->campos().aoTocar();
+            chip->fieldValues().aoTocar();
             QCOMPARE(marked, 1);
         }
         if (count == 0)
@@ -343,8 +343,8 @@ private slots:
         for (QWidget *w : parts)
             if (w->objectName() == u"watchMenuChip")
                 chip = static_cast<ChipDoPulso *>(w);
-        QVERIFY(chip && chip->campos().seta);
-        chip->campos().aoTocar();
+        QVERIFY(chip && chip->fieldValues().seta);
+        chip->fieldValues().aoTocar();
         QVERIFY(menu);
         destroy(parts);
     }

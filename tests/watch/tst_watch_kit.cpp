@@ -23,12 +23,12 @@ namespace {
 
 constexpr int kSide = 328;
 
-QImage paintRing(const AroDoDia &aro)
+QImage paintRing(const AroDoDia &rim)
 {
     QImage img(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    pintarAroDoDia(p, QRectF(0, 0, kSide, kSide), aro);
+    paintAroDoDia(p, QRectF(0, 0, kSide, kSide), rim);
     return img;
 }
 
@@ -37,7 +37,7 @@ QImage paintRing(const AroDoDia &aro)
 QColor near(const QImage &img, double fracao, double radiusOffset = 0)
 {
     const double r = kSide / 2.0 - 6 + radiusOffset;
-    const double a = AroDoDia::anguloDe(fracao) * M_PI / 180.0;
+    const double a = AroDoDia::angleOf(fracao) * M_PI / 180.0;
     const QPoint c(int(std::lround(kSide / 2.0 + r * std::cos(a))), int(std::lround(kSide / 2.0 + r * std::sin(a))));
     QColor best(0, 0, 0, 0);
     for (int dx = -2; dx <= 2; ++dx)
@@ -89,20 +89,20 @@ private slots:
         haptics = std::make_shared<fakes::FakeHaptics>();
         ReducedMotion::setInstance(motion);
         Haptics::setInstance(haptics);
-        setDuracaoDoAviso(std::chrono::milliseconds(60));
+        setNoticeDuration(std::chrono::milliseconds(60));
     }
     void cleanup()
     {
         ReducedMotion::setInstance(nullptr);
         Haptics::setInstance(nullptr);
         IntroSound::setInstance(nullptr);
-        setDuracaoDoAviso(std::chrono::milliseconds(1900));
+        setNoticeDuration(std::chrono::milliseconds(1900));
     }
 
     // Each row paints the ring at one instant and probes places on it.
     void ringAtInstants_data()
     {
-        QTest::addColumn<AroDoDia>("aro");
+        QTest::addColumn<AroDoDia>("rim");
         QTest::addColumn<double>("place");
         QTest::addColumn<QString>("expect"); // orange, faint, tick, nothing
 
@@ -139,13 +139,13 @@ private slots:
     }
     void ringAtInstants()
     {
-        QFETCH(AroDoDia, aro);
+        QFETCH(AroDoDia, rim);
         QFETCH(double, place);
         QFETCH(QString, expect);
-        const QImage img = paintRing(aro);
+        const QImage img = paintRing(rim);
         if (expect == u"nothing") {
             QVERIFY2(near(img, place).alpha() < 8, qPrintable(near(img, place).name(QColor::HexArgb)));
-            if (aro.visibilidade == 0) {
+            if (rim.visibilidade == 0) {
                 for (int y = 0; y < img.height(); y += 3)
                     for (int x = 0; x < img.width(); x += 3)
                         QCOMPARE(img.pixelColor(x, y).alpha(), 0);
@@ -165,11 +165,11 @@ private slots:
 
     void passedMarkIsDim()
     {
-        AroDoDia aro;
-        aro.abertura = 1;
-        aro.agora = 0.05;
-        aro.itens = {{0.6, true}};
-        const QColor c = near(paintRing(aro), 0.6);
+        AroDoDia rim;
+        rim.abertura = 1;
+        rim.agora = 0.05;
+        rim.itens = {{0.6, true}};
+        const QColor c = near(paintRing(rim), 0.6);
         QVERIFY(!orange(c));
         QVERIFY(c.alpha() > 30 && c.alpha() < 140);
     }
@@ -195,11 +195,11 @@ private slots:
         AroDoDiaWidget w;
         AroDoDia a;
         a.agora = 0.3;
-        w.setAro(a);
-        QCOMPARE(w.aro().agora, 0.3);
+        w.setRim(a);
+        QCOMPARE(w.rim().agora, 0.3);
         AroDoDia b = a;
         QVERIFY(a == b);
-        b.itens << MarcaDoAro{0.4, false};
+        b.itens << RimMark{0.4, false};
         QVERIFY(!(a == b));
     }
 
@@ -211,7 +211,7 @@ private slots:
         for (int x = 19; x <= 21; ++x)
             for (int y = 19; y <= 21; ++y)
                 img.setPixelColor(x, y, Qt::white);
-        const QImage blurred = desfocar(img, 3);
+        const QImage blurred = blur(img, 3);
         QCOMPARE(blurred.size(), img.size());
         QVERIFY(blurred.pixelColor(20, 20).red() < 255);
         QVERIFY(blurred.pixelColor(25, 20).red() > 0);
@@ -226,7 +226,7 @@ private slots:
             }
         QVERIFY(std::abs(after - before) < before / 20);
         // A tiny sigma changes nothing.
-        QCOMPARE(desfocar(img, 0.2), img);
+        QCOMPARE(blur(img, 0.2), img);
     }
 
     void chipShowsWhatItCarries_data()
@@ -244,10 +244,10 @@ private slots:
         QFETCH(bool, seta);
         QFETCH(bool, tappable);
         int taps = 0;
-        ChipDoPulso::Campos c;
+        ChipDoPulso::Fields c;
         c.rotulo = QStringLiteral("Agile Space");
         c.detalhe = QStringLiteral("11:00");
-        c.cor = OrvelaWatch::verde();
+        c.cor = OrvelaWatch::green();
         c.icone = QStringLiteral("bolt");
         c.marcado = marcado;
         c.seta = seta;
@@ -258,7 +258,7 @@ private slots:
         chip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chip));
         QTest::mousePress(&chip, Qt::LeftButton, {}, chip.rect().center());
-        QCOMPARE(chip.pressionado(), tappable);
+        QCOMPARE(chip.isPressed(), tappable);
         QTest::mouseRelease(&chip, Qt::LeftButton, {}, chip.rect().center());
         QTRY_COMPARE(taps, tappable ? 1 : 0);
         QCOMPARE(chip.focusPolicy() == Qt::NoFocus, !tappable);
@@ -281,11 +281,11 @@ private slots:
         b.fill(Qt::transparent);
         {
             QPainter p(&a);
-            pintarPoeira(p, a.size(), 0.3);
+            paintDust(p, a.size(), 0.3);
         }
         {
             QPainter p(&b);
-            pintarPoeira(p, b.size(), 0.3);
+            paintDust(p, b.size(), 0.3);
         }
         QCOMPARE(a, b); // re-seeded: the same motes every paint
 
@@ -294,7 +294,7 @@ private slots:
         dust.resize(200, 200);
         QImage shot(200, 200, QImage::Format_ARGB32_Premultiplied);
         shot.fill(Qt::transparent);
-        dust.setFase(0.3);
+        dust.setPhase(0.3);
         dust.render(&shot);
         QImage empty(200, 200, QImage::Format_ARGB32_Premultiplied);
         empty.fill(Qt::transparent);
@@ -318,7 +318,7 @@ private slots:
     // The sound the intro names is one the program carries.
     void introSoundIsShipped()
     {
-        QVERIFY(QFile::exists(QStringLiteral(":/assets/") + QLatin1String(WatchIntro::kSomAsset)));
+        QVERIFY(QFile::exists(QStringLiteral(":/assets/") + QLatin1String(WatchIntro::kSoundAsset)));
     }
 
     void introSkipRunsTheEndOnce()
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(ended, 0);
         // 260 ms to the end, not the rest of 2.8 s.
         QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 1000);
-        intro.pular();
+        intro.skip();
         QTest::qWait(50);
         QCOMPARE(ended, 1);
         QVERIFY(intro.testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -349,21 +349,21 @@ private slots:
         mid.fill(Qt::transparent);
         {
             QPainter p(&mid);
-            pintarIntro(p, mid.size(), 0.5);
+            paintIntro(p, mid.size(), 0.5);
         }
         QCOMPARE(mid.pixelColor(5, 5).alpha(), 255); // black over the faces
         QImage fading(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
         fading.fill(Qt::transparent);
         {
             QPainter p(&fading);
-            pintarIntro(p, fading.size(), 0.86);
+            paintIntro(p, fading.size(), 0.86);
         }
         QVERIFY(fading.pixelColor(5, 5).alpha() < 255 && fading.pixelColor(5, 5).alpha() > 0);
         QImage done(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
         done.fill(Qt::transparent);
         {
             QPainter p(&done);
-            pintarIntro(p, done.size(), 1.0);
+            paintIntro(p, done.size(), 1.0);
         }
         QCOMPARE(done.pixelColor(5, 5).alpha(), 0);
     }
@@ -406,12 +406,12 @@ private slots:
             got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick"), QStringLiteral("context line"));
         };
         auto task = run();
-        auto *page = display.findChild<TelaDeSelecao *>();
+        auto *page = display.findChild<SelectionScreen *>();
         QVERIFY(page);
         QCOMPARE(page->geometry(), display.rect());
         const auto chips = page->findChildren<ChipDoPulso *>();
         QCOMPARE(chips.size(), 2);
-        QVERIFY(chips[1]->campos().marcado && chips[1]->campos().seta);
+        QVERIFY(chips[1]->fieldValues().marcado && chips[1]->fieldValues().seta);
         if (gesture == u"option") {
             QTest::mouseClick(chips[1], Qt::LeftButton, {}, chips[1]->rect().center());
         } else if (gesture == u"back") {
@@ -431,7 +431,7 @@ private slots:
         QCOMPARE(*got, result);
         if (gesture == u"option")
             QVERIFY(haptics->calls.contains(QStringLiteral("selectionClick")));
-        QTRY_VERIFY(!display.findChild<TelaDeSelecao *>());
+        QTRY_VERIFY(!display.findChild<SelectionScreen *>());
     }
 
     // "Drag to scroll" with a mouse: a drag that starts on an option scrolls the list
@@ -456,7 +456,7 @@ private slots:
         // must outlive the task, not end with the statement that starts it.
         auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); };
         auto task = run();
-        auto *page = display.findChild<TelaDeSelecao *>();
+        auto *page = display.findChild<SelectionScreen *>();
         QVERIFY(page);
         auto *area = page->findChild<JanelaDoMostrador *>();
         QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
@@ -495,8 +495,8 @@ private slots:
             done = true;
         };
         auto task = run();
-        auto *page = display.findChild<TelaDeSelecao *>();
-        auto *empty = page->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerEmpty"));
+        auto *page = display.findChild<SelectionScreen *>();
+        auto *empty = page->findChild<PulsoLabel *>(QStringLiteral("watchPickerEmpty"));
         QVERIFY(empty);
         QCOMPARE(empty->text(), QStringLiteral("No bookings"));
         // Left.
@@ -516,8 +516,8 @@ private slots:
         display.setProperty("watchDisplay", true);
         display.resize(kSide, kSide);
         auto task = abrirSeletor(&display, {}, QStringLiteral("Pick"));
-        auto *page = display.findChild<TelaDeSelecao *>();
-        QCOMPARE(page->findChild<RotuloDoPulso *>(QStringLiteral("watchPickerEmpty"))->text(), QStringLiteral("—"));
+        auto *page = display.findChild<SelectionScreen *>();
+        QCOMPARE(page->findChild<PulsoLabel *>(QStringLiteral("watchPickerEmpty"))->text(), QStringLiteral("—"));
         page->sair();
     }
 
@@ -547,27 +547,27 @@ private slots:
         std::optional<QVariant> got;
         auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); };
         auto task = run();
-        auto *page = display.findChild<TelaDeSelecao *>();
+        auto *page = display.findChild<SelectionScreen *>();
         QVERIFY(page);
         // Above the options: the darkened background only.
         const QPoint veil(kSide / 2, 40);
         auto grey = [&display](QPoint at) { return display.grab().toImage().pixelColor(at).red(); };
 
-        QVariantAnimation *in = page->entrada();
+        QVariantAnimation *in = page->entry();
         QVERIFY(in);
-        QCOMPARE(in->duration(), TelaDeSelecao::kEntradaMs);
+        QCOMPARE(in->duration(), SelectionScreen::kEntryMs);
         in->setCurrentTime(30);
-        const qreal early = OrvelaWatch::curvaDeEntrada(0.1);
+        const qreal early = OrvelaWatch::entryCurve(0.1);
         QVERIFY(early > 0.3 && early < 0.7);
-        QCOMPARE(page->visivel(), early);
-        QCOMPARE(TelaDeSelecao::escalaEm(early), 0.92 + 0.08 * early);
+        QCOMPARE(page->visible(), early);
+        QCOMPARE(SelectionScreen::scaleIn(early), 0.92 + 0.08 * early);
         QVERIFY(page->graphicsEffect());
         const int cornerIn = grey(QPoint(1, 1));
         const int veilIn = grey(veil);
-        in->setCurrentTime(TelaDeSelecao::kEntradaMs);
-        QVERIFY(!page->entrada());
+        in->setCurrentTime(SelectionScreen::kEntryMs);
+        QVERIFY(!page->entry());
         QVERIFY(!page->graphicsEffect()); // at rest the page draws itself
-        QCOMPARE(page->visivel(), 1.0);
+        QCOMPARE(page->visible(), 1.0);
         const int veilAtRest = grey(veil);
         QVERIFY2(veilAtRest < 110, qPrintable(QString::number(veilAtRest)));
         QVERIFY(grey(QPoint(1, 1)) < 110);
@@ -578,23 +578,23 @@ private slots:
         page->sair();
         QTRY_VERIFY(got.has_value());
         QCOMPARE(*got, QVariant());
-        QTRY_VERIFY(!display.findChild<TelaDeSelecao *>());
+        QTRY_VERIFY(!display.findChild<SelectionScreen *>());
         auto *leaving = display.findChild<QWidget *>(QStringLiteral("watchPickerLeaving"));
         QVERIFY(leaving);
         QVERIFY(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(leaving->focusPolicy(), Qt::NoFocus);
         auto *out = leaving->findChild<QVariantAnimation *>();
         QVERIFY(out);
-        QCOMPARE(out->duration(), TelaDeSelecao::kSaidaMs);
+        QCOMPARE(out->duration(), SelectionScreen::kExitMs);
         out->setCurrentTime(160);
-        const qreal late = OrvelaWatch::curvaDeEntrada(1.0 - 160.0 / TelaDeSelecao::kSaidaMs);
+        const qreal late = OrvelaWatch::entryCurve(1.0 - 160.0 / SelectionScreen::kExitMs);
         QVERIFY(std::abs(leaving->property("visivel").toReal() - late) < 1e-9);
         QCOMPARE(grey(QPoint(1, 1)), 255);
         const int veilOut = grey(veil);
         const int expectedOut = int(std::lround(255 - late * (255 - veilAtRest)));
         QVERIFY2(std::abs(veilOut - expectedOut) <= 8, qPrintable(QStringLiteral("%1 %2").arg(veilOut).arg(expectedOut)));
         QPointer<QWidget> gone(leaving);
-        out->setCurrentTime(TelaDeSelecao::kSaidaMs);
+        out->setCurrentTime(SelectionScreen::kExitMs);
         QTRY_VERIFY(!gone);
         QCOMPARE(grey(veil), 255);
     }
@@ -609,14 +609,14 @@ private slots:
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         auto task = abrirSeletor(&display, {}, QStringLiteral("Pick"));
-        auto *page = display.findChild<TelaDeSelecao *>();
+        auto *page = display.findChild<SelectionScreen *>();
         QVERIFY(page);
-        QVERIFY(!page->entrada());
+        QVERIFY(!page->entry());
         QVERIFY(!page->graphicsEffect());
-        QCOMPARE(page->visivel(), 1.0);
+        QCOMPARE(page->visible(), 1.0);
         page->sair();
         QVERIFY(!display.findChild<QWidget *>(QStringLiteral("watchPickerLeaving")));
-        QTRY_VERIFY(!display.findChild<TelaDeSelecao *>());
+        QTRY_VERIFY(!display.findChild<SelectionScreen *>());
     }
 
     void toastStaysThenGoes_data()
@@ -658,7 +658,7 @@ private slots:
     void edgeFadesFollowTheScroll_data()
     {
         QTest::addColumn<int>("valor");
-        QTest::addColumn<int>("maximo");
+        QTest::addColumn<int>("maxValue");
         QTest::addColumn<qreal>("top");
         QTest::addColumn<qreal>("bottom");
         QTest::newRow("fits") << 0 << 0 << 0.0 << 0.0;
@@ -670,10 +670,10 @@ private slots:
     void edgeFadesFollowTheScroll()
     {
         QFETCH(int, valor);
-        QFETCH(int, maximo);
+        QFETCH(int, maxValue);
         QFETCH(qreal, top);
         QFETCH(qreal, bottom);
-        const auto [t, b] = JanelaDoMostrador::intensidades(valor, maximo, 40);
+        const auto [t, b] = JanelaDoMostrador::intensities(valor, maxValue, 40);
         QCOMPARE(t, top);
         QCOMPARE(b, bottom);
     }
@@ -717,17 +717,17 @@ private slots:
         display.setProperty("watchDisplay", true);
         display.resize(kSide, kSide);
         int taps = 0;
-        ChipDoPulso::Campos campos;
-        campos.rotulo = QStringLiteral("Room now");
-        campos.aoTocar = [&taps] { ++taps; };
-        auto *chip = new ChipDoPulso(campos, &display);
+        ChipDoPulso::Fields fieldValues;
+        fieldValues.rotulo = QStringLiteral("Room now");
+        fieldValues.aoTocar = [&taps] { ++taps; };
+        auto *chip = new ChipDoPulso(fieldValues, &display);
         chip->setGeometry(20, 100, 280, 56);
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         chip->setFocus();
         QTest::keyClick(chip, Qt::Key_Space);
         QTRY_COMPARE(taps, 1);
-        QWidget *veil = mostrarVeu(&display);
+        QWidget *veil = showVeil(&display);
         QVERIFY(veil);
         chip->setFocus(); // focus may come back to it under the veil
         QTest::keyClick(chip, Qt::Key_Space);

@@ -43,9 +43,9 @@ void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
     g_messages << text;
 }
 
-CanalDeAvisos quietChannel()
+NoticesChannel quietChannel()
 {
-    CanalDeAvisos c;
+    NoticesChannel c;
     c.setCallbacks = [](auto, auto, auto) {};
     c.connect = []() -> QCoro::Task<void> { co_return; };
     c.disconnect = []() -> QCoro::Task<void> { co_return; };
@@ -131,7 +131,7 @@ private slots:
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         UnifiedNotificationService::instance().resetForTesting();
-        UnifiedNotificationService::instance().setCanal(quietChannel());
+        UnifiedNotificationService::instance().setChannel(quietChannel());
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         g_messages.clear();
@@ -308,16 +308,16 @@ private slots:
         const QString code = *screen->codigo();
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInCode"))->text(), code);
         QVERIFY(screen->findChild<QLabel *>(QStringLiteral("watchSignInCountdown"))->isVisible());
-        QVERIFY(screen->perguntando());
+        QVERIFY(screen->asking());
         // It polls while nobody approved yet, the count falling two seconds a tick.
-        QTRY_VERIFY(screen->restante() <= 296);
+        QTRY_VERIFY(screen->remaining() <= 296);
         QVERIFY(!auth->isSignedIn());
 
         QCOMPARE(approve(QStringLiteral("ueli.user"), code), QStringLiteral("200 "));
         QTRY_VERIFY(auth->isSignedIn());
         QCOMPARE(auth->currentUser()->email(), service->userByLogin(QStringLiteral("ueli.user"))["email"].toString());
-        QVERIFY(!screen->perguntando());
-        QVERIFY(screen->entrando());
+        QVERIFY(!screen->asking());
+        QVERIFY(screen->entering());
         // The router then leaves the page for the watch.
         QCOMPARE(destinoNoRelogio(true, false, QStringLiteral("/watch/entrar")), std::optional<QString>(QStringLiteral("/watch")));
 
@@ -342,7 +342,7 @@ private slots:
         now = now.addSecs(301);
         // The service says "expirado": the code goes, the notice and its button come.
         QTRY_VERIFY(!screen->codigo().has_value());
-        QVERIFY(!screen->perguntando());
+        QVERIFY(!screen->asking());
         auto *notice = screen->findChild<QLabel *>(QStringLiteral("watchSignInNotice"));
         auto *button = screen->findChild<QPushButton *>(QStringLiteral("watchSignInButton"));
         QCOMPARE(notice->text(), QStringLiteral("The code expired."));
@@ -354,7 +354,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(screen->codigo().has_value());
         QVERIFY(*screen->codigo() != first);
-        QVERIFY(screen->perguntando());
+        QVERIFY(screen->asking());
     }
 
     void theCountRunsOutWithoutAsking()
@@ -366,7 +366,7 @@ private slots:
                                                                                   {"validadeMs", 2500}}));
         auto screen = startScreen(300);
         QTRY_COMPARE(screen->codigo(), std::optional<QString>(QStringLiteral("ABC234")));
-        QCOMPARE(screen->restante(), 2);
+        QCOMPARE(screen->remaining(), 2);
         QTRY_VERIFY(!screen->codigo().has_value());
         int polls = 0;
         for (const auto &r : fx->server().receivedRequests())
@@ -394,8 +394,8 @@ private slots:
         QCOMPARE(approve(QStringLiteral("ueli.user"), *screen->codigo()), QStringLiteral("200 "));
         QTRY_VERIFY(screen->erro().has_value());
         QVERIFY(!auth->isSignedIn());
-        QVERIFY(!screen->entrando());
-        QVERIFY(!screen->perguntando());
+        QVERIFY(!screen->entering());
+        QVERIFY(!screen->asking());
         QVERIFY(!ApiService::instance().sessionCookie().has_value());
         QCOMPARE(button->text(), QStringLiteral("Try again"));
         QVERIFY(button->isVisible());
@@ -407,7 +407,7 @@ private slots:
     void goingAwayStopsThePoll()
     {
         auto screen = startScreen();
-        QTRY_VERIFY(screen->perguntando());
+        QTRY_VERIFY(screen->asking());
         screen.reset();
         // What was already on its way may still arrive; after that, nothing more.
         QTest::qWait(150);

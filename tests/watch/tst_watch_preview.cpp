@@ -44,10 +44,10 @@ class TestWatchPreview : public QObject
     static void drag(WatchDevice *d, QPoint from, QPoint to)
     {
         QWidget *vp = d->viewport();
-        QTest::mousePress(vp, Qt::LeftButton, {}, d->paraViewport(from));
+        QTest::mousePress(vp, Qt::LeftButton, {}, d->toViewport(from));
         for (int i = 1; i <= 6; ++i)
-            QTest::mouseMove(vp, d->paraViewport(from + (to - from) * i / 6), 5);
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, d->paraViewport(to), 5);
+            QTest::mouseMove(vp, d->toViewport(from + (to - from) * i / 6), 5);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, d->toViewport(to), 5);
     }
 
 private slots:
@@ -70,13 +70,13 @@ private slots:
         motion = std::make_shared<fakes::FakeReducedMotion>();
         motion->value = true;
         ReducedMotion::setInstance(motion);
-        Hora::setFormato24h(true);
+        Hora::setFormat24H(true);
     }
 
     void cleanup()
     {
         ReducedMotion::setInstance(nullptr);
-        Hora::setFormato24h(std::nullopt);
+        Hora::setFormat24H(std::nullopt);
         // A menu left open ends with its window; its task finishes here, not leaked at exit.
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
         fx.reset();
@@ -97,11 +97,11 @@ private slots:
         page.resize(window);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        WatchDevice *d = page.aparelho();
-        const double fits = std::min(double(d->width()) / WatchDevice::kLargura, double(d->height()) / WatchDevice::kAltura);
-        QVERIFY(qAbs(d->escala() - fits) < 0.01);
+        WatchDevice *d = page.device();
+        const double fits = std::min(double(d->width()) / WatchDevice::kWidth, double(d->height()) / WatchDevice::kHeight);
+        QVERIFY(qAbs(d->scaleFactor() - fits) < 0.01);
         if (window.width() < 500)
-            QVERIFY(d->escala() < 0.7);
+            QVERIFY(d->scaleFactor() < 0.7);
         // The app lays out for its own screen whatever the picture's scale.
         QCOMPARE(page.app()->size(), QSize(328, 328));
         QCOMPARE(d->proxy()->widget(), page.app());
@@ -123,30 +123,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         WatchApp *app = page.app();
         QTRY_VERIFY(!app->naIntro());
-        QSignalSpy loads(app, &WatchApp::carregou);
+        QSignalSpy loads(app, &WatchApp::finishedLoading);
         QTRY_VERIFY(loads.size() >= 5);
         // A drag across the glass pages the watch, through the dome.
-        drag(page.aparelho(), QPoint(280, 170), QPoint(50, 172));
-        QTRY_COMPARE(app->pagina(), 1);
+        drag(page.device(), QPoint(280, 170), QPoint(50, 172));
+        QTRY_COMPARE(app->pageIndex(), 1);
         // A tap on the last face's menu chip opens the menu inside the watch.
-        app->irParaPagina(4, false);
+        app->goToPage(4, false);
         auto *menu = app->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip"));
         QTRY_VERIFY(menu && menu->isVisible());
         const QPoint inApp = menu->mapTo(app, menu->rect().center());
-        QTest::mouseClick(page.aparelho()->viewport(), Qt::LeftButton, {}, page.aparelho()->paraViewport(inApp));
-        QTRY_VERIFY(app->findChild<TelaDeSelecao *>());
+        QTest::mouseClick(page.device()->viewport(), Qt::LeftButton, {}, page.device()->toViewport(inApp));
+        QTRY_VERIFY(app->findChild<SelectionScreen *>());
         shot(&page, QStringLiteral("preview-menu"));
     }
 
     void grainIsTheSameOnEveryPaint()
     {
-        const auto first = OrvelaWatch::pontosDoGrao(QSizeF(468, 420), WatchDevice::kGraoDensidade, WatchDevice::kGraoOpacidade);
-        const auto second = OrvelaWatch::pontosDoGrao(QSizeF(468, 420), WatchDevice::kGraoDensidade, WatchDevice::kGraoOpacidade);
+        const auto first = OrvelaWatch::grainPoints(QSizeF(468, 420), WatchDevice::kGrainDensity, WatchDevice::kGrainOpacity);
+        const auto second = OrvelaWatch::grainPoints(QSizeF(468, 420), WatchDevice::kGrainDensity, WatchDevice::kGrainOpacity);
         QCOMPARE(first.size(), 177);
         QVERIFY(first == second);
         for (const auto &g : first)
-            QVERIFY(g.opacidade >= 0 && g.opacidade <= 0.03);
-        QCOMPARE(OrvelaWatch::pontosDoGrao(QSizeF(4000, 4000), 0.0009, 0.03).size(), 12000);
+            QVERIFY(g.opacityValue >= 0 && g.opacityValue <= 0.03);
+        QCOMPARE(OrvelaWatch::grainPoints(QSizeF(4000, 4000), 0.0009, 0.03).size(), 12000);
         // Two paints of the whole picture match pixel for pixel.
         QWidget app;
         WatchDevice d(new QWidget, QColor(0xF0, 0x5E, 0x1B));
@@ -162,7 +162,7 @@ private slots:
         session.signIn(QStringLiteral("USER"));
         RootNavigator nav(&session);
         auto *page = new WatchPreviewScreen(&nav);
-        page->voltar();
+        page->back();
         // Opened directly, there is no page to go back to: it goes into the app.
         QTRY_VERIFY(nav.currentLocation().startsWith(QStringLiteral("/app")));
         delete page;

@@ -52,27 +52,27 @@ private slots:
         auto motion = std::make_shared<fakes::FakeReducedMotion>();
         motion->value = true;
         ReducedMotion::setInstance(motion);
-        Hora::setFormato24h(true);
+        Hora::setFormat24H(true);
         const QString token = reviewtest::signIn(*service, QStringLiteral("mira.multi"));
         runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
 
-        WatchApp::Ambiente amb;
-        amb.agora = [now] { return now; };
-        amb.tickMs = 600000;
-        amb.intro = false;
-        WatchApp app(amb);
+        WatchApp::Ambient ambient;
+        ambient.agora = [now] { return now; };
+        ambient.tickMs = 600000;
+        ambient.intro = false;
+        WatchApp app(ambient);
         app.resize(328, 328);
         app.show();
-        QSignalSpy loads(&app, &WatchApp::carregou);
+        QSignalSpy loads(&app, &WatchApp::finishedLoading);
         QVERIFY(QTest::qWaitFor([&] { return loads.size() >= 5; }, 10000));
         for (int page = 0; page < WatchApp::kFaces; ++page) {
-            app.irParaPagina(page, false);
+            app.goToPage(page, false);
             QTest::qWait(50);
             const QString name = QStringLiteral("%1/watch-face-%2-%3.png").arg(folder).arg(page).arg(language);
             QVERIFY(app.grab().save(name));
         }
         ReducedMotion::setInstance(nullptr);
-        Hora::setFormato24h(std::nullopt);
+        Hora::setFormat24H(std::nullopt);
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 };

@@ -12,7 +12,7 @@ namespace {
 class TrayDesktopToasts : public DesktopToasts
 {
 public:
-    QCoro::Task<void> configurar(const QString &, const QString &) override
+    QCoro::Task<void> configure(const QString &, const QString &) override
     {
         if (!Tray::instance()->supportsMessages())
             throw std::runtime_error(ORV_TR_NOOP("the desktop shows no tray messages"));
@@ -22,38 +22,38 @@ public:
     void mostrar(const DesktopToast &toast, std::function<void()> onClick) override
     {
         const auto tray = Tray::instance();
-        _onClick = std::move(onClick);
+        m_onClick = std::move(onClick);
         tray->showMessage(toast.title, toast.body);
     }
 
     void clicked()
     {
-        if (_onClick)
-            _onClick();
+        if (m_onClick)
+            m_onClick();
     }
 
 private:
-    std::function<void()> _onClick;
+    std::function<void()> m_onClick;
 };
 
 class FirstWorkingDesktopToasts : public DesktopToasts
 {
 public:
     explicit FirstWorkingDesktopToasts(std::vector<std::shared_ptr<DesktopToasts>> layers)
-        : _layers(std::move(layers))
+        : m_layers(std::move(layers))
     {
     }
 
-    QCoro::Task<void> configurar(const QString &appName, const QString &policy) override
+    QCoro::Task<void> configure(const QString &appName, const QString &policy) override
     {
-        _active.reset();
+        m_active.reset();
         std::exception_ptr last;
         // A copy: the list must not change under the awaits.
-        const std::vector<std::shared_ptr<DesktopToasts>> layers = _layers;
+        const std::vector<std::shared_ptr<DesktopToasts>> layers = m_layers;
         for (const auto &layer : layers) {
             try {
-                co_await layer->configurar(appName, policy);
-                _active = layer;
+                co_await layer->configure(appName, policy);
+                m_active = layer;
                 co_return;
             } catch (...) {
                 last = std::current_exception();
@@ -66,14 +66,14 @@ public:
 
     void mostrar(const DesktopToast &toast, std::function<void()> onClick) override
     {
-        if (!_active)
+        if (!m_active)
             throw std::runtime_error(ORV_TR_NOOP("the desktop notification facility was not initialised"));
-        _active->mostrar(toast, std::move(onClick));
+        m_active->mostrar(toast, std::move(onClick));
     }
 
 private:
-    std::vector<std::shared_ptr<DesktopToasts>> _layers;
-    std::shared_ptr<DesktopToasts> _active;
+    std::vector<std::shared_ptr<DesktopToasts>> m_layers;
+    std::shared_ptr<DesktopToasts> m_active;
 };
 
 std::weak_ptr<TrayDesktopToasts> &current()

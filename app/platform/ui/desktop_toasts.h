@@ -21,7 +21,7 @@ class DesktopToasts
 public:
     virtual ~DesktopToasts() = default;
     // Registers the application with the facility; fails when there is none.
-    virtual QCoro::Task<void> configurar(const QString &appName, const QString &shortcutPolicy) = 0;
+    virtual QCoro::Task<void> configure(const QString &appName, const QString &shortcutPolicy) = 0;
     // Shows a toast; `onClick` (may be empty) runs when the user clicks it. Throws when the
     // facility refuses.
     virtual void mostrar(const DesktopToast &toast, std::function<void()> onClick) = 0;

@@ -23,11 +23,11 @@ const QString kDefaultAction = QStringLiteral("default");
 
 FreedesktopToasts::FreedesktopToasts(const QDBusConnection &bus, const QString &service,
                                      const QString &iconPath)
-    : _bus(bus), _service(service), _iconPath(iconPath)
+    : m_bus(bus), m_service(service), m_iconPath(iconPath)
 {
-    _bus.connect(_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+    m_bus.connect(m_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(onActionInvoked(uint, QString)));
-    _bus.connect(_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+    m_bus.connect(m_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(onNotificationClosed(uint, uint)));
 }
 
@@ -42,18 +42,18 @@ bool FreedesktopToasts::available(const QDBusConnection &bus, const QString &ser
     return activatable.isValid() && activatable.value().contains(service);
 }
 
-QCoro::Task<void> FreedesktopToasts::configurar(const QString &appName, const QString &)
+QCoro::Task<void> FreedesktopToasts::configure(const QString &appName, const QString &)
 {
-    _appName = appName;
-    if (!_bus.isConnected())
+    m_appName = appName;
+    if (!m_bus.isConnected())
         throw std::runtime_error(ORV_TR_NOOP("the desktop has no session bus"));
     const QDBusMessage call
-        = QDBusMessage::createMethodCall(_service, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    QDBusPendingReply<QStringList> pending = _bus.asyncCall(call);
+        = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    QDBusPendingReply<QStringList> pending = m_bus.asyncCall(call);
     const QDBusPendingReply<QStringList> reply = co_await pending;
     if (reply.isError())
         throw std::runtime_error(ORV_TR_NOOP("the notification service does not answer"));
-    _markup = reply.value().contains(QStringLiteral("body-markup"));
+    m_markup = reply.value().contains(QStringLiteral("body-markup"));
 }
 
 QString FreedesktopToasts::bodyFor(const QString &text, bool serviceReadsMarkup)
@@ -63,19 +63,19 @@ QString FreedesktopToasts::bodyFor(const QString &text, bool serviceReadsMarkup)
 
 void FreedesktopToasts::mostrar(const DesktopToast &toast, std::function<void()> onClick)
 {
-    if (!_bus.isConnected())
+    if (!m_bus.isConnected())
         throw std::runtime_error(ORV_TR_NOOP("the desktop has no session bus"));
     QStringList actions;
     if (onClick)
         actions << kDefaultAction << L10n::tr(QStringLiteral("Open"));
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
-    const QString icon = _iconPath.isEmpty() ? QString() : QUrl::fromLocalFile(_iconPath).toString();
+    const QString icon = m_iconPath.isEmpty() ? QString() : QUrl::fromLocalFile(m_iconPath).toString();
 
-    QDBusMessage call = QDBusMessage::createMethodCall(_service, kPath, kInterface, QStringLiteral("Notify"));
-    call << _appName << uint(0) << icon << toast.title << bodyFor(toast.body, _markup) << actions << hints
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("Notify"));
+    call << m_appName << uint(0) << icon << toast.title << bodyFor(toast.body, m_markup) << actions << hints
          << int(-1);
-    auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, click = std::move(onClick)](QDBusPendingCallWatcher *w) mutable {
                 const QDBusPendingReply<uint> reply = *w;
@@ -86,7 +86,7 @@ void FreedesktopToasts::mostrar(const DesktopToast &toast, std::function<void()>
                     return;
                 }
                 if (click)
-                    _clicks.insert(reply.value(), std::move(click));
+                    m_clicks.insert(reply.value(), std::move(click));
             });
 }
 
@@ -94,12 +94,12 @@ void FreedesktopToasts::onActionInvoked(uint id, const QString &actionKey)
 {
     if (actionKey != kDefaultAction)
         return;
-    const auto click = _clicks.value(id);
+    const auto click = m_clicks.value(id);
     if (click)
         click();
 }
 
 void FreedesktopToasts::onNotificationClosed(uint id, uint)
 {
-    _clicks.remove(id);
+    m_clicks.remove(id);
 }

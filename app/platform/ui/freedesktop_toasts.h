@@ -28,7 +28,7 @@ public:
                           const QString &service = kServiceName);
 
     // Asks the service for its capabilities; fails when it does not answer.
-    QCoro::Task<void> configurar(const QString &appName, const QString &shortcutPolicy) override;
+    QCoro::Task<void> configure(const QString &appName, const QString &shortcutPolicy) override;
     // Sends the notification; a refusal arrives later and is recorded as a failure of
     // the desktop notice, like any other toast failure.
     void mostrar(const DesktopToast &toast, std::function<void()> onClick) override;
@@ -38,17 +38,17 @@ public:
     static QString bodyFor(const QString &text, bool serviceReadsMarkup);
 
     // How many shown notifications still wait for a click (they leave when closed).
-    qsizetype pendingClicks() const { return _clicks.size(); }
+    qsizetype pendingClicks() const { return m_clicks.size(); }
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey);
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    QDBusConnection _bus;
-    QString _service;
-    QString _iconPath;
-    QString _appName;
-    bool _markup = false;
-    QHash<uint, std::function<void()>> _clicks;
+    QDBusConnection m_bus;
+    QString m_service;
+    QString m_iconPath;
+    QString m_appName;
+    bool m_markup = false;
+    QHash<uint, std::function<void()>> m_clicks;
 };

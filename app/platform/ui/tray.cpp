@@ -33,18 +33,18 @@ void Tray::setInstance(std::shared_ptr<Tray> layer)
 
 SystemTray::~SystemTray()
 {
-    delete _icon;
-    delete _menu;
+    delete m_icon;
+    delete m_menu;
 }
 
 void SystemTray::ensureIcon()
 {
-    if (_icon)
+    if (m_icon)
         return;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         throw std::runtime_error(ORV_TR_NOOP("the desktop has no system tray"));
-    _icon = new QSystemTrayIcon;
-    QObject::connect(_icon, &QSystemTrayIcon::activated, _icon, [this](QSystemTrayIcon::ActivationReason reason) {
+    m_icon = new QSystemTrayIcon;
+    QObject::connect(m_icon, &QSystemTrayIcon::activated, m_icon, [this](QSystemTrayIcon::ActivationReason reason) {
         // Qt reports clicks, not presses: a click stands for the left press, the
         // context request for the right one.
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -52,7 +52,7 @@ void SystemTray::ensureIcon()
         else if (reason == QSystemTrayIcon::Context)
             emitEvent({TrayEvent::Kind::rightDown, {}});
     });
-    QObject::connect(_icon, &QSystemTrayIcon::messageClicked, _icon,
+    QObject::connect(m_icon, &QSystemTrayIcon::messageClicked, m_icon,
                      [this] { emitEvent({TrayEvent::Kind::messageClicked, {}}); });
 }
 
@@ -61,14 +61,14 @@ void SystemTray::setIcon(const QString &iconPath)
     ensureIcon();
     if (!QFileInfo::exists(iconPath))
         throw std::runtime_error(ORV_TR_NOOP("the tray icon file is missing"));
-    _icon->setIcon(QIcon(iconPath));
-    _icon->show();
+    m_icon->setIcon(QIcon(iconPath));
+    m_icon->show();
 }
 
 void SystemTray::setToolTip(const QString &text)
 {
     ensureIcon();
-    _icon->setToolTip(text);
+    m_icon->setToolTip(text);
 }
 
 void SystemTray::setMenu(const QList<TrayMenuItem> &items)
@@ -86,26 +86,26 @@ void SystemTray::setMenu(const QList<TrayMenuItem> &items)
         QObject::connect(action, &QAction::triggered, menu,
                          [this, key = item.key] { emitEvent({TrayEvent::Kind::menuItem, key}); });
     }
-    _icon->setContextMenu(menu);
-    delete _menu;
-    _menu = menu;
+    m_icon->setContextMenu(menu);
+    delete m_menu;
+    m_menu = menu;
 }
 
 void SystemTray::popUpMenu()
 {
     // The tray shows its context menu itself on platforms that have one.
-    if (_menu && !_menu->isVisible())
-        _menu->popup(QCursor::pos());
+    if (m_menu && !m_menu->isVisible())
+        m_menu->popup(QCursor::pos());
 }
 
 void SystemTray::destroy()
 {
-    if (_icon)
-        _icon->hide();
-    delete _icon;
-    _icon = nullptr;
-    delete _menu;
-    _menu = nullptr;
+    if (m_icon)
+        m_icon->hide();
+    delete m_icon;
+    m_icon = nullptr;
+    delete m_menu;
+    m_menu = nullptr;
 }
 
 void SystemTray::showMessage(const QString &title, const QString &body)
@@ -113,7 +113,7 @@ void SystemTray::showMessage(const QString &title, const QString &body)
     ensureIcon();
     if (!QSystemTrayIcon::supportsMessages())
         throw std::runtime_error(ORV_TR_NOOP("the system tray cannot show messages"));
-    _icon->showMessage(title, body, _icon->icon());
+    m_icon->showMessage(title, body, m_icon->icon());
 }
 
 bool SystemTray::supportsMessages() const
@@ -123,11 +123,11 @@ bool SystemTray::supportsMessages() const
 
 void SystemTray::setListener(std::function<void(const TrayEvent &)> listener)
 {
-    _listener = std::move(listener);
+    m_listener = std::move(listener);
 }
 
 void SystemTray::emitEvent(const TrayEvent &event)
 {
-    if (_listener)
-        _listener(event);
+    if (m_listener)
+        m_listener(event);
 }

@@ -67,7 +67,7 @@ private:
     void ensureIcon();
     void emitEvent(const TrayEvent &event);
 
-    QSystemTrayIcon *_icon = nullptr;
-    QMenu *_menu = nullptr;
-    std::function<void(const TrayEvent &)> _listener;
+    QSystemTrayIcon *m_icon = nullptr;
+    QMenu *m_menu = nullptr;
+    std::function<void(const TrayEvent &)> m_listener;
 };

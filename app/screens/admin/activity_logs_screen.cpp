@@ -175,7 +175,7 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
 
 bool ActivityLogsScreen::dark() const
 {
-    return Cores::temaEscuro(this);
+    return Palette::isDarkTheme(this);
 }
 
 void ActivityLogsScreen::reloadLater()

@@ -133,7 +133,7 @@ QCoro::Task<QJsonObject> sendOrAskAgain(QPointer<QObject> alive, Send send)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || !CreateCheck::incerto(failure))
+    if (!alive || !CreateCheck::uncertain(failure))
         std::rethrow_exception(failure);
     co_return co_await send();
 }
@@ -230,7 +230,7 @@ UserRole UsersScreen::viewerRole() const
 
 bool UsersScreen::dark() const
 {
-    return Cores::temaEscuro(this);
+    return Palette::isDarkTheme(this);
 }
 
 void UsersScreen::reloadLater()

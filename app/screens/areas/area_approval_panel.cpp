@@ -67,9 +67,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(tema(AreaStyle::escuro(this)).borda);
+        p.setBrush(theme(AreaStyle::escuro(this)).borderColour);
         p.drawRoundedRect(rect(), 2.5, 2.5);
-        p.setBrush(Cores::cor(m_complete ? kVerde : kLaranja));
+        p.setBrush(Palette::cor(m_complete ? kGreen : kOrange));
         p.drawRoundedRect(QRectF(0, 0, width() * std::clamp(m_shown, 0.0, 1.0), height()), 2.5, 2.5);
     }
 
@@ -100,10 +100,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        QColor faint = tema(AreaStyle::escuro(this)).texto;
+        QColor faint = theme(AreaStyle::escuro(this)).texto;
         faint.setAlphaF(0.12);
         for (int i = 0; i < m_total; ++i) {
-            p.setBrush(i < m_signed ? Cores::cor(kVerde) : faint);
+            p.setBrush(i < m_signed ? Palette::cor(kGreen) : faint);
             p.drawRoundedRect(QRectF(i * 32, 2, 26, 4), 2, 2);
         }
     }
@@ -136,7 +136,7 @@ public:
         });
         retranslate();
     }
-    void setMarcado(bool on)
+    void setMarked(bool on)
     {
         if (on == m_on)
             return;
@@ -176,14 +176,14 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tema t = tema(AreaStyle::escuro(this));
+        const Theme t = theme(AreaStyle::escuro(this));
         const QRectF box(2, 8, 22, 22);
-        QColor border = t.mudo;
+        QColor border = t.muted;
         border.setAlphaF(0.6);
-        const QColor green = Cores::cor(kVerde);
+        const QColor green = Palette::cor(kGreen);
         QColor b = m_t > 0.5 ? green : border;
         p.setPen(QPen(b, 1.5));
-        p.setBrush(Cores::cor(kVerde, 0.15 * m_t));
+        p.setBrush(Palette::cor(kGreen, 0.15 * m_t));
         p.drawRoundedRect(box, 6, 6);
         if (m_t > 0.01) {
             QColor c = green;
@@ -191,7 +191,7 @@ protected:
             Icon::paint(p, box, QStringLiteral("check"), 18, c);
         }
         if (hasFocus()) {
-            p.setPen(QPen(Cores::cor(kVerde, 0.6), 1, Qt::DashLine));
+            p.setPen(QPen(Palette::cor(kGreen, 0.6), 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         }
@@ -201,12 +201,12 @@ protected:
         df.setPixelSize(12);
         const QRect tr(34, 7, width() - 34 - 8, height() - 7);
         p.setFont(lf);
-        p.setPen(isEnabled() ? t.texto : t.mudo);
+        p.setPen(isEnabled() ? t.texto : t.muted);
         QRect used;
         p.drawText(tr, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, L10n::tr(m_item.label), &used);
         if (m_item.detail) {
             p.setFont(df);
-            p.setPen(t.mudo);
+            p.setPen(t.muted);
             p.drawText(tr.adjusted(0, used.height() + 2, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                        L10n::tr(*m_item.detail));
         }
@@ -242,7 +242,7 @@ QLabel *textLabel(QWidget *parent, int px, const QColor &colour, bool bold = fal
 // A room chip between unselected (0) and selected (1): border, tint and weight follow.
 QString chipStyle(double f, const QColor &border, const QColor &text)
 {
-    const QColor green = Cores::cor(kVerde);
+    const QColor green = Palette::cor(kGreen);
     auto mix = [f](const QColor &a, const QColor &b) {
         return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f), float(a.greenF() + (b.greenF() - a.greenF()) * f),
                                 float(a.blueF() + (b.blueF() - a.blueF()) * f),
@@ -251,7 +251,7 @@ QString chipStyle(double f, const QColor &border, const QColor &text)
     return QStringLiteral("QPushButton { border: %1px solid %2; background: %3; color: %4; border-radius: 16px; "
                           "padding: 6px 12px; font-weight: %5; }")
         .arg(1.0 + 0.5 * f, 0, 'f', 2)
-        .arg(css(mix(border, green)), css(kVerde, 0.12 * f), css(text), f >= 0.5 ? QStringLiteral("600") : QStringLiteral("500"));
+        .arg(css(mix(border, green)), css(kGreen, 0.12 * f), css(text), f >= 0.5 ? QStringLiteral("600") : QStringLiteral("500"));
 }
 
 QString pillStyle(QRgb rgb)
@@ -273,10 +273,10 @@ AreaApprovalPanel::AreaApprovalPanel(std::shared_ptr<AreaApprovalSession> sessio
     , m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("areaApprovalPanel"));
-    setAccessibleName(rotuloDe(m_session->area()));
-    const Tema t = tema(AreaStyle::escuro(this));
+    setAccessibleName(labelOf(m_session->area()));
+    const Theme t = theme(AreaStyle::escuro(this));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#areaApprovalPanel { background: %1; }").arg(css(t.fundo)));
+    setStyleSheet(QStringLiteral("#areaApprovalPanel { background: %1; }").arg(css(t.background)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -301,7 +301,7 @@ AreaApprovalPanel::AreaApprovalPanel(std::shared_ptr<AreaApprovalSession> sessio
 
 void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
 {
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("areaApprovalHeader"));
     auto *row = new QHBoxLayout(header);
@@ -310,15 +310,15 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     auto *tile = new QLabel(header);
     tile->setFixedSize(38, 38);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(Icon::pixmap(QString::fromLatin1(infoDe(m_session->area()).icon), 22, t.texto, devicePixelRatioF()));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(t.superficie)));
+    tile->setPixmap(Icon::pixmap(QString::fromLatin1(infoOf(m_session->area()).icon), 22, t.texto, devicePixelRatioF()));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(t.surface)));
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_areaLabel = textLabel(header, 18, t.texto, true, false);
     m_areaLabel->setObjectName(QStringLiteral("areaApprovalAreaLabel"));
     m_areaLabel->setStyleSheet(m_areaLabel->styleSheet() + QStringLiteral("font-weight: 700;"));
-    m_titleLabel = textLabel(header, 13, t.mudo, false, false);
+    m_titleLabel = textLabel(header, 13, t.muted, false, false);
     m_titleLabel->setObjectName(QStringLiteral("areaApprovalTitle"));
     m_titleLabel->setMinimumWidth(40);
     texts->addWidget(m_areaLabel);
@@ -328,22 +328,22 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     m_readyPill = new QFrame(header);
     m_readyPill->setObjectName(QStringLiteral("areaReadyPill"));
     m_readyPill->setStyleSheet(QStringLiteral("QFrame#areaReadyPill { background: %1; border: 1px solid %2; border-radius: 9px; }")
-                                   .arg(css(kVerde, 0.12), css(kVerde, 0.45)));
+                                   .arg(css(kGreen, 0.12), css(kGreen, 0.45)));
     auto *pillRow = new QHBoxLayout(m_readyPill);
     pillRow->setContentsMargins(6, 1, 8, 1);
     pillRow->setSpacing(4);
-    pillRow->addWidget(Icon::label(QStringLiteral("check_circle"), 13, Cores::cor(kVerde), m_readyPill));
+    pillRow->addWidget(Icon::label(QStringLiteral("check_circle"), 13, Palette::cor(kGreen), m_readyPill));
     m_readyText = new QLabel(m_readyPill);
     m_readyText->setObjectName(QStringLiteral("areaReadyPillText"));
     m_readyText->setTextFormat(Qt::PlainText);
     m_readyText->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; border: none; font-size: 11px; "
                                               "font-weight: 600; }")
-                                   .arg(css(kVerde)));
+                                   .arg(css(kGreen)));
     pillRow->addWidget(m_readyText);
     row->addWidget(m_readyPill, 0, Qt::AlignVCenter);
     m_close = new QPushButton(header);
     m_close->setObjectName(QStringLiteral("areaApprovalClose"));
-    m_close->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 20, t.mudo, devicePixelRatioF())));
+    m_close->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 20, t.muted, devicePixelRatioF())));
     m_close->setFlat(true);
     m_close->setFixedSize(36, 36);
     m_close->setCursor(Qt::PointingHandCursor);
@@ -353,14 +353,14 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     m_header = header;
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(t.borda)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(t.borderColour)));
     column->addWidget(divider);
     retranslate();
 }
 
 void AreaApprovalPanel::rebuildBody()
 {
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     m_itemRows.clear();
     m_inputs.clear();
     m_requiredPills.clear();
@@ -387,14 +387,14 @@ void AreaApprovalPanel::rebuildBody()
     m_shownLoaded = !m_session->loading() && !m_session->error();
     m_shownError = bool(m_session->error());
     if (m_session->loading()) {
-        auto *spin = textLabel(content, 13, t.mudo);
+        auto *spin = textLabel(content, 13, t.muted);
         spin->setObjectName(QStringLiteral("areaApprovalLoading"));
         spin->setText(L10n::tr(QStringLiteral("Loading…")));
         spin->setAlignment(Qt::AlignCenter);
         spin->setMinimumHeight(240);
         body->addWidget(spin);
     } else if (m_session->error()) {
-        auto *error = textLabel(content, 14, corDeErro(AreaStyle::escuro(this)));
+        auto *error = textLabel(content, 14, errorColour(AreaStyle::escuro(this)));
         error->setObjectName(QStringLiteral("areaApprovalError"));
         error->setAccessibleName(*m_session->error());
         error->setText(*m_session->error());
@@ -404,7 +404,7 @@ void AreaApprovalPanel::rebuildBody()
         buildLoaded(body);
     }
     content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#areaApprovalBody { background: %1; }").arg(css(t.fundo)));
+    content->setStyleSheet(QStringLiteral("#areaApprovalBody { background: %1; }").arg(css(t.background)));
     m_scroll->setWidget(content);
     m_content = content;
     refresh();
@@ -441,22 +441,22 @@ QWidget *AreaApprovalPanel::buildProposal()
     const QString note = brief.value(QStringLiteral("notas")).toString().trimmed();
     if (chosen.isEmpty() && note.isEmpty())
         return nullptr;
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("areaProposalCard"));
     card->setStyleSheet(QStringLiteral("#areaProposalCard { border: 1px solid %1; background: %2; border-radius: 12px; }")
-                            .arg(css(kLaranja, 0.45), css(kLaranja, 0.06)));
+                            .arg(css(kOrange, 0.45), css(kOrange, 0.06)));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
-    head->addWidget(Icon::label(QStringLiteral("outgoing_mail"), 18, Cores::cor(kLaranja), card));
-    auto *heading = textLabel(card, 13, Cores::cor(kLaranja), true);
+    head->addWidget(Icon::label(QStringLiteral("outgoing_mail"), 18, Palette::cor(kOrange), card));
+    auto *heading = textLabel(card, 13, Palette::cor(kOrange), true);
     heading->setText(L10n::tr(QStringLiteral("What the client partner asked for")));
     head->addWidget(heading, 1);
     col->addLayout(head);
     if (m_session->requester() && !m_session->requester()->isEmpty()) {
-        auto *who = textLabel(card, 12, t.mudo);
+        auto *who = textLabel(card, 12, t.muted);
         who->setObjectName(QStringLiteral("areaProposalRequester"));
         who->setText(L10n::trArgs(QStringLiteral("Requested by %s — align details with them on Teams."), {*m_session->requester()}));
         col->addWidget(who);
@@ -467,11 +467,11 @@ QWidget *AreaApprovalPanel::buildProposal()
         auto *chip = new QFrame(card);
         chip->setObjectName(QStringLiteral("areaSignal_") + QLatin1String(s.key));
         chip->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 8px; background: transparent; }")
-                                .arg(chip->objectName(), css(kLaranja, 0.35)));
+                                .arg(chip->objectName(), css(kOrange, 0.35)));
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(8, 4, 8, 4);
         cl->setSpacing(6);
-        cl->addWidget(Icon::label(QString::fromLatin1(s.icon), 16, Cores::cor(kLaranja), chip));
+        cl->addWidget(Icon::label(QString::fromLatin1(s.icon), 16, Palette::cor(kOrange), chip));
         auto *label = textLabel(chip, 12, t.texto);
         label->setText(L10n::tr(QString::fromUtf8(s.label)));
         cl->addWidget(label, 1);
@@ -489,7 +489,7 @@ QWidget *AreaApprovalPanel::buildProposal()
 
 void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 {
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     QWidget *content = body->parentWidget();
     if (QWidget *proposal = buildProposal()) {
         proposal->setParent(content);
@@ -498,17 +498,17 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 
     // Progress.
     auto *progress = new QHBoxLayout;
-    auto *scope = textLabel(content, 12, t.mudo);
-    scope->setText(escopoDe(m_session->area()));
+    auto *scope = textLabel(content, 12, t.muted);
+    scope->setText(scopeOf(m_session->area()));
     progress->addWidget(scope, 1);
-    m_counter = textLabel(content, 13, t.mudo, true, false);
+    m_counter = textLabel(content, 13, t.muted, true, false);
     m_counter->setObjectName(QStringLiteral("areaCounter"));
     progress->addWidget(m_counter, 0, Qt::AlignTop);
     body->addLayout(progress);
     m_bar = new AreaProgressBar(content);
     m_bar->setObjectName(QStringLiteral("areaProgressBar"));
     body->addWidget(m_bar);
-    m_confirmed = textLabel(content, 12, Cores::cor(kVerde));
+    m_confirmed = textLabel(content, 12, Palette::cor(kGreen));
     m_confirmed->setObjectName(QStringLiteral("areaConfirmedBy"));
     body->addWidget(m_confirmed);
 
@@ -516,10 +516,10 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     m_notice = new QFrame(content);
     m_notice->setObjectName(QStringLiteral("areaRestoreNotice"));
     m_notice->setStyleSheet(QStringLiteral("#areaRestoreNotice { border: 1px solid %1; background: %2; border-radius: 10px; }")
-                                .arg(css(kAmbar, 0.45), css(kAmbar, 0.10)));
+                                .arg(css(kAmber, 0.45), css(kAmber, 0.10)));
     auto *nl = new QHBoxLayout(m_notice);
     nl->setContentsMargins(12, 8, 8, 8);
-    nl->addWidget(Icon::label(QStringLiteral("history"), 18, Cores::cor(kAmbar), m_notice));
+    nl->addWidget(Icon::label(QStringLiteral("history"), 18, Palette::cor(kAmber), m_notice));
     auto *nt = textLabel(m_notice, 12, t.texto);
     nt->setText(L10n::tr(QStringLiteral("Unsaved changes from your last visit were restored.")));
     nt->setAccessibleName(nt->text());
@@ -529,24 +529,24 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     m_discard->setAccessibleName(L10n::tr(QStringLiteral("Discard")));
     m_discard->setCursor(Qt::PointingHandCursor);
     m_discard->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; padding: 4px 8px; }")
-                                 .arg(css(kAmbar)));
-    connect(m_discard, &QPushButton::clicked, this, [this] { m_session->descartar(); });
+                                 .arg(css(kAmber)));
+    connect(m_discard, &QPushButton::clicked, this, [this] { m_session->discard(); });
     nl->addWidget(m_discard);
     body->addWidget(m_notice);
 
     // Groups.
     const QString inputStyle = QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 6px 10px; "
                                               "background: transparent; color: %2; font-size: 14px; }");
-    for (const GrupoChecklist &g : m_session->checklist().grupos()) {
-        auto *title = textLabel(content, 11, t.mudo, true);
+    for (const GrupoChecklist &g : m_session->checklist().groups()) {
+        auto *title = textLabel(content, 11, t.muted, true);
         title->setText(L10n::tr(g.title).toUpper());
         title->setStyleSheet(title->styleSheet() + QStringLiteral("letter-spacing: 1px; padding-top: 8px;"));
         body->addWidget(title);
         for (const ItemChecklist &item : g.items) {
             auto *row = new ItemRow(item, content);
-            row->setMarcado(m_session->checklist().marcado(item.key));
+            row->setMarked(m_session->checklist().marcado(item.key));
             const QString key = item.key;
-            connect(row, &QAbstractButton::clicked, this, [this, key] { m_session->alternarItem(key); });
+            connect(row, &QAbstractButton::clicked, this, [this, key] { m_session->toggleItem(key); });
             m_itemRows.insert(item.key, row);
             body->addWidget(row);
         }
@@ -568,7 +568,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                 labelRow->addStretch(1);
             body->addLayout(labelRow);
             if (field.hint) {
-                auto *hint = textLabel(content, 12, t.mudo);
+                auto *hint = textLabel(content, 12, t.muted);
                 hint->setText(L10n::tr(*field.hint));
                 body->addWidget(hint);
             }
@@ -591,7 +591,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                     connect(chip, &QPushButton::clicked, this, [this, key, name] {
                         if (m_session->saving())
                             return;
-                        m_session->definirCampo(key, alternarSala(m_session->checklist().valor(key), name));
+                        m_session->setField(key, toggleRoom(m_session->checklist().valor(key), name));
                     });
                     chips->addWidget(chip, index / 2, index % 2);
                     ++index;
@@ -611,7 +611,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                 input->setText(m_session->checklist().valor(key));
                 input->setProperty("baseStyle", inputStyle.arg(QStringLiteral("%1"), css(t.texto)));
                 connect(input, &QLineEdit::textEdited, this, [this, key](const QString &text) {
-                    m_session->definirCampo(key, text);
+                    m_session->setField(key, text);
                 });
                 m_inputs.insert(key, input);
                 body->addWidget(input);
@@ -631,11 +631,11 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     m_notes->setObjectName(QStringLiteral("areaNotes"));
     m_notes->setAccessibleName(L10n::tr(QStringLiteral("Internal notes")));
     m_notes->setPlaceholderText(L10n::tr(QStringLiteral("Anything the team should know…")));
-    m_notes->setPlainText(m_session->checklist().notas());
+    m_notes->setPlainText(m_session->checklist().scores());
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 3 + 20);
     m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; background: transparent; color: %2; }")
-                               .arg(css(t.borda), css(t.texto)));
-    m_notesCounter = textLabel(content, 11, t.mudo, false, false);
+                               .arg(css(t.borderColour), css(t.texto)));
+    m_notesCounter = textLabel(content, 11, t.muted, false, false);
     m_notesCounter->setAlignment(Qt::AlignRight);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         QString text = m_notes->toPlainText();
@@ -646,7 +646,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
             m_notes->moveCursor(QTextCursor::End);
         }
         m_notesCounter->setText(QStringLiteral("%1/2000").arg(text.size()));
-        m_session->definirNotas(text);
+        m_session->setNotes(text);
     });
     m_notesCounter->setText(QStringLiteral("%1/2000").arg(m_notes->toPlainText().size()));
     body->addWidget(m_notes);
@@ -658,7 +658,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 
 QWidget *AreaApprovalPanel::buildActions()
 {
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("areaActions"));
     auto *col = new QVBoxLayout(box);
@@ -666,7 +666,7 @@ QWidget *AreaApprovalPanel::buildActions()
     col->setSpacing(10);
     auto *divider = new QFrame(box);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(t.borda)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(t.borderColour)));
     col->addWidget(divider);
     m_teamBars = new AreaTeamBars(box);
     m_teamBars->setObjectName(QStringLiteral("areaTeamBars"));
@@ -675,17 +675,17 @@ QWidget *AreaApprovalPanel::buildActions()
     m_teamText->setObjectName(QStringLiteral("areaTeamText"));
     m_teamText->setAlignment(Qt::AlignCenter);
     col->addWidget(m_teamText);
-    m_teamHelp = textLabel(box, 11, t.mudo);
+    m_teamHelp = textLabel(box, 11, t.muted);
     m_teamHelp->setAlignment(Qt::AlignCenter);
     m_teamHelp->setText(L10n::tr(QStringLiteral("They sign here too: each one opens this event under My Area and signs for themselves.")));
     col->addWidget(m_teamHelp);
 
     m_missingBox = new QFrame(box);
     m_missingBox->setObjectName(QStringLiteral("areaMissingBox"));
-    m_missingBox->setStyleSheet(QStringLiteral("#areaMissingBox { background: %1; border-radius: 10px; }").arg(css(kAmbar, 0.10)));
+    m_missingBox->setStyleSheet(QStringLiteral("#areaMissingBox { background: %1; border-radius: 10px; }").arg(css(kAmber, 0.10)));
     auto *ml = new QHBoxLayout(m_missingBox);
     ml->setContentsMargins(12, 8, 12, 8);
-    ml->addWidget(Icon::label(QStringLiteral("info_outline"), 18, Cores::cor(kAmbar), m_missingBox), 0, Qt::AlignTop);
+    ml->addWidget(Icon::label(QStringLiteral("info_outline"), 18, Palette::cor(kAmber), m_missingBox), 0, Qt::AlignTop);
     m_missing = textLabel(m_missingBox, 12, t.texto);
     m_missing->setObjectName(QStringLiteral("areaMissingNote"));
     ml->addWidget(m_missing, 1);
@@ -698,7 +698,7 @@ QWidget *AreaApprovalPanel::buildActions()
     m_withdraw->setCursor(Qt::PointingHandCursor);
     m_withdraw->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; color: %2; background: transparent; font-weight: 600; }"
                                              "QPushButton:disabled { color: %3; }")
-                                  .arg(css(t.borda), css(t.texto), css(t.mudo)));
+                                  .arg(css(t.borderColour), css(t.texto), css(t.muted)));
     connect(m_withdraw, &QPushButton::clicked, this, [this] { salvar(QStringLiteral("PENDING")); });
     col->addWidget(m_withdraw);
 
@@ -709,7 +709,7 @@ QWidget *AreaApprovalPanel::buildActions()
     m_sign->setCursor(Qt::PointingHandCursor);
     m_sign->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; color: white; background: %1; font-weight: 700; }"
                                          "QPushButton:disabled { background: %2; color: %3; }")
-                              .arg(css(kVerde), css(t.borda), css(t.mudo)));
+                              .arg(css(kGreen), css(t.borderColour), css(t.muted)));
     connect(m_sign, &QPushButton::clicked, this, [this] { salvar(QStringLiteral("READY")); });
     col->addWidget(m_sign);
 
@@ -719,7 +719,7 @@ QWidget *AreaApprovalPanel::buildActions()
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; background: transparent; font-weight: 600; }"
                                          "QPushButton:disabled { color: %2; }")
-                              .arg(css(kVerde), css(t.mudo)));
+                              .arg(css(kGreen), css(t.muted)));
     connect(m_save, &QPushButton::clicked, this, [this] { salvar(std::nullopt); });
     col->addWidget(m_save);
     return box;
@@ -729,42 +729,42 @@ void AreaApprovalPanel::refresh()
 {
     retranslate();
     const AreaApprovalSession &s = *m_session;
-    const ChecklistDeAprovacao &c = s.checklist();
+    const ApprovalChecklist &c = s.checklist();
     if (!m_counter)
         return;
-    const Tema t = tema(AreaStyle::escuro(this));
-    const int total = int(c.todasChaves().size());
-    const int marked = c.marcados();
+    const Theme t = theme(AreaStyle::escuro(this));
+    const int total = int(c.allKeys().size());
+    const int marked = c.markedCount();
     m_counter->setText(QStringLiteral("%1 / %2").arg(marked).arg(total));
     m_counter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;")
-                                 .arg(css(marked == total ? Cores::cor(kVerde) : t.mudo)));
+                                 .arg(css(marked == total ? Palette::cor(kGreen) : t.muted)));
     m_bar->setFraction(total ? double(marked) / total : 0.0, marked == total);
     m_confirmed->setVisible(s.statusReady() && s.confirmedBy());
     if (s.confirmedBy())
         m_confirmed->setText(L10n::trArgs(QStringLiteral("Confirmed by %s"), {*s.confirmedBy()}));
     m_notice->setVisible(s.restored());
     for (auto it = m_itemRows.begin(); it != m_itemRows.end(); ++it) {
-        static_cast<ItemRow *>(it.value())->setMarcado(c.marcado(it.key()));
+        static_cast<ItemRow *>(it.value())->setMarked(c.marcado(it.key()));
         it.value()->setEnabled(!s.saving());
     }
     for (auto it = m_requiredPills.begin(); it != m_requiredPills.end(); ++it)
-        it.value()->setStyleSheet(pillStyle(c.valor(it.key()).trimmed().isEmpty() ? kLaranja : kVerde));
+        it.value()->setStyleSheet(pillStyle(c.valor(it.key()).trimmed().isEmpty() ? kOrange : kGreen));
     for (auto it = m_inputs.begin(); it != m_inputs.end(); ++it) {
         QLineEdit *input = it.value();
         if (input->text().trimmed() != c.valor(it.key()))
             input->setText(c.valor(it.key()));
         input->setEnabled(!s.saving());
         const bool missing = m_requiredPills.contains(it.key()) && c.valor(it.key()).isEmpty();
-        input->setStyleSheet(input->property("baseStyle").toString().arg(missing ? css(kLaranja) : css(t.borda)));
+        input->setStyleSheet(input->property("baseStyle").toString().arg(missing ? css(kOrange) : css(t.borderColour)));
     }
     for (auto it = m_chips.begin(); it != m_chips.end(); ++it) {
-        const QStringList selected = salasSelecionadas(c.valor(it.key()));
+        const QStringList selected = selectedRooms(c.valor(it.key()));
         for (QPushButton *chip : std::as_const(it.value())) {
             const bool on = selected.contains(chip->property("room").toString());
             chip->setChecked(on);
             chip->setEnabled(!s.saving());
             chip->setIcon(QIcon(Icon::pixmap(on ? QStringLiteral("check_circle") : chip->property("icon").toString(), 16,
-                                             on ? Cores::cor(kVerde) : t.mudo, devicePixelRatioF())));
+                                             on ? Palette::cor(kGreen) : t.muted, devicePixelRatioF())));
             // A chip that changes state eases into it over 150 ms; the first drawing
             // and a reduced-motion setting show the state at once.
             const QVariant was = chip->property("shownOn");
@@ -772,7 +772,7 @@ void AreaApprovalPanel::refresh()
             auto *running = chip->findChild<QVariantAnimation *>(QStringLiteral("areaRoomChipChange"));
             if (running)
                 running->stop();
-            const QColor border = t.borda, text = t.texto;
+            const QColor border = t.borderColour, text = t.texto;
             auto paint = [chip, border, text](double f) {
                 chip->setStyleSheet(chipStyle(f, border, text));
             };
@@ -796,9 +796,9 @@ void AreaApprovalPanel::refresh()
             running->start();
         }
     }
-    if (m_notes && m_notes->toPlainText() != c.notas()) {
+    if (m_notes && m_notes->toPlainText() != c.scores()) {
         const QSignalBlocker block(m_notes);
-        m_notes->setPlainText(c.notas());
+        m_notes->setPlainText(c.scores());
     }
 
     // Team timeline.
@@ -809,7 +809,7 @@ void AreaApprovalPanel::refresh()
     m_teamHelp->setVisible(false);
     if (s.noHolder()) {
         m_teamText->setText(L10n::tr(QStringLiteral("Nobody holds this area yet — ask an admin to assign it.")));
-        m_teamText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(kLaranja)));
+        m_teamText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(kOrange)));
     } else if (showTeam) {
         m_teamBars->set(s.total(), signers);
         m_teamText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(t.texto)));
@@ -831,9 +831,9 @@ void AreaApprovalPanel::refresh()
     m_withdraw->setVisible(s.signedByMe());
     m_withdraw->setEnabled(!s.saving());
     m_sign->setVisible(!s.signedByMe());
-    m_sign->setEnabled(!s.saving() && c.podeAssinar());
-    m_missingBox->setVisible(!s.signedByMe() && !c.podeAssinar());
-    m_missing->setText(c.oQueFaltaParaAssinar());
+    m_sign->setEnabled(!s.saving() && c.canSignOff());
+    m_missingBox->setVisible(!s.signedByMe() && !c.canSignOff());
+    m_missing->setText(c.whatIsMissingToSignOff());
     m_missing->setAccessibleName(m_missing->text());
     m_save->setEnabled(!s.saving());
     m_save->setText(s.saving() ? L10n::tr(QStringLiteral("Saving…")) : L10n::tr(QStringLiteral("Save progress")));
@@ -841,7 +841,7 @@ void AreaApprovalPanel::refresh()
 
 void AreaApprovalPanel::retranslate()
 {
-    m_areaLabel->setText(rotuloDe(m_session->area()));
+    m_areaLabel->setText(labelOf(m_session->area()));
     m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight, std::max(120, m_titleLabel->width())));
     m_titleLabel->setToolTip(m_title);
     m_readyText->setText(L10n::tr(QStringLiteral("Ready")));
@@ -849,7 +849,7 @@ void AreaApprovalPanel::retranslate()
     m_readyPill->setVisible(m_session->statusReady());
     m_close->setToolTip(L10n::tr(QStringLiteral("Close")));
     m_close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
-    setAccessibleName(rotuloDe(m_session->area()));
+    setAccessibleName(labelOf(m_session->area()));
     if (m_withdraw) {
         m_withdraw->setText(L10n::tr(QStringLiteral("Withdraw my sign-off")));
         m_withdraw->setAccessibleName(m_withdraw->text());
@@ -908,7 +908,7 @@ QCoro::Task<void> showAreaApprovalPanel(QWidget *context, AreaAprovacao area, QS
 {
     // The session outlives a rebuild of the content, so a language change keeps the work.
     auto session = std::make_shared<AreaApprovalSession>(bookingId, area, userId);
-    session->carregar();
+    session->loadAll();
     AdaptivePanelOptions options;
     options.desktopMaxWidth = 720;
     options.backgroundColor = Qt::transparent;
@@ -919,5 +919,5 @@ QCoro::Task<void> showAreaApprovalPanel(QWidget *context, AreaAprovacao area, QS
     co_await std::move(shown);
     // Closed (also by sign-out): the draft is written now, and a save still in flight
     // can no longer clear it when its reply arrives.
-    session->encerrar();
+    session->closeSession();
 }

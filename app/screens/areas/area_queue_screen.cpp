@@ -53,13 +53,13 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     // A click on the page lets F5 reload it; Tab passes the page itself by (its
     // controls hand F5 up to it).
     setFocusPolicy(Qt::ClickFocus);
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     column->addWidget(m_stack);
 
-    m_loading = textLabel(this, 14, t.mudo);
+    m_loading = textLabel(this, 14, t.muted);
     m_loading->setObjectName(QStringLiteral("areaQueueLoading"));
     m_loading->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_loading);
@@ -71,7 +71,7 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     m_centreTitle = textLabel(m_centre, 16, t.texto, true);
     m_centreTitle->setObjectName(QStringLiteral("areaQueueCentreTitle"));
     m_centreTitle->setAlignment(Qt::AlignCenter);
-    m_centreText = textLabel(m_centre, 13, t.mudo);
+    m_centreText = textLabel(m_centre, 13, t.muted);
     m_centreText->setAlignment(Qt::AlignCenter);
     cl->addWidget(m_centreTitle);
     cl->addWidget(m_centreText);
@@ -118,7 +118,7 @@ QCoro::Task<void> AreaQueueScreen::_carregar()
         if (!self)
             co_return;
         --m_pending;
-        aplicar(reply);
+        apply(reply);
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -130,25 +130,25 @@ QCoro::Task<void> AreaQueueScreen::_carregar()
     Q_EMIT loaded();
 }
 
-void AreaQueueScreen::aplicar(const QJsonObject &reply)
+void AreaQueueScreen::apply(const QJsonObject &reply)
 {
     _areas.clear();
     for (const QJsonValue &a : reply.value(QStringLiteral("areas")).toArray())
         _areas << (a.isString() ? a.toString() : QString::number(a.toDouble()));
     _bookings = reply.value(QStringLiteral("bookings")).toArray();
-    _areaSelecionada = FilaDeArea::escolherAba(_areas, _bookings, _areaSelecionada);
+    _areaSelecionada = AreaQueue::pickTab(_areas, _bookings, _areaSelecionada);
     _carregando = false;
     _erro.reset();
     m_everLoaded = true;
 }
 
-void AreaQueueScreen::setFiltro(FilaDeArea::Filtro filtro)
+void AreaQueueScreen::setFilter(AreaQueue::QueueFilter filter)
 {
-    m_filtro = filtro;
+    m_filter = filter;
     render();
 }
 
-void AreaQueueScreen::selecionarArea(const QString &area)
+void AreaQueueScreen::selectArea(const QString &area)
 {
     _areaSelecionada = area;
     render();
@@ -156,7 +156,7 @@ void AreaQueueScreen::selecionarArea(const QString &area)
 
 void AreaQueueScreen::render()
 {
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     setAccessibleName(L10n::tr(QStringLiteral("My area")));
     if (_carregando) {
         m_loading->setText(L10n::tr(QStringLiteral("Loading…")));
@@ -167,7 +167,7 @@ void AreaQueueScreen::render()
         if (_erro) {
             m_centreTitle->setText(*_erro);
             m_centreTitle->setStyleSheet(
-                QStringLiteral("font-size: 14px; color: %1;").arg(corDeErro(AreaStyle::escuro(this)).name()));
+                QStringLiteral("font-size: 14px; color: %1;").arg(errorColour(AreaStyle::escuro(this)).name()));
             m_centreText->clear();
         } else {
             m_centreTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(css(t.texto)));
@@ -199,14 +199,14 @@ void AreaQueueScreen::render()
     auto *title = textLabel(holder, 24, t.texto, true);
     title->setObjectName(QStringLiteral("areaQueueTitle"));
     title->setText(L10n::tr(QStringLiteral("My area")));
-    auto *subtitle = textLabel(holder, 13, t.mudo);
+    auto *subtitle = textLabel(holder, 13, t.muted);
     subtitle->setText(L10n::tr(QStringLiteral("Your pole in the approval journey. Sign off, or ask the requester for what is missing.")));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     titleRow->addLayout(titles, 1);
     m_refresh = new QPushButton(holder);
     m_refresh->setObjectName(QStringLiteral("areaQueueRefresh"));
-    m_refresh->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 20, t.mudo, devicePixelRatioF())));
+    m_refresh->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 20, t.muted, devicePixelRatioF())));
     m_refresh->setFlat(true);
     m_refresh->setFixedSize(36, 36);
     m_refresh->setCursor(Qt::PointingHandCursor);
@@ -218,13 +218,13 @@ void AreaQueueScreen::render()
     column->addLayout(titleRow);
 
     // Explainer: one instance, so its folded state stays as the user left it.
-    const QStringList visible = FilaDeArea::areasVisiveis(_areas, _areaSelecionada);
+    const QStringList visible = AreaQueue::visibleAreas(_areas, _areaSelecionada);
     std::optional<AreaAprovacao> mine;
     if (visible.size() == 1)
         mine = AreaAprovacaoX::doApi(visible.first());
     if (!m_explainer)
         m_explainer = new ProcessExplainer(mine, _bookings.isEmpty(), holder);
-    m_explainer->setDestaque(mine);
+    m_explainer->setHighlight(mine);
     // Moved into the new list, so the old list's deletion spares it and its folded
     // state stays as the user left it.
     m_explainer->setParent(holder);
@@ -235,9 +235,9 @@ void AreaQueueScreen::render()
     if (_areas.size() > 1)
         column->addWidget(buildTabs());
 
-    const QList<QJsonObject> shown = FilaDeArea::visiveis(_bookings, m_filtro, visible);
+    const QList<QJsonObject> shown = AreaQueue::visibleSet(_bookings, m_filter, visible);
     if (_erro) {
-        auto *error = textLabel(holder, 14, corDeErro(AreaStyle::escuro(this)));
+        auto *error = textLabel(holder, 14, errorColour(AreaStyle::escuro(this)));
         error->setObjectName(QStringLiteral("areaQueueError"));
         error->setText(*_erro);
         error->setAccessibleName(*_erro);
@@ -248,15 +248,15 @@ void AreaQueueScreen::render()
         auto *el = new QVBoxLayout(empty);
         el->setContentsMargins(0, 24, 0, 24);
         el->setSpacing(6);
-        el->addWidget(Icon::label(QStringLiteral("check_circle"), 40, Cores::cor(kVerde), empty), 0, Qt::AlignHCenter);
+        el->addWidget(Icon::label(QStringLiteral("check_circle"), 40, Palette::cor(kGreen), empty), 0, Qt::AlignHCenter);
         auto *line = textLabel(empty, 15, t.texto, true);
         line->setObjectName(QStringLiteral("areaQueueEmptyText"));
         line->setAlignment(Qt::AlignCenter);
-        line->setText(m_filtro == FilaDeArea::Filtro::esperandoMim ? L10n::tr(QStringLiteral("Nothing waiting on you."))
+        line->setText(m_filter == AreaQueue::QueueFilter::waitingMe ? L10n::tr(QStringLiteral("Nothing waiting on you."))
                                                                   : L10n::tr(QStringLiteral("Nothing here yet.")));
         el->addWidget(line);
-        if (m_filtro == FilaDeArea::Filtro::esperandoMim && !_bookings.isEmpty()) {
-            auto *more = textLabel(empty, 13, t.mudo);
+        if (m_filter == AreaQueue::QueueFilter::waitingMe && !_bookings.isEmpty()) {
+            auto *more = textLabel(empty, 13, t.muted);
             more->setAlignment(Qt::AlignCenter);
             more->setText(L10n::tr(QStringLiteral("Everything in your queue is signed off.")));
             el->addWidget(more);
@@ -264,7 +264,7 @@ void AreaQueueScreen::render()
         column->addWidget(empty);
     } else {
         for (const QJsonObject &b : shown)
-            if (FilaDeArea::desenhaCard(b, m_filtro, visible))
+            if (AreaQueue::drawsCard(b, m_filter, visible))
                 column->addWidget(buildCard(b, visible));
     }
     column->addStretch(1);
@@ -289,7 +289,7 @@ void AreaQueueScreen::render()
 
 QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
 {
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("areaQueueCounters"));
     auto *row = new QHBoxLayout(box);
@@ -299,46 +299,46 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
     {
         const char *label;
         QColor accent;
-        std::optional<FilaDeArea::Filtro> filtro;
+        std::optional<AreaQueue::QueueFilter> filter;
         const char *name;
     };
     const Def defs[] = {
-        {ORV_TR_NOOP("Waiting on you"), Cores::cor(kLaranja), FilaDeArea::Filtro::esperandoMim, "areaCounterWaiting"},
-        {ORV_TR_NOOP("You asked, waiting reply"), t.mudo, std::nullopt, "areaCounterAsked"},
-        {ORV_TR_NOOP("Signed off"), Cores::cor(kVerde), FilaDeArea::Filtro::assinados, "areaCounterSigned"},
+        {ORV_TR_NOOP("Waiting on you"), Palette::cor(kOrange), AreaQueue::QueueFilter::waitingMe, "areaCounterWaiting"},
+        {ORV_TR_NOOP("You asked, waiting reply"), t.muted, std::nullopt, "areaCounterAsked"},
+        {ORV_TR_NOOP("Signed off"), Palette::cor(kGreen), AreaQueue::QueueFilter::signedOff, "areaCounterSigned"},
     };
     QList<QWidget *> filters;
     QWidget *stop = nullptr;
     for (const Def &d : defs) {
         // Counted from the bookings of the visible areas, as the cards are: the reply's
         // own totals span every held area, so under one tab they disagreed with the list.
-        const int n = d.filtro ? FilaDeArea::cardsDoFiltro(_bookings, *d.filtro, visible)
-                               : FilaDeArea::esperandoSolicitante(_bookings, visible);
-        const bool selected = d.filtro && *d.filtro == m_filtro;
+        const int n = d.filter ? AreaQueue::filterCards(_bookings, *d.filter, visible)
+                               : AreaQueue::waitingRequester(_bookings, visible);
+        const bool selected = d.filter && *d.filter == m_filter;
         auto *b = new QPushButton(box);
         b->setObjectName(QLatin1String(d.name));
         // Room for a number over three lines of label, in every language.
         b->setMinimumHeight(36 + 3 * QFontMetrics(b->font()).lineSpacing() + 26);
-        b->setCursor(d.filtro ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        b->setCheckable(bool(d.filtro));
+        b->setCursor(d.filter ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        b->setCheckable(bool(d.filter));
         b->setChecked(selected);
         QColor fill = d.accent;
         fill.setAlphaF(0.10);
         b->setStyleSheet(QStringLiteral("QPushButton#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }")
                              .arg(b->objectName())
                              .arg(selected ? 2 : 1)
-                             .arg(selected ? css(d.accent) : css(t.borda), selected ? css(fill) : QStringLiteral("transparent")));
+                             .arg(selected ? css(d.accent) : css(t.borderColour), selected ? css(fill) : QStringLiteral("transparent")));
         auto *bl = new QVBoxLayout(b);
         bl->setContentsMargins(10, 8, 10, 8);
         bl->setSpacing(2);
-        auto *num = textLabel(b, 24, n < 1 ? t.mudo : d.accent, true);
+        auto *num = textLabel(b, 24, n < 1 ? t.muted : d.accent, true);
         num->setText(QString::number(n));
         num->setAlignment(Qt::AlignCenter);
         // A long Tamil or Malayalam label takes a third line before it shrinks, and a
         // word too wide for the column shrinks instead of running off its edges.
         auto *label = new FittedLabel(12, 8, 3, QFont::Normal, b);
         label->setObjectName(QStringLiteral("areaCounterLabel"));
-        label->setColour(t.mudo);
+        label->setColour(t.muted);
         const QString text = L10n::tr(QString::fromUtf8(d.label));
         label->setText(text);
         bl->addWidget(num);
@@ -346,16 +346,16 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
         bl->addStretch(1);
         b->setAccessibleName(QStringLiteral("%1: %2").arg(text).arg(n));
         // The counters that filter are one choice among them: read as radio buttons.
-        if (d.filtro)
+        if (d.filter)
             KeyboardAccess::setChoiceRole(b, QAccessible::RadioButton);
-        if (d.filtro) {
-            const FilaDeArea::Filtro f = *d.filtro;
-            connect(b, &QPushButton::clicked, this, [this, f] { setFiltro(f); });
+        if (d.filter) {
+            const AreaQueue::QueueFilter f = *d.filter;
+            connect(b, &QPushButton::clicked, this, [this, f] { setFilter(f); });
         } else {
             b->setFocusPolicy(Qt::NoFocus);
         }
         row->addWidget(b, 1);
-        if (d.filtro) {
+        if (d.filter) {
             filters << b;
             if (selected)
                 stop = b;
@@ -373,10 +373,10 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
 
 QWidget *AreaQueueScreen::buildTabs()
 {
-    const Tema t = tema(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::escuro(this));
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("areaQueueTabs"));
-    box->setStyleSheet(QStringLiteral("#areaQueueTabs { border: 1px solid %1; border-radius: 12px; }").arg(css(t.borda)));
+    box->setStyleSheet(QStringLiteral("#areaQueueTabs { border: 1px solid %1; border-radius: 12px; }").arg(css(t.borderColour)));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
@@ -384,8 +384,8 @@ QWidget *AreaQueueScreen::buildTabs()
     QWidget *stop = nullptr;
     for (const QString &code : std::as_const(_areas)) {
         const auto area = AreaAprovacaoX::doApi(code);
-        const QString label = area ? rotuloDe(*area) : code;
-        const int pending = FilaDeArea::pendentesDaArea(_bookings, code);
+        const QString label = area ? labelOf(*area) : code;
+        const int pending = AreaQueue::areaPending(_bookings, code);
         const bool selected = _areaSelecionada && *_areaSelecionada == code;
         auto *tab = new QPushButton(box);
         tab->setObjectName(QStringLiteral("areaTab_") + code);
@@ -411,10 +411,10 @@ QWidget *AreaQueueScreen::buildTabs()
             auto *pill = new QLabel(QString::number(pending), tab);
             pill->setAttribute(Qt::WA_TransparentForMouseEvents);
             pill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0 6px; font-size: 11px; font-weight: 700;")
-                                    .arg(css(kLaranja)));
+                                    .arg(css(kOrange)));
             tl->addWidget(pill);
         }
-        connect(tab, &QPushButton::clicked, this, [this, code] { selecionarArea(code); });
+        connect(tab, &QPushButton::clicked, this, [this, code] { selectArea(code); });
         row->addWidget(tab, 1);
         tabs << tab;
         if (selected)
@@ -432,20 +432,20 @@ QWidget *AreaQueueScreen::buildTabs()
 
 QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringList &visible)
 {
-    const Tema t = tema(AreaStyle::escuro(this));
-    const QString title = FilaDeArea::tituloDoCard(booking);
-    const auto day = FilaDeArea::diaDoBooking(booking.value(QStringLiteral("date")).toString());
+    const Theme t = theme(AreaStyle::escuro(this));
+    const QString title = AreaQueue::cardTitle(booking);
+    const auto day = AreaQueue::bookingDay(booking.value(QStringLiteral("date")).toString());
     const std::optional<int> dias = day ? std::optional<int>(today().daysTo(*day)) : std::nullopt;
-    const bool soon = dias && FilaDeArea::proximo(*dias);
+    const bool soon = dias && AreaQueue::isSoon(*dias);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("areaQueueCard"));
     card->setProperty("title", title);
     // Two bookings of one company are told apart by their day and time.
-    const QString when = FilaDeArea::subtitulo(booking).replace(QStringLiteral(" · "), QStringLiteral(", "));
+    const QString when = AreaQueue::subtitulo(booking).replace(QStringLiteral(" · "), QStringLiteral(", "));
     const QString spoken = when.isEmpty() ? title : QStringLiteral("%1, %2").arg(title, when);
     card->setAccessibleName(spoken);
     card->setStyleSheet(QStringLiteral("#areaQueueCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
-                            .arg(soon ? css(kLaranja, 0.5) : css(t.borda), css(t.superficie)));
+                            .arg(soon ? css(kOrange, 0.5) : css(t.borderColour), css(t.surface)));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 14, 16, 10);
     col->setSpacing(6);
@@ -455,9 +455,9 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     name->setText(title);
     head->addWidget(name, 1);
     if (dias) {
-        auto *chip = new QLabel(FilaDeArea::chipDoDia(*dias), card);
+        auto *chip = new QLabel(AreaQueue::dayChipText(*dias), card);
         chip->setObjectName(QStringLiteral("areaQueueDayChip"));
-        const QColor c = soon ? Cores::cor(kLaranja) : t.mudo;
+        const QColor c = soon ? Palette::cor(kOrange) : t.muted;
         QColor fill = c;
         fill.setAlphaF(0.12);
         chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700; }")
@@ -465,51 +465,51 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
         head->addWidget(chip, 0, Qt::AlignTop);
     }
     col->addLayout(head);
-    auto *sub = textLabel(card, 12, t.mudo);
+    auto *sub = textLabel(card, 12, t.muted);
     sub->setObjectName(QStringLiteral("areaQueueCardSubtitle"));
-    sub->setText(FilaDeArea::subtitulo(booking));
+    sub->setText(AreaQueue::subtitulo(booking));
     col->addWidget(sub);
     const QString id = booking.value(QStringLiteral("id")).toString();
-    for (const QJsonObject &r : FilaDeArea::linhas(booking, visible)) {
+    for (const QJsonObject &r : AreaQueue::lines(booking, visible)) {
         const auto area = AreaAprovacaoX::doApi(r.value(QStringLiteral("area")).toString());
         if (!area)
             continue;
         const bool ready = r.value(QStringLiteral("status")).toString() == u"READY";
         // Counted as the area's panel counts them (experiences left out), so the queue
         // and the panel show the same "marked / total" for the same record.
-        ChecklistDeAprovacao counted(*area);
-        counted.aplicarRegistro(r.value(QStringLiteral("checklist")).toObject());
-        const int marked = counted.marcados();
-        const int total = int(counted.todasChaves().size());
+        ApprovalChecklist counted(*area);
+        counted.applyRecord(r.value(QStringLiteral("checklist")).toObject());
+        const int marked = counted.markedCount();
+        const int total = int(counted.allKeys().size());
         auto *row = new QPushButton(card);
         row->setObjectName(QStringLiteral("areaQueueRow_") + AreaAprovacaoX::codigo(*area));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(44);
         row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; background: transparent; text-align: left; }"
                                           "QPushButton:hover { background: %2; }")
-                               .arg(css(t.borda), css(kVerde, 0.05)));
+                               .arg(css(t.borderColour), css(kGreen, 0.05)));
         auto *rl = new QHBoxLayout(row);
         rl->setContentsMargins(2, 6, 2, 6);
         rl->setSpacing(10);
-        auto *mark = Icon::label(ready ? QStringLiteral("check_circle") : QString::fromLatin1(infoDe(*area).icon), 20,
-                                 ready ? Cores::cor(kVerde) : t.mudo, row);
+        auto *mark = Icon::label(ready ? QStringLiteral("check_circle") : QString::fromLatin1(infoOf(*area).icon), 20,
+                                 ready ? Palette::cor(kGreen) : t.muted, row);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         rl->addWidget(mark);
         auto *label = textLabel(row, 14, t.texto);
         label->setWordWrap(false);
-        label->setText(rotuloDe(*area));
+        label->setText(labelOf(*area));
         rl->addWidget(label, 1);
-        auto *count = textLabel(row, 13, marked == total ? Cores::cor(kVerde) : t.mudo, true);
+        auto *count = textLabel(row, 13, marked == total ? Palette::cor(kGreen) : t.muted, true);
         count->setWordWrap(false);
         count->setObjectName(QStringLiteral("areaQueueRowCount"));
         count->setText(QStringLiteral("%1 / %2").arg(marked).arg(total));
         rl->addWidget(count);
-        auto *chevron = Icon::label(QStringLiteral("chevron_right"), 20, t.mudo, row);
+        auto *chevron = Icon::label(QStringLiteral("chevron_right"), 20, t.muted, row);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         rl->addWidget(chevron);
         // Said in words, with the booking it belongs to: the same area repeats on every card.
         row->setAccessibleName(QStringLiteral("%1, %2 — %3")
-                                   .arg(rotuloDe(*area), L10n::trArgs(QStringLiteral("%s of %s items"), {marked, total}),
+                                   .arg(labelOf(*area), L10n::trArgs(QStringLiteral("%s of %s items"), {marked, total}),
                                         spoken));
         const AreaAprovacao a = *area;
         connect(row, &QPushButton::clicked, this, [this, a, id, title] { openRow(a, id, title); });

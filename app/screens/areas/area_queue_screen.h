@@ -41,13 +41,13 @@ public:
     // Loads the queue and applies the reply (or records the failure).
     QCoro::Task<void> _carregar();
 
-    bool carregando() const { return _carregando; }
+    bool loadingNow() const { return _carregando; }
     const std::optional<QString> &erro() const { return _erro; }
     const QStringList &areas() const { return _areas; }
-    const std::optional<QString> &areaSelecionada() const { return _areaSelecionada; }
-    FilaDeArea::Filtro filtro() const { return m_filtro; }
-    void setFiltro(FilaDeArea::Filtro filtro);
-    void selecionarArea(const QString &area);
+    const std::optional<QString> &selectedArea() const { return _areaSelecionada; }
+    AreaQueue::QueueFilter filter() const { return m_filter; }
+    void setFilter(AreaQueue::QueueFilter filter);
+    void selectArea(const QString &area);
     ProcessExplainer *explainer() const { return m_explainer; }
     // The titles of the cards on screen, in order.
     QStringList cardTitles() const;
@@ -61,7 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void aplicar(const QJsonObject &reply);
+    void apply(const QJsonObject &reply);
     void render();
     QWidget *buildCounters(const QStringList &visible);
     QWidget *buildTabs();
@@ -75,7 +75,7 @@ private:
     bool _carregando = true;
     std::optional<QString> _erro;
     std::optional<QString> _areaSelecionada;
-    FilaDeArea::Filtro m_filtro = FilaDeArea::Filtro::esperandoMim;
+    AreaQueue::QueueFilter m_filter = AreaQueue::QueueFilter::waitingMe;
     bool m_everLoaded = false;
     int m_pending = 0;
 

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-using Cores::cor;
+using Palette::cor;
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Cores::temaEscuro(this);
+        const bool dark = Palette::isDarkTheme(this);
         // Width and colour follow the dots' own position, which slides over 200 ms.
         const double at = m_screen->dotPosition();
         const auto weight = [at](int i) { return std::max(0.0, 1.0 - std::abs(i - at)); };
@@ -111,7 +111,7 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
 {
     setObjectName(QStringLiteral("badgesScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QString fg = dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
     const int count = int(m_attendees.size());
 
@@ -394,7 +394,7 @@ void BadgesScreen::keyPressEvent(QKeyEvent *event)
 void BadgesScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Cores::temaEscuro(this) ? Qt::black : Qt::white);
+    p.fillRect(rect(), Palette::isDarkTheme(this) ? Qt::black : Qt::white);
 }
 
 QCoro::Task<void> BadgesScreen::runAction(std::function<QCoro::Task<void>()> work)

@@ -105,10 +105,10 @@ EventInviteScreen::EventInviteScreen(QString code, QWidget *parent)
     mcol->addStretch();
     m_body->addWidget(m_messagePage);
 
-    carregar();
+    loadAll();
 }
 
-QCoro::Task<void> EventInviteScreen::carregar()
+QCoro::Task<void> EventInviteScreen::loadAll()
 {
     QPointer<EventInviteScreen> self(this);
     const QString code = m_code;
@@ -145,13 +145,13 @@ void EventInviteScreen::show(View view)
         if (ReducedMotion::instance()->enabled()) {
             applyFilm(1.0);
         } else {
-            m_filme = new QVariantAnimation(this);
-            m_filme->setDuration(kFilmMs);
-            m_filme->setStartValue(0.0);
-            m_filme->setEndValue(1.0);
-            connect(m_filme, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { applyFilm(v.toDouble()); });
+            m_filmAnimation = new QVariantAnimation(this);
+            m_filmAnimation->setDuration(kFilmMs);
+            m_filmAnimation->setStartValue(0.0);
+            m_filmAnimation->setEndValue(1.0);
+            connect(m_filmAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { applyFilm(v.toDouble()); });
             applyFilm(0.0);
-            m_filme->start(QAbstractAnimation::DeleteWhenStopped);
+            m_filmAnimation->start(QAbstractAnimation::DeleteWhenStopped);
         }
     } else if (view != View::loading) {
         m_body->setCurrentWidget(m_messagePage);

@@ -42,7 +42,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> carregar();
+    QCoro::Task<void> loadAll();
     void show(View view);
     void buildEvent();
     void applyFilm(double t);
@@ -54,7 +54,7 @@ private:
     double m_film = 0;
     QImage m_backdrop;
     int m_backdropWidth = 0;
-    QPointer<QVariantAnimation> m_filme;
+    QPointer<QVariantAnimation> m_filmAnimation;
     QStackedWidget *m_body = nullptr;
     QLabel *m_message = nullptr;
     QWidget *m_messagePage = nullptr;

@@ -152,7 +152,7 @@ ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<vo
     wcol->addWidget(m_back);
     m_pages->addWidget(why);
 
-    connect(m_accept, &QPushButton::clicked, this, [this] { aceitar(); });
+    connect(m_accept, &QPushButton::clicked, this, [this] { acceptRights(); });
     connect(m_decline, &QPushButton::clicked, this, [this] {
         m_declined = true;
         refresh();
@@ -164,7 +164,7 @@ ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<vo
     retranslate();
 }
 
-QCoro::Task<void> ImageRightsGate::aceitar()
+QCoro::Task<void> ImageRightsGate::acceptRights()
 {
     if (m_saving)
         co_return;

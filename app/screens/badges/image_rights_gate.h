@@ -25,7 +25,7 @@ public:
     bool declined() const { return m_declined; }
     QString errorMessage() const { return m_error; }
 
-    QCoro::Task<void> aceitar();
+    QCoro::Task<void> acceptRights();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -35,7 +35,7 @@
 #include <QVBoxLayout>
 
 using namespace InvitationRules;
-using Cores::cor;
+using Palette::cor;
 
 namespace {
 
@@ -59,7 +59,7 @@ public:
     {
         setObjectName(QStringLiteral("createInvitationDialog"));
         setAccessibleName(L10n::tr("Create Invitation"));
-        const bool dark = Cores::temaEscuro(host);
+        const bool dark = Palette::isDarkTheme(host);
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("createInvitationCard"));
         card->setStyleSheet(QStringLiteral("#createInvitationCard{background:%1;border-radius:16px;}"
@@ -126,7 +126,7 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     col->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    const bool darkTheme = Cores::temaEscuro(this);
+    const bool darkTheme = Palette::isDarkTheme(this);
     m_title = plain({}, QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(darkTheme ? "#FFFFFF" : "#111827"),
                     this);
     m_title->setObjectName(QStringLiteral("invitationsTitle"));
@@ -281,34 +281,34 @@ QCoro::Task<void> InvitationsScreen::createInvitation(std::optional<QString> ema
     }
     if (!self)
         co_return;
-    std::optional<CreateCheck::Achado> achado;
-    if (CreateCheck::incerto(failure)) {
+    std::optional<CreateCheck::CheckFinding> finding;
+    if (CreateCheck::uncertain(failure)) {
         // No answer is no proof of failure: the list says whether the invitation was
         // made before anyone makes a second one.
         QJsonObject sent;
         if (email)
             sent.insert(QStringLiteral("email"), *email);
-        auto look = CreateCheck::verificar(
+        auto look = CreateCheck::check(
             []() -> QCoro::Task<QJsonArray> {
                 auto listed = ApiService::instance().getInvitations();
                 const QJsonObject reply = co_await std::move(listed);
                 co_return reply.value(QStringLiteral("invitations")).toArray();
             },
             sent, {{QStringLiteral("email"), QStringLiteral("email")}}, sentAt);
-        const CreateCheck::Resultado found = co_await std::move(look);
+        const CreateCheck::Result found = co_await std::move(look);
         if (!self)
             co_return;
-        achado = found.achado;
-        if (found.achado == CreateCheck::Achado::criado)
+        finding = found.finding;
+        if (found.finding == CreateCheck::CheckFinding::wasCreated)
             failure = nullptr;
     }
     if (failure) {
-        ToastNotification::show(this, achado ? CreateCheck::mensagem(*achado)
+        ToastNotification::show(this, finding ? CreateCheck::mensagem(*finding)
                                              : mensagemDeErro(failure, ServiceMessage::asItStands),
                                 ToastType::error);
         co_return;
     }
-    ToastNotification::show(this, achado ? CreateCheck::mensagem(*achado) : L10n::tr("Invitation created successfully!"),
+    ToastNotification::show(this, finding ? CreateCheck::mensagem(*finding) : L10n::tr("Invitation created successfully!"),
                             ToastType::success);
     auto reload = loadInvitations();
     co_await std::move(reload);
@@ -344,7 +344,7 @@ QWidget *InvitationsScreen::showCreateDialog()
 
 QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
 {
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("invitationCard"));
     card->setProperty("token", inv.token());
@@ -481,7 +481,7 @@ void InvitationsScreen::retranslate()
     m_title->setText(L10n::tr("Invitations"));
     m_new->setText(width() < kNarrow ? QStringLiteral("New") : L10n::tr("New Invitation"));
     m_new->setAccessibleName(L10n::tr("New Invitation"));
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     for (int i = 0; i < m_chips.size(); ++i) {
         m_chips[i]->setText(L10n::tr(QString::fromLatin1(kFilterLabels[i])));
         m_chips[i]->setAccessibleName(m_chips[i]->text());

@@ -189,7 +189,7 @@ QCoro::Task<void> InviteScreen::load()
     show(m_reply.value(QStringLiteral("imageRightsAccepted")) == QJsonValue(true) ? View::invitation : View::gate);
 }
 
-QCoro::Task<void> InviteScreen::autorizarImagem()
+QCoro::Task<void> InviteScreen::authorizeImage()
 {
     QPointer<InviteScreen> self(this);
     const QString code = m_code;
@@ -217,7 +217,7 @@ void InviteScreen::show(View view)
             m_gate->deleteLater();
         }
         m_gate = new ImageRightsGate(optText(m_reply, "name").value_or(QString()),
-                                     [this]() -> QCoro::Task<void> { return autorizarImagem(); });
+                                     [this]() -> QCoro::Task<void> { return authorizeImage(); });
         m_body->addWidget(m_gate);
         m_body->setCurrentWidget(m_gate);
         break;

@@ -46,7 +46,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> autorizarImagem();
+    QCoro::Task<void> authorizeImage();
     void show(View view);
     void buildInvitation();
     void retranslate();

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace RegrasDosPassos;
+using namespace StepRules;
 
 namespace {
 constexpr int kNoteLimit = 1000;
@@ -21,7 +21,7 @@ constexpr int kNoteLimit = 1000;
 AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bool quickFill,
                                  std::function<void(const QJsonObject &)> onChange, QWidget *parent)
     : QWidget(parent)
-    , m_estado(briefInicial(initial))
+    , m_state(initialBrief(initial))
     , m_onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("areaBriefDrawer"));
@@ -41,7 +41,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
     column->addLayout(head);
     column->addWidget(stepNote(L10n::tr("Just flag what you already know. Each team turns this into the detailed plan with you afterwards — you do not need numbers or suppliers here."),
                                this));
-    for (const CartaoDeArea &c : cartoesDeArea()) {
+    for (const AreaCard &c : areaCards()) {
         const QString code = AreaAprovacaoX::codigo(c.area);
         auto *card = new QFrame(this);
         card->setObjectName(QStringLiteral("areaBriefCard_") + code);
@@ -50,18 +50,18 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
         cl->setContentsMargins(14, 12, 14, 14);
         cl->setSpacing(10);
         auto *title = new QHBoxLayout;
-        title->addWidget(Icon::label(QString::fromLatin1(c.icon), 18, Cores::cor(Cores::kEsmeralda), card));
+        title->addWidget(Icon::label(QString::fromLatin1(c.icon), 18, Palette::cor(Palette::kEmerald), card));
         auto *label = stepHeading(L10n::tr(c.label), card);
         title->addWidget(label, 1);
         cl->addLayout(title);
         auto *chipBox = new QWidget(card);
         auto *chips = new StepFlowLayout(chipBox);
-        for (const SinalDeProposta &s : c.sinais) {
+        for (const SinalDeProposta &s : c.proposalSignals) {
             const QString key = QString::fromLatin1(s.key);
             auto *chip = new StepChip(L10n::tr(s.label), QString::fromLatin1(s.icon), card);
             chip->setObjectName(QStringLiteral("briefChip_") + key);
-            chip->setMarked(m_estado[code].itens.value(key, false));
-            connect(chip, &StepChip::clicked, this, [this, code, key] { alternar(code, key); });
+            chip->setMarked(m_state[code].itens.value(key, false));
+            connect(chip, &StepChip::clicked, this, [this, code, key] { toggleKey(code, key); });
             chips->addWidget(chip);
             m_chips[code].insert(key, chip);
         }
@@ -71,7 +71,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
         note->setPlaceholderText(L10n::tr(c.hint));
         note->setAccessibleName(L10n::tr(c.label) + QStringLiteral(": ") + L10n::tr(c.hint));
         note->setTabChangesFocus(true);
-        note->setPlainText(m_estado[code].notas);
+        note->setPlainText(m_state[code].scores);
         const int line = note->fontMetrics().lineSpacing();
         note->setMinimumHeight(line * 2 + 16);
         note->setMaximumHeight(line * 4 + 16);
@@ -85,7 +85,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
                 note->setPlainText(text);
                 note->moveCursor(QTextCursor::End);
             }
-            m_estado[code].notas = text;
+            m_state[code].scores = text;
             _emitir();
         });
         m_notes.insert(code, note);
@@ -94,15 +94,15 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
     }
 }
 
-void AreaBriefDrawer::alternar(const QString &area, const QString &key)
+void AreaBriefDrawer::toggleKey(const QString &area, const QString &key)
 {
-    bool &tick = m_estado[area].itens[key];
+    bool &tick = m_state[area].itens[key];
     tick = !tick;
     sync();
     _emitir();
 }
 
-void AreaBriefDrawer::setNota(const QString &area, const QString &text)
+void AreaBriefDrawer::setNote(const QString &area, const QString &text)
 {
     if (QPlainTextEdit *note = m_notes.value(area))
         note->setPlainText(text);   // reports through textChanged
@@ -122,18 +122,18 @@ void AreaBriefDrawer::_preencherRapido()
           QStringLiteral("They want to decide on a pilot this quarter.")}},
     };
     for (auto it = samples.begin(); it != samples.end(); ++it) {
-        m_estado[it.key()].itens.clear();
+        m_state[it.key()].itens.clear();
         for (const QString &k : it.value().first)
-            m_estado[it.key()].itens.insert(k, true);
-        m_estado[it.key()].notas = it.value().second;
+            m_state[it.key()].itens.insert(k, true);
+        m_state[it.key()].scores = it.value().second;
     }
     sync();
     _emitir();
 }
 
-void AreaBriefDrawer::substituir(const QJsonObject &brief)
+void AreaBriefDrawer::replace(const QJsonObject &brief)
 {
-    m_estado = briefInicial(brief);
+    m_state = initialBrief(brief);
     sync();
     _emitir();
 }
@@ -143,15 +143,15 @@ void AreaBriefDrawer::sync()
     m_syncing = true;
     for (auto it = m_chips.begin(); it != m_chips.end(); ++it)
         for (auto c = it.value().begin(); c != it.value().end(); ++c)
-            c.value()->setMarked(m_estado[it.key()].itens.value(c.key(), false));
+            c.value()->setMarked(m_state[it.key()].itens.value(c.key(), false));
     for (auto it = m_notes.begin(); it != m_notes.end(); ++it)
-        if (it.value()->toPlainText() != m_estado[it.key()].notas)
-            it.value()->setPlainText(m_estado[it.key()].notas);
+        if (it.value()->toPlainText() != m_state[it.key()].scores)
+            it.value()->setPlainText(m_state[it.key()].scores);
     m_syncing = false;
 }
 
 void AreaBriefDrawer::_emitir()
 {
     if (m_onChange)
-        m_onChange(mapa());
+        m_onChange(map());
 }

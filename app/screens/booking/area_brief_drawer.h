@@ -20,20 +20,20 @@ public:
     AreaBriefDrawer(const QJsonObject &initial, const QString &kind, bool quickFill,
                     std::function<void(const QJsonObject &)> onChange, QWidget *parent = nullptr);
 
-    QJsonObject mapa() const { return RegrasDosPassos::mapaDoBrief(m_estado); }
+    QJsonObject map() const { return StepRules::briefMap(m_state); }
     // Flips a signal as a tap on its chip does.
-    void alternar(const QString &area, const QString &key);
-    void setNota(const QString &area, const QString &text);
+    void toggleKey(const QString &area, const QString &key);
+    void setNote(const QString &area, const QString &text);
     // Replaces everything with sample ticks and notes.
     void _preencherRapido();
     // Replaces the ticks and notes (the step's own quick fill); reports.
-    void substituir(const QJsonObject &brief);
+    void replace(const QJsonObject &brief);
 
 private:
     void _emitir();
     void sync();
 
-    QMap<QString, RegrasDosPassos::EstadoDaArea> m_estado;
+    QMap<QString, StepRules::AreaState> m_state;
     QMap<QString, QMap<QString, StepChip *>> m_chips;
     QMap<QString, QPlainTextEdit *> m_notes;
     std::function<void(const QJsonObject &)> m_onChange;

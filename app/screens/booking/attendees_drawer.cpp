@@ -22,14 +22,14 @@
 #include <QTimer>
 #include <QScrollArea>
 
-using namespace RegrasDosPassos;
+using namespace StepRules;
 
 namespace {
 
 // Fictional guests for the developer quick fill; addresses at a reserved example domain.
-const QList<Participante> &amostras()
+const QList<Participant> &samples()
 {
-    static const QList<Participante> list = {
+    static const QList<Participant> list = {
         {QStringLiteral("Helena Strand"), QStringLiteral("helena.strand@example.com"), QStringLiteral("Chief Operating Officer")},
         {QStringLiteral("Kofi Mensah"), QStringLiteral("kofi.mensah@example.org"), QStringLiteral("Head Of Data")},
         {QStringLiteral("Inês Barata"), QStringLiteral("ines.barata@example.net"), QStringLiteral("Innovation Lead")},
@@ -62,7 +62,7 @@ void retire(QWidget *card)
 
 } // namespace
 
-Participante AttendeesDrawer::Row::valor() const
+Participant AttendeesDrawer::Row::valor() const
 {
     return {name->text(), email->text(), position->text()};
 }
@@ -83,14 +83,14 @@ AttendeesDrawer::AttendeesDrawer(Inputs inputs, QWidget *parent)
     // are made before the button under them, so Tab meets them first.
     const QList<QJsonObject> initial = m_inputs.initial.value_or(QList<QJsonObject>());
     for (const QJsonObject &m : initial)
-        appendRow(Participante::from(m));
+        appendRow(Participant::from(m));
     if (_entries.isEmpty())
         appendRow({});
     m_add = new QPushButton(L10n::tr("Add another attendee"), body);
     m_add->setObjectName(QStringLiteral("addAttendeeButton"));
     m_add->setAccessibleName(m_add->text());
     m_add->setProperty("stepChip", true);
-    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("person_add"), 18, Cores::cor(Cores::kEsmeralda), devicePixelRatioF())));
+    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("person_add"), 18, Palette::cor(Palette::kEmerald), devicePixelRatioF())));
     connect(m_add, &QPushButton::clicked, this, [this] { _add(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
     column->addStretch(1);
@@ -128,20 +128,20 @@ AttendeesDrawer::~AttendeesDrawer()
 {
     if (!m_inputs.onChange)
         return;
-    const QList<QJsonObject> list = lista();
+    const QList<QJsonObject> list = itemList();
     if (!list.isEmpty())
         m_inputs.onChange(list);
 }
 
-QList<QJsonObject> AttendeesDrawer::lista() const
+QList<QJsonObject> AttendeesDrawer::itemList() const
 {
-    QList<Participante> rows;
+    QList<Participant> rows;
     for (const Row &r : _entries)
         rows << r.valor();
-    return participantesPreenchidos(rows);
+    return filledParticipants(rows);
 }
 
-void AttendeesDrawer::appendRow(const Participante &p)
+void AttendeesDrawer::appendRow(const Participant &p)
 {
     Row r;
     auto *card = new QFrame;
@@ -259,7 +259,7 @@ bool AttendeesDrawer::validateAll()
     bool ok = true;
     QWidget *firstWrong = nullptr;
     for (Row &r : _entries) {
-        const ErrosDoParticipante e = errosDe(r.valor());
+        const ParticipantErrors e = errorsOf(r.valor());
         r.nameField->setError(e.name ? L10n::tr(*e.name) : QString());
         r.emailField->setError(e.email ? L10n::tr(*e.email) : QString());
         if (!firstWrong)
@@ -285,7 +285,7 @@ bool AttendeesDrawer::validateAll()
 
 void AttendeesDrawer::_submit()
 {
-    const QList<QJsonObject> list = lista();
+    const QList<QJsonObject> list = itemList();
     if (list.isEmpty()) {
         validateAll();
         return;
@@ -301,7 +301,7 @@ void AttendeesDrawer::_fillMockData()
     for (int i = int(_entries.size()) - 1; i >= 0; --i)
         if (_entries[i].valor().isBlank())
             retire(_entries.takeAt(i).card);
-    for (const Participante &p : amostras()) {
+    for (const Participant &p : samples()) {
         if (_entries.size() >= kMaxRows)
             break;
         appendRow(p);

@@ -47,12 +47,12 @@ public:
         StepField *nameField = nullptr;
         StepField *emailField = nullptr;
         QPushButton *remove = nullptr;
-        RegrasDosPassos::Participante valor() const;
+        StepRules::Participant valor() const;
     };
 
     int rowCount() const { return int(_entries.size()); }
     const Row &row(int i) const { return _entries[i]; }
-    QList<QJsonObject> lista() const;
+    QList<QJsonObject> itemList() const;
     QPushButton *addButton() const { return m_add; }
     FlowFooter *footer() const { return m_footer; }
 
@@ -67,7 +67,7 @@ protected:
 private:
     // Gives `target` the focus once its new row is shown.
     void focusLater(QWidget *target);
-    void appendRow(const RegrasDosPassos::Participante &p);
+    void appendRow(const StepRules::Participant &p);
     void refresh();
     bool validateAll();
 

@@ -31,12 +31,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace RegrasDosPassos;
+using namespace StepRules;
 using namespace std::chrono_literals;
 
 namespace {
 
-struct Perfil
+struct Profile
 {
     const char *name;
     const char *employeeId;
@@ -47,9 +47,9 @@ struct Perfil
 };
 
 // Fictional people and organisations for the developer quick fill.
-const QList<Perfil> &perfis()
+const QList<Profile> &profiles()
 {
-    static const QList<Perfil> list = {
+    static const QList<Profile> list = {
         {"Marta Quintela", "204518", "MANUFACTURING", "Brasshollow Works", "EXISTING_CUSTOMER", {"C-Level", "Technology Leaders"}},
         {"Jonas Ferreira", "318802", "BFSI", "Larkspur Mutual", "PROSPECT", {"Business Leaders", "Innovation Team"}},
         {"Priya Raman", "420931", "RETAIL_CPG", "Tidewater Goods", "EXISTING_CUSTOMER", {"C-Level", "Innovation Team", "Technical Team"}},
@@ -62,17 +62,17 @@ const QList<Perfil> &perfis()
     return list;
 }
 
-const char *const kDescricoes[] = {
+const char *const kDescriptions[] = {
     ORV_TR_NOOP("Regional group with plants in three countries, growing its digital operations."),
     ORV_TR_NOOP("Mid-sized firm that serves both consumers and businesses."),
     ORV_TR_NOOP("Long-standing client starting a new round of modernisation."),
 };
-const char *const kObjetivos[] = {
+const char *const kGoals[] = {
     ORV_TR_NOOP("See working demos and agree on a first pilot."),
     ORV_TR_NOOP("Understand how peers in the industry use data and automation."),
     ORV_TR_NOOP("Align leadership on a shared innovation roadmap."),
 };
-const char *const kEventos[] = {"All Hands", "Graduation", "Tech Talk", "Partner Day",
+const char *const kEvents[] = {"All Hands", "Graduation", "Tech Talk", "Partner Day",
                                 "Design Review", "Quarterly Kick-off", "Hack Night", "Open House"};
 
 QLineEdit *makeLine(const QString &name, const QString &hint)
@@ -155,8 +155,8 @@ BaseInfoDrawer::BaseInfoDrawer(Inputs inputs, QWidget *parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("baseInfoDrawer"));
-    _escolhePeriodo = RegrasDosPassos::escolhePeriodo(m_inputs.tipo, m_inputs.engagementType);
-    m_state = estadoInicial(m_inputs.initial, _escolhePeriodo);
+    _escolhePeriodo = StepRules::picksPeriod(m_inputs.tipo, m_inputs.engagementType);
+    m_state = initialState(m_inputs.initial, _escolhePeriodo);
 
     auto *body = new StepBody;
     build(body);
@@ -234,7 +234,7 @@ void BaseInfoDrawer::build(QWidget *body)
         m_orgType = new QComboBox;
         m_orgType->setObjectName(QStringLiteral("organizationTypeBox"));
         m_orgType->setPlaceholderText(L10n::tr("Select"));
-        for (const TipoDeOrganizacao &t : tiposDeOrganizacao())
+        for (const OrganizationTypeOption &t : organizationTypes())
             m_orgType->addItem(L10n::tr(t.label), QString::fromLatin1(t.key));
         m_orgType->setCurrentIndex(m_state.organizationType ? m_orgType->findData(*m_state.organizationType) : -1);
         auto *tf = new StepField(L10n::tr("Organization Type"), m_orgType, body);
@@ -281,7 +281,7 @@ void BaseInfoDrawer::build(QWidget *body)
     column->addWidget(stepNote(L10n::tr("Optional. Tech & Design answers with the full proposal of what will be built and shown."), body));
     auto *domainBox = new QWidget(body);
     auto *domains = new StepFlowLayout(domainBox);
-    for (const OpcaoCatalogo &d : catalogoDeDominios()) {
+    for (const OpcaoCatalogo &d : domainsCatalogue()) {
         auto *chip = new StepChip(L10n::tr(d.label), d.icon, body);
         chip->setObjectName(QStringLiteral("domainChip_") + d.key);
         chip->setMarked(m_state.techDomains.contains(d.key));
@@ -302,7 +302,7 @@ void BaseInfoDrawer::build(QWidget *body)
     EventDatesPicker::Args a;
     a.dias = m_state.dias;
     a.janela = m_state.janela;
-    a.kind = kindDe(m_inputs.tipo);
+    a.kind = kindOf(m_inputs.tipo);
     a.engagementType = m_inputs.engagementType;
     a.umDiaSo = _escolhePeriodo;
     a.aoMudar = [this](const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela) {
@@ -312,7 +312,7 @@ void BaseInfoDrawer::build(QWidget *body)
     m_picker = new EventDatesPicker(std::move(a), body);
     column->addWidget(m_picker);
 
-    m_brief = new AreaBriefDrawer(m_state.areaBrief, kindDe(m_inputs.tipo), m_inputs.quickFill,
+    m_brief = new AreaBriefDrawer(m_state.areaBrief, kindOf(m_inputs.tipo), m_inputs.quickFill,
                                   [this](const QJsonObject &brief) { m_state.areaBrief = brief; }, body);
     column->addWidget(m_brief);
     column->addStretch(1);
@@ -322,14 +322,14 @@ BaseInfoDrawer::~BaseInfoDrawer()
 {
     if (!m_inputs.onChange)
         return;
-    const QJsonObject snapshot = instantaneoParcial(estado());
+    const QJsonObject snapshot = partialSnapshot(currentState());
     if (!snapshot.isEmpty())
         m_inputs.onChange(snapshot);
 }
 
-EstadoDosDados BaseInfoDrawer::estado() const
+DataState BaseInfoDrawer::currentState() const
 {
-    EstadoDosDados s = m_state;
+    DataState s = m_state;
     const auto text = [this](const char *key) {
         QLineEdit *e = m_edits.value(QLatin1String(key));
         return e ? e->text() : QString();
@@ -428,7 +428,7 @@ QCoro::Task<void> BaseInfoDrawer::_showTargetAudienceDialog()
         l->setContentsMargins(24, 20, 24, 20);
         l->setSpacing(10);
         l->addWidget(stepHeading(L10n::tr("Select Target Audience"), w));
-        for (const PublicoAlvo &p : publicosAlvo()) {
+        for (const AudienceChoice &p : targetAudiences()) {
             const QString label = QString::fromLatin1(p.label);
             auto *c = new QCheckBox(L10n::tr(p.label), w);
             c->setObjectName(QStringLiteral("audienceOption"));
@@ -487,26 +487,26 @@ void BaseInfoDrawer::_submitForm()
         }
     } clear{self};
 
-    const EstadoDosDados s = estado();
-    const QMap<QString, QString> errors = errosDosDados(s, m_inputs.tipo);
+    const DataState s = currentState();
+    const QMap<QString, QString> errors = dataErrors(s, m_inputs.tipo);
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
         it.value()->setError(errors.contains(it.key()) ? L10n::tr(errors.value(it.key())) : QString());
     if (!errors.isEmpty()) {
         ToastNotification::show(this, L10n::tr("Please fill in all required fields"), ToastType::error);
         return;
     }
-    if (const auto falta = faltaEmQuando(s.dias, s.janela)) {
-        ToastNotification::show(this, L10n::tr(*falta), ToastType::error);
+    if (const auto missing = missingWhen(s.dias, s.janela)) {
+        ToastNotification::show(this, L10n::tr(*missing), ToastType::error);
         return;
     }
     if (m_inputs.onSubmit)
-        m_inputs.onSubmit(mapaDosDados(s, m_inputs.tipo, _escolhePeriodo));
+        m_inputs.onSubmit(dataMap(s, m_inputs.tipo, _escolhePeriodo));
 }
 
 void BaseInfoDrawer::_fillMockData()
 {
     const bool event = m_inputs.tipo == TipoAgendamento::event;
-    const Perfil &p = perfis()[sorteio(int(perfis().size()))];
+    const Profile &p = profiles()[randomDraw(int(profiles().size()))];
     if (QLineEdit *name = m_edits.value(QStringLiteral("requesterName")); name->text().trimmed().isEmpty())
         name->setText(QString::fromUtf8(p.name));
     m_edits.value(QStringLiteral("employeeId"))->setText(QString::fromLatin1(p.employeeId));
@@ -517,9 +517,9 @@ void BaseInfoDrawer::_fillMockData()
     if (m_orgType)
         m_orgType->setCurrentIndex(m_orgType->findData(QString::fromLatin1(p.type)));
     if (m_description)
-        m_description->setPlainText(L10n::tr(kDescricoes[sorteio(3)]));
+        m_description->setPlainText(L10n::tr(kDescriptions[randomDraw(3)]));
     if (m_objective)
-        m_objective->setPlainText(L10n::tr(kObjetivos[sorteio(3)]));
+        m_objective->setPlainText(L10n::tr(kGoals[randomDraw(3)]));
 
     QJsonObject brief;
     const auto area = [](QStringList keys, const QString &note) {
@@ -529,24 +529,24 @@ void BaseInfoDrawer::_fillMockData()
         return QJsonObject{{QStringLiteral("itens"), itens}, {QStringLiteral("notas"), note}};
     };
     QStringList tech{QStringLiteral("needs_build")};
-    if (sorteio(2))
+    if (randomDraw(2))
         tech << QStringLiteral("client_data");
     QStringList mkt{QStringLiteral("needs_food")};
-    if (sorteio(2))
+    if (randomDraw(2))
         mkt << QStringLiteral("needs_travel");
     QStringList biz{QStringLiteral("deal_in_play")};
-    if (sorteio(2))
+    if (randomDraw(2))
         biz << QStringLiteral("exec_sponsor");
     brief.insert(QStringLiteral("TECH_DESIGN"), area(tech, QStringLiteral("Show a short prototype on sample data.")));
     brief.insert(QStringLiteral("MARKETING"), area(mkt, QStringLiteral("Coffee on arrival and a light lunch.")));
     brief.insert(QStringLiteral("BUSINESS"), area(biz, QStringLiteral("They want to choose a first pilot.")));
-    m_brief->substituir(brief);
+    m_brief->replace(brief);
 
-    const QDate day = diaUtilParaMock(VenueClock::today(), m_inputs.engagementType, sorteio(20));
+    const QDate day = businessDayForMock(VenueClock::today(), m_inputs.engagementType, randomDraw(20));
     EventDatesPicker::Args a;
     a.dias = {day};
-    a.janela = janelaPadrao(_escolhePeriodo);
-    a.kind = kindDe(m_inputs.tipo);
+    a.janela = defaultWindow(_escolhePeriodo);
+    a.kind = kindOf(m_inputs.tipo);
     a.engagementType = m_inputs.engagementType;
     a.umDiaSo = _escolhePeriodo;
     a.aoMudar = [this](const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela) {
@@ -558,18 +558,18 @@ void BaseInfoDrawer::_fillMockData()
     m_picker->setArgs(std::move(a));
 
     QStringList pool;
-    for (const OpcaoCatalogo &d : catalogoDeDominios())
+    for (const OpcaoCatalogo &d : domainsCatalogue())
         pool << d.key;
     m_state.techDomains.clear();
-    const int n = 1 + sorteio(3);
+    const int n = 1 + randomDraw(3);
     for (int i = 0; i < n && !pool.isEmpty(); ++i)
-        m_state.techDomains << pool.takeAt(sorteio(int(pool.size())));
+        m_state.techDomains << pool.takeAt(randomDraw(int(pool.size())));
     for (auto it = m_domainChips.begin(); it != m_domainChips.end(); ++it)
         it.value()->setMarked(m_state.techDomains.contains(it.key()));
 
     QString shown = QString::fromUtf8(p.organization);
     if (event) {
-        shown = QString::fromLatin1(kEventos[sorteio(8)]);
+        shown = QString::fromLatin1(kEvents[randomDraw(8)]);
         m_edits.value(QStringLiteral("eventName"))->setText(shown);
     }
     setAudiences(p.audiences);

@@ -46,8 +46,8 @@ public:
     ~BaseInfoDrawer() override;
 
     // What the form holds now.
-    RegrasDosPassos::EstadoDosDados estado() const;
-    bool escolhePeriodo() const { return _escolhePeriodo; }
+    StepRules::DataState currentState() const;
+    bool picksPeriod() const { return _escolhePeriodo; }
 
     void _submitForm();
     void _fillMockData();
@@ -73,7 +73,7 @@ private:
 
     Inputs m_inputs;
     bool _escolhePeriodo = true;
-    RegrasDosPassos::EstadoDosDados m_state;   // audiences, domains, brief, days, window
+    StepRules::DataState m_state;   // audiences, domains, brief, days, window
     QMap<QString, QLineEdit *> m_edits;
     QMap<QString, StepField *> m_fields;
     QPlainTextEdit *m_description = nullptr;

@@ -127,7 +127,7 @@ void BookOptionCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QColor accent = m_option.accent;
     // Room for the lift and the shadow is kept inside the widget.
     QRectF card = QRectF(rect()).adjusted(2, 4, -2, -4);
@@ -135,7 +135,7 @@ void BookOptionCard::paintEvent(QPaintEvent *)
     if (m_lift > 0) {
         QColor shadow = accent;
         shadow.setAlphaF(0.22 * m_lift);
-        Sombra::pintar(p, card, 20, shadow, 8, 20);
+        CardShadow::paintShadow(p, card, 20, shadow, 8, 20);
     }
     QPainterPath clip;
     clip.addRoundedRect(card, 20, 20);
@@ -299,9 +299,9 @@ void BookScreen::relayout()
     const double W = width();
     const double H = height();
     m_scroll->setGeometry(rect());
-    const LayoutDaEntrada L = layoutDaEntrada(W, H);
+    const EntryLayout L = computeEntryLayout(W, H);
     m_columns = L.columns;
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     m_title->setFont(px(L.titleSize, QFont::Bold, -0.3));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("white") : QStringLiteral("#111827")));
     m_notice->setFont(px(14));
@@ -363,5 +363,5 @@ void BookScreen::relayout()
 void BookScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(0xFA, 0xFA, 0xFA));
+    p.fillRect(rect(), Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(0xFA, 0xFA, 0xFA));
 }

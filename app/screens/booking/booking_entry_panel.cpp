@@ -89,7 +89,7 @@ EntryPanelHeader::EntryPanelHeader(const QString &title, const QString &subtitle
 void EntryPanelHeader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QString text = dark ? QStringLiteral("white") : QStringLiteral("black");
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(grey(dark).name()));
@@ -103,7 +103,7 @@ void EntryPanelHeader::showEvent(QShowEvent *event)
 void EntryPanelHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(Cores::temaEscuro(this) ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB));
+    p.setPen(Palette::isDarkTheme(this) ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB));
     p.drawLine(0, height() - 1, width(), height() - 1);
 }
 
@@ -139,8 +139,8 @@ void EntryPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
-    const QColor bg = dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+    const bool dark = Palette::isDarkTheme(this);
+    const QColor bg = dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
     QPainterPath path;
     const bool mobile = AdaptivePanel::isMobile(window()->width());
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, mobile ? 30 : 0), 20, 20);
@@ -152,13 +152,13 @@ void EntryPanel::paintEvent(QPaintEvent *)
 void showEngagementCalendarPanel(QWidget *context)
 {
     BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::engagement;
-    BookingFlowService::criar()->iniciarFluxo(context);
+    BookingFlowService::createFlow()->iniciarFluxo(context);
 }
 
 void showEventCalendarPanel(QWidget *context)
 {
     BookingFlowService::tipoDoProximoFluxo = TipoAgendamento::event;
-    BookingFlowService::criar()->iniciarFluxo(context);
+    BookingFlowService::createFlow()->iniciarFluxo(context);
 }
 
 QCoro::Task<QVariant> showRoomsPanel(QWidget *context, bool replace)

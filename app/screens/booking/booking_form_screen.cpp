@@ -31,15 +31,15 @@
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
-using namespace FormularioDeReserva;
+using namespace ReservationForm;
 
 namespace {
 
-constexpr int kColuna = 760;
+constexpr int kColumn = 760;
 
 QColor muted(bool dark)
 {
-    return dark ? Cores::cor(Cores::kTextoSuave) : QColor(0x6B, 0x72, 0x80);
+    return dark ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
 }
 
 QString inputStyle(bool dark)
@@ -64,7 +64,7 @@ public:
     {
         setObjectName(QStringLiteral("bookingFormDiscardDialog"));
         setAccessibleName(title);
-        const bool dark = Cores::temaEscuro(host);
+        const bool dark = Palette::isDarkTheme(host);
         auto *card = new QWidget;
         auto *col = new QVBoxLayout(card);
         col->setContentsMargins(24, 22, 24, 18);
@@ -108,11 +108,11 @@ protected:
     }
     void paintBackdrop(QPainter &p, const QRect &r) override
     {
-        const bool dark = Cores::temaEscuro(this);
+        const bool dark = Palette::isDarkTheme(this);
         p.save();
         p.setOpacity(progress());
-        p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
-        p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+        p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+        p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
         p.restore();
     }
@@ -126,11 +126,11 @@ class AudienceDialog : public ModalOverlay
 public:
     AudienceDialog(QWidget *host, const QStringList &current)
         : ModalOverlay(host, 0.54, true)
-        , m_lista(current)
+        , m_list(current)
     {
         setObjectName(QStringLiteral("targetAudienceDialog"));
         setAccessibleName(L10n::tr("Select Target Audience"));
-        const bool dark = Cores::temaEscuro(host);
+        const bool dark = Palette::isDarkTheme(host);
         auto *card = new QWidget;
         auto *col = new QVBoxLayout(card);
         col->setContentsMargins(24, 20, 24, 16);
@@ -139,16 +139,16 @@ public:
         t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
         col->addWidget(t);
         col->addSpacing(6);
-        for (const QString &wire : publicosAlvo()) {
+        for (const QString &wire : targetAudiences()) {
             // Audience labels are made from the wire names and are the same in every language.
-            auto *box = new QCheckBox(rotuloDoPublico(wire), card);
+            auto *box = new QCheckBox(audienceLabel(wire), card);
             box->setObjectName(QStringLiteral("audience_") + wire);
-            box->setChecked(m_lista.contains(wire));
+            box->setChecked(m_list.contains(wire));
             box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-size: 14px; padding: 4px 0; }").arg(dark ? "white" : "#111827"));
             connect(box, &QCheckBox::toggled, this, [this, wire](bool on) {
-                m_lista.removeAll(wire);
+                m_list.removeAll(wire);
                 if (on)
-                    m_lista.append(wire);
+                    m_list.append(wire);
             });
             col->addWidget(box);
         }
@@ -166,7 +166,7 @@ public:
             b->setAccessibleName(b->text());
         }
         connect(cancel, &QPushButton::clicked, this, [this] { closeWith(); });
-        connect(ok, &QPushButton::clicked, this, [this] { closeWith(m_lista); });
+        connect(ok, &QPushButton::clicked, this, [this] { closeWith(m_list); });
         row->addWidget(cancel);
         row->addWidget(ok);
         col->addSpacing(8);
@@ -184,17 +184,17 @@ protected:
     }
     void paintBackdrop(QPainter &p, const QRect &r) override
     {
-        const bool dark = Cores::temaEscuro(this);
+        const bool dark = Palette::isDarkTheme(this);
         p.save();
         p.setOpacity(progress());
-        p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
-        p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+        p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+        p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
         p.restore();
     }
 
 private:
-    QStringList m_lista;
+    QStringList m_list;
 };
 
 // Opens the box's dialog on a click anywhere outside its chips' close buttons.
@@ -224,7 +224,7 @@ private:
 
 // ---- page ----------------------------------------------------------------------------
 
-BookingFormScreen *BookingFormScreen::abrir(QWidget *context, const QJsonObject &booking, const QDate &date,
+BookingFormScreen *BookingFormScreen::openWindow(QWidget *context, const QJsonObject &booking, const QDate &date,
                                             const QTime &start)
 {
     QWidget *host = context ? OverlayHost::of(context) : nullptr;
@@ -241,44 +241,44 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     , m_id(booking.value(QStringLiteral("id")).toString())
     , m_date(date)
     , m_start(start)
-    , m_inicial(preencher(booking))
+    , m_initial(fillFrom(booking))
 {
     setObjectName(QStringLiteral("bookingFormScreen"));
-    const bool dark = Cores::temaEscuro(host);
-    m_publico = m_inicial.targetAudience;
+    const bool dark = Palette::isDarkTheme(host);
+    m_audience = m_initial.targetAudience;
 
-    m_pagina = new QWidget;
-    m_pagina->setObjectName(QStringLiteral("bookingFormPage"));
-    m_pagina->setStyleSheet(inputStyle(dark));
-    auto *page = new QVBoxLayout(m_pagina);
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("bookingFormPage"));
+    m_page->setStyleSheet(inputStyle(dark));
+    auto *page = new QVBoxLayout(m_page);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
     // Top bar.
-    auto *bar = new QWidget(m_pagina);
+    auto *bar = new QWidget(m_page);
     bar->setObjectName(QStringLiteral("bookingFormTopBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#bookingFormTopBar { background: black; }"));
     bar->setFixedHeight(56);
     auto *br = new QHBoxLayout(bar);
     br->setContentsMargins(8, 0, 16, 0);
-    m_fechar = new QToolButton(bar);
-    m_fechar->setObjectName(QStringLiteral("bookingFormCloseButton"));
-    m_fechar->setAutoRaise(true);
-    m_fechar->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 22, Qt::white, devicePixelRatioF())));
-    m_fechar->setIconSize(QSize(22, 22));
-    m_fechar->setCursor(Qt::PointingHandCursor);
-    connect(m_fechar, &QToolButton::clicked, this, [this] { _confirmDiscardBooking(); });
-    br->addWidget(m_fechar);
+    m_close = new QToolButton(bar);
+    m_close->setObjectName(QStringLiteral("bookingFormCloseButton"));
+    m_close->setAutoRaise(true);
+    m_close->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 22, Qt::white, devicePixelRatioF())));
+    m_close->setIconSize(QSize(22, 22));
+    m_close->setCursor(Qt::PointingHandCursor);
+    connect(m_close, &QToolButton::clicked, this, [this] { _confirmDiscardBooking(); });
+    br->addWidget(m_close);
     // The bar's title is the same in every language.
-    m_tituloBarra = new QLabel(QStringLiteral("Edit Booking"), bar);
-    m_tituloBarra->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 600;"));
-    br->addWidget(m_tituloBarra);
+    m_barTitle = new QLabel(QStringLiteral("Edit Booking"), bar);
+    m_barTitle->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 600;"));
+    br->addWidget(m_barTitle);
     br->addStretch(1);
     page->addWidget(bar);
 
     // Header band.
-    auto *header = new QWidget(m_pagina);
+    auto *header = new QWidget(m_page);
     header->setObjectName(QStringLiteral("bookingFormHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#bookingFormHeader { background: %1; border-bottom: 1px solid %2; }")
@@ -286,14 +286,14 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     auto *hl = new QVBoxLayout(header);
     hl->setContentsMargins(24, 18, 24, 16);
     hl->setSpacing(4);
-    m_titulo = new QLabel(header);
-    m_titulo->setObjectName(QStringLiteral("bookingFormStepTitle"));
-    m_titulo->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
-    m_subtitulo = new QLabel(header);
-    m_subtitulo->setObjectName(QStringLiteral("bookingFormStepSubtitle"));
-    m_subtitulo->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(muted(dark).name()));
-    hl->addWidget(m_titulo);
-    hl->addWidget(m_subtitulo);
+    m_title = new QLabel(header);
+    m_title->setObjectName(QStringLiteral("bookingFormStepTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
+    m_subtitle = new QLabel(header);
+    m_subtitle->setObjectName(QStringLiteral("bookingFormStepSubtitle"));
+    m_subtitle->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(muted(dark).name()));
+    hl->addWidget(m_title);
+    hl->addWidget(m_subtitle);
     auto *pill = new QWidget(header);
     pill->setObjectName(QStringLiteral("bookingFormWhen"));
     pill->setAttribute(Qt::WA_StyledBackground);
@@ -302,10 +302,10 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     pl->setContentsMargins(12, 6, 12, 6);
     pl->setSpacing(6);
     pl->addWidget(Icon::label(QStringLiteral("calendar_today"), 16, muted(dark), pill));
-    m_quando = new QLabel(pill);
-    m_quando->setObjectName(QStringLiteral("bookingFormWhenText"));
-    m_quando->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(dark ? "white" : "#111827"));
-    pl->addWidget(m_quando);
+    m_when = new QLabel(pill);
+    m_when->setObjectName(QStringLiteral("bookingFormWhenText"));
+    m_when->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(dark ? "white" : "#111827"));
+    pl->addWidget(m_when);
     pl->addWidget(Icon::label(QStringLiteral("lock"), 14, QColor(0x9C, 0xA3, 0xAF), pill));
     auto *pillRow = new QHBoxLayout;
     pillRow->setContentsMargins(0, 8, 0, 0);
@@ -315,7 +315,7 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     page->addWidget(header);
 
     // Body.
-    auto *scroll = new QScrollArea(m_pagina);
+    auto *scroll = new QScrollArea(m_page);
     scroll->setObjectName(QStringLiteral("bookingFormScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -327,19 +327,19 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     scroll->viewport()->setAutoFillBackground(false);
     auto *hold = new QHBoxLayout(holder);
     hold->setContentsMargins(20, 20, 20, 24);
-    m_passos = new QStackedWidget(holder);
-    m_passos->setMaximumWidth(kColuna);
-    m_passos->addWidget(construirPasso3());
-    m_passos->addWidget(construirPasso4());
-    // Centred at most kColuna wide; on a narrow window it takes the whole width.
+    m_steps = new QStackedWidget(holder);
+    m_steps->setMaximumWidth(kColumn);
+    m_steps->addWidget(buildStep3());
+    m_steps->addWidget(buildStep4());
+    // Centred at most kColumn wide; on a narrow window it takes the whole width.
     hold->addStretch(1);
-    hold->addWidget(m_passos, 1000);
+    hold->addWidget(m_steps, 1000);
     hold->addStretch(1);
     scroll->setWidget(holder);
     page->addWidget(scroll, 1);
 
     // Bottom bar.
-    auto *bottom = new QWidget(m_pagina);
+    auto *bottom = new QWidget(m_page);
     bottom->setObjectName(QStringLiteral("bookingFormBottomBar"));
     bottom->setAttribute(Qt::WA_StyledBackground);
     bottom->setStyleSheet(QStringLiteral("#bookingFormBottomBar { background: %1; border-top: 1px solid %2; }")
@@ -347,38 +347,38 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     auto *bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(20, 12, 20, 12);
     bl->setSpacing(12);
-    m_voltar = new QPushButton(bottom);
-    m_voltar->setObjectName(QStringLiteral("bookingFormBackButton"));
-    m_voltar->setMinimumHeight(46);
-    m_voltar->setCursor(Qt::PointingHandCursor);
-    m_voltar->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px; font-weight: 600; }"
+    m_back = new QPushButton(bottom);
+    m_back->setObjectName(QStringLiteral("bookingFormBackButton"));
+    m_back->setMinimumHeight(46);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px; font-weight: 600; }"
                                            "QPushButton:disabled { color: #71717A; }")
                                 .arg(dark ? "white" : "#111827", dark ? "#3F3F46" : "#D1D5DB"));
-    connect(m_voltar, &QPushButton::clicked, this, [this] { _previousStep(); });
-    m_primario = new QPushButton(bottom);
-    m_primario->setObjectName(QStringLiteral("bookingFormPrimaryButton"));
-    m_primario->setMinimumHeight(46);
-    m_primario->setCursor(Qt::PointingHandCursor);
-    m_primario->setStyleSheet(dark ? QStringLiteral("QPushButton { background: white; color: black; border: none; border-radius: 10px; font-weight: 700; }"
+    connect(m_back, &QPushButton::clicked, this, [this] { _previousStep(); });
+    m_primary = new QPushButton(bottom);
+    m_primary->setObjectName(QStringLiteral("bookingFormPrimaryButton"));
+    m_primary->setMinimumHeight(46);
+    m_primary->setCursor(Qt::PointingHandCursor);
+    m_primary->setStyleSheet(dark ? QStringLiteral("QPushButton { background: white; color: black; border: none; border-radius: 10px; font-weight: 700; }"
                                                     "QPushButton:disabled { background: #3F3F46; color: #A1A1AA; }")
                                    : QStringLiteral("QPushButton { background: black; color: white; border: none; border-radius: 10px; font-weight: 700; }"
                                                     "QPushButton:disabled { background: #9CA3AF; color: white; }"));
-    connect(m_primario, &QPushButton::clicked, this, [this] { _nextStep(); });
-    auto *spinLayout = new QHBoxLayout(m_primario);
+    connect(m_primary, &QPushButton::clicked, this, [this] { _nextStep(); });
+    auto *spinLayout = new QHBoxLayout(m_primary);
     spinLayout->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new Spinner(dark ? QColor(Qt::black) : QColor(Qt::white), m_primario, 20);
+    m_spinner = new Spinner(dark ? QColor(Qt::black) : QColor(Qt::white), m_primary, 20);
     m_spinner->setObjectName(QStringLiteral("bookingFormSpinner"));
     spinLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_spinner->hide();
-    bl->addWidget(m_voltar, 2);
-    bl->addWidget(m_primario, 3);
+    bl->addWidget(m_back, 2);
+    bl->addWidget(m_primary, 3);
     page->addWidget(bottom);
 
-    setCard(m_pagina);
+    setCard(m_page);
     retranslate();
-    atualizarPublico();
-    atualizarParticipantes();
-    atualizar();
+    updateAudience();
+    updateParticipants();
+    refreshNow();
 }
 
 QRect BookingFormScreen::cardGeometry(const QSize &area) const
@@ -388,7 +388,7 @@ QRect BookingFormScreen::cardGeometry(const QSize &area) const
 
 void BookingFormScreen::paintBackdrop(QPainter &p, const QRect &r)
 {
-    p.fillRect(r, Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(Qt::white));
+    p.fillRect(r, Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(Qt::white));
 }
 
 void BookingFormScreen::dismiss()
@@ -399,18 +399,18 @@ void BookingFormScreen::dismiss()
 
 bool BookingFormScreen::_requiresQuestionnaire() const
 {
-    return requerQuestionario(m_inicial.engagementType);
+    return requiresQuestionnaire(m_initial.engagementType);
 }
 
-QWidget *BookingFormScreen::construirPasso3()
+QWidget *BookingFormScreen::buildStep3()
 {
-    const bool dark = Cores::temaEscuro(parentWidget());
+    const bool dark = Palette::isDarkTheme(parentWidget());
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("bookingFormStep3"));
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    auto add = [&](Campo &c, QWidget *input, const QString &name, const QString &icon) {
+    auto add = [&](FormField &c, QWidget *input, const QString &name, const QString &icon) {
         c.label = new QLabel(w);
         c.label->setWordWrap(true);
         c.label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
@@ -442,101 +442,101 @@ QWidget *BookingFormScreen::construirPasso3()
         e->setFixedHeight(QFontMetrics(e->font()).lineSpacing() * 3 + 24);
         return e;
     };
-    auto combo = [&](const QList<EscolhaDoFormulario> &choices, const std::optional<QString> &current) {
+    auto combo = [&](const QList<FormChoice> &choices, const std::optional<QString> &current) {
         auto *c = new QComboBox;
         c->setMinimumHeight(40);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(10);
-        for (const EscolhaDoFormulario &e : choices)
+        for (const FormChoice &e : choices)
             c->addItem(QString(), QString::fromLatin1(e.wire));
         c->setCurrentIndex(current ? c->findData(*current) : -1);
         return c;
     };
-    add(m_nome, line(m_inicial.requesterName), QStringLiteral("formRequesterName"), QStringLiteral("person"));
-    add(m_funcionario, line(m_inicial.employeeId), QStringLiteral("formEmployeeId"), QStringLiteral("badge"));
-    add(m_vertical, combo(verticais(), m_inicial.vertical), QStringLiteral("formVertical"), {});
-    add(m_organizacao, line(m_inicial.organizationName), QStringLiteral("formOrganizationName"), QStringLiteral("business"));
-    add(m_tipo, combo(tiposDeOrganizacao(), m_inicial.organizationType), QStringLiteral("formOrganizationType"), {});
-    add(m_tipoOutro, line(m_inicial.organizationTypeOther), QStringLiteral("formOrganizationTypeOther"), QStringLiteral("edit"));
-    add(m_descricao, area(m_inicial.organizationDescription), QStringLiteral("formOrganizationDescription"), {});
-    add(m_objetivo, area(m_inicial.objectiveInterest), QStringLiteral("formObjectiveInterest"), {});
-    auto *tipo = static_cast<QComboBox *>(m_tipo.input);
-    connect(tipo, &QComboBox::currentIndexChanged, this, [this] { atualizar(); });
+    add(m_name, line(m_initial.requesterName), QStringLiteral("formRequesterName"), QStringLiteral("person"));
+    add(m_employee, line(m_initial.employeeId), QStringLiteral("formEmployeeId"), QStringLiteral("badge"));
+    add(m_vertical, combo(verticalChoices(), m_initial.vertical), QStringLiteral("formVertical"), {});
+    add(m_organization, line(m_initial.organizationName), QStringLiteral("formOrganizationName"), QStringLiteral("business"));
+    add(m_type, combo(organizationTypes(), m_initial.organizationType), QStringLiteral("formOrganizationType"), {});
+    add(m_otherType, line(m_initial.organizationTypeOther), QStringLiteral("formOrganizationTypeOther"), QStringLiteral("edit"));
+    add(m_description, area(m_initial.organizationDescription), QStringLiteral("formOrganizationDescription"), {});
+    add(m_goal, area(m_initial.objectiveInterest), QStringLiteral("formObjectiveInterest"), {});
+    auto *tipo = static_cast<QComboBox *>(m_type.input);
+    connect(tipo, &QComboBox::currentIndexChanged, this, [this] { refreshNow(); });
 
     // Target audience.
-    m_publicoLabel = new QLabel(w);
-    m_publicoLabel->setWordWrap(true);
-    m_publicoLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
+    m_audienceLabel = new QLabel(w);
+    m_audienceLabel->setWordWrap(true);
+    m_audienceLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
     col->addSpacing(10);
-    col->addWidget(m_publicoLabel);
-    m_publicoCaixa = new QWidget(w);
-    m_publicoCaixa->setObjectName(QStringLiteral("formTargetAudience"));
-    m_publicoCaixa->setAttribute(Qt::WA_StyledBackground);
-    m_publicoCaixa->setCursor(Qt::PointingHandCursor);
-    m_publicoCaixa->setFocusPolicy(Qt::StrongFocus);
-    m_publicoCaixa->setStyleSheet(QStringLiteral("#formTargetAudience { background: %1; border: 1px solid %2; border-radius: 8px; }")
+    col->addWidget(m_audienceLabel);
+    m_boxAudience = new QWidget(w);
+    m_boxAudience->setObjectName(QStringLiteral("formTargetAudience"));
+    m_boxAudience->setAttribute(Qt::WA_StyledBackground);
+    m_boxAudience->setCursor(Qt::PointingHandCursor);
+    m_boxAudience->setFocusPolicy(Qt::StrongFocus);
+    m_boxAudience->setStyleSheet(QStringLiteral("#formTargetAudience { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                       .arg(dark ? "#18181B" : "#F9FAFB", dark ? "#3F3F46" : "#D1D5DB"));
-    auto *pr = new QHBoxLayout(m_publicoCaixa);
+    auto *pr = new QHBoxLayout(m_boxAudience);
     pr->setContentsMargins(10, 8, 8, 8);
     pr->setSpacing(8);
-    pr->addWidget(Icon::label(QStringLiteral("group"), 18, muted(dark), m_publicoCaixa), 0, Qt::AlignTop);
-    m_publicoChips = new QWidget(m_publicoCaixa);
-    new WrapLayout(m_publicoChips, 6, 6);
-    pr->addWidget(m_publicoChips, 1);
-    pr->addWidget(Icon::label(QStringLiteral("arrow_drop_down"), 22, muted(dark), m_publicoCaixa), 0, Qt::AlignTop);
-    m_publicoCaixa->installEventFilter(new ClickFilter(m_publicoCaixa, [this] { escolherPublico(); }));
-    col->addWidget(m_publicoCaixa);
+    pr->addWidget(Icon::label(QStringLiteral("group"), 18, muted(dark), m_boxAudience), 0, Qt::AlignTop);
+    m_audienceChips = new QWidget(m_boxAudience);
+    new WrapLayout(m_audienceChips, 6, 6);
+    pr->addWidget(m_audienceChips, 1);
+    pr->addWidget(Icon::label(QStringLiteral("arrow_drop_down"), 22, muted(dark), m_boxAudience), 0, Qt::AlignTop);
+    m_boxAudience->installEventFilter(new ClickFilter(m_boxAudience, [this] { pickAudience(); }));
+    col->addWidget(m_boxAudience);
 
     // Attendees.
     col->addSpacing(22);
     auto *head = new QHBoxLayout;
-    m_participantesTitulo = new QLabel(w);
-    m_participantesTitulo->setWordWrap(true);
-    m_participantesTitulo->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
-    head->addWidget(m_participantesTitulo, 1);
-    m_adicionar = new QPushButton(w);
-    m_adicionar->setObjectName(QStringLiteral("formAddAttendeeButton"));
-    m_adicionar->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 18, dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27), devicePixelRatioF())));
-    m_adicionar->setCursor(Qt::PointingHandCursor);
-    m_adicionar->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; color: %2; font-weight: 600; background: transparent; }")
+    m_titleParticipants = new QLabel(w);
+    m_titleParticipants->setWordWrap(true);
+    m_titleParticipants->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
+    head->addWidget(m_titleParticipants, 1);
+    m_add = new QPushButton(w);
+    m_add->setObjectName(QStringLiteral("formAddAttendeeButton"));
+    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 18, dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27), devicePixelRatioF())));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; color: %2; font-weight: 600; background: transparent; }")
                                    .arg(dark ? "#3F3F46" : "#D1D5DB", dark ? "white" : "#111827"));
-    connect(m_adicionar, &QPushButton::clicked, this, [this] { _addAttendee(); });
-    head->addWidget(m_adicionar);
+    connect(m_add, &QPushButton::clicked, this, [this] { _addAttendee(); });
+    head->addWidget(m_add);
     col->addLayout(head);
-    m_participantesNota = new QLabel(w);
-    m_participantesNota->setWordWrap(true);
-    m_participantesNota->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
-    col->addWidget(m_participantesNota);
+    m_noteParticipants = new QLabel(w);
+    m_noteParticipants->setWordWrap(true);
+    m_noteParticipants->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
+    col->addWidget(m_noteParticipants);
     col->addSpacing(8);
     auto *list = new QWidget(w);
-    m_listaCards = new QVBoxLayout(list);
-    m_listaCards->setContentsMargins(0, 0, 0, 0);
-    m_listaCards->setSpacing(10);
+    m_cardsList = new QVBoxLayout(list);
+    m_cardsList->setContentsMargins(0, 0, 0, 0);
+    m_cardsList->setSpacing(10);
     col->addWidget(list);
-    m_vazio = new QWidget(w);
-    m_vazio->setObjectName(QStringLiteral("formNoAttendees"));
-    m_vazio->setAttribute(Qt::WA_StyledBackground);
-    m_vazio->setStyleSheet(QStringLiteral("#formNoAttendees { border: 1px dashed %1; border-radius: 12px; }").arg(dark ? "#3F3F46" : "#D1D5DB"));
-    auto *vl = new QHBoxLayout(m_vazio);
+    m_empty = new QWidget(w);
+    m_empty->setObjectName(QStringLiteral("formNoAttendees"));
+    m_empty->setAttribute(Qt::WA_StyledBackground);
+    m_empty->setStyleSheet(QStringLiteral("#formNoAttendees { border: 1px dashed %1; border-radius: 12px; }").arg(dark ? "#3F3F46" : "#D1D5DB"));
+    auto *vl = new QHBoxLayout(m_empty);
     vl->setContentsMargins(16, 16, 16, 16);
-    vl->addWidget(Icon::label(QStringLiteral("people"), 22, muted(dark), m_vazio), 0, Qt::AlignTop);
-    m_vazioTexto = new QLabel(m_vazio);
-    m_vazioTexto->setWordWrap(true);
-    m_vazioTexto->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
-    vl->addWidget(m_vazioTexto, 1);
-    col->addWidget(m_vazio);
-    for (int i = 0; i < m_inicial.attendees.size(); ++i) {
-        auto *card = new AttendeeCard(m_inicial.attendees[i], i, i == m_inicial.attendees.size() - 1, {}, list);
+    vl->addWidget(Icon::label(QStringLiteral("people"), 22, muted(dark), m_empty), 0, Qt::AlignTop);
+    m_emptyText = new QLabel(m_empty);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
+    vl->addWidget(m_emptyText, 1);
+    col->addWidget(m_empty);
+    for (int i = 0; i < m_initial.attendees.size(); ++i) {
+        auto *card = new AttendeeCard(m_initial.attendees[i], i, i == m_initial.attendees.size() - 1, {}, list);
         m_cards << card;
-        m_listaCards->addWidget(card);
+        m_cardsList->addWidget(card);
     }
     col->addStretch(1);
     return w;
 }
 
-QWidget *BookingFormScreen::construirPasso4()
+QWidget *BookingFormScreen::buildStep4()
 {
-    const bool dark = Cores::temaEscuro(parentWidget());
+    const bool dark = Palette::isDarkTheme(parentWidget());
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("bookingFormStep4"));
     auto *col = new QVBoxLayout(w);
@@ -548,26 +548,26 @@ QWidget *BookingFormScreen::construirPasso4()
     info->setStyleSheet(QStringLiteral("#formQuestionnaireInfo { background: %1; border-radius: 10px; }").arg(dark ? "rgba(59,130,246,0.14)" : "#EFF6FF"));
     auto *il = new QHBoxLayout(info);
     il->setContentsMargins(14, 12, 14, 12);
-    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Cores::cor(Cores::kAzul), info), 0, Qt::AlignTop);
-    m_infoQuestionario = new QLabel(info);
-    m_infoQuestionario->setWordWrap(true);
-    m_infoQuestionario->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(dark ? "#BFDBFE" : "#1E3A8A"));
-    il->addWidget(m_infoQuestionario, 1);
+    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Palette::cor(Palette::kBlue), info), 0, Qt::AlignTop);
+    m_infoQuestionnaire = new QLabel(info);
+    m_infoQuestionnaire->setWordWrap(true);
+    m_infoQuestionnaire->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(dark ? "#BFDBFE" : "#1E3A8A"));
+    il->addWidget(m_infoQuestionnaire, 1);
     col->addWidget(info);
-    for (const EscolhaDoFormulario &q : perguntas()) {
+    for (const FormChoice &q : questionList()) {
         auto *label = new QLabel(w);
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(dark ? "white" : "#111827"));
         auto *edit = new QPlainTextEdit(w);
         edit->setObjectName(QStringLiteral("formAnswer_") + QString::fromLatin1(q.wire));
-        edit->setPlainText(m_inicial.answers.value(QString::fromLatin1(q.wire)));
+        edit->setPlainText(m_initial.answers.value(QString::fromLatin1(q.wire)));
         edit->setTabChangesFocus(true);
         edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * 3 + 24);
         col->addSpacing(14);
         col->addWidget(label);
         col->addWidget(edit);
-        m_perguntasLabels << label;
-        m_respostas << edit;
+        m_questionsLabels << label;
+        m_answers << edit;
     }
     col->addStretch(1);
     return w;
@@ -575,7 +575,7 @@ QWidget *BookingFormScreen::construirPasso4()
 
 void BookingFormScreen::retranslate()
 {
-    auto set = [](Campo &c, const QString &label, const QString &hint) {
+    auto set = [](FormField &c, const QString &label, const QString &hint) {
         c.label->setText(label);
         c.input->setAccessibleName(label);
         if (auto *e = qobject_cast<QLineEdit *>(c.input))
@@ -584,46 +584,46 @@ void BookingFormScreen::retranslate()
             p->setPlaceholderText(hint);
         c.erro->setText(L10n::tr(c.mensagem));
     };
-    set(m_nome, L10n::tr("Your Name"), L10n::tr("Enter your full name"));
-    set(m_funcionario, L10n::tr("Employee ID"), L10n::tr("Enter your employee ID"));
+    set(m_name, L10n::tr("Your Name"), L10n::tr("Enter your full name"));
+    set(m_employee, L10n::tr("Employee ID"), L10n::tr("Enter your employee ID"));
     set(m_vertical, L10n::tr("Vertical"), {});
-    set(m_organizacao, L10n::tr("Organization Name"), L10n::tr("Enter the organization/company name"));
-    set(m_tipo, L10n::tr("Organization Type"), {});
-    set(m_tipoOutro, L10n::tr("Specify Organization Type"), L10n::tr("Please specify the type"));
-    set(m_descricao, L10n::tr("Organization Description (optional)"), L10n::tr("Brief description of the organization"));
-    set(m_objetivo, L10n::tr("Objective / Interest in Orvela (optional)"), L10n::tr("What do you hope to learn or achieve?"));
-    auto fill = [](QWidget *w, const QList<EscolhaDoFormulario> &choices, const QString &placeholder) {
+    set(m_organization, L10n::tr("Organization Name"), L10n::tr("Enter the organization/company name"));
+    set(m_type, L10n::tr("Organization Type"), {});
+    set(m_otherType, L10n::tr("Specify Organization Type"), L10n::tr("Please specify the type"));
+    set(m_description, L10n::tr("Organization Description (optional)"), L10n::tr("Brief description of the organization"));
+    set(m_goal, L10n::tr("Objective / Interest in Orvela (optional)"), L10n::tr("What do you hope to learn or achieve?"));
+    auto fill = [](QWidget *w, const QList<FormChoice> &choices, const QString &placeholder) {
         auto *c = static_cast<QComboBox *>(w);
         for (int i = 0; i < choices.size() && i < c->count(); ++i)
             c->setItemText(i, L10n::tr(QString::fromUtf8(choices[i].label)));
         c->setPlaceholderText(placeholder);
     };
-    fill(m_vertical.input, verticais(), L10n::tr("Vertical"));
-    fill(m_tipo.input, tiposDeOrganizacao(), L10n::tr("Organization Type"));
-    m_publicoLabel->setText(L10n::tr("Target Audience"));
-    m_publicoCaixa->setAccessibleName(L10n::tr("Target Audience"));
-    m_participantesTitulo->setText(L10n::tr("Attendees (Optional)"));
-    m_participantesNota->setText(L10n::tr("Add information about attendees for this visit (optional)"));
-    m_vazioTexto->setText(L10n::tr("No attendees added yet. Click \"Add Attendee\" to add visitor information."));
-    m_adicionar->setText(L10n::tr("Add Attendee"));
-    m_adicionar->setAccessibleName(m_adicionar->text());
-    m_infoQuestionario->setText(L10n::tr("Please answer these questions to help us prepare a tailored experience for you."));
-    for (int i = 0; i < m_respostas.size(); ++i) {
-        const QString q = L10n::tr(QString::fromUtf8(perguntas()[i].label));
-        m_perguntasLabels[i]->setText(q);
-        m_respostas[i]->setAccessibleName(q);
-        m_respostas[i]->setPlaceholderText(L10n::tr("Your answer..."));
+    fill(m_vertical.input, verticalChoices(), L10n::tr("Vertical"));
+    fill(m_type.input, organizationTypes(), L10n::tr("Organization Type"));
+    m_audienceLabel->setText(L10n::tr("Target Audience"));
+    m_boxAudience->setAccessibleName(L10n::tr("Target Audience"));
+    m_titleParticipants->setText(L10n::tr("Attendees (Optional)"));
+    m_noteParticipants->setText(L10n::tr("Add information about attendees for this visit (optional)"));
+    m_emptyText->setText(L10n::tr("No attendees added yet. Click \"Add Attendee\" to add visitor information."));
+    m_add->setText(L10n::tr("Add Attendee"));
+    m_add->setAccessibleName(m_add->text());
+    m_infoQuestionnaire->setText(L10n::tr("Please answer these questions to help us prepare a tailored experience for you."));
+    for (int i = 0; i < m_answers.size(); ++i) {
+        const QString q = L10n::tr(QString::fromUtf8(questionList()[i].label));
+        m_questionsLabels[i]->setText(q);
+        m_answers[i]->setAccessibleName(q);
+        m_answers[i]->setPlaceholderText(L10n::tr("Your answer..."));
     }
-    m_fechar->setToolTip(L10n::tr("Close"));
-    m_fechar->setAccessibleName(L10n::tr("Close"));
-    m_voltar->setText(L10n::tr("Back"));
-    m_voltar->setAccessibleName(m_voltar->text());
-    m_quando->setText(QStringLiteral("%1   ·   %2")
+    m_close->setToolTip(L10n::tr("Close"));
+    m_close->setAccessibleName(L10n::tr("Close"));
+    m_back->setText(L10n::tr("Back"));
+    m_back->setAccessibleName(m_back->text());
+    m_when->setText(QStringLiteral("%1   ·   %2")
                           .arg(DateFormat::format(m_date, QStringLiteral("EEE, MMM d, yyyy")),
                                QLocale(L10n::intlLocale()).toString(m_start, QLocale::ShortFormat)));
     setAccessibleName(QStringLiteral("Edit Booking"));
-    atualizar();
-    atualizarPublico();
+    refreshNow();
+    updateAudience();
 }
 
 void BookingFormScreen::changeEvent(QEvent *event)
@@ -633,55 +633,55 @@ void BookingFormScreen::changeEvent(QEvent *event)
     ModalOverlay::changeEvent(event);
 }
 
-void BookingFormScreen::atualizar()
+void BookingFormScreen::refreshNow()
 {
-    if (!m_primario)
+    if (!m_primary)
         return;
-    const bool passo4 = m_passo == kPassoQuestionario;
-    m_passos->setCurrentIndex(passo4 ? 1 : 0);
-    m_titulo->setText(passo4 ? L10n::tr("Questionnaire") : L10n::tr("Base Information"));
-    m_subtitulo->setText(passo4 ? L10n::tr("Answer questions to help us prepare")
+    const bool step4 = m_step == kQuestionnaireStep;
+    m_steps->setCurrentIndex(step4 ? 1 : 0);
+    m_title->setText(step4 ? L10n::tr("Questionnaire") : L10n::tr("Base Information"));
+    m_subtitle->setText(step4 ? L10n::tr("Answer questions to help us prepare")
                                 : L10n::tr("Provide organization and requester details"));
-    m_voltar->setVisible(passo4);
+    m_back->setVisible(step4);
     // "Update Booking" is the same in every language.
-    const QString label = !passo4 && _requiresQuestionnaire() ? L10n::tr("Next") : QStringLiteral("Update Booking");
-    m_primario->setText(m_submetendo ? QString() : label);
-    m_primario->setAccessibleName(label);
-    m_spinner->setVisible(m_submetendo);
-    m_primario->setEnabled(!m_submetendo);
-    m_voltar->setEnabled(!m_submetendo);
-    const bool outro = static_cast<QComboBox *>(m_tipo.input)->currentData().toString() == u"OTHER";
-    m_tipoOutro.label->setVisible(outro);
-    m_tipoOutro.input->setVisible(outro);
-    m_tipoOutro.erro->setVisible(outro && !m_tipoOutro.mensagem.isEmpty());
+    const QString label = !step4 && _requiresQuestionnaire() ? L10n::tr("Next") : QStringLiteral("Update Booking");
+    m_primary->setText(m_submitting ? QString() : label);
+    m_primary->setAccessibleName(label);
+    m_spinner->setVisible(m_submitting);
+    m_primary->setEnabled(!m_submitting);
+    m_back->setEnabled(!m_submitting);
+    const bool isOther = static_cast<QComboBox *>(m_type.input)->currentData().toString() == u"OTHER";
+    m_otherType.label->setVisible(isOther);
+    m_otherType.input->setVisible(isOther);
+    m_otherType.erro->setVisible(isOther && !m_otherType.mensagem.isEmpty());
 }
 
-void BookingFormScreen::atualizarPublico()
+void BookingFormScreen::updateAudience()
 {
-    const bool dark = Cores::temaEscuro(this);
-    QLayout *wrap = m_publicoChips->layout();
+    const bool dark = Palette::isDarkTheme(this);
+    QLayout *wrap = m_audienceChips->layout();
     while (QLayoutItem *item = wrap->takeAt(0)) {
         if (item->widget())
             item->widget()->deleteLater();
         delete item;
     }
-    if (m_publico.isEmpty()) {
-        auto *hint = new QLabel(L10n::tr("Select target audience"), m_publicoChips);
+    if (m_audience.isEmpty()) {
+        auto *hint = new QLabel(L10n::tr("Select target audience"), m_audienceChips);
         hint->setObjectName(QStringLiteral("formTargetAudienceHint"));
         hint->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 14px; padding: 2px 0;"));
         hint->setAttribute(Qt::WA_TransparentForMouseEvents);
         wrap->addWidget(hint);
         return;
     }
-    for (const QString &wire : m_publico) {
-        auto *chip = new QWidget(m_publicoChips);
+    for (const QString &wire : m_audience) {
+        auto *chip = new QWidget(m_audienceChips);
         chip->setObjectName(QStringLiteral("audienceChip_") + wire);
         chip->setAttribute(Qt::WA_StyledBackground);
         chip->setStyleSheet(QStringLiteral("#audienceChip_%1 { background: %2; border-radius: 12px; }").arg(wire, dark ? "#27272A" : "#E5E7EB"));
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(10, 3, 4, 3);
         cl->setSpacing(2);
-        auto *text = new QLabel(rotuloDoPublico(wire), chip);
+        auto *text = new QLabel(audienceLabel(wire), chip);
         text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(dark ? "white" : "#111827"));
         cl->addWidget(text);
         auto *x = new QToolButton(chip);
@@ -689,33 +689,33 @@ void BookingFormScreen::atualizarPublico()
         x->setAutoRaise(true);
         x->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 14, muted(dark), devicePixelRatioF())));
         x->setIconSize(QSize(14, 14));
-        x->setAccessibleName(L10n::trArgs("Remove %s", {rotuloDoPublico(wire)}));
+        x->setAccessibleName(L10n::trArgs("Remove %s", {audienceLabel(wire)}));
         connect(x, &QToolButton::clicked, this, [this, wire] {
-            m_publico.removeAll(wire);
-            atualizarPublico();
+            m_audience.removeAll(wire);
+            updateAudience();
         });
         cl->addWidget(x);
         wrap->addWidget(chip);
     }
 }
 
-void BookingFormScreen::escolherPublico()
+void BookingFormScreen::pickAudience()
 {
     QWidget *host = parentWidget();
-    if (!host || m_submetendo)
+    if (!host || m_submitting)
         return;
-    auto *d = new AudienceDialog(host, m_publico);
+    auto *d = new AudienceDialog(host, m_audience);
     QPointer<BookingFormScreen> self(this);
     connect(d, &ModalOverlay::finished, this, [self](const QVariant &result) {
         if (self && result.isValid()) {
-            self->m_publico = result.toStringList();
-            self->atualizarPublico();
+            self->m_audience = result.toStringList();
+            self->updateAudience();
         }
     });
     d->open();
 }
 
-void BookingFormScreen::atualizarParticipantes()
+void BookingFormScreen::updateParticipants()
 {
     for (int i = 0; i < m_cards.size(); ++i) {
         m_cards[i]->setPosition(i);
@@ -729,18 +729,18 @@ void BookingFormScreen::atualizarParticipantes()
                 self->_removeAttendee(self->m_cards.indexOf(c.data()));
         });
     }
-    m_vazio->setVisible(m_cards.isEmpty());
-    m_adicionar->setVisible(m_cards.size() < kMaxParticipantes);
+    m_empty->setVisible(m_cards.isEmpty());
+    m_add->setVisible(m_cards.size() < kMaxParticipants);
 }
 
 void BookingFormScreen::_addAttendee()
 {
-    if (m_cards.size() >= kMaxParticipantes)
+    if (m_cards.size() >= kMaxParticipants)
         return;
-    auto *card = new AttendeeCard({}, int(m_cards.size()), true, {}, m_listaCards->parentWidget());
+    auto *card = new AttendeeCard({}, int(m_cards.size()), true, {}, m_cardsList->parentWidget());
     m_cards << card;
-    m_listaCards->addWidget(card);
-    atualizarParticipantes();
+    m_cardsList->addWidget(card);
+    updateParticipants();
     card->nameField()->setFocus();
 }
 
@@ -751,47 +751,47 @@ void BookingFormScreen::_removeAttendee(int position)
     AttendeeCard *card = m_cards.takeAt(position);
     card->hide();
     card->deleteLater();
-    atualizarParticipantes();
+    updateParticipants();
 }
 
-FormularioDeReserva::Estado BookingFormScreen::estado() const
+ReservationForm::Situation BookingFormScreen::currentState() const
 {
-    Estado e = m_inicial;
-    e.requesterName = static_cast<QLineEdit *>(m_nome.input)->text();
-    e.employeeId = static_cast<QLineEdit *>(m_funcionario.input)->text();
-    e.organizationName = static_cast<QLineEdit *>(m_organizacao.input)->text();
-    e.organizationTypeOther = static_cast<QLineEdit *>(m_tipoOutro.input)->text();
-    e.organizationDescription = static_cast<QPlainTextEdit *>(m_descricao.input)->toPlainText();
-    e.objectiveInterest = static_cast<QPlainTextEdit *>(m_objetivo.input)->toPlainText();
+    Situation e = m_initial;
+    e.requesterName = static_cast<QLineEdit *>(m_name.input)->text();
+    e.employeeId = static_cast<QLineEdit *>(m_employee.input)->text();
+    e.organizationName = static_cast<QLineEdit *>(m_organization.input)->text();
+    e.organizationTypeOther = static_cast<QLineEdit *>(m_otherType.input)->text();
+    e.organizationDescription = static_cast<QPlainTextEdit *>(m_description.input)->toPlainText();
+    e.objectiveInterest = static_cast<QPlainTextEdit *>(m_goal.input)->toPlainText();
     auto wire = [](QWidget *w) -> std::optional<QString> {
         const QString v = static_cast<QComboBox *>(w)->currentData().toString();
         return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
     };
     e.vertical = wire(m_vertical.input);
-    e.organizationType = wire(m_tipo.input);
-    e.targetAudience = m_publico;
+    e.organizationType = wire(m_type.input);
+    e.targetAudience = m_audience;
     e.attendees.clear();
     for (const AttendeeCard *c : m_cards)
         e.attendees << c->data();
-    const QStringList keys = chavesDasPerguntas();
-    for (int i = 0; i < keys.size() && i < m_respostas.size(); ++i)
-        e.answers[keys[i]] = m_respostas[i]->toPlainText();
+    const QStringList keys = questionsKeys();
+    for (int i = 0; i < keys.size() && i < m_answers.size(); ++i)
+        e.answers[keys[i]] = m_answers[i]->toPlainText();
     return e;
 }
 
-bool BookingFormScreen::validar()
+bool BookingFormScreen::validateForm()
 {
-    const Estado e = estado();
-    m_nome.mensagem = erroDoNome(e.requesterName);
-    m_funcionario.mensagem = erroDoNumeroDeFuncionario(e.employeeId);
+    const Situation e = currentState();
+    m_name.mensagem = nameError(e.requesterName);
+    m_employee.mensagem = employeeNumberError(e.employeeId);
     m_vertical.mensagem = e.vertical ? QString() : QStringLiteral(ORV_TR_NOOP("Please select a vertical"));
-    m_organizacao.mensagem = erroDaOrganizacao(e.organizationName);
-    m_tipo.mensagem = e.organizationType ? QString() : QStringLiteral(ORV_TR_NOOP("Please select organization type"));
-    m_tipoOutro.mensagem = e.organizationType == QStringLiteral("OTHER") && e.organizationTypeOther.trimmed().isEmpty()
+    m_organization.mensagem = organizationError(e.organizationName);
+    m_type.mensagem = e.organizationType ? QString() : QStringLiteral(ORV_TR_NOOP("Please select organization type"));
+    m_otherType.mensagem = e.organizationType == QStringLiteral("OTHER") && e.organizationTypeOther.trimmed().isEmpty()
                                ? QStringLiteral(ORV_TR_NOOP("Please specify organization type"))
                                : QString();
     bool ok = true;
-    for (Campo *c : {&m_nome, &m_funcionario, &m_vertical, &m_organizacao, &m_tipo, &m_tipoOutro}) {
+    for (FormField *c : {&m_name, &m_employee, &m_vertical, &m_organization, &m_type, &m_otherType}) {
         c->erro->setText(L10n::tr(c->mensagem));
         c->erro->setVisible(!c->mensagem.isEmpty());
         ok = ok && c->mensagem.isEmpty();
@@ -803,28 +803,28 @@ bool BookingFormScreen::validar()
             ok = false;
         }
     }
-    atualizar();
+    refreshNow();
     return ok;
 }
 
 void BookingFormScreen::_nextStep()
 {
-    if (m_submetendo)
+    if (m_submitting)
         return;
-    if (m_passo == kPassoDados) {
-        if (!validar()) {
+    if (m_step == kDataStep) {
+        if (!validateForm()) {
             ToastNotification::show(this, L10n::tr("Please fill in all required fields"), ToastType::error);
             return;
         }
         if (_requiresQuestionnaire()) {
-            m_passo = kPassoQuestionario;
-            atualizar();
+            m_step = kQuestionnaireStep;
+            refreshNow();
             return;
         }
         _submitForm();
         return;
     }
-    if (!respostasCompletas(estado().answers)) {
+    if (!completeAnswers(currentState().answers)) {
         ToastNotification::show(this, L10n::tr("Please answer all questions"), ToastType::error);
         return;
     }
@@ -833,25 +833,25 @@ void BookingFormScreen::_nextStep()
 
 void BookingFormScreen::_previousStep()
 {
-    if (m_passo == kPassoQuestionario && !m_submetendo) {
-        m_passo = kPassoDados;
-        atualizar();
+    if (m_step == kQuestionnaireStep && !m_submitting) {
+        m_step = kDataStep;
+        refreshNow();
     }
 }
 
 void BookingFormScreen::_submitForm()
 {
-    if (m_submetendo)
+    if (m_submitting)
         return;
-    m_submetendo = true;
-    atualizar();
-    AppStart::runDetached(enviar());
+    m_submitting = true;
+    refreshNow();
+    AppStart::runDetached(send());
 }
 
-QCoro::Task<void> BookingFormScreen::enviar()
+QCoro::Task<void> BookingFormScreen::send()
 {
     QPointer<BookingFormScreen> self(this);
-    const QJsonObject body = corpoDaAtualizacao(estado());
+    const QJsonObject body = updateRequestBody(currentState());
     QJsonObject reply;
     try {
         auto updated = ApiService::instance().updateBooking(m_id, body);
@@ -859,19 +859,19 @@ QCoro::Task<void> BookingFormScreen::enviar()
     } catch (const std::exception &e) {
         if (!self || isClosing())
             co_return;
-        m_submetendo = false;
-        atualizar();
+        m_submitting = false;
+        refreshNow();
         ToastNotification::show(this, L10n::trArgs("Error: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}), ToastType::error, 5s);
         co_return;
     }
     if (!self || isClosing())
         co_return;
-    m_submetendo = false;
-    atualizar();
+    m_submitting = false;
+    refreshNow();
     // Say the status changed only when the service says it did.
-    const bool emRevisao = reply.value(QStringLiteral("status")).toString() == u"UNDER_REVIEW";
+    const bool inReview = reply.value(QStringLiteral("status")).toString() == u"UNDER_REVIEW";
     ToastNotification::show(this,
-                            emRevisao ? L10n::tr("Booking updated successfully! Status changed to Under Review.")
+                            inReview ? L10n::tr("Booking updated successfully! Status changed to Under Review.")
                                       : L10n::tr("Booking updated successfully!"),
                             ToastType::success);
     _requestPop(true);
@@ -879,7 +879,7 @@ QCoro::Task<void> BookingFormScreen::enviar()
 
 void BookingFormScreen::_confirmDiscardBooking()
 {
-    if (m_descarte || isClosing())
+    if (m_discard || isClosing())
         return;
     QWidget *host = parentWidget();
     if (!host)
@@ -887,7 +887,7 @@ void BookingFormScreen::_confirmDiscardBooking()
     auto *d = new ConfirmDialog(host, L10n::tr("Discard booking?"),
                                 L10n::tr("You have unsaved changes in this booking form. If you leave now, your progress will be lost."),
                                 L10n::tr("Keep Editing"), L10n::tr("Discard"), true);
-    m_descarte = d;
+    m_discard = d;
     QPointer<BookingFormScreen> self(this);
     connect(d, &ModalOverlay::finished, this, [self](const QVariant &result) {
         if (self && result.toBool())

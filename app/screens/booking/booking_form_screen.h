@@ -31,14 +31,14 @@ class BookingFormScreen : public ModalOverlay
     Q_OBJECT
 public:
     // Opens the form over the window of `context`; none when there is no window.
-    static BookingFormScreen *abrir(QWidget *context, const QJsonObject &booking, const QDate &date,
+    static BookingFormScreen *openWindow(QWidget *context, const QJsonObject &booking, const QDate &date,
                                     const QTime &start);
 
-    int passo() const { return m_passo; }
-    bool submetendo() const { return m_submetendo; }
+    int stepKey() const { return m_step; }
+    bool submitting() const { return m_submitting; }
     bool _requiresQuestionnaire() const;
     // What the form holds now.
-    FormularioDeReserva::Estado estado() const;
+    ReservationForm::Situation currentState() const;
 
     // The buttons' actions.
     void _nextStep();
@@ -49,10 +49,10 @@ public:
     void _confirmDiscardBooking();
 
     QList<AttendeeCard *> cards() const { return m_cards; }
-    QPushButton *primario() const { return m_primario; }
-    QPushButton *voltar() const { return m_voltar; }
-    QToolButton *fechar() const { return m_fechar; }
-    QPushButton *adicionar() const { return m_adicionar; }
+    QPushButton *primary() const { return m_primary; }
+    QPushButton *back() const { return m_back; }
+    QToolButton *closeNow() const { return m_close; }
+    QPushButton *add() const { return m_add; }
 
 protected:
     QRect cardGeometry(const QSize &area) const override;
@@ -63,63 +63,63 @@ protected:
 private:
     BookingFormScreen(QWidget *host, const QJsonObject &booking, const QDate &date, const QTime &start);
 
-    QWidget *construirPasso3();
-    QWidget *construirPasso4();
-    void atualizar();
-    void atualizarParticipantes();
-    void atualizarPublico();
-    void escolherPublico();
+    QWidget *buildStep3();
+    QWidget *buildStep4();
+    void refreshNow();
+    void updateParticipants();
+    void updateAudience();
+    void pickAudience();
     void retranslate();
-    bool validar();
+    bool validateForm();
     void _submitForm();
-    QCoro::Task<void> enviar();
+    QCoro::Task<void> send();
     void _requestPop(const QVariant &result);
 
     QJsonObject m_booking;
     QString m_id;
     QDate m_date;
     QTime m_start;
-    FormularioDeReserva::Estado m_inicial;
-    int m_passo = FormularioDeReserva::kPassoDados;
-    bool m_submetendo = false;
-    QPointer<QWidget> m_descarte;
+    ReservationForm::Situation m_initial;
+    int m_step = ReservationForm::kDataStep;
+    bool m_submitting = false;
+    QPointer<QWidget> m_discard;
 
-    QWidget *m_pagina = nullptr;
-    QToolButton *m_fechar = nullptr;
-    QLabel *m_tituloBarra = nullptr;
-    QLabel *m_titulo = nullptr;
-    QLabel *m_subtitulo = nullptr;
-    QLabel *m_quando = nullptr;
-    QStackedWidget *m_passos = nullptr;
-    QPushButton *m_voltar = nullptr;
-    QPushButton *m_primario = nullptr;
+    QWidget *m_page = nullptr;
+    QToolButton *m_close = nullptr;
+    QLabel *m_barTitle = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QLabel *m_when = nullptr;
+    QStackedWidget *m_steps = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_primary = nullptr;
     QWidget *m_spinner = nullptr;
 
     // Step 3.
-    struct Campo
+    struct FormField
     {
         QLabel *label = nullptr;
         QWidget *input = nullptr;
         QLabel *erro = nullptr;
         QString mensagem;
     };
-    Campo m_nome, m_funcionario, m_vertical, m_organizacao, m_tipo, m_tipoOutro, m_descricao, m_objetivo;
-    QLabel *m_publicoLabel = nullptr;
-    QWidget *m_publicoCaixa = nullptr;
-    QWidget *m_publicoChips = nullptr;
-    QStringList m_publico;
-    QLabel *m_participantesTitulo = nullptr;
-    QLabel *m_participantesNota = nullptr;
-    QWidget *m_vazio = nullptr;
-    QLabel *m_vazioTexto = nullptr;
-    QPushButton *m_adicionar = nullptr;
-    QVBoxLayout *m_listaCards = nullptr;
+    FormField m_name, m_employee, m_vertical, m_organization, m_type, m_otherType, m_description, m_goal;
+    QLabel *m_audienceLabel = nullptr;
+    QWidget *m_boxAudience = nullptr;
+    QWidget *m_audienceChips = nullptr;
+    QStringList m_audience;
+    QLabel *m_titleParticipants = nullptr;
+    QLabel *m_noteParticipants = nullptr;
+    QWidget *m_empty = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QPushButton *m_add = nullptr;
+    QVBoxLayout *m_cardsList = nullptr;
     QList<AttendeeCard *> m_cards;
 
     // Step 4.
-    QLabel *m_infoQuestionario = nullptr;
-    QList<QLabel *> m_perguntasLabels;
-    QList<QPlainTextEdit *> m_respostas;
+    QLabel *m_infoQuestionnaire = nullptr;
+    QList<QLabel *> m_questionsLabels;
+    QList<QPlainTextEdit *> m_answers;
 
     friend class TestBookingForm;
 };

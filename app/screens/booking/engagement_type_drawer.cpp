@@ -41,9 +41,9 @@ QFont badgeFont()
 
 } // namespace
 
-const QList<EngagementTypeDrawer::Formato> &EngagementTypeDrawer::formatos()
+const QList<EngagementTypeDrawer::Format> &EngagementTypeDrawer::formats()
 {
-    static const QList<Formato> list = {
+    static const QList<Format> list = {
         // The visit's title is the venue's own name for it and is never translated.
         {"ORVELA_VISIT", "Orvela Visit", ORV_TR_NOOP("Quick tour or full-day experience"), "tour"},
         {"INNOVATION_EXCHANGE", ORV_TR_NOOP("Innovation Exchange"),
@@ -147,9 +147,9 @@ void FormatCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const bool n = narrow();
-    const QColor green = Cores::cor(kGreen);
+    const QColor green = Palette::cor(kGreen);
     const QColor grey = dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
     // The card itself, inside the margin the focus ring uses.
     p.translate(kHalo, kHalo);
@@ -157,16 +157,16 @@ void FormatCard::paintEvent(QPaintEvent *)
     const int ch = height() - 2 * kHalo;
     const QRectF r = QRectF(0, 0, cw, ch).adjusted(1, 1, -1, -1);
     QColor surface = m_selected ? SelectionStyle::selectedSurface(dark)
-                                : (dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white));
+                                : (dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white));
     if (!m_selected && underMouse())
-        surface = dark ? Cores::cor(Cores::kSuperficie) : QColor(0xF9, 0xFA, 0xFB);
-    p.setPen(m_selected ? QPen(green, 2) : QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB), 1));
+        surface = dark ? Palette::cor(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB);
+    p.setPen(m_selected ? QPen(green, 2) : QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB), 1));
     p.setBrush(surface);
     p.drawRoundedRect(r, kRadius, kRadius);
     // A click's focus keeps the card's own dashed mark; the keyboard's focus shows the
     // shared ring round the card instead, one mark at a time.
     if (hasFocus() && !KeyboardAccess::focusRingShown(this)) {
-        p.setPen(QPen(Cores::cor(kGreen, 0.6), 1, Qt::DashLine));
+        p.setPen(QPen(Palette::cor(kGreen, 0.6), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(3, 3, -3, -3), kRadius - 3, kRadius - 3);
     }
@@ -178,7 +178,7 @@ void FormatCard::paintEvent(QPaintEvent *)
     } else {
         const QRectF tile(18, (ch - 44) / 2.0, 44, 44);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_selected ? green : (dark ? Cores::cor(Cores::kSuperficieAlta) : QColor(0xF4, 0xF4, 0xF5)));
+        p.setBrush(m_selected ? green : (dark ? Palette::cor(Palette::kHighSurface) : QColor(0xF4, 0xF4, 0xF5)));
         p.drawRoundedRect(tile, 12, 12);
         Icon::paint(p, tile, m_icon, 24, m_selected ? QColor(Qt::white) : grey);
     }
@@ -203,8 +203,8 @@ void FormatCard::paintEvent(QPaintEvent *)
             br = QRectF(area.left(), y + tm.height() + 4, bw, 20);
             titleHeight += 24;
         }
-        p.setPen(QPen(Cores::cor(kGreen, 0.45), 1));
-        p.setBrush(Cores::cor(kGreen, 0.12));
+        p.setPen(QPen(Palette::cor(kGreen, 0.45), 1));
+        p.setBrush(Palette::cor(kGreen, 0.12));
         p.drawRoundedRect(br, 10, 10);
         p.setFont(badgeFont());
         p.setPen(green);
@@ -259,21 +259,21 @@ EngagementTypeDrawer::EngagementTypeDrawer(Inputs inputs, QWidget *parent)
                                20 - FormatCard::kHalo);
     column->setSpacing(16 - 2 * FormatCard::kHalo);
     m_column = column;
-    for (const Formato &f : formatos()) {
+    for (const Format &f : formats()) {
         const QString code = QLatin1String(f.code);
         const QString title = code == u"ORVELA_VISIT" ? QString::fromUtf8(f.title) : L10n::tr(QString::fromUtf8(f.title));
         auto *card = new FormatCard(code, title, L10n::tr(QString::fromUtf8(f.description)),
                                     QString::fromLatin1(f.icon), m_inputs.suggested && *m_inputs.suggested == code, body);
-        connect(card, &QAbstractButton::clicked, this, [this, code] { selecionar(code); });
+        connect(card, &QAbstractButton::clicked, this, [this, code] { select(code); });
         m_cards << card;
         column->addWidget(card);
     }
     column->addStretch(1);
     // The formats are one Tab stop: the arrows walk them and take the one they reach.
     // Taking a format only marks it; "Next" moves the flow on.
-    m_teclas = new RovingFocus(body);
-    m_teclas->setItems(QList<QWidget *>(m_cards.begin(), m_cards.end()));
-    m_teclas->setChoosesOnMove(true);
+    m_keys = new RovingFocus(body);
+    m_keys->setItems(QList<QWidget *>(m_cards.begin(), m_cards.end()));
+    m_keys->setChoosesOnMove(true);
 
     FlowPanelShell::Options o;
     o.title = L10n::tr("Select Engagement Type");
@@ -310,7 +310,7 @@ FlowFooter *EngagementTypeDrawer::footer() const
     return m_shell->footer();
 }
 
-void EngagementTypeDrawer::selecionar(const QString &code)
+void EngagementTypeDrawer::select(const QString &code)
 {
     m_selected = code;
     FormatCard *chosen = nullptr;
@@ -320,7 +320,7 @@ void EngagementTypeDrawer::selecionar(const QString &code)
             chosen = c;
     }
     // Tab comes back to the chosen format, however it was chosen.
-    m_teclas->setStop(chosen);
+    m_keys->setStop(chosen);
     footer()->setAction([this] {
         if (m_selected && m_inputs.onSelected)
             m_inputs.onSelected(*m_selected);

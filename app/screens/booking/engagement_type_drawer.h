@@ -69,21 +69,21 @@ public:
     };
 
     // The formats in display order: code, title, description, icon.
-    struct Formato
+    struct Format
     {
         const char *code;
         const char *title;
         const char *description;
         const char *icon;
     };
-    static const QList<Formato> &formatos();
+    static const QList<Format> &formats();
 
     explicit EngagementTypeDrawer(Inputs inputs, QWidget *parent = nullptr);
 
-    std::optional<QString> selecionado() const { return m_selected; }
+    std::optional<QString> selectedKey() const { return m_selected; }
     QList<FormatCard *> cards() const { return m_cards; }
     FlowFooter *footer() const;
-    void selecionar(const QString &code);
+    void select(const QString &code);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -93,6 +93,6 @@ private:
     Inputs m_inputs;
     std::optional<QString> m_selected;
     QList<FormatCard *> m_cards;
-    RovingFocus *m_teclas = nullptr;
+    RovingFocus *m_keys = nullptr;
     FlowPanelShell *m_shell = nullptr;
 };

@@ -31,11 +31,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace RegrasDosPassos;
+using namespace StepRules;
 
 namespace {
 
-QString diaCurto(const QDate &d)
+QString shortDay(const QDate &d)
 {
     return QLocale(L10n::language()).toString(d, QStringLiteral("ddd, MMM d"));
 }
@@ -63,7 +63,7 @@ QToolButton *closeButton(QWidget *parent)
 }
 
 // The sheet with the availability calendar; closes with the tapped day.
-QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, bool first)
+QCoro::Task<std::optional<QDate>> askDay(QWidget *context, bool first)
 {
     QPointer<QWidget> ctx(context);
     RootNavigator *nav = rootNavigatorOf(context);
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, bool first)
 }
 
 // A small panel with a time field.
-QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial, const QString &help)
+QCoro::Task<std::optional<QTime>> askTime(QWidget *context, QTime initial, const QString &help)
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 360;
@@ -196,35 +196,35 @@ public:
         // One window of hours is chosen: read out as radio buttons.
         KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_marca = new ValueTransition(this, EventDatesPicker::kMarcaMs, Motion::easeOutCubic(), [this](double) { update(); });
+        m_mark = new ValueTransition(this, EventDatesPicker::kMarkMs, Motion::easeOutCubic(), [this](double) { update(); });
     }
-    void setTextos(const QString &icone, const QString &rotulo, const QString &detalhe)
+    void setTexts(const QString &icone, const QString &rotulo, const QString &detalhe)
     {
-        m_icone = icone;
-        m_rotulo = rotulo;
-        m_detalhe = detalhe;
+        m_icon = icone;
+        m_label = rotulo;
+        m_detail = detalhe;
         setAccessibleName(rotulo + QStringLiteral(", ") + detalhe);
         updateGeometry();
         update();
     }
-    QString rotulo() const { return m_rotulo; }
-    QString detalhe() const { return m_detalhe; }
-    void setMarcado(bool on, bool animar)
+    QString rotulo() const { return m_label; }
+    QString detalhe() const { return m_detail; }
+    void setMarked(bool on, bool animate)
     {
         const QSignalBlocker block(this);
         setChecked(on);
-        if (animar)
-            m_marca->irPara(on ? 1.0 : 0.0);
+        if (animate)
+            m_mark->goTo(on ? 1.0 : 0.0);
         else
-            m_marca->definir(on ? 1.0 : 0.0);
+            m_mark->assign(on ? 1.0 : 0.0);
     }
-    const ValueTransition *marca() const { return m_marca; }
+    const ValueTransition *checkMark() const { return m_mark; }
     QSize sizeHint() const override
     {
         QFont bold = font();
         bold.setBold(true);
-        const int w = 12 + 22 + 10 + std::max(QFontMetrics(bold).horizontalAdvance(m_rotulo),
-                                              QFontMetrics(detailFont()).horizontalAdvance(m_detalhe)) + 12;
+        const int w = 12 + 22 + 10 + std::max(QFontMetrics(bold).horizontalAdvance(m_label),
+                                              QFontMetrics(detailFont()).horizontalAdvance(m_detail)) + 12;
         return {std::min(w, 260), std::max(56, QFontMetrics(bold).height() + QFontMetrics(detailFont()).height() + 20)};
     }
     QSize minimumSizeHint() const override { return {96, 56}; }
@@ -234,19 +234,19 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Cores::temaEscuro(this);
-        const double t = std::clamp(m_marca->valor(), 0.0, 1.0);
-        const QColor verde = Cores::cor(Cores::kEsmeralda);
-        const QColor resting = underMouse() && isEnabled() ? verde : (dark ? QColor(0x52, 0x52, 0x5B) : QColor(0xD1, 0xD5, 0xDB));
+        const bool dark = Palette::isDarkTheme(this);
+        const double t = std::clamp(m_mark->valor(), 0.0, 1.0);
+        const QColor green = Palette::cor(Palette::kEmerald);
+        const QColor resting = underMouse() && isEnabled() ? green : (dark ? QColor(0x52, 0x52, 0x5B) : QColor(0xD1, 0xD5, 0xDB));
         const double bw = 1 + 0.5 * t;
         const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-        p.setPen(QPen(mistura(resting, verde, t), bw));
-        p.setBrush(Cores::cor(Cores::kEsmeralda, 0.12 * t));
+        p.setPen(QPen(mix(resting, green, t), bw));
+        p.setBrush(Palette::cor(Palette::kEmerald, 0.12 * t));
         p.drawRoundedRect(r, 10, 10);
 
         const QColor texto = dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
         const QRectF iconRect(12, (height() - 22) / 2.0, 22, 22);
-        Icon::paint(p, iconRect, m_icone, 20, mistura(muted(dark), verde, t));
+        Icon::paint(p, iconRect, m_icon, 20, mix(muted(dark), green, t));
         const double x = iconRect.right() + 10;
         const double w = width() - x - 12;
         QFont label = font();
@@ -258,11 +258,11 @@ protected:
         p.setFont(label);
         p.setPen(texto);
         p.drawText(QRectF(x, top, w, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   lm.elidedText(m_rotulo, Qt::ElideRight, int(w)));
+                   lm.elidedText(m_label, Qt::ElideRight, int(w)));
         p.setFont(detail);
         p.setPen(muted(dark));
         p.drawText(QRectF(x, top + lm.height() + 2, w, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   dm.elidedText(m_detalhe, Qt::ElideRight, int(w)));
+                   dm.elidedText(m_detail, Qt::ElideRight, int(w)));
     }
     void enterEvent(QEnterEvent *e) override { update(); QPushButton::enterEvent(e); }
     void leaveEvent(QEvent *e) override { update(); QPushButton::leaveEvent(e); }
@@ -274,16 +274,16 @@ private:
         f.setPixelSize(12);
         return f;
     }
-    static QColor mistura(const QColor &a, const QColor &b, double t)
+    static QColor mix(const QColor &a, const QColor &b, double t)
     {
         return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                                 a.blueF() + (b.blueF() - a.blueF()) * t);
     }
 
-    QString m_icone;
-    QString m_rotulo;
-    QString m_detalhe;
-    ValueTransition *m_marca;
+    QString m_icon;
+    QString m_label;
+    QString m_detail;
+    ValueTransition *m_mark;
 };
 
 } // namespace
@@ -301,9 +301,9 @@ void EventDatesPicker::setTimeAsker(TimeAsker asker)
 
 EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     : QWidget(parent)
-    , _args(std::move(args))
-    , _dias(_args.dias)
-    , _janela(_args.janela)
+    , m_args(std::move(args))
+    , _dias(m_args.dias)
+    , _janela(m_args.janela)
 {
     setObjectName(QStringLiteral("eventDatesPicker"));
     // The growing blocks bring their own gap to what stands above them, so the column
@@ -349,9 +349,9 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     // them and take the one they reach. A window only marks the step's hours ("Other
     // hours" shows its start and end below); nothing opens or is sent until a time is
     // edited.
-    m_teclas = new RovingFocus(m_hours, 2);
-    m_teclas->setItems(QList<QWidget *>(m_cards.begin(), m_cards.end()));
-    m_teclas->setChoosesOnMove(true);
+    m_keys = new RovingFocus(m_hours, 2);
+    m_keys->setItems(QList<QWidget *>(m_cards.begin(), m_cards.end()));
+    m_keys->setChoosesOnMove(true);
     hours->addLayout(grid);
 
     m_free = new QWidget;
@@ -378,7 +378,7 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     m_outside->setStyleSheet(QStringLiteral("color: #F05E1B; font-size: 12px;"));
     free->addWidget(m_outside);
     // Free hours open and close by growing (8 px below the cards come with them).
-    m_freeBox = new AnimatedHeight(m_free, kHorarioLivreMs, 8, m_hours);
+    m_freeBox = new AnimatedHeight(m_free, kFreeSlotMs, 8, m_hours);
     m_freeBox->setObjectName(QStringLiteral("freeHoursBox"));
     hours->addWidget(m_freeBox);
     column->addWidget(m_hours);
@@ -391,7 +391,7 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     m_previewRows = new QVBoxLayout;
     m_previewRows->setSpacing(6);
     pv->addLayout(m_previewRows);
-    m_previewBox = new AnimatedHeight(m_preview, kPreviaMs, 10, this);
+    m_previewBox = new AnimatedHeight(m_preview, kPreviewMs, 10, this);
     m_previewBox->setObjectName(QStringLiteral("blockingPreviewBox"));
     outer->addWidget(m_previewBox);
     rebuild();
@@ -399,32 +399,32 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
 
 void EventDatesPicker::setArgs(Args args)
 {
-    if (args.dias != _args.dias && args.dias != _dias)
+    if (args.dias != m_args.dias && args.dias != _dias)
         _dias = args.dias;
-    if (args.janela != _args.janela && args.janela != _janela) {
+    if (args.janela != m_args.janela && args.janela != _janela) {
         _janela = args.janela;
         _horarioLivre = false;
     }
-    _args = std::move(args);
+    m_args = std::move(args);
     rebuild();
 }
 
-JanelaDeHorario EventDatesPicker::padrao() const
+JanelaDeHorario EventDatesPicker::defaults() const
 {
-    return janelaPadrao(_args.umDiaSo);
+    return defaultWindow(m_args.umDiaSo);
 }
 
-int EventDatesPicker::cartaoMarcado() const
+int EventDatesPicker::markedCard() const
 {
     if (_horarioLivre)
         return 3;
     if (!_janela)
         return -1;
-    const auto pronto = prontoEquivalente(*_janela);
-    if (!pronto)
+    const auto isReady = prontoEquivalente(*_janela);
+    if (!isReady)
         return -1;
-    for (int i = 0; i < horariosProntos().size(); ++i)
-        if (horariosProntos()[i].janela == pronto->janela)
+    for (int i = 0; i < readySlots().size(); ++i)
+        if (readySlots()[i].janela == isReady->janela)
             return i;
     return -1;
 }
@@ -432,8 +432,8 @@ int EventDatesPicker::cartaoMarcado() const
 void EventDatesPicker::_avisar()
 {
     rebuild();
-    if (_args.aoMudar)
-        _args.aoMudar(QList<QDate>(_dias), _janela);
+    if (m_args.aoMudar)
+        m_args.aoMudar(QList<QDate>(_dias), _janela);
 }
 
 QCoro::Task<void> EventDatesPicker::_adicionar()
@@ -444,10 +444,10 @@ QCoro::Task<void> EventDatesPicker::_adicionar()
     if (dayAsker())
         day = co_await dayAsker()(this, first);
     else
-        day = co_await perguntarDia(this, first);
+        day = co_await askDay(this, first);
     if (!self || !day)
         co_return;
-    self->adicionarDia(*day);
+    self->addDay(*day);
     self->keepKeyboard();
 }
 
@@ -468,18 +468,18 @@ void EventDatesPicker::keepKeyboard()
             return;
         QWidget *to = self->m_chips->findChild<QWidget *>(QStringLiteral("addDayButton"));
         if (!to || !to->isVisible())
-            to = self->m_teclas->stop(); // where Tab enters the hours: the marked one, else the first
+            to = self->m_keys->stop(); // where Tab enters the hours: the marked one, else the first
         if (to && to->isVisible())
             to->setFocus(Qt::OtherFocusReason);
     });
 }
 
-void EventDatesPicker::adicionarDia(const QDate &day)
+void EventDatesPicker::addDay(const QDate &day)
 {
-    const auto novos = RegrasDosPassos::adicionarDia(_dias, day);
-    if (!novos)
+    const auto newDays = StepRules::addDay(_dias, day);
+    if (!newDays)
         return;
-    _dias = *novos;
+    _dias = *newDays;
     _avisar();
 }
 
@@ -491,9 +491,9 @@ void EventDatesPicker::_remover(const QDate &day)
 
 void EventDatesPicker::_escolherPronto(int index)
 {
-    if (index < 0 || index >= horariosProntos().size())
+    if (index < 0 || index >= readySlots().size())
         return;
-    _janela = horariosProntos()[index].janela;
+    _janela = readySlots()[index].janela;
     _horarioLivre = false;
     _avisar();
 }
@@ -501,7 +501,7 @@ void EventDatesPicker::_escolherPronto(int index)
 void EventDatesPicker::_abrirHorarioLivre()
 {
     if (!_janela)
-        _janela = padrao();
+        _janela = defaults();
     _horarioLivre = true;
     _avisar();
 }
@@ -509,29 +509,29 @@ void EventDatesPicker::_abrirHorarioLivre()
 QCoro::Task<void> EventDatesPicker::_editarHora(bool inicio)
 {
     QPointer<EventDatesPicker> self(this);
-    const JanelaDeHorario antiga = _janela.value_or(padrao());
-    const QTime initial = inicio ? antiga.inicio() : antiga.fim();
+    const JanelaDeHorario oldWindow = _janela.value_or(defaults());
+    const QTime initial = inicio ? oldWindow.inicio() : oldWindow.fim();
     const QString help = inicio ? L10n::tr("Start time") : L10n::tr("End time");
     std::optional<QTime> picked;
     if (timeAsker())
         picked = co_await timeAsker()(this, initial, help);
     else
-        picked = co_await perguntarHora(this, initial, help);
+        picked = co_await askTime(this, initial, help);
     if (!self || !picked)
         co_return;
-    self->_janela = editarHora(antiga, inicio, *picked);
+    self->_janela = editTime(oldWindow, inicio, *picked);
     self->_horarioLivre = true;
     self->_avisar();
 }
 
-double EventDatesPicker::marcaDoCartao(int i) const
+double EventDatesPicker::cardMark(int i) const
 {
-    return i >= 0 && i < m_cards.size() ? static_cast<const HourCard *>(m_cards[i])->marca()->valor() : 0.0;
+    return i >= 0 && i < m_cards.size() ? static_cast<const HourCard *>(m_cards[i])->checkMark()->valor() : 0.0;
 }
 
-QVariantAnimation *EventDatesPicker::animacaoDoCartao(int i) const
+QVariantAnimation *EventDatesPicker::cardAnimation(int i) const
 {
-    return i >= 0 && i < m_cards.size() ? static_cast<const HourCard *>(m_cards[i])->marca()->animacao() : nullptr;
+    return i >= 0 && i < m_cards.size() ? static_cast<const HourCard *>(m_cards[i])->checkMark()->anim() : nullptr;
 }
 
 void EventDatesPicker::changeEvent(QEvent *event)
@@ -543,8 +543,8 @@ void EventDatesPicker::changeEvent(QEvent *event)
 
 void EventDatesPicker::rebuild()
 {
-    m_title->setText(_args.umDiaSo ? L10n::tr("When") : L10n::tr("Event days"));
-    m_note->setText(_args.umDiaSo ? L10n::tr("Pick the day and the half of it.")
+    m_title->setText(m_args.umDiaSo ? L10n::tr("When") : L10n::tr("Event days"));
+    m_note->setText(m_args.umDiaSo ? L10n::tr("Pick the day and the half of it.")
                                   : L10n::tr("The same event can run on days that are not next to each other."));
 
     // Chips, then the add button.
@@ -565,7 +565,7 @@ void EventDatesPicker::rebuild()
         chip->setStyleSheet(QStringLiteral("QFrame#dayChip { border: 1px solid #10B981; border-radius: 16px; }"));
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(12, 4, 4, 4);
-        auto *label = new QLabel(diaCurto(d), chip);
+        auto *label = new QLabel(shortDay(d), chip);
         label->setObjectName(QStringLiteral("dayChipLabel"));
         cl->addWidget(label);
         auto *remove = new QToolButton(chip);
@@ -575,7 +575,7 @@ void EventDatesPicker::rebuild()
         remove->setAutoRaise(true);
         remove->setProperty("stepChipClose", true);
         remove->setToolTip(L10n::tr("Remove"));
-        remove->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + diaCurto(d));
+        remove->setAccessibleName(L10n::tr("Remove") + QStringLiteral(" ") + shortDay(d));
         connect(remove, &QToolButton::clicked, this, [this, d] {
             _remover(d);
             keepKeyboard();
@@ -583,12 +583,12 @@ void EventDatesPicker::rebuild()
         cl->addWidget(remove);
         items << chip;
     }
-    if (podeAdicionar()) {
+    if (canAdd()) {
         auto *add = new QPushButton(_dias.isEmpty() ? L10n::tr("Pick a day") : L10n::tr("Add a day"), m_chips);
         add->setObjectName(QStringLiteral("addDayButton"));
         add->setAccessibleName(add->text());
         add->setProperty("stepChip", true);
-        add->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, Cores::cor(Cores::kEsmeralda),
+        add->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, Palette::cor(Palette::kEmerald),
                                         devicePixelRatioF())));
         add->setCursor(Qt::PointingHandCursor);
         connect(add, &QPushButton::clicked, this, [this] { AppStart::runDetached(_adicionar()); });
@@ -599,25 +599,25 @@ void EventDatesPicker::rebuild()
 
     // Hours.
     m_hours->setVisible(!_dias.isEmpty());
-    const int marked = cartaoMarcado();
+    const int marked = markedCard();
     for (int i = 0; i < 4; ++i) {
         QString label;
         QString detail;
         if (i < 3) {
-            label = L10n::tr(horariosProntos()[i].label);
-            detail = horariosProntos()[i].janela.texto();
+            label = L10n::tr(readySlots()[i].label);
+            detail = readySlots()[i].janela.texto();
         } else {
             label = L10n::tr("Other hours");
             detail = _horarioLivre && _janela ? _janela->texto() : L10n::tr("Set start and end");
         }
-        const QString icon = i < 3 ? QString::fromLatin1(horariosProntos()[i].icon) : QStringLiteral("schedule");
+        const QString icon = i < 3 ? QString::fromLatin1(readySlots()[i].icon) : QStringLiteral("schedule");
         auto *card = static_cast<HourCard *>(m_cards[i]);
-        card->setTextos(icon, label, detail);
+        card->setTexts(icon, label, detail);
         // A card seen on screen blends its mark in; a picker being built shows it at once.
-        card->setMarcado(i == marked, isVisible());
+        card->setMarked(i == marked, isVisible());
     }
     // Tab comes back to the marked window, however it was marked.
-    m_teclas->setStop(m_cards.value(marked));
+    m_keys->setStop(m_cards.value(marked));
     const bool free = _horarioLivre && _janela;
     m_free->setVisible(free);
     if (free) {
@@ -625,8 +625,8 @@ void EventDatesPicker::rebuild()
         m_start->setAccessibleName(L10n::tr("Starts") + QStringLiteral(" ") + _janela->inicioTexto());
         m_end->setText(L10n::tr("Ends") + QStringLiteral("  ") + _janela->fimTexto() + QStringLiteral("  ✎"));
         m_end->setAccessibleName(L10n::tr("Ends") + QStringLiteral(" ") + _janela->fimTexto());
-        const bool fora = _janela->foraDoExpediente();
-        m_outside->setVisible(fora);
+        const bool outside = _janela->foraDoExpediente();
+        m_outside->setVisible(outside);
         m_outside->setText(L10n::trArgs("Outside %s-%s. It still works, the team just needs to know.",
                                         {QStringLiteral("08:00"), QStringLiteral("19:00")}));
         m_outside->setAccessibleName(m_outside->text());
@@ -645,20 +645,20 @@ void EventDatesPicker::rebuild()
             delete item->layout();
         delete item;
     }
-    QList<DiaOcupado> ocupados;
+    QList<DiaOcupado> busy;
     if (!_dias.isEmpty())
-        ocupados = diasOcupados(_dias, _args.engagementType.value_or(QString()), _args.kind);
-    const bool show = mostraPrevia(int(_dias.size()), int(ocupados.size()));
+        busy = diasOcupados(_dias, m_args.engagementType.value_or(QString()), m_args.kind);
+    const bool show = showsPreview(int(_dias.size()), int(busy.size()));
     m_preview->setVisible(show);
     if (show) {
-        auto *header = new QLabel(L10n::trArgs("This will block %s day(s)", {int(ocupados.size())}), m_preview);
+        auto *header = new QLabel(L10n::trArgs("This will block %s day(s)", {int(busy.size())}), m_preview);
         header->setObjectName(QStringLiteral("blockingPreviewHeader"));
         header->setProperty("stepHeading", true);
         m_previewRows->addWidget(header);
         // Shown now rather than on the next turn of the event loop, so the preview's box
         // measures the rows it is about to grow to.
         header->show();
-        for (const DiaOcupado &o : std::as_const(ocupados)) {
+        for (const DiaOcupado &o : std::as_const(busy)) {
             QStringList papeis;
             for (PapelDoDia p : {PapelDoDia::montagem, PapelDoDia::evento, PapelDoDia::desmontagem})
                 if (o.papeis.contains(p))
@@ -667,7 +667,7 @@ void EventDatesPicker::rebuild()
             const QString roles = L10n::tr(papeis.join(QStringLiteral(" + ")));
             auto *row = new QWidget(m_preview);
             row->setObjectName(QStringLiteral("blockingPreviewRow"));
-            row->setAccessibleName(diaCurto(o.dia) + QStringLiteral(": ") + roles);
+            row->setAccessibleName(shortDay(o.dia) + QStringLiteral(": ") + roles);
             auto *rl = new QHBoxLayout(row);
             rl->setContentsMargins(0, 0, 0, 0);
             rl->setSpacing(10);
@@ -676,7 +676,7 @@ void EventDatesPicker::rebuild()
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
                                    .arg(evento ? QStringLiteral("#10B981") : QStringLiteral("#F05E1B")));
             rl->addWidget(dot);
-            auto *date = new QLabel(diaCurto(o.dia), row);
+            auto *date = new QLabel(shortDay(o.dia), row);
             date->setFixedWidth(96);
             rl->addWidget(date);
             rl->addWidget(stepNote(roles, row), 1);
@@ -684,6 +684,6 @@ void EventDatesPicker::rebuild()
             row->show();
         }
     }
-    m_freeBox->atualizar();
-    m_previewBox->atualizar();
+    m_freeBox->refreshNow();
+    m_previewBox->refreshNow();
 }

@@ -29,9 +29,9 @@ class EventDatesPicker : public QWidget
 public:
     // The blocking preview opens and closes over this, free hours over the next, and an
     // hour card's mark blends in over the last.
-    static inline constexpr int kPreviaMs = 220;
-    static inline constexpr int kHorarioLivreMs = 200;
-    static inline constexpr int kMarcaMs = 140;
+    static inline constexpr int kPreviewMs = 220;
+    static inline constexpr int kFreeSlotMs = 200;
+    static inline constexpr int kMarkMs = 140;
 
     struct Args
     {
@@ -58,20 +58,20 @@ public:
 
     QList<QDate> dias() const { return _dias; }
     std::optional<JanelaDeHorario> janela() const { return _janela; }
-    bool horarioLivre() const { return _horarioLivre; }
+    bool freeSlot() const { return _horarioLivre; }
     // The hour card marked now: 0..2 a preset, 3 "Other hours", -1 none.
-    int cartaoMarcado() const;
-    bool podeAdicionar() const { return !(_args.umDiaSo && !_dias.isEmpty()); }
+    int markedCard() const;
+    bool canAdd() const { return !(m_args.umDiaSo && !_dias.isEmpty()); }
     // The boxes that grow and shrink: the blocking preview and the free hours.
-    AnimatedHeight *caixaDaPrevia() const { return m_previewBox; }
-    AnimatedHeight *caixaDoHorarioLivre() const { return m_freeBox; }
+    AnimatedHeight *previewBox() const { return m_previewBox; }
+    AnimatedHeight *freeSlotBox() const { return m_freeBox; }
     // How far hour card `i` (0..3) shows as marked, and its change in progress, if any.
-    double marcaDoCartao(int i) const;
-    QVariantAnimation *animacaoDoCartao(int i) const;
+    double cardMark(int i) const;
+    QVariantAnimation *cardAnimation(int i) const;
 
     // The picker's actions, as its buttons run them.
     QCoro::Task<void> _adicionar();
-    void adicionarDia(const QDate &day);
+    void addDay(const QDate &day);
     void _remover(const QDate &day);
     void _escolherPronto(int index);
     void _abrirHorarioLivre();
@@ -85,9 +85,9 @@ private:
     void rebuild();
     // After the days changed, the keyboard goes on to what is left to choose.
     void keepKeyboard();
-    JanelaDeHorario padrao() const;
+    JanelaDeHorario defaults() const;
 
-    Args _args;
+    Args m_args;
     QList<QDate> _dias;
     std::optional<JanelaDeHorario> _janela;
     bool _horarioLivre = false;
@@ -98,7 +98,7 @@ private:
     StepFlowLayout *m_chipGrid = nullptr;
     QWidget *m_hours = nullptr;
     QList<QPushButton *> m_cards;
-    RovingFocus *m_teclas = nullptr;
+    RovingFocus *m_keys = nullptr;
     QWidget *m_free = nullptr;
     AnimatedHeight *m_freeBox = nullptr;
     QPushButton *m_start = nullptr;

@@ -44,7 +44,7 @@
 
 namespace {
 
-const QColor kVerde = Cores::cor(Cores::kEsmeralda);
+const QColor kGreen = Palette::cor(Palette::kEmerald);
 
 QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWidget *parent, bool wrap = true)
 {
@@ -63,20 +63,20 @@ QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWi
     return l;
 }
 
-QColor primario(const QWidget *w)
+QColor primary(const QWidget *w)
 {
-    return Cores::temaEscuro(w) ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
+    return Palette::isDarkTheme(w) ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
 }
 
-QColor secundario(const QWidget *w)
+QColor secondary(const QWidget *w)
 {
-    return Cores::temaEscuro(w) ? Cores::cor(Cores::kTextoSuave) : QColor(0x6B, 0x72, 0x80);
+    return Palette::isDarkTheme(w) ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
 }
 
 // A caption: upper case, small, bold, spaced.
 QLabel *legenda(const QString &s, QWidget *parent)
 {
-    QLabel *l = texto(s.toUpper(), 11, QFont::Bold, secundario(parent), parent);
+    QLabel *l = texto(s.toUpper(), 11, QFont::Bold, secondary(parent), parent);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     l->setFont(f);
@@ -97,32 +97,32 @@ public:
         setObjectName(QStringLiteral("fitProgress"));
         setFixedHeight(18);
     }
-    static inline constexpr int kCorMs = 240;
+    static inline constexpr int kColourMs = 240;
 
     void set(int answered, int current)
     {
         m_answered = answered;
         m_current = current;
-        setAccessibleName(L10n::trArgs("%s / %s", {m_current, RegrasDoFit::kPerguntas}));
+        setAccessibleName(L10n::trArgs("%s / %s", {m_current, FitRules::kQuestions}));
         // A segment that turns green (or back) blends over 240 ms.
         for (int i = 0; i < 5; ++i) {
             const double to = i < m_answered ? 1.0 : 0.0;
-            if (m_cores[i] == to)
+            if (m_colours[i] == to)
                 continue;
-            if (m_animacoes[i])
-                m_animacoes[i]->stop();
+            if (m_animations[i])
+                m_animations[i]->stop();
             QPointer<FitProgress> self(this);
-            m_animacoes[i] = Motion::run(this, kCorMs, m_cores[i], to, Motion::easeOutCubic(), [self, i](double v) {
+            m_animations[i] = Motion::run(this, kColourMs, m_colours[i], to, Motion::easeOutCubic(), [self, i](double v) {
                 if (self) {
-                    self->m_cores[i] = v;
+                    self->m_colours[i] = v;
                     self->update();
                 }
             });
         }
         update();
     }
-    double cor(int i) const { return m_cores[i]; }
-    QString contagem() const { return L10n::trArgs("%s / %s", {m_current, RegrasDoFit::kPerguntas}); }
+    double cor(int i) const { return m_colours[i]; }
+    QString contagem() const { return L10n::trArgs("%s / %s", {m_current, FitRules::kQuestions}); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -136,26 +136,26 @@ protected:
         const QString count = contagem();
         const int tw = QFontMetrics(f).horizontalAdvance(count) + 12;
         const double w = (width() - tw - 4 * 6) / 5.0;
-        const QColor faint = Cores::temaEscuro(this) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20);
+        const QColor faint = Palette::isDarkTheme(this) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20);
         for (int i = 0; i < 5; ++i) {
-            const double k = std::clamp(m_cores[i], 0.0, 1.0);
-            const QColor c = QColor::fromRgbF(faint.redF() + (kVerde.redF() - faint.redF()) * k,
-                                              faint.greenF() + (kVerde.greenF() - faint.greenF()) * k,
-                                              faint.blueF() + (kVerde.blueF() - faint.blueF()) * k,
-                                              faint.alphaF() + (kVerde.alphaF() - faint.alphaF()) * k);
+            const double k = std::clamp(m_colours[i], 0.0, 1.0);
+            const QColor c = QColor::fromRgbF(faint.redF() + (kGreen.redF() - faint.redF()) * k,
+                                              faint.greenF() + (kGreen.greenF() - faint.greenF()) * k,
+                                              faint.blueF() + (kGreen.blueF() - faint.blueF()) * k,
+                                              faint.alphaF() + (kGreen.alphaF() - faint.alphaF()) * k);
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawRoundedRect(QRectF(i * (w + 6), height() / 2.0 - 2, w, 4), 2, 2);
         }
-        p.setPen(secundario(this));
+        p.setPen(secondary(this));
         p.drawText(QRect(width() - tw, 0, tw, height()), Qt::AlignRight | Qt::AlignVCenter, count);
     }
 
 private:
     int m_answered = 0;
     int m_current = 1;
-    std::array<double, 5> m_cores{};
-    std::array<QPointer<QVariantAnimation>, 5> m_animacoes;
+    std::array<double, 5> m_colours{};
+    std::array<QPointer<QVariantAnimation>, 5> m_animations;
 };
 
 // One answer of a question: the score in a small square and the option's text. Being
@@ -163,7 +163,7 @@ private:
 class FitOptionRow : public QAbstractButton
 {
 public:
-    static inline constexpr int kMarcaMs = 140;
+    static inline constexpr int kMarkMs = 140;
 
     FitOptionRow(int score, const QString &text, bool selected, QWidget *parent)
         : QAbstractButton(parent)
@@ -183,17 +183,17 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
-        m_badge = texto(QString::number(score), 13, QFont::Bold, secundario(parent), this, false);
+        m_badge = texto(QString::number(score), 13, QFont::Bold, secondary(parent), this, false);
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setFixedSize(26, 26);
-        m_label = texto(text, 13.5, selected ? QFont::DemiBold : QFont::Normal, primario(parent), this);
+        m_label = texto(text, 13.5, selected ? QFont::DemiBold : QFont::Normal, primary(parent), this);
         for (QWidget *w : {static_cast<QWidget *>(m_badge), static_cast<QWidget *>(m_label)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_badge, 0, Qt::AlignTop);
         row->addWidget(m_label, 1);
-        m_marca = new ValueTransition(this, kMarcaMs, Motion::easeOutCubic(), [this](double) { pintarMarca(); },
+        m_mark = new ValueTransition(this, kMarkMs, Motion::easeOutCubic(), [this](double) { paintMark(); },
                                       selected ? 1.0 : 0.0);
-        pintarMarca();
+        paintMark();
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return layout()->heightForWidth(w); }
@@ -201,7 +201,7 @@ public:
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
     // Picked or not; the change blends in.
-    void setSelecionada(bool selected)
+    void setSelected(bool selected)
     {
         if (selected == m_selected)
             return;
@@ -210,32 +210,32 @@ public:
         QFont f = m_label->font();
         f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         m_label->setFont(f);
-        m_marca->irPara(selected ? 1.0 : 0.0);
+        m_mark->goTo(selected ? 1.0 : 0.0);
     }
-    bool selecionada() const { return m_selected; }
+    bool selectedArea() const { return m_selected; }
     // How far the picked look has come in (0 none, 1 all).
-    const ValueTransition *marca() const { return m_marca; }
+    const ValueTransition *checkMark() const { return m_mark; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Cores::temaEscuro(this);
-        const double t = std::clamp(m_marca->valor(), 0.0, 1.0);
+        const bool dark = Palette::isDarkTheme(this);
+        const double t = std::clamp(m_mark->valor(), 0.0, 1.0);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QColor resting = underMouse() ? Cores::cor(Cores::kEsmeralda, 0.5) : (dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB));
-        p.setPen(QPen(misturar(resting, kVerde, t), 1 + 0.5 * t));
-        p.setBrush(Cores::cor(Cores::kEsmeralda, 0.10 * t));
+        const QColor resting = underMouse() ? Palette::cor(Palette::kEmerald, 0.5) : (dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB));
+        p.setPen(QPen(mixColours(resting, kGreen, t), 1 + 0.5 * t));
+        p.setBrush(Palette::cor(Palette::kEmerald, 0.10 * t));
         p.drawRoundedRect(r, 10, 10);
         const QRectF b = QRectF(m_badge->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor line = dark ? Cores::cor(Cores::kBorda) : QColor(0xD1, 0xD5, 0xDB);
+        QColor line = dark ? Palette::cor(Palette::kBorder) : QColor(0xD1, 0xD5, 0xDB);
         line.setAlphaF(line.alphaF() * (1 - t));
         p.setPen(t < 1 ? QPen(line, 1) : QPen(Qt::NoPen));
-        p.setBrush(Cores::cor(Cores::kEsmeralda, t));
+        p.setBrush(Palette::cor(Palette::kEmerald, t));
         p.drawRoundedRect(b, 6, 6);
         if (hasFocus()) {
-            p.setPen(QPen(Cores::cor(Cores::kEsmeralda, 0.8), 1, Qt::DotLine));
+            p.setPen(QPen(Palette::cor(Palette::kEmerald, 0.8), 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 8, 8);
         }
@@ -244,15 +244,15 @@ protected:
     void leaveEvent(QEvent *e) override { update(); QAbstractButton::leaveEvent(e); }
 
 private:
-    static QColor misturar(const QColor &a, const QColor &b, double t)
+    static QColor mixColours(const QColor &a, const QColor &b, double t)
     {
         return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                                 a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
     }
-    void pintarMarca()
+    void paintMark()
     {
         QPalette pal = m_badge->palette();
-        pal.setColor(QPalette::WindowText, misturar(secundario(parentWidget()), Qt::white, std::clamp(m_marca->valor(), 0.0, 1.0)));
+        pal.setColor(QPalette::WindowText, mixColours(secondary(parentWidget()), Qt::white, std::clamp(m_mark->valor(), 0.0, 1.0)));
         m_badge->setPalette(pal);
         update();
     }
@@ -260,7 +260,7 @@ private:
     bool m_selected;
     QLabel *m_badge;
     QLabel *m_label;
-    ValueTransition *m_marca = nullptr;
+    ValueTransition *m_mark = nullptr;
 };
 
 // A card with a border that can turn green and thicker.
@@ -271,7 +271,7 @@ public:
         : QWidget(parent), m_accent(accent), m_alpha(alpha), m_tint(tint), m_width(width)
     {
     }
-    void setBorda(double alpha, double width)
+    void setBorder(double alpha, double width)
     {
         m_alpha = alpha;
         m_width = width;
@@ -283,11 +283,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Cores::temaEscuro(this);
+        const bool dark = Palette::isDarkTheme(this);
         const QRectF r = QRectF(rect()).adjusted(m_width / 2, m_width / 2, -m_width / 2, -m_width / 2);
-        p.setBrush(m_tint > 0 ? Cores::cor(m_accent, dark ? m_tint : m_tint * 0.7)
-                              : (dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white)));
-        p.setPen(QPen(m_alpha > 0 ? Cores::cor(m_accent, m_alpha) : (dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB)), m_width));
+        p.setBrush(m_tint > 0 ? Palette::cor(m_accent, dark ? m_tint : m_tint * 0.7)
+                              : (dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white)));
+        p.setPen(QPen(m_alpha > 0 ? Palette::cor(m_accent, m_alpha) : (dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB)), m_width));
         p.drawRoundedRect(r, 16, 16);
     }
 
@@ -304,12 +304,12 @@ private:
 class FitQuestionCard : public FitCardFrame
 {
 public:
-    FitQuestionCard(const FitQuestion &q, int indice, std::optional<int> resposta, std::function<void(int)> responder,
+    FitQuestionCard(const FitQuestion &q, int itemIndex, std::optional<int> answer, std::function<void(int)> answerQuestion,
                     QWidget *parent)
-        : FitCardFrame(Cores::kEsmeralda, 0, 0, 1, parent)
-        , m_indice(indice)
+        : FitCardFrame(Palette::kEmerald, 0, 0, 1, parent)
+        , m_index(itemIndex)
     {
-        setObjectName(QStringLiteral("pergunta-%1").arg(indice));
+        setObjectName(QStringLiteral("pergunta-%1").arg(itemIndex));
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(16, 16, 16, 16);
         col->setSpacing(10);
@@ -317,59 +317,59 @@ public:
         m_top->setSpacing(12);
         auto *words = new QVBoxLayout;
         words->setSpacing(4);
-        QLabel *question = texto(L10n::tr(QString::fromUtf8(q.question)), 15.5, QFont::Bold, primario(parent), this);
+        QLabel *question = texto(L10n::tr(QString::fromUtf8(q.question)), 15.5, QFont::Bold, primary(parent), this);
         question->setObjectName(QStringLiteral("fitQuestionText"));
         words->addWidget(question);
-        words->addWidget(texto(L10n::tr(QString::fromUtf8(q.explanation)), 12.5, QFont::Normal, secundario(parent), this));
+        words->addWidget(texto(L10n::tr(QString::fromUtf8(q.explanation)), 12.5, QFont::Normal, secondary(parent), this));
         m_top->addLayout(words, 1);
         col->addLayout(m_top);
         for (const FitOption &opt : q.options) {
-            auto *row = new FitOptionRow(opt.score, L10n::tr(QString::fromUtf8(opt.text)), resposta == opt.score, this);
+            auto *row = new FitOptionRow(opt.score, L10n::tr(QString::fromUtf8(opt.text)), answer == opt.score, this);
             // One answer per question: a radio button, and the question is said with
             // it, as the keyboard reaches the answers before the question's text.
             KeyboardAccess::setChoiceRole(row, QAccessible::RadioButton);
             row->setAccessibleDescription(question->text());
             const int score = opt.score;
-            connect(row, &QAbstractButton::clicked, this, [responder, score] {
-                if (responder)
-                    responder(score);
+            connect(row, &QAbstractButton::clicked, this, [answerQuestion, score] {
+                if (answerQuestion)
+                    answerQuestion(score);
             });
             col->addWidget(row);
-            m_opcoes << row;
+            m_options << row;
         }
         // The answers are one Tab stop, walked by the arrows. An answer moves on to the
         // next question (the last one sends the answers to be scored), so the arrows only
         // walk them and Space or Enter picks one.
-        m_teclas = new RovingFocus(this);
-        m_teclas->setItems(QList<QWidget *>(m_opcoes.begin(), m_opcoes.end()));
-        setResposta(resposta);
+        m_keys = new RovingFocus(this);
+        m_keys->setItems(QList<QWidget *>(m_options.begin(), m_options.end()));
+        setAnswer(answer);
     }
 
     // Where Tab enters the answers: the picked one, else the first.
-    QWidget *entrada() const { return m_teclas->stop(); }
+    QWidget *entry() const { return m_keys->stop(); }
 
-    void setResposta(std::optional<int> resposta)
+    void setAnswer(std::optional<int> answer)
     {
-        const bool answered = resposta.has_value();
-        setBorda(answered ? 1.0 : 0, answered ? 1.5 : 1);
+        const bool answered = answer.has_value();
+        setBorder(answered ? 1.0 : 0, answered ? 1.5 : 1);
         FitOptionRow *picked = nullptr;
-        for (FitOptionRow *row : std::as_const(m_opcoes)) {
-            const bool on = resposta && row->objectName() == QStringLiteral("fitOption%1").arg(*resposta);
-            row->setSelecionada(on);
+        for (FitOptionRow *row : std::as_const(m_options)) {
+            const bool on = answer && row->objectName() == QStringLiteral("fitOption%1").arg(*answer);
+            row->setSelected(on);
             if (on)
                 picked = row;
         }
-        m_teclas->setStop(picked);
-        if (m_badge && m_respondida == answered)
+        m_keys->setStop(picked);
+        if (m_badge && m_answeredShown == answered)
             return;
-        m_respondida = answered;
+        m_answeredShown = answered;
         if (m_badge) {
             m_top->removeWidget(m_badge);
             m_badge->hide();
             m_badge->deleteLater();
         }
         m_badge = answered ? Icon::label(QStringLiteral("check"), 16, Qt::white, this)
-                           : texto(QString::number(m_indice + 1), 13, QFont::Bold, kVerde, this, false);
+                           : texto(QString::number(m_index + 1), 13, QFont::Bold, kGreen, this, false);
         m_badge->setObjectName(QStringLiteral("fitQuestionBadge"));
         m_badge->setFixedSize(28, 28);
         m_badge->setAlignment(Qt::AlignCenter);
@@ -380,25 +380,25 @@ public:
     }
 
 private:
-    int m_indice;
+    int m_index;
     QHBoxLayout *m_top = nullptr;
     QLabel *m_badge = nullptr;
-    bool m_respondida = false;
-    QList<FitOptionRow *> m_opcoes;
-    RovingFocus *m_teclas = nullptr;
+    bool m_answeredShown = false;
+    QList<FitOptionRow *> m_options;
+    RovingFocus *m_keys = nullptr;
 };
 
 // ---- result panel --------------------------------------------------------------------
 
-FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> continuar,
-                               std::function<void()> reiniciar, QWidget *parent)
+FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> onContinue,
+                               std::function<void()> onRestart, QWidget *parent)
     : QWidget(parent)
-    , m_dados(RegrasDoFit::painel(reply))
+    , m_sceneData(FitRules::fitPanel(reply))
 {
     setObjectName(QStringLiteral("fitResultPanel"));
-    const RegrasDoFit::PainelDoFit &d = m_dados;
-    const QColor cor = Cores::cor(d.cor);
-    const bool dark = Cores::temaEscuro(parent);
+    const FitRules::FitPanel &d = m_sceneData;
+    const QColor cor = Palette::cor(d.cor);
+    const bool dark = Palette::isDarkTheme(parent);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -421,7 +421,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
     QFont cf = call->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     call->setFont(cf);
-    QLabel *headline = texto(L10n::tr(d.headline), 13.5, QFont::DemiBold, primario(parent), header);
+    QLabel *headline = texto(L10n::tr(d.headline), 13.5, QFont::DemiBold, primary(parent), header);
     headline->setObjectName(QStringLiteral("fitResultHeadline"));
     names->addWidget(call);
     names->addWidget(headline);
@@ -431,7 +431,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
     QLabel *total = texto(QString::number(d.total), 30, QFont::Black, cor, header, false);
     total->setObjectName(QStringLiteral("fitResultTotal"));
     total->setAlignment(Qt::AlignRight);
-    QLabel *of = texto(L10n::tr("of 25"), 11.5, QFont::DemiBold, secundario(parent), header, false);
+    QLabel *of = texto(L10n::tr("of 25"), 11.5, QFont::DemiBold, secondary(parent), header, false);
     of->setAlignment(Qt::AlignRight);
     score->addWidget(total);
     score->addWidget(of);
@@ -447,22 +447,22 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
     b->setContentsMargins(18, 16, 18, 18);
     b->setSpacing(10);
     b->addWidget(legenda(L10n::tr("Recommended Orvela path"), body));
-    QLabel *path = texto(L10n::tr(d.path), 15, QFont::Bold, primario(parent), body);
+    QLabel *path = texto(L10n::tr(d.path), 15, QFont::Bold, primary(parent), body);
     path->setObjectName(QStringLiteral("fitResultPath"));
     b->addWidget(path);
-    QLabel *bodyText = texto(L10n::tr(d.body), 13, QFont::Normal, secundario(parent), body);
+    QLabel *bodyText = texto(L10n::tr(d.body), 13, QFont::Normal, secondary(parent), body);
     bodyText->setObjectName(QStringLiteral("fitResultBody"));
     b->addWidget(bodyText);
 
     if (d.canProceed) {
-        auto *note = new FitCardFrame(Cores::kEsmeralda, 0.35, 0.10, 1, body);
+        auto *note = new FitCardFrame(Palette::kEmerald, 0.35, 0.10, 1, body);
         note->setObjectName(QStringLiteral("fitClearedNote"));
         auto *nr = new QHBoxLayout(note);
         nr->setContentsMargins(12, 10, 12, 10);
         nr->setSpacing(10);
-        nr->addWidget(Icon::label(QStringLiteral("lock_open"), 18, kVerde, note), 0, Qt::AlignTop);
+        nr->addWidget(Icon::label(QStringLiteral("lock_open"), 18, kGreen, note), 0, Qt::AlignTop);
         nr->addWidget(texto(L10n::tr("Cleared to book. Orvela Visit, Innovation Exchange and Hackathon are all open — the path above is a recommendation, not a limit."),
-                            12.5, QFont::Normal, primario(parent), note), 1);
+                            12.5, QFont::Normal, primary(parent), note), 1);
         b->addSpacing(4);
         b->addWidget(note);
     }
@@ -471,10 +471,10 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
     b->addWidget(legenda(L10n::tr("Scores by dimension"), body));
     auto *chips = new QWidget(body);
     auto *wrap = new WrapLayout(chips, 8, 8);
-    for (int i = 0; i < RegrasDoFit::kPerguntas; ++i) {
-        const FitQuestion &q = RegrasDoFit::perguntas()[i];
-        const int nota = d.notas[i];
-        const QRgb c = RegrasDoFit::corDaNota(nota);
+    for (int i = 0; i < FitRules::kQuestions; ++i) {
+        const FitQuestion &q = FitRules::questionList()[i];
+        const int nota = d.scores[i];
+        const QRgb c = FitRules::noteColour(nota);
         auto *chip = new FitCardFrame(c, 0.45, 0.08, 1, chips);
         chip->setObjectName(QStringLiteral("fitDimension_") + q.keyText());
         chip->setAccessibleName(QStringLiteral("%1: %2").arg(L10n::tr(QString::fromLatin1(q.label))).arg(nota));
@@ -483,9 +483,9 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
         auto *cr = new QHBoxLayout(chip);
         cr->setContentsMargins(10, 6, 12, 6);
         cr->setSpacing(6);
-        cr->addWidget(Icon::label(QString::fromLatin1(q.icon), 15, Cores::cor(c), chip));
-        cr->addWidget(texto(L10n::tr(QString::fromLatin1(q.label)), 12.5, QFont::Medium, primario(parent), chip, false));
-        cr->addWidget(texto(QString::number(nota), 13, QFont::Bold, Cores::cor(c), chip, false));
+        cr->addWidget(Icon::label(QString::fromLatin1(q.icon), 15, Palette::cor(c), chip));
+        cr->addWidget(texto(L10n::tr(QString::fromLatin1(q.label)), 12.5, QFont::Medium, primary(parent), chip, false));
+        cr->addWidget(texto(QString::number(nota), 13, QFont::Bold, Palette::cor(c), chip, false));
         wrap->addWidget(chip);
     }
     b->addWidget(chips);
@@ -498,7 +498,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
             row->setSpacing(8);
             QLabel *n = texto(QStringLiteral("%1.").arg(i + 1), 13, QFont::Bold, cor, body, false);
             row->addWidget(n, 0, Qt::AlignTop);
-            QLabel *move = texto(L10n::tr(d.nextMoves[i]), 13, QFont::Normal, primario(parent), body);
+            QLabel *move = texto(L10n::tr(d.nextMoves[i]), 13, QFont::Normal, primary(parent), body);
             move->setObjectName(QStringLiteral("fitNextMove"));
             row->addWidget(move, 1);
             b->addLayout(row);
@@ -508,17 +508,17 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
     if (!d.coaching.isEmpty()) {
         b->addSpacing(6);
         b->addWidget(legenda(L10n::tr("Coaching for the next conversation"), body));
-        for (const RegrasDoFit::LinhaDeCoaching &c : d.coaching) {
-            QLabel *line = texto({}, 13, QFont::Normal, primario(parent), body);
+        for (const FitRules::CoachingLine &c : d.coaching) {
+            QLabel *line = texto({}, 13, QFont::Normal, primary(parent), body);
             line->setObjectName(QStringLiteral("fitCoachingLine"));
             PlainText::allowMarkup(line, QStringLiteral("<b>%1 %2/5</b> — %3")
-                                             .arg(L10n::tr(c.dimensao).toHtmlEscaped(), c.nota.toHtmlEscaped(),
-                                                  L10n::tr(c.dica).toHtmlEscaped()));
-            line->setAccessibleName(QStringLiteral("%1 %2/5 — %3").arg(L10n::tr(c.dimensao), c.nota, L10n::tr(c.dica)));
+                                             .arg(L10n::tr(c.dimensionLabel).toHtmlEscaped(), c.nota.toHtmlEscaped(),
+                                                  L10n::tr(c.tip).toHtmlEscaped()));
+            line->setAccessibleName(QStringLiteral("%1 %2/5 — %3").arg(L10n::tr(c.dimensionLabel), c.nota, L10n::tr(c.tip)));
             b->addWidget(line);
         }
         QLabel *closing = texto(L10n::tr("Do not force a higher score in the next meeting. Use the gaps as prompts."), 12.5,
-                                QFont::Normal, secundario(parent), body);
+                                QFont::Normal, secondary(parent), body);
         closing->setObjectName(QStringLiteral("fitCoachingClosing"));
         QFont f = closing->font();
         f.setItalic(true);
@@ -533,11 +533,11 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
         go->setText(L10n::tr("Continue"));
         go->setAccessibleName(go->text());
         go->setFixedHeight(48);
-        connect(go, &QPushButton::clicked, this, [continuar] {
-            if (continuar)
-                continuar();
+        connect(go, &QPushButton::clicked, this, [onContinue] {
+            if (onContinue)
+                onContinue();
         });
-        m_continuar = go;
+        m_continue = go;
         b->addWidget(go);
     } else {
         auto *blocked = new FitCardFrame(d.cor, 0.35, 0.10, 1, body);
@@ -547,7 +547,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
         br->setSpacing(10);
         br->addWidget(Icon::label(QStringLiteral("block"), 18, cor, blocked), 0, Qt::AlignTop);
         QLabel *msg = texto(L10n::tr("This Client cannot be scheduled yet. Work the gaps above first."), 13, QFont::Medium,
-                            primario(parent), blocked);
+                            primary(parent), blocked);
         msg->setAccessibleName(msg->text());
         br->addWidget(msg, 1);
         b->addWidget(blocked);
@@ -557,9 +557,9 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
         auto *again = new QToolButton(body);
         again->setText(L10n::tr("Answer again"));
         again->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        again->setIcon(QIcon(Icon::pixmap(QStringLiteral("replay"), 18, secundario(parent), devicePixelRatioF())));
+        again->setIcon(QIcon(Icon::pixmap(QStringLiteral("replay"), 18, secondary(parent), devicePixelRatioF())));
         again->setObjectName(QStringLiteral("fitAnswerAgainButton"));
-        again->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-weight: 600; }").arg(secundario(parent).name()));
+        again->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-weight: 600; }").arg(secondary(parent).name()));
         again->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         restart = again;
     } else {
@@ -573,20 +573,20 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> c
     restart->setAccessibleName(restart->text());
     restart->setCursor(Qt::PointingHandCursor);
     restart->setFixedHeight(44);
-    connect(restart, &QAbstractButton::clicked, this, [reiniciar] {
-        if (reiniciar)
-            reiniciar();
+    connect(restart, &QAbstractButton::clicked, this, [onRestart] {
+        if (onRestart)
+            onRestart();
     });
-    m_reiniciar = restart;
+    m_restart = restart;
     b->addWidget(restart);
     col->addWidget(body);
 }
 
-void FitResultPanel::setSalvando(bool salvando)
+void FitResultPanel::setSaving(bool saving)
 {
-    if (auto *go = qobject_cast<FlowPrimaryButton *>(m_continuar)) {
-        go->setBusy(salvando);
-        go->setEnabled(!salvando);
+    if (auto *go = qobject_cast<FlowPrimaryButton *>(m_continue)) {
+        go->setBusy(saving);
+        go->setEnabled(!saving);
     }
 }
 
@@ -594,10 +594,10 @@ void FitResultPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    p.setPen(QPen(Cores::cor(m_dados.cor, 0.55), 1.5));
-    p.setBrush(Cores::cor(m_dados.cor, dark ? 0.07 : 0.05));
+    p.setPen(QPen(Palette::cor(m_sceneData.cor, 0.55), 1.5));
+    p.setBrush(Palette::cor(m_sceneData.cor, dark ? 0.07 : 0.05));
     p.drawRoundedRect(r, 16, 16);
 }
 
@@ -608,10 +608,10 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("fitAssessmentDrawer"));
-    const RegrasDoFit::Restauro r = RegrasDoFit::restaurar(m_inputs.partial);
-    m_respostas = r.respostas;
+    const FitRules::FitRestore r = FitRules::restoreFrom(m_inputs.partial);
+    m_answers = r.answerScores;
     m_vertical = r.vertical;
-    m_indice = r.indice;
+    m_index = r.itemIndex;
 
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
@@ -619,19 +619,19 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     col->setSpacing(14);
 
     // The client block.
-    auto *client = new FitCardFrame(Cores::kEsmeralda, 0, 0, 1, body);
+    auto *client = new FitCardFrame(Palette::kEmerald, 0, 0, 1, body);
     auto *cl = new QVBoxLayout(client);
     cl->setContentsMargins(16, 14, 16, 16);
     cl->setSpacing(10);
-    m_rotuloCliente = texto({}, 13, QFont::DemiBold, secundario(this), client);
-    cl->addWidget(m_rotuloCliente);
-    m_empresa = new QLineEdit(client);
-    m_empresa->setObjectName(QStringLiteral("fitCompanyField"));
-    m_empresa->setText(r.organizacao);
-    m_empresa->setMinimumHeight(40);
-    m_empresa->setStyleSheet(flowFieldStyle(Cores::temaEscuro(this)));
-    connect(m_empresa, &QLineEdit::textEdited, this, [this] { entregarParcial(); });
-    cl->addWidget(m_empresa);
+    m_clientLabel = texto({}, 13, QFont::DemiBold, secondary(this), client);
+    cl->addWidget(m_clientLabel);
+    m_company = new QLineEdit(client);
+    m_company->setObjectName(QStringLiteral("fitCompanyField"));
+    m_company->setText(r.organization);
+    m_company->setMinimumHeight(40);
+    m_company->setStyleSheet(flowFieldStyle(Palette::isDarkTheme(this)));
+    connect(m_company, &QLineEdit::textEdited, this, [this] { deliverPartial(); });
+    cl->addWidget(m_company);
     auto *chips = new QWidget(client);
     auto *wrap = new WrapLayout(chips, 8, 8);
     for (const Vertical &v : verticals()) {
@@ -645,22 +645,22 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
         const QString key = v.keyText();
         connect(chip, &QPushButton::clicked, this, [this, key] {
             m_vertical = m_vertical == key ? std::nullopt : std::optional<QString>(key);
-            atualizarChips(true);
-            entregarParcial();
+            updateChips(true);
+            deliverPartial();
         });
         m_chips << chip;
         wrap->addWidget(chip);
     }
     // The industries are one Tab stop: the arrows walk them and take the one they reach,
     // which only marks it here (nothing is sent until the assessment is saved).
-    m_teclasDosChips = new RovingFocus(chips);
-    m_teclasDosChips->setItems(QList<QWidget *>(m_chips.begin(), m_chips.end()));
-    m_teclasDosChips->setChoosesOnMove(true);
+    m_chipsKeys = new RovingFocus(chips);
+    m_chipsKeys->setItems(QList<QWidget *>(m_chips.begin(), m_chips.end()));
+    m_chipsKeys->setChoosesOnMove(true);
     cl->addWidget(chips);
     col->addWidget(client);
 
-    m_progresso = new FitProgress(body);
-    col->addWidget(m_progresso);
+    m_progress = new FitProgress(body);
+    col->addWidget(m_progress);
 
     auto *area = new QWidget(body);
     area->setObjectName(QStringLiteral("fitQuestionArea"));
@@ -669,27 +669,27 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     col->addWidget(area);
 
     // Footer: back at the left, the hint or the scoring spinner at the right.
-    m_rodape = new QWidget(body);
-    auto *fr = new QHBoxLayout(m_rodape);
+    m_footer = new QWidget(body);
+    auto *fr = new QHBoxLayout(m_footer);
     fr->setContentsMargins(0, 4, 0, 0);
-    auto *back = new QToolButton(m_rodape);
+    auto *back = new QToolButton(m_footer);
     back->setObjectName(QStringLiteral("fitBackButton"));
     back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 18, secundario(this), devicePixelRatioF())));
+    back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 18, secondary(this), devicePixelRatioF())));
     back->setCursor(Qt::PointingHandCursor);
     back->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-weight: 600; padding: 6px 4px; }"
-                                       "QToolButton:disabled { color: #52525B; }").arg(secundario(this).name()));
+                                       "QToolButton:disabled { color: #52525B; }").arg(secondary(this).name()));
     connect(back, &QToolButton::clicked, this, [this] { _voltarPergunta(); });
-    m_voltar = back;
+    m_back = back;
     fr->addWidget(back);
     fr->addStretch(1);
-    m_spinner = new Spinner(kVerde, m_rodape, 16);
+    m_spinner = new Spinner(kGreen, m_footer, 16);
     m_spinner->setObjectName(QStringLiteral("fitScoringSpinner"));
     fr->addWidget(m_spinner);
-    m_dica = texto({}, 12.5, QFont::Medium, secundario(this), m_rodape, false);
-    m_dica->setObjectName(QStringLiteral("fitFooterHint"));
-    fr->addWidget(m_dica);
-    col->addWidget(m_rodape);
+    m_hint = texto({}, 12.5, QFont::Medium, secondary(this), m_footer, false);
+    m_hint->setObjectName(QStringLiteral("fitFooterHint"));
+    fr->addWidget(m_hint);
+    col->addWidget(m_footer);
     col->addStretch(1);
 
     FlowPanelShell::Options o;
@@ -711,28 +711,28 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
         m_inputs.scroll = shell->scrollArea();
 
     retranslate();
-    atualizar();
+    refreshNow();
 }
 
 FitAssessmentDrawer::~FitAssessmentDrawer()
 {
     // A step closed half-way hands what it has to the flow, so it reopens there.
-    entregarParcial();
+    deliverPartial();
 }
 
-void FitAssessmentDrawer::entregarParcial()
+void FitAssessmentDrawer::deliverPartial()
 {
-    if (m_concluido || !m_inputs.onPartial)
+    if (m_done || !m_inputs.onPartial)
         return;
-    if (const auto p = RegrasDoFit::parcial(m_respostas, m_empresa->text(), m_vertical))
+    if (const auto p = FitRules::partialState(m_answers, m_company->text(), m_vertical))
         m_inputs.onPartial(*p);
 }
 
 void FitAssessmentDrawer::retranslate()
 {
-    m_rotuloCliente->setText(L10n::tr("Customer assessed"));
-    m_empresa->setPlaceholderText(L10n::tr("Company name"));
-    m_empresa->setAccessibleName(L10n::tr("Customer assessed"));
+    m_clientLabel->setText(L10n::tr("Customer assessed"));
+    m_company->setPlaceholderText(L10n::tr("Company name"));
+    m_company->setAccessibleName(L10n::tr("Customer assessed"));
     for (QAbstractButton *chip : m_chips) {
         const Vertical *v = verticalDe(chip->property("vertical").toString());
         const QString label = v ? L10n::tr(QString::fromUtf8(v->label)) : QString();
@@ -740,57 +740,57 @@ void FitAssessmentDrawer::retranslate()
         chip->setText(QString(label).replace(u'&', QStringLiteral("&&")));
         chip->setAccessibleName(label);
     }
-    atualizarChips();
+    updateChips();
 }
 
 void FitAssessmentDrawer::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        atualizar(true);
+        refreshNow(true);
     }
     QWidget::changeEvent(event);
 }
 
-void FitAssessmentDrawer::atualizarChips(bool animar)
+void FitAssessmentDrawer::updateChips(bool animate)
 {
-    QAbstractButton *escolhido = nullptr;
+    QAbstractButton *chosen = nullptr;
     for (int i = 0; i < m_chips.size(); ++i) {
         QAbstractButton *chip = m_chips[i];
         const bool on = m_vertical == chip->property("vertical").toString();
         chip->setChecked(on);
         if (on)
-            escolhido = chip;
-        if (i >= m_chipsMarca.size()) {
+            chosen = chip;
+        if (i >= m_chipsMark.size()) {
             QPointer<FitAssessmentDrawer> self(this);
-            m_chipsMarca << new ValueTransition(chip, kChipMs, Motion::easeOutCubic(), [self, i](double t) {
+            m_chipsMark << new ValueTransition(chip, kChipMs, Motion::easeOutCubic(), [self, i](double t) {
                 if (self)
-                    self->pintarChip(i, t);
+                    self->paintChip(i, t);
             }, on ? 1.0 : 0.0);
         }
-        ValueTransition *marca = m_chipsMarca[i];
-        if (animar)
-            marca->irPara(on ? 1.0 : 0.0);
+        ValueTransition *checkMark = m_chipsMark[i];
+        if (animate)
+            checkMark->goTo(on ? 1.0 : 0.0);
         else
-            marca->definir(on ? 1.0 : 0.0);
+            checkMark->assign(on ? 1.0 : 0.0);
         // The weight follows the choice at once; colours blend on the way.
-        pintarChip(i, marca->valor());
+        paintChip(i, checkMark->valor());
     }
     // Tab comes back to the chosen industry. A choice let go with Space leaves the stop
     // on the chip that still has the keyboard; otherwise the first one takes it.
-    if (m_teclasDosChips) {
+    if (m_chipsKeys) {
         QWidget *focus = QApplication::focusWidget();
-        if (escolhido || !m_chips.contains(qobject_cast<QAbstractButton *>(focus)))
-            m_teclasDosChips->setStop(escolhido);
+        if (chosen || !m_chips.contains(qobject_cast<QAbstractButton *>(focus)))
+            m_chipsKeys->setStop(chosen);
     }
 }
 
-void FitAssessmentDrawer::pintarChip(int i, double t)
+void FitAssessmentDrawer::paintChip(int i, double t)
 {
     QAbstractButton *chip = m_chips.value(i);
     if (!chip)
         return;
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const bool on = chip->isChecked();
     t = std::clamp(t, 0.0, 1.0);
     const QColor restingText = dark ? QColor(0xD4, 0xD4, 0xD8) : QColor(0x37, 0x41, 0x51);
@@ -801,72 +801,72 @@ void FitAssessmentDrawer::pintarChip(int i, double t)
     };
     chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(16,185,129,%1); color: %2; border: %3px solid %4;"
                                        " border-radius: 15px; padding: 5px 12px; min-height: 20px; font-weight: %5; }%6")
-                            .arg(QString::number(0.14 * t, 'f', 3), mix(restingText, kVerde).name(),
-                                 t >= 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"), mix(restingBorder, kVerde).name(),
+                            .arg(QString::number(0.14 * t, 'f', 3), mix(restingText, kGreen).name(),
+                                 t >= 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"), mix(restingBorder, kGreen).name(),
                                  on ? QStringLiteral("700") : QStringLiteral("400"),
                                  on ? QString() : QStringLiteral(" QPushButton:hover { border-color: #10B981; }")));
 }
 
-void FitAssessmentDrawer::atualizarRodape()
+void FitAssessmentDrawer::updateFooter()
 {
-    m_rodape->setVisible(!m_resultado);
-    m_voltar->setText(m_indice > 0 ? L10n::tr("Previous") : L10n::tr("Back"));
-    m_voltar->setAccessibleName(m_voltar->text());
-    m_voltar->setEnabled(!m_avancando);
-    m_spinner->setVisible(m_pontuando);
-    m_dica->setText(m_pontuando ? L10n::tr("Scoring…") : L10n::tr("Pick one to continue"));
-    m_dica->setStyleSheet(m_pontuando ? QStringLiteral("color: #10B981;") : QString());
+    m_footer->setVisible(!m_result);
+    m_back->setText(m_index > 0 ? L10n::tr("Previous") : L10n::tr("Back"));
+    m_back->setAccessibleName(m_back->text());
+    m_back->setEnabled(!m_advancing);
+    m_spinner->setVisible(m_scoring);
+    m_hint->setText(m_scoring ? L10n::tr("Scoring…") : L10n::tr("Pick one to continue"));
+    m_hint->setStyleSheet(m_scoring ? QStringLiteral("color: #10B981;") : QString());
 }
 
-void FitAssessmentDrawer::atualizar(bool refazer)
+void FitAssessmentDrawer::refreshNow(bool redoQuestion)
 {
-    m_progresso->set(int(m_respostas.size()), m_indice + 1);
+    m_progress->set(int(m_answers.size()), m_index + 1);
     // Another question, or the result, cross-fades in; the same question redrawn (an
     // answer recorded) changes in place, its options blending from one pick to the next.
-    const QString antes = m_painel ? QStringLiteral("resultado") : m_bloco ? m_bloco->objectName() : QString();
-    const QString depois = m_resultado ? QStringLiteral("resultado") : QStringLiteral("pergunta-%1").arg(m_indice);
-    if (antes == depois && !m_resultado && m_bloco && !refazer) {
-        const QString key = RegrasDoFit::perguntas()[m_indice].keyText();
-        static_cast<FitQuestionCard *>(m_bloco.data())
-            ->setResposta(m_respostas.contains(key) ? std::optional<int>(m_respostas.value(key)) : std::nullopt);
-        atualizarRodape();
+    const QString dayBefore = m_panel ? QStringLiteral("resultado") : m_block ? m_block->objectName() : QString();
+    const QString dayAfter = m_result ? QStringLiteral("resultado") : QStringLiteral("pergunta-%1").arg(m_index);
+    if (dayBefore == dayAfter && !m_result && m_block && !redoQuestion) {
+        const QString key = FitRules::questionList()[m_index].keyText();
+        static_cast<FitQuestionCard *>(m_block.data())
+            ->setAnswer(m_answers.contains(key) ? std::optional<int>(m_answers.value(key)) : std::nullopt);
+        updateFooter();
         return;
     }
     QWidget *area = m_area->parentWidget();
-    if (CrossFade *playing = CrossFade::em(area); playing && antes != depois)
-        playing->terminar();
-    const QPixmap retrato = !antes.isEmpty() && antes != depois ? CrossFade::retrato(area) : QPixmap();
+    if (CrossFade *playing = CrossFade::em(area); playing && dayBefore != dayAfter)
+        playing->finish();
+    const QPixmap portrait = !dayBefore.isEmpty() && dayBefore != dayAfter ? CrossFade::portrait(area) : QPixmap();
     // The keyboard on an answer (or on the result) stays in the question area as it is
     // drawn again: on the same answer of the same question, on the first answer of the
     // next one, on the way on once the result shows.
     QWidget *focus = QApplication::focusWidget();
     const bool keyboardHere = focus && area->isAncestorOf(focus) && KeyboardAccess::lastInputWasKeyboard();
     const QString focusedName = keyboardHere ? focus->objectName() : QString();
-    if (m_bloco) {
-        m_bloco->hide();
-        m_bloco->deleteLater();
+    if (m_block) {
+        m_block->hide();
+        m_block->deleteLater();
     }
-    if (m_painel) {
-        m_painel->hide();
-        m_painel->deleteLater();
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
     }
-    if (m_resultado) {
+    if (m_result) {
         QPointer<FitAssessmentDrawer> self(this);
-        m_painel = new FitResultPanel(
-            *m_resultado, [self] { if (self) self->_continuar(); }, [self] { if (self) self->_reiniciar(); }, this);
-        m_painel->setSalvando(m_salvando);
-        m_area->addWidget(m_painel);
+        m_panel = new FitResultPanel(
+            *m_result, [self] { if (self) self->_continuar(); }, [self] { if (self) self->_reiniciar(); }, this);
+        m_panel->setSaving(m_saving);
+        m_area->addWidget(m_panel);
     } else {
-        m_bloco = construirBloco();
-        m_area->addWidget(m_bloco);
+        m_block = buildBlock();
+        m_area->addWidget(m_block);
     }
-    atualizarRodape();
+    updateFooter();
     if (keyboardHere) {
         // Once the new card is shown (its layout shows it on the next turn of the loop),
         // unless the user went elsewhere meanwhile.
         QPointer<FitAssessmentDrawer> self(this);
         // Another question takes the keyboard where Tab enters its answers.
-        const QString name = antes == depois ? focusedName : QString();
+        const QString name = dayBefore == dayAfter ? focusedName : QString();
         QTimer::singleShot(0, this, [self, name] {
             if (!self)
                 return;
@@ -875,49 +875,49 @@ void FitAssessmentDrawer::atualizar(bool refazer)
             if (now && now->isVisible() && !area->isAncestorOf(now) && now != FocusKeeper::layerOf(self))
                 return;
             QWidget *to = nullptr;
-            if (self->m_painel)
-                to = self->m_painel->continuar() ? static_cast<QWidget *>(self->m_painel->continuar())
-                                                 : self->m_painel->reiniciar();
-            else if (self->m_bloco)
-                to = name.isEmpty() ? static_cast<FitQuestionCard *>(self->m_bloco.data())->entrada()
-                                    : self->m_bloco->findChild<QWidget *>(name);
+            if (self->m_panel)
+                to = self->m_panel->onContinue() ? static_cast<QWidget *>(self->m_panel->onContinue())
+                                                 : self->m_panel->onRestart();
+            else if (self->m_block)
+                to = name.isEmpty() ? static_cast<FitQuestionCard *>(self->m_block.data())->entry()
+                                    : self->m_block->findChild<QWidget *>(name);
             if (to && to->isVisible())
                 to->setFocus(Qt::OtherFocusReason);
         });
     }
-    if (!retrato.isNull()) {
+    if (!portrait.isNull()) {
         m_area->activate();
-        QWidget *novo = m_painel ? static_cast<QWidget *>(m_painel.data()) : m_bloco.data();
+        QWidget *newOne = m_panel ? static_cast<QWidget *>(m_panel.data()) : m_block.data();
         // The two stand stacked from the top while the area's height moves from the old
         // one's to the new one's, so what is under the area glides instead of jumping.
-        CrossFade::Entrada e;
+        CrossFade::EntryItem e;
         e.lateral = 0.05;
         e.altura = true;
-        CrossFade::tocar(area, retrato, novo, e, kTrocaMs);
+        CrossFade::play(area, portrait, newOne, e, kSwapMs);
     }
 }
 
-double FitAssessmentDrawer::marcaDaOpcao(int score) const
+double FitAssessmentDrawer::optionMark(int score) const
 {
     // Every "fitOption" button of a question card is an option row.
-    const auto *row = m_bloco ? static_cast<const FitOptionRow *>(m_bloco->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score))) : nullptr;
-    return row ? row->marca()->valor() : 0.0;
+    const auto *row = m_block ? static_cast<const FitOptionRow *>(m_block->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score))) : nullptr;
+    return row ? row->checkMark()->valor() : 0.0;
 }
 
-QVariantAnimation *FitAssessmentDrawer::animacaoDaOpcao(int score) const
+QVariantAnimation *FitAssessmentDrawer::optionAnimation(int score) const
 {
     // Every "fitOption" button of a question card is an option row.
-    const auto *row = m_bloco ? static_cast<const FitOptionRow *>(m_bloco->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score))) : nullptr;
-    return row ? row->marca()->animacao() : nullptr;
+    const auto *row = m_block ? static_cast<const FitOptionRow *>(m_block->findChild<QAbstractButton *>(QStringLiteral("fitOption%1").arg(score))) : nullptr;
+    return row ? row->checkMark()->anim() : nullptr;
 }
 
-QWidget *FitAssessmentDrawer::construirBloco()
+QWidget *FitAssessmentDrawer::buildBlock()
 {
-    const FitQuestion &q = RegrasDoFit::perguntas()[m_indice];
+    const FitQuestion &q = FitRules::questionList()[m_index];
     const QString key = q.keyText();
-    const std::optional<int> resposta = m_respostas.contains(key) ? std::optional<int>(m_respostas.value(key)) : std::nullopt;
+    const std::optional<int> answer = m_answers.contains(key) ? std::optional<int>(m_answers.value(key)) : std::nullopt;
     QPointer<FitAssessmentDrawer> self(this);
-    return new FitQuestionCard(q, m_indice, resposta, [self, key](int score) {
+    return new FitQuestionCard(q, m_index, answer, [self, key](int score) {
         if (self)
             self->_responder(key, score);
     }, this);
@@ -925,33 +925,33 @@ QWidget *FitAssessmentDrawer::construirBloco()
 
 void FitAssessmentDrawer::_responder(const QString &key, int score)
 {
-    if (m_avancando)
+    if (m_advancing)
         return;
-    m_respostas.insert(key, score);
-    m_resultado.reset();
-    m_avancando = true;
-    entregarParcial();
-    atualizar();
+    m_answers.insert(key, score);
+    m_result.reset();
+    m_advancing = true;
+    deliverPartial();
+    refreshNow();
     QPointer<FitAssessmentDrawer> self(this);
-    QTimer::singleShot(Motion::pause(kPausaMs), this, [self] {
+    QTimer::singleShot(Motion::pause(kPauseMs), this, [self] {
         if (!self)
             return;
-        const bool ultima = self->m_indice >= RegrasDoFit::kPerguntas - 1;
-        self->m_avancando = false;
-        if (!ultima)
-            ++self->m_indice;
-        self->atualizar();
-        if (ultima && RegrasDoFit::completo(self->m_respostas))
+        const bool isLast = self->m_index >= FitRules::kQuestions - 1;
+        self->m_advancing = false;
+        if (!isLast)
+            ++self->m_index;
+        self->refreshNow();
+        if (isLast && FitRules::complete(self->m_answers))
             self->_submeter();
     });
 }
 
 void FitAssessmentDrawer::_voltarPergunta()
 {
-    if (m_indice > 0) {
-        --m_indice;
-        m_resultado.reset();
-        atualizar();
+    if (m_index > 0) {
+        --m_index;
+        m_result.reset();
+        refreshNow();
         return;
     }
     if (m_inputs.onClose)
@@ -960,25 +960,25 @@ void FitAssessmentDrawer::_voltarPergunta()
 
 void FitAssessmentDrawer::_reiniciar()
 {
-    m_respostas.clear();
-    m_resultado.reset();
-    m_indice = 0;
-    atualizar();
+    m_answers.clear();
+    m_result.reset();
+    m_index = 0;
+    refreshNow();
 }
 
 void FitAssessmentDrawer::_submeter()
 {
-    if (!RegrasDoFit::completo(m_respostas) || m_pontuando)
+    if (!FitRules::complete(m_answers) || m_scoring)
         return;
-    m_pontuando = true;
-    atualizarRodape();
-    AppStart::runDetached(pontuar());
+    m_scoring = true;
+    updateFooter();
+    AppStart::runDetached(scoreAnswers());
 }
 
-QCoro::Task<void> FitAssessmentDrawer::pontuar()
+QCoro::Task<void> FitAssessmentDrawer::scoreAnswers()
 {
     QPointer<FitAssessmentDrawer> self(this);
-    const QJsonObject answers = RegrasDoFit::respostasEmJson(m_respostas);
+    const QJsonObject answers = FitRules::answersInJson(m_answers);
     QJsonObject reply;
     try {
         auto preview = ApiService::instance().previewFitAssessment(answers);
@@ -986,20 +986,20 @@ QCoro::Task<void> FitAssessmentDrawer::pontuar()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        m_pontuando = false;
-        atualizarRodape();
+        m_scoring = false;
+        updateFooter();
         ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return;
     }
     if (!self)
         co_return;
-    m_resultado = reply;
-    m_pontuando = false;
-    atualizar();
+    m_result = reply;
+    m_scoring = false;
+    refreshNow();
 
     const QJsonValue v = reply.value(QStringLiteral("verdict"));
     const QString verdict = v.isString() ? v.toString() : QStringLiteral("NOT_READY");
-    if (QPointer<FitRevealOverlay> overlay = FitRevealOverlay::abrir(this, verdict, RegrasDoFit::inteiro(reply.value(QStringLiteral("total"))))) {
+    if (QPointer<FitRevealOverlay> overlay = FitRevealOverlay::openWindow(this, verdict, FitRules::intOf(reply.value(QStringLiteral("total"))))) {
         // A reveal closed with the window never finishes; its end counts all the same.
         auto ended = OverlayEnd(overlay.data());
         co_await std::move(ended);
@@ -1008,7 +1008,7 @@ QCoro::Task<void> FitAssessmentDrawer::pontuar()
         // The keyboard that answered goes on to the way on, not back to the panel's top.
         QWidget *now = QApplication::focusWidget();
         const bool free = !now || !now->isVisible() || now == FocusKeeper::layerOf(this);
-        QAbstractButton *on = m_painel ? (m_painel->continuar() ? m_painel->continuar() : m_painel->reiniciar()) : nullptr;
+        QAbstractButton *on = m_panel ? (m_panel->onContinue() ? m_panel->onContinue() : m_panel->onRestart()) : nullptr;
         if (free && on && KeyboardAccess::lastInputWasKeyboard())
             on->setFocus(Qt::OtherFocusReason);
     }
@@ -1019,11 +1019,11 @@ void FitAssessmentDrawer::_rolarAteOResultado()
 {
     QPointer<FitAssessmentDrawer> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self || !self->m_painel || !self->m_inputs.scroll || !self->m_inputs.scroll->widget())
+        if (!self || !self->m_panel || !self->m_inputs.scroll || !self->m_inputs.scroll->widget())
             return;
         QScrollArea *scroll = self->m_inputs.scroll;
         QScrollBar *bar = scroll->verticalScrollBar();
-        const int top = self->m_painel->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        const int top = self->m_panel->mapTo(scroll->widget(), QPoint(0, 0)).y();
         const int target = std::clamp(top - int(scroll->viewport()->height() * 0.08), bar->minimum(), bar->maximum());
         QPointer<QScrollBar> b(bar);
         Motion::run(bar, 420, bar->value(), target, Motion::easeOutCubic(), [b](double v) {
@@ -1035,42 +1035,42 @@ void FitAssessmentDrawer::_rolarAteOResultado()
 
 void FitAssessmentDrawer::_continuar()
 {
-    if (!m_resultado)
+    if (!m_result)
         return;
-    if (m_empresa->text().trimmed().isEmpty()) {
+    if (m_company->text().trimmed().isEmpty()) {
         ToastNotification::show(this, L10n::tr("Tell us which client you assessed."), ToastType::error);
         return;
     }
-    m_salvando = true;
-    if (m_painel)
-        m_painel->setSalvando(true);
+    m_saving = true;
+    if (m_panel)
+        m_panel->setSaving(true);
     AppStart::runDetached(salvar());
 }
 
 QCoro::Task<void> FitAssessmentDrawer::salvar()
 {
     QPointer<FitAssessmentDrawer> self(this);
-    const QString nome = m_empresa->text().trimmed();
+    const QString nameText = m_company->text().trimmed();
     const std::optional<QString> vertical = m_vertical;
     QJsonObject reply;
     try {
-        auto saved = ApiService::instance().saveFitAssessment(nome, RegrasDoFit::respostasEmJson(m_respostas), vertical);
+        auto saved = ApiService::instance().saveFitAssessment(nameText, FitRules::answersInJson(m_answers), vertical);
         reply = co_await std::move(saved);
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        m_salvando = false;
-        if (m_painel)
-            m_painel->setSalvando(false);
+        m_saving = false;
+        if (m_panel)
+            m_panel->setSaving(false);
         ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return;
     }
     if (!self)
         co_return;
-    m_salvando = false;
-    if (m_painel)
-        m_painel->setSalvando(false);
-    m_concluido = true;
+    m_saving = false;
+    if (m_panel)
+        m_panel->setSaving(false);
+    m_done = true;
     if (m_inputs.onComplete)
-        m_inputs.onComplete(RegrasDoFit::resultadoSalvo(reply, nome, vertical));
+        m_inputs.onComplete(FitRules::savedResult(reply, nameText, vertical));
 }

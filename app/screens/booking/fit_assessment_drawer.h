@@ -28,21 +28,21 @@ class FitResultPanel : public QWidget
 {
     Q_OBJECT
 public:
-    FitResultPanel(const QJsonObject &reply, std::function<void()> continuar, std::function<void()> reiniciar,
+    FitResultPanel(const QJsonObject &reply, std::function<void()> onContinue, std::function<void()> onRestart,
                    QWidget *parent = nullptr);
-    const RegrasDoFit::PainelDoFit &dados() const { return m_dados; }
-    void setSalvando(bool salvando);
+    const FitRules::FitPanel &flowData() const { return m_sceneData; }
+    void setSaving(bool saving);
     // "Continue" when the client may proceed, else none.
-    QPushButton *continuar() const { return m_continuar; }
-    QAbstractButton *reiniciar() const { return m_reiniciar; }
+    QPushButton *onContinue() const { return m_continue; }
+    QAbstractButton *onRestart() const { return m_restart; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    RegrasDoFit::PainelDoFit m_dados;
-    QPushButton *m_continuar = nullptr;
-    QAbstractButton *m_reiniciar = nullptr;
+    FitRules::FitPanel m_sceneData;
+    QPushButton *m_continue = nullptr;
+    QAbstractButton *m_restart = nullptr;
 };
 
 // The first step of an engagement: five scored questions about the client, the
@@ -52,9 +52,9 @@ class FitAssessmentDrawer : public QWidget
 {
     Q_OBJECT
 public:
-    static inline constexpr int kPausaMs = 260;
+    static inline constexpr int kPauseMs = 260;
     // Moving to another question, or to the result, cross-fades over this.
-    static inline constexpr int kTrocaMs = 260;
+    static inline constexpr int kSwapMs = 260;
     // A vertical chip taken or let go blends its colours over this.
     static inline constexpr int kChipMs = 140;
 
@@ -77,67 +77,67 @@ public:
     void _reiniciar();
     void _continuar();
 
-    int indice() const { return m_indice; }
-    const QMap<QString, int> &respostas() const { return m_respostas; }
-    std::optional<QJsonObject> resultado() const { return m_resultado; }
-    bool pontuando() const { return m_pontuando; }
-    bool salvando() const { return m_salvando; }
-    bool avancando() const { return m_avancando; }
+    int itemIndex() const { return m_index; }
+    const QMap<QString, int> &answerScores() const { return m_answers; }
+    std::optional<QJsonObject> fitResult() const { return m_result; }
+    bool scoring() const { return m_scoring; }
+    bool saving() const { return m_saving; }
+    bool advancing() const { return m_advancing; }
     std::optional<QString> vertical() const { return m_vertical; }
-    QLineEdit *empresa() const { return m_empresa; }
-    FitResultPanel *painel() const { return m_painel; }
+    QLineEdit *company() const { return m_company; }
+    FitResultPanel *fitPanel() const { return m_panel; }
     // The question card on screen (none while the result shows).
-    QWidget *bloco() const { return m_bloco; }
-    QAbstractButton *botaoVoltar() const { return m_voltar; }
-    QLabel *dica() const { return m_dica; }
-    QList<QAbstractButton *> chipsDeVertical() const { return m_chips; }
+    QWidget *blockWidget() const { return m_block; }
+    QAbstractButton *backButton() const { return m_back; }
+    QLabel *tip() const { return m_hint; }
+    QList<QAbstractButton *> verticalChips() const { return m_chips; }
     // How far option `score` of the question on screen shows as picked (0 none, 1 all),
     // and its change in progress, if any.
-    double marcaDaOpcao(int score) const;
-    QVariantAnimation *animacaoDaOpcao(int score) const;
+    double optionMark(int score) const;
+    QVariantAnimation *optionAnimation(int score) const;
     // How far each vertical chip's taken look has come in (0 none, 1 all).
-    QList<ValueTransition *> marcasDosChips() const { return m_chipsMarca; }
+    QList<ValueTransition *> chipsMarks() const { return m_chipsMark; }
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // `refazer` draws the question anew even when it is the same one (a new language).
-    void atualizar(bool refazer = false);
-    void atualizarChips(bool animar = false);
-    void pintarChip(int i, double t);
-    void atualizarRodape();
+    // `redoQuestion` draws the question anew even when it is the same one (a new language).
+    void refreshNow(bool redoQuestion = false);
+    void updateChips(bool animate = false);
+    void paintChip(int i, double t);
+    void updateFooter();
     void retranslate();
-    QWidget *construirBloco();
+    QWidget *buildBlock();
     void _submeter();
-    QCoro::Task<void> pontuar();
+    QCoro::Task<void> scoreAnswers();
     QCoro::Task<void> salvar();
     void _rolarAteOResultado();
     // Hands what the user has answered so far to the flow, which keeps it in the draft.
-    void entregarParcial();
+    void deliverPartial();
 
     Inputs m_inputs;
-    QMap<QString, int> m_respostas;
+    QMap<QString, int> m_answers;
     std::optional<QString> m_vertical;
-    int m_indice = 0;
-    bool m_avancando = false;
-    std::optional<QJsonObject> m_resultado;
-    bool m_pontuando = false;
-    bool m_salvando = false;
-    bool m_concluido = false;
+    int m_index = 0;
+    bool m_advancing = false;
+    std::optional<QJsonObject> m_result;
+    bool m_scoring = false;
+    bool m_saving = false;
+    bool m_done = false;
 
     QLabel *m_intro = nullptr;
-    QLabel *m_rotuloCliente = nullptr;
-    QLineEdit *m_empresa = nullptr;
+    QLabel *m_clientLabel = nullptr;
+    QLineEdit *m_company = nullptr;
     QList<QAbstractButton *> m_chips;
-    RovingFocus *m_teclasDosChips = nullptr;
-    QList<ValueTransition *> m_chipsMarca;
-    class FitProgress *m_progresso = nullptr;
+    RovingFocus *m_chipsKeys = nullptr;
+    QList<ValueTransition *> m_chipsMark;
+    class FitProgress *m_progress = nullptr;
     QVBoxLayout *m_area = nullptr;
-    QPointer<QWidget> m_bloco;
-    QPointer<FitResultPanel> m_painel;
-    QWidget *m_rodape = nullptr;
-    QAbstractButton *m_voltar = nullptr;
-    QLabel *m_dica = nullptr;
+    QPointer<QWidget> m_block;
+    QPointer<FitResultPanel> m_panel;
+    QWidget *m_footer = nullptr;
+    QAbstractButton *m_back = nullptr;
+    QLabel *m_hint = nullptr;
     QWidget *m_spinner = nullptr;
 };

@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace RegrasDosPassos;
+using namespace StepRules;
 using namespace std::chrono_literals;
 
 namespace {
@@ -49,7 +49,7 @@ QuestionnaireDrawer::QuestionnaireDrawer(Inputs inputs, QWidget *parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("questionnaireDrawer"));
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     auto *body = new StepBody;
     auto *bl = new QVBoxLayout(body);
     bl->setContentsMargins(20, 16, 20, 20);
@@ -74,7 +74,7 @@ QuestionnaireDrawer::QuestionnaireDrawer(Inputs inputs, QWidget *parent)
     auto *el = new QVBoxLayout(err);
     el->setSpacing(8);
     el->addStretch(1);
-    el->addWidget(Icon::label(QStringLiteral("error_outline"), 48, Cores::cor(Cores::kVermelho), err), 0, Qt::AlignCenter);
+    el->addWidget(Icon::label(QStringLiteral("error_outline"), 48, Palette::cor(Palette::kRed), err), 0, Qt::AlignCenter);
     auto *failed = stepHeading(L10n::tr("Failed to load questionnaire"), err);
     failed->setAlignment(Qt::AlignCenter);
     el->addWidget(failed);
@@ -86,7 +86,7 @@ QuestionnaireDrawer::QuestionnaireDrawer(Inputs inputs, QWidget *parent)
     retryButton->setObjectName(QStringLiteral("questionnaireRetry"));
     retryButton->setAccessibleName(retryButton->text());
     retryButton->setFlat(true);
-    retryButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, Cores::cor(Cores::kEsmeralda), devicePixelRatioF())));
+    retryButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, Palette::cor(Palette::kEmerald), devicePixelRatioF())));
     retryButton->setStyleSheet(QStringLiteral("color: #10B981; font-weight: 600;"));
     connect(retryButton, &QPushButton::clicked, this, [this] { retry(); });
     el->addWidget(retryButton, 0, Qt::AlignCenter);
@@ -135,17 +135,17 @@ QuestionnaireDrawer::~QuestionnaireDrawer()
 {
     if (!m_inputs.onChange)
         return;
-    const QMap<QString, QString> snapshot = respostasParciais();
+    const QMap<QString, QString> snapshot = partialAnswers();
     if (!snapshot.isEmpty())
         m_inputs.onChange(snapshot);
 }
 
-Respostas QuestionnaireDrawer::respostas() const
+StepAnswers QuestionnaireDrawer::answerScores() const
 {
-    Respostas r = m_respostas;
+    StepAnswers r = m_answers;
     for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
         if (it.value())
-            r.textos.insert(it.key(), it.value()->toPlainText());
+            r.stepTexts.insert(it.key(), it.value()->toPlainText());
     return r;
 }
 
@@ -163,9 +163,9 @@ QList<StepChip *> QuestionnaireDrawer::chips(const QString &id) const
     return out;
 }
 
-QMap<QString, QString> QuestionnaireDrawer::respostasParciais() const
+QMap<QString, QString> QuestionnaireDrawer::partialAnswers() const
 {
-    return RegrasDosPassos::respostasParciais(m_perguntas, respostas());
+    return StepRules::partialAnswers(m_questions, answerScores());
 }
 
 void QuestionnaireDrawer::retry()
@@ -184,12 +184,12 @@ QCoro::Task<void> QuestionnaireDrawer::_loadQuestionnaire()
         const QJsonObject reply = co_await ApiService::instance().getQuestionnaire(type);
         if (!self)
             co_return;
-        const QList<Pergunta> perguntas = perguntasDe(reply);
+        const QList<Question> questionList = questionsOf(reply);
         // Texts typed before a reload stay; the initial answers fill the rest.
-        Respostas r = self->respostas();
-        aplicarIniciais(r, perguntas, self->m_inputs.initial);
-        self->m_respostas = r;
-        self->m_perguntas = perguntas;
+        StepAnswers r = self->answerScores();
+        applyInitials(r, questionList, self->m_inputs.initial);
+        self->m_answers = r;
+        self->m_questions = questionList;
         self->m_loading = false;
         self->buildQuestions();
         self->showState();
@@ -231,30 +231,30 @@ void QuestionnaireDrawer::buildQuestions()
         }
         delete item;
     }
-    const Respostas keep = respostas();
-    for (auto it = m_outros.begin(); it != m_outros.end(); ++it)
+    const StepAnswers keep = answerScores();
+    for (auto it = m_others.begin(); it != m_others.end(); ++it)
         if (it.value())
-            m_textosOutros.insert(it.key(), it.value()->toPlainText());
+            m_othersTexts.insert(it.key(), it.value()->toPlainText());
     m_texts.clear();
-    m_outros.clear();
+    m_others.clear();
     m_chips.clear();
-    m_grupos.clear();
+    m_groups.clear();
     m_fields.clear();
 
     auto *info = new QFrame(m_form);
     info->setObjectName(QStringLiteral("questionnaireInfo"));
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     info->setStyleSheet(dark ? QStringLiteral("QFrame#questionnaireInfo { background: rgba(59,130,246,0.12); border-radius: 10px; }")
                              : QStringLiteral("QFrame#questionnaireInfo { background: #EFF6FF; border-radius: 10px; }"));
     auto *il = new QHBoxLayout(info);
     il->setContentsMargins(12, 10, 12, 10);
-    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Cores::cor(Cores::kAzul), info), 0, Qt::AlignTop);
+    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Palette::cor(Palette::kBlue), info), 0, Qt::AlignTop);
     auto *infoText = stepNote(L10n::tr("Please answer these questions to help us prepare a tailored experience for you."), info);
     il->addWidget(infoText, 1);
     m_formLayout->addWidget(info);
 
     int n = 1;
-    for (const Pergunta &p : std::as_const(m_perguntas)) {
+    for (const Question &p : std::as_const(m_questions)) {
         auto *block = new QWidget(m_form);
         block->setObjectName(QStringLiteral("question_") + p.id);
         auto *bl = new QVBoxLayout(block);
@@ -278,7 +278,7 @@ void QuestionnaireDrawer::buildQuestions()
         bl->addSpacing(4);
         if (p.type == kText) {
             // Re-created fields keep what was typed.
-            m_respostas.textos.insert(p.id, keep.textos.value(p.id));
+            m_answers.stepTexts.insert(p.id, keep.stepTexts.value(p.id));
         }
         bl->addWidget(_buildInputForType(p));
         m_formLayout->addWidget(block);
@@ -295,12 +295,12 @@ void QuestionnaireDrawer::buildQuestions()
         QWidget::setTabOrder(last, m_footer->button());
 }
 
-QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
+QWidget *QuestionnaireDrawer::_buildInputForType(const Question &p)
 {
     const QString hint = p.placeholder.value_or(L10n::tr("Your answer..."));
     if (p.type == kText) {
         QPlainTextEdit *e = answerField(p.id, hint);
-        e->setPlainText(m_respostas.textos.value(p.id));
+        e->setPlainText(m_answers.stepTexts.value(p.id));
         e->setAccessibleName(p.question);
         m_texts.insert(p.id, e);
         auto *f = new StepField(QString(), e);
@@ -326,11 +326,11 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
             const QString option = options[i];
             connect(chip, &StepChip::clicked, this, [this, id, type, option] {
                 if (type == kYesNo)
-                    m_respostas.simNao.insert(id, option == u"Yes");
+                    m_answers.yesNo.insert(id, option == u"Yes");
                 else if (type == kSingle)
-                    m_respostas.unicas.insert(id, option);
+                    m_answers.unique.insert(id, option);
                 else {
-                    QStringList &chosen = m_respostas.multiplas[id];
+                    QStringList &chosen = m_answers.multiple[id];
                     if (chosen.contains(option))
                         chosen.removeAll(option);
                     else
@@ -349,7 +349,7 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
             auto *keys = new RovingFocus(w);
             keys->setItems(QList<QWidget *>(list.begin(), list.end()));
             keys->setChoosesOnMove(true);
-            m_grupos.insert(p.id, keys);
+            m_groups.insert(p.id, keys);
         }
         refreshChips(p.id);
         return w;
@@ -357,35 +357,35 @@ QWidget *QuestionnaireDrawer::_buildInputForType(const Pergunta &p)
     // A kind of question this client does not know: a free field that is kept but
     // never sent.
     QPlainTextEdit *e = answerField(p.id, hint);
-    e->setPlainText(m_textosOutros.value(p.id));
-    m_outros.insert(p.id, e);
+    e->setPlainText(m_othersTexts.value(p.id));
+    m_others.insert(p.id, e);
     e->setAccessibleName(p.question);
     return e;
 }
 
 void QuestionnaireDrawer::refreshChips(const QString &id)
 {
-    const auto it = std::find_if(m_perguntas.begin(), m_perguntas.end(), [&](const Pergunta &p) { return p.id == id; });
-    if (it == m_perguntas.end())
+    const auto it = std::find_if(m_questions.begin(), m_questions.end(), [&](const Question &p) { return p.id == id; });
+    if (it == m_questions.end())
         return;
     StepChip *marked = nullptr;
     for (StepChip *chip : chips(id)) {
         const QString option = chip->option();
         bool on = false;
         if (it->type == kYesNo) {
-            const auto v = m_respostas.simNao.value(id);
+            const auto v = m_answers.yesNo.value(id);
             on = v.has_value() && *v == (option == u"Yes");
         } else if (it->type == kSingle) {
-            on = m_respostas.unicas.value(id) == option;
+            on = m_answers.unique.value(id) == option;
         } else {
-            on = m_respostas.multiplas.value(id).contains(option);
+            on = m_answers.multiple.value(id).contains(option);
         }
         chip->setMarked(on);
         if (on)
             marked = chip;
     }
     // Tab comes back to the chosen answer, restored or filled in included.
-    if (RovingFocus *keys = m_grupos.value(id))
+    if (RovingFocus *keys = m_groups.value(id))
         keys->setStop(marked);
 }
 
@@ -413,28 +413,28 @@ void QuestionnaireDrawer::_submit()
         }
     } clear{self};
 
-    const Respostas r = respostas();
-    for (const Pergunta &p : std::as_const(m_perguntas))
+    const StepAnswers r = answerScores();
+    for (const Question &p : std::as_const(m_questions))
         if (StepField *f = m_fields.value(p.id))
-            f->setError(p.required && r.textos.value(p.id).trimmed().isEmpty() ? L10n::tr("This question is required")
+            f->setError(p.required && r.stepTexts.value(p.id).trimmed().isEmpty() ? L10n::tr("This question is required")
                                                                                  : QString());
-    if (const auto falta = primeiraFalta(m_perguntas, r)) {
-        const QString text = falta->argumento ? L10n::trArgs(falta->mensagem, {*falta->argumento}) : L10n::tr(falta->mensagem);
+    if (const auto missing = firstMissing(m_questions, r)) {
+        const QString text = missing->messageArgument ? L10n::trArgs(missing->mensagem, {*missing->messageArgument}) : L10n::tr(missing->mensagem);
         ToastNotification::show(this, text, ToastType::error);
         return;
     }
     if (m_inputs.onSubmit)
-        m_inputs.onSubmit(respostasFinais(m_perguntas, r));
+        m_inputs.onSubmit(finalAnswers(m_questions, r));
 }
 
 void QuestionnaireDrawer::_fillMockData()
 {
-    Respostas r = respostas();
-    aplicarAmostra(r, m_perguntas, amostraDeRespostas(m_inputs.engagementType, sorteio(3)));
-    m_respostas = r;
+    StepAnswers r = answerScores();
+    applySample(r, m_questions, answersSample(m_inputs.engagementType, randomDraw(3)));
+    m_answers = r;
     for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
         if (it.value())
-            it.value()->setPlainText(r.textos.value(it.key()));
+            it.value()->setPlainText(r.stepTexts.value(it.key()));
     for (auto it = m_chips.begin(); it != m_chips.end(); ++it)
         refreshChips(it.key());
     ToastNotification::show(this, L10n::tr("Questionnaire filled"), ToastType::success, 1s);

@@ -48,9 +48,9 @@ public:
     bool loading() const { return m_loading; }
     std::optional<QString> error() const { return m_error; }
     bool submitting() const { return m_submitting; }
-    const QList<RegrasDosPassos::Pergunta> &perguntas() const { return m_perguntas; }
-    RegrasDosPassos::Respostas respostas() const;
-    QMap<QString, QString> respostasParciais() const;
+    const QList<StepRules::Question> &questionList() const { return m_questions; }
+    StepRules::StepAnswers answerScores() const;
+    QMap<QString, QString> partialAnswers() const;
     FlowFooter *footer() const { return m_footer; }
     QToolButton *quickFillButton() const { return m_bolt; }
     // The answer widgets of one question: its text field or its chips in option order.
@@ -65,7 +65,7 @@ private:
     QCoro::Task<void> _loadQuestionnaire();
     void showState();
     void buildQuestions();
-    QWidget *_buildInputForType(const RegrasDosPassos::Pergunta &p);
+    QWidget *_buildInputForType(const StepRules::Question &p);
     void refreshChips(const QString &id);
     void setSubmitting(bool on);
 
@@ -73,15 +73,15 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     bool m_submitting = false;
-    QList<RegrasDosPassos::Pergunta> m_perguntas;
-    RegrasDosPassos::Respostas m_respostas;   // choices and yes/no; texts live in the fields
+    QList<StepRules::Question> m_questions;
+    StepRules::StepAnswers m_answers;   // choices and yes/no; texts live in the fields
     // The fields of the current build; a rebuild deletes them, so none is held raw.
     QMap<QString, QPointer<QPlainTextEdit>> m_texts;
-    QMap<QString, QPointer<QPlainTextEdit>> m_outros;  // types outside the four: never sent
-    QMap<QString, QString> m_textosOutros;             // what those held, kept over a rebuild
+    QMap<QString, QPointer<QPlainTextEdit>> m_others;  // types outside the four: never sent
+    QMap<QString, QString> m_othersTexts;             // what those held, kept over a rebuild
     QMap<QString, QList<QPointer<StepChip>>> m_chips;
     // The arrow keys of each question answered by one choice (a group met as one Tab stop).
-    QMap<QString, QPointer<RovingFocus>> m_grupos;
+    QMap<QString, QPointer<RovingFocus>> m_groups;
     QMap<QString, QPointer<StepField>> m_fields;
 
     QStackedWidget *m_stack = nullptr;

@@ -27,59 +27,59 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
     const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
     const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
 
-    _banner = new QFrame(bannerSlot());
-    _banner->setObjectName(QStringLiteral("errorBanner"));
-    _banner->setStyleSheet(QStringLiteral("QFrame#errorBanner { background: rgba(239,68,68,30);"
+    m_banner = new QFrame(bannerSlot());
+    m_banner->setObjectName(QStringLiteral("errorBanner"));
+    m_banner->setStyleSheet(QStringLiteral("QFrame#errorBanner { background: rgba(239,68,68,30);"
                                           " border: 1px solid rgba(239,68,68,120); border-radius: 10px; }"));
-    auto *b = new QHBoxLayout(_banner);
+    auto *b = new QHBoxLayout(m_banner);
     b->setContentsMargins(12, 8, 8, 8);
-    b->addWidget(Icon::label(QStringLiteral("error_outline"), 20, QColor(0xEF, 0x44, 0x44), _banner));
-    _bannerText = new QLabel(_banner);
-    _bannerText->setObjectName(QStringLiteral("errorBannerText"));
-    _bannerText->setWordWrap(true);
-    _bannerText->setAccessibleDescription(QStringLiteral("alert"));
-    _bannerText->setStyleSheet(QStringLiteral("color: #EF4444; border: none; background: transparent;"));
-    b->addWidget(_bannerText, 1);
-    _bannerRetry = new QToolButton(_banner);
-    _bannerRetry->setObjectName(QStringLiteral("bannerRetryButton"));
-    _bannerRetry->setText(Icon::glyph(QStringLiteral("refresh")));
-    _bannerRetry->setFont(Icon::font(20));
-    _bannerRetry->setAutoRaise(true);
-    _bannerRetry->setCursor(Qt::PointingHandCursor);
-    _bannerRetry->setStyleSheet(QStringLiteral("color: #EF4444; border: none;"));
-    b->addWidget(_bannerRetry);
-    connect(_bannerRetry, &QToolButton::clicked, this, &ApprovalsScreen::loadAllBookings);
-    bannerSlot()->layout()->addWidget(_banner);
-    _banner->hide();
+    b->addWidget(Icon::label(QStringLiteral("error_outline"), 20, QColor(0xEF, 0x44, 0x44), m_banner));
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setObjectName(QStringLiteral("errorBannerText"));
+    m_bannerText->setWordWrap(true);
+    m_bannerText->setAccessibleDescription(QStringLiteral("alert"));
+    m_bannerText->setStyleSheet(QStringLiteral("color: #EF4444; border: none; background: transparent;"));
+    b->addWidget(m_bannerText, 1);
+    m_bannerRetry = new QToolButton(m_banner);
+    m_bannerRetry->setObjectName(QStringLiteral("bannerRetryButton"));
+    m_bannerRetry->setText(Icon::glyph(QStringLiteral("refresh")));
+    m_bannerRetry->setFont(Icon::font(20));
+    m_bannerRetry->setAutoRaise(true);
+    m_bannerRetry->setCursor(Qt::PointingHandCursor);
+    m_bannerRetry->setStyleSheet(QStringLiteral("color: #EF4444; border: none;"));
+    b->addWidget(m_bannerRetry);
+    connect(m_bannerRetry, &QToolButton::clicked, this, &ApprovalsScreen::loadAllBookings);
+    bannerSlot()->layout()->addWidget(m_banner);
+    m_banner->hide();
 
     auto *m = new QVBoxLayout(emptyPage());
     m->addStretch(1);
     auto *inbox = Icon::label(QStringLiteral("inbox"), 56, muted, emptyPage());
     inbox->setAlignment(Qt::AlignCenter);
     m->addWidget(inbox);
-    _emptyTitle = new QLabel(emptyPage());
-    _emptyTitle->setAlignment(Qt::AlignCenter);
-    _emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
-    m->addWidget(_emptyTitle);
-    _emptyText = new QLabel(emptyPage());
-    _emptyText->setAlignment(Qt::AlignCenter);
-    _emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
-    m->addWidget(_emptyText);
-    _refresh = new QPushButton(emptyPage());
-    _refresh->setObjectName(QStringLiteral("refreshButton"));
-    _refresh->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, text)));
-    _refresh->setCursor(Qt::PointingHandCursor);
+    m_emptyTitle = new QLabel(emptyPage());
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    m->addWidget(m_emptyTitle);
+    m_emptyText = new QLabel(emptyPage());
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    m->addWidget(m_emptyText);
+    m_refresh = new QPushButton(emptyPage());
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, text)));
+    m_refresh->setCursor(Qt::PointingHandCursor);
     m->addSpacing(8);
-    m->addWidget(_refresh, 0, Qt::AlignCenter);
+    m->addWidget(m_refresh, 0, Qt::AlignCenter);
     m->addStretch(1);
-    connect(_refresh, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
+    connect(m_refresh, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
 
     // A first load that failed has nothing to keep: the failure fills the screen.
     const ErrorParts failed = fillErrorPage();
-    _errorTitle = failed.title;
-    _errorText = failed.text;
-    _retry = failed.retry;
-    connect(_retry, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
+    m_errorTitle = failed.title;
+    m_errorText = failed.text;
+    m_retry = failed.retry;
+    connect(m_retry, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
     retranslateTexts();
 
     // Stacked, each section takes half of the height and scrolls on its own.
@@ -99,20 +99,20 @@ void ApprovalsScreen::retranslate()
 void ApprovalsScreen::retranslateTexts()
 {
     setAccessibleName(L10n::tr(QStringLiteral("Approvals")));
-    _bannerRetry->setToolTip(L10n::tr(QStringLiteral("Retry")));
-    _bannerRetry->setAccessibleName(_bannerRetry->toolTip());
-    _emptyTitle->setText(L10n::tr(QStringLiteral("No Bookings Yet")));
-    _emptyText->setText(L10n::tr(QStringLiteral("Booking requests will appear here")));
-    _refresh->setText(L10n::tr(QStringLiteral("Refresh")));
-    _refresh->setAccessibleName(_refresh->text());
-    _errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
-    _retry->setText(L10n::tr(QStringLiteral("Retry")));
-    _retry->setAccessibleName(_retry->text());
+    m_bannerRetry->setToolTip(L10n::tr(QStringLiteral("Retry")));
+    m_bannerRetry->setAccessibleName(m_bannerRetry->toolTip());
+    m_emptyTitle->setText(L10n::tr(QStringLiteral("No Bookings Yet")));
+    m_emptyText->setText(L10n::tr(QStringLiteral("Booking requests will appear here")));
+    m_refresh->setText(L10n::tr(QStringLiteral("Refresh")));
+    m_refresh->setAccessibleName(m_refresh->text());
+    m_errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
+    m_retry->setText(L10n::tr(QStringLiteral("Retry")));
+    m_retry->setAccessibleName(m_retry->text());
 }
 
 void ApprovalsScreen::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && _refresh)
+    if (event->type() == QEvent::LanguageChange && m_refresh)
         retranslateTexts();
     BookingListScreen::changeEvent(event);
 }
@@ -125,8 +125,8 @@ void ApprovalsScreen::onRealtime()
 void ApprovalsScreen::loadAllBookings()
 {
     if (_bookings.isEmpty()) {
-        _loading = true;
-        _error.reset();
+        m_loading = true;
+        m_error.reset();
         render();
     }
     AppStart::runDetached(runLoad());
@@ -157,35 +157,35 @@ QCoro::Task<void> ApprovalsScreen::runLoad()
         co_return;
     if (!failure) {
         _bookings = bookings;
-        _roomBookings = rooms;
-        _lists = categorizeForReview(_bookings, _roomBookings);
-        _loadedOnce = true;
-        _error.reset();
+        m_roomBookings = rooms;
+        m_lists = categorizeForReview(_bookings, m_roomBookings);
+        m_loadedOnce = true;
+        m_error.reset();
     } else {
-        _error = failureText(failure);
+        m_error = failureText(failure);
     }
-    _loading = false;
+    m_loading = false;
     render();
     Q_EMIT loadFinished();
 }
 
 void ApprovalsScreen::render()
 {
-    if (_loading) {
+    if (m_loading) {
         showView(View::Loading);
         return;
     }
-    if (_error && !_loadedOnce) {
-        _banner->hide();
-        _errorText->setText(*_error);
+    if (m_error && !m_loadedOnce) {
+        m_banner->hide();
+        m_errorText->setText(*m_error);
         showView(View::Error);
         return;
     }
-    _banner->setVisible(_error.has_value());
-    if (_error)
-        _bannerText->setText(*_error);
-    if (_lists.newRequests.isEmpty() && _lists.roomsAwaiting.isEmpty() && _lists.history.isEmpty()) {
-        showView(_error ? View::Lists : View::Empty);
+    m_banner->setVisible(m_error.has_value());
+    if (m_error)
+        m_bannerText->setText(*m_error);
+    if (m_lists.newRequests.isEmpty() && m_lists.roomsAwaiting.isEmpty() && m_lists.history.isEmpty()) {
+        showView(m_error ? View::Lists : View::Empty);
         newRequestsSection()->setCards({}, 0);
         historySection()->setCards({}, 0);
         return;
@@ -200,19 +200,19 @@ void ApprovalsScreen::render()
         return new RoomBookingCard(r, [this, id, reload] { openRoomBookingDrawer(id, reload); });
     };
     QList<QWidget *> open;
-    for (const QJsonObject &r : std::as_const(_lists.roomsAwaiting))
+    for (const QJsonObject &r : std::as_const(m_lists.roomsAwaiting))
         open << roomCard(r);
-    for (const Booking &b : std::as_const(_lists.newRequests))
+    for (const Booking &b : std::as_const(m_lists.newRequests))
         open << new PendingApprovalCard(b, reload);
     QList<QWidget *> done;
-    for (int i = 0; i < std::min<int>(kHistoryShown, int(_lists.history.size())); ++i) {
-        const auto &item = _lists.history[i].item;
+    for (int i = 0; i < std::min<int>(kHistoryShown, int(m_lists.history.size())); ++i) {
+        const auto &item = m_lists.history[i].item;
         if (const auto *b = std::get_if<Booking>(&item))
             done << new PendingApprovalCard(*b, reload);
         else
             done << roomCard(std::get<QJsonObject>(item));
     }
-    newRequestsSection()->setCards(open, int(_lists.roomsAwaiting.size() + _lists.newRequests.size()));
-    historySection()->setCards(done, int(_lists.history.size()));
+    newRequestsSection()->setCards(open, int(m_lists.roomsAwaiting.size() + m_lists.newRequests.size()));
+    historySection()->setCards(done, int(m_lists.history.size()));
     showView(View::Lists);
 }

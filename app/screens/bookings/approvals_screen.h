@@ -24,10 +24,10 @@ public:
 
     void loadAllBookings();
 
-    bool isLoading() const { return _loading; }
-    std::optional<QString> error() const { return _error; }
-    const BookingReview::ApprovalLists &lists() const { return _lists; }
-    QWidget *errorBanner() const { return _banner; }
+    bool isLoading() const { return m_loading; }
+    std::optional<QString> error() const { return m_error; }
+    const BookingReview::ApprovalLists &lists() const { return m_lists; }
+    QWidget *errorBanner() const { return m_banner; }
 
     void retranslate() override;
 
@@ -44,21 +44,21 @@ private:
     void retranslateTexts();
 
     QList<Booking> _bookings;
-    QList<QJsonObject> _roomBookings;
-    BookingReview::ApprovalLists _lists;
-    bool _loading = true;
+    QList<QJsonObject> m_roomBookings;
+    BookingReview::ApprovalLists m_lists;
+    bool m_loading = true;
     // Whether a load ever succeeded: until then a failure has no lists to keep and
     // shows the error view instead of an empty queue under a banner.
-    bool _loadedOnce = false;
-    std::optional<QString> _error;
+    bool m_loadedOnce = false;
+    std::optional<QString> m_error;
 
-    QWidget *_banner = nullptr;
-    QLabel *_bannerText = nullptr;
-    QToolButton *_bannerRetry = nullptr;
-    QLabel *_emptyTitle = nullptr;
-    QLabel *_emptyText = nullptr;
-    class QPushButton *_refresh = nullptr;
-    QLabel *_errorTitle = nullptr;
-    QLabel *_errorText = nullptr;
-    class QPushButton *_retry = nullptr;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+    QToolButton *m_bannerRetry = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyText = nullptr;
+    class QPushButton *m_refresh = nullptr;
+    QLabel *m_errorTitle = nullptr;
+    QLabel *m_errorText = nullptr;
+    class QPushButton *m_retry = nullptr;
 };

@@ -144,8 +144,8 @@ QString dayText(const QDateTime &dt, const char *pattern)
 
 BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewer, QScrollArea *scroll,
                                            std::function<void()> close, QWidget *parent)
-    : QWidget(parent), _bookingId(std::move(bookingId)), _viewer(std::move(viewer)), _scroll(scroll),
-      _close(std::move(close))
+    : QWidget(parent), m_bookingId(std::move(bookingId)), m_viewer(std::move(viewer)), m_scroll(scroll),
+      m_close(std::move(close))
 {
     setObjectName(QStringLiteral("bookingDetailsScreen"));
     setAccessibleName(trd(ORV_TR_NOOP("Booking Details")));
@@ -156,12 +156,12 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
     rt.addBookingUpdatedListener(this, [this](const QJsonObject &o) { _onRealtimeBookingChanged(o); }, tag);
     rt.addBookingApprovedListener(this, [this](const QJsonObject &o) { _onRealtimeBookingChanged(o); }, tag);
     rt.addBookingDeletedListener(this, [this](const QString &id) { _onRealtimeBookingDeleted(id); }, tag);
-    if (_scroll) {
-        _scroll->installEventFilter(this);
-        QPointer<QScrollArea> area = _scroll;
-        _pull = new PullToRefresh(
-            _scroll->viewport(), [area] { return area && area->verticalScrollBar()->value() == 0; },
-            [this] { if (_booking) _loadBookingDetails(); });
+    if (m_scroll) {
+        m_scroll->installEventFilter(this);
+        QPointer<QScrollArea> area = m_scroll;
+        m_pull = new PullToRefresh(
+            m_scroll->viewport(), [area] { return area && area->verticalScrollBar()->value() == 0; },
+            [this] { if (m_booking) _loadBookingDetails(); });
     }
     rebuild();
     _loadBookingDetails();
@@ -174,13 +174,13 @@ BookingDetailsScreen::~BookingDetailsScreen()
     rt.removeBookingUpdatedListener(this, tag);
     rt.removeBookingApprovedListener(this, tag);
     rt.removeBookingDeletedListener(this, tag);
-    delete _pull.data();
+    delete m_pull.data();
     delete _header.data();
 }
 
 Viewer BookingDetailsScreen::viewer() const
 {
-    return _viewer ? _viewer() : Viewer{};
+    return m_viewer ? m_viewer() : Viewer{};
 }
 
 bool BookingDetailsScreen::dark() const
@@ -191,26 +191,26 @@ bool BookingDetailsScreen::dark() const
 QCoro::Task<void> BookingDetailsScreen::_loadBookingDetails()
 {
     QPointer<BookingDetailsScreen> self(this);
-    if (!_booking) {
-        _loading = true;
-        _error.reset();
+    if (!m_booking) {
+        m_loading = true;
+        m_error.reset();
         rebuild();
     }
-    const QString id = _bookingId;
+    const QString id = m_bookingId;
     try {
         auto call = ApiService::instance().getBookingById(id);
         const QJsonObject reply = co_await std::move(call);
         if (!self)
             co_return;
         Booking b = Booking::fromJson(reply);
-        _booking = b;
-        _loading = false;
-        _error.reset();
+        m_booking = b;
+        m_loading = false;
+        m_error.reset();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        _error = mensagemDeErro(e);
-        _loading = false;
+        m_error = mensagemDeErro(e);
+        m_loading = false;
     }
     rebuild();
 }
@@ -219,9 +219,9 @@ void BookingDetailsScreen::_onRealtimeBookingChanged(const QJsonObject &json)
 {
     try {
         Booking b = Booking::fromJson(json);
-        if (b.id() != _bookingId)
+        if (b.id() != m_bookingId)
             return;
-        _booking = b;
+        m_booking = b;
         rebuild();
     } catch (const std::exception &) {
         // A map that is not a booking says nothing about this one.
@@ -230,8 +230,8 @@ void BookingDetailsScreen::_onRealtimeBookingChanged(const QJsonObject &json)
 
 void BookingDetailsScreen::_onRealtimeBookingDeleted(const QString &id)
 {
-    if (_booking && _booking->id() == id && _close)
-        _close();
+    if (m_booking && m_booking->id() == id && m_close)
+        m_close();
 }
 
 void BookingDetailsScreen::changeEvent(QEvent *event)
@@ -241,10 +241,10 @@ void BookingDetailsScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-QPushButton *BookingDetailsScreen::actionButton(Acao acao) const
+QPushButton *BookingDetailsScreen::actionButton(DetailsAction shortcutAction) const
 {
-    for (const auto &[a, button] : _buttons)
-        if (a == acao)
+    for (const auto &[a, button] : m_buttons)
+        if (a == shortcutAction)
             return button;
     return nullptr;
 }
@@ -252,12 +252,12 @@ QPushButton *BookingDetailsScreen::actionButton(Acao acao) const
 QList<QList<QString>> BookingDetailsScreen::actionRowTexts() const
 {
     QList<QList<QString>> out;
-    if (!_booking)
+    if (!m_booking)
         return out;
     const Viewer v = viewer();
-    for (const auto &row : linhasDeAcoes(v, ehCriador(v, *_booking), _booking->status())) {
+    for (const auto &row : actionsLines(v, isCreator(v, *m_booking), m_booking->status())) {
         QList<QString> texts;
-        for (const Botao &b : row)
+        for (const DetailsButton &b : row)
             texts << trd(b.label);
         out << texts;
     }
@@ -266,9 +266,9 @@ QList<QList<QString>> BookingDetailsScreen::actionRowTexts() const
 
 void BookingDetailsScreen::placeHeader()
 {
-    if (!_scroll || !_header)
+    if (!m_scroll || !_header)
         return;
-    const QRect port = _scroll->viewport()->geometry();
+    const QRect port = m_scroll->viewport()->geometry();
     _header->setGeometry(port.x(), port.y(), port.width(), _header->sizeHint().height());
 }
 
@@ -278,7 +278,7 @@ bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
     // any more: only a live one is compared with ours (turning the guarded pointer into a
     // QScrollArea* at that point would be a cast to a type the object no longer has).
     if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-        && qobject_cast<QScrollArea *>(watched) && watched == _scroll.data())
+        && qobject_cast<QScrollArea *>(watched) && watched == m_scroll.data())
         placeHeader();
     return QWidget::eventFilter(watched, event);
 }
@@ -287,27 +287,27 @@ void BookingDetailsScreen::rebuild()
 {
     // The body is rebuilt whole: a booking is a few dozen widgets and every change can
     // move sections in or out.
-    _buttons.clear();
+    m_buttons.clear();
     delete _header.data();
-    if (_body) {
-        _body->hide();
-        _body->deleteLater();
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
     }
-    _body = new QWidget(this);
-    _body->setObjectName(QStringLiteral("bookingDetailsBody"));
-    auto *column = new QVBoxLayout(_body);
-    layout()->addWidget(_body);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("bookingDetailsBody"));
+    auto *column = new QVBoxLayout(m_body);
+    layout()->addWidget(m_body);
 
-    if (_loading) {
+    if (m_loading) {
         column->addStretch(1);
-        column->addWidget(new BusyRing(_body), 0, Qt::AlignHCenter);
+        column->addWidget(new BusyRing(m_body), 0, Qt::AlignHCenter);
         column->addStretch(1);
         return;
     }
-    if (_error) {
+    if (m_error) {
         column->addStretch(1);
         column->addWidget(Icon::label(QStringLiteral("error_outline"), 64, QColor(0xFFEF4444)), 0, Qt::AlignHCenter);
-        auto *title = new QLabel(trd(ORV_TR_NOOP("Error Loading Booking")), _body);
+        auto *title = new QLabel(trd(ORV_TR_NOOP("Error Loading Booking")), m_body);
         title->setObjectName(QStringLiteral("errorTitle"));
         title->setAccessibleName(title->text());
         title->setAlignment(Qt::AlignCenter);
@@ -316,13 +316,13 @@ void BookingDetailsScreen::rebuild()
         f.setBold(true);
         title->setFont(f);
         column->addWidget(title);
-        auto *text = new QLabel(*_error, _body);
+        auto *text = new QLabel(*m_error, m_body);
         text->setObjectName(QStringLiteral("errorText"));
-        text->setAccessibleName(*_error);
+        text->setAccessibleName(*m_error);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        auto *retry = new QPushButton(trd(ORV_TR_NOOP("Retry")), _body);
+        auto *retry = new QPushButton(trd(ORV_TR_NOOP("Retry")), m_body);
         retry->setObjectName(QStringLiteral("retryButton"));
         retry->setAccessibleName(retry->text());
         connect(retry, &QPushButton::clicked, this, [this] { _loadBookingDetails(); });
@@ -330,8 +330,8 @@ void BookingDetailsScreen::rebuild()
         column->addStretch(1);
         return;
     }
-    if (!_booking) {
-        auto *none = new QLabel(trd(ORV_TR_NOOP("Booking not found")), _body);
+    if (!m_booking) {
+        auto *none = new QLabel(trd(ORV_TR_NOOP("Booking not found")), m_body);
         none->setObjectName(QStringLiteral("notFound"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
@@ -340,10 +340,10 @@ void BookingDetailsScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QWidget *header = buildHeader();
-    if (_scroll) {
+    if (m_scroll) {
         // Close and share stay in reach: the header sits over the top of the drawer's
         // scroll area, and the content starts below it and scrolls under it.
-        header->setParent(_scroll);
+        header->setParent(m_scroll);
         header->setAttribute(Qt::WA_StyledBackground);
         _header = header;
         column->addSpacing(header->sizeHint().height());
@@ -353,18 +353,18 @@ void BookingDetailsScreen::rebuild()
     } else {
         column->addWidget(header);
     }
-    auto *view = new QWidget(_body);
+    auto *view = new QWidget(m_body);
     auto *inner = new QVBoxLayout(view);
     inner->setContentsMargins(16, 16, 16, 16);
     inner->setSpacing(16);
-    buildView(inner, *_booking);
+    buildView(inner, *m_booking);
     column->addWidget(view);
     column->addStretch(1);
 }
 
 QWidget *BookingDetailsScreen::buildHeader()
 {
-    auto *header = new QFrame(_body);
+    auto *header = new QFrame(m_body);
     header->setObjectName(QStringLiteral("detailsHeader"));
     header->setStyleSheet(QStringLiteral("#detailsHeader{background:%2;border-bottom:1px solid %1;}")
                               .arg(dark() ? QStringLiteral("#3f3f46") : QStringLiteral("#e4e4e7"),
@@ -387,7 +387,7 @@ QWidget *BookingDetailsScreen::buildHeader()
         return b;
     };
     auto *close = iconButton(QStringLiteral("close"), QStringLiteral("closeButton"), trd(ORV_TR_NOOP("Close")));
-    connect(close, &QPushButton::clicked, this, [this] { if (_close) _close(); });
+    connect(close, &QPushButton::clicked, this, [this] { if (m_close) m_close(); });
     auto *title = new QLabel(trd(ORV_TR_NOOP("Booking Details")), header);
     QFont f = title->font();
     f.setPixelSize(18);
@@ -405,7 +405,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
 {
     const bool isDark = dark();
     const Viewer me = viewer();
-    auto *stepCard = new Section(QString(), isDark, _body);
+    auto *stepCard = new Section(QString(), isDark, m_body);
     stepCard->setObjectName(QStringLiteral("stepperCard"));
     stepCard->add(BookingStatusStepper::continuing(b.id(), b.status(), isDark, stepCard));
     column->addWidget(stepCard);
@@ -435,36 +435,36 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
 
     auto has = [](const std::optional<QString> &s) { return s && !s->isEmpty(); };
 
-    auto *requester = new Section(trd(ORV_TR_NOOP("Requester Information")), isDark, _body);
+    auto *requester = new Section(trd(ORV_TR_NOOP("Requester Information")), isDark, m_body);
     requester->setObjectName(QStringLiteral("requesterSection"));
     if (has(b.requesterName()))
         requester->add(infoRow(QStringLiteral("person"), trd(ORV_TR_NOOP("Name")), *b.requesterName(), isDark));
     if (has(b.employeeId()))
         requester->add(infoRow(QStringLiteral("badge"), trd(ORV_TR_NOOP("Employee ID")), *b.employeeId(), isDark));
     if (b.vertical())
-        requester->add(infoRow(QStringLiteral("business"), trd(ORV_TR_NOOP("Vertical")), rotuloDaVertical(nomeDe(*b.vertical())), isDark));
+        requester->add(infoRow(QStringLiteral("business"), trd(ORV_TR_NOOP("Vertical")), verticalLabel(nameOf(*b.vertical())), isDark));
     column->addWidget(requester);
 
     const QString eventName = b.eventName().value_or(QString()).trimmed();
     if (!eventName.isEmpty()) {
-        auto *event = new Section(trd(ORV_TR_NOOP("Event")), isDark, _body);
+        auto *event = new Section(trd(ORV_TR_NOOP("Event")), isDark, m_body);
         event->add(infoRow(QStringLiteral("celebration"), trd(ORV_TR_NOOP("Name")), eventName, isDark));
         column->addWidget(event);
     }
 
-    auto *org = new Section(trd(ORV_TR_NOOP("Organization Information")), isDark, _body);
+    auto *org = new Section(trd(ORV_TR_NOOP("Organization Information")), isDark, m_body);
     if (has(b.organizationName()))
         org->add(infoRow(QStringLiteral("apartment"), trd(ORV_TR_NOOP("Organization")), *b.organizationName(), isDark));
     if (b.organizationType())
-        org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type")), rotuloDoTipoDeOrganizacao(nomeDe(*b.organizationType())), isDark));
+        org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type")), organizationTypeLabel(nameOf(*b.organizationType())), isDark));
     if (has(b.organizationTypeOther()))
         org->add(infoRow(QStringLiteral("category"), trd(ORV_TR_NOOP("Type (Other)")), *b.organizationTypeOther(), isDark));
     if (has(b.organizationDescription()))
         org->add(infoRow(QStringLiteral("description"), trd(ORV_TR_NOOP("Description")), *b.organizationDescription(), isDark));
     column->addWidget(org);
 
-    const QString engagement = b.engagementType() ? formatEnum(nomeDe(*b.engagementType())) : QString();
-    auto *eng = new Section(trd(ORV_TR_NOOP("Engagement Details")), isDark, _body);
+    const QString engagement = b.engagementType() ? formatEnum(nameOf(*b.engagementType())) : QString();
+    auto *eng = new Section(trd(ORV_TR_NOOP("Engagement Details")), isDark, m_body);
     eng->add(infoRow(QStringLiteral("handshake"), trd(ORV_TR_NOOP("Engagement Type")), engagement, isDark));
     eng->add(infoRow(QStringLiteral("event"), trd(ORV_TR_NOOP("Engagement")), engagement, isDark));
     if (has(b.objectiveInterest()))
@@ -475,19 +475,19 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     column->addWidget(eng);
 
     if (b.scoreDoFit()) {
-        auto *fit = new Section(trd(ORV_TR_NOOP("Orvela Fit Assessment")), isDark, _body);
+        auto *fit = new Section(trd(ORV_TR_NOOP("Orvela Fit Assessment")), isDark, m_body);
         fit->setObjectName(QStringLiteral("fitSection"));
         fit->add(fitPanel(*b.scoreDoFit(), isDark));
         column->addWidget(fit);
     }
     if (b.techDomains() && !b.techDomains()->isEmpty()) {
-        auto *tech = new Section(trd(ORV_TR_NOOP("Technology focus")), isDark, _body);
+        auto *tech = new Section(trd(ORV_TR_NOOP("Technology focus")), isDark, m_body);
         tech->setObjectName(QStringLiteral("techSection"));
         tech->add(domainStrip(*b.techDomains(), isDark));
         column->addWidget(tech);
     }
     if (b.tavexAccount() || b.budgetSubmittedAt()) {
-        auto *budget = new Section(trd(ORV_TR_NOOP("Budget")), isDark, _body);
+        auto *budget = new Section(trd(ORV_TR_NOOP("Budget")), isDark, m_body);
         budget->setObjectName(QStringLiteral("budgetSection"));
         if (b.tavexAccount())
             budget->add(infoRow(QStringLiteral("account_balance"), trd(ORV_TR_NOOP("Tavex account")), *b.tavexAccount(), isDark));
@@ -498,12 +498,12 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
         column->addWidget(budget);
     }
     if (b.questionnaireAnswers()) {
-        auto *answers = new Section(trd(ORV_TR_NOOP("Questionnaire Answers")), isDark, _body);
+        auto *answers = new Section(trd(ORV_TR_NOOP("Questionnaire Answers")), isDark, m_body);
         answers->add(questionnaireAnswers(QJsonValue(*b.questionnaireAnswers()), isDark));
         column->addWidget(answers);
     }
 
-    auto *visit = new Section(trd(ORV_TR_NOOP("Visit Details")), isDark, _body);
+    auto *visit = new Section(trd(ORV_TR_NOOP("Visit Details")), isDark, m_body);
     visit->setObjectName(QStringLiteral("visitSection"));
     visit->add(infoRow(QStringLiteral("calendar_today"), trd(ORV_TR_NOOP("Date")), dayText(b.date(), "EEEE, MMMM d, yyyy"), isDark));
     if (b.eventDates().size() >= 2) {
@@ -515,16 +515,16 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     if (b.previousDate())
         visit->add(infoRow(QStringLiteral("history"), trd(ORV_TR_NOOP("Previous Date")), dayText(*b.previousDate(), "MMM d, yyyy"),
                            isDark, true));
-    visit->add(infoRow(QStringLiteral("schedule"), trd(ORV_TR_NOOP("Time")), horarioDoAgendamento(b), isDark));
+    visit->add(infoRow(QStringLiteral("schedule"), trd(ORV_TR_NOOP("Time")), bookingSlot(b), isDark));
     if (b.previousStartTime())
         visit->add(infoRow(QStringLiteral("history"), trd(ORV_TR_NOOP("Previous Time")), *b.previousStartTime(), isDark, true));
     if (!ocupaODiaInteiro(b))
-        visit->add(infoRow(QStringLiteral("timer"), trd(ORV_TR_NOOP("Duration")), duracaoEmTexto(minutosDoAgendamento(b)), isDark));
+        visit->add(infoRow(QStringLiteral("timer"), trd(ORV_TR_NOOP("Duration")), durationInText(bookingMinutes(b)), isDark));
     if (b.kind() == u"EVENT")
         visit->add(infoRow(QStringLiteral("celebration"), trd(ORV_TR_NOOP("Type")), trd(ORV_TR_NOOP("Event at Orvela")), isDark));
     else
         visit->add(infoRow(QStringLiteral("event"), trd(ORV_TR_NOOP("Engagement")), engagement, isDark));
-    if (const auto label = rotuloDoMotivo(b))
+    if (const auto label = reasonLabel(b))
         visit->add(infoRow(QStringLiteral("info"), trd(ORV_TR_NOOP("In review because")), trd(*label), isDark));
     visit->add(attendeesRow(b.attendees().value_or(QList<Attendee>{}), b.expectedAttendees(), isDark));
     if (b.venue())
@@ -534,17 +534,17 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
     column->addWidget(visit);
 
     if (b.eventType() || b.dealStatus()) {
-        auto *deal = new Section(trd(ORV_TR_NOOP("Event & Deal Information")), isDark, _body);
+        auto *deal = new Section(trd(ORV_TR_NOOP("Event & Deal Information")), isDark, m_body);
         deal->setObjectName(QStringLiteral("dealSection"));
         if (b.eventType())
             deal->add(infoRow(QStringLiteral("event"), trd(ORV_TR_NOOP("Event Type")),
                               *b.eventType() == EventType::ZORVIK ? trd(ORV_TR_NOOP("Internal"))
-                                                                  : formatEnum(nomeDe(*b.eventType())),
+                                                                  : formatEnum(nameOf(*b.eventType())),
                               isDark));
         if (b.partnerName())
             deal->add(infoRow(QStringLiteral("handshake"), trd(ORV_TR_NOOP("Partner")), *b.partnerName(), isDark));
         if (b.dealStatus())
-            deal->add(infoRow(QStringLiteral("monetization_on"), trd(ORV_TR_NOOP("Deal Status")), formatEnum(nomeDe(*b.dealStatus())), isDark));
+            deal->add(infoRow(QStringLiteral("monetization_on"), trd(ORV_TR_NOOP("Deal Status")), formatEnum(nameOf(*b.dealStatus())), isDark));
         deal->add(infoRow(QStringLiteral("verified"), trd(ORV_TR_NOOP("Attach Head Approval")),
                           b.attachHeadApproval() ? trd(ORV_TR_NOOP("Required")) : trd(ORV_TR_NOOP("Not Required")), isDark));
         column->addWidget(deal);
@@ -554,22 +554,22 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
         column->addWidget(buildAttachments(b));
 
     // The area cards load their own data and take no room while they have nothing to show.
-    column->addWidget(new AreaFeedbackCard(b.id(), _body));
+    column->addWidget(new AreaFeedbackCard(b.id(), m_body));
     // The column's spacing keeps the 16 px under the journey.
-    column->addWidget(new AreaJourney(b.id(), ehCriador(me, b), _body));
+    column->addWidget(new AreaJourney(b.id(), isCreator(me, b), m_body));
     column->addWidget(new EngagementReadiness(
-        b.id(), b.demoSelections(), Prontidao::nomeDeExibicao(b.eventName(), b.organizationName(), b.companyName()), _body));
+        b.id(), b.demoSelections(), Readiness::displayName(b.eventName(), b.organizationName(), b.companyName()), m_body));
 
     const QList<Attendee> attendees = b.attendees().value_or(QList<Attendee>{});
     if (!attendees.isEmpty()) {
-        auto *list = new Section(L10n::trArgs(QStringLiteral("Attendees (%s)"), {QString::number(attendees.size())}), isDark, _body);
+        auto *list = new Section(L10n::trArgs(QStringLiteral("Attendees (%s)"), {QString::number(attendees.size())}), isDark, m_body);
         list->setObjectName(QStringLiteral("attendeesSection"));
         for (const Attendee &a : attendees)
             list->add(attendeeCard(a, isDark));
         column->addWidget(list);
     }
     if (has(b.additionalNotes())) {
-        auto *notes = new Section(trd(ORV_TR_NOOP("Additional Notes")), isDark, _body);
+        auto *notes = new Section(trd(ORV_TR_NOOP("Additional Notes")), isDark, m_body);
         auto *text = new QLabel(*b.additionalNotes(), notes);
         text->setWordWrap(true);
         text->setTextFormat(Qt::PlainText);
@@ -577,7 +577,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
         column->addWidget(notes);
     }
     if (b.status() == BookingStatus::APPROVED) {
-        auto *access = new Section(trd(ORV_TR_NOOP("Access Information")), isDark, _body);
+        auto *access = new Section(trd(ORV_TR_NOOP("Access Information")), isDark, m_body);
         access->setObjectName(QStringLiteral("accessSection"));
         // Every row stays; a setting the installation left empty reads as not set, so
         // an empty password never reads as a password of nothing.
@@ -594,13 +594,13 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
             column->addWidget(buildBadges(b));
     }
     if (me.role == u"ADMIN") {
-        auto *meta = new Section(trd(ORV_TR_NOOP("Metadata")), isDark, _body);
+        auto *meta = new Section(trd(ORV_TR_NOOP("Metadata")), isDark, m_body);
         meta->setObjectName(QStringLiteral("metadataSection"));
         meta->add(infoRow(QStringLiteral("add_circle"), trd(ORV_TR_NOOP("Created")), formatted(b.createdAt(), "MMM d, yyyy - HH:mm"), isDark));
         meta->add(infoRow(QStringLiteral("update"), trd(ORV_TR_NOOP("Updated")), formatted(b.updatedAt(), "MMM d, yyyy - HH:mm"), isDark));
         if (b.approvedAt())
             meta->add(infoRow(QStringLiteral("check_circle"), trd(ORV_TR_NOOP("Approved")), formatted(*b.approvedAt(), "MMM d, yyyy - HH:mm"), isDark));
-        meta->add(infoRow(QStringLiteral("tag"), QStringLiteral("ID"), idCurto(b.id()), isDark));
+        meta->add(infoRow(QStringLiteral("tag"), QStringLiteral("ID"), shortId(b.id()), isDark));
         column->addWidget(meta);
     }
     if (QWidget *actions = buildActionArea(b)) {
@@ -613,7 +613,7 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
 QWidget *BookingDetailsScreen::buildAttachments(const Booking &b)
 {
     const QStringList files = *b.attachments();
-    auto *section = new Section(L10n::trArgs(QStringLiteral("Attachments (%s)"), {QString::number(files.size())}), dark(), _body);
+    auto *section = new Section(L10n::trArgs(QStringLiteral("Attachments (%s)"), {QString::number(files.size())}), dark(), m_body);
     section->setObjectName(QStringLiteral("attachmentsSection"));
     section->add(attachmentGrid(files, dark(), [this](const QString &address) { _openAttachment(address); }));
     return section;
@@ -623,7 +623,7 @@ void BookingDetailsScreen::_openAttachment(const QString &address)
 {
     if (FileUtils::isImage(address)) {
         QStringList images;
-        for (const QString &f : _booking ? _booking->attachments().value_or(QStringList{}) : QStringList{})
+        for (const QString &f : m_booking ? m_booking->attachments().value_or(QStringList{}) : QStringList{})
             if (FileUtils::isImage(f))
                 images << f;
         ImageViewerScreen::show(this, images, std::max<int>(0, int(images.indexOf(address))));
@@ -649,14 +649,14 @@ QWidget *BookingDetailsScreen::buildBadges(const Booking &b)
     for (const Attendee &a : attendees)
         badges << BadgeRules::forAttendee(a, b);
     const QString id = b.id();
-    auto *carousel = new BadgeCarousel(badges, dark(), _badgePage, _body);
-    connect(carousel, &BadgeCarousel::pageChanged, this, [this](int page) { _badgePage = page; });
+    auto *carousel = new BadgeCarousel(badges, dark(), m_badgePage, m_body);
+    connect(carousel, &BadgeCarousel::pageChanged, this, [this](int page) { m_badgePage = page; });
     connect(carousel, &BadgeCarousel::openAll, this, [this, id] {
         QPointer<RootNavigator> nav(rootNavigatorOf(this));
         // The badges page replaces the drawer: it closes first, and the page under it
         // drops the drawer's address, so nothing opens the closed drawer again later.
-        if (_close)
-            _close();
+        if (m_close)
+            m_close();
         if (!nav)
             return;
         const Location here = Location::parse(nav->currentLocation());
@@ -670,10 +670,10 @@ QWidget *BookingDetailsScreen::buildBadges(const Booking &b)
 QWidget *BookingDetailsScreen::buildActionArea(const Booking &b)
 {
     const Viewer me = viewer();
-    const auto rows = linhasDeAcoes(me, ehCriador(me, b), b.status());
+    const auto rows = actionsLines(me, isCreator(me, b), b.status());
     if (rows.isEmpty())
         return nullptr;
-    auto *area = new QWidget(_body);
+    auto *area = new QWidget(m_body);
     area->setObjectName(QStringLiteral("actionArea"));
     auto *v = new QVBoxLayout(area);
     v->setContentsMargins(0, 0, 0, 0);
@@ -681,12 +681,12 @@ QWidget *BookingDetailsScreen::buildActionArea(const Booking &b)
     for (const auto &row : rows) {
         auto *h = new QHBoxLayout;
         h->setSpacing(8);
-        for (const Botao &botao : row) {
-            const QString label = trd(botao.label);
-            auto *button = new ActionButton(botao, label, dark(), area);
-            button->setBusy(_busy, _busy && _busyLabel == label);
-            connect(button, &QPushButton::clicked, this, [this, botao] { press(botao); });
-            _buttons << qMakePair(botao.acao, static_cast<QPushButton *>(button));
+        for (const DetailsButton &buttonSpec : row) {
+            const QString label = trd(buttonSpec.label);
+            auto *button = new ActionButton(buttonSpec, label, dark(), area);
+            button->setBusy(m_busy, m_busy && m_busyLabel == label);
+            connect(button, &QPushButton::clicked, this, [this, buttonSpec] { press(buttonSpec); });
+            m_buttons << qMakePair(buttonSpec.shortcutAction, static_cast<QPushButton *>(button));
             h->addWidget(button, 1);
         }
         v->addLayout(h);
@@ -696,39 +696,39 @@ QWidget *BookingDetailsScreen::buildActionArea(const Booking &b)
 
 void BookingDetailsScreen::setBusy(bool busy, const QString &label)
 {
-    _busy = busy;
-    _busyLabel = label;
-    for (const auto &[acao, button] : _buttons)
+    m_busy = busy;
+    m_busyLabel = label;
+    for (const auto &[shortcutAction, button] : m_buttons)
         if (auto *ab = dynamic_cast<ActionButton *>(button))
             ab->setBusy(busy, busy && ab->text() == label);
 }
 
-void BookingDetailsScreen::press(const Botao &botao)
+void BookingDetailsScreen::press(const DetailsButton &buttonSpec)
 {
-    if (_busy)
+    if (m_busy)
         return;
-    _busyLabel = trd(botao.label);
-    switch (botao.acao) {
-    case Acao::approve: _handleApprove(); break;
-    case Acao::askForNewDate: _handleRequestReschedule(); break;
-    case Acao::askToFixInfo: _handleRequestEdit(); break;
-    case Acao::cancel:
-    case Acao::cancelReview: _handleCancel(); break;
-    case Acao::deletePermanently: _handleExcluirDefinitivo(); break;
-    case Acao::edit:
-    case Acao::editInformation: _enterEditMode(); break;
-    case Acao::reschedule:
-    case Acao::pickNewDate: _handleUserReschedule(); break;
-    case Acao::addToCalendar: _addToCalendar(); break;
+    m_busyLabel = trd(buttonSpec.label);
+    switch (buttonSpec.shortcutAction) {
+    case DetailsAction::approve: _handleApprove(); break;
+    case DetailsAction::askForNewDate: _handleRequestReschedule(); break;
+    case DetailsAction::askToFixInfo: _handleRequestEdit(); break;
+    case DetailsAction::cancel:
+    case DetailsAction::cancelReview: _handleCancel(); break;
+    case DetailsAction::deletePermanently: _handleExcluirDefinitivo(); break;
+    case DetailsAction::edit:
+    case DetailsAction::editInformation: _enterEditMode(); break;
+    case DetailsAction::reschedule:
+    case DetailsAction::pickNewDate: _handleUserReschedule(); break;
+    case DetailsAction::addToCalendar: showAddToCalendar(); break;
     }
 }
 
 QCoro::Task<void> BookingDetailsScreen::_handleApprove()
 {
-    if (!_booking)
+    if (!m_booking)
         co_return;
     QPointer<BookingDetailsScreen> self(this);
-    const QString id = _booking->id();
+    const QString id = m_booking->id();
     ConfirmPanel::Texts t{trd(ORV_TR_NOOP("Approve Booking")), trd(ORV_TR_NOOP("Approve this booking?")),
                           trd(ORV_TR_NOOP("Approve")), {}, {}, QColor(0xFF059669), false};
     auto asked = ConfirmPanel::ask(this, t);
@@ -752,13 +752,13 @@ QCoro::Task<void> BookingDetailsScreen::sendAction(QString busyLabel, std::funct
         if (!self)
             co_return;
         ToastNotification::show(this, success, successType);
-        if (_close)
-            _close();
+        if (m_close)
+            m_close();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
         setBusy(false, QString());
-        if (fimDaSessao(e))
+        if (sessionEnd(e))
             co_return;
         ToastNotification::show(this,
                                 errorTemplate.isEmpty() ? mensagemDeErro(e)
@@ -779,10 +779,10 @@ QCoro::Task<void> BookingDetailsScreen::_handleRequestEdit()
 
 QCoro::Task<void> BookingDetailsScreen::requestChange(bool reschedule)
 {
-    if (!_booking)
+    if (!m_booking)
         co_return;
     QPointer<BookingDetailsScreen> self(this);
-    const QString id = _booking->id();
+    const QString id = m_booking->id();
     const char *title = reschedule ? ORV_TR_NOOP("Request Reschedule") : ORV_TR_NOOP("Request Edit");
     ConfirmPanel::Texts t{trd(title),
                           reschedule ? trd(ORV_TR_NOOP("Request the user to reschedule this booking to a different date/time."))
@@ -811,12 +811,12 @@ QCoro::Task<void> BookingDetailsScreen::requestChange(bool reschedule)
 
 QCoro::Task<void> BookingDetailsScreen::_handleCancel()
 {
-    if (!_booking)
+    if (!m_booking)
         co_return;
     QPointer<BookingDetailsScreen> self(this);
-    const QString id = _booking->id();
+    const QString id = m_booking->id();
     const Viewer me = viewer();
-    const bool requester = cancelamentoDoSolicitante(me, ehCriador(me, *_booking));
+    const bool requester = requesterCancellation(me, isCreator(me, *m_booking));
     auto texts = [requester] {
         return ReasonDialog::Texts{
             trd(ORV_TR_NOOP("Cancel Booking")),
@@ -838,10 +838,10 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
 
 QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
 {
-    if (!_booking)
+    if (!m_booking)
         co_return;
     QPointer<BookingDetailsScreen> self(this);
-    const QString id = _booking->id();
+    const QString id = m_booking->id();
     ConfirmPanel::Texts t{
         trd(ORV_TR_NOOP("Delete permanently?")),
         trd(ORV_TR_NOOP("This removes the booking and everything attached to it — attendees, assessments, area approvals, budget, agenda and notifications. It cannot be undone. To keep the history, cancel it instead.")),
@@ -858,26 +858,26 @@ QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
 
 void BookingDetailsScreen::_enterEditMode()
 {
-    if (!_booking)
+    if (!m_booking)
         return;
     const Viewer me = viewer();
-    if (!podeEditar(me, ehCriador(me, *_booking), _booking->status()))
+    if (!podeEditar(me, isCreator(me, *m_booking), m_booking->status()))
         return;
-    const Booking &b = *_booking;
+    const Booking &b = *m_booking;
     QPointer<BookingDetailsScreen> self(this);
     // The run keeps itself alive for as long as its panels are open.
-    const auto flow = BookingFlowService::criar();
-    flow->startEditFlow(this, participantesParaEdicao(b), informacaoBase(b), b.id(),
-                        b.engagementType() ? std::optional<QString>(nomeDe(*b.engagementType())) : std::nullopt, b.kind(),
-                        [self] { if (self) self->_loadBookingDetails(); }, respostasParaEdicao(b));
+    const auto flow = BookingFlowService::createFlow();
+    flow->startEditFlow(this, participantsForEdit(b), baseInformation(b), b.id(),
+                        b.engagementType() ? std::optional<QString>(nameOf(*b.engagementType())) : std::nullopt, b.kind(),
+                        [self] { if (self) self->_loadBookingDetails(); }, answersForEdit(b));
 }
 
 void BookingDetailsScreen::_handleUserReschedule()
 {
-    if (!_booking)
+    if (!m_booking)
         return;
     QPointer<BookingDetailsScreen> self(this);
-    const Booking b = *_booking;
+    const Booking b = *m_booking;
     AdaptivePanelOptions options;
     options.backgroundColor = Qt::transparent;
     // As wide and tall as the calendar sheet of the booking form, so the month grid has
@@ -902,11 +902,11 @@ void BookingDetailsScreen::_handleUserReschedule()
         options);
 }
 
-void BookingDetailsScreen::_addToCalendar()
+void BookingDetailsScreen::showAddToCalendar()
 {
-    if (!_booking)
+    if (!m_booking)
         return;
-    const Booking &b = *_booking;
+    const Booking &b = *m_booking;
     DadosDoCompromisso d;
     const QString event = b.eventName().value_or(QString()).trimmed();
     d.title = !event.isEmpty() ? event : b.organizationName().value_or(QStringLiteral("Orvela"));
@@ -916,7 +916,7 @@ void BookingDetailsScreen::_addToCalendar()
     if (b.endDate())
         d.endDate = calendarDay(*b.endDate());
     d.start = b.startTime();
-    d.minutes = minutosDoAgendamento(b);
+    d.minutes = bookingMinutes(b);
     d.allDay = ocupaODiaInteiro(b);
     for (const Attendee &a : b.attendees().value_or(QList<Attendee>{}))
         d.invitees << a.email();
@@ -927,10 +927,10 @@ void BookingDetailsScreen::_addToCalendar()
 
 void BookingDetailsScreen::_shareBooking()
 {
-    if (!_booking)
+    if (!m_booking)
         return;
     try {
-        const auto share = textoDeCompartilhamento(*_booking, GuestPagesConfig::publicWebUrl());
+        const auto share = sharingText(*m_booking, GuestPagesConfig::publicWebUrl());
         Share::instance()->shareText(share.text, share.subject);
         ToastNotification::show(this, trd(ORV_TR_NOOP("Booking shared successfully")), ToastType::success,
                                 std::chrono::seconds(2));

@@ -34,13 +34,13 @@ public:
                          QWidget *parent = nullptr);
     ~BookingDetailsScreen() override;
 
-    const std::optional<Booking> &booking() const { return _booking; }
-    bool isLoading() const { return _loading; }
-    const std::optional<QString> &error() const { return _error; }
-    bool isBusy() const { return _busy; }
-    const QString &busyLabel() const { return _busyLabel; }
+    const std::optional<Booking> &booking() const { return m_booking; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool isBusy() const { return m_busy; }
+    const QString &busyLabel() const { return m_busyLabel; }
     // The button of an action, when the area shows it.
-    QPushButton *actionButton(BookingDetails::Acao acao) const;
+    QPushButton *actionButton(BookingDetails::DetailsAction shortcutAction) const;
     QList<QList<QString>> actionRowTexts() const;
 
     QCoro::Task<void> _loadBookingDetails();
@@ -55,7 +55,7 @@ public:
     QCoro::Task<void> _handleExcluirDefinitivo();
     void _enterEditMode();
     void _handleUserReschedule();
-    void _addToCalendar();
+    void showAddToCalendar();
     void _shareBooking();
     void _openAttachment(const QString &address);
 
@@ -73,7 +73,7 @@ private:
     // `errorTemplate` ("%s" the message) when there is one.
     QCoro::Task<void> sendAction(QString busyLabel, std::function<QCoro::Task<QJsonObject>()> call, QString success,
                                  ToastType successType, QString errorTemplate);
-    void press(const BookingDetails::Botao &botao);
+    void press(const BookingDetails::DetailsButton &buttonSpec);
     void setBusy(bool busy, const QString &label);
     void rebuild();
     void placeHeader();
@@ -85,18 +85,18 @@ private:
     BookingDetails::Viewer viewer() const;
     bool dark() const;
 
-    QString _bookingId;
-    ViewerSource _viewer;
-    QPointer<QScrollArea> _scroll;
-    std::function<void()> _close;
-    std::optional<Booking> _booking;
-    bool _loading = true;
-    std::optional<QString> _error;
-    bool _busy = false;
-    QString _busyLabel;
-    int _badgePage = 0;
-    QWidget *_body = nullptr;
-    QList<QPair<BookingDetails::Acao, QPushButton *>> _buttons;
-    QPointer<PullToRefresh> _pull;   // may go first, with the scroll area it watches
+    QString m_bookingId;
+    ViewerSource m_viewer;
+    QPointer<QScrollArea> m_scroll;
+    std::function<void()> m_close;
+    std::optional<Booking> m_booking;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_busy = false;
+    QString m_busyLabel;
+    int m_badgePage = 0;
+    QWidget *m_body = nullptr;
+    QList<QPair<BookingDetails::DetailsAction, QPushButton *>> m_buttons;
+    QPointer<PullToRefresh> m_pull;   // may go first, with the scroll area it watches
     QPointer<QWidget> _header;       // lives on the scroll area, not in the body
 };

@@ -21,69 +21,69 @@
 
 BookingListScreen::BookingListScreen(std::optional<QString> bookingId, std::optional<QString> roomBookingId,
                                      QWidget *parent)
-    : QWidget(parent), _bookingId(std::move(bookingId)), _roomBookingId(std::move(roomBookingId))
+    : QWidget(parent), m_bookingId(std::move(bookingId)), m_roomBookingId(std::move(roomBookingId))
 {
     // Opaque, so the page it replaces never shows through while the shell swaps pages.
     setAutoFillBackground(true);
     _stack = new QStackedLayout(this);
 
-    _loadingPage = new QWidget(this);
-    auto *loadingColumn = new QVBoxLayout(_loadingPage);
-    auto *ring = new BusyRing(_loadingPage);
+    m_loadingPage = new QWidget(this);
+    auto *loadingColumn = new QVBoxLayout(m_loadingPage);
+    auto *ring = new BusyRing(m_loadingPage);
     ring->setObjectName(QStringLiteral("bookingsProgress"));
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
-    _stack->addWidget(_loadingPage);
+    _stack->addWidget(m_loadingPage);
 
-    _errorPage = new QWidget(this);
-    _errorPage->setObjectName(QStringLiteral("bookingsErrorView"));
-    _stack->addWidget(_errorPage);
-    _emptyPage = new QWidget(this);
-    _emptyPage->setObjectName(QStringLiteral("bookingsEmptyView"));
-    _stack->addWidget(_emptyPage);
+    m_errorPage = new QWidget(this);
+    m_errorPage->setObjectName(QStringLiteral("bookingsErrorView"));
+    _stack->addWidget(m_errorPage);
+    m_emptyPage = new QWidget(this);
+    m_emptyPage->setObjectName(QStringLiteral("bookingsEmptyView"));
+    _stack->addWidget(m_emptyPage);
 
-    _lists = new QWidget(this);
-    auto *listsColumn = new QVBoxLayout(_lists);
+    m_lists = new QWidget(this);
+    auto *listsColumn = new QVBoxLayout(m_lists);
     listsColumn->setContentsMargins(24, 20, 24, 16);
     listsColumn->setSpacing(14);
-    _bannerSlot = new QWidget(_lists);
-    new QVBoxLayout(_bannerSlot);
-    _bannerSlot->layout()->setContentsMargins(0, 0, 0, 0);
-    listsColumn->addWidget(_bannerSlot);
-    _sections = new QBoxLayout(QBoxLayout::LeftToRight);
-    _sections->setSpacing(24);
-    _newSection = new BookingSection(ORV_TR_NOOP("New Requests"), true, QStringLiteral("check_circle_outline"),
-                                     ORV_TR_NOOP("All caught up!"), _lists);
-    _newSection->setObjectName(QStringLiteral("newRequestsSection"));
-    _historySection = new BookingSection(ORV_TR_NOOP("Recent History"), false, QStringLiteral("history"),
-                                         ORV_TR_NOOP("No history yet"), _lists);
-    _historySection->setObjectName(QStringLiteral("recentHistorySection"));
-    _sections->addWidget(_newSection, 1);
-    _sections->addWidget(_historySection, 1);
-    listsColumn->addLayout(_sections, 1);
+    m_bannerSlot = new QWidget(m_lists);
+    new QVBoxLayout(m_bannerSlot);
+    m_bannerSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    listsColumn->addWidget(m_bannerSlot);
+    m_sections = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_sections->setSpacing(24);
+    m_newSection = new BookingSection(ORV_TR_NOOP("New Requests"), true, QStringLiteral("check_circle_outline"),
+                                     ORV_TR_NOOP("All caught up!"), m_lists);
+    m_newSection->setObjectName(QStringLiteral("newRequestsSection"));
+    m_historySection = new BookingSection(ORV_TR_NOOP("Recent History"), false, QStringLiteral("history"),
+                                         ORV_TR_NOOP("No history yet"), m_lists);
+    m_historySection->setObjectName(QStringLiteral("recentHistorySection"));
+    m_sections->addWidget(m_newSection, 1);
+    m_sections->addWidget(m_historySection, 1);
+    listsColumn->addLayout(m_sections, 1);
     // Stacked lists whose sections do not scroll on their own scroll as one page, so
     // every card can be reached by the wheel and by Tab (the area brings the focused
     // card into view). Side by side each section scrolls and the page fits the window.
-    _listsScroll = new QScrollArea(this);
-    _listsScroll->setObjectName(QStringLiteral("bookingListsScroll"));
-    _listsScroll->setAccessibleName(L10n::tr("Bookings"));
-    _listsScroll->setFrameShape(QFrame::NoFrame);
-    _listsScroll->setWidgetResizable(true);
-    _listsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _listsScroll->setFocusPolicy(Qt::NoFocus);
-    _listsScroll->setWidget(_lists);
-    _listsScroll->viewport()->setAutoFillBackground(false);
-    _lists->setAutoFillBackground(false);
-    _stack->addWidget(_listsScroll);
-    connect(_newSection, &BookingSection::cardsChanged, this, &BookingListScreen::relayoutSections);
-    connect(_historySection, &BookingSection::cardsChanged, this, &BookingListScreen::relayoutSections);
+    m_listsScroll = new QScrollArea(this);
+    m_listsScroll->setObjectName(QStringLiteral("bookingListsScroll"));
+    m_listsScroll->setAccessibleName(L10n::tr("Bookings"));
+    m_listsScroll->setFrameShape(QFrame::NoFrame);
+    m_listsScroll->setWidgetResizable(true);
+    m_listsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listsScroll->setFocusPolicy(Qt::NoFocus);
+    m_listsScroll->setWidget(m_lists);
+    m_listsScroll->viewport()->setAutoFillBackground(false);
+    m_lists->setAutoFillBackground(false);
+    _stack->addWidget(m_listsScroll);
+    connect(m_newSection, &BookingSection::cardsChanged, this, &BookingListScreen::relayoutSections);
+    connect(m_historySection, &BookingSection::cardsChanged, this, &BookingListScreen::relayoutSections);
 
-    if (_bookingId || _roomBookingId)
+    if (m_bookingId || m_roomBookingId)
         QTimer::singleShot(0, this, &BookingListScreen::openRouteDrawer);
 }
 
 BookingListScreen::~BookingListScreen()
 {
-    if (!_listening)
+    if (!m_listening)
         return;
     auto &rt = RealtimeService::instance();
     rt.removeBookingCreatedListener(this);
@@ -102,14 +102,14 @@ void BookingListScreen::startListening()
     rt.addBookingApprovedListener(this, onBooking);
     rt.addBookingDeletedListener(this, [this](const QString &) { onRealtime(); });
     rt.addRoomBookingChangedListener(this, onBooking);
-    _listening = true;
+    m_listening = true;
 }
 
 void BookingListScreen::setRouteIds(std::optional<QString> bookingId, std::optional<QString> roomBookingId)
 {
-    const bool changed = (bookingId && bookingId != _bookingId) || (roomBookingId && roomBookingId != _roomBookingId);
-    _bookingId = std::move(bookingId);
-    _roomBookingId = std::move(roomBookingId);
+    const bool changed = (bookingId && bookingId != m_bookingId) || (roomBookingId && roomBookingId != m_roomBookingId);
+    m_bookingId = std::move(bookingId);
+    m_roomBookingId = std::move(roomBookingId);
     if (changed)
         QTimer::singleShot(0, this, &BookingListScreen::openRouteDrawer);
 }
@@ -123,10 +123,10 @@ bool BookingListScreen::takeRouteValues(const RouteMatch &match)
 void BookingListScreen::openRouteDrawer()
 {
     // A room booking named in the address wins over a booking.
-    if (_roomBookingId)
-        openRoomBookingDrawer(*_roomBookingId);
-    else if (_bookingId)
-        openBookingDrawer(*_bookingId);
+    if (m_roomBookingId)
+        openRoomBookingDrawer(*m_roomBookingId);
+    else if (m_bookingId)
+        openBookingDrawer(*m_bookingId);
 }
 
 namespace {
@@ -155,10 +155,10 @@ void BookingListScreen::openRoomBookingDrawer(const QString &id, std::function<v
 void BookingListScreen::showView(View view)
 {
     switch (view) {
-    case View::Loading: _stack->setCurrentWidget(_loadingPage); break;
-    case View::Error: _stack->setCurrentWidget(_errorPage); break;
-    case View::Lists: _stack->setCurrentWidget(_listsScroll); break;
-    case View::Empty: _stack->setCurrentWidget(_emptyPage); break;
+    case View::Loading: _stack->setCurrentWidget(m_loadingPage); break;
+    case View::Error: _stack->setCurrentWidget(m_errorPage); break;
+    case View::Lists: _stack->setCurrentWidget(m_listsScroll); break;
+    case View::Empty: _stack->setCurrentWidget(m_emptyPage); break;
     }
     relayoutSections();
 }
@@ -166,34 +166,34 @@ void BookingListScreen::showView(View view)
 QString BookingListScreen::shownView() const
 {
     QWidget *w = _stack->currentWidget();
-    if (w == _loadingPage)
+    if (w == m_loadingPage)
         return QStringLiteral("loading");
-    if (w == _errorPage)
+    if (w == m_errorPage)
         return QStringLiteral("error");
-    if (w == _emptyPage)
+    if (w == m_emptyPage)
         return QStringLiteral("empty");
     return QStringLiteral("lists");
 }
 
 void BookingListScreen::setStackedScrolling(bool newRequestsScrolls)
 {
-    _newRequestsScrollsWhenStacked = newRequestsScrolls;
+    m_newRequestsScrollsWhenStacked = newRequestsScrolls;
     relayoutSections();
 }
 
 void BookingListScreen::relayoutSections()
 {
     const int width = window() ? window()->width() : this->width();
-    _sideBySide = width >= kSideBySideWidth;
-    _sections->setDirection(_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    const bool newScrolls = _sideBySide || _newRequestsScrollsWhenStacked;
+    m_sideBySide = width >= kSideBySideWidth;
+    m_sections->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const bool newScrolls = m_sideBySide || m_newRequestsScrollsWhenStacked;
     // Sections that do not scroll take the height of all their cards, and the page
     // scrolls instead; the history then follows at its full height too.
-    const int inner = _listsScroll ? _listsScroll->viewport()->width() - 48 : this->width();
-    _newSection->setScrolls(newScrolls, inner);
-    _historySection->setScrolls(newScrolls, inner);
-    _sections->setStretchFactor(_newSection, newScrolls ? 1 : 0);
-    _sections->setStretchFactor(_historySection, newScrolls ? 1 : 0);
+    const int inner = m_listsScroll ? m_listsScroll->viewport()->width() - 48 : this->width();
+    m_newSection->setScrolls(newScrolls, inner);
+    m_historySection->setScrolls(newScrolls, inner);
+    m_sections->setStretchFactor(m_newSection, newScrolls ? 1 : 0);
+    m_sections->setStretchFactor(m_historySection, newScrolls ? 1 : 0);
 }
 
 void BookingListScreen::resizeEvent(QResizeEvent *event)
@@ -212,17 +212,17 @@ BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
     const bool dark = ThemeProvider::instance().isDark();
     const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
     const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
-    auto *e = new QVBoxLayout(_errorPage);
+    auto *e = new QVBoxLayout(m_errorPage);
     e->addStretch(1);
-    auto *icon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), _errorPage);
+    auto *icon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), m_errorPage);
     icon->setAlignment(Qt::AlignCenter);
     e->addWidget(icon);
-    auto *title = new QLabel(_errorPage);
+    auto *title = new QLabel(m_errorPage);
     title->setObjectName(QStringLiteral("errorTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
     e->addWidget(title);
-    auto *failure = new QLabel(_errorPage);
+    auto *failure = new QLabel(m_errorPage);
     failure->setObjectName(QStringLiteral("errorText"));
     failure->setTextFormat(Qt::PlainText);
     failure->setAlignment(Qt::AlignCenter);
@@ -230,7 +230,7 @@ BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
     failure->setAccessibleDescription(QStringLiteral("alert"));
     failure->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
     e->addWidget(failure);
-    auto *retry = new QPushButton(_errorPage);
+    auto *retry = new QPushButton(m_errorPage);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setCursor(Qt::PointingHandCursor);
     e->addSpacing(8);

@@ -30,15 +30,15 @@ public:
 
     ~BookingListScreen() override;
 
-    std::optional<QString> bookingId() const { return _bookingId; }
-    std::optional<QString> roomBookingId() const { return _roomBookingId; }
+    std::optional<QString> bookingId() const { return m_bookingId; }
+    std::optional<QString> roomBookingId() const { return m_roomBookingId; }
     // The router gives the screen new query values; a changed id opens its drawer again.
     void setRouteIds(std::optional<QString> bookingId, std::optional<QString> roomBookingId);
     bool takeRouteValues(const RouteMatch &match) override;
 
-    BookingSection *newRequestsSection() const { return _newSection; }
-    BookingSection *historySection() const { return _historySection; }
-    bool sideBySide() const { return _sideBySide; }
+    BookingSection *newRequestsSection() const { return m_newSection; }
+    BookingSection *historySection() const { return m_historySection; }
+    bool sideBySide() const { return m_sideBySide; }
     // Which view shows: "loading", "error", "lists" or "empty".
     QString shownView() const;
 
@@ -53,10 +53,10 @@ protected:
 
     enum class View { Loading, Error, Lists, Empty };
     void showView(View view);
-    QWidget *listsPage() const { return _lists; }
+    QWidget *listsPage() const { return m_lists; }
     QStackedLayout *stack() const { return _stack; }
     // Pages the subclass fills.
-    QWidget *errorPage() const { return _errorPage; }
+    QWidget *errorPage() const { return m_errorPage; }
     // Lays out the error page both lists show: an icon, a title and the failure's text
     // (the subclass sets them) and Retry (the subclass wires it).
     struct ErrorParts
@@ -66,9 +66,9 @@ protected:
         QPushButton *retry;
     };
     ErrorParts fillErrorPage();
-    QWidget *emptyPage() const { return _emptyPage; }
+    QWidget *emptyPage() const { return m_emptyPage; }
     // A banner above the lists (approvals show failures there).
-    QWidget *bannerSlot() const { return _bannerSlot; }
+    QWidget *bannerSlot() const { return m_bannerSlot; }
     void setStackedScrolling(bool newRequestsScrolls);
 
     void resizeEvent(QResizeEvent *event) override;
@@ -79,19 +79,19 @@ private:
     void openRouteDrawer();
     void relayoutSections();
 
-    std::optional<QString> _bookingId;
-    std::optional<QString> _roomBookingId;
+    std::optional<QString> m_bookingId;
+    std::optional<QString> m_roomBookingId;
     QStackedLayout *_stack = nullptr;
-    QWidget *_loadingPage = nullptr;
-    QWidget *_errorPage = nullptr;
-    QWidget *_emptyPage = nullptr;
-    QWidget *_lists = nullptr;
-    QScrollArea *_listsScroll = nullptr;
-    QWidget *_bannerSlot = nullptr;
-    QBoxLayout *_sections = nullptr;
-    BookingSection *_newSection = nullptr;
-    BookingSection *_historySection = nullptr;
-    bool _sideBySide = true;
-    bool _newRequestsScrollsWhenStacked = true;
-    bool _listening = false;
+    QWidget *m_loadingPage = nullptr;
+    QWidget *m_errorPage = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    QWidget *m_lists = nullptr;
+    QScrollArea *m_listsScroll = nullptr;
+    QWidget *m_bannerSlot = nullptr;
+    QBoxLayout *m_sections = nullptr;
+    BookingSection *m_newSection = nullptr;
+    BookingSection *m_historySection = nullptr;
+    bool m_sideBySide = true;
+    bool m_newRequestsScrollsWhenStacked = true;
+    bool m_listening = false;
 };

@@ -34,7 +34,7 @@ double ImageViewerScreen::Page::progress() const
 }
 
 ImageViewerScreen::ImageViewerScreen(const QStringList &addresses, int initialIndex, QWidget *parent)
-    : QWidget(parent), _addresses(addresses), _pages(addresses.size())
+    : QWidget(parent), m_addresses(addresses), m_pages(addresses.size())
 {
     setObjectName(QStringLiteral("imageViewerScreen"));
     setAccessibleName(L10n::tr(QStringLiteral("Image viewer")));
@@ -43,17 +43,17 @@ ImageViewerScreen::ImageViewerScreen(const QStringList &addresses, int initialIn
     grabGesture(Qt::PinchGesture);
     _index = std::clamp(initialIndex, 0, std::max(0, int(addresses.size()) - 1));
 
-    _close = new QToolButton(this);
-    _close->setObjectName(QStringLiteral("imageViewerCloseButton"));
-    _close->setText(Icon::glyph(QStringLiteral("close")));
-    _close->setFont(Icon::font(26));
-    _close->setAutoRaise(true);
-    _close->setCursor(Qt::PointingHandCursor);
-    _close->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"));
-    _close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
-    _close->setToolTip(_close->accessibleName());
-    _close->setGeometry(8, 8, 40, 40);
-    connect(_close, &QToolButton::clicked, this, &ImageViewerScreen::close);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("imageViewerCloseButton"));
+    m_close->setText(Icon::glyph(QStringLiteral("close")));
+    m_close->setFont(Icon::font(26));
+    m_close->setAutoRaise(true);
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"));
+    m_close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
+    m_close->setToolTip(m_close->accessibleName());
+    m_close->setGeometry(8, 8, 40, 40);
+    connect(m_close, &QToolButton::clicked, this, &ImageViewerScreen::close);
 
     for (int i = 0; i < count(); ++i)
         load(i);
@@ -62,8 +62,8 @@ ImageViewerScreen::ImageViewerScreen(const QStringList &addresses, int initialIn
 ImageViewerScreen::~ImageViewerScreen()
 {
     // Closed from outside (the navigator closing every overlay): the wait ends too.
-    if (!_closed) {
-        _closed = true;
+    if (!m_closed) {
+        m_closed = true;
         Q_EMIT closed();
     }
 }
@@ -71,9 +71,9 @@ ImageViewerScreen::~ImageViewerScreen()
 void ImageViewerScreen::load(int i)
 {
     // Only from the service itself, and only up to the cap: the requester wrote the list.
-    const auto address = Attachments::serviceAddress(_addresses[i]);
+    const auto address = Attachments::serviceAddress(m_addresses[i]);
     if (!address) {
-        _pages[i].failed = true;
+        m_pages[i].failed = true;
         return;
     }
     PictureDownload::Request request;
@@ -81,15 +81,15 @@ void ImageViewerScreen::load(int i)
     request.followRedirects = false;
     request.owner = this;
     request.progress = [this, i](qint64 got, qint64 total) {
-        _pages[i].received = got;
-        _pages[i].total = total;
+        m_pages[i].received = got;
+        m_pages[i].total = total;
         if (i == _index)
             update();
     };
     PictureDownload::fetchThen(std::move(request), [this, i](const QImage &image) {
-        _pages[i].loaded = !image.isNull();
-        _pages[i].failed = image.isNull();
-        _pages[i].image = image;
+        m_pages[i].loaded = !image.isNull();
+        m_pages[i].failed = image.isNull();
+        m_pages[i].image = image;
         update();
     });
 }
@@ -110,9 +110,9 @@ QCoro::Task<void> ImageViewerScreen::show(QWidget *context, QStringList addresse
 
 void ImageViewerScreen::close()
 {
-    if (_closed)
+    if (m_closed)
         return;
-    _closed = true;
+    m_closed = true;
     hide();
     Q_EMIT closed();
     // Removed on the next turn, so whoever awaits `closed` resumes first.
@@ -138,21 +138,21 @@ void ImageViewerScreen::goTo(int index)
     if (index < 0 || index >= count() || index == _index)
         return;
     _index = index;
-    _zoom = 1.0;
-    _pan = {};
+    m_zoom = 1.0;
+    m_pan = {};
     update();
 }
 
 void ImageViewerScreen::toggleControls()
 {
-    _controls = !_controls;
-    _close->setVisible(_controls);
+    m_controls = !m_controls;
+    m_close->setVisible(m_controls);
     update();
 }
 
 double ImageViewerScreen::maxZoom() const
 {
-    const Page &p = _pages.value(_index);
+    const Page &p = m_pages.value(_index);
     if (p.image.isNull() || width() <= 0 || height() <= 0)
         return kMaxZoomOfCover;
     const double sx = double(width()) / p.image.width(), sy = double(height()) / p.image.height();
@@ -161,16 +161,16 @@ double ImageViewerScreen::maxZoom() const
 
 void ImageViewerScreen::setZoom(double zoom)
 {
-    _zoom = std::clamp(zoom, 1.0, maxZoom());
-    if (_zoom == 1.0)
-        _pan = {};
+    m_zoom = std::clamp(zoom, 1.0, maxZoom());
+    if (m_zoom == 1.0)
+        m_pan = {};
     update();
 }
 
 QRectF ImageViewerScreen::imageRect(const Page &p) const
 {
-    const QSizeF fitted = QSizeF(p.image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * _zoom;
-    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2) + _pan, fitted);
+    const QSizeF fitted = QSizeF(p.image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
+    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2) + m_pan, fitted);
 }
 
 void ImageViewerScreen::paintEvent(QPaintEvent *)
@@ -181,12 +181,12 @@ void ImageViewerScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::black);
     if (count() == 0)
         return;
-    const Page &p = _pages[_index];
+    const Page &p = m_pages[_index];
     const QPointF centre = rect().center();
     if (p.loaded) {
         painter.drawImage(imageRect(p), p.image);
     } else if (p.failed) {
-        Icon::paint(painter, QRectF(centre.x() - 32, centre.y() - 56, 64, 64), FileUtils::getFileIcon(_addresses[_index]),
+        Icon::paint(painter, QRectF(centre.x() - 32, centre.y() - 56, 64, 64), FileUtils::getFileIcon(m_addresses[_index]),
                     64, QColor(255, 255, 255, 128));
         painter.setPen(Qt::white);
         painter.drawText(QRectF(0, centre.y() + 14, width(), 24), Qt::AlignHCenter,
@@ -198,7 +198,7 @@ void ImageViewerScreen::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, 90 * 16, -int(360 * 16 * std::min(1.0, p.progress())));
     }
-    if (!_controls)
+    if (!m_controls)
         return;
     painter.fillRect(QRectF(0, 0, width(), kTopBar), QColor(0, 0, 0, 128));
     if (!showsCounter())
@@ -237,35 +237,35 @@ void ImageViewerScreen::paintEvent(QPaintEvent *)
 
 void ImageViewerScreen::mousePressEvent(QMouseEvent *event)
 {
-    _pressAt = _lastMove = event->position();
-    _dragged = false;
+    m_pressAt = m_lastMove = event->position();
+    m_dragged = false;
 }
 
 void ImageViewerScreen::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF delta = event->position() - _lastMove;
-    _lastMove = event->position();
-    if ((event->position() - _pressAt).manhattanLength() > 6)
-        _dragged = true;
-    if (_zoom > 1.0) {
-        _pan += delta;
+    const QPointF delta = event->position() - m_lastMove;
+    m_lastMove = event->position();
+    if ((event->position() - m_pressAt).manhattanLength() > 6)
+        m_dragged = true;
+    if (m_zoom > 1.0) {
+        m_pan += delta;
         update();
     }
 }
 
 void ImageViewerScreen::mouseReleaseEvent(QMouseEvent *event)
 {
-    const double dx = event->position().x() - _pressAt.x();
-    if (!_dragged) {
+    const double dx = event->position().x() - m_pressAt.x();
+    if (!m_dragged) {
         toggleControls();
-    } else if (_zoom <= 1.0 && std::abs(dx) >= kSwipeDistance) {
+    } else if (m_zoom <= 1.0 && std::abs(dx) >= kSwipeDistance) {
         goTo(_index + (dx < 0 ? 1 : -1));
     }
 }
 
 void ImageViewerScreen::wheelEvent(QWheelEvent *event)
 {
-    setZoom(_zoom * (event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15));
+    setZoom(m_zoom * (event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15));
 }
 
 void ImageViewerScreen::keyPressEvent(QKeyEvent *event)
@@ -274,8 +274,8 @@ void ImageViewerScreen::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: goTo(_index + 1); break;
     case Qt::Key_Left: goTo(_index - 1); break;
     case Qt::Key_Escape: close(); break;
-    case Qt::Key_Plus: setZoom(_zoom * 1.25); break;
-    case Qt::Key_Minus: setZoom(_zoom / 1.25); break;
+    case Qt::Key_Plus: setZoom(m_zoom * 1.25); break;
+    case Qt::Key_Minus: setZoom(m_zoom / 1.25); break;
     default: QWidget::keyPressEvent(event);
     }
 }
@@ -283,7 +283,7 @@ void ImageViewerScreen::keyPressEvent(QKeyEvent *event)
 void ImageViewerScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    setZoom(_zoom);
+    setZoom(m_zoom);
 }
 
 bool ImageViewerScreen::event(QEvent *event)
@@ -291,7 +291,7 @@ bool ImageViewerScreen::event(QEvent *event)
     if (event->type() == QEvent::Gesture) {
         auto *g = static_cast<QGestureEvent *>(event);
         if (auto *pinch = static_cast<QPinchGesture *>(g->gesture(Qt::PinchGesture))) {
-            setZoom(_zoom * pinch->scaleFactor());
+            setZoom(m_zoom * pinch->scaleFactor());
             return true;
         }
     }

@@ -35,15 +35,15 @@ public:
     };
 
     int currentIndex() const { return _index; }
-    int count() const { return int(_addresses.size()); }
-    const Page &page(int i) const { return _pages[i]; }
-    bool controlsVisible() const { return _controls; }
-    bool showsCounter() const { return _controls && count() >= 2; }
+    int count() const { return int(m_addresses.size()); }
+    const Page &page(int i) const { return m_pages[i]; }
+    bool controlsVisible() const { return m_controls; }
+    bool showsCounter() const { return m_controls && count() >= 2; }
     bool showsDots() const { return showsCounter(); }
     bool showsHint() const { return showsCounter(); }
     QString counterText() const;
-    QToolButton *closeButton() const { return _close; }
-    double zoom() const { return _zoom; }
+    QToolButton *closeButton() const { return m_close; }
+    double zoom() const { return m_zoom; }
     // The fitted size is the smallest zoom; three times the covering size the largest.
     double maxZoom() const;
 
@@ -69,15 +69,15 @@ private:
     void close();
     QRectF imageRect(const Page &page) const;
 
-    QStringList _addresses;
-    QList<Page> _pages;
+    QStringList m_addresses;
+    QList<Page> m_pages;
     int _index = 0;
-    bool _controls = true;
-    double _zoom = 1.0;
-    QPointF _pan;
-    QPointF _pressAt;
-    QPointF _lastMove;
-    bool _dragged = false;
-    bool _closed = false;
-    QToolButton *_close = nullptr;
+    bool m_controls = true;
+    double m_zoom = 1.0;
+    QPointF m_pan;
+    QPointF m_pressAt;
+    QPointF m_lastMove;
+    bool m_dragged = false;
+    bool m_closed = false;
+    QToolButton *m_close = nullptr;
 };

@@ -39,24 +39,24 @@ void MyBookingsScreen::buildPages()
     const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
 
     const ErrorParts failed = fillErrorPage();
-    _errorTitle = failed.title;
-    _errorText = failed.text;
-    _retry = failed.retry;
-    connect(_retry, &QPushButton::clicked, this, [this] { loadBookings(false); });
+    m_errorTitle = failed.title;
+    m_errorText = failed.text;
+    m_retry = failed.retry;
+    connect(m_retry, &QPushButton::clicked, this, [this] { loadBookings(false); });
 
     auto *m = new QVBoxLayout(emptyPage());
     m->addStretch(1);
     auto *note = Icon::label(QStringLiteral("event_note"), 56, muted, emptyPage());
     note->setAlignment(Qt::AlignCenter);
     m->addWidget(note);
-    _emptyTitle = new QLabel(emptyPage());
-    _emptyTitle->setAlignment(Qt::AlignCenter);
-    _emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
-    m->addWidget(_emptyTitle);
-    _emptyText = new QLabel(emptyPage());
-    _emptyText->setAlignment(Qt::AlignCenter);
-    _emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
-    m->addWidget(_emptyText);
+    m_emptyTitle = new QLabel(emptyPage());
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    m->addWidget(m_emptyTitle);
+    m_emptyText = new QLabel(emptyPage());
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    m->addWidget(m_emptyText);
     m->addStretch(1);
     retranslateTexts();
 }
@@ -71,16 +71,16 @@ void MyBookingsScreen::retranslate()
 void MyBookingsScreen::retranslateTexts()
 {
     setAccessibleName(L10n::tr(QStringLiteral("My bookings")));
-    _errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
-    _retry->setText(L10n::tr(QStringLiteral("Retry")));
-    _retry->setAccessibleName(_retry->text());
-    _emptyTitle->setText(L10n::tr(QStringLiteral("No Bookings Yet")));
-    _emptyText->setText(L10n::tr(QStringLiteral("Your bookings will appear here")));
+    m_errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
+    m_retry->setText(L10n::tr(QStringLiteral("Retry")));
+    m_retry->setAccessibleName(m_retry->text());
+    m_emptyTitle->setText(L10n::tr(QStringLiteral("No Bookings Yet")));
+    m_emptyText->setText(L10n::tr(QStringLiteral("Your bookings will appear here")));
 }
 
 void MyBookingsScreen::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && _errorTitle)
+    if (event->type() == QEvent::LanguageChange && m_errorTitle)
         retranslateTexts();
     BookingListScreen::changeEvent(event);
 }
@@ -92,14 +92,14 @@ void MyBookingsScreen::onRealtime()
 
 void MyBookingsScreen::loadBookings(bool seamless)
 {
-    if (_loadRunning) {
-        _reloadPending = true;
+    if (m_loadRunning) {
+        m_reloadPending = true;
         return;
     }
-    _loadRunning = true;
+    m_loadRunning = true;
     if (!seamless) {
-        _error.reset();
-        _loading = true;
+        m_error.reset();
+        m_loading = true;
         render();
     }
     AppStart::runDetached(runLoad());
@@ -131,56 +131,56 @@ QCoro::Task<void> MyBookingsScreen::runLoad()
 
     if (!failure) {
         const MyLists lists = categorizeMine(bookings);
-        _newRequests = lists.newRequests;
-        _history = lists.history;
-        _roomBookings = rooms;
-        _loading = false;
-        _error.reset();
-        _retryCount = 0;
+        m_newRequests = lists.newRequests;
+        m_history = lists.history;
+        m_roomBookings = rooms;
+        m_loading = false;
+        m_error.reset();
+        m_retryCount = 0;
     } else {
         const QString text = failureText(failure);
-        if (isDroppedConnection(failure) && _retryCount < kMaxRetries) {
-            ++_retryCount;
-            _loadRunning = false;
-            ToastNotification::schedule(std::chrono::milliseconds(kRetryStepMs * _retryCount), this, [self] {
+        if (isDroppedConnection(failure) && m_retryCount < kMaxRetries) {
+            ++m_retryCount;
+            m_loadRunning = false;
+            ToastNotification::schedule(std::chrono::milliseconds(kRetryStepMs * m_retryCount), this, [self] {
                 if (self)
                     self->loadBookings(false);
             });
             Q_EMIT loadFinished();
             co_return;
         }
-        _error = text;
-        _loading = false;
-        _retryCount = 0;
+        m_error = text;
+        m_loading = false;
+        m_retryCount = 0;
     }
-    _loadRunning = false;
+    m_loadRunning = false;
     render();
     Q_EMIT loadFinished();
-    if (_reloadPending) {
-        _reloadPending = false;
+    if (m_reloadPending) {
+        m_reloadPending = false;
         loadBookings(true);
     }
 }
 
 void MyBookingsScreen::render()
 {
-    if (_loading) {
+    if (m_loading) {
         showView(View::Loading);
         return;
     }
-    if (_error) {
-        _errorText->setText(*_error);
+    if (m_error) {
+        m_errorText->setText(*m_error);
         showView(View::Error);
         return;
     }
     QList<QWidget *> open, done;
     int openRooms = 0, doneRooms = 0;
-    for (const QJsonObject &r : std::as_const(_roomBookings)) {
+    for (const QJsonObject &r : std::as_const(m_roomBookings)) {
         const QString id = r.value(QLatin1String("id")).toString();
         auto *card = new RoomBookingCard(r, [this, id] {
             openRoomBookingDrawer(id, [this] { loadBookings(true); });
         });
-        if (salaEmNovosPedidosDoUsuario(r)) {
+        if (userRoomInNewRequests(r)) {
             open << card;
             ++openRooms;
         } else {
@@ -188,11 +188,11 @@ void MyBookingsScreen::render()
             ++doneRooms;
         }
     }
-    for (const Booking &b : std::as_const(_newRequests)) {
+    for (const Booking &b : std::as_const(m_newRequests)) {
         const QString id = b.id();
         open << new BookingCard(b, [this, id] { openBookingDrawer(id); });
     }
-    for (const Booking &b : std::as_const(_history)) {
+    for (const Booking &b : std::as_const(m_history)) {
         const QString id = b.id();
         done << new BookingCard(b, [this, id] { openBookingDrawer(id); });
     }
@@ -202,7 +202,7 @@ void MyBookingsScreen::render()
         showView(View::Empty);
         return;
     }
-    newRequestsSection()->setCards(open, openRooms + int(_newRequests.size()));
-    historySection()->setCards(done, doneRooms + int(_history.size()));
+    newRequestsSection()->setCards(open, openRooms + int(m_newRequests.size()));
+    historySection()->setCards(done, doneRooms + int(m_history.size()));
     showView(View::Lists);
 }

@@ -24,14 +24,14 @@ public:
     // A seamless load keeps the current content on screen while it runs.
     void loadBookings(bool seamless = false);
 
-    bool isLoading() const { return _loading; }
-    bool loadRunning() const { return _loadRunning; }
-    bool reloadPending() const { return _reloadPending; }
-    int retryCount() const { return _retryCount; }
-    std::optional<QString> error() const { return _error; }
-    const QList<Booking> &newRequests() const { return _newRequests; }
-    const QList<Booking> &history() const { return _history; }
-    const QList<QJsonObject> &roomBookings() const { return _roomBookings; }
+    bool isLoading() const { return m_loading; }
+    bool loadRunning() const { return m_loadRunning; }
+    bool reloadPending() const { return m_reloadPending; }
+    int retryCount() const { return m_retryCount; }
+    std::optional<QString> error() const { return m_error; }
+    const QList<Booking> &newRequests() const { return m_newRequests; }
+    const QList<Booking> &history() const { return m_history; }
+    const QList<QJsonObject> &roomBookings() const { return m_roomBookings; }
 
     void retranslate() override;
 
@@ -49,18 +49,18 @@ private:
     void buildPages();
     void retranslateTexts();
 
-    QList<Booking> _newRequests;
-    QList<Booking> _history;
-    QList<QJsonObject> _roomBookings;
-    bool _loading = true;
-    std::optional<QString> _error;
-    bool _loadRunning = false;
-    bool _reloadPending = false;
-    int _retryCount = 0;
+    QList<Booking> m_newRequests;
+    QList<Booking> m_history;
+    QList<QJsonObject> m_roomBookings;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_loadRunning = false;
+    bool m_reloadPending = false;
+    int m_retryCount = 0;
 
-    QLabel *_errorTitle = nullptr;
-    QLabel *_errorText = nullptr;
-    class QPushButton *_retry = nullptr;
-    QLabel *_emptyTitle = nullptr;
-    QLabel *_emptyText = nullptr;
+    QLabel *m_errorTitle = nullptr;
+    QLabel *m_errorText = nullptr;
+    class QPushButton *m_retry = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyText = nullptr;
 };

@@ -27,7 +27,7 @@
 
 RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()> onClose,
                                    std::function<void()> onRescheduled, QWidget *parent)
-    : QWidget(parent), _booking(booking), _onClose(std::move(onClose)), _onRescheduled(std::move(onRescheduled))
+    : QWidget(parent), m_booking(booking), m_onClose(std::move(onClose)), m_onRescheduled(std::move(onRescheduled))
 {
     setObjectName(QStringLiteral("rescheduleDrawer"));
     setAccessibleName(L10n::tr(QStringLiteral("Choose New Date")));
@@ -48,8 +48,8 @@ RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()>
     close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
     close->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(text));
     connect(close, &QToolButton::clicked, this, [this] {
-        if (_onClose)
-            _onClose();
+        if (m_onClose)
+            m_onClose();
     });
     head->addWidget(close, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -70,22 +70,22 @@ RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()>
     // The venue's availability calendar as a day picker: a tap hands the day over and
     // never starts a booking flow.
     auto *navigator = dynamic_cast<RootNavigator *>(NavigationService::instance().context());
-    _dayPicker = new CalendarScreen(CalendarScreen::forDayPicker(onDay, navigator ? navigator->session() : nullptr,
+    m_dayPicker = new CalendarScreen(CalendarScreen::forDayPicker(onDay, navigator ? navigator->session() : nullptr,
                                                                  true),
                                     this);
     // Room for six week rows with their status words; at 300 pixels the grid's rows
     // were squeezed to a line each.
-    _dayPicker->setMinimumHeight(440);
-    column->addWidget(_dayPicker, 1);
+    m_dayPicker->setMinimumHeight(440);
+    column->addWidget(m_dayPicker, 1);
 
     // Covers the whole drawer and takes every tap while a request runs.
-    _busy = new QWidget(this);
-    _busy->setObjectName(QStringLiteral("rescheduleBusyLayer"));
-    _busy->setAttribute(Qt::WA_StyledBackground);
-    _busy->setStyleSheet(QStringLiteral("background: rgba(0,0,0,128);"));
-    auto *busyColumn = new QVBoxLayout(_busy);
-    busyColumn->addWidget(new BusyRing(_busy), 0, Qt::AlignCenter);
-    _busy->hide();
+    m_busy = new QWidget(this);
+    m_busy->setObjectName(QStringLiteral("rescheduleBusyLayer"));
+    m_busy->setAttribute(Qt::WA_StyledBackground);
+    m_busy->setStyleSheet(QStringLiteral("background: rgba(0,0,0,128);"));
+    auto *busyColumn = new QVBoxLayout(m_busy);
+    busyColumn->addWidget(new BusyRing(m_busy), 0, Qt::AlignCenter);
+    m_busy->hide();
 }
 
 QString RescheduleDrawer::engagementTypeName(const Booking &booking)
@@ -101,14 +101,14 @@ QString RescheduleDrawer::startText(int hour, int minute)
 void RescheduleDrawer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    _busy->setGeometry(rect());
+    m_busy->setGeometry(rect());
 }
 
 void RescheduleDrawer::syncBusy()
 {
-    _busy->setGeometry(rect());
-    _busy->setVisible(_checking || _rescheduling);
-    _busy->raise();
+    m_busy->setGeometry(rect());
+    m_busy->setVisible(m_checking || m_rescheduling);
+    m_busy->raise();
 }
 
 void RescheduleDrawer::handleDaySelected(const QDate &day)
@@ -119,12 +119,12 @@ void RescheduleDrawer::handleDaySelected(const QDate &day)
 QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
 {
     QPointer<RescheduleDrawer> self(this);
-    _checking = true;
+    m_checking = true;
     syncBusy();
     std::exception_ptr failure;
     QList<AvailablePeriod> periods;
     try {
-        auto call = ApiService::instance().checkAvailability(day, engagementTypeName(_booking));
+        auto call = ApiService::instance().checkAvailability(day, engagementTypeName(m_booking));
         const QJsonObject reply = co_await std::move(call);
         periods = DayAvailability::fromJson(reply).allPeriods().value_or(QList<AvailablePeriod>());
     } catch (...) {
@@ -132,10 +132,10 @@ QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
     }
     if (!self)
         co_return;
-    _checking = false;
+    m_checking = false;
     syncBusy();
     if (failure) {
-        if (fimDaSessao(failure))
+        if (sessionEnd(failure))
             co_return;
         ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error loading availability: %s"),
                                                    {mensagemDeErro(failure, ServiceMessage::asItStands)}),
@@ -150,8 +150,8 @@ QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
     SlotPickerContent::Config config;
     config.date = day;
     config.allPeriods = periods;
-    config.subtitle = BookingReview::engagementLabel(_booking.engagementType());
-    config.engagementType = engagementTypeName(_booking);
+    config.subtitle = BookingReview::engagementLabel(m_booking.engagementType());
+    config.engagementType = engagementTypeName(m_booking);
     config.isDark = ThemeProvider::instance().isDark();
     config.onConfirm = [self, day](QTime start, int) {
         if (self)
@@ -159,13 +159,13 @@ QCoro::Task<void> RescheduleDrawer::checkDay(QDate day)
     };
     // The picker closes itself; the drawer stays as it was.
     config.onClose = [] {};
-    _slotPanel = SlotPickerContent::open(this, config);
+    m_slotPanel = SlotPickerContent::open(this, config);
 }
 
 void RescheduleDrawer::performReschedule(const QDate &day, const QString &startTime)
 {
     // A second confirmation while the first is on its way sends nothing.
-    if (_rescheduling)
+    if (m_rescheduling)
         return;
     AppStart::runDetached(reschedule(day, startTime));
 }
@@ -173,13 +173,13 @@ void RescheduleDrawer::performReschedule(const QDate &day, const QString &startT
 QCoro::Task<void> RescheduleDrawer::reschedule(QDate day, QString startTime)
 {
     QPointer<RescheduleDrawer> self(this);
-    _rescheduling = true;
+    m_rescheduling = true;
     syncBusy();
     std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().userRescheduleBooking(_booking.id(), MachineDate::date().format(day),
+        auto call = ApiService::instance().userRescheduleBooking(m_booking.id(), MachineDate::date().format(day),
                                                                  startTime,
-                                                                 QString(json::toWire(_booking.duration())));
+                                                                 QString(json::toWire(m_booking.duration())));
         co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -187,21 +187,21 @@ QCoro::Task<void> RescheduleDrawer::reschedule(QDate day, QString startTime)
     if (!self)
         co_return;
     if (failure) {
-        _rescheduling = false;
+        m_rescheduling = false;
         syncBusy();
-        if (fimDaSessao(failure))
+        if (sessionEnd(failure))
             co_return;
         ToastNotification::show(this, L10n::trArgs(QString::fromLatin1("Error rescheduling booking: %s"),
                                                    {mensagemDeErro(failure, ServiceMessage::asItStands)}),
                                 ToastType::error);
         co_return;
     }
-    if (_slotPanel)
-        _slotPanel->closeWith();
+    if (m_slotPanel)
+        m_slotPanel->closeWith();
     ToastNotification::show(this,
                             L10n::tr(QString::fromLatin1(
                                 "Booking rescheduled successfully! Status changed to Under Review.")),
                             ToastType::success);
-    if (_onRescheduled)
-        _onRescheduled();
+    if (m_onRescheduled)
+        m_onRescheduled();
 }

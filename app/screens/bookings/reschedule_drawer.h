@@ -25,11 +25,11 @@ public:
     void handleDaySelected(const QDate &day);
     void performReschedule(const QDate &day, const QString &startTime);
 
-    bool isChecking() const { return _checking; }
-    bool isRescheduling() const { return _rescheduling; }
-    QWidget *busyLayer() const { return _busy; }
-    QWidget *dayPicker() const { return _dayPicker; }
-    AdaptivePanel *slotPicker() const { return _slotPanel; }
+    bool isChecking() const { return m_checking; }
+    bool isRescheduling() const { return m_rescheduling; }
+    QWidget *busyLayer() const { return m_busy; }
+    QWidget *dayPicker() const { return m_dayPicker; }
+    AdaptivePanel *slotPicker() const { return m_slotPanel; }
 
     static QString engagementTypeName(const Booking &booking);
     // "HH:mm" with both parts padded.
@@ -43,12 +43,12 @@ private:
     QCoro::Task<void> reschedule(QDate day, QString startTime);
     void syncBusy();
 
-    Booking _booking;
-    std::function<void()> _onClose;
-    std::function<void()> _onRescheduled;
-    bool _checking = false;
-    bool _rescheduling = false;
-    QWidget *_dayPicker = nullptr;
-    QWidget *_busy = nullptr;
-    QPointer<AdaptivePanel> _slotPanel;
+    Booking m_booking;
+    std::function<void()> m_onClose;
+    std::function<void()> m_onRescheduled;
+    bool m_checking = false;
+    bool m_rescheduling = false;
+    QWidget *m_dayPicker = nullptr;
+    QWidget *m_busy = nullptr;
+    QPointer<AdaptivePanel> m_slotPanel;
 };

@@ -115,7 +115,7 @@ CalendarScreen::CalendarScreen(Config config, QWidget *parent)
     setupRealtimeListeners();
     if (m_config.draftId)
         loadAndOpenDraft(*m_config.draftId);
-    abrirFluxoSeForParaAgendar();
+    openFlowIfScheduling();
 }
 
 CalendarScreen::~CalendarScreen()
@@ -146,7 +146,7 @@ bool CalendarScreen::requester() const
 
 bool CalendarScreen::dark() const
 {
-    return Cores::temaEscuro(this);
+    return Palette::isDarkTheme(this);
 }
 
 bool CalendarScreen::isDateBookable(const QDate &day) const
@@ -172,14 +172,14 @@ void CalendarScreen::build()
     auto *spinnerPage = new QWidget(m_state);
     auto *spinnerColumn = new QVBoxLayout(spinnerPage);
     spinnerColumn->addStretch();
-    spinnerColumn->addWidget(new Spinner(QColor(Cores::kAcento), spinnerPage, 32), 0, Qt::AlignCenter);
+    spinnerColumn->addWidget(new Spinner(QColor(Palette::kAccent), spinnerPage, 32), 0, Qt::AlignCenter);
     spinnerColumn->addStretch();
     m_state->addWidget(spinnerPage);
 
     auto *errorPage = new QWidget(m_state);
     auto *errorColumn = new QVBoxLayout(errorPage);
     errorColumn->addStretch();
-    auto *errorIcon = Icon::label(QStringLiteral("error_outline"), 48, QColor(Cores::kVermelho), errorPage);
+    auto *errorIcon = Icon::label(QStringLiteral("error_outline"), 48, QColor(Palette::kRed), errorPage);
     errorIcon->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorIcon);
     m_errorLabel = new QLabel(errorPage);
@@ -867,13 +867,13 @@ void CalendarScreen::showBookingFormWithDraft(const Booking &booking)
 {
     const QPointer<CalendarScreen> self(this);
     const QTime start(hourOf(booking.startTime()), minuteOf(booking.startTime()));
-    CalendarHooks::instance().abrirFormulario(this, booking, start, [self](bool saved) {
+    CalendarHooks::instance().openForm(this, booking, start, [self](bool saved) {
         if (saved && self)
             self->loadBookings(true);
     });
 }
 
-void CalendarScreen::abrirFluxoSeForParaAgendar()
+void CalendarScreen::openFlowIfScheduling()
 {
     if (m_config.onDateSelected || m_config.draftId || !m_config.startFlow)
         return;

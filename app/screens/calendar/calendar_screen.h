@@ -110,7 +110,7 @@ private:
     void removeRealtimeListeners();
     QCoro::Task<void> loadAndOpenDraft(QString id);
     void showBookingFormWithDraft(const Booking &booking);
-    void abrirFluxoSeForParaAgendar();
+    void openFlowIfScheduling();
     void onMonthDayTapped(const QDate &day);
     void onYearDayTapped(const QDate &day);
     // The keys left the shown month or year: the page turns at once and the day takes

@@ -30,16 +30,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace Painel;
+using namespace Dashboards;
 
 namespace {
 
 // A tab button: inverted when selected, at least 48 high.
-class BotaoDeAba : public QAbstractButton
+class TabButton : public QAbstractButton
 {
 public:
-    BotaoDeAba(bool escuro, const QString &icone, bool selecionado, QWidget *parent)
-        : QAbstractButton(parent), m_escuro(escuro), m_icone(icone), m_sel(selecionado)
+    TabButton(bool escuro, const QString &icone, bool selectedKey, QWidget *parent)
+        : QAbstractButton(parent), m_dark(escuro), m_icon(icone), m_sel(selectedKey)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -47,7 +47,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Read as a tab of the page, selected when it is the one shown.
         KeyboardAccess::setChoiceRole(this, QAccessible::PageTab);
-        KeyboardAccess::setChoiceState(this, selecionado);
+        KeyboardAccess::setChoiceState(this, selectedKey);
     }
     QSize sizeHint() const override { return {160, 48}; }
 
@@ -56,22 +56,22 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor texto = m_escuro ? QColor(Qt::white) : QColor(Qt::black);
-        const QColor cinza(0x9C, 0xA3, 0xAF);
-        QColor fill, borda, rotulo;
+        const QColor texto = m_dark ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor grey(0x9C, 0xA3, 0xAF);
+        QColor fill, borderColour, rotulo;
         double bw;
         if (m_sel) {
             fill = texto;
-            borda = texto;
-            rotulo = m_escuro ? QColor(Qt::black) : QColor(Qt::white);
+            borderColour = texto;
+            rotulo = m_dark ? QColor(Qt::black) : QColor(Qt::white);
             bw = 2;
         } else {
-            fill = m_escuro ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white);
-            borda = m_escuro ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
-            rotulo = cinza;
+            fill = m_dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white);
+            borderColour = m_dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
+            rotulo = grey;
             bw = 1;
         }
-        p.setPen(QPen(borda, bw));
+        p.setPen(QPen(borderColour, bw));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 12, 12);
         QFont f = font();
@@ -81,14 +81,14 @@ protected:
         const int tw = QFontMetrics(f).horizontalAdvance(text());
         const int total = 18 + 8 + tw;
         const int x = (width() - total) / 2;
-        Icon::paint(p, QRectF(x, 0, 18, height()), m_icone, 18, rotulo);
+        Icon::paint(p, QRectF(x, 0, 18, height()), m_icon, 18, rotulo);
         p.setPen(rotulo);
         p.drawText(QRect(x + 26, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:
-    bool m_escuro;
-    QString m_icone;
+    bool m_dark;
+    QString m_icon;
     bool m_sel;
 };
 
@@ -101,13 +101,13 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent)
     setAccessibleName(L10n::tr(QStringLiteral("Dashboard")));
     setProperty("followsTheme", true);
     setAutoFillBackground(true);
-    m_raiz = new QVBoxLayout(this);
-    m_raiz->setContentsMargins(0, 0, 0, 0);
-    m_raiz->setSpacing(0);
-    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &DashboardScreen::mudarTema);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &DashboardScreen::changeTheme);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &DashboardScreen::atualizar);
+    connect(f5, &QShortcut::activated, this, &DashboardScreen::refreshNow);
     render();
     AppStart::runDetached(_loadData());
 }
@@ -120,9 +120,9 @@ bool DashboardScreen::escuro() const
 void DashboardScreen::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (m_primeiroQuadro)
+    if (m_firstFrame)
         return;
-    m_primeiroQuadro = true;
+    m_firstFrame = true;
     // After the first frame: the update check may lay its dialog over the dashboard.
     QPointer<DashboardScreen> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -145,91 +145,91 @@ QCoro::Task<void> DashboardScreen::_loadData()
         co_return;
     if (stats) {
         m_stats = stats;
-        m_erro.reset();
+        m_error.reset();
     } else {
-        m_erro = QString::fromLatin1(kErroFixo);
+        m_error = QString::fromLatin1(kFixedError);
     }
     renderBanner();
-    if (m_aba == 0)
+    if (m_tabIndex == 0)
         renderPrincipal();
-    Q_EMIT carregou();
+    Q_EMIT finishedLoading();
 }
 
-QCoro::Task<void> DashboardScreen::puxar()
+QCoro::Task<void> DashboardScreen::pull()
 {
     QPointer<DashboardScreen> self(this);
-    ++m_puxando;
-    if (m_indicadorPuxar)
-        m_indicadorPuxar->show();
+    ++m_pulling;
+    if (m_pullIndicator)
+        m_pullIndicator->show();
     co_await _loadData();
     if (!self)
         co_return;
-    if (--m_puxando == 0 && m_indicadorPuxar)
-        m_indicadorPuxar->hide();
+    if (--m_pulling == 0 && m_pullIndicator)
+        m_pullIndicator->hide();
 }
 
-void DashboardScreen::atualizar()
+void DashboardScreen::refreshNow()
 {
-    if (m_aba == 0)
-        AppStart::runDetached(puxar());
-    else if (m_avancado)
-        m_avancado->recarregar();
+    if (m_tabIndex == 0)
+        AppStart::runDetached(pull());
+    else if (m_advanced)
+        m_advanced->reload();
 }
 
-void DashboardScreen::selecionarAba(int aba)
+void DashboardScreen::selectTab(int tab)
 {
-    if (aba == m_aba)
+    if (tab == m_tabIndex)
         return;
-    m_aba = aba;
+    m_tabIndex = tab;
     render();
 }
 
-void DashboardScreen::fecharBanner()
+void DashboardScreen::closeBanner()
 {
-    m_erro.reset();
+    m_error.reset();
     renderBanner();
-    if (m_aba == 0)
+    if (m_tabIndex == 0)
         renderPrincipal();
 }
 
 void DashboardScreen::render()
 {
-    pintarFundo();
+    paintBackground();
     if (m_tab) {
         m_tab->hide();
         m_tab->deleteLater();
     }
     m_banner = nullptr;
     m_principal = nullptr;
-    m_rolagem = nullptr;
-    m_pagina = nullptr;
-    m_indicadorPuxar = nullptr;
+    m_scroll = nullptr;
+    m_page = nullptr;
+    m_pullIndicator = nullptr;
     m_slotBanner = nullptr;
     m_slotPrincipal = nullptr;
-    m_simples = nullptr;
-    m_avancado = nullptr;
+    m_simple = nullptr;
+    m_advanced = nullptr;
     m_tab = new QWidget(this);
-    m_tab->setObjectName(m_aba == 0 ? QStringLiteral("dashboardSimpleTab") : QStringLiteral("dashboardAdvancedTab"));
+    m_tab->setObjectName(m_tabIndex == 0 ? QStringLiteral("dashboardSimpleTab") : QStringLiteral("dashboardAdvancedTab"));
     auto *col = new QVBoxLayout(m_tab);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (m_aba == 0) {
-        m_rolagem = new QScrollArea(m_tab);
-        m_rolagem->setObjectName(QStringLiteral("dashboardSimpleScroll"));
-        m_rolagem->setFrameShape(QFrame::NoFrame);
-        m_rolagem->setWidgetResizable(true);
-        m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_rolagem->viewport()->setAutoFillBackground(false);
-        m_pagina = new QWidget;
-        m_pagina->setObjectName(QStringLiteral("dashboardSimplePage"));
-        m_pagina->setAutoFillBackground(false);
-        auto *pc = new QVBoxLayout(m_pagina);
+    if (m_tabIndex == 0) {
+        m_scroll = new QScrollArea(m_tab);
+        m_scroll->setObjectName(QStringLiteral("dashboardSimpleScroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_page = new QWidget;
+        m_page->setObjectName(QStringLiteral("dashboardSimplePage"));
+        m_page->setAutoFillBackground(false);
+        auto *pc = new QVBoxLayout(m_page);
         pc->setContentsMargins(20, 20, 20, 20);
         pc->setSpacing(0);
-        m_indicadorPuxar = new Spinner(escuro() ? QColor(Qt::white) : QColor(Qt::black), m_pagina, 20);
-        m_indicadorPuxar->setObjectName(QStringLiteral("dashboardPullSpinner"));
-        m_indicadorPuxar->setVisible(m_puxando > 0);
-        pc->addWidget(m_indicadorPuxar, 0, Qt::AlignHCenter);
+        m_pullIndicator = new Spinner(escuro() ? QColor(Qt::white) : QColor(Qt::black), m_page, 20);
+        m_pullIndicator->setObjectName(QStringLiteral("dashboardPullSpinner"));
+        m_pullIndicator->setVisible(m_pulling > 0);
+        pc->addWidget(m_pullIndicator, 0, Qt::AlignHCenter);
         m_slotBanner = new QVBoxLayout;
         m_slotBanner->setContentsMargins(0, 0, 0, 0);
         pc->addLayout(m_slotBanner);
@@ -239,11 +239,11 @@ void DashboardScreen::render()
         m_slotPrincipal->setContentsMargins(0, 0, 0, 0);
         pc->addLayout(m_slotPrincipal, 1);
         pc->addSpacing(12);
-        m_rolagem->setWidget(m_pagina);
-        col->addWidget(m_rolagem);
-        QScrollBar *bar = m_rolagem->verticalScrollBar();
-        new PullToRefresh(m_rolagem, [bar] { return bar->value() <= bar->minimum(); },
-                          [this] { AppStart::runDetached(puxar()); });
+        m_scroll->setWidget(m_page);
+        col->addWidget(m_scroll);
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        new PullToRefresh(m_scroll, [bar] { return bar->value() <= bar->minimum(); },
+                          [this] { AppStart::runDetached(pull()); });
         renderBanner();
         renderPrincipal();
     } else {
@@ -257,34 +257,34 @@ void DashboardScreen::render()
         hc->addWidget(_buildDashboardTabs());
         col->addWidget(head);
         col->addSpacing(12);
-        m_avancado = new DashboardAdvanced(escuro(), m_tab);
-        col->addWidget(m_avancado, 1);
+        m_advanced = new DashboardAdvanced(escuro(), m_tab);
+        col->addWidget(m_advanced, 1);
         renderBanner();
     }
-    m_raiz->addWidget(m_tab);
-    ajustarAltura();
+    m_root->addWidget(m_tab);
+    adjustHeight();
 }
 
-void DashboardScreen::ajustarAltura()
+void DashboardScreen::adjustHeight()
 {
-    if (m_aba != 0 || !m_pagina || !m_rolagem)
+    if (m_tabIndex != 0 || !m_page || !m_scroll)
         return;
     // A fixed content height: what the window gives less the margins, never under 520;
     // shorter windows scroll instead of squeezing the charts.
-    const int disponivel = m_rolagem->viewport()->height() > 0 ? m_rolagem->viewport()->height() : height();
-    int h = std::max(520, disponivel - 40) + 40;
+    const int available = m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : height();
+    int h = std::max(520, available - 40) + 40;
     // A narrow window stacks the charts, and they keep their least height: the page grows by
     // what the simple tab asks for beyond the height it has now.
-    if (m_simples && m_simples->width() > 0)
-        h = std::max(h, m_pagina->height() - m_simples->height() + m_simples->alturaMinima(m_simples->width()));
-    m_pagina->setMinimumHeight(h);
-    m_pagina->setMaximumHeight(h);
+    if (m_simple && m_simple->width() > 0)
+        h = std::max(h, m_page->height() - m_simple->height() + m_simple->minHeight(m_simple->width()));
+    m_page->setMinimumHeight(h);
+    m_page->setMaximumHeight(h);
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    ajustarAltura();
+    adjustHeight();
 }
 
 void DashboardScreen::renderBanner()
@@ -296,7 +296,7 @@ void DashboardScreen::renderBanner()
         m_banner->deleteLater();
         m_banner = nullptr;
     }
-    if (m_erro && m_stats) {
+    if (m_error && m_stats) {
         m_banner = _buildErrorBanner();
         m_slotBanner->addWidget(m_banner);
     }
@@ -307,22 +307,22 @@ void DashboardScreen::renderPrincipal()
     if (!m_slotPrincipal)
         return;
     // A reload keeps the charts on the page: they move from the figures they show.
-    QPointer<PainelSimples> anterior = m_simples;
+    QPointer<PainelSimples> previousPanel = m_simple;
     if (m_principal) {
         m_principal->hide();
         m_principal->deleteLater();
         m_principal = nullptr;
     }
-    m_simples = nullptr;
+    m_simple = nullptr;
     const bool dark = escuro();
     if (m_stats) {
-        m_simples = new PainelSimples(*m_stats, dark);
-        if (anterior && anterior->escuro() == dark)
-            ChartKit::manterGraficos(anterior, m_simples);
-        connect(m_simples, &PainelSimples::alturaMinimaMudou, this, &DashboardScreen::ajustarAltura,
+        m_simple = new PainelSimples(*m_stats, dark);
+        if (previousPanel && previousPanel->escuro() == dark)
+            ChartKit::keepCharts(previousPanel, m_simple);
+        connect(m_simple, &PainelSimples::minHeightChanged, this, &DashboardScreen::adjustHeight,
                 Qt::QueuedConnection);
-        m_principal = m_simples;
-    } else if (m_erro) {
+        m_principal = m_simple;
+    } else if (m_error) {
         m_principal = _buildFullErrorState();
     } else {
         auto *box = new QWidget;
@@ -358,16 +358,16 @@ QWidget *DashboardScreen::_buildErrorBanner()
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(10);
     row->addWidget(Icon::label(QStringLiteral("error_outline"), 20, red, box));
-    auto *msg = new QLabel(m_erro.value_or(QString()), box);
+    auto *msg = new QLabel(m_error.value_or(QString()), box);
     msg->setObjectName(QStringLiteral("dashboardErrorBannerText"));
     msg->setTextFormat(Qt::PlainText);
     msg->setWordWrap(true);
     msg->setAccessibleDescription(QStringLiteral("alert"));
-    Painel::corDoTexto(msg, red);
+    Dashboards::textColour(msg, red);
     row->addWidget(msg, 1);
     auto *retry = new DashboardTextButton(escuro(), {}, box, red, true);
     retry->setObjectName(QStringLiteral("dashboardBannerRetry"));
-    retry->setTexto(L10n::tr(QStringLiteral("Retry")));
+    retry->setButtonText(L10n::tr(QStringLiteral("Retry")));
     connect(retry, &QAbstractButton::clicked, this, [this] { AppStart::runDetached(_loadData()); });
     row->addWidget(retry);
     auto *close = new QPushButton(Icon::pixmap(QStringLiteral("close"), 18, red), QString(), box);
@@ -378,7 +378,7 @@ QWidget *DashboardScreen::_buildErrorBanner()
     close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 6px; }"
                                         "QPushButton:focus { border: 1px solid #EF4444; border-radius: 6px; }"));
     connect(close, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(this, &DashboardScreen::fecharBanner, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &DashboardScreen::closeBanner, Qt::QueuedConnection);
     });
     row->addWidget(close);
     outer->addWidget(box);
@@ -400,21 +400,21 @@ QWidget *DashboardScreen::_buildDashboardTabs()
     // for its figures, so the arrows only move and Space or Enter opens it.
     auto *keys = new RovingFocus(w);
     keys->setItems({simple, advanced});
-    keys->setStop(m_aba == 0 ? simple : advanced);
+    keys->setStop(m_tabIndex == 0 ? simple : advanced);
     return w;
 }
 
-QWidget *DashboardScreen::_buildTabButton(int aba)
+QWidget *DashboardScreen::_buildTabButton(int tab)
 {
-    auto *b = new BotaoDeAba(escuro(), aba == 0 ? QStringLiteral("dashboard") : QStringLiteral("analytics"), aba == m_aba,
+    auto *b = new TabButton(escuro(), tab == 0 ? QStringLiteral("dashboard") : QStringLiteral("analytics"), tab == m_tabIndex,
                              nullptr);
-    b->setObjectName(aba == 0 ? QStringLiteral("dashboardTabSimple") : QStringLiteral("dashboardTabAdvanced"));
-    const QString texto = L10n::tr(aba == 0 ? QStringLiteral("Simple") : QStringLiteral("Advanced"));
+    b->setObjectName(tab == 0 ? QStringLiteral("dashboardTabSimple") : QStringLiteral("dashboardTabAdvanced"));
+    const QString texto = L10n::tr(tab == 0 ? QStringLiteral("Simple") : QStringLiteral("Advanced"));
     b->setText(texto);
     b->setAccessibleName(texto);
-    connect(b, &QAbstractButton::clicked, this, [this, aba] {
+    connect(b, &QAbstractButton::clicked, this, [this, tab] {
         // Deferred: the button belongs to the tab that the switch deletes.
-        QMetaObject::invokeMethod(this, [this, aba] { selecionarAba(aba); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, tab] { selectTab(tab); }, Qt::QueuedConnection);
     });
     return b;
 }
@@ -427,9 +427,9 @@ QWidget *DashboardScreen::_buildFullErrorState()
     auto *col = new QVBoxLayout(w);
     col->setSpacing(14);
     col->addStretch(1);
-    const QColor cinza(0x9C, 0xA3, 0xAF);
-    col->addWidget(Icon::label(QStringLiteral("cloud_off"), 48, cinza, w), 0, Qt::AlignHCenter);
-    auto *msg = new QLabel(m_erro.value_or(QString::fromLatin1(kErroFixo)), w);
+    const QColor grey(0x9C, 0xA3, 0xAF);
+    col->addWidget(Icon::label(QStringLiteral("cloud_off"), 48, grey, w), 0, Qt::AlignHCenter);
+    auto *msg = new QLabel(m_error.value_or(QString::fromLatin1(kFixedError)), w);
     msg->setObjectName(QStringLiteral("dashboardFullErrorText"));
     msg->setTextFormat(Qt::PlainText);
     msg->setAlignment(Qt::AlignCenter);
@@ -438,7 +438,7 @@ QWidget *DashboardScreen::_buildFullErrorState()
     QFont f = msg->font();
     f.setPixelSize(14);
     msg->setFont(f);
-    Painel::corDoTexto(msg, cinza);
+    Dashboards::textColour(msg, grey);
     col->addWidget(msg);
     const QColor fg = dark ? QColor(Qt::black) : QColor(Qt::white);
     auto *retry = new QPushButton(Icon::pixmap(QStringLiteral("refresh"), 18, fg), L10n::tr(QStringLiteral("Retry")), w);
@@ -455,40 +455,40 @@ QWidget *DashboardScreen::_buildFullErrorState()
     return w;
 }
 
-void DashboardScreen::pintarFundo()
+void DashboardScreen::paintBackground()
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, escuro() ? QColor(Qt::black) : QColor(0xF9, 0xFA, 0xFB));
     setPalette(pal);
 }
 
-void DashboardScreen::refazerAbas()
+void DashboardScreen::redoTabs()
 {
     if (auto *tabs = m_tab ? m_tab->findChild<QWidget *>(QStringLiteral("dashboardTabs")) : nullptr) {
-        const bool tinhaFoco = tabs->isAncestorOf(QApplication::focusWidget());
-        QWidget *novo = _buildDashboardTabs();
-        delete tabs->parentWidget()->layout()->replaceWidget(tabs, novo);
+        const bool hadFocus = tabs->isAncestorOf(QApplication::focusWidget());
+        QWidget *newOne = _buildDashboardTabs();
+        delete tabs->parentWidget()->layout()->replaceWidget(tabs, newOne);
         tabs->deleteLater();
-        if (tinhaFoco)
-            novo->findChild<QWidget *>(m_aba == 0 ? QStringLiteral("dashboardTabSimple")
+        if (hadFocus)
+            newOne->findChild<QWidget *>(m_tabIndex == 0 ? QStringLiteral("dashboardTabSimple")
                                                   : QStringLiteral("dashboardTabAdvanced"))
                 ->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void DashboardScreen::mudarTema()
+void DashboardScreen::changeTheme()
 {
     // The Simple tab holds only its statistics and is drawn again from them; the
     // Advanced tab is repainted in place, so its filters and replies stay and nothing
     // is asked of the service again.
-    if (m_aba == 0 || !m_avancado) {
+    if (m_tabIndex == 0 || !m_advanced) {
         render();
         return;
     }
-    pintarFundo();
+    paintBackground();
     renderBanner();
-    refazerAbas();
-    m_avancado->definirTema(escuro());
+    redoTabs();
+    m_advanced->setTheme(escuro());
 }
 
 void DashboardScreen::retranslate()
@@ -496,12 +496,12 @@ void DashboardScreen::retranslate()
     setAccessibleName(L10n::tr(QStringLiteral("Dashboard")));
     // Rebuilt from what is held: the Simple tab has no request of its own to repeat, and
     // the Advanced tab keeps its replies and filters.
-    if (m_aba == 0) {
+    if (m_tabIndex == 0) {
         render();
         return;
     }
     renderBanner();
-    refazerAbas();
-    if (m_avancado)
-        m_avancado->retraduzir();
+    redoTabs();
+    if (m_advanced)
+        m_advanced->retranslate();
 }

@@ -22,7 +22,7 @@ class DashboardScreen : public QWidget, public RetranslatablePage
     Q_OBJECT
 public:
     // The one failure text, in English on purpose: the cause is never shown.
-    static constexpr const char *kErroFixo =
+    static constexpr const char *kFixedError =
         "We couldn't load the dashboard data. Please check your connection and try again.";
 
     explicit DashboardScreen(QWidget *parent = nullptr);
@@ -30,21 +30,21 @@ public:
     // Loads the all-time statistics; never fails.
     QCoro::Task<void> _loadData();
 
-    int abaSelecionada() const { return m_aba; }
-    void selecionarAba(int aba);
-    const std::optional<DashboardStats> &estatisticas() const { return m_stats; }
-    std::optional<QString> textoDoErro() const { return m_erro; }
-    void fecharBanner();
-    Painel::DashboardAdvanced *avancado() const { return m_avancado; }
-    Painel::PainelSimples *simples() const { return m_simples; }
-    QScrollArea *paginaSimples() const { return m_rolagem; }
+    int selectedTab() const { return m_tabIndex; }
+    void selectTab(int tab);
+    const std::optional<DashboardStats> &statistics() const { return m_stats; }
+    std::optional<QString> errorText() const { return m_error; }
+    void closeBanner();
+    Dashboards::DashboardAdvanced *advancedPanel() const { return m_advanced; }
+    Dashboards::PainelSimples *simple() const { return m_simple; }
+    QScrollArea *simplePage() const { return m_scroll; }
     // F5: reloads the tab shown.
-    void atualizar();
+    void refreshNow();
 
     void retranslate() override;
 
 Q_SIGNALS:
-    void carregou();
+    void finishedLoading();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,34 +52,34 @@ protected:
 
 private:
     void render();
-    void mudarTema();
-    void pintarFundo();
-    void refazerAbas();
-    void ajustarAltura();
+    void changeTheme();
+    void paintBackground();
+    void redoTabs();
+    void adjustHeight();
     void renderPrincipal();
     void renderBanner();
     QWidget *_buildErrorBanner();
     QWidget *_buildDashboardTabs();
-    QWidget *_buildTabButton(int aba);
+    QWidget *_buildTabButton(int tab);
     QWidget *_buildFullErrorState();
-    QCoro::Task<void> puxar();
+    QCoro::Task<void> pull();
     bool escuro() const;
 
     std::optional<DashboardStats> m_stats;
-    std::optional<QString> m_erro;
-    int m_aba = 0;
-    bool m_primeiroQuadro = false;
-    int m_puxando = 0;
+    std::optional<QString> m_error;
+    int m_tabIndex = 0;
+    bool m_firstFrame = false;
+    int m_pulling = 0;
 
-    QVBoxLayout *m_raiz;
+    QVBoxLayout *m_root;
     QWidget *m_tab = nullptr;          // the current tab's whole structure
-    QScrollArea *m_rolagem = nullptr;  // the Simple tab's page
-    QWidget *m_pagina = nullptr;
+    QScrollArea *m_scroll = nullptr;  // the Simple tab's page
+    QWidget *m_page = nullptr;
     QVBoxLayout *m_slotBanner = nullptr;
     QVBoxLayout *m_slotPrincipal = nullptr;
     QWidget *m_banner = nullptr;
     QWidget *m_principal = nullptr;
-    Spinner *m_indicadorPuxar = nullptr;
-    QPointer<Painel::PainelSimples> m_simples;
-    QPointer<Painel::DashboardAdvanced> m_avancado;
+    Spinner *m_pullIndicator = nullptr;
+    QPointer<Dashboards::PainelSimples> m_simple;
+    QPointer<Dashboards::DashboardAdvanced> m_advanced;
 };

@@ -257,24 +257,24 @@ private:
 using detail::LoopButton;
 
 IntroLoopScreen::IntroLoopScreen(QWidget *parent)
-    : QWidget(parent), _regua(new detail::LoopRuler(this)), _status(new detail::LoopStatus(this)),
-      _pauseButton(new LoopButton(QStringLiteral("introLoopPauseButton"), this)),
-      _replayButton(new LoopButton(QStringLiteral("introLoopReplayButton"), this)),
-      _recordButton(new LoopButton(QStringLiteral("introLoopRecordButton"), this))
+    : QWidget(parent), _regua(new detail::LoopRuler(this)), m_status(new detail::LoopStatus(this)),
+      m_pauseButton(new LoopButton(QStringLiteral("introLoopPauseButton"), this)),
+      m_replayButton(new LoopButton(QStringLiteral("introLoopReplayButton"), this)),
+      m_recordButton(new LoopButton(QStringLiteral("introLoopRecordButton"), this))
 {
     setObjectName(QStringLiteral("introLoopScreen"));
     setAccessibleName(QStringLiteral("Intro em loop"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
-    connect(_pauseButton, &QAbstractButton::clicked, this, &IntroLoopScreen::alternarPausa);
-    connect(_replayButton, &QAbstractButton::clicked, this, &IntroLoopScreen::repetir);
-    connect(_recordButton, &QAbstractButton::clicked, this, [this] { AppStart::runDetached(gravar()); });
-    novaVolta();
+    connect(m_pauseButton, &QAbstractButton::clicked, this, &IntroLoopScreen::togglePause);
+    connect(m_replayButton, &QAbstractButton::clicked, this, &IntroLoopScreen::repeat);
+    connect(m_recordButton, &QAbstractButton::clicked, this, [this] { AppStart::runDetached(record()); });
+    newLap();
 }
 
 IntroLoopScreen::~IntroLoopScreen() = default;
 
-QString IntroLoopScreen::linhaDaRegua() const
+QString IntroLoopScreen::rulerLine() const
 {
     if (_gravando)
         return QStringLiteral("gravando · %1 quadros · %2 ms")
@@ -284,76 +284,76 @@ QString IntroLoopScreen::linhaDaRegua() const
            + QStringLiteral(" · total %1 ms · U grava GIF").arg(IntroFilm::kDurationMs);
 }
 
-void IntroLoopScreen::novaVolta()
+void IntroLoopScreen::newLap()
 {
     // Every lap is a fresh film: its own clock, sound and end.
-    if (_loopIntro) {
-        _loopIntro->hide();
-        _loopIntro->deleteLater();
-        _loopIntro = nullptr;
+    if (m_loopIntro) {
+        m_loopIntro->hide();
+        m_loopIntro->deleteLater();
+        m_loopIntro = nullptr;
     }
     if (!_pausado && !_gravando) {
         QPointer<IntroLoopScreen> self(this);
-        _loopIntro = new CinematicIntro([self] { if (self) self->proximaVolta(); }, nullptr, false, this);
-        _loopIntro->setObjectName(QStringLiteral("introLoopFilm-%1").arg(_volta));
-        _loopIntro->setGeometry(rect());
-        _loopIntro->show();
+        m_loopIntro = new CinematicIntro([self] { if (self) self->nextLap(); }, nullptr, false, this);
+        m_loopIntro->setObjectName(QStringLiteral("introLoopFilm-%1").arg(_volta));
+        m_loopIntro->setGeometry(rect());
+        m_loopIntro->show();
     }
     refresh();
 }
 
-void IntroLoopScreen::proximaVolta()
+void IntroLoopScreen::nextLap()
 {
     QPointer<IntroLoopScreen> self(this);
-    QTimer::singleShot(_pausaEntreVoltas, this, [self] {
+    QTimer::singleShot(m_pauseBetweenLaps, this, [self] {
         if (!self || self->_pausado || self->_gravando)
             return;
         ++self->_volta;
-        self->novaVolta();
+        self->newLap();
     });
 }
 
-void IntroLoopScreen::alternarPausa()
+void IntroLoopScreen::togglePause()
 {
     if (_gravando)
         return;
     _pausado = !_pausado;
     if (!_pausado)
         ++_volta;
-    novaVolta();
+    newLap();
 }
 
-void IntroLoopScreen::repetir()
+void IntroLoopScreen::repeat()
 {
     if (_gravando)
         return;
     _pausado = false;
     ++_volta;
-    novaVolta();
+    newLap();
 }
 
 void IntroLoopScreen::refresh()
 {
-    _regua->setHeadline(linhaDaRegua());
-    static_cast<LoopButton *>(_pauseButton)
+    _regua->setHeadline(rulerLine());
+    static_cast<LoopButton *>(m_pauseButton)
         ->setLook(_pausado ? QStringLiteral("play_arrow") : QStringLiteral("pause"),
                   _pausado ? QStringLiteral("Retomar") : QStringLiteral("Pausar"));
-    static_cast<LoopButton *>(_replayButton)->setLook(QStringLiteral("replay"), QStringLiteral("Repetir agora"));
-    static_cast<LoopButton *>(_recordButton)->setLook(QStringLiteral("gif"), QStringLiteral("Gravar GIF (tecla U)"));
-    for (QAbstractButton *b : {_pauseButton, _replayButton, _recordButton})
+    static_cast<LoopButton *>(m_replayButton)->setLook(QStringLiteral("replay"), QStringLiteral("Repetir agora"));
+    static_cast<LoopButton *>(m_recordButton)->setLook(QStringLiteral("gif"), QStringLiteral("Gravar GIF (tecla U)"));
+    for (QAbstractButton *b : {m_pauseButton, m_replayButton, m_recordButton})
         b->setEnabled(!_gravando);
     if (_gravando)
-        _status->showProgress(_progresso);
+        m_status->showProgress(_progresso);
     else
-        _status->showMessage(_mensagem);
+        m_status->showMessage(_mensagem);
     layoutChildren();
     update();
 }
 
 void IntroLoopScreen::layoutChildren()
 {
-    if (_loopIntro)
-        _loopIntro->setGeometry(rect());
+    if (m_loopIntro)
+        m_loopIntro->setGeometry(rect());
     if (_moldura) {
         const QRect square(width() / 2 - kFrameSize / 2, height() / 2 - kFrameSize / 2, kFrameSize, kFrameSize);
         // A window smaller than the square cuts it (and the export then says so).
@@ -364,12 +364,12 @@ void IntroLoopScreen::layoutChildren()
     _regua->resize(_regua->sizeHint());
     _regua->move(20, height() - 20 - _regua->height());
     int x = width() - 16 - 40;
-    for (QAbstractButton *b : {_recordButton, _replayButton, _pauseButton}) {
+    for (QAbstractButton *b : {m_recordButton, m_replayButton, m_pauseButton}) {
         b->move(x, 16);
         x -= 40 + 8;
     }
-    _status->move(width() - 16 - _status->width(), 72);
-    for (QWidget *w : std::initializer_list<QWidget *>{_regua, _pauseButton, _replayButton, _recordButton, _status})
+    m_status->move(width() - 16 - m_status->width(), 72);
+    for (QWidget *w : std::initializer_list<QWidget *>{_regua, m_pauseButton, m_replayButton, m_recordButton, m_status})
         w->raise();
 }
 
@@ -395,13 +395,13 @@ void IntroLoopScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_U && !event->isAutoRepeat()) {
         event->accept();
-        AppStart::runDetached(gravar());
+        AppStart::runDetached(record());
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-QCoro::Task<void> IntroLoopScreen::gravar()
+QCoro::Task<void> IntroLoopScreen::record()
 {
     if (_gravando)
         co_return;
@@ -417,7 +417,7 @@ QCoro::Task<void> IntroLoopScreen::gravar()
     _moldura = square;
     auto *film = new CinematicIntro([] {}, _gravacao, true, square);
     film->setObjectName(QStringLiteral("introRecordingFilm-%1").arg(_volta));
-    novaVolta(); // takes the loop away and lays out the square
+    newLap(); // takes the loop away and lays out the square
     square->show();
     film->show();
     layoutChildren();
@@ -482,5 +482,5 @@ QCoro::Task<void> IntroLoopScreen::gravar()
     self->_gravacao = nullptr;
     self->_gravando = false;
     ++self->_volta;
-    self->novaVolta();
+    self->newLap();
 }

@@ -27,28 +27,28 @@ public:
     explicit IntroLoopScreen(QWidget *parent = nullptr);
     ~IntroLoopScreen() override;
 
-    int volta() const { return _volta; }
-    bool pausado() const { return _pausado; }
-    bool gravando() const { return _gravando; }
+    int lap() const { return _volta; }
+    bool paused() const { return _pausado; }
+    bool isRecording() const { return _gravando; }
     double progresso() const { return _progresso; }
     std::optional<QString> mensagem() const { return _mensagem; }
     // The intro of the current lap (none while paused or recording).
-    CinematicIntro *loopIntro() const { return _loopIntro; }
+    CinematicIntro *loopIntro() const { return m_loopIntro; }
     // The square the recording captures (none when not recording).
-    QWidget *moldura() const { return _moldura; }
-    FilmClock *gravacao() const { return _gravacao; }
+    QWidget *frameWidget() const { return _moldura; }
+    FilmClock *recording() const { return _gravacao; }
 
     // The black stage between two laps.
-    void setPausaEntreVoltas(std::chrono::milliseconds pause) { _pausaEntreVoltas = pause; }
-    static constexpr std::chrono::milliseconds kPausaEntreVoltas{900};
+    void setPauseBetweenLaps(std::chrono::milliseconds pause) { m_pauseBetweenLaps = pause; }
+    static constexpr std::chrono::milliseconds kPauseBetweenLaps{900};
 
     // The record button and the U key. Completes when the recording is over.
-    QCoro::Task<void> gravar();
-    void alternarPausa();
-    void repetir();
+    QCoro::Task<void> record();
+    void togglePause();
+    void repeat();
 
     // The ruler's first line, as shown.
-    QString linhaDaRegua() const;
+    QString rulerLine() const;
 
     static constexpr int kFrameSize = 640;
 
@@ -59,8 +59,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void proximaVolta();
-    void novaVolta();
+    void nextLap();
+    void newLap();
     void layoutChildren();
     void refresh();
 
@@ -71,12 +71,12 @@ private:
     double _progresso = 0.0;
     std::optional<QString> _mensagem;
     QPointer<QWidget> _moldura;
-    QPointer<CinematicIntro> _loopIntro;
-    std::chrono::milliseconds _pausaEntreVoltas = kPausaEntreVoltas;
+    QPointer<CinematicIntro> m_loopIntro;
+    std::chrono::milliseconds m_pauseBetweenLaps = kPauseBetweenLaps;
 
     detail::LoopRuler *_regua;
-    detail::LoopStatus *_status;
-    QAbstractButton *_pauseButton;
-    QAbstractButton *_replayButton;
-    QAbstractButton *_recordButton;
+    detail::LoopStatus *m_status;
+    QAbstractButton *m_pauseButton;
+    QAbstractButton *m_replayButton;
+    QAbstractButton *m_recordButton;
 };

@@ -84,8 +84,8 @@ protected:
 } // namespace
 
 IntroScreen::IntroScreen(Navigator *navigator, LocaleProvider *locale, QWidget *parent)
-    : QWidget(parent), _navigator(navigator), _float(new QVariantAnimation(this)),
-      _phone(new IntroUi::PhoneLayer(this))
+    : QWidget(parent), m_navigator(navigator), _float(new QVariantAnimation(this)),
+      m_phone(new IntroUi::PhoneLayer(this))
 {
     setObjectName(QStringLiteral("introScreen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -99,74 +99,74 @@ IntroScreen::IntroScreen(Navigator *navigator, LocaleProvider *locale, QWidget *
     auto *top = new QHBoxLayout;
     top->setContentsMargins(24, 12, 12, 0);
     top->setSpacing(0);
-    _dot = new AccentDot(this);
-    top->addWidget(_dot, 0, Qt::AlignVCenter);
+    m_dot = new AccentDot(this);
+    top->addWidget(m_dot, 0, Qt::AlignVCenter);
     top->addSpacing(10);
-    _brand = new FadingLabel(this);
-    _brand->setObjectName(QStringLiteral("introBrand"));
+    m_brand = new FadingLabel(this);
+    m_brand->setObjectName(QStringLiteral("introBrand"));
     {
         QFont f(QString::fromLatin1(kBodyFontFamily));
         f.setPixelSize(11);
         f.setWeight(QFont::DemiBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 2.4);
-        _brand->setFont(f);
-        QPalette pal = _brand->palette();
+        m_brand->setFont(f);
+        QPalette pal = m_brand->palette();
         pal.setColor(QPalette::WindowText, QColor(255, 255, 255, int(0.88 * 255)));
-        _brand->setPalette(pal);
-        _brand->setMinimumWidth(0);
-        _brand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_brand->setPalette(pal);
+        m_brand->setMinimumWidth(0);
+        m_brand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
-    top->addWidget(_brand, 1);
+    top->addWidget(m_brand, 1);
     top->addSpacing(12);
-    _languageSelector = new LanguageSelector(true, provider, nullptr, this);
-    _languageSelector->setObjectName(QStringLiteral("introLanguageSelector"));
-    top->addWidget(_languageSelector, 0, Qt::AlignVCenter);
+    m_languageSelector = new LanguageSelector(true, provider, nullptr, this);
+    m_languageSelector->setObjectName(QStringLiteral("introLanguageSelector"));
+    top->addWidget(m_languageSelector, 0, Qt::AlignVCenter);
     top->addSpacing(4);
-    _skip = new QPushButton(this);
-    _skip->setObjectName(QStringLiteral("introSkipButton"));
-    _skip->setCursor(Qt::PointingHandCursor);
-    _skip->setFlat(true);
-    _skip->setStyleSheet(QStringLiteral(
+    m_skip = new QPushButton(this);
+    m_skip->setObjectName(QStringLiteral("introSkipButton"));
+    m_skip->setCursor(Qt::PointingHandCursor);
+    m_skip->setFlat(true);
+    m_skip->setStyleSheet(QStringLiteral(
         "QPushButton { color: #9CA3AF; font-size: 13px; border: none; padding: 8px 12px; background: transparent; border-radius: 8px; }"
         "QPushButton:hover { color: white; background: rgba(255,255,255,0.06); }"
         "QPushButton:focus { outline: none; border: 1px solid rgba(255,255,255,0.5); }"));
-    connect(_skip, &QPushButton::clicked, this, [this] { go(QStringLiteral("/login")); });
-    top->addWidget(_skip, 0, Qt::AlignVCenter);
+    connect(m_skip, &QPushButton::clicked, this, [this] { go(QStringLiteral("/login")); });
+    top->addWidget(m_skip, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
-    _pager = new IntroUi::ChapterPager(this);
-    column->addWidget(_pager, 1);
+    m_pager = new IntroUi::ChapterPager(this);
+    column->addWidget(m_pager, 1);
 
     // Footer: progress, then the two buttons.
-    _footer = new QWidget(this);
-    auto *footer = new QVBoxLayout(_footer);
+    m_footer = new QWidget(this);
+    auto *footer = new QVBoxLayout(m_footer);
     footer->setSpacing(0);
-    _progress = new IntroUi::ChapterProgress(_footer);
-    footer->addWidget(_progress);
+    m_progress = new IntroUi::ChapterProgress(m_footer);
+    footer->addWidget(m_progress);
     footer->addSpacing(22);
-    _primary = new IntroUi::ActionButton(IntroUi::ActionButton::Kind::filled,
-                                         QStringLiteral("introPrimaryButton"), _footer);
-    connect(_primary, &QAbstractButton::clicked, this, [this] {
+    m_primary = new IntroUi::ActionButton(IntroUi::ActionButton::Kind::filled,
+                                         QStringLiteral("introPrimaryButton"), m_footer);
+    connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (isLast())
             go(QStringLiteral("/login"));
         else
             next();
     });
-    footer->addWidget(_primary);
+    footer->addWidget(m_primary);
     footer->addSpacing(10);
-    _requestAccess = new IntroUi::ActionButton(IntroUi::ActionButton::Kind::outlined,
-                                               QStringLiteral("introRequestAccessButton"), _footer);
-    connect(_requestAccess, &QAbstractButton::clicked, this,
+    m_requestAccess = new IntroUi::ActionButton(IntroUi::ActionButton::Kind::outlined,
+                                               QStringLiteral("introRequestAccessButton"), m_footer);
+    connect(m_requestAccess, &QAbstractButton::clicked, this,
             [this] { go(QStringLiteral("/request-access")); });
-    footer->addWidget(_requestAccess);
-    column->addWidget(_footer);
+    footer->addWidget(m_requestAccess);
+    column->addWidget(m_footer);
 
-    setTabOrder(_languageSelector, _skip);
-    setTabOrder(_skip, _pager);
-    setTabOrder(_pager, _primary);
-    setTabOrder(_primary, _requestAccess);
+    setTabOrder(m_languageSelector, m_skip);
+    setTabOrder(m_skip, m_pager);
+    setTabOrder(m_pager, m_primary);
+    setTabOrder(m_primary, m_requestAccess);
 
-    connect(_pager, &IntroUi::ChapterPager::pageChanged, this, &IntroScreen::onScroll);
+    connect(m_pager, &IntroUi::ChapterPager::pageChanged, this, &IntroScreen::onScroll);
     connect(provider, &LocaleProvider::localeChanged, this, [this] { retranslate(); });
 
     _float->setObjectName(QStringLiteral("introFloat"));
@@ -175,13 +175,13 @@ IntroScreen::IntroScreen(Navigator *navigator, LocaleProvider *locale, QWidget *
     _float->setDuration(kFloatMs);
     _float->setLoopCount(-1);
     // The float moves the phone only: nothing else is drawn or named again.
-    connect(_float, &QVariantAnimation::valueChanged, _phone,
-            [this](const QVariant &v) { _phone->setFloat(v.toDouble()); });
+    connect(_float, &QVariantAnimation::valueChanged, m_phone,
+            [this](const QVariant &v) { m_phone->setFloat(v.toDouble()); });
     // The sway is motion for its own sake: none when the user asked for less.
     if (!ReducedMotion::instance()->enabled())
         _float->start();
 
-    _phone->lower();
+    m_phone->lower();
     retranslate();
     applyPage();
 }
@@ -209,8 +209,8 @@ QColor IntroScreen::blendedAccent() const
 void IntroScreen::go(const QString &location)
 {
     // The router replaces this page; it deletes the old one only after this click.
-    if (_navigator)
-        _navigator->go(location);
+    if (m_navigator)
+        m_navigator->go(location);
 }
 
 void IntroScreen::next()
@@ -219,7 +219,7 @@ void IntroScreen::next()
         go(QStringLiteral("/login"));
         return;
     }
-    _pager->animateTo(index() + 1, kNextMs);
+    m_pager->animateTo(index() + 1, kNextMs);
 }
 
 void IntroScreen::onScroll(double page)
@@ -232,17 +232,17 @@ void IntroScreen::onScroll(double page)
 
 void IntroScreen::retranslate()
 {
-    _language = L10n::language();
+    m_language = L10n::language();
     const auto chapters = IntroChapters::chapters();
-    for (IntroUi::ChapterView *view : _pager->views())
-        view->setChapter(chapters[size_t(view->index())], _language);
-    _brand->setText(L10n::tr("ORVELA SCHEDULER"));
-    _brand->setAccessibleName(_brand->text());
-    _skip->setText(L10n::tr("Skip"));
-    _skip->setAccessibleName(L10n::tr("Skip the introduction"));
-    _requestAccess->setLabel(L10n::tr("Request access"));
-    _pager->setAccessibleName(L10n::tr("Introduction chapters"));
-    _pager->setAccessibleDescription(L10n::tr("Drag sideways or use the arrow keys to turn the pages."));
+    for (IntroUi::ChapterView *view : m_pager->views())
+        view->setChapter(chapters[size_t(view->index())], m_language);
+    m_brand->setText(L10n::tr("ORVELA SCHEDULER"));
+    m_brand->setAccessibleName(m_brand->text());
+    m_skip->setText(L10n::tr("Skip"));
+    m_skip->setAccessibleName(L10n::tr("Skip the introduction"));
+    m_requestAccess->setLabel(L10n::tr("Request access"));
+    m_pager->setAccessibleName(L10n::tr("Introduction chapters"));
+    m_pager->setAccessibleDescription(L10n::tr("Drag sideways or use the arrow keys to turn the pages."));
     setAccessibleName(L10n::tr("Welcome to Orvela Scheduler"));
     applyPage();
 }
@@ -251,15 +251,15 @@ void IntroScreen::applyPage()
 {
     const QColor accent = blendedAccent();
     const double e = IntroChapters::endingShare(_page);
-    static_cast<AccentDot *>(_dot)->colour = accent;
-    _dot->update();
-    _progress->setState(_page, accent);
-    _primary->setLabel(IntroChapters::showsSignIn(_page) ? L10n::tr("Sign In") : L10n::tr("Continue"));
-    _primary->setAccent(accent);
-    _requestAccess->setAccent(accent);
-    _requestAccess->setReveal(e);
+    static_cast<AccentDot *>(m_dot)->colour = accent;
+    m_dot->update();
+    m_progress->setState(_page, accent);
+    m_primary->setLabel(IntroChapters::showsSignIn(_page) ? L10n::tr("Sign In") : L10n::tr("Continue"));
+    m_primary->setAccent(accent);
+    m_requestAccess->setAccent(accent);
+    m_requestAccess->setReveal(e);
     const auto chapters = IntroChapters::chapters();
-    _phone->setState(_page, _float->currentValue().toDouble(), accent, chapters[size_t(index())].icon);
+    m_phone->setState(_page, _float->currentValue().toDouble(), accent, chapters[size_t(index())].icon);
     update();
 }
 
@@ -272,10 +272,10 @@ void IntroScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool low = IntroChapters::isLowScreen(height());
-    _phone->setGeometry(rect());
-    _phone->lower();
-    _footer->layout()->setContentsMargins(24, 0, 24, low ? 12 : 26);
-    if (auto *footer = qobject_cast<QVBoxLayout *>(_footer->layout())) {
+    m_phone->setGeometry(rect());
+    m_phone->lower();
+    m_footer->layout()->setContentsMargins(24, 0, 24, low ? 12 : 26);
+    if (auto *footer = qobject_cast<QVBoxLayout *>(m_footer->layout())) {
         // The gap above the buttons shrinks on a low screen.
         if (auto *gap = footer->itemAt(1)->spacerItem())
             gap->changeSize(0, low ? 12 : 22, QSizePolicy::Minimum, QSizePolicy::Fixed);

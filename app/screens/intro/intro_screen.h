@@ -35,7 +35,7 @@ public:
     int index() const;
     bool isLast() const;
     QColor blendedAccent() const;
-    IntroUi::ChapterPager *pager() const { return _pager; }
+    IntroUi::ChapterPager *pager() const { return m_pager; }
     QVariantAnimation *floatAnimation() const { return _float; }
 
     // "Continue" / "Sign In": the next chapter, or the sign-in on the last one.
@@ -55,19 +55,19 @@ private:
     void applyPage();
     void go(const QString &location);
 
-    Navigator *_navigator;
+    Navigator *m_navigator;
     double _page = 0;
     QVariantAnimation *_float;
-    QString _language;
+    QString m_language;
 
-    IntroUi::PhoneLayer *_phone;
-    QWidget *_dot;
-    QLabel *_brand;
-    LanguageSelector *_languageSelector;
-    QPushButton *_skip;
-    IntroUi::ChapterPager *_pager;
-    IntroUi::ChapterProgress *_progress;
-    IntroUi::ActionButton *_primary;
-    IntroUi::ActionButton *_requestAccess;
-    QWidget *_footer;
+    IntroUi::PhoneLayer *m_phone;
+    QWidget *m_dot;
+    QLabel *m_brand;
+    LanguageSelector *m_languageSelector;
+    QPushButton *m_skip;
+    IntroUi::ChapterPager *m_pager;
+    IntroUi::ChapterProgress *m_progress;
+    IntroUi::ActionButton *m_primary;
+    IntroUi::ActionButton *m_requestAccess;
+    QWidget *m_footer;
 };

@@ -63,9 +63,9 @@ void setLineHeight(QLabel *label, double factor)
 } // namespace
 
 LandingScreen::LandingScreen(Navigator *navigator, AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), _navigator(navigator), _auth(auth), _http(new QNetworkAccessManager(this)),
-      _background(new AnimatedBackground(this)),
-      _header(new LandingHeader(auth && auth->isSignedIn(), this)), _scroll(new QScrollArea(this))
+    : QWidget(parent), m_navigator(navigator), m_auth(auth), m_http(new QNetworkAccessManager(this)),
+      m_background(new AnimatedBackground(this)),
+      _header(new LandingHeader(auth && auth->isSignedIn(), this)), m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("landingScreen"));
     installFonts();
@@ -75,7 +75,7 @@ LandingScreen::LandingScreen(Navigator *navigator, AuthProvider *auth, QWidget *
     setAccessibleName(QStringLiteral("Orvela Scheduler"));
 
     // The two feature sections' content, in the language of this moment.
-    _sections = {
+    m_sections = {
         {QStringLiteral("phone"), QStringLiteral("zoomIn"), false, L10n::tr("Simplify Your\nOffice Scheduling"),
          L10n::tr("Enterprise-grade scheduling system for modern offices.\nManage visits, room bookings, and capacity with real-time\nnotifications across all platforms."),
          L10n::tr("Enterprise Solution")},
@@ -88,29 +88,29 @@ LandingScreen::LandingScreen(Navigator *navigator, AuthProvider *auth, QWidget *
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_header);
-    column->addWidget(_scroll, 1);
-    _scroll->setObjectName(QStringLiteral("landingScroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setStyleSheet(QStringLiteral(
+    column->addWidget(m_scroll, 1);
+    m_scroll->setObjectName(QStringLiteral("landingScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral(
         "QScrollArea { background: transparent; }"
         "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
         "QScrollBar::handle:vertical { background: rgba(255,255,255,0.18); border-radius: 3px; min-height: 40px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    _background->lower();
+    m_background->lower();
 
     connect(_header, &LandingHeader::buttonPressed, this, [this] {
-        if (_navigator)
-            _navigator->go(_header->signedIn() ? QStringLiteral("/app") : QStringLiteral("/login"));
+        if (m_navigator)
+            m_navigator->go(_header->signedIn() ? QStringLiteral("/app") : QStringLiteral("/login"));
     });
-    if (_auth)
-        connect(_auth, &AuthProvider::changed, this, &LandingScreen::onAuthChanged);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LandingScreen::checkReveals);
+    if (m_auth)
+        connect(m_auth, &AuthProvider::changed, this, &LandingScreen::onAuthChanged);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LandingScreen::checkReveals);
 
-    _mobile = ResponsiveHelper::isMobile(width());
+    m_mobile = ResponsiveHelper::isMobile(width());
     build();
     _loadVersionInfo();
 }
@@ -119,32 +119,32 @@ LandingScreen::~LandingScreen() = default;
 
 void LandingScreen::onAuthChanged()
 {
-    _header->setSignedIn(_auth && _auth->isSignedIn());
+    _header->setSignedIn(m_auth && m_auth->isSignedIn());
 }
 
 QList<ScrollReveal *> LandingScreen::reveals() const
 {
-    return _scroll->widget() ? _scroll->widget()->findChildren<ScrollReveal *>() : QList<ScrollReveal *>{};
+    return m_scroll->widget() ? m_scroll->widget()->findChildren<ScrollReveal *>() : QList<ScrollReveal *>{};
 }
 
 void LandingScreen::build()
 {
-    _header->setMobile(_mobile);
+    _header->setMobile(m_mobile);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("landingContent"));
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (int i = 0; i < _sections.size(); ++i)
+    for (int i = 0; i < m_sections.size(); ++i)
         column->addWidget(new Device3DSection(QStringLiteral("section_%1").arg(i), content));
     column->addWidget(new GlobeSection(true, true, content));
     column->addWidget(_buildDownloadSection());
-    _footer = _buildFooter();
-    column->addWidget(_footer);
+    m_footer = _buildFooter();
+    column->addWidget(m_footer);
     column->addStretch(1);
-    QWidget *old = _scroll->takeWidget();
-    _scroll->setWidget(content);
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
     if (old)
         old->deleteLater();
     QTimer::singleShot(0, this, &LandingScreen::checkReveals);
@@ -155,43 +155,43 @@ QWidget *LandingScreen::_buildDownloadSection()
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("downloadSection"));
     auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(_mobile ? 24 : 80, _mobile ? 60 : 120, _mobile ? 24 : 80, _mobile ? 60 : 120);
+    column->setContentsMargins(m_mobile ? 24 : 80, m_mobile ? 60 : 120, m_mobile ? 24 : 80, m_mobile ? 60 : 120);
     column->setSpacing(0);
 
     QLabel *title = text(L10n::tr("Download for Your Platform"),
-                         landingFont(kHeadingFamily, _mobile ? 32 : 56, QFont::Bold, _mobile ? -0.8 : -1.5),
+                         landingFont(kHeadingFamily, m_mobile ? 32 : 56, QFont::Bold, m_mobile ? -0.8 : -1.5),
                          Qt::white, section);
     title->setObjectName(QStringLiteral("downloadTitle"));
     column->addWidget(new ScrollReveal(title, std::chrono::milliseconds(0)));
-    column->addSpacing(_mobile ? 12 : 16);
+    column->addSpacing(m_mobile ? 12 : 16);
     QLabel *subtitle = text(L10n::tr("One app, every device. Seamless synchronization across all platforms."),
-                            landingFont(kTextFamily, _mobile ? 16 : 20), white(0.70), section);
+                            landingFont(kTextFamily, m_mobile ? 16 : 20), white(0.70), section);
     subtitle->setObjectName(QStringLiteral("downloadSubtitle"));
     setLineHeight(subtitle, 1.6);
     column->addWidget(new ScrollReveal(subtitle, std::chrono::milliseconds(200)));
-    column->addSpacing(_mobile ? 40 : 80);
+    column->addSpacing(m_mobile ? 40 : 80);
 
-    _grid = new CardGrid(_mobile);
+    m_grid = new CardGrid(m_mobile);
     for (const Landing::PlatformCard &card : Landing::platformCards()) {
-        auto *button = new PlatformCard(card, _mobile);
+        auto *button = new PlatformCard(card, m_mobile);
         connect(button, &QAbstractButton::clicked, this, [this, card] {
             if (!card.available)
                 return;
             if (card.action == Landing::CardAction::signIn) {
                 // Also for a signed-in user: the router then sends them home.
-                if (_navigator)
-                    _navigator->go(QStringLiteral("/login"));
+                if (m_navigator)
+                    m_navigator->go(QStringLiteral("/login"));
             } else if (card.action == Landing::CardAction::download) {
                 _launchDownload(Landing::downloadAddress(ApiConfig::baseUrl(), card));
             }
         });
-        _grid->addCard(button);
+        m_grid->addCard(button);
     }
     auto *gridRow = new QWidget;
     auto *row = new QHBoxLayout(gridRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    auto *reveal = new ScrollReveal(_grid, std::chrono::milliseconds(400));
+    auto *reveal = new ScrollReveal(m_grid, std::chrono::milliseconds(400));
     reveal->setMaximumWidth(1000);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -212,24 +212,24 @@ QWidget *LandingScreen::_buildFooter()
                                         {QDate::currentDate().year()});
 
     _badge = nullptr;
-    if (!_loading && _versionInfo) {
-        const QString content = Landing::versionBadge(*_versionInfo);
+    if (!m_loading && m_versionInfo) {
+        const QString content = Landing::versionBadge(*m_versionInfo);
         if (!content.isEmpty()) {
             _badge = new QLabel(content, footer);
             _badge->setObjectName(QStringLiteral("versionBadge"));
             _badge->setTextFormat(Qt::PlainText);
-            _badge->setFont(landingFont(kTextFamily, _mobile ? 9 : 11, QFont::Medium));
+            _badge->setFont(landingFont(kTextFamily, m_mobile ? 9 : 11, QFont::Medium));
             _badge->setAccessibleName(content);
             _badge->setStyleSheet(QStringLiteral(
                                       "QLabel { color: rgba(255,255,255,0.5); background: rgba(255,255,255,0.05);"
                                       " border: 1px solid rgba(255,255,255,0.10); border-radius: %1px; padding: %2px %3px; }")
-                                      .arg(_mobile ? 9 : 11)
-                                      .arg(_mobile ? 4 : 6)
-                                      .arg(_mobile ? 10 : 12));
+                                      .arg(m_mobile ? 9 : 11)
+                                      .arg(m_mobile ? 4 : 6)
+                                      .arg(m_mobile ? 10 : 12));
         }
     }
 
-    if (!_mobile) {
+    if (!m_mobile) {
         auto *row = new QHBoxLayout(footer);
         row->setContentsMargins(80, 40, 80, 40);
         row->addWidget(new BrandMark(32, footer), 0, Qt::AlignVCenter);
@@ -267,7 +267,7 @@ void LandingScreen::_loadVersionInfo()
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = _http->get(request);
+    QNetworkReply *reply = m_http->get(request);
     QPointer<LandingScreen> self(this);
     // The body is read as it comes and never past the cap: a longer one ends the
     // request, and nothing of it is kept.
@@ -292,18 +292,18 @@ void LandingScreen::_loadVersionInfo()
         if (reply->error() == QNetworkReply::NoError && !*overCap) {
             body->append(reply->read(Landing::kMaxVersionBody + 1 - body->size()));
             if (body->size() <= Landing::kMaxVersionBody)
-                self->_versionInfo = Landing::versionFromReply(status, *body);
+                self->m_versionInfo = Landing::versionFromReply(status, *body);
         }
-        self->_loading = false;
+        self->m_loading = false;
         // Only the footer depends on it.
-        if (self->_footer && self->_scroll->widget()) {
-            auto *column = static_cast<QVBoxLayout *>(self->_scroll->widget()->layout());
-            QWidget *old = self->_footer;
+        if (self->m_footer && self->m_scroll->widget()) {
+            auto *column = static_cast<QVBoxLayout *>(self->m_scroll->widget()->layout());
+            QWidget *old = self->m_footer;
             QWidget *fresh = self->_buildFooter();
             // The layout hands back the old footer's item, which is ours to delete.
             delete column->replaceWidget(old, fresh);
             old->deleteLater();
-            self->_footer = fresh;
+            self->m_footer = fresh;
         }
         Q_EMIT self->versionLoaded();
     });
@@ -336,16 +336,16 @@ void LandingScreen::_launchDownload(const QString &address)
 void LandingScreen::checkReveals()
 {
     for (ScrollReveal *reveal : reveals())
-        reveal->setVisibleFraction(reveal->visibleFractionIn(_scroll->viewport()));
+        reveal->setVisibleFraction(reveal->visibleFractionIn(m_scroll->viewport()));
 }
 
 void LandingScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    _background->setGeometry(rect());
+    m_background->setGeometry(rect());
     const bool mobile = ResponsiveHelper::isMobile(this);
-    if (mobile != _mobile) {
-        _mobile = mobile;
+    if (mobile != m_mobile) {
+        m_mobile = mobile;
         build();
     }
     QTimer::singleShot(0, this, &LandingScreen::checkReveals);

@@ -39,14 +39,14 @@ public:
         bool deviceOnLeft;
         QString title, description, badge;
     };
-    const QList<Section> &sections() const { return _sections; }
+    const QList<Section> &sections() const { return m_sections; }
 
-    bool loading() const { return _loading; }
-    std::optional<QJsonObject> versionInfo() const { return _versionInfo; }
-    bool isMobile() const { return _mobile; }
-    QScrollArea *scrollArea() const { return _scroll; }
+    bool loading() const { return m_loading; }
+    std::optional<QJsonObject> versionInfo() const { return m_versionInfo; }
+    bool isMobile() const { return m_mobile; }
+    QScrollArea *scrollArea() const { return m_scroll; }
     LandingUi::LandingHeader *header() const { return _header; }
-    LandingUi::CardGrid *grid() const { return _grid; }
+    LandingUi::CardGrid *grid() const { return m_grid; }
     QList<LandingUi::ScrollReveal *> reveals() const;
     // The version badge, or none.
     QLabel *versionBadge() const { return _badge; }
@@ -70,18 +70,18 @@ private:
     void checkReveals();
     void onAuthChanged();
 
-    Navigator *_navigator;
-    QPointer<AuthProvider> _auth;
-    QNetworkAccessManager *_http;
-    std::optional<QJsonObject> _versionInfo;
-    bool _loading = true;
-    bool _mobile = false;
-    QList<Section> _sections;
+    Navigator *m_navigator;
+    QPointer<AuthProvider> m_auth;
+    QNetworkAccessManager *m_http;
+    std::optional<QJsonObject> m_versionInfo;
+    bool m_loading = true;
+    bool m_mobile = false;
+    QList<Section> m_sections;
 
-    LandingUi::AnimatedBackground *_background;
+    LandingUi::AnimatedBackground *m_background;
     LandingUi::LandingHeader *_header;
-    QScrollArea *_scroll;
-    QPointer<LandingUi::CardGrid> _grid;
-    QPointer<QWidget> _footer;
+    QScrollArea *m_scroll;
+    QPointer<LandingUi::CardGrid> m_grid;
+    QPointer<QWidget> m_footer;
     QPointer<QLabel> _badge;
 };

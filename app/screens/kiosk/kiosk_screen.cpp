@@ -155,11 +155,11 @@ KioskScreen::KioskScreen(std::optional<RoomType> fixedRoom, QWidget *parent)
     m_refresh.setInterval(kRefreshMs);
     m_idle.setSingleShot(true);
     m_idle.setInterval(kIdleMs);
-    connect(&m_refresh, &QTimer::timeout, this, [this] { AppStart::runDetached(carregar()); });
-    connect(&m_idle, &QTimer::timeout, this, &KioskScreen::voltarAoInicio);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { AppStart::runDetached(loadAll()); });
+    connect(&m_idle, &QTimer::timeout, this, &KioskScreen::backToStart);
     m_refresh.start();
     render();
-    AppStart::runDetached(carregar());
+    AppStart::runDetached(loadAll());
 }
 
 KioskScreen::~KioskScreen()
@@ -183,15 +183,15 @@ void KioskScreen::build()
     m_back->setIconSize(QSize(28, 28));
     m_back->setStyleSheet(QStringLiteral("QPushButton { background: #141416; border: 1px solid #2A2A2F; border-radius: 24px; }"
                                          "QPushButton:focus { border-color: white; }"));
-    connect(m_back, &QPushButton::clicked, this, [this] { voltarAoInicio(); });
+    connect(m_back, &QPushButton::clicked, this, [this] { backToStart(); });
 
     m_overview = new QWidget(this);
     m_overview->setObjectName(QStringLiteral("kioskOverview"));
     for (RoomType room : RoomBooking::displayOrder()) {
         auto *card = new KioskRoomCard(room, m_overview);
         connect(card, &KioskRoomCard::tapped, this, [this, room] {
-            abrirSala(room);
-            marcarAtividade();
+            openRoomScreen(room);
+            markActivity();
         });
         m_cards << card;
     }
@@ -219,8 +219,8 @@ void KioskScreen::build()
         tile->setText(t);
         tile->setAccessibleName(L10n::trArgs(QStringLiteral("Start at %s"), {t}));
         connect(tile, &QAbstractButton::clicked, this, [this, t] {
-            escolherInicio(t);
-            marcarAtividade();
+            pickStart(t);
+            markActivity();
         });
         wrap->addWidget(tile);
         m_tiles << tile;
@@ -242,8 +242,8 @@ void KioskScreen::build()
         auto *chip = new KioskTile(KioskTile::Kind::Chip, chips);
         chip->setObjectName(QStringLiteral("kioskDuration_") + QString::number(minutes));
         connect(chip, &QAbstractButton::clicked, this, [this, minutes] {
-            escolherDuracao(minutes);
-            marcarAtividade();
+            pickDuration(minutes);
+            markActivity();
         });
         chipRow->addWidget(chip);
         m_chips << chip;
@@ -260,7 +260,7 @@ void KioskScreen::build()
         edit->setObjectName(QString::fromLatin1(name));
         connect(edit, &QLineEdit::textChanged, this, [this] {
             render();
-            marcarAtividade();
+            markActivity();
         });
         col->addWidget(label);
         col->addWidget(edit);
@@ -341,7 +341,7 @@ QAbstractButton *KioskScreen::durationChip(int minutes) const
 
 // ---- state
 
-QCoro::Task<void> KioskScreen::carregar()
+QCoro::Task<void> KioskScreen::loadAll()
 {
     QPointer<KioskScreen> self(this);
     std::shared_ptr<bool> alive = m_alive;
@@ -405,7 +405,7 @@ QCoro::Task<void> KioskScreen::reservar()
         // The answer was lost on the way: the room's day tells whether it was saved,
         // before the visitor is offered to book again.
         if (unknownOutcome) {
-            co_await carregar();
+            co_await loadAll();
             if (!self || !*alive)
                 co_return;
             booked = Kiosk::holdsBooking(m_today, body);
@@ -427,10 +427,10 @@ QCoro::Task<void> KioskScreen::reservar()
     co_await std::move(ended);
     if (!self || !*alive)
         co_return;
-    co_await carregar();
+    co_await loadAll();
     if (!self || !*alive)
         co_return;
-    voltarAoInicio();
+    backToStart();
     m_sending = false;
     render();
     Q_EMIT bookingFinished(booked);
@@ -455,7 +455,7 @@ void KioskScreen::showAlert(const QString &title, const QString &message)
     alert->open();
 }
 
-void KioskScreen::voltarAoInicio()
+void KioskScreen::backToStart()
 {
     m_idle.stop();
     // Nothing of one visitor is left for the next: an open alert goes with the form.
@@ -485,14 +485,14 @@ void KioskScreen::voltarAoInicio()
     }
 }
 
-void KioskScreen::marcarAtividade()
+void KioskScreen::markActivity()
 {
     m_idle.stop();
     if (m_open)
         m_idle.start();
 }
 
-void KioskScreen::abrirSala(RoomType room)
+void KioskScreen::openRoomScreen(RoomType room)
 {
     const bool wasOverview = !m_open;
     const bool keyboard = keyboardOn(this) && isVisible();
@@ -508,22 +508,22 @@ void KioskScreen::abrirSala(RoomType room)
     }
 }
 
-void KioskScreen::escolherInicio(const QString &time)
+void KioskScreen::pickStart(const QString &time)
 {
     if (!m_open)
         return;
     const int now = Kiosk::minuteOfDay(KioskClock::now());
-    if (!Kiosk::slotLivre(m_today, *m_open, Kiosk::minutesOf(time), m_duration, now))
+    if (!Kiosk::freeSlot(m_today, *m_open, Kiosk::minutesOf(time), m_duration, now))
         return; // only free tiles react
     m_start = time;
     render();
 }
 
-void KioskScreen::escolherDuracao(int minutes)
+void KioskScreen::pickDuration(int minutes)
 {
     m_duration = minutes;
     if (m_start && m_open
-        && !Kiosk::slotLivre(m_today, *m_open, Kiosk::minutesOf(*m_start), m_duration,
+        && !Kiosk::freeSlot(m_today, *m_open, Kiosk::minutesOf(*m_start), m_duration,
                              Kiosk::minuteOfDay(KioskClock::now())))
         m_start.reset();
     render();
@@ -552,7 +552,7 @@ void KioskScreen::render()
         c->setDay(m_today, minute, m_compact);
     if (m_open) {
         for (QAbstractButton *b : m_tiles) {
-            const bool free = Kiosk::slotLivre(m_today, *m_open, Kiosk::minutesOf(b->text()), m_duration, minute);
+            const bool free = Kiosk::freeSlot(m_today, *m_open, Kiosk::minutesOf(b->text()), m_duration, minute);
             static_cast<KioskTile *>(b)->setLook(free, m_start && *m_start == b->text(), m_compact);
         }
         for (std::size_t i = 0; i < Kiosk::kDurations.size(); ++i)
@@ -706,7 +706,7 @@ bool KioskScreen::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) {
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && (w == this || isAncestorOf(w)))
-            marcarAtividade();
+            markActivity();
     }
     return QWidget::eventFilter(watched, event);
 }

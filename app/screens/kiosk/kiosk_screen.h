@@ -60,13 +60,13 @@ public:
     // The alert or celebration open on the kiosk, if any.
     ModalOverlay *openLayer() const { return m_layer; }
 
-    QCoro::Task<void> carregar();
+    QCoro::Task<void> loadAll();
     QCoro::Task<void> reservar();
-    void voltarAoInicio();
-    void marcarAtividade();
-    void abrirSala(RoomType room);
-    void escolherInicio(const QString &time);
-    void escolherDuracao(int minutes);
+    void backToStart();
+    void markActivity();
+    void openRoomScreen(RoomType room);
+    void pickStart(const QString &time);
+    void pickDuration(int minutes);
 
 Q_SIGNALS:
     void loadFinished();

@@ -39,9 +39,9 @@ QList<QJsonObject> objects(const QJsonValue &list)
     return out;
 }
 
-TvFilmScene::Dados filmData(const Tv::Dados &d)
+TvFilmScene::TvData filmData(const Tv::TvData &d)
 {
-    return {d.semanaPorDia(), d.agora, int(d.daSemana().size()), d.clientesNaSemana(), int(d.salasHoje().size())};
+    return {d.semanaPorDia(), d.agora, int(d.ofWeek().size()), d.clientesNaSemana(), int(d.salasHoje().size())};
 }
 
 } // namespace
@@ -52,23 +52,23 @@ TvScreen::TvScreen(QWidget *parent) : QWidget(parent)
     setAccessibleName(L10n::tr(QStringLiteral("Wall TV")));
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_mark = new QSvgRenderer(QStringLiteral(":/assets/icons/orvela-mark-transparent.svg"), this);
-    m_dados.agora = KioskClock::now();
-    m_dados.hoje = Kiosk::dateText(m_dados.agora.date());
+    m_sceneData.agora = KioskClock::now();
+    m_sceneData.hoje = Kiosk::dateText(m_sceneData.agora.date());
     m_spinner = new Spinner(colour(Kiosk::kOrange), this, 44);
 
     m_reload.setInterval(Tv::kReloadMs);
     m_clock.setInterval(Tv::kClockMs);
     m_scene.setSingleShot(true);
-    connect(&m_reload, &QTimer::timeout, this, [this] { AppStart::runDetached(carregar()); });
+    connect(&m_reload, &QTimer::timeout, this, [this] { AppStart::runDetached(loadAll()); });
     connect(&m_clock, &QTimer::timeout, this, &TvScreen::onClockTick);
     connect(&m_scene, &QTimer::timeout, this, [this] {
-        proximaCena();
-        agendarProximaCena();
+        nextSceneAfter();
+        scheduleNextScene();
     });
     m_reload.start();
     m_clock.start();
-    agendarProximaCena();
-    AppStart::runDetached(carregar());
+    scheduleNextScene();
+    AppStart::runDetached(loadAll());
 }
 
 TvScreen::~TvScreen()
@@ -79,7 +79,7 @@ TvScreen::~TvScreen()
     m_scene.stop();
 }
 
-QCoro::Task<void> TvScreen::carregar()
+QCoro::Task<void> TvScreen::loadAll()
 {
     QPointer<TvScreen> self(this);
     std::shared_ptr<bool> alive = m_alive;
@@ -88,10 +88,10 @@ QCoro::Task<void> TvScreen::carregar()
         const QJsonObject reply = co_await std::move(call);
         if (!self || !*alive)
             co_return;
-        m_dados.engagements = objects(reply.value(QStringLiteral("engagements")));
-        m_dados.roomBookings = objects(reply.value(QStringLiteral("roomBookings")));
-        m_dados.agora = KioskClock::now();
-        m_dados.hoje = Kiosk::dateText(m_dados.agora.date());
+        m_sceneData.engagements = objects(reply.value(QStringLiteral("engagements")));
+        m_sceneData.roomBookings = objects(reply.value(QStringLiteral("roomBookings")));
+        m_sceneData.agora = KioskClock::now();
+        m_sceneData.hoje = Kiosk::dateText(m_sceneData.agora.date());
         const bool first = m_loading;
         m_loading = false;
         if (first)
@@ -112,40 +112,40 @@ QCoro::Task<void> TvScreen::carregar()
 
 void TvScreen::onClockTick()
 {
-    m_dados.agora = KioskClock::now();
+    m_sceneData.agora = KioskClock::now();
     refresh();
 }
 
 void TvScreen::refresh()
 {
     // Today's lists follow the live date at once; the week follows the clock value.
-    m_dados.hoje = Kiosk::dateText(KioskClock::now().date());
+    m_sceneData.hoje = Kiosk::dateText(KioskClock::now().date());
     if (auto *scene = qobject_cast<TvSceneView *>(m_body))
-        scene->setDados(m_dados);
+        scene->setSceneData(m_sceneData);
     else if (auto *film = qobject_cast<TvFilmScene *>(m_body))
-        film->setDados(filmData(m_dados));
+        film->setSceneData(filmData(m_sceneData));
     update();
 }
 
-void TvScreen::agendarProximaCena()
+void TvScreen::scheduleNextScene()
 {
     m_scene.stop();
-    m_scene.setInterval(m_cena == Tv::Cena::filme ? Tv::kFilmSceneMs : Tv::kSceneMs);
+    m_scene.setInterval(m_currentScene == Tv::Scene::filme ? Tv::kFilmSceneMs : Tv::kSceneMs);
     m_scene.start();
 }
 
-void TvScreen::proximaCena()
+void TvScreen::nextSceneAfter()
 {
-    m_dados.hoje = Kiosk::dateText(KioskClock::now().date());
-    const QList<Tv::Cena> list = m_dados.cenasComConteudo();
-    const int before = int(indicatorScenes().indexOf(m_cena));
-    const Tv::Avanco next = Tv::proximaCena(list, m_cena);
-    if (!next.conta && next.cena == m_cena)
+    m_sceneData.hoje = Kiosk::dateText(KioskClock::now().date());
+    const QList<Tv::Scene> list = m_sceneData.scenesWithContent();
+    const int before = int(indicatorScenes().indexOf(m_currentScene));
+    const Tv::Advance next = Tv::nextSceneAfter(list, m_currentScene);
+    if (!next.account && next.currentScene == m_currentScene)
         return; // the film alone stays as it is
     m_previousIndex = before;
-    m_cena = next.cena;
-    if (next.conta)
-        ++m_contador;
+    m_currentScene = next.currentScene;
+    if (next.account)
+        ++m_counter;
     if (!m_loading)
         showBody(true);
     m_indicatorT = 0;
@@ -157,19 +157,19 @@ void TvScreen::proximaCena()
     Q_EMIT sceneChanged();
 }
 
-QList<Tv::Cena> TvScreen::indicatorScenes() const
+QList<Tv::Scene> TvScreen::indicatorScenes() const
 {
-    Tv::Dados d = m_dados;
+    Tv::TvData d = m_sceneData;
     d.hoje = Kiosk::dateText(KioskClock::now().date());
-    const auto list = d.cenasComConteudo();
-    return list.size() >= 2 ? list : QList<Tv::Cena>{};
+    const auto list = d.scenesWithContent();
+    return list.size() >= 2 ? list : QList<Tv::Scene>{};
 }
 
-QWidget *TvScreen::makeBody(Tv::Cena cena)
+QWidget *TvScreen::makeBody(Tv::Scene currentScene)
 {
-    if (cena == Tv::Cena::filme)
-        return new TvFilmScene(filmData(m_dados), this);
-    return new TvSceneView(cena, m_dados, this);
+    if (currentScene == Tv::Scene::filme)
+        return new TvFilmScene(filmData(m_sceneData), this);
+    return new TvSceneView(currentScene, m_sceneData, this);
 }
 
 QRect TvScreen::bodyRect() const
@@ -185,7 +185,7 @@ void TvScreen::showBody(bool animate)
     if (m_leaving)
         delete m_leaving.data();
     QWidget *old = m_body;
-    m_body = makeBody(m_cena);
+    m_body = makeBody(m_currentScene);
     m_body->setGeometry(bodyRect());
     m_body->show();
     if (!old)
@@ -268,13 +268,13 @@ void TvScreen::paintEvent(QPaintEvent *)
     }
     // The time at the end, very large.
     const QFont timeFont = KioskPaint::font(96, QFont::Medium, true);
-    const QString time = DateFormat::format(m_dados.agora, QStringLiteral("HH:mm"));
+    const QString time = DateFormat::format(m_sceneData.agora, QStringLiteral("HH:mm"));
     const qreal timeW = QFontMetricsF(timeFont).horizontalAdvance(time);
     line(p, QRectF(header.right() - timeW - 4, header.top() - 6, timeW + 8, 110), time, timeFont, Qt::white,
          Qt::AlignRight | Qt::AlignVCenter);
     // The date, a short orange bar and the venue label.
     const qreal textW = header.right() - timeW - 40 - x;
-    line(p, QRectF(x, header.top(), textW, 62), DateFormat::format(m_dados.agora, QStringLiteral("EEEE, MMMM d")),
+    line(p, QRectF(x, header.top(), textW, 62), DateFormat::format(m_sceneData.agora, QStringLiteral("EEEE, MMMM d")),
          KioskPaint::font(50, QFont::Medium, true), Qt::white);
     p.fillRect(QRectF(x, header.top() + 72, 44, 4), colour(Kiosk::kOrange));
     line(p, QRectF(x + 58, header.top() + 62, textW - 58, 24), QStringLiteral("ORVELA S\u00C3O PAULO"),
@@ -286,10 +286,10 @@ void TvScreen::paintEvent(QPaintEvent *)
 
 void TvScreen::paintIndicator(QPainter &p, const QRectF &strip)
 {
-    const QList<Tv::Cena> list = indicatorScenes();
+    const QList<Tv::Scene> list = indicatorScenes();
     if (list.size() < 2)
         return;
-    const int current = int(list.indexOf(m_cena));
+    const int current = int(list.indexOf(m_currentScene));
     QList<qreal> widths;
     QList<qreal> lits;
     qreal total = 0;

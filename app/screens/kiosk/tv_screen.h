@@ -25,19 +25,19 @@ public:
     ~TvScreen() override;
 
     bool isLoading() const { return m_loading; }
-    Tv::Cena cena() const { return m_cena; }
-    int contador() const { return m_contador; }
-    const Tv::Dados &dados() const { return m_dados; }
+    Tv::Scene currentScene() const { return m_currentScene; }
+    int counterText() const { return m_counter; }
+    const Tv::TvData &flowData() const { return m_sceneData; }
     QWidget *body() const { return m_body; }
     QTimer *reloadTimer() { return &m_reload; }
     QTimer *clockTimer() { return &m_clock; }
     QTimer *sceneTimer() { return &m_scene; }
     // The pills of the indicator: one per scene of the list, and which one is current
     // (-1 for none); empty when fewer than two scenes.
-    QList<Tv::Cena> indicatorScenes() const;
+    QList<Tv::Scene> indicatorScenes() const;
 
-    QCoro::Task<void> carregar();
-    void proximaCena();
+    QCoro::Task<void> loadAll();
+    void nextSceneAfter();
 
 Q_SIGNALS:
     void loadFinished();
@@ -49,18 +49,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void agendarProximaCena();
+    void scheduleNextScene();
     void onClockTick();
     void refresh();          // hands the current data to the shown body
     void showBody(bool animate);
-    QWidget *makeBody(Tv::Cena cena);
+    QWidget *makeBody(Tv::Scene currentScene);
     QRect bodyRect() const;
     void paintIndicator(QPainter &p, const QRectF &strip);
 
-    Tv::Dados m_dados;
+    Tv::TvData m_sceneData;
     bool m_loading = true;
-    Tv::Cena m_cena = Tv::Cena::semana;
-    int m_contador = 0;
+    Tv::Scene m_currentScene = Tv::Scene::semana;
+    int m_counter = 0;
     QTimer m_reload;
     QTimer m_clock;
     QTimer m_scene;

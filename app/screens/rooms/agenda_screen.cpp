@@ -76,7 +76,7 @@ class Rail : public QWidget
 {
 public:
     Rail(const QString &weekday, bool today, bool first, bool last, bool dark, QWidget *parent)
-        : QWidget(parent), _weekday(weekday), _today(today), _first(first), _last(last), _dark(dark)
+        : QWidget(parent), m_weekday(weekday), m_today(today), _first(first), _last(last), m_dark(dark)
     {
         setFixedWidth(60);
     }
@@ -86,34 +86,34 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor line = _dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
+        const QColor line = m_dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
         const QRectF pill(8, 6, 44, 24);
         p.setPen(QPen(line, 2));
         if (!_first)
             p.drawLine(QPointF(30, 0), QPointF(30, pill.top()));
         if (!_last)
             p.drawLine(QPointF(30, pill.bottom()), QPointF(30, height()));
-        const QColor blue = _dark ? QColor(0x19, 0x76, 0xD2) : QColor(0x1E, 0x88, 0xE5);
+        const QColor blue = m_dark ? QColor(0x19, 0x76, 0xD2) : QColor(0x1E, 0x88, 0xE5);
         p.setPen(Qt::NoPen);
-        p.setBrush(_today ? blue : (_dark ? QColor(0x27, 0x27, 0x2A) : QColor(0xF3, 0xF4, 0xF6)));
+        p.setBrush(m_today ? blue : (m_dark ? QColor(0x27, 0x27, 0x2A) : QColor(0xF3, 0xF4, 0xF6)));
         p.drawRoundedRect(pill, 12, 12);
         QFont f = font();
         f.setPixelSize(11);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(_today ? QColor(Qt::white) : mutedColour(_dark));
-        p.drawText(pill, Qt::AlignCenter, _weekday);
+        p.setPen(m_today ? QColor(Qt::white) : mutedColour(m_dark));
+        p.drawText(pill, Qt::AlignCenter, m_weekday);
     }
 
 private:
-    QString _weekday;
-    bool _today, _first, _last, _dark;
+    QString m_weekday;
+    bool m_today, _first, _last, m_dark;
 };
 
 } // namespace
 
 AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
-    : QWidget(parent), _session(session), _month(now().date())
+    : QWidget(parent), m_session(session), m_month(now().date())
 {
     setObjectName(QStringLiteral("agendaScreen"));
     auto *col = new QVBoxLayout(this);
@@ -121,24 +121,24 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
     col->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(12, 12, 16, 8);
-    _prev = iconButton(QStringLiteral("chevron_left"), L10n::tr("Previous month"), QColor(0x9C, 0xA3, 0xAF), this);
-    _prev->setObjectName(QStringLiteral("previousMonth"));
-    connect(_prev, &QPushButton::clicked, this, &AgendaScreen::goToPreviousMonth);
-    _monthLabel = new QLabel(this);
-    _monthLabel->setObjectName(QStringLiteral("agendaMonth"));
-    _monthLabel->setAlignment(Qt::AlignCenter);
+    m_prev = iconButton(QStringLiteral("chevron_left"), L10n::tr("Previous month"), QColor(0x9C, 0xA3, 0xAF), this);
+    m_prev->setObjectName(QStringLiteral("previousMonth"));
+    connect(m_prev, &QPushButton::clicked, this, &AgendaScreen::goToPreviousMonth);
+    m_monthLabel = new QLabel(this);
+    m_monthLabel->setObjectName(QStringLiteral("agendaMonth"));
+    m_monthLabel->setAlignment(Qt::AlignCenter);
     _next = iconButton(QStringLiteral("chevron_right"), L10n::tr("Next month"), QColor(0x9C, 0xA3, 0xAF), this);
     _next->setObjectName(QStringLiteral("nextMonth"));
     connect(_next, &QPushButton::clicked, this, &AgendaScreen::goToNextMonth);
-    _today = new QPushButton(this);
-    _today->setObjectName(QStringLiteral("agendaToday"));
-    _today->setCursor(Qt::PointingHandCursor);
-    connect(_today, &QPushButton::clicked, this, &AgendaScreen::goToToday);
-    head->addWidget(_prev);
-    head->addWidget(_monthLabel, 1);
+    m_today = new QPushButton(this);
+    m_today->setObjectName(QStringLiteral("agendaToday"));
+    m_today->setCursor(Qt::PointingHandCursor);
+    connect(m_today, &QPushButton::clicked, this, &AgendaScreen::goToToday);
+    head->addWidget(m_prev);
+    head->addWidget(m_monthLabel, 1);
     head->addWidget(_next);
     head->addSpacing(8);
-    head->addWidget(_today);
+    head->addWidget(m_today);
     col->addLayout(head);
 
     _stack = new QStackedLayout;
@@ -152,20 +152,20 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
     auto *el = new QVBoxLayout(errorPage);
     el->addStretch(1);
     el->addWidget(Icon::label(QStringLiteral("error_outline"), 56, QColor(0xF4, 0x43, 0x36), errorPage), 0, Qt::AlignHCenter);
-    _errorTitle = new QLabel(errorPage);
-    _errorTitle->setAlignment(Qt::AlignCenter);
-    _errorText = new QLabel(errorPage);
-    _errorText->setObjectName(QStringLiteral("agendaErrorText"));
-    _errorText->setAlignment(Qt::AlignCenter);
-    _errorText->setWordWrap(true);
-    _errorText->setAccessibleDescription(QStringLiteral("alert"));
-    _errorText->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
-    _retry = new QPushButton(errorPage);
-    _retry->setObjectName(QStringLiteral("agendaRetry"));
-    connect(_retry, &QPushButton::clicked, this, [this] { loadMonth(_month); });
-    el->addWidget(_errorTitle);
-    el->addWidget(_errorText);
-    el->addWidget(_retry, 0, Qt::AlignHCenter);
+    m_errorTitle = new QLabel(errorPage);
+    m_errorTitle->setAlignment(Qt::AlignCenter);
+    m_errorText = new QLabel(errorPage);
+    m_errorText->setObjectName(QStringLiteral("agendaErrorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAccessibleDescription(QStringLiteral("alert"));
+    m_errorText->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    m_retry = new QPushButton(errorPage);
+    m_retry->setObjectName(QStringLiteral("agendaRetry"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { loadMonth(m_month); });
+    el->addWidget(m_errorTitle);
+    el->addWidget(m_errorText);
+    el->addWidget(m_retry, 0, Qt::AlignHCenter);
     el->addStretch(2);
     _stack->addWidget(errorPage);
 
@@ -173,33 +173,33 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
     auto *ml = new QVBoxLayout(emptyPage);
     ml->addStretch(1);
     ml->addWidget(Icon::label(QStringLiteral("event"), 56, QColor(0x9C, 0xA3, 0xAF), emptyPage), 0, Qt::AlignHCenter);
-    _emptyTitle = new QLabel(emptyPage);
-    _emptyTitle->setObjectName(QStringLiteral("agendaEmptyTitle"));
-    _emptyTitle->setAlignment(Qt::AlignCenter);
-    _emptyText = new QLabel(emptyPage);
-    _emptyText->setObjectName(QStringLiteral("agendaEmptyText"));
-    _emptyText->setAlignment(Qt::AlignCenter);
-    _emptyText->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
-    ml->addWidget(_emptyTitle);
-    ml->addWidget(_emptyText);
+    m_emptyTitle = new QLabel(emptyPage);
+    m_emptyTitle->setObjectName(QStringLiteral("agendaEmptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyText = new QLabel(emptyPage);
+    m_emptyText->setObjectName(QStringLiteral("agendaEmptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    ml->addWidget(m_emptyTitle);
+    ml->addWidget(m_emptyText);
     ml->addStretch(2);
     _stack->addWidget(emptyPage);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    _list = new QWidget;
-    _list->setObjectName(QStringLiteral("agendaList"));
-    _list->setStyleSheet(QStringLiteral("#agendaList { background: transparent; }"));
-    _listLayout = new QVBoxLayout(_list);
-    _listLayout->setContentsMargins(16, 16, 16, 16);
-    _listLayout->setSpacing(0);
-    scroll->setWidget(_list);
+    m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("agendaList"));
+    m_list->setStyleSheet(QStringLiteral("#agendaList { background: transparent; }"));
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(16, 16, 16, 16);
+    m_listLayout->setSpacing(0);
+    scroll->setWidget(m_list);
     QScrollBar *bar = scroll->verticalScrollBar();
-    _pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); }, [this] { loadMonth(_month); });
+    m_pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); }, [this] { loadMonth(m_month); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { loadMonth(_month); });
+    connect(f5, &QShortcut::activated, this, [this] { loadMonth(m_month); });
     _stack->addWidget(scroll);
 
     auto &rt = RealtimeService::instance();
@@ -216,7 +216,7 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
             self->handleRealtimeBookingDelete(id);
     }, kTag);
     retranslate();
-    loadMonth(_month);
+    loadMonth(m_month);
 }
 
 AgendaScreen::~AgendaScreen()
@@ -230,16 +230,16 @@ AgendaScreen::~AgendaScreen()
 
 bool AgendaScreen::dark() const
 {
-    return Cores::temaEscuro(this);
+    return Palette::isDarkTheme(this);
 }
 
 void AgendaScreen::loadMonth(const QDate &any)
 {
-    _loading = true;
-    _error.reset();
-    _month = QDate(any.year(), any.month(), 1);
+    m_loading = true;
+    m_error.reset();
+    m_month = QDate(any.year(), any.month(), 1);
     render();
-    AppStart::runDetached(runLoad(_month));
+    AppStart::runDetached(runLoad(m_month));
 }
 
 QCoro::Task<void> AgendaScreen::runLoad(QDate month)
@@ -258,22 +258,22 @@ QCoro::Task<void> AgendaScreen::runLoad(QDate month)
     if (!self)
         co_return;
     if (failure)
-        _error = errorMessage(failure);
+        m_error = errorMessage(failure);
     else
         _bookings = list;
-    _loading = false;
+    m_loading = false;
     render();
     Q_EMIT loadFinished();
 }
 
 void AgendaScreen::goToPreviousMonth()
 {
-    loadMonth(_month.addMonths(-1));
+    loadMonth(m_month.addMonths(-1));
 }
 
 void AgendaScreen::goToNextMonth()
 {
-    loadMonth(_month.addMonths(1));
+    loadMonth(m_month.addMonths(1));
 }
 
 void AgendaScreen::goToToday()
@@ -289,7 +289,7 @@ void AgendaScreen::handleRealtimeBookingUpdate(const QJsonObject &json)
     } catch (...) {
         return;
     }
-    Agenda::applyUpdate(_bookings, *b, b->status() == BookingStatus::APPROVED, _month);
+    Agenda::applyUpdate(_bookings, *b, b->status() == BookingStatus::APPROVED, m_month);
     render();
 }
 
@@ -301,7 +301,7 @@ void AgendaScreen::handleRealtimeBookingDelete(const QString &id)
 
 void AgendaScreen::onBookingTap(const Booking &booking)
 {
-    const auto user = _session ? _session->user() : std::nullopt;
+    const auto user = m_session ? m_session->user() : std::nullopt;
     if (!user)
         return;
     if (user->role == u"USER")
@@ -312,25 +312,25 @@ void AgendaScreen::onBookingTap(const Booking &booking)
 
 QList<QDate> AgendaScreen::shownDays() const
 {
-    return Agenda::dayOrder(_bookings, _month, now().date());
+    return Agenda::dayOrder(_bookings, m_month, now().date());
 }
 
 void AgendaScreen::render()
 {
     const bool dk = dark();
-    _monthLabel->setText(DateFormat::format(_month, QStringLiteral("MMMM yyyy")));
-    _monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
-    styleTodayButton(_today, !Agenda::sameMonth(_month, now().date()), dk);
-    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
-    _emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
-    _emptyText->setText(QStringLiteral("Confirmed bookings for ") + DateFormat::format(_month, QStringLiteral("MMMM"))
+    m_monthLabel->setText(DateFormat::format(m_month, QStringLiteral("MMMM yyyy")));
+    m_monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
+    styleTodayButton(m_today, !Agenda::sameMonth(m_month, now().date()), dk);
+    m_errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
+    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(hex(textColour(dk))));
+    m_emptyText->setText(QStringLiteral("Confirmed bookings for ") + DateFormat::format(m_month, QStringLiteral("MMMM"))
                         + QStringLiteral(" will appear here"));
-    if (_loading) {
+    if (m_loading) {
         _stack->setCurrentIndex(0);
         return;
     }
-    if (_error) {
-        _errorText->setText(*_error);
+    if (m_error) {
+        m_errorText->setText(*m_error);
         _stack->setCurrentIndex(1);
         return;
     }
@@ -338,7 +338,7 @@ void AgendaScreen::render()
         _stack->setCurrentIndex(2);
         return;
     }
-    while (QLayoutItem *item = _listLayout->takeAt(0)) {
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (item->widget())
             item->widget()->deleteLater();
         delete item;
@@ -352,13 +352,13 @@ void AgendaScreen::render()
                 items << b;
         QWidget *row = dayRow(days[i], items, i == 0, i == days.size() - 1);
         cards << row->findChildren<QWidget *>(QStringLiteral("agendaBooking"));
-        _listLayout->addWidget(row);
+        m_listLayout->addWidget(row);
     }
-    _listLayout->addStretch(1);
+    m_listLayout->addStretch(1);
     // A busy month's bookings are one Tab stop, walked by Up and Down.
-    auto *keys = _list->findChild<RovingFocus *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *keys = m_list->findChild<RovingFocus *>(QString(), Qt::FindDirectChildrenOnly);
     if (!keys)
-        keys = new RovingFocus(_list);
+        keys = new RovingFocus(m_list);
     keys->setItems(cards);
     _stack->setCurrentIndex(3);
 }
@@ -449,16 +449,16 @@ QWidget *AgendaScreen::bookingCard(const Booking &booking)
 void AgendaScreen::retranslate()
 {
     setAccessibleName(L10n::tr("Agenda"));
-    _prev->setToolTip(L10n::tr("Previous month"));
-    _prev->setAccessibleName(L10n::tr("Previous month"));
+    m_prev->setToolTip(L10n::tr("Previous month"));
+    m_prev->setAccessibleName(L10n::tr("Previous month"));
     _next->setToolTip(L10n::tr("Next month"));
     _next->setAccessibleName(L10n::tr("Next month"));
-    _today->setText(L10n::tr("Today"));
-    _today->setAccessibleName(L10n::tr("Today"));
-    _errorTitle->setText(L10n::tr("Error loading agenda"));
-    _retry->setText(L10n::tr("Retry"));
-    _retry->setAccessibleName(L10n::tr("Retry"));
-    _emptyTitle->setText(L10n::tr("No events this month"));
+    m_today->setText(L10n::tr("Today"));
+    m_today->setAccessibleName(L10n::tr("Today"));
+    m_errorTitle->setText(L10n::tr("Error loading agenda"));
+    m_retry->setText(L10n::tr("Retry"));
+    m_retry->setAccessibleName(L10n::tr("Retry"));
+    m_emptyTitle->setText(L10n::tr("No events this month"));
     render();
 }
 

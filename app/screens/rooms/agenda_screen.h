@@ -32,14 +32,14 @@ public:
     void goToNextMonth();
     void goToToday();
 
-    QDate shownMonth() const { return _month; }
+    QDate shownMonth() const { return m_month; }
     const QList<Booking> &bookings() const { return _bookings; }
-    bool isLoading() const { return _loading; }
-    std::optional<QString> error() const { return _error; }
+    bool isLoading() const { return m_loading; }
+    std::optional<QString> error() const { return m_error; }
     // The days of the timeline, in the order shown.
     QList<QDate> shownDays() const;
     // Pull-to-refresh over the screen (timeline and error view); F5 does the same.
-    PullToRefresh *pullToRefresh() const { return _pull; }
+    PullToRefresh *pullToRefresh() const { return m_pull; }
 
     void handleRealtimeBookingUpdate(const QJsonObject &booking);
     void handleRealtimeBookingDelete(const QString &id);
@@ -59,23 +59,23 @@ private:
     QWidget *bookingCard(const Booking &booking);
     bool dark() const;
 
-    SessionSource *_session;
-    QDate _month;
+    SessionSource *m_session;
+    QDate m_month;
     QList<Booking> _bookings;
-    bool _loading = true;
-    std::optional<QString> _error;
+    bool m_loading = true;
+    std::optional<QString> m_error;
 
-    QLabel *_monthLabel = nullptr;
-    QPushButton *_prev = nullptr;
+    QLabel *m_monthLabel = nullptr;
+    QPushButton *m_prev = nullptr;
     QPushButton *_next = nullptr;
-    QPushButton *_today = nullptr;
+    QPushButton *m_today = nullptr;
     QStackedLayout *_stack = nullptr;
-    QLabel *_errorTitle = nullptr;
-    QLabel *_errorText = nullptr;
-    QPushButton *_retry = nullptr;
-    QLabel *_emptyTitle = nullptr;
-    QLabel *_emptyText = nullptr;
-    QWidget *_list = nullptr;
-    QVBoxLayout *_listLayout = nullptr;
-    PullToRefresh *_pull = nullptr;
+    QLabel *m_errorTitle = nullptr;
+    QLabel *m_errorText = nullptr;
+    QPushButton *m_retry = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    PullToRefresh *m_pull = nullptr;
 };

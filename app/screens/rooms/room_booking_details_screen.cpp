@@ -94,32 +94,32 @@ QString panelStyle(const QString &name, bool dark)
 
 RoomBookingDetailsScreen::RoomBookingDetailsScreen(QString roomBookingId, AuthProvider *auth, QScrollArea *,
                                                    std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent), _id(std::move(roomBookingId)), _auth(auth), _onClose(std::move(onClose))
+    : QWidget(parent), m_id(std::move(roomBookingId)), m_auth(auth), m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("roomBookingDetails"));
     setAccessibleName(L10n::tr("Room booking"));
-    _content = new QVBoxLayout(this);
-    _content->setContentsMargins(0, 0, 0, 16);
-    _content->setSpacing(0);
-    if (_auth)
-        connect(_auth, &AuthProvider::changed, this, &RoomBookingDetailsScreen::render);
+    m_content = new QVBoxLayout(this);
+    m_content->setContentsMargins(0, 0, 0, 16);
+    m_content->setSpacing(0);
+    if (m_auth)
+        connect(m_auth, &AuthProvider::changed, this, &RoomBookingDetailsScreen::render);
     loadRoomBooking();
 }
 
 QString RoomBookingDetailsScreen::userId() const
 {
-    return _auth && _auth->currentUser() ? _auth->currentUser()->id() : QString();
+    return m_auth && m_auth->currentUser() ? m_auth->currentUser()->id() : QString();
 }
 
 QString RoomBookingDetailsScreen::role() const
 {
-    return _auth && _auth->currentUser() ? QString(json::toWire(_auth->currentUser()->role())) : QString();
+    return m_auth && m_auth->currentUser() ? QString(json::toWire(m_auth->currentUser()->role())) : QString();
 }
 
 void RoomBookingDetailsScreen::loadRoomBooking()
 {
-    _loading = true;
-    _error.reset();
+    m_loading = true;
+    m_error.reset();
     render();
     AppStart::runDetached(runLoad());
 }
@@ -130,7 +130,7 @@ QCoro::Task<void> RoomBookingDetailsScreen::runLoad()
     std::optional<QJsonObject> loaded;
     std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().get(QStringLiteral("/api/rooms/") + encoded(_id));
+        auto call = ApiService::instance().get(QStringLiteral("/api/rooms/") + encoded(m_id));
         loaded = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -138,38 +138,38 @@ QCoro::Task<void> RoomBookingDetailsScreen::runLoad()
     if (!self)
         co_return;
     if (failure)
-        _error = errorMessage(failure);
+        m_error = errorMessage(failure);
     else
-        _roomBooking = loaded;
-    _loading = false;
+        m_roomBooking = loaded;
+    m_loading = false;
     render();
     Q_EMIT loadFinished();
 }
 
 bool RoomBookingDetailsScreen::pulsing() const
 {
-    if (!_roomBooking)
+    if (!m_roomBooking)
         return false;
-    const QString st = str(*_roomBooking, "status");
+    const QString st = str(*m_roomBooking, "status");
     return st == u"PENDING" || st == u"NEED_EDIT" || st == u"NEED_RESCHEDULE";
 }
 
 QPushButton *RoomBookingDetailsScreen::actionButton(Action action) const
 {
-    const int i = int(_actions.indexOf(action));
-    return i >= 0 && i < _actionButtons.size() ? _actionButtons[i] : nullptr;
+    const int i = int(m_actions.indexOf(action));
+    return i >= 0 && i < m_actionButtons.size() ? m_actionButtons[i] : nullptr;
 }
 
 void RoomBookingDetailsScreen::setBusy(bool busy)
 {
-    _busy = busy;
-    for (QPushButton *b : std::as_const(_actionButtons))
+    m_busy = busy;
+    for (QPushButton *b : std::as_const(m_actionButtons))
         b->setEnabled(!busy);
 }
 
 QWidget *RoomBookingDetailsScreen::section(const QString &title, const QList<std::tuple<QString, QString, QString>> &rows)
 {
-    const bool dk = Cores::temaEscuro(this);
+    const bool dk = Palette::isDarkTheme(this);
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("detailSection"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -220,12 +220,12 @@ void RoomBookingDetailsScreen::render()
     auto *page = new QVBoxLayout(_page);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(12);
-    _content->addWidget(_page, 1);
-    _actionButtons.clear();
-    _actions.clear();
+    m_content->addWidget(_page, 1);
+    m_actionButtons.clear();
+    m_actions.clear();
     _steps = nullptr;
-    const bool dk = Cores::temaEscuro(this);
-    if (_loading) {
+    const bool dk = Palette::isDarkTheme(this);
+    if (m_loading) {
         auto *l = new QLabel(QStringLiteral("…"), this);
         l->setObjectName(QStringLiteral("detailsLoading"));
         l->setAlignment(Qt::AlignCenter);
@@ -234,10 +234,10 @@ void RoomBookingDetailsScreen::render()
         page->addWidget(l);
         return;
     }
-    if (_error || !_roomBooking) {
+    if (m_error || !m_roomBooking) {
         page->addSpacing(60);
         page->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xF4, 0x43, 0x36), this), 0, Qt::AlignHCenter);
-        auto *l = new QLabel(_error ? *_error : L10n::tr("Room booking not found"), this);
+        auto *l = new QLabel(m_error ? *m_error : L10n::tr("Room booking not found"), this);
         l->setObjectName(QStringLiteral("detailsError"));
         l->setAccessibleDescription(QStringLiteral("alert"));
         l->setAlignment(Qt::AlignCenter);
@@ -247,7 +247,7 @@ void RoomBookingDetailsScreen::render()
         page->addStretch(1);
         return;
     }
-    const QJsonObject &rb = *_roomBooking;
+    const QJsonObject &rb = *m_roomBooking;
     const QString status = BookingReview::statusDaSala(rb);
 
     auto *header = new QWidget(this);
@@ -258,8 +258,8 @@ void RoomBookingDetailsScreen::render()
     auto *close = iconButton(QStringLiteral("close"), L10n::tr("Close"), textColour(dk), header);
     close->setObjectName(QStringLiteral("detailsClose"));
     connect(close, &QPushButton::clicked, this, [this] {
-        if (_onClose)
-            _onClose();
+        if (m_onClose)
+            m_onClose();
     });
     hl->addWidget(close);
     auto *title = new QLabel(Rooms::roomText(rb), header);
@@ -365,12 +365,12 @@ void RoomBookingDetailsScreen::render()
 
     const QString uid = userId();
     const QString r = role();
-    _actions = Rooms::availableActions(Rooms::isOwner(rb, uid), r == u"ADMIN" || r == u"MANAGER", str(rb, "status"));
-    if (!_actions.isEmpty()) {
+    m_actions = Rooms::availableActions(Rooms::isOwner(rb, uid), r == u"ADMIN" || r == u"MANAGER", str(rb, "status"));
+    if (!m_actions.isEmpty()) {
         auto *grid = new QGridLayout;
         grid->setSpacing(10);
-        for (int i = 0; i < _actions.size(); ++i) {
-            const Action a = _actions[i];
+        for (int i = 0; i < m_actions.size(); ++i) {
+            const Action a = m_actions[i];
             const auto lk = lookOf(a);
             auto *b = new QPushButton(L10n::tr(QString::fromLatin1(lk.label)), this);
             b->setObjectName(QStringLiteral("action_%1").arg(int(a)));
@@ -386,11 +386,11 @@ void RoomBookingDetailsScreen::render()
             b->setIcon(QIcon(Icon::pixmap(QString::fromLatin1(lk.icon), 18, QColor(fg), 2.0)));
             b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px; font-weight: 600; padding: 6px; }"
                                             " QPushButton:disabled { color: #9CA3AF; }").arg(fg, bg));
-            const bool lone = i == _actions.size() - 1 && i % 2 == 0;
+            const bool lone = i == m_actions.size() - 1 && i % 2 == 0;
             grid->addWidget(b, i / 2, i % 2, 1, lone ? 2 : 1);
             QPointer<RoomBookingDetailsScreen> self(this);
             connect(b, &QPushButton::clicked, this, [self, a] {
-                if (!self || self->_busy)
+                if (!self || self->m_busy)
                     return;
                 switch (a) {
                 case Action::Approve: AppStart::runDetached(self->approveBooking()); break;
@@ -403,13 +403,13 @@ void RoomBookingDetailsScreen::render()
                 case Action::EditInformation: AppStart::runDetached(self->handleEdit()); break;
                 }
             });
-            _actionButtons << b;
+            m_actionButtons << b;
         }
         body->addLayout(grid);
     }
     body->addStretch(1);
     page->addLayout(body, 1);
-    setBusy(_busy);
+    setBusy(m_busy);
 }
 
 QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body, bool patch, QString success,
@@ -438,13 +438,13 @@ QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body,
     Q_EMIT actionFinished(true);
     if (reload)
         loadRoomBooking();
-    else if (_onClose)
-        _onClose();
+    else if (m_onClose)
+        m_onClose();
 }
 
 QCoro::Task<void> RoomBookingDetailsScreen::approveBooking()
 {
-    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/approve"), {}, false,
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/approve"), {}, false,
                      L10n::tr("Room booking approved"), Rooms::kGreen, false);
     co_await std::move(sent);
 }
@@ -452,7 +452,7 @@ QCoro::Task<void> RoomBookingDetailsScreen::approveBooking()
 QCoro::Task<void> RoomBookingDetailsScreen::handleRequestEdit()
 {
     QPointer<RoomBookingDetailsScreen> self(this);
-    const bool dk = Cores::temaEscuro(this);
+    const bool dk = Palette::isDarkTheme(this);
     auto asked = openPanel(this, [dk]() -> QWidget * {
         auto *d = new RoomMessageDialog(L10n::tr("Request Edit"), L10n::tr("Request the user to make edits to this booking."),
                                         {{L10n::tr("Message (optional)"), L10n::tr("Explain what needs to be edited..."), {}, 3, false}},
@@ -467,7 +467,7 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleRequestEdit()
     QJsonObject body;
     if (!message.isEmpty())
         body.insert(QStringLiteral("message"), message);
-    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/request-edit"), body, false,
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/request-edit"), body, false,
                      L10n::tr("Edit requested"), Rooms::kOrange, false);
     co_await std::move(sent);
 }
@@ -488,14 +488,14 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleRequestReschedule()
     QJsonObject body;
     if (!message.isEmpty())
         body.insert(QStringLiteral("message"), message);
-    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/request-reschedule"), body, false,
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/request-reschedule"), body, false,
                      L10n::tr("Reschedule requested"), Rooms::kOrange, false);
     co_await std::move(sent);
 }
 
 QCoro::Task<void> RoomBookingDetailsScreen::handleReschedule()
 {
-    if (!_roomBooking)
+    if (!m_roomBooking)
         co_return;
     QPointer<RoomBookingDetailsScreen> self(this);
     const QDateTime n = now();
@@ -503,17 +503,17 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleReschedule()
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
-    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/reschedule"), answer.toJsonObject(),
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/reschedule"), answer.toJsonObject(),
                      false, L10n::tr("Room booking rescheduled"), Rooms::kGreen, true);
     co_await std::move(sent);
 }
 
 QCoro::Task<void> RoomBookingDetailsScreen::cancelRoomBooking()
 {
-    if (!_roomBooking)
+    if (!m_roomBooking)
         co_return;
     QPointer<RoomBookingDetailsScreen> self(this);
-    const bool bookingUser = Rooms::isBookingUser(*_roomBooking, userId(), role());
+    const bool bookingUser = Rooms::isBookingUser(*m_roomBooking, userId(), role());
     const bool required = !bookingUser;
     auto texts = [bookingUser, required] {
         return ReasonDialog::Texts{
@@ -530,18 +530,18 @@ QCoro::Task<void> RoomBookingDetailsScreen::cancelRoomBooking()
     QJsonObject body;
     if (!reason->isEmpty())
         body.insert(QStringLiteral("cancellationReason"), *reason);
-    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id) + QStringLiteral("/cancel"), body, false,
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/cancel"), body, false,
                      L10n::tr("Room booking cancelled"), Rooms::kOrange, false);
     co_await std::move(sent);
 }
 
 QCoro::Task<void> RoomBookingDetailsScreen::handleEdit()
 {
-    if (!_roomBooking)
+    if (!m_roomBooking)
         co_return;
     QPointer<RoomBookingDetailsScreen> self(this);
-    const QString purpose = str(*_roomBooking, "purpose");
-    const QJsonValue att = _roomBooking->value(QStringLiteral("attendees"));
+    const QString purpose = str(*m_roomBooking, "purpose");
+    const QJsonValue att = m_roomBooking->value(QStringLiteral("attendees"));
     const auto known = Rooms::count(att);
     const QString attendees = known && *known > 0 ? QString::number(*known) : QStringLiteral("1");
     auto asked = openPanel(this, [purpose, attendees]() -> QWidget * {
@@ -554,17 +554,17 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleEdit()
     if (!self || !answer.isValid())
         co_return;
     const QStringList values = answer.toStringList();
-    auto sent = send(QStringLiteral("/api/rooms/") + encoded(_id), Rooms::editBody(values.value(0), values.value(1)), true,
+    auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id), Rooms::editBody(values.value(0), values.value(1)), true,
                      L10n::tr("Room booking updated"), Rooms::kGreen, true);
     co_await std::move(sent);
 }
 
 void RoomBookingDetailsScreen::shareBooking()
 {
-    if (!_roomBooking)
+    if (!m_roomBooking)
         return;
     try {
-        Share::instance()->shareText(Rooms::shareText(*_roomBooking), {});
+        Share::instance()->shareText(Rooms::shareText(*m_roomBooking), {});
     } catch (...) {
         SnackBar::failure(this, L10n::trArgs("Error: %s", {errorMessage(std::current_exception())}));
     }
@@ -572,7 +572,7 @@ void RoomBookingDetailsScreen::shareBooking()
 
 void RoomBookingDetailsScreen::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && !_loading)
+    if (event->type() == QEvent::LanguageChange && !m_loading)
         render();
     QWidget::changeEvent(event);
 }
@@ -585,7 +585,7 @@ RoomMessageDialog::RoomMessageDialog(const QString &title, const QString &explan
 {
     setObjectName(QStringLiteral("roomMessageDialog"));
     setAccessibleName(title);
-    const bool dk = Cores::temaEscuro(parent);
+    const bool dk = Palette::isDarkTheme(parent);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(panelStyle(objectName(), dk));
     auto *v = new QVBoxLayout(this);
@@ -612,7 +612,7 @@ RoomMessageDialog::RoomMessageDialog(const QString &title, const QString &explan
             e->setFixedHeight(22 * f.lines + 16);
             e->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(input));
             v->addWidget(e);
-            _fields << e;
+            m_fields << e;
         } else {
             auto *e = new QLineEdit(f.initial, this);
             e->setAccessibleName(f.label);
@@ -621,32 +621,32 @@ RoomMessageDialog::RoomMessageDialog(const QString &title, const QString &explan
                 e->setInputMethodHints(Qt::ImhDigitsOnly);
             e->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(input));
             v->addWidget(e);
-            _fields << e;
+            m_fields << e;
         }
     }
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    _cancel = new QPushButton(L10n::tr("Cancel"), this);
-    _cancel->setObjectName(QStringLiteral("dialogCancel"));
-    _cancel->setAccessibleName(_cancel->text());
-    _cancel->setFlat(true);
-    _confirm = new QPushButton(confirm, this);
-    _confirm->setObjectName(QStringLiteral("dialogConfirm"));
-    _confirm->setAccessibleName(confirm);
-    _confirm->setFlat(true);
-    _confirm->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; padding: 6px 12px; }").arg(confirmColour));
-    _cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(hex(mutedColour(dk))));
-    row->addWidget(_cancel);
-    row->addWidget(_confirm);
+    m_cancel = new QPushButton(L10n::tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("dialogCancel"));
+    m_cancel->setAccessibleName(m_cancel->text());
+    m_cancel->setFlat(true);
+    m_confirm = new QPushButton(confirm, this);
+    m_confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    m_confirm->setAccessibleName(confirm);
+    m_confirm->setFlat(true);
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; padding: 6px 12px; }").arg(confirmColour));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(hex(mutedColour(dk))));
+    row->addWidget(m_cancel);
+    row->addWidget(m_confirm);
     v->addLayout(row);
-    connect(_cancel, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
-    connect(_confirm, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, values()); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, values()); });
 }
 
 QStringList RoomMessageDialog::values() const
 {
     QStringList out;
-    for (QWidget *w : _fields) {
+    for (QWidget *w : m_fields) {
         if (auto *e = qobject_cast<QPlainTextEdit *>(w))
             out << e->toPlainText();
         else if (auto *l = qobject_cast<QLineEdit *>(w))
@@ -659,7 +659,7 @@ RoomReschedulePicker::RoomReschedulePicker(const QDateTime &n, QWidget *parent) 
 {
     setObjectName(QStringLiteral("roomReschedulePicker"));
     setAccessibleName(L10n::tr("Reschedule"));
-    const bool dk = Cores::temaEscuro(parent);
+    const bool dk = Palette::isDarkTheme(parent);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(panelStyle(objectName(), dk));
     auto *v = new QVBoxLayout(this);
@@ -669,29 +669,29 @@ RoomReschedulePicker::RoomReschedulePicker(const QDateTime &n, QWidget *parent) 
     t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     v->addWidget(t);
     auto *form = new QGridLayout;
-    _date = new QDateEdit(n.addSecs(24 * 3600).date(), this);
-    _date->setObjectName(QStringLiteral("rescheduleDate"));
-    _date->setAccessibleName(L10n::tr("Date"));
-    _date->setCalendarPopup(true);
-    _date->setDateRange(n.date(), n.addDays(365).date());
-    _start = new QTimeEdit(QTime(9, 0), this);
-    _start->setObjectName(QStringLiteral("rescheduleStart"));
-    _start->setAccessibleName(L10n::tr("Start Time"));
-    _start->setDisplayFormat(QStringLiteral("HH:mm"));
-    _end = new QTimeEdit(QTime(10, 0), this);
-    _end->setObjectName(QStringLiteral("rescheduleEnd"));
-    _end->setAccessibleName(L10n::tr("End Time"));
-    _end->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_date = new QDateEdit(n.addSecs(24 * 3600).date(), this);
+    m_date->setObjectName(QStringLiteral("rescheduleDate"));
+    m_date->setAccessibleName(L10n::tr("Date"));
+    m_date->setCalendarPopup(true);
+    m_date->setDateRange(n.date(), n.addDays(365).date());
+    m_start = new QTimeEdit(QTime(9, 0), this);
+    m_start->setObjectName(QStringLiteral("rescheduleStart"));
+    m_start->setAccessibleName(L10n::tr("Start Time"));
+    m_start->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_end = new QTimeEdit(QTime(10, 0), this);
+    m_end->setObjectName(QStringLiteral("rescheduleEnd"));
+    m_end->setAccessibleName(L10n::tr("End Time"));
+    m_end->setDisplayFormat(QStringLiteral("HH:mm"));
     // The end follows the start by an hour, kept inside the day near midnight.
-    connect(_start, &QTimeEdit::timeChanged, this, [this](QTime s) {
-        _end->setTime(s.hour() >= 23 ? QTime(23, 59) : QTime(s.hour() + 1, s.minute()));
+    connect(m_start, &QTimeEdit::timeChanged, this, [this](QTime s) {
+        m_end->setTime(s.hour() >= 23 ? QTime(23, 59) : QTime(s.hour() + 1, s.minute()));
     });
     form->addWidget(new QLabel(L10n::tr("Date"), this), 0, 0);
-    form->addWidget(_date, 0, 1);
+    form->addWidget(m_date, 0, 1);
     form->addWidget(new QLabel(L10n::tr("Start Time"), this), 1, 0);
-    form->addWidget(_start, 1, 1);
+    form->addWidget(m_start, 1, 1);
     form->addWidget(new QLabel(L10n::tr("End Time"), this), 2, 0);
-    form->addWidget(_end, 2, 1);
+    form->addWidget(m_end, 2, 1);
     v->addLayout(form);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -699,21 +699,21 @@ RoomReschedulePicker::RoomReschedulePicker(const QDateTime &n, QWidget *parent) 
     cancel->setObjectName(QStringLiteral("dialogCancel"));
     cancel->setAccessibleName(cancel->text());
     cancel->setFlat(true);
-    _confirm = new QPushButton(L10n::tr("Save"), this);
-    _confirm->setObjectName(QStringLiteral("dialogConfirm"));
-    _confirm->setAccessibleName(_confirm->text());
-    _confirm->setFlat(true);
-    _confirm->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-weight: 700; border: none; padding: 6px 12px; }"));
+    m_confirm = new QPushButton(L10n::tr("Save"), this);
+    m_confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    m_confirm->setAccessibleName(m_confirm->text());
+    m_confirm->setFlat(true);
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-weight: 700; border: none; padding: 6px 12px; }"));
     row->addWidget(cancel);
-    row->addWidget(_confirm);
+    row->addWidget(m_confirm);
     v->addLayout(row);
     connect(cancel, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
-    connect(_confirm, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, body()); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, body()); });
 }
 
 QJsonObject RoomReschedulePicker::body() const
 {
-    return {{QStringLiteral("date"), _date->date().toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral("startTime"), _start->time().toString(QStringLiteral("HH:mm"))},
-            {QStringLiteral("endTime"), _end->time().toString(QStringLiteral("HH:mm"))}};
+    return {{QStringLiteral("date"), m_date->date().toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("startTime"), m_start->time().toString(QStringLiteral("HH:mm"))},
+            {QStringLiteral("endTime"), m_end->time().toString(QStringLiteral("HH:mm"))}};
 }

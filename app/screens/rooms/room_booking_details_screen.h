@@ -28,11 +28,11 @@ public:
                              std::function<void()> onClose, QWidget *parent = nullptr);
 
     void loadRoomBooking();
-    bool isLoading() const { return _loading; }
-    bool isBusy() const { return _busy; }
-    std::optional<QString> error() const { return _error; }
-    std::optional<QJsonObject> roomBooking() const { return _roomBooking; }
-    QList<Rooms::Action> actions() const { return _actions; }
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+    std::optional<QString> error() const { return m_error; }
+    std::optional<QJsonObject> roomBooking() const { return m_roomBooking; }
+    QList<Rooms::Action> actions() const { return m_actions; }
     QPushButton *actionButton(Rooms::Action action) const;
     bool pulsing() const;
 
@@ -63,16 +63,16 @@ private:
     QString role() const;
     void setBusy(bool busy);
 
-    QString _id;
-    AuthProvider *_auth;
-    std::function<void()> _onClose;
-    std::optional<QJsonObject> _roomBooking;
-    bool _loading = true;
-    bool _busy = false;
-    std::optional<QString> _error;
-    QList<Rooms::Action> _actions;
-    QList<QPushButton *> _actionButtons;
-    QVBoxLayout *_content = nullptr;
+    QString m_id;
+    AuthProvider *m_auth;
+    std::function<void()> m_onClose;
+    std::optional<QJsonObject> m_roomBooking;
+    bool m_loading = true;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    QList<Rooms::Action> m_actions;
+    QList<QPushButton *> m_actionButtons;
+    QVBoxLayout *m_content = nullptr;
     QPointer<QWidget> _page;
     StepRow *_steps = nullptr;
 };
@@ -91,15 +91,15 @@ public:
     };
     RoomMessageDialog(const QString &title, const QString &explanation, QList<Field> fields, const QString &confirm,
                       const QString &confirmColour, QWidget *parent = nullptr);
-    QList<QWidget *> fieldWidgets() const { return _fields; }
-    QPushButton *confirmButton() const { return _confirm; }
-    QPushButton *cancelButton() const { return _cancel; }
+    QList<QWidget *> fieldWidgets() const { return m_fields; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
     QStringList values() const;
 
 private:
-    QList<QWidget *> _fields;
-    QPushButton *_confirm = nullptr;
-    QPushButton *_cancel = nullptr;
+    QList<QWidget *> m_fields;
+    QPushButton *m_confirm = nullptr;
+    QPushButton *m_cancel = nullptr;
 };
 
 // Date, start and end of a new time in one panel.
@@ -108,16 +108,16 @@ class RoomReschedulePicker : public QWidget
     Q_OBJECT
 public:
     RoomReschedulePicker(const QDateTime &now, QWidget *parent = nullptr);
-    class QDateEdit *dateField() const { return _date; }
-    class QTimeEdit *startField() const { return _start; }
-    class QTimeEdit *endField() const { return _end; }
-    QPushButton *confirmButton() const { return _confirm; }
+    class QDateEdit *dateField() const { return m_date; }
+    class QTimeEdit *startField() const { return m_start; }
+    class QTimeEdit *endField() const { return m_end; }
+    QPushButton *confirmButton() const { return m_confirm; }
     // {"date", "startTime", "endTime"} as the request carries them.
     QJsonObject body() const;
 
 private:
-    class QDateEdit *_date = nullptr;
-    class QTimeEdit *_start = nullptr;
-    class QTimeEdit *_end = nullptr;
-    QPushButton *_confirm = nullptr;
+    class QDateEdit *m_date = nullptr;
+    class QTimeEdit *m_start = nullptr;
+    class QTimeEdit *m_end = nullptr;
+    QPushButton *m_confirm = nullptr;
 };

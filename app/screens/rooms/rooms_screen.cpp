@@ -76,7 +76,7 @@ QString RoomsScreen::codeOf(RoomType room)
 }
 
 RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
-    : QWidget(parent), _inFlowPanel(inFlowPanel), _selectedDay(now().date())
+    : QWidget(parent), m_inFlowPanel(inFlowPanel), m_selectedDay(now().date())
 {
     setObjectName(QStringLiteral("roomsScreen"));
     auto *col = new QVBoxLayout(this);
@@ -85,23 +85,23 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(16, 12, 16, 4);
-    _monthLabel = new QLabel(this);
-    _monthLabel->setObjectName(QStringLiteral("roomsMonth"));
-    top->addWidget(_monthLabel, 1);
-    _today = new QPushButton(this);
-    _today->setObjectName(QStringLiteral("roomsToday"));
-    _today->setCursor(Qt::PointingHandCursor);
-    connect(_today, &QPushButton::clicked, this, &RoomsScreen::goToToday);
-    top->addWidget(_today);
+    m_monthLabel = new QLabel(this);
+    m_monthLabel->setObjectName(QStringLiteral("roomsMonth"));
+    top->addWidget(m_monthLabel, 1);
+    m_today = new QPushButton(this);
+    m_today->setObjectName(QStringLiteral("roomsToday"));
+    m_today->setCursor(Qt::PointingHandCursor);
+    connect(m_today, &QPushButton::clicked, this, &RoomsScreen::goToToday);
+    top->addWidget(m_today);
     col->addLayout(top);
 
     auto *strip = new QHBoxLayout;
     strip->setContentsMargins(8, 4, 8, 8);
     strip->setSpacing(4);
-    _prevWeek = iconButton(QStringLiteral("chevron_left"), L10n::tr("Previous week"), QColor(0x9C, 0xA3, 0xAF), this);
-    _prevWeek->setObjectName(QStringLiteral("previousWeek"));
-    connect(_prevWeek, &QPushButton::clicked, this, [this] { moveWeek(-1); });
-    strip->addWidget(_prevWeek);
+    m_prevWeek = iconButton(QStringLiteral("chevron_left"), L10n::tr("Previous week"), QColor(0x9C, 0xA3, 0xAF), this);
+    m_prevWeek->setObjectName(QStringLiteral("previousWeek"));
+    connect(m_prevWeek, &QPushButton::clicked, this, [this] { moveWeek(-1); });
+    strip->addWidget(m_prevWeek);
     for (int i = 0; i < 7; ++i) {
         auto *cell = new WeekDayCell(this);
         cell->setObjectName(QStringLiteral("dayCell%1").arg(i));
@@ -114,109 +114,109 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
             if (!dayDisabled(day))
                 selectDay(day);
         });
-        _dayCells << cell;
+        m_dayCells << cell;
         strip->addWidget(cell, 1);
     }
     // The days are one Tab stop, on the chosen day; past and weekend days are passed
     // over. Choosing a day asks the service for its bookings, so the arrows only move
     // and Space or Enter chooses.
-    _dayFocus = new RovingFocus(this);
-    _dayFocus->setItems(QList<QWidget *>(_dayCells.cbegin(), _dayCells.cend()));
-    _nextWeek = iconButton(QStringLiteral("chevron_right"), L10n::tr("Next week"), QColor(0x9C, 0xA3, 0xAF), this);
-    _nextWeek->setObjectName(QStringLiteral("nextWeek"));
-    connect(_nextWeek, &QPushButton::clicked, this, [this] { moveWeek(1); });
-    strip->addWidget(_nextWeek);
+    m_dayFocus = new RovingFocus(this);
+    m_dayFocus->setItems(QList<QWidget *>(m_dayCells.cbegin(), m_dayCells.cend()));
+    m_nextWeek = iconButton(QStringLiteral("chevron_right"), L10n::tr("Next week"), QColor(0x9C, 0xA3, 0xAF), this);
+    m_nextWeek->setObjectName(QStringLiteral("nextWeek"));
+    connect(m_nextWeek, &QPushButton::clicked, this, [this] { moveWeek(1); });
+    strip->addWidget(m_nextWeek);
     col->addLayout(strip);
 
     _stack = new QStackedLayout;
     col->addLayout(_stack, 1);
 
-    _weekendPage = new QWidget(this);
-    auto *wl = new QVBoxLayout(_weekendPage);
+    m_weekendPage = new QWidget(this);
+    auto *wl = new QVBoxLayout(m_weekendPage);
     wl->addStretch(1);
-    wl->addWidget(Icon::label(QStringLiteral("weekend"), 56, QColor(0x9C, 0xA3, 0xAF), _weekendPage), 0, Qt::AlignHCenter);
-    _weekendTitle = centred({}, QStringLiteral("font-size: 18px; font-weight: 700;"), _weekendPage);
-    _weekendTitle->setObjectName(QStringLiteral("weekendTitle"));
-    _weekendText = centred({}, QStringLiteral("color: #9CA3AF;"), _weekendPage);
-    wl->addWidget(_weekendTitle);
-    wl->addWidget(_weekendText);
+    wl->addWidget(Icon::label(QStringLiteral("weekend"), 56, QColor(0x9C, 0xA3, 0xAF), m_weekendPage), 0, Qt::AlignHCenter);
+    m_weekendTitle = centred({}, QStringLiteral("font-size: 18px; font-weight: 700;"), m_weekendPage);
+    m_weekendTitle->setObjectName(QStringLiteral("weekendTitle"));
+    m_weekendText = centred({}, QStringLiteral("color: #9CA3AF;"), m_weekendPage);
+    wl->addWidget(m_weekendTitle);
+    wl->addWidget(m_weekendText);
     wl->addStretch(2);
-    _stack->addWidget(_weekendPage);
+    _stack->addWidget(m_weekendPage);
 
-    _loadingPage = new QWidget(this);
-    auto *ll = new QVBoxLayout(_loadingPage);
-    auto *spinner = centred(QStringLiteral("…"), QStringLiteral("font-size: 28px; color: #9CA3AF;"), _loadingPage);
+    m_loadingPage = new QWidget(this);
+    auto *ll = new QVBoxLayout(m_loadingPage);
+    auto *spinner = centred(QStringLiteral("…"), QStringLiteral("font-size: 28px; color: #9CA3AF;"), m_loadingPage);
     spinner->setObjectName(QStringLiteral("roomsSpinner"));
     ll->addWidget(spinner);
-    _stack->addWidget(_loadingPage);
+    _stack->addWidget(m_loadingPage);
 
-    _errorPage = new QWidget(this);
-    auto *el = new QVBoxLayout(_errorPage);
+    m_errorPage = new QWidget(this);
+    auto *el = new QVBoxLayout(m_errorPage);
     el->addStretch(1);
-    el->addWidget(Icon::label(QStringLiteral("error_outline"), 56, QColor(0xF4, 0x43, 0x36), _errorPage), 0, Qt::AlignHCenter);
-    _errorTitle = centred({}, QStringLiteral("font-size: 18px; font-weight: 700;"), _errorPage);
-    _errorText = centred({}, QStringLiteral("color: #9CA3AF;"), _errorPage);
-    _errorText->setObjectName(QStringLiteral("roomsErrorText"));
-    _errorText->setAccessibleDescription(QStringLiteral("alert"));
-    _retry = new QPushButton(_errorPage);
-    _retry->setObjectName(QStringLiteral("roomsRetry"));
-    _retry->setCursor(Qt::PointingHandCursor);
-    connect(_retry, &QPushButton::clicked, this, [this] { loadAvailability(true); });
-    _pullHint = centred({}, QStringLiteral("color: #9CA3AF; font-size: 11px;"), _errorPage);
-    el->addWidget(_errorTitle);
-    el->addWidget(_errorText);
-    el->addWidget(_retry, 0, Qt::AlignHCenter);
-    el->addWidget(_pullHint);
+    el->addWidget(Icon::label(QStringLiteral("error_outline"), 56, QColor(0xF4, 0x43, 0x36), m_errorPage), 0, Qt::AlignHCenter);
+    m_errorTitle = centred({}, QStringLiteral("font-size: 18px; font-weight: 700;"), m_errorPage);
+    m_errorText = centred({}, QStringLiteral("color: #9CA3AF;"), m_errorPage);
+    m_errorText->setObjectName(QStringLiteral("roomsErrorText"));
+    m_errorText->setAccessibleDescription(QStringLiteral("alert"));
+    m_retry = new QPushButton(m_errorPage);
+    m_retry->setObjectName(QStringLiteral("roomsRetry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    connect(m_retry, &QPushButton::clicked, this, [this] { loadAvailability(true); });
+    m_pullHint = centred({}, QStringLiteral("color: #9CA3AF; font-size: 11px;"), m_errorPage);
+    el->addWidget(m_errorTitle);
+    el->addWidget(m_errorText);
+    el->addWidget(m_retry, 0, Qt::AlignHCenter);
+    el->addWidget(m_pullHint);
     el->addStretch(2);
-    _stack->addWidget(_errorPage);
+    _stack->addWidget(m_errorPage);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("roomsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    _gridPage = new QWidget;
-    _gridPage->setObjectName(QStringLiteral("roomGrid"));
-    _gridPage->setStyleSheet(QStringLiteral("#roomGrid { background: transparent; }"));
-    _grid = new QGridLayout(_gridPage);
-    _grid->setContentsMargins(16, 16, 16, 16);
-    _grid->setSpacing(12);
+    m_gridPage = new QWidget;
+    m_gridPage->setObjectName(QStringLiteral("roomGrid"));
+    m_gridPage->setStyleSheet(QStringLiteral("#roomGrid { background: transparent; }"));
+    m_grid = new QGridLayout(m_gridPage);
+    m_grid->setContentsMargins(16, 16, 16, 16);
+    m_grid->setSpacing(12);
     const auto order = RoomBooking::displayOrder();
     for (int i = 0; i < order.size(); ++i) {
-        auto *c = new RoomCard(order[i], _gridPage);
+        auto *c = new RoomCard(order[i], m_gridPage);
         const RoomType room = order[i];
         connect(c, &RoomCard::tapped, this, [this, room] { showRoomDetail(room); });
-        _grid->addWidget(c, i / 2, i % 2);
-        _cards << c;
+        m_grid->addWidget(c, i / 2, i % 2);
+        m_cards << c;
     }
-    _grid->setRowStretch(2, 1);
-    scroll->setWidget(_gridPage);
+    m_grid->setRowStretch(2, 1);
+    scroll->setWidget(m_gridPage);
     _stack->addWidget(scroll);
 
     // The error view asks for a pull, the cards allow one: both reload with the spinner.
     QScrollBar *bar = scroll->verticalScrollBar();
-    _pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); },
+    m_pull = new PullToRefresh(this, [bar] { return bar->value() <= bar->minimum(); },
                               [this] { loadAvailability(true); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { loadAvailability(true); });
 
-    _timer = new QTimer(this);
-    _timer->setInterval(kRefreshMs);
-    connect(_timer, &QTimer::timeout, this, &RoomsScreen::refreshTick);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kRefreshMs);
+    connect(m_timer, &QTimer::timeout, this, &RoomsScreen::refreshTick);
     retranslate();
     loadAvailability(true);
-    _timer->start();
+    m_timer->start();
 }
 
 bool RoomsScreen::dark() const
 {
-    return Cores::temaEscuro(this);
+    return Palette::isDarkTheme(this);
 }
 
 QList<QDate> RoomsScreen::weekDates() const
 {
     const QDate today = now().date();
-    const QDate sunday = today.addDays(-(today.dayOfWeek() % 7)).addDays(7 * _weekOffset);
+    const QDate sunday = today.addDays(-(today.dayOfWeek() % 7)).addDays(7 * m_weekOffset);
     QList<QDate> out;
     for (int i = 0; i < 7; ++i)
         out << sunday.addDays(i);
@@ -231,20 +231,20 @@ bool RoomsScreen::dayDisabled(const QDate &day) const
 
 void RoomsScreen::selectDay(const QDate &day)
 {
-    _selectedDay = day;
+    m_selectedDay = day;
     loadAvailability(true);
 }
 
 void RoomsScreen::goToToday()
 {
     // The strip comes back to the current week too, so the selected cell stays in view.
-    _weekOffset = 0;
+    m_weekOffset = 0;
     selectDay(now().date());
 }
 
 void RoomsScreen::moveWeek(int delta)
 {
-    _weekOffset += delta;
+    m_weekOffset += delta;
     const auto days = weekDates();
     QDate pick = days.constFirst();
     for (const QDate &d : days)
@@ -257,15 +257,15 @@ void RoomsScreen::moveWeek(int delta)
 
 void RoomsScreen::refreshTick()
 {
-    if (_selectedDay == now().date())
+    if (m_selectedDay == now().date())
         loadAvailability(false);
 }
 
 void RoomsScreen::loadAvailability(bool showLoading)
 {
-    _error.reset();
+    m_error.reset();
     if (showLoading)
-        _loading = true;
+        m_loading = true;
     render();
     AppStart::runDetached(runLoad());
 }
@@ -273,8 +273,8 @@ void RoomsScreen::loadAvailability(bool showLoading)
 QCoro::Task<void> RoomsScreen::runLoad()
 {
     QPointer<RoomsScreen> self(this);
-    const int serial = ++_loadSerial;
-    const QString day = _selectedDay.toString(QStringLiteral("yyyy-MM-dd"));
+    const int serial = ++m_loadSerial;
+    const QString day = m_selectedDay.toString(QStringLiteral("yyyy-MM-dd"));
     QHash<QString, QList<QJsonObject>> bySlots;
     std::exception_ptr failure;
     try {
@@ -301,14 +301,14 @@ QCoro::Task<void> RoomsScreen::runLoad()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || serial != _loadSerial)
+    if (!self || serial != m_loadSerial)
         co_return;
     if (failure) {
-        _error = errorMessage(failure);
+        m_error = errorMessage(failure);
     } else {
-        _bookedSlots = bySlots;
+        m_bookedSlots = bySlots;
     }
-    _loading = false;
+    m_loading = false;
     render();
     Q_EMIT loadFinished();
 }
@@ -317,23 +317,23 @@ void RoomsScreen::render()
 {
     const bool dk = dark();
     const QString text = hex(textColour(dk));
-    _monthLabel->setText(DateFormat::format(_selectedDay, QStringLiteral("MMMM yyyy")));
-    _monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
+    m_monthLabel->setText(DateFormat::format(m_selectedDay, QStringLiteral("MMMM yyyy")));
+    m_monthLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
     const QDate today = now().date();
-    styleTodayButton(_today, _selectedDay != today, dk);
+    styleTodayButton(m_today, m_selectedDay != today, dk);
     const auto days = weekDates();
     for (int i = 0; i < 7; ++i) {
         const QDate day = days[i];
-        WeekDayCell *cell = _dayCells[i];
+        WeekDayCell *cell = m_dayCells[i];
         const bool disabled = dayDisabled(day);
-        const bool selected = day == _selectedDay && !disabled;
+        const bool selected = day == m_selectedDay && !disabled;
         QString name = DateFormat::format(day, QStringLiteral("EEE")).remove(u'.').toUpper();
         cell->setText(name + u'\n' + QString::number(day.day()));
         cell->setAccessibleName(DateFormat::format(day, QStringLiteral("EEEE, MMMM d")));
         cell->setEnabled(!disabled);
         KeyboardAccess::setChoiceState(cell, selected);
         if (selected)
-            _dayFocus->setStop(cell);
+            m_dayFocus->setStop(cell);
         WeekDayCell::Look look;
         look.opacity = disabled ? 0.35 : (day == today && weekend(day)) ? 0.5 : 1.0;
         look.text = selected ? (dk ? QColor(Qt::black) : QColor(Qt::white)) : textColour(dk);
@@ -344,19 +344,19 @@ void RoomsScreen::render()
         }
         cell->setLook(look);
     }
-    _weekendTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
-    _errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
-    if (weekend(_selectedDay))
-        _stack->setCurrentWidget(_weekendPage);
-    else if (_loading)
-        _stack->setCurrentWidget(_loadingPage);
-    else if (_error) {
-        _errorText->setText(*_error);
-        _stack->setCurrentWidget(_errorPage);
+    m_weekendTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
+    m_errorTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(text));
+    if (weekend(m_selectedDay))
+        _stack->setCurrentWidget(m_weekendPage);
+    else if (m_loading)
+        _stack->setCurrentWidget(m_loadingPage);
+    else if (m_error) {
+        m_errorText->setText(*m_error);
+        _stack->setCurrentWidget(m_errorPage);
     } else {
         const QDateTime n = now();
-        for (RoomCard *c : std::as_const(_cards))
-            c->setDay(_bookedSlots.value(code(c->room())), _selectedDay, n, dk);
+        for (RoomCard *c : std::as_const(m_cards))
+            c->setDay(m_bookedSlots.value(code(c->room())), m_selectedDay, n, dk);
         _stack->setCurrentIndex(3);
     }
 }
@@ -364,19 +364,19 @@ void RoomsScreen::render()
 void RoomsScreen::retranslate()
 {
     setAccessibleName(L10n::tr("Rooms"));
-    _today->setText(L10n::tr("Today"));
-    _today->setAccessibleName(L10n::tr("Today"));
-    _prevWeek->setToolTip(L10n::tr("Previous week"));
-    _prevWeek->setAccessibleName(L10n::tr("Previous week"));
-    _nextWeek->setToolTip(L10n::tr("Next week"));
-    _nextWeek->setAccessibleName(L10n::tr("Next week"));
-    _weekendTitle->setText(L10n::tr("No bookings on weekends"));
-    _weekendText->setText(L10n::tr("Room bookings are available Monday to Friday"));
-    _errorTitle->setText(L10n::tr("Error loading rooms"));
-    _retry->setText(L10n::tr("Retry"));
-    _retry->setAccessibleName(L10n::tr("Retry"));
-    _pullHint->setText(L10n::tr("Or pull down to refresh"));
-    for (RoomCard *c : std::as_const(_cards))
+    m_today->setText(L10n::tr("Today"));
+    m_today->setAccessibleName(L10n::tr("Today"));
+    m_prevWeek->setToolTip(L10n::tr("Previous week"));
+    m_prevWeek->setAccessibleName(L10n::tr("Previous week"));
+    m_nextWeek->setToolTip(L10n::tr("Next week"));
+    m_nextWeek->setAccessibleName(L10n::tr("Next week"));
+    m_weekendTitle->setText(L10n::tr("No bookings on weekends"));
+    m_weekendText->setText(L10n::tr("Room bookings are available Monday to Friday"));
+    m_errorTitle->setText(L10n::tr("Error loading rooms"));
+    m_retry->setText(L10n::tr("Retry"));
+    m_retry->setAccessibleName(L10n::tr("Retry"));
+    m_pullHint->setText(L10n::tr("Or pull down to refresh"));
+    for (RoomCard *c : std::as_const(m_cards))
         c->setAccessibleName(RoomBooking::roomLabel(c->room()));
     render();
 }
@@ -397,13 +397,13 @@ void RoomsScreen::resizeEvent(QResizeEvent *event)
 void RoomsScreen::layoutCards()
 {
     const double ratio = width() > 640 ? 1.45 : 0.95;
-    for (RoomCard *c : std::as_const(_cards))
+    for (RoomCard *c : std::as_const(m_cards))
         c->setAspect(ratio);
 }
 
 RoomCard *RoomsScreen::card(RoomType room) const
 {
-    for (RoomCard *c : _cards)
+    for (RoomCard *c : m_cards)
         if (c->room() == room)
             return c;
     return nullptr;
@@ -411,13 +411,13 @@ RoomCard *RoomsScreen::card(RoomType room) const
 
 void RoomsScreen::showRoomDetail(RoomType room)
 {
-    const QList<QJsonObject> daySlots = _bookedSlots.value(code(room));
-    const QDate day = _selectedDay;
+    const QList<QJsonObject> daySlots = m_bookedSlots.value(code(room));
+    const QDate day = m_selectedDay;
     const bool dk = dark();
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<RoomsScreen> self(this);
-    const bool flow = _inFlowPanel;
+    const bool flow = m_inFlowPanel;
     PanelBuilder builder = [=]() -> QWidget * {
         auto onBook = [self, room] {
             if (self)
@@ -448,12 +448,12 @@ bool RoomsScreen::quickFill() const
 
 void RoomsScreen::showBookingForm(RoomType room)
 {
-    const QDate day = _selectedDay;
+    const QDate day = m_selectedDay;
     const bool dk = dark();
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<RoomsScreen> self(this);
-    const bool flow = _inFlowPanel;
+    const bool flow = m_inFlowPanel;
     PanelBuilder builder = [=]() -> QWidget * {
         const QString requestId = ApiService::newRequestId();
         RoomBookingForm::Submit submit = [self, requestId](QJsonObject booking) -> QCoro::Task<bool> {
@@ -495,10 +495,10 @@ QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString reques
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && CreateCheck::incerto(failure)) {
+    if (failure && CreateCheck::uncertain(failure)) {
         // No answer is no proof of failure: the user's own room bookings say whether
         // this one was made before the form invites a second send.
-        auto look = CreateCheck::verificar(
+        auto look = CreateCheck::check(
             []() -> QCoro::Task<QJsonArray> {
                 auto listed = ApiService::instance().get(QStringLiteral("/api/rooms?mine=true"));
                 const QJsonObject mine = co_await std::move(listed);
@@ -510,18 +510,18 @@ QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString reques
              {QStringLiteral("startTime"), QStringLiteral("startTime")},
              {QStringLiteral("endTime"), QStringLiteral("endTime")}},
             sentAt);
-        const CreateCheck::Resultado found = co_await std::move(look);
-        const bool saved = found.achado == CreateCheck::Achado::criado;
+        const CreateCheck::Result found = co_await std::move(look);
+        const bool saved = found.finding == CreateCheck::CheckFinding::wasCreated;
         if (self) {
             if (saved)
-                SnackBar::show(self, CreateCheck::mensagem(found.achado));
+                SnackBar::show(self, CreateCheck::mensagem(found.finding));
             else
-                SnackBar::failure(self, CreateCheck::mensagem(found.achado));
+                SnackBar::failure(self, CreateCheck::mensagem(found.finding));
         }
         if (!saved)
             co_return false;
         failure = nullptr;
-        id = found.registro.value(QStringLiteral("id")).toString();
+        id = found.record.value(QStringLiteral("id")).toString();
     }
     if (failure) {
         const QString message = errorMessage(failure);
@@ -559,7 +559,7 @@ QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString reques
 
 // ---- card
 
-RoomCard::RoomCard(RoomType room, QWidget *parent) : QWidget(parent), _room(room)
+RoomCard::RoomCard(RoomType room, QWidget *parent) : QWidget(parent), m_room(room)
 {
     setObjectName(QStringLiteral("roomCard_") + Rooms::roomCode(room));
     setCursor(Qt::PointingHandCursor);
@@ -572,15 +572,15 @@ void RoomCard::setDay(const QList<QJsonObject> &daySlots, const QDate &day, cons
 {
     const int free = Rooms::availableHoursApproved(daySlots);
     const auto badge = Rooms::freeBadge(free);
-    _busy = Rooms::isRoomBusyNow(daySlots, day, now);
-    _badge = _busy ? QStringLiteral("BUSY") : badge.text == u"Available" ? L10n::tr("Available") : L10n::trArgs("%sh free", {free});
-    _badgeColour = _busy ? Rooms::kRed : badge.colour;
-    _usage = Rooms::usagePercent(daySlots);
-    _approved = Rooms::countStatus(daySlots, QStringLiteral("APPROVED"));
-    _pending = Rooms::countStatus(daySlots, QStringLiteral("PENDING"));
-    _dark = dark;
+    m_busy = Rooms::isRoomBusyNow(daySlots, day, now);
+    _badge = m_busy ? QStringLiteral("BUSY") : badge.text == u"Available" ? L10n::tr("Available") : L10n::trArgs("%sh free", {free});
+    m_badgeColour = m_busy ? Rooms::kRed : badge.colour;
+    m_usage = Rooms::usagePercent(daySlots);
+    m_approved = Rooms::countStatus(daySlots, QStringLiteral("APPROVED"));
+    m_pending = Rooms::countStatus(daySlots, QStringLiteral("PENDING"));
+    m_dark = dark;
     // Said in words: "11h" and a capitalised "BUSY" are read out badly.
-    setAccessibleDescription(_busy ? L10n::tr("In use")
+    setAccessibleDescription(m_busy ? L10n::tr("In use")
                              : badge.text == u"Available" ? L10n::tr("Available")
                                                           : L10n::trArgs("%s hours free", {free}));
     update();
@@ -588,7 +588,7 @@ void RoomCard::setDay(const QList<QJsonObject> &daySlots, const QDate &day, cons
 
 int RoomCard::usedShown() const
 {
-    return Rooms::usageShown(_usage);
+    return Rooms::usageShown(m_usage);
 }
 
 void RoomCard::mouseReleaseEvent(QMouseEvent *event)
@@ -604,13 +604,13 @@ void RoomCard::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath clip;
     clip.addRoundedRect(r, 16, 16);
-    p.fillPath(clip, _dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white));
+    p.fillPath(clip, m_dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white));
     p.save();
     p.setClipPath(clip);
     const double lowerH = 76;
     const QRectF pic(r.left(), r.top(), r.width(), std::max(40.0, r.height() - lowerH));
-    const QColor colour = roomColour(_room);
-    QPixmap picture(QStringLiteral(":/") + QString::fromLatin1(Rooms::facts(_room).picture));
+    const QColor colour = roomColour(m_room);
+    QPixmap picture(QStringLiteral(":/") + QString::fromLatin1(Rooms::facts(m_room).picture));
     if (!picture.isNull()) {
         p.drawPixmap(pic, picture, QRectF(picture.rect()));
     } else {
@@ -619,35 +619,35 @@ void RoomCard::paintEvent(QPaintEvent *)
         p.fillRect(pic, tint);
         const int s = int(std::min(pic.height() * 0.4, 64.0));
         p.drawPixmap(QPointF(pic.center().x() - s / 2.0, pic.center().y() - s / 2.0 - 8),
-                     Icon::pixmap(QString::fromLatin1(Rooms::facts(_room).icon), s, colour, devicePixelRatioF()));
+                     Icon::pixmap(QString::fromLatin1(Rooms::facts(m_room).icon), s, colour, devicePixelRatioF()));
     }
     QLinearGradient shade(pic.topLeft(), pic.bottomLeft());
     shade.setColorAt(0, QColor(0, 0, 0, 26));
     shade.setColorAt(1, QColor(0, 0, 0, 153));
     p.fillRect(pic, shade);
     p.drawPixmap(QPointF(pic.left() + 12, pic.bottom() - 30),
-                 Icon::pixmap(QString::fromLatin1(Rooms::facts(_room).icon), 20, Qt::white, devicePixelRatioF()));
+                 Icon::pixmap(QString::fromLatin1(Rooms::facts(m_room).icon), 20, Qt::white, devicePixelRatioF()));
     QFont title = font();
     title.setBold(true);
     title.setPixelSize(15);
     p.setFont(title);
     p.setPen(Qt::white);
     p.drawText(QRectF(pic.left() + 38, pic.bottom() - 32, pic.width() - 46, 24), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(title).elidedText(RoomBooking::roomLabel(_room), Qt::ElideRight, int(pic.width() - 46)));
+               QFontMetrics(title).elidedText(RoomBooking::roomLabel(m_room), Qt::ElideRight, int(pic.width() - 46)));
     // badge
     QFont small = font();
     small.setPixelSize(11);
     small.setBold(true);
     p.setFont(small);
-    const int tw = QFontMetrics(small).horizontalAdvance(_badge) + (_busy ? 26 : 16);
+    const int tw = QFontMetrics(small).horizontalAdvance(_badge) + (m_busy ? 26 : 16);
     const QRectF badgeRect(pic.right() - tw - 10, pic.top() + 10, tw, 22);
-    QColor bc = QColor::fromRgba(_badgeColour);
+    QColor bc = QColor::fromRgba(m_badgeColour);
     bc.setAlphaF(0.9);
     p.setPen(Qt::NoPen);
     p.setBrush(bc);
     p.drawRoundedRect(badgeRect, 11, 11);
     p.setPen(Qt::white);
-    if (_busy) {
+    if (m_busy) {
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(badgeRect.left() + 11, badgeRect.center().y()), 3, 3);
         p.drawText(badgeRect.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, _badge);
@@ -659,16 +659,16 @@ void RoomCard::paintEvent(QPaintEvent *)
     QFont body = font();
     body.setPixelSize(12);
     p.setFont(body);
-    p.setPen(mutedColour(_dark));
+    p.setPen(mutedColour(m_dark));
     p.drawText(QRectF(low.left(), low.top(), low.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
-               L10n::trArgs("Capacity: %s", {Rooms::facts(_room).capacity}));
+               L10n::trArgs("Capacity: %s", {Rooms::facts(m_room).capacity}));
     const QRectF bar(low.left(), low.top() + 22, low.width(), 5);
     p.setPen(Qt::NoPen);
-    p.setBrush(_dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xE5, 0xE7, 0xEB));
+    p.setBrush(m_dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xE5, 0xE7, 0xEB));
     p.drawRoundedRect(bar, 2.5, 2.5);
-    p.setBrush(QColor::fromRgba(Rooms::usageColour(_usage)));
-    p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * std::min(1.0, _usage), bar.height()), 2.5, 2.5);
-    p.setPen(mutedColour(_dark));
+    p.setBrush(QColor::fromRgba(Rooms::usageColour(m_usage)));
+    p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * std::min(1.0, m_usage), bar.height()), 2.5, 2.5);
+    p.setPen(mutedColour(m_dark));
     const QRectF line(low.left(), low.top() + 32, low.width(), 16);
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, L10n::trArgs("%s% used", {usedShown()}));
     double x = line.right();
@@ -678,7 +678,7 @@ void RoomCard::paintEvent(QPaintEvent *)
         const QString t = QString::number(n);
         const int w = QFontMetrics(body).horizontalAdvance(t);
         x -= w;
-        p.setPen(mutedColour(_dark));
+        p.setPen(mutedColour(m_dark));
         p.drawText(QRectF(x, line.top(), w, line.height()), Qt::AlignVCenter, t);
         x -= 10;
         p.setPen(Qt::NoPen);
@@ -686,13 +686,13 @@ void RoomCard::paintEvent(QPaintEvent *)
         p.drawEllipse(QPointF(x + 4, line.center().y()), 3.5, 3.5);
         x -= 8;
     };
-    count(_pending, Rooms::kOrange);
-    count(_approved, Rooms::kGreen);
+    count(m_pending, Rooms::kOrange);
+    count(m_approved, Rooms::kGreen);
     p.restore();
-    QColor border = _busy ? QColor::fromRgba(Rooms::kRed) : borderColour(_dark);
-    if (_busy)
+    QColor border = m_busy ? QColor::fromRgba(Rooms::kRed) : borderColour(m_dark);
+    if (m_busy)
         border.setAlphaF(0.6);
-    p.setPen(QPen(border, _busy ? 2 : 1));
+    p.setPen(QPen(border, m_busy ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, 16, 16);
 }

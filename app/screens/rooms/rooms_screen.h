@@ -41,18 +41,18 @@ public:
     void loadAvailability(bool showLoading = true);
     // One tick of the periodic refresh: a quiet reload while today is shown.
     void refreshTick();
-    QTimer *refreshTimer() const { return _timer; }
+    QTimer *refreshTimer() const { return m_timer; }
     // Pull-to-refresh over the screen (cards and error view); F5 does the same.
-    PullToRefresh *pullToRefresh() const { return _pull; }
+    PullToRefresh *pullToRefresh() const { return m_pull; }
 
-    QDate selectedDay() const { return _selectedDay; }
-    int weekOffset() const { return _weekOffset; }
-    bool isLoading() const { return _loading; }
-    std::optional<QString> error() const { return _error; }
-    QList<QJsonObject> slotsForRoom(RoomType room) const { return _bookedSlots.value(codeOf(room)); }
+    QDate selectedDay() const { return m_selectedDay; }
+    int weekOffset() const { return m_weekOffset; }
+    bool isLoading() const { return m_loading; }
+    std::optional<QString> error() const { return m_error; }
+    QList<QJsonObject> slotsForRoom(RoomType room) const { return m_bookedSlots.value(codeOf(room)); }
     QList<QDate> weekDates() const;
     // The strip's cell of the week's `index`-th day (0 is Sunday).
-    RoomsUi::WeekDayCell *dayCell(int index) const { return _dayCells.value(index); }
+    RoomsUi::WeekDayCell *dayCell(int index) const { return m_dayCells.value(index); }
     bool dayDisabled(const QDate &day) const;
 
     void selectDay(const QDate &day);
@@ -86,36 +86,36 @@ private:
     void layoutCards();
     bool dark() const;
 
-    bool _inFlowPanel;
-    QDate _selectedDay;
-    int _weekOffset = 0;
-    bool _loading = true;
-    std::optional<QString> _error;
-    QHash<QString, QList<QJsonObject>> _bookedSlots;
-    QTimer *_timer = nullptr;
-    PullToRefresh *_pull = nullptr;
+    bool m_inFlowPanel;
+    QDate m_selectedDay;
+    int m_weekOffset = 0;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    QHash<QString, QList<QJsonObject>> m_bookedSlots;
+    QTimer *m_timer = nullptr;
+    PullToRefresh *m_pull = nullptr;
     // Only the newest load's reply is shown: an older one may come back after it.
-    int _loadSerial = 0;
+    int m_loadSerial = 0;
 
-    QLabel *_monthLabel = nullptr;
-    QPushButton *_today = nullptr;
-    QPushButton *_prevWeek = nullptr;
-    QPushButton *_nextWeek = nullptr;
-    QList<RoomsUi::WeekDayCell *> _dayCells;
-    RovingFocus *_dayFocus = nullptr;
+    QLabel *m_monthLabel = nullptr;
+    QPushButton *m_today = nullptr;
+    QPushButton *m_prevWeek = nullptr;
+    QPushButton *m_nextWeek = nullptr;
+    QList<RoomsUi::WeekDayCell *> m_dayCells;
+    RovingFocus *m_dayFocus = nullptr;
     QStackedLayout *_stack = nullptr;
-    QWidget *_weekendPage = nullptr;
-    QLabel *_weekendTitle = nullptr;
-    QLabel *_weekendText = nullptr;
-    QWidget *_loadingPage = nullptr;
-    QWidget *_errorPage = nullptr;
-    QLabel *_errorTitle = nullptr;
-    QLabel *_errorText = nullptr;
-    QPushButton *_retry = nullptr;
-    QLabel *_pullHint = nullptr;
-    QWidget *_gridPage = nullptr;
-    QGridLayout *_grid = nullptr;
-    QList<RoomCard *> _cards;
+    QWidget *m_weekendPage = nullptr;
+    QLabel *m_weekendTitle = nullptr;
+    QLabel *m_weekendText = nullptr;
+    QWidget *m_loadingPage = nullptr;
+    QWidget *m_errorPage = nullptr;
+    QLabel *m_errorTitle = nullptr;
+    QLabel *m_errorText = nullptr;
+    QPushButton *m_retry = nullptr;
+    QLabel *m_pullHint = nullptr;
+    QWidget *m_gridPage = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<RoomCard *> m_cards;
 };
 
 // One room's card: picture, free-hours badge, capacity, use bar and counts.
@@ -125,16 +125,16 @@ class RoomCard : public QWidget
 public:
     RoomCard(RoomType room, QWidget *parent = nullptr);
     void setDay(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now, bool dark);
-    RoomType room() const { return _room; }
+    RoomType room() const { return m_room; }
     QString badgeText() const { return _badge; }
-    bool busy() const { return _busy; }
+    bool busy() const { return m_busy; }
     int usedShown() const;
-    int approvedCount() const { return _approved; }
-    int pendingCount() const { return _pending; }
-    void setAspect(double ratio) { _aspect = ratio; updateGeometry(); }
+    int approvedCount() const { return m_approved; }
+    int pendingCount() const { return m_pending; }
+    void setAspect(double ratio) { m_aspect = ratio; updateGeometry(); }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return int(w / _aspect); }
-    QSize sizeHint() const override { return {300, int(300 / _aspect)}; }
+    int heightForWidth(int w) const override { return int(w / m_aspect); }
+    QSize sizeHint() const override { return {300, int(300 / m_aspect)}; }
 
 Q_SIGNALS:
     void tapped();
@@ -144,13 +144,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    RoomType _room;
+    RoomType m_room;
     QString _badge;
-    quint32 _badgeColour = 0;
-    bool _busy = false;
-    double _usage = 0;
-    int _approved = 0;
-    int _pending = 0;
-    bool _dark = true;
-    double _aspect = 1.45;
+    quint32 m_badgeColour = 0;
+    bool m_busy = false;
+    double m_usage = 0;
+    int m_approved = 0;
+    int m_pending = 0;
+    bool m_dark = true;
+    double m_aspect = 1.45;
 };

@@ -42,10 +42,10 @@ ChangePasswordScreen::requirements(const QString &p)
 }
 
 ChangePasswordScreen::ChangePasswordScreen(AuthProvider *auth, Navigator *navigator, QWidget *parent)
-    : QWidget(parent), _auth(auth), _navigator(navigator)
+    : QWidget(parent), m_auth(auth), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("signInRoot"));
-    _texts.accessibleName(this, ORV_TR_NOOP("Set Password"));
+    m_texts.accessibleName(this, ORV_TR_NOOP("Set Password"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(SignIn::styleSheet()
                   + QStringLiteral("QFrame#passwordCard { background: #111113; border: 1px solid #27272A;"
@@ -62,7 +62,7 @@ void ChangePasswordScreen::build()
     auto *column = page->column();
 
     auto *title = SignIn::title(QString(), page->columnWidget());
-    _texts.label(title, ORV_TR_NOOP("Welcome to Orvela Scheduler"));
+    m_texts.label(title, ORV_TR_NOOP("Welcome to Orvela Scheduler"));
     title->setObjectName(QStringLiteral("changePasswordTitle"));
     title->setAlignment(Qt::AlignHCenter);
     QFont tf = title->font();
@@ -71,7 +71,7 @@ void ChangePasswordScreen::build()
     column->addWidget(title);
     column->addSpacing(8);
     auto *line = SignIn::subtitle(QString(), page->columnWidget());
-    _texts.label(line, ORV_TR_NOOP("Please set a new password to continue"));
+    m_texts.label(line, ORV_TR_NOOP("Please set a new password to continue"));
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
     column->addSpacing(28);
@@ -82,109 +82,109 @@ void ChangePasswordScreen::build()
     form->setContentsMargins(24, 24, 24, 24);
     form->setSpacing(0);
     auto *newLabel = SignIn::fieldLabel(QString(), card);
-    _texts.label(newLabel, ORV_TR_NOOP("New Password"));
+    m_texts.label(newLabel, ORV_TR_NOOP("New Password"));
     form->addWidget(newLabel);
     form->addSpacing(8);
-    _new = new SignInField(QStringLiteral("newPasswordInput"), QString(), card);
-    _texts.accessibleName(_new->edit(), ORV_TR_NOOP("New Password"));
-    _texts.placeholder(_new->edit(), ORV_TR_NOOP("Enter new password"));
-    _new->addEyeControl(QStringLiteral("newPasswordEye"));
-    _new->setHidden(true);
-    connect(_new, &SignInField::eyeClicked, this, [this] {
-        _newHidden = !_newHidden;
-        _new->setHidden(_newHidden);
+    m_new = new SignInField(QStringLiteral("newPasswordInput"), QString(), card);
+    m_texts.accessibleName(m_new->edit(), ORV_TR_NOOP("New Password"));
+    m_texts.placeholder(m_new->edit(), ORV_TR_NOOP("Enter new password"));
+    m_new->addEyeControl(QStringLiteral("newPasswordEye"));
+    m_new->setHidden(true);
+    connect(m_new, &SignInField::eyeClicked, this, [this] {
+        m_newHidden = !m_newHidden;
+        m_new->setHidden(m_newHidden);
     });
-    connect(_new->edit(), &QLineEdit::textChanged, this, &ChangePasswordScreen::followPassword);
-    form->addWidget(_new);
+    connect(m_new->edit(), &QLineEdit::textChanged, this, &ChangePasswordScreen::followPassword);
+    form->addWidget(m_new);
     form->addSpacing(14);
 
     for (int i = 0; i < kRequirementCount; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
-        _rowIcons[i] = SignIn::icon(QStringLiteral("radio_button_unchecked"), 18, SignIn::kGrey, card);
-        _rowIcons[i]->setObjectName(QStringLiteral("requirementIcon%1").arg(i));
-        _rowTexts[i] = new QLabel(card);
-        _rowTexts[i]->setObjectName(QStringLiteral("requirement%1").arg(i));
-        _texts.label(_rowTexts[i], kRequirementTexts[i]);
-        QFont f = _rowTexts[i]->font();
+        m_rowIcons[i] = SignIn::icon(QStringLiteral("radio_button_unchecked"), 18, SignIn::kGrey, card);
+        m_rowIcons[i]->setObjectName(QStringLiteral("requirementIcon%1").arg(i));
+        m_rowTexts[i] = new QLabel(card);
+        m_rowTexts[i]->setObjectName(QStringLiteral("requirement%1").arg(i));
+        m_texts.label(m_rowTexts[i], kRequirementTexts[i]);
+        QFont f = m_rowTexts[i]->font();
         f.setPixelSize(13);
-        _rowTexts[i]->setFont(f);
-        row->addWidget(_rowIcons[i]);
-        row->addWidget(_rowTexts[i], 1);
+        m_rowTexts[i]->setFont(f);
+        row->addWidget(m_rowIcons[i]);
+        row->addWidget(m_rowTexts[i], 1);
         form->addLayout(row);
         form->addSpacing(6);
     }
     form->addSpacing(12);
 
     auto *confirmLabel = SignIn::fieldLabel(QString(), card);
-    _texts.label(confirmLabel, ORV_TR_NOOP("Confirm Password"));
+    m_texts.label(confirmLabel, ORV_TR_NOOP("Confirm Password"));
     form->addWidget(confirmLabel);
     form->addSpacing(8);
-    _confirm = new SignInField(QStringLiteral("confirmPasswordInput"), QString(), card);
-    _texts.accessibleName(_confirm->edit(), ORV_TR_NOOP("Confirm Password"));
-    _texts.placeholder(_confirm->edit(), ORV_TR_NOOP("Confirm new password"));
-    _confirm->addEyeControl(QStringLiteral("confirmPasswordEye"));
-    _confirm->setHidden(true);
-    connect(_confirm, &SignInField::eyeClicked, this, [this] {
-        _confirmHidden = !_confirmHidden;
-        _confirm->setHidden(_confirmHidden);
+    m_confirm = new SignInField(QStringLiteral("confirmPasswordInput"), QString(), card);
+    m_texts.accessibleName(m_confirm->edit(), ORV_TR_NOOP("Confirm Password"));
+    m_texts.placeholder(m_confirm->edit(), ORV_TR_NOOP("Confirm new password"));
+    m_confirm->addEyeControl(QStringLiteral("confirmPasswordEye"));
+    m_confirm->setHidden(true);
+    connect(m_confirm, &SignInField::eyeClicked, this, [this] {
+        m_confirmHidden = !m_confirmHidden;
+        m_confirm->setHidden(m_confirmHidden);
     });
-    form->addWidget(_confirm);
+    form->addWidget(m_confirm);
     form->addSpacing(24);
     _submit = new SignInButton(QString(), QStringLiteral("setPasswordButton"),
                                SignInButton::Kind::primary, card);
-    _texts.bind([this] { _submit->setLabel(L10n::tr("Set Password")); });
+    m_texts.bind([this] { _submit->setLabel(L10n::tr("Set Password")); });
     connect(_submit, &QPushButton::clicked, this, &ChangePasswordScreen::submit);
     form->addWidget(_submit);
     column->addWidget(card);
     column->addSpacing(16);
 
-    _logout = new QPushButton(page->columnWidget());
-    _logout->setObjectName(QStringLiteral("logoutButton"));
-    _texts.button(_logout, ORV_TR_NOOP("Log out"));
-    _logout->setProperty("kind", QStringLiteral("text"));
-    _logout->setCursor(Qt::PointingHandCursor);
-    connect(_logout, &QPushButton::clicked, this, [this] { AppStart::runDetached(signOut()); });
-    column->addWidget(_logout, 0, Qt::AlignHCenter);
+    m_logout = new QPushButton(page->columnWidget());
+    m_logout->setObjectName(QStringLiteral("logoutButton"));
+    m_texts.button(m_logout, ORV_TR_NOOP("Log out"));
+    m_logout->setProperty("kind", QStringLiteral("text"));
+    m_logout->setCursor(Qt::PointingHandCursor);
+    connect(m_logout, &QPushButton::clicked, this, [this] { AppStart::runDetached(signOut()); });
+    column->addWidget(m_logout, 0, Qt::AlignHCenter);
     followPassword();
     playEntrance(page->columnWidget());
 }
 
 ChangePasswordScreen::RowState ChangePasswordScreen::rowState(int index) const
 {
-    return _rowStates.at(index);
+    return m_rowStates.at(index);
 }
 
 void ChangePasswordScreen::followPassword()
 {
-    const QString password = _new->edit()->text();
+    const QString password = m_new->edit()->text();
     const auto met = requirements(password);
     for (int i = 0; i < kRequirementCount; ++i) {
         RowState state = password.isEmpty() ? RowState::neutral : met[i] ? RowState::met : RowState::unmet;
-        _rowStates[i] = state;
+        m_rowStates[i] = state;
         const QColor color = state == RowState::neutral ? SignIn::kGrey
             : state == RowState::met                    ? SignIn::kGreen
                                                         : SignIn::kRed;
-        _rowIcons[i]->setText(state == RowState::neutral ? QStringLiteral("radio_button_unchecked")
+        m_rowIcons[i]->setText(state == RowState::neutral ? QStringLiteral("radio_button_unchecked")
                               : state == RowState::met  ? QStringLiteral("check_circle")
                                                         : QStringLiteral("cancel"));
-        _rowIcons[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-        _rowTexts[i]->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        m_rowIcons[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+        m_rowTexts[i]->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     }
 }
 
 void ChangePasswordScreen::setBusy(bool busy)
 {
-    _busy = busy;
+    m_busy = busy;
     _submit->setBusy(busy);
-    _logout->setEnabled(!busy);
-    _new->edit()->setEnabled(!busy);
-    _confirm->edit()->setEnabled(!busy);
+    m_logout->setEnabled(!busy);
+    m_new->edit()->setEnabled(!busy);
+    m_confirm->edit()->setEnabled(!busy);
 }
 
 void ChangePasswordScreen::submit()
 {
-    if (_busy)
+    if (m_busy)
         return;
     AppStart::runDetached(send());
 }
@@ -194,10 +194,10 @@ QCoro::Task<void> ChangePasswordScreen::send()
     if (!validateForm())
         co_return;
     // Sent and stored exactly as typed.
-    const QString password = _new->edit()->text();
+    const QString password = m_new->edit()->text();
 
     QPointer<ChangePasswordScreen> self(this);
-    AuthProvider *auth = _auth;
+    AuthProvider *auth = m_auth;
     setBusy(true);
     QJsonObject body;
     body.insert(QStringLiteral("newPassword"), password);
@@ -209,7 +209,7 @@ QCoro::Task<void> ChangePasswordScreen::send()
             // Clearing the flag lets the router move on, which may close this screen
             // right away: everything after it works from locals.
             QPointer<QWidget> window(this->window());
-            Navigator *navigator = _navigator;
+            Navigator *navigator = m_navigator;
             auth->clearMustChangePassword();
             if (self || window)
                 ToastNotification::show(self ? static_cast<QWidget *>(self) : window.data(),
@@ -229,8 +229,8 @@ QCoro::Task<void> ChangePasswordScreen::send()
 
 bool ChangePasswordScreen::validateForm()
 {
-    const QString password = _new->edit()->text();
-    const QString confirmation = _confirm->edit()->text();
+    const QString password = m_new->edit()->text();
+    const QString confirmation = m_confirm->edit()->text();
     const auto met = requirements(password);
     const bool allMet = std::all_of(met.begin(), met.end(), [](bool b) { return b; });
     std::optional<QString> newError;
@@ -243,24 +243,24 @@ bool ChangePasswordScreen::validateForm()
         confirmError = L10n::tr("Please confirm your password");
     else if (confirmation != password)
         confirmError = L10n::tr("Passwords do not match");
-    _new->setError(newError);
-    _confirm->setError(confirmError);
+    m_new->setError(newError);
+    m_confirm->setError(confirmError);
     return !newError && !confirmError && allMet;
 }
 
 void ChangePasswordScreen::retranslate()
 {
-    _texts.retranslate();
+    m_texts.retranslate();
     // Messages already shown follow the language too; nothing new appears.
-    if (_new->error() || _confirm->error())
+    if (m_new->error() || m_confirm->error())
         validateForm();
 }
 
 QCoro::Task<void> ChangePasswordScreen::signOut()
 {
     QPointer<ChangePasswordScreen> self(this);
-    Navigator *navigator = _navigator;
-    co_await _auth->logout();
+    Navigator *navigator = m_navigator;
+    co_await m_auth->logout();
     if (self)
         navigator->go(QStringLiteral("/login"));
 }

@@ -29,7 +29,7 @@ public:
     static std::array<bool, kRequirementCount> requirements(const QString &password);
     RowState rowState(int index) const;
 
-    bool isBusy() const { return _busy; }
+    bool isBusy() const { return m_busy; }
     void submit();
 
     // Sets every text in the current language; what was typed and shown stays.
@@ -47,17 +47,17 @@ private:
     bool validateForm();
     QCoro::Task<void> signOut();
 
-    AuthProvider *_auth;
-    Navigator *_navigator;
-    bool _busy = false;
-    bool _newHidden = true;
-    bool _confirmHidden = true;
-    SignInField *_new = nullptr;
-    SignInField *_confirm = nullptr;
+    AuthProvider *m_auth;
+    Navigator *m_navigator;
+    bool m_busy = false;
+    bool m_newHidden = true;
+    bool m_confirmHidden = true;
+    SignInField *m_new = nullptr;
+    SignInField *m_confirm = nullptr;
     SignInButton *_submit = nullptr;
-    QPushButton *_logout = nullptr;
-    std::array<QLabel *, kRequirementCount> _rowIcons{};
-    std::array<QLabel *, kRequirementCount> _rowTexts{};
-    std::array<RowState, kRequirementCount> _rowStates{};
-    LocalizedTexts _texts;
+    QPushButton *m_logout = nullptr;
+    std::array<QLabel *, kRequirementCount> m_rowIcons{};
+    std::array<QLabel *, kRequirementCount> m_rowTexts{};
+    std::array<RowState, kRequirementCount> m_rowStates{};
+    LocalizedTexts m_texts;
 };

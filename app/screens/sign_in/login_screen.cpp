@@ -30,10 +30,10 @@ namespace {
 
 // The brand side of the wide layout: a softly breathing accent halo behind the mark,
 // the wordmark and the tagline.
-class PainelDaMarca : public QWidget
+class MarkPanel : public QWidget
 {
 public:
-    explicit PainelDaMarca(QWidget *parent) : QWidget(parent), _fole(new QVariantAnimation(this))
+    explicit MarkPanel(QWidget *parent) : QWidget(parent), _fole(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("brandPanel"));
         setAccessibleName(QStringLiteral("ORVELA SCHEDULER"));
@@ -53,26 +53,26 @@ public:
         wordmark->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
         column->addWidget(wordmark, 0, Qt::AlignHCenter);
         column->addSpacing(14);
-        _tagline = new QLabel(this);
-        _tagline->setObjectName(QStringLiteral("brandTagline"));
-        _tagline->setAlignment(Qt::AlignCenter);
-        _tagline->setWordWrap(true);
-        QFont tf = _tagline->font();
+        m_tagline = new QLabel(this);
+        m_tagline->setObjectName(QStringLiteral("brandTagline"));
+        m_tagline->setAlignment(Qt::AlignCenter);
+        m_tagline->setWordWrap(true);
+        QFont tf = m_tagline->font();
         tf.setPixelSize(17);
-        _tagline->setFont(tf);
-        _tagline->setStyleSheet(QStringLiteral("color: #E4E4E7;"));
+        m_tagline->setFont(tf);
+        m_tagline->setStyleSheet(QStringLiteral("color: #E4E4E7;"));
         // No alignment flag: a wrapped label placed with one is sized from its one-line
         // hint and its second line is cut off. Spacers keep the lines to a readable width.
         auto *taglineRow = new QHBoxLayout;
         taglineRow->addStretch(1);
-        taglineRow->addWidget(_tagline, 4);
+        taglineRow->addWidget(m_tagline, 4);
         taglineRow->addStretch(1);
         column->addLayout(taglineRow);
         column->addStretch(1);
         retranslate();
 
         if (ReducedMotion::instance()->enabled()) {
-            _t = 0.5;
+            m_t = 0.5;
             return;
         }
         // Forwards over 5 s and back over 5 s, for as long as the panel lives.
@@ -82,7 +82,7 @@ public:
         _fole->setKeyValueAt(1.0, 0.0);
         _fole->setLoopCount(-1);
         connect(_fole, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            _t = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(v.toReal());
+            m_t = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(v.toReal());
             update();
         });
         _fole->start();
@@ -90,8 +90,8 @@ public:
 
     void retranslate()
     {
-        _tagline->setText(L10n::tr("Client visits, engagements and events — one front door."));
-        _tagline->setAccessibleName(_tagline->text());
+        m_tagline->setText(L10n::tr("Client visits, engagements and events — one front door."));
+        m_tagline->setAccessibleName(m_tagline->text());
     }
 
 protected:
@@ -100,8 +100,8 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal diameter = 460 + 60 * _t;
-        const qreal opacity = 0.10 + 0.07 * _t;
+        const qreal diameter = 460 + 60 * m_t;
+        const qreal opacity = 0.10 + 0.07 * m_t;
         // Centred on the mark, which sits a little above the middle of the text block.
         const QPointF centre(width() / 2.0, height() / 2.0 - 40);
         QRadialGradient halo(centre, diameter / 2);
@@ -118,8 +118,8 @@ protected:
 
 private:
     QVariantAnimation *_fole;
-    QLabel *_tagline = nullptr;
-    qreal _t = 0;
+    QLabel *m_tagline = nullptr;
+    qreal m_t = 0;
 };
 
 // "Sign in with your fingerprint?" over the whole window, so it stays answerable after
@@ -191,15 +191,15 @@ QPushButton *textButton(const QString &text, const QString &objectName, QWidget 
 } // namespace
 
 LoginScreen::LoginScreen(AuthProvider *auth, Navigator *navigator, QWidget *parent)
-    : QWidget(parent), _auth(auth), _navigator(navigator)
+    : QWidget(parent), m_auth(auth), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("signInRoot"));
-    _texts.accessibleName(this, ORV_TR_NOOP("Sign in"));
+    m_texts.accessibleName(this, ORV_TR_NOOP("Sign in"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(SignIn::styleSheet());
     build();
     applyLayout();
-    playEntrance(_formFace->parentWidget());
+    playEntrance(m_formFace->parentWidget());
     AppStart::runDetached(open());
 }
 
@@ -210,142 +210,142 @@ void LoginScreen::build()
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _brandPanel = new PainelDaMarca(this);
-    row->addWidget(_brandPanel, 1);
-    _divider = new QWidget(this);
-    _divider->setObjectName(QStringLiteral("brandDivider"));
-    _divider->setFixedWidth(1);
-    _divider->setStyleSheet(QStringLiteral("background: #1F1F23;"));
-    row->addWidget(_divider);
+    m_brandPanel = new MarkPanel(this);
+    row->addWidget(m_brandPanel, 1);
+    m_divider = new QWidget(this);
+    m_divider->setObjectName(QStringLiteral("brandDivider"));
+    m_divider->setFixedWidth(1);
+    m_divider->setStyleSheet(QStringLiteral("background: #1F1F23;"));
+    row->addWidget(m_divider);
     auto *page = new SignInPage(440, this);
-    _formSide = page;
+    m_formSide = page;
     row->addWidget(page);
 
     // --- the sign-in form
-    _formFace = new QWidget(page->columnWidget());
-    _formFace->setObjectName(QStringLiteral("signInForm"));
-    auto *form = new QVBoxLayout(_formFace);
+    m_formFace = new QWidget(page->columnWidget());
+    m_formFace->setObjectName(QStringLiteral("signInForm"));
+    auto *form = new QVBoxLayout(m_formFace);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
-    _mark = new SignInMark(40, _formFace);
-    form->addWidget(_mark);
+    m_mark = new SignInMark(40, m_formFace);
+    form->addWidget(m_mark);
     form->addSpacing(28);
-    _eyebrow = SignIn::eyebrow(QString(), _formFace);
-    _texts.bind([this] { SignIn::setEyebrowText(_eyebrow, L10n::tr("Sign in")); });
-    form->addWidget(_eyebrow);
+    m_eyebrow = SignIn::eyebrow(QString(), m_formFace);
+    m_texts.bind([this] { SignIn::setEyebrowText(m_eyebrow, L10n::tr("Sign in")); });
+    form->addWidget(m_eyebrow);
     form->addSpacing(14);
-    _title = SignIn::title(QString(), _formFace);
-    _texts.label(_title, ORV_TR_NOOP("Welcome back."));
-    _title->setObjectName(QStringLiteral("loginTitle"));
-    form->addWidget(_title);
+    m_title = SignIn::title(QString(), m_formFace);
+    m_texts.label(m_title, ORV_TR_NOOP("Welcome back."));
+    m_title->setObjectName(QStringLiteral("loginTitle"));
+    form->addWidget(m_title);
     form->addSpacing(8);
-    _subtitle = SignIn::subtitle(QString(), _formFace);
-    _texts.label(_subtitle, ORV_TR_NOOP("Your corporate user and your password."));
-    _subtitle->setObjectName(QStringLiteral("loginSubtitle"));
-    form->addWidget(_subtitle);
+    m_subtitle = SignIn::subtitle(QString(), m_formFace);
+    m_texts.label(m_subtitle, ORV_TR_NOOP("Your corporate user and your password."));
+    m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
+    form->addWidget(m_subtitle);
     form->addSpacing(32);
 
-    auto *userLabel = SignIn::fieldLabel(QString(), _formFace);
-    _texts.label(userLabel, ORV_TR_NOOP("Username"));
+    auto *userLabel = SignIn::fieldLabel(QString(), m_formFace);
+    m_texts.label(userLabel, ORV_TR_NOOP("Username"));
     form->addWidget(userLabel, 0, Qt::AlignLeft);
     form->addSpacing(8);
-    _user = new SignInField(QStringLiteral("usernameInput"), QString(), _formFace);
-    _texts.accessibleName(_user->edit(), ORV_TR_NOOP("Username"));
-    _user->edit()->setPlaceholderText(QStringLiteral("first.last"));
-    _user->setSuffixText(QStringLiteral("@…"));
-    CorporateUser::inputFormatters(_user->edit());
-    form->addWidget(_user);
+    m_user = new SignInField(QStringLiteral("usernameInput"), QString(), m_formFace);
+    m_texts.accessibleName(m_user->edit(), ORV_TR_NOOP("Username"));
+    m_user->edit()->setPlaceholderText(QStringLiteral("first.last"));
+    m_user->setSuffixText(QStringLiteral("@…"));
+    CorporateUser::inputFormatters(m_user->edit());
+    form->addWidget(m_user);
     form->addSpacing(18);
 
-    auto *passwordLabel = SignIn::fieldLabel(QString(), _formFace);
-    _texts.label(passwordLabel, ORV_TR_NOOP("Password"));
+    auto *passwordLabel = SignIn::fieldLabel(QString(), m_formFace);
+    m_texts.label(passwordLabel, ORV_TR_NOOP("Password"));
     form->addWidget(passwordLabel, 0, Qt::AlignLeft);
     form->addSpacing(8);
-    _password = new SignInField(QStringLiteral("passwordInput"), QString(), _formFace);
-    _texts.accessibleName(_password->edit(), ORV_TR_NOOP("Password"));
-    _texts.placeholder(_password->edit(), ORV_TR_NOOP("Enter your password"));
-    _password->setHidden(true);
-    form->addWidget(_password);
+    m_password = new SignInField(QStringLiteral("passwordInput"), QString(), m_formFace);
+    m_texts.accessibleName(m_password->edit(), ORV_TR_NOOP("Password"));
+    m_texts.placeholder(m_password->edit(), ORV_TR_NOOP("Enter your password"));
+    m_password->setHidden(true);
+    form->addWidget(m_password);
     form->addSpacing(28);
 
-    connect(_user->edit(), &QLineEdit::returnPressed, this, [this] { _password->edit()->setFocus(); });
-    connect(_password->edit(), &QLineEdit::returnPressed, this, [this] {
-        if (!_busy)
+    connect(m_user->edit(), &QLineEdit::returnPressed, this, [this] { m_password->edit()->setFocus(); });
+    connect(m_password->edit(), &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy)
             submit();
     });
 
-    _loginButton = new SignInButton(QString(), QStringLiteral("loginButton"),
-                                    SignInButton::Kind::primary, _formFace);
-    _texts.bind([this] { _loginButton->setLabel(L10n::tr("Login")); });
-    connect(_loginButton, &QPushButton::clicked, this, &LoginScreen::submit);
-    form->addWidget(_loginButton);
+    m_loginButton = new SignInButton(QString(), QStringLiteral("loginButton"),
+                                    SignInButton::Kind::primary, m_formFace);
+    m_texts.bind([this] { m_loginButton->setLabel(L10n::tr("Login")); });
+    connect(m_loginButton, &QPushButton::clicked, this, &LoginScreen::submit);
+    form->addWidget(m_loginButton);
     form->addSpacing(12);
-    _requestAccess = textButton(QString(), QStringLiteral("requestAccessLink"), _formFace);
-    _texts.button(_requestAccess, ORV_TR_NOOP("No account yet? Request access"));
-    connect(_requestAccess, &QPushButton::clicked, this,
-            [this] { _navigator->go(QStringLiteral("/request-access")); });
-    form->addWidget(_requestAccess, 0, Qt::AlignHCenter);
+    m_requestAccess = textButton(QString(), QStringLiteral("requestAccessLink"), m_formFace);
+    m_texts.button(m_requestAccess, ORV_TR_NOOP("No account yet? Request access"));
+    connect(m_requestAccess, &QPushButton::clicked, this,
+            [this] { m_navigator->go(QStringLiteral("/request-access")); });
+    form->addWidget(m_requestAccess, 0, Qt::AlignHCenter);
 
-    _biometricBox = new QWidget(_formFace);
-    _biometricBox->setObjectName(QStringLiteral("biometricBox"));
-    auto *bio = new QVBoxLayout(_biometricBox);
+    m_biometricBox = new QWidget(m_formFace);
+    m_biometricBox->setObjectName(QStringLiteral("biometricBox"));
+    auto *bio = new QVBoxLayout(m_biometricBox);
     bio->setContentsMargins(0, 24, 0, 0);
     bio->setSpacing(8);
-    _biometricButton = new QPushButton(QStringLiteral("fingerprint"), _biometricBox);
-    _biometricButton->setObjectName(QStringLiteral("biometricButton"));
-    _texts.accessibleName(_biometricButton, ORV_TR_NOOP("Use biometrics"));
-    _biometricButton->setFixedSize(60, 60);
-    _biometricButton->setCursor(Qt::PointingHandCursor);
-    _biometricButton->setStyleSheet(QStringLiteral(
+    m_biometricButton = new QPushButton(QStringLiteral("fingerprint"), m_biometricBox);
+    m_biometricButton->setObjectName(QStringLiteral("biometricButton"));
+    m_texts.accessibleName(m_biometricButton, ORV_TR_NOOP("Use biometrics"));
+    m_biometricButton->setFixedSize(60, 60);
+    m_biometricButton->setCursor(Qt::PointingHandCursor);
+    m_biometricButton->setStyleSheet(QStringLiteral(
         "QPushButton { font-family: 'Material Icons'; font-size: 30px; color: #FAFAFA;"
         " background: #18181B; border: 1px solid #3F3F46; border-radius: 30px; }"
         " QPushButton:hover { border-color: #FF6A13; color: #FF6A13; }"));
-    bio->addWidget(_biometricButton, 0, Qt::AlignHCenter);
-    auto *caption = new QLabel(_biometricBox);
-    _texts.label(caption, ORV_TR_NOOP("Use biometrics"));
+    bio->addWidget(m_biometricButton, 0, Qt::AlignHCenter);
+    auto *caption = new QLabel(m_biometricBox);
+    m_texts.label(caption, ORV_TR_NOOP("Use biometrics"));
     caption->setObjectName(QStringLiteral("biometricCaption"));
     caption->setProperty("role", QStringLiteral("note"));
     bio->addWidget(caption, 0, Qt::AlignHCenter);
-    connect(_biometricButton, &QPushButton::clicked, this, [this] {
-        if (!_busy)
+    connect(m_biometricButton, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
             startBiometricSignIn(false);
     });
-    form->addWidget(_biometricBox);
-    _biometricBox->hide();
+    form->addWidget(m_biometricBox);
+    m_biometricBox->hide();
 
     // --- the pending-approval panel
-    _pendingFace = new QWidget(page->columnWidget());
-    _pendingFace->setObjectName(QStringLiteral("pendingPanel"));
-    auto *pending = new QVBoxLayout(_pendingFace);
+    m_pendingFace = new QWidget(page->columnWidget());
+    m_pendingFace->setObjectName(QStringLiteral("pendingPanel"));
+    auto *pending = new QVBoxLayout(m_pendingFace);
     pending->setContentsMargins(0, 0, 0, 0);
     pending->setSpacing(0);
-    pending->addWidget(new SignInMark(40, _pendingFace));
+    pending->addWidget(new SignInMark(40, m_pendingFace));
     pending->addSpacing(28);
-    auto *pendingEyebrow = SignIn::eyebrow(QString(), _pendingFace);
-    _texts.bind([pendingEyebrow] { SignIn::setEyebrowText(pendingEyebrow, L10n::tr("Pending Approval")); });
+    auto *pendingEyebrow = SignIn::eyebrow(QString(), m_pendingFace);
+    m_texts.bind([pendingEyebrow] { SignIn::setEyebrowText(pendingEyebrow, L10n::tr("Pending Approval")); });
     pending->addWidget(pendingEyebrow);
     pending->addSpacing(14);
-    _pendingTitle = SignIn::title(QString(), _pendingFace);
-    _pendingTitle->setObjectName(QStringLiteral("pendingTitle"));
-    pending->addWidget(_pendingTitle);
+    m_pendingTitle = SignIn::title(QString(), m_pendingFace);
+    m_pendingTitle->setObjectName(QStringLiteral("pendingTitle"));
+    pending->addWidget(m_pendingTitle);
     pending->addSpacing(10);
-    _pendingText = SignIn::subtitle(QString(), _pendingFace);
-    _pendingText->setObjectName(QStringLiteral("pendingText"));
-    pending->addWidget(_pendingText);
+    m_pendingText = SignIn::subtitle(QString(), m_pendingFace);
+    m_pendingText->setObjectName(QStringLiteral("pendingText"));
+    pending->addWidget(m_pendingText);
     pending->addSpacing(32);
     auto *back = new SignInButton(QString(), QStringLiteral("backToLoginButton"),
-                                  SignInButton::Kind::outlined, _pendingFace);
-    _texts.bind([back] { back->setLabel(L10n::tr("Back to Login")); });
-    connect(back, &QPushButton::clicked, this, [this] { setPendingView(false, _accountCreated); });
+                                  SignInButton::Kind::outlined, m_pendingFace);
+    m_texts.bind([back] { back->setLabel(L10n::tr("Back to Login")); });
+    connect(back, &QPushButton::clicked, this, [this] { setPendingView(false, m_accountCreated); });
     pending->addWidget(back);
-    _pendingFace->hide();
+    m_pendingFace->hide();
 
-    page->column()->addWidget(_formFace);
-    page->column()->addWidget(_pendingFace);
+    page->column()->addWidget(m_formFace);
+    page->column()->addWidget(m_pendingFace);
 
-    _language = new LanguageSelector(true, this);
-    _language->setObjectName(QStringLiteral("languageSelector"));
-    _language->raise();
+    m_language = new LanguageSelector(true, this);
+    m_language->setObjectName(QStringLiteral("languageSelector"));
+    m_language->raise();
 }
 
 bool LoginScreen::isWide() const
@@ -356,19 +356,19 @@ bool LoginScreen::isWide() const
 void LoginScreen::applyLayout()
 {
     const bool wide = isWide();
-    _brandPanel->setVisible(wide);
-    _divider->setVisible(wide);
+    m_brandPanel->setVisible(wide);
+    m_divider->setVisible(wide);
     if (wide)
-        _formSide->setFixedWidth(520);
+        m_formSide->setFixedWidth(520);
     else {
-        _formSide->setMinimumWidth(0);
-        _formSide->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_formSide->setMinimumWidth(0);
+        m_formSide->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     const Qt::Alignment text = wide ? Qt::AlignLeft : Qt::AlignHCenter;
-    for (QLabel *label : {_title, _subtitle, _pendingTitle, _pendingText})
+    for (QLabel *label : {m_title, m_subtitle, m_pendingTitle, m_pendingText})
         label->setAlignment(text | Qt::AlignVCenter);
     const Qt::Alignment item = wide ? Qt::AlignLeft : Qt::AlignHCenter;
-    for (QWidget *face : {_formFace, _pendingFace}) {
+    for (QWidget *face : {m_formFace, m_pendingFace}) {
         auto *layout = static_cast<QVBoxLayout *>(face->layout());
         for (int i = 0; i < layout->count(); ++i) {
             QWidget *w = layout->itemAt(i)->widget();
@@ -382,67 +382,67 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyLayout();
-    const QSize hint = _language->sizeHint();
-    _language->setGeometry(width() - hint.width() - 24, 20, hint.width(), hint.height());
-    _language->raise();
+    const QSize hint = m_language->sizeHint();
+    m_language->setGeometry(width() - hint.width() - 24, 20, hint.width(), hint.height());
+    m_language->raise();
 }
 
 void LoginScreen::setBusy(bool busy)
 {
-    _busy = busy;
-    _loginButton->setBusy(busy);
-    _requestAccess->setEnabled(!busy);
-    _user->edit()->setEnabled(!busy);
-    _password->edit()->setEnabled(!busy);
-    _biometricButton->setEnabled(!busy);
+    m_busy = busy;
+    m_loginButton->setBusy(busy);
+    m_requestAccess->setEnabled(!busy);
+    m_user->edit()->setEnabled(!busy);
+    m_password->edit()->setEnabled(!busy);
+    m_biometricButton->setEnabled(!busy);
 }
 
 void LoginScreen::setPendingView(bool on, bool accountCreated)
 {
-    _pendingView = on;
-    _accountCreated = accountCreated;
-    _pendingTitle->setText(accountCreated ? L10n::tr("Account Created!") : L10n::tr("Pending Approval"));
-    _pendingTitle->setAccessibleName(_pendingTitle->text());
-    _pendingText->setText(
+    m_pendingView = on;
+    m_accountCreated = accountCreated;
+    m_pendingTitle->setText(accountCreated ? L10n::tr("Account Created!") : L10n::tr("Pending Approval"));
+    m_pendingTitle->setAccessibleName(m_pendingTitle->text());
+    m_pendingText->setText(
         accountCreated ? L10n::tr("Your account has been created successfully. An administrator will review and approve your access shortly.")
                        : L10n::tr("Your account is still waiting for approval. Please contact your administrator."));
-    _pendingText->setAccessibleName(_pendingText->text());
-    _formFace->setVisible(!on);
-    _pendingFace->setVisible(on);
+    m_pendingText->setAccessibleName(m_pendingText->text());
+    m_formFace->setVisible(!on);
+    m_pendingFace->setVisible(on);
 }
 
 bool LoginScreen::validateForm()
 {
-    const auto userError = CorporateUser::validate(_user->edit()->text());
-    const QString password = _password->edit()->text();
+    const auto userError = CorporateUser::validate(m_user->edit()->text());
+    const QString password = m_password->edit()->text();
     std::optional<QString> passwordError;
     if (password.isEmpty())
         passwordError = L10n::tr("Password is required");
     else if (password.size() < 8)
         passwordError = L10n::tr("Password must be at least 8 characters");
-    _user->setError(userError);
-    _password->setError(passwordError);
+    m_user->setError(userError);
+    m_password->setError(passwordError);
     return !userError && !passwordError;
 }
 
 void LoginScreen::retranslate()
 {
-    _texts.retranslate();
-    if (auto *brand = dynamic_cast<PainelDaMarca *>(_brandPanel))
+    m_texts.retranslate();
+    if (auto *brand = dynamic_cast<MarkPanel *>(m_brandPanel))
         brand->retranslate();
-    if (_pendingView)
-        setPendingView(true, _accountCreated);
+    if (m_pendingView)
+        setPendingView(true, m_accountCreated);
     // Messages already shown follow the language too; nothing new appears.
-    if (_user->error() || _password->error())
+    if (m_user->error() || m_password->error())
         validateForm();
 }
 
 void LoginScreen::refreshBiometricButton()
 {
-    const bool on = _biometricAvailable && _biometricEnabled;
+    const bool on = m_biometricAvailable && m_biometricEnabled;
     // The button itself is hidden too, so it reads as hidden wherever it is asked.
-    _biometricButton->setVisible(on);
-    _biometricBox->setVisible(on);
+    m_biometricButton->setVisible(on);
+    m_biometricBox->setVisible(on);
 }
 
 void LoginScreen::handleFailureText(const QString &text)
@@ -478,21 +478,21 @@ QCoro::Task<void> LoginScreen::open()
     }
     if (!self)
         co_return;
-    _biometricAvailable = available;
-    _biometricEnabled = enabled;
+    m_biometricAvailable = available;
+    m_biometricEnabled = enabled;
     refreshBiometricButton();
-    if (available && enabled && !_autoPromptTried) {
-        _autoPromptTried = true;
+    if (available && enabled && !m_autoPromptTried) {
+        m_autoPromptTried = true;
         if (!bio.consumeAutoPromptSuppression())
             startBiometricSignIn(true);
     }
-    _opened = true;
+    m_opened = true;
     Q_EMIT opened();
 }
 
 void LoginScreen::submit()
 {
-    if (_busy)
+    if (m_busy)
         return;
     AppStart::runDetached(passwordSignIn());
 }
@@ -507,14 +507,14 @@ QCoro::Task<void> LoginScreen::passwordSignIn()
     if (!validateForm())
         co_return;
     // What the user typed is what is sent: the password is never trimmed.
-    const QString password = _password->edit()->text();
+    const QString password = m_password->edit()->text();
 
     QPointer<LoginScreen> self(this);
     QPointer<QWidget> window(this->window());
-    AuthProvider *auth = _auth;
-    Navigator *navigator = _navigator;
+    AuthProvider *auth = m_auth;
+    Navigator *navigator = m_navigator;
     setBusy(true);
-    const QString userName = _user->edit()->text().trimmed();
+    const QString userName = m_user->edit()->text().trimmed();
     std::exception_ptr failure;
     try {
         co_await auth->login(userName, password);
@@ -557,8 +557,8 @@ QCoro::Task<void> LoginScreen::biometricSignIn(bool automatic)
     if (bio.isAuthenticating())
         co_return;
     QPointer<LoginScreen> self(this);
-    AuthProvider *auth = _auth;
-    Navigator *navigator = _navigator;
+    AuthProvider *auth = m_auth;
+    Navigator *navigator = m_navigator;
     setBusy(true);
 
     bool expired = false;
@@ -605,7 +605,7 @@ QCoro::Task<void> LoginScreen::biometricSignIn(bool automatic)
                 // The saved sign-in is gone or refused: the feature is off from here on.
                 co_await bio.disable();
                 if (self) {
-                    _biometricEnabled = false;
+                    m_biometricEnabled = false;
                     refreshBiometricButton();
                     ToastNotification::show(this, L10n::tr("Saved sign-in expired. Enter your password once more."),
                                       ToastType::info);

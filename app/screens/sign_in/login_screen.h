@@ -26,14 +26,14 @@ public:
     LoginScreen(AuthProvider *auth, Navigator *navigator, QWidget *parent = nullptr);
     ~LoginScreen() override;
 
-    bool isBusy() const { return _busy; }
-    bool biometricAvailable() const { return _biometricAvailable; }
-    bool biometricEnabled() const { return _biometricEnabled; }
-    bool pendingView() const { return _pendingView; }
-    bool accountCreated() const { return _accountCreated; }
+    bool isBusy() const { return m_busy; }
+    bool biometricAvailable() const { return m_biometricAvailable; }
+    bool biometricEnabled() const { return m_biometricEnabled; }
+    bool pendingView() const { return m_pendingView; }
+    bool accountCreated() const { return m_accountCreated; }
     bool isWide() const;
     // The opening checks (availability, enabled, automatic prompt) are done.
-    bool hasOpened() const { return _opened; }
+    bool hasOpened() const { return m_opened; }
 
     // "Login" and Enter in the password input.
     void submit();
@@ -68,33 +68,33 @@ private:
     QCoro::Task<void> passwordSignIn();
     QCoro::Task<void> biometricSignIn(bool automatic);
 
-    AuthProvider *_auth;
-    Navigator *_navigator;
-    bool _busy = false;
-    bool _biometricAvailable = false;
-    bool _biometricEnabled = false;
-    bool _autoPromptTried = false;
-    bool _pendingView = false;
-    bool _accountCreated = false;
-    bool _opened = false;
+    AuthProvider *m_auth;
+    Navigator *m_navigator;
+    bool m_busy = false;
+    bool m_biometricAvailable = false;
+    bool m_biometricEnabled = false;
+    bool m_autoPromptTried = false;
+    bool m_pendingView = false;
+    bool m_accountCreated = false;
+    bool m_opened = false;
 
-    QWidget *_brandPanel = nullptr;
-    QWidget *_divider = nullptr;
-    QWidget *_formSide = nullptr;
-    QWidget *_formFace = nullptr;
-    QWidget *_pendingFace = nullptr;
-    QLabel *_title = nullptr;
-    QLabel *_subtitle = nullptr;
-    QWidget *_eyebrow = nullptr;
-    QWidget *_mark = nullptr;
-    SignInField *_user = nullptr;
-    SignInField *_password = nullptr;
-    SignInButton *_loginButton = nullptr;
-    QPushButton *_requestAccess = nullptr;
-    QWidget *_biometricBox = nullptr;
-    QPushButton *_biometricButton = nullptr;
-    QLabel *_pendingTitle = nullptr;
-    QLabel *_pendingText = nullptr;
-    LanguageSelector *_language = nullptr;
-    LocalizedTexts _texts;
+    QWidget *m_brandPanel = nullptr;
+    QWidget *m_divider = nullptr;
+    QWidget *m_formSide = nullptr;
+    QWidget *m_formFace = nullptr;
+    QWidget *m_pendingFace = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QWidget *m_eyebrow = nullptr;
+    QWidget *m_mark = nullptr;
+    SignInField *m_user = nullptr;
+    SignInField *m_password = nullptr;
+    SignInButton *m_loginButton = nullptr;
+    QPushButton *m_requestAccess = nullptr;
+    QWidget *m_biometricBox = nullptr;
+    QPushButton *m_biometricButton = nullptr;
+    QLabel *m_pendingTitle = nullptr;
+    QLabel *m_pendingText = nullptr;
+    LanguageSelector *m_language = nullptr;
+    LocalizedTexts m_texts;
 };

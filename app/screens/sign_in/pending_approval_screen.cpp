@@ -19,7 +19,7 @@
 
 PendingApprovalScreen::PendingApprovalScreen(AuthProvider *auth, QWidget *parent,
                                              std::chrono::milliseconds interval)
-    : QWidget(parent), _auth(auth), _timer(new QTimer(this))
+    : QWidget(parent), m_auth(auth), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("signInRoot"));
     setAccessibleName(L10n::tr("Waiting for approval."));
@@ -30,13 +30,13 @@ PendingApprovalScreen::PendingApprovalScreen(AuthProvider *auth, QWidget *parent
                                    " QFrame#identityCard { background: #111113; border: 1px solid #27272A;"
                                    " border-radius: 12px; }"));
     build();
-    connect(_auth, &AuthProvider::changed, this, &PendingApprovalScreen::rebuild);
+    connect(m_auth, &AuthProvider::changed, this, &PendingApprovalScreen::rebuild);
     rebuild();
     // The first automatic check comes one interval after opening; none runs at once.
-    _timer->setObjectName(QStringLiteral("pendingPollTimer"));
-    _timer->setInterval(interval);
-    connect(_timer, &QTimer::timeout, this, [this] { check(false); });
-    _timer->start();
+    m_timer->setObjectName(QStringLiteral("pendingPollTimer"));
+    m_timer->setInterval(interval);
+    connect(m_timer, &QTimer::timeout, this, [this] { check(false); });
+    m_timer->start();
 }
 
 void PendingApprovalScreen::build()
@@ -50,9 +50,9 @@ void PendingApprovalScreen::build()
 
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(8);
-    _badgeDot = new QLabel(host);
-    _badgeDot->setFixedSize(8, 8);
-    badgeRow->addWidget(_badgeDot, 0, Qt::AlignVCenter);
+    m_badgeDot = new QLabel(host);
+    m_badgeDot->setFixedSize(8, 8);
+    badgeRow->addWidget(m_badgeDot, 0, Qt::AlignVCenter);
     _badge = new QLabel(host);
     _badge->setObjectName(QStringLiteral("statusBadge"));
     QFont bf = _badge->font();
@@ -65,82 +65,82 @@ void PendingApprovalScreen::build()
     column->addLayout(badgeRow);
     column->addSpacing(16);
 
-    _title = SignIn::title(QString(), host);
-    _title->setObjectName(QStringLiteral("pendingTitle"));
-    column->addWidget(_title);
+    m_title = SignIn::title(QString(), host);
+    m_title->setObjectName(QStringLiteral("pendingTitle"));
+    column->addWidget(m_title);
     column->addSpacing(10);
-    _text = SignIn::subtitle(QString(), host);
-    _text->setObjectName(QStringLiteral("pendingText"));
-    column->addWidget(_text);
+    m_text = SignIn::subtitle(QString(), host);
+    m_text->setObjectName(QStringLiteral("pendingText"));
+    column->addWidget(m_text);
     column->addSpacing(22);
 
-    _reasonBox = new QFrame(host);
-    _reasonBox->setObjectName(QStringLiteral("reasonBox"));
-    auto *reason = new QVBoxLayout(_reasonBox);
+    m_reasonBox = new QFrame(host);
+    m_reasonBox->setObjectName(QStringLiteral("reasonBox"));
+    auto *reason = new QVBoxLayout(m_reasonBox);
     reason->setContentsMargins(16, 12, 16, 14);
     reason->setSpacing(6);
-    auto *reasonLabel = new QLabel(QStringLiteral("REASON"), _reasonBox);
+    auto *reasonLabel = new QLabel(QStringLiteral("REASON"), m_reasonBox);
     reasonLabel->setStyleSheet(QStringLiteral("color: #F87171; font-size: 11px; font-weight: 700;"
                                               " letter-spacing: 2px;"));
     reason->addWidget(reasonLabel);
-    _reason = new QLabel(_reasonBox);
-    _reason->setObjectName(QStringLiteral("rejectionReason"));
-    _reason->setWordWrap(true);
-    reason->addWidget(_reason);
-    column->addWidget(_reasonBox);
+    m_reason = new QLabel(m_reasonBox);
+    m_reason->setObjectName(QStringLiteral("rejectionReason"));
+    m_reason->setWordWrap(true);
+    reason->addWidget(m_reason);
+    column->addWidget(m_reasonBox);
     column->addSpacing(16);
 
-    _identity = new QFrame(host);
-    _identity->setObjectName(QStringLiteral("identityCard"));
-    auto *id = new QHBoxLayout(_identity);
+    m_identity = new QFrame(host);
+    m_identity->setObjectName(QStringLiteral("identityCard"));
+    auto *id = new QHBoxLayout(m_identity);
     id->setContentsMargins(16, 14, 16, 14);
     id->setSpacing(14);
-    id->addWidget(SignIn::icon(QStringLiteral("badge"), 26, SignIn::kMuted, _identity));
+    id->addWidget(SignIn::icon(QStringLiteral("badge"), 26, SignIn::kMuted, m_identity));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    _identityName = new QLabel(_identity);
-    _identityName->setObjectName(QStringLiteral("identityName"));
-    QFont nf = _identityName->font();
+    m_identityName = new QLabel(m_identity);
+    m_identityName->setObjectName(QStringLiteral("identityName"));
+    QFont nf = m_identityName->font();
     nf.setPixelSize(15);
     nf.setWeight(QFont::Bold);
-    _identityName->setFont(nf);
-    names->addWidget(_identityName);
-    _identityLogin = new QLabel(_identity);
-    _identityLogin->setObjectName(QStringLiteral("identityLogin"));
-    _identityLogin->setProperty("role", QStringLiteral("subtitle"));
-    names->addWidget(_identityLogin);
+    m_identityName->setFont(nf);
+    names->addWidget(m_identityName);
+    m_identityLogin = new QLabel(m_identity);
+    m_identityLogin->setObjectName(QStringLiteral("identityLogin"));
+    m_identityLogin->setProperty("role", QStringLiteral("subtitle"));
+    names->addWidget(m_identityLogin);
     id->addLayout(names, 1);
-    column->addWidget(_identity);
+    column->addWidget(m_identity);
     column->addSpacing(24);
 
-    _primary = new SignInButton(QString(), QStringLiteral("pendingPrimaryButton"),
+    m_primary = new SignInButton(QString(), QStringLiteral("pendingPrimaryButton"),
                                 SignInButton::Kind::primary, host);
-    connect(_primary, &QPushButton::clicked, this, [this] {
-        const bool rejected = _auth->currentUser() && _auth->currentUser()->isRejected();
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        const bool rejected = m_auth->currentUser() && m_auth->currentUser()->isRejected();
         if (rejected)
             requestAgain();
         else
             check(true);
     });
-    column->addWidget(_primary);
+    column->addWidget(m_primary);
     column->addSpacing(14);
     column->addWidget(UsernameHelp::button(host), 0, Qt::AlignHCenter);
     column->addSpacing(6);
-    _signOut = new QPushButton(L10n::tr("Sign out"), host);
-    _signOut->setObjectName(QStringLiteral("signOutButton"));
-    _signOut->setAccessibleName(_signOut->text());
-    _signOut->setProperty("kind", QStringLiteral("text"));
-    _signOut->setCursor(Qt::PointingHandCursor);
-    connect(_signOut, &QPushButton::clicked, this, [this] { AppStart::runDetached(_auth->logout()); });
-    column->addWidget(_signOut, 0, Qt::AlignHCenter);
+    m_signOut = new QPushButton(L10n::tr("Sign out"), host);
+    m_signOut->setObjectName(QStringLiteral("signOutButton"));
+    m_signOut->setAccessibleName(m_signOut->text());
+    m_signOut->setProperty("kind", QStringLiteral("text"));
+    m_signOut->setCursor(Qt::PointingHandCursor);
+    connect(m_signOut, &QPushButton::clicked, this, [this] { AppStart::runDetached(m_auth->logout()); });
+    column->addWidget(m_signOut, 0, Qt::AlignHCenter);
     playEntrance(host);
 }
 
 void PendingApprovalScreen::retranslate()
 {
     setAccessibleName(L10n::tr("Waiting for approval."));
-    _signOut->setText(L10n::tr("Sign out"));
-    _signOut->setAccessibleName(_signOut->text());
+    m_signOut->setText(L10n::tr("Sign out"));
+    m_signOut->setAccessibleName(m_signOut->text());
     if (auto *help = findChild<QPushButton *>(QStringLiteral("usernameHelpLink"))) {
         help->setText(L10n::tr("What is my user?"));
         help->setAccessibleName(help->text());
@@ -150,45 +150,45 @@ void PendingApprovalScreen::retranslate()
 
 void PendingApprovalScreen::rebuild()
 {
-    const auto &user = _auth->currentUser();
+    const auto &user = m_auth->currentUser();
     const bool rejected = user && user->isRejected();
     const QColor color = rejected ? SignIn::kRed : SignIn::kAccent;
-    _badgeDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(color.name()));
+    m_badgeDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(color.name()));
     // The turned-down texts are the same in every language.
     _badge->setText(rejected ? QStringLiteral("ACCESS DENIED") : L10n::tr("PENDING REVIEW"));
     _badge->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     _badge->setAccessibleName(_badge->text());
-    _title->setText(rejected ? QStringLiteral("Not approved.") : L10n::tr("Waiting for approval."));
-    _title->setAccessibleName(_title->text());
-    _text->setText(rejected ? QStringLiteral("A manager did not approve your request. You can send it again.")
+    m_title->setText(rejected ? QStringLiteral("Not approved.") : L10n::tr("Waiting for approval."));
+    m_title->setAccessibleName(m_title->text());
+    m_text->setText(rejected ? QStringLiteral("A manager did not approve your request. You can send it again.")
                             : L10n::tr("A manager needs to approve your access. You will get a notification the moment it happens — you can close the app."));
-    _text->setAccessibleName(_text->text());
+    m_text->setAccessibleName(m_text->text());
     const QString reason = user ? user->accessRejectionReason().value_or(QString()) : QString();
-    _reasonBox->setVisible(rejected && !reason.isEmpty());
-    _reason->setText(reason);
-    _reason->setAccessibleName(reason);
-    _identity->setVisible(user.has_value());
+    m_reasonBox->setVisible(rejected && !reason.isEmpty());
+    m_reason->setText(reason);
+    m_reason->setAccessibleName(reason);
+    m_identity->setVisible(user.has_value());
     if (user) {
         const QString login = usuarioVisivel(user->email());
-        _identityName->setText(user->name().isEmpty() ? login : user->name());
-        _identityLogin->setText(login);
-        _identityName->setAccessibleName(_identityName->text());
-        _identityLogin->setAccessibleName(login);
+        m_identityName->setText(user->name().isEmpty() ? login : user->name());
+        m_identityLogin->setText(login);
+        m_identityName->setAccessibleName(m_identityName->text());
+        m_identityLogin->setAccessibleName(login);
     }
-    _primary->setLabel(rejected ? L10n::tr("Request access again") : L10n::tr("Check again"));
-    _primary->setBusy(rejected ? _requestingAgain : _checking);
+    m_primary->setLabel(rejected ? L10n::tr("Request access again") : L10n::tr("Check again"));
+    m_primary->setBusy(rejected ? m_requestingAgain : m_checking);
 }
 
 void PendingApprovalScreen::check(bool feedback)
 {
-    if (_checking)
+    if (m_checking)
         return;
     AppStart::runDetached(runCheck(feedback));
 }
 
 void PendingApprovalScreen::requestAgain()
 {
-    if (_requestingAgain)
+    if (m_requestingAgain)
         return;
     AppStart::runDetached(runRequestAgain());
 }
@@ -196,8 +196,8 @@ void PendingApprovalScreen::requestAgain()
 QCoro::Task<void> PendingApprovalScreen::runCheck(bool feedback)
 {
     QPointer<PendingApprovalScreen> self(this);
-    AuthProvider *auth = _auth;
-    _checking = true;
+    AuthProvider *auth = m_auth;
+    m_checking = true;
     rebuild();
     try {
         co_await auth->checkAuth(true);
@@ -209,7 +209,7 @@ QCoro::Task<void> PendingApprovalScreen::runCheck(bool feedback)
     }
     if (!self)
         co_return;
-    _checking = false;
+    m_checking = false;
     rebuild();
     Q_EMIT checkFinished();
 }
@@ -217,8 +217,8 @@ QCoro::Task<void> PendingApprovalScreen::runCheck(bool feedback)
 QCoro::Task<void> PendingApprovalScreen::runRequestAgain()
 {
     QPointer<PendingApprovalScreen> self(this);
-    AuthProvider *auth = _auth;
-    _requestingAgain = true;
+    AuthProvider *auth = m_auth;
+    m_requestingAgain = true;
     rebuild();
     const QString path = QStringLiteral("/api/auth/me/request-again");
     const QJsonObject empty;
@@ -233,7 +233,7 @@ QCoro::Task<void> PendingApprovalScreen::runRequestAgain()
     }
     if (!self)
         co_return;
-    _requestingAgain = false;
+    m_requestingAgain = false;
     rebuild();
     Q_EMIT requestAgainFinished();
 }

@@ -28,9 +28,9 @@ public:
 
     static constexpr std::chrono::milliseconds kInterval{20000};
 
-    bool isChecking() const { return _checking; }
-    bool isRequestingAgain() const { return _requestingAgain; }
-    QTimer *pollTimer() const { return _timer; }
+    bool isChecking() const { return m_checking; }
+    bool isRequestingAgain() const { return m_requestingAgain; }
+    QTimer *pollTimer() const { return m_timer; }
 
     // A check of the decision; `feedback` says "No decision yet." when nothing changed.
     void check(bool feedback);
@@ -46,20 +46,20 @@ private:
     QCoro::Task<void> runCheck(bool feedback);
     QCoro::Task<void> runRequestAgain();
 
-    AuthProvider *_auth;
-    QTimer *_timer;
-    bool _checking = false;
-    bool _requestingAgain = false;
+    AuthProvider *m_auth;
+    QTimer *m_timer;
+    bool m_checking = false;
+    bool m_requestingAgain = false;
 
-    QLabel *_badgeDot = nullptr;
+    QLabel *m_badgeDot = nullptr;
     QLabel *_badge = nullptr;
-    QLabel *_title = nullptr;
-    QLabel *_text = nullptr;
-    QFrame *_reasonBox = nullptr;
-    QLabel *_reason = nullptr;
-    QFrame *_identity = nullptr;
-    QLabel *_identityName = nullptr;
-    QLabel *_identityLogin = nullptr;
-    SignInButton *_primary = nullptr;
-    QPushButton *_signOut = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_text = nullptr;
+    QFrame *m_reasonBox = nullptr;
+    QLabel *m_reason = nullptr;
+    QFrame *m_identity = nullptr;
+    QLabel *m_identityName = nullptr;
+    QLabel *m_identityLogin = nullptr;
+    SignInButton *m_primary = nullptr;
+    QPushButton *m_signOut = nullptr;
 };

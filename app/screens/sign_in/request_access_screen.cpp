@@ -74,10 +74,10 @@ std::optional<QString> RequestAccessScreen::passwordRule(const QString &password
 }
 
 RequestAccessScreen::RequestAccessScreen(Navigator *navigator, QWidget *parent)
-    : QWidget(parent), _navigator(navigator)
+    : QWidget(parent), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("signInRoot"));
-    _texts.accessibleName(this, ORV_TR_NOOP("Request access"));
+    m_texts.accessibleName(this, ORV_TR_NOOP("Request access"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(SignIn::styleSheet());
     build();
@@ -90,23 +90,23 @@ void RequestAccessScreen::build()
     auto *page = new SignInPage(420, this);
     outer->addWidget(page);
 
-    _formFace = new QWidget(page->columnWidget());
-    _formFace->setObjectName(QStringLiteral("requestAccessForm"));
-    auto *form = new QVBoxLayout(_formFace);
+    m_formFace = new QWidget(page->columnWidget());
+    m_formFace->setObjectName(QStringLiteral("requestAccessForm"));
+    auto *form = new QVBoxLayout(m_formFace);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
 
     // Bound texts are set now and again on a language change.
     const auto label = [this](QLabel *l, const char *source) {
-        _texts.label(l, source);
+        m_texts.label(l, source);
         return l;
     };
     const auto eyebrow = [this](QWidget *row, const char *source) {
-        _texts.bind([row, source] { SignIn::setEyebrowText(row, L10n::tr(QString::fromUtf8(source))); });
+        m_texts.bind([row, source] { SignIn::setEyebrowText(row, L10n::tr(QString::fromUtf8(source))); });
         return row;
     };
-    auto *back = textButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), _formFace);
-    _texts.button(back, ORV_TR_NOOP("Back"));
+    auto *back = textButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), m_formFace);
+    m_texts.button(back, ORV_TR_NOOP("Back"));
     {
         QPixmap pm(18, 18);
         pm.fill(Qt::transparent);
@@ -120,184 +120,184 @@ void RequestAccessScreen::build()
         back->setIcon(QIcon(pm));
     }
     back->setStyleSheet(QStringLiteral("padding-left: 0px;"));
-    connect(back, &QPushButton::clicked, this, [this] { _navigator->go(QStringLiteral("/login")); });
+    connect(back, &QPushButton::clicked, this, [this] { m_navigator->go(QStringLiteral("/login")); });
     form->addWidget(back, 0, Qt::AlignLeft);
     form->addSpacing(20);
-    form->addWidget(eyebrow(SignIn::eyebrow(QString(), _formFace), ORV_TR_NOOP("Request access")), 0, Qt::AlignLeft);
+    form->addWidget(eyebrow(SignIn::eyebrow(QString(), m_formFace), ORV_TR_NOOP("Request access")), 0, Qt::AlignLeft);
     form->addSpacing(14);
-    auto *title = label(SignIn::title(QString(), _formFace), ORV_TR_NOOP("What is your corporate user?"));
+    auto *title = label(SignIn::title(QString(), m_formFace), ORV_TR_NOOP("What is your corporate user?"));
     title->setObjectName(QStringLiteral("requestAccessTitle"));
     form->addWidget(title);
     form->addSpacing(8);
-    form->addWidget(label(SignIn::subtitle(QString(), _formFace),
+    form->addWidget(label(SignIn::subtitle(QString(), m_formFace),
                           ORV_TR_NOOP("Only the part before the @ of your corporate e-mail.")));
     form->addSpacing(28);
 
     auto *userHead = new QHBoxLayout;
-    userHead->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Corporate user")));
+    userHead->addWidget(label(SignIn::fieldLabel(QString(), m_formFace), ORV_TR_NOOP("Corporate user")));
     userHead->addStretch(1);
-    auto *help = UsernameHelp::button(_formFace);
-    _texts.button(help, ORV_TR_NOOP("What is my user?"));
+    auto *help = UsernameHelp::button(m_formFace);
+    m_texts.button(help, ORV_TR_NOOP("What is my user?"));
     userHead->addWidget(help);
     form->addLayout(userHead);
     form->addSpacing(8);
-    _user = new SignInField(QStringLiteral("corporateUserInput"), QString(), _formFace);
-    _texts.accessibleName(_user->edit(), ORV_TR_NOOP("Corporate user"));
-    _user->edit()->setPlaceholderText(QStringLiteral("first.last"));
-    _user->setSuffixText(QStringLiteral("@…"));
-    CorporateUser::inputFormatters(_user->edit());
-    form->addWidget(_user);
-    _asLine = new QLabel(_formFace);
-    _asLine->setObjectName(QStringLiteral("requestingAsLine"));
-    _asLine->setFixedHeight(26);
-    _asLine->setStyleSheet(QStringLiteral("color: #4ADE80; font-size: 13px;"));
-    form->addWidget(_asLine);
-    connect(_user->edit(), &QLineEdit::textChanged, this, &RequestAccessScreen::followUser);
+    m_user = new SignInField(QStringLiteral("corporateUserInput"), QString(), m_formFace);
+    m_texts.accessibleName(m_user->edit(), ORV_TR_NOOP("Corporate user"));
+    m_user->edit()->setPlaceholderText(QStringLiteral("first.last"));
+    m_user->setSuffixText(QStringLiteral("@…"));
+    CorporateUser::inputFormatters(m_user->edit());
+    form->addWidget(m_user);
+    m_asLine = new QLabel(m_formFace);
+    m_asLine->setObjectName(QStringLiteral("requestingAsLine"));
+    m_asLine->setFixedHeight(26);
+    m_asLine->setStyleSheet(QStringLiteral("color: #4ADE80; font-size: 13px;"));
+    form->addWidget(m_asLine);
+    connect(m_user->edit(), &QLineEdit::textChanged, this, &RequestAccessScreen::followUser);
     form->addSpacing(6);
 
-    form->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Full name (optional)")));
+    form->addWidget(label(SignIn::fieldLabel(QString(), m_formFace), ORV_TR_NOOP("Full name (optional)")));
     form->addSpacing(8);
-    _name = new SignInField(QStringLiteral("fullNameInput"), QString(), _formFace);
-    _texts.accessibleName(_name->edit(), ORV_TR_NOOP("Full name (optional)"));
-    _texts.placeholder(_name->edit(), ORV_TR_NOOP("How your name should appear"));
-    form->addWidget(_name);
+    m_name = new SignInField(QStringLiteral("fullNameInput"), QString(), m_formFace);
+    m_texts.accessibleName(m_name->edit(), ORV_TR_NOOP("Full name (optional)"));
+    m_texts.placeholder(m_name->edit(), ORV_TR_NOOP("How your name should appear"));
+    form->addWidget(m_name);
     form->addSpacing(18);
 
-    form->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Choose a password")));
+    form->addWidget(label(SignIn::fieldLabel(QString(), m_formFace), ORV_TR_NOOP("Choose a password")));
     form->addSpacing(8);
-    _password = new SignInField(QStringLiteral("newPasswordInput"), QString(), _formFace);
-    _texts.accessibleName(_password->edit(), ORV_TR_NOOP("Choose a password"));
-    _texts.placeholder(_password->edit(), ORV_TR_NOOP("At least 8 characters"));
-    _password->addEyeControl(QStringLiteral("passwordEye"));
-    connect(_password, &SignInField::eyeClicked, this, [this] { setPasswordHidden(!_passwordHidden); });
-    form->addWidget(_password);
+    m_password = new SignInField(QStringLiteral("newPasswordInput"), QString(), m_formFace);
+    m_texts.accessibleName(m_password->edit(), ORV_TR_NOOP("Choose a password"));
+    m_texts.placeholder(m_password->edit(), ORV_TR_NOOP("At least 8 characters"));
+    m_password->addEyeControl(QStringLiteral("passwordEye"));
+    connect(m_password, &SignInField::eyeClicked, this, [this] { setPasswordHidden(!m_passwordHidden); });
+    form->addWidget(m_password);
     form->addSpacing(8);
-    form->addWidget(label(note(QString(), QStringLiteral("passwordHint"), _formFace),
+    form->addWidget(label(note(QString(), QStringLiteral("passwordHint"), m_formFace),
                           ORV_TR_NOOP("You will use it to sign in as soon as a manager approves your request. At least 8 characters, with upper and lower case, a number and a symbol.")));
     form->addSpacing(18);
 
-    form->addWidget(label(SignIn::fieldLabel(QString(), _formFace), ORV_TR_NOOP("Confirm password")));
+    form->addWidget(label(SignIn::fieldLabel(QString(), m_formFace), ORV_TR_NOOP("Confirm password")));
     form->addSpacing(8);
-    _confirm = new SignInField(QStringLiteral("confirmPasswordInput"), QString(), _formFace);
-    _texts.accessibleName(_confirm->edit(), ORV_TR_NOOP("Confirm password"));
-    _texts.placeholder(_confirm->edit(), ORV_TR_NOOP("Repeat the password"));
-    connect(_confirm->edit(), &QLineEdit::returnPressed, this, &RequestAccessScreen::submit);
-    connect(_user->edit(), &QLineEdit::returnPressed, this, [this] { _name->edit()->setFocus(); });
-    connect(_name->edit(), &QLineEdit::returnPressed, this, [this] { _password->edit()->setFocus(); });
-    connect(_password->edit(), &QLineEdit::returnPressed, this, [this] { _confirm->edit()->setFocus(); });
-    form->addWidget(_confirm);
+    m_confirm = new SignInField(QStringLiteral("confirmPasswordInput"), QString(), m_formFace);
+    m_texts.accessibleName(m_confirm->edit(), ORV_TR_NOOP("Confirm password"));
+    m_texts.placeholder(m_confirm->edit(), ORV_TR_NOOP("Repeat the password"));
+    connect(m_confirm->edit(), &QLineEdit::returnPressed, this, &RequestAccessScreen::submit);
+    connect(m_user->edit(), &QLineEdit::returnPressed, this, [this] { m_name->edit()->setFocus(); });
+    connect(m_name->edit(), &QLineEdit::returnPressed, this, [this] { m_password->edit()->setFocus(); });
+    connect(m_password->edit(), &QLineEdit::returnPressed, this, [this] { m_confirm->edit()->setFocus(); });
+    form->addWidget(m_confirm);
     setPasswordHidden(true);
     form->addSpacing(20);
 
-    _errorBox = new QFrame(_formFace);
-    _errorBox->setObjectName(QStringLiteral("requestErrorBox"));
-    _errorBox->setStyleSheet(QStringLiteral("QFrame#requestErrorBox { background: #2A0E0E; border: 1px solid #EF4444;"
+    m_errorBox = new QFrame(m_formFace);
+    m_errorBox->setObjectName(QStringLiteral("requestErrorBox"));
+    m_errorBox->setStyleSheet(QStringLiteral("QFrame#requestErrorBox { background: #2A0E0E; border: 1px solid #EF4444;"
                                             " border-radius: 10px; }"));
-    auto *errorRow = new QHBoxLayout(_errorBox);
+    auto *errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(14, 12, 14, 12);
     errorRow->setSpacing(10);
-    errorRow->addWidget(SignIn::icon(QStringLiteral("error_outline"), 18, SignIn::kRed, _errorBox), 0, Qt::AlignTop);
-    _errorText = new QLabel(_errorBox);
-    _errorText->setObjectName(QStringLiteral("requestErrorText"));
-    _errorText->setWordWrap(true);
-    _errorText->setStyleSheet(QStringLiteral("color: #FCA5A5;"));
-    errorRow->addWidget(_errorText, 1);
-    form->addWidget(_errorBox);
-    _errorBox->hide();
+    errorRow->addWidget(SignIn::icon(QStringLiteral("error_outline"), 18, SignIn::kRed, m_errorBox), 0, Qt::AlignTop);
+    m_errorText = new QLabel(m_errorBox);
+    m_errorText->setObjectName(QStringLiteral("requestErrorText"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setStyleSheet(QStringLiteral("color: #FCA5A5;"));
+    errorRow->addWidget(m_errorText, 1);
+    form->addWidget(m_errorBox);
+    m_errorBox->hide();
     form->addSpacing(12);
 
     _submit = new SignInButton(QString(), QStringLiteral("requestAccessButton"),
-                               SignInButton::Kind::primary, _formFace);
-    _texts.bind([this] { _submit->setLabel(L10n::tr("Request access")); });
+                               SignInButton::Kind::primary, m_formFace);
+    m_texts.bind([this] { _submit->setLabel(L10n::tr("Request access")); });
     connect(_submit, &QPushButton::clicked, this, &RequestAccessScreen::submit);
     form->addWidget(_submit);
     form->addSpacing(14);
-    auto *reviewNote = label(note(QString(), QStringLiteral("reviewNote"), _formFace),
+    auto *reviewNote = label(note(QString(), QStringLiteral("reviewNote"), m_formFace),
                              ORV_TR_NOOP("A manager reviews the request. Once approved you sign in with this user and set your password on first entry."));
     reviewNote->setAlignment(Qt::AlignHCenter);
     form->addWidget(reviewNote);
     form->addSpacing(10);
-    auto *signIn = textButton(QString(), QStringLiteral("signInLink"), _formFace);
-    _texts.button(signIn, ORV_TR_NOOP("Already have access? Sign in"));
-    connect(signIn, &QPushButton::clicked, this, [this] { _navigator->go(QStringLiteral("/login")); });
+    auto *signIn = textButton(QString(), QStringLiteral("signInLink"), m_formFace);
+    m_texts.button(signIn, ORV_TR_NOOP("Already have access? Sign in"));
+    connect(signIn, &QPushButton::clicked, this, [this] { m_navigator->go(QStringLiteral("/login")); });
     form->addWidget(signIn, 0, Qt::AlignHCenter);
 
     // --- sent
-    _sentFace = new QWidget(page->columnWidget());
-    _sentFace->setObjectName(QStringLiteral("requestSentPanel"));
-    auto *sent = new QVBoxLayout(_sentFace);
+    m_sentFace = new QWidget(page->columnWidget());
+    m_sentFace->setObjectName(QStringLiteral("requestSentPanel"));
+    auto *sent = new QVBoxLayout(m_sentFace);
     sent->setContentsMargins(0, 0, 0, 0);
     sent->setSpacing(0);
-    sent->addWidget(eyebrow(SignIn::eyebrow(QString(), _sentFace, SignIn::kGreen), ORV_TR_NOOP("Request sent")), 0,
+    sent->addWidget(eyebrow(SignIn::eyebrow(QString(), m_sentFace, SignIn::kGreen), ORV_TR_NOOP("Request sent")), 0,
                     Qt::AlignLeft);
     sent->addSpacing(14);
-    auto *sentTitle = label(SignIn::title(QString(), _sentFace), ORV_TR_NOOP("Waiting for approval."));
+    auto *sentTitle = label(SignIn::title(QString(), m_sentFace), ORV_TR_NOOP("Waiting for approval."));
     sentTitle->setObjectName(QStringLiteral("requestSentTitle"));
     sent->addWidget(sentTitle);
     sent->addSpacing(10);
-    _sentText = SignIn::subtitle(QString(), _sentFace);
-    _sentText->setObjectName(QStringLiteral("requestSentText"));
-    sent->addWidget(_sentText);
+    m_sentText = SignIn::subtitle(QString(), m_sentFace);
+    m_sentText->setObjectName(QStringLiteral("requestSentText"));
+    sent->addWidget(m_sentText);
     sent->addSpacing(28);
     auto *backToSignIn = new SignInButton(QString(), QStringLiteral("backToSignInButton"),
-                                          SignInButton::Kind::primary, _sentFace);
-    _texts.bind([backToSignIn] { backToSignIn->setLabel(L10n::tr("Back to sign in")); });
-    connect(backToSignIn, &QPushButton::clicked, this, [this] { _navigator->go(QStringLiteral("/login")); });
+                                          SignInButton::Kind::primary, m_sentFace);
+    m_texts.bind([backToSignIn] { backToSignIn->setLabel(L10n::tr("Back to sign in")); });
+    connect(backToSignIn, &QPushButton::clicked, this, [this] { m_navigator->go(QStringLiteral("/login")); });
     sent->addWidget(backToSignIn);
-    _sentFace->hide();
+    m_sentFace->hide();
 
-    page->column()->addWidget(_formFace);
-    page->column()->addWidget(_sentFace);
+    page->column()->addWidget(m_formFace);
+    page->column()->addWidget(m_sentFace);
     playEntrance(page->columnWidget());
 
-    _language = new LanguageSelector(true, this);
-    _language->setObjectName(QStringLiteral("languageSelector"));
+    m_language = new LanguageSelector(true, this);
+    m_language->setObjectName(QStringLiteral("languageSelector"));
     followUser();
 }
 
 void RequestAccessScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QSize hint = _language->sizeHint();
-    _language->setGeometry(width() - hint.width() - 24, 20, hint.width(), hint.height());
-    _language->raise();
+    const QSize hint = m_language->sizeHint();
+    m_language->setGeometry(width() - hint.width() - 24, 20, hint.width(), hint.height());
+    m_language->raise();
 }
 
 void RequestAccessScreen::followUser()
 {
-    const QString clean = CorporateUser::sanitize(_user->edit()->text());
-    _asLine->setText(clean.isEmpty() ? QString() : L10n::trArgs("Requesting access as %s", {clean}));
-    _asLine->setAccessibleName(_asLine->text());
+    const QString clean = CorporateUser::sanitize(m_user->edit()->text());
+    m_asLine->setText(clean.isEmpty() ? QString() : L10n::trArgs("Requesting access as %s", {clean}));
+    m_asLine->setAccessibleName(m_asLine->text());
 }
 
 void RequestAccessScreen::setPasswordHidden(bool hidden)
 {
-    _passwordHidden = hidden;
-    _password->setHidden(hidden);
-    _confirm->setHidden(hidden);
-    _password->eye()->setToolTip(hidden ? L10n::tr(QStringLiteral("Show password")) : L10n::tr(QStringLiteral("Hide password")));
-    _password->eye()->setAccessibleName(_password->eye()->toolTip());
+    m_passwordHidden = hidden;
+    m_password->setHidden(hidden);
+    m_confirm->setHidden(hidden);
+    m_password->eye()->setToolTip(hidden ? L10n::tr(QStringLiteral("Show password")) : L10n::tr(QStringLiteral("Hide password")));
+    m_password->eye()->setAccessibleName(m_password->eye()->toolTip());
 }
 
 void RequestAccessScreen::setBusy(bool busy)
 {
-    _busy = busy;
+    m_busy = busy;
     _submit->setBusy(busy);
-    for (SignInField *f : {_user, _name, _password, _confirm})
+    for (SignInField *f : {m_user, m_name, m_password, m_confirm})
         f->edit()->setEnabled(!busy);
 }
 
 void RequestAccessScreen::setError(std::optional<QString> message)
 {
     _errorMessage = std::move(message);
-    _errorText->setText(_errorMessage.value_or(QString()));
-    _errorBox->setAccessibleName(_errorText->text());
-    _errorBox->setVisible(_errorMessage.has_value());
+    m_errorText->setText(_errorMessage.value_or(QString()));
+    m_errorBox->setAccessibleName(m_errorText->text());
+    m_errorBox->setVisible(_errorMessage.has_value());
 }
 
 void RequestAccessScreen::submit()
 {
-    if (_busy)
+    if (m_busy)
         return;
     AppStart::runDetached(send());
 }
@@ -306,15 +306,15 @@ QCoro::Task<void> RequestAccessScreen::send()
 {
     if (!validateForm())
         co_return;
-    const QString password = _password->edit()->text();
+    const QString password = m_password->edit()->text();
 
     QPointer<RequestAccessScreen> self(this);
     setBusy(true);
     setError(std::nullopt);
-    const QString user = CorporateUser::sanitize(_user->edit()->text());
+    const QString user = CorporateUser::sanitize(m_user->edit()->text());
     QJsonObject body;
     body.insert(QStringLiteral("username"), user);
-    const QString name = _name->edit()->text().trimmed();
+    const QString name = m_name->edit()->text().trimmed();
     if (!name.isEmpty())
         body.insert(QStringLiteral("name"), name);
     body.insert(QStringLiteral("password"), password);
@@ -322,24 +322,24 @@ QCoro::Task<void> RequestAccessScreen::send()
     // Kept as a digest only: the entries hold the password.
     const QByteArray entries =
         QCryptographicHash::hash(QJsonDocument(body).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
-    if (_requestId.isEmpty() || entries != _requestOf) {
-        _requestOf = entries;
-        _requestId = ApiService::newRequestId();
+    if (m_requestId.isEmpty() || entries != m_requestOf) {
+        m_requestOf = entries;
+        m_requestId = ApiService::newRequestId();
     }
     std::exception_ptr failure;
     try {
-        co_await ApiService::instance().post(path, body, _requestId);
+        co_await ApiService::instance().post(path, body, m_requestId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     setBusy(false);
-    _failure = failure;
+    m_failure = failure;
     if (failure) {
         setError(mensagemDeErro(failure));
     } else {
-        _sentUser = user;
+        m_sentUser = user;
         showSent();
     }
     Q_EMIT finishedSubmission();
@@ -347,38 +347,38 @@ QCoro::Task<void> RequestAccessScreen::send()
 
 bool RequestAccessScreen::validateForm()
 {
-    const QString password = _password->edit()->text();
-    const auto userError = CorporateUser::validate(_user->edit()->text());
+    const QString password = m_password->edit()->text();
+    const auto userError = CorporateUser::validate(m_user->edit()->text());
     const auto passwordError = passwordRule(password);
     std::optional<QString> confirmError;
-    if (_confirm->edit()->text() != password)
+    if (m_confirm->edit()->text() != password)
         confirmError = L10n::tr("Passwords do not match");
-    _user->setError(userError);
-    _password->setError(passwordError);
-    _confirm->setError(confirmError);
+    m_user->setError(userError);
+    m_password->setError(passwordError);
+    m_confirm->setError(confirmError);
     return !userError && !passwordError && !confirmError;
 }
 
 void RequestAccessScreen::retranslate()
 {
-    _texts.retranslate();
+    m_texts.retranslate();
     followUser();
-    setPasswordHidden(_passwordHidden);
-    if (_errorMessage && _failure)
-        setError(mensagemDeErro(_failure));
-    if (_sent)
+    setPasswordHidden(m_passwordHidden);
+    if (_errorMessage && m_failure)
+        setError(mensagemDeErro(m_failure));
+    if (m_sent)
         showSent();
     // Messages already shown follow the language too; nothing new appears.
-    if (_user->error() || _password->error() || _confirm->error())
+    if (m_user->error() || m_password->error() || m_confirm->error())
         validateForm();
 }
 
 void RequestAccessScreen::showSent()
 {
-    _sent = true;
-    _sentText->setText(L10n::trArgs("We saved %s. As soon as a manager approves it you can sign in with this user — there is no second form to fill in. You will set your password on first entry.",
-                                    {_sentUser}));
-    _sentText->setAccessibleName(_sentText->text());
-    _formFace->hide();
-    _sentFace->show();
+    m_sent = true;
+    m_sentText->setText(L10n::trArgs("We saved %s. As soon as a manager approves it you can sign in with this user — there is no second form to fill in. You will set your password on first entry.",
+                                    {m_sentUser}));
+    m_sentText->setAccessibleName(m_sentText->text());
+    m_formFace->hide();
+    m_sentFace->show();
 }

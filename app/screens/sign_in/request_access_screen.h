@@ -27,8 +27,8 @@ class RequestAccessScreen : public QWidget, public RetranslatablePage
 public:
     explicit RequestAccessScreen(Navigator *navigator, QWidget *parent = nullptr);
 
-    bool isBusy() const { return _busy; }
-    bool isSent() const { return _sent; }
+    bool isBusy() const { return m_busy; }
+    bool isSent() const { return m_sent; }
     std::optional<QString> errorMessage() const { return _errorMessage; }
 
     // "Request access" and Enter in the confirmation input.
@@ -57,30 +57,30 @@ private:
     // Shows the inputs' validation messages; true when all are valid.
     bool validateForm();
 
-    Navigator *_navigator;
-    bool _busy = false;
-    bool _sent = false;
-    bool _passwordHidden = true;
+    Navigator *m_navigator;
+    bool m_busy = false;
+    bool m_sent = false;
+    bool m_passwordHidden = true;
     std::optional<QString> _errorMessage;
-    QString _sentUser;
+    QString m_sentUser;
 
-    QWidget *_formFace = nullptr;
-    QWidget *_sentFace = nullptr;
-    SignInField *_user = nullptr;
-    SignInField *_name = nullptr;
-    SignInField *_password = nullptr;
-    SignInField *_confirm = nullptr;
-    QLabel *_asLine = nullptr;
-    QFrame *_errorBox = nullptr;
-    QLabel *_errorText = nullptr;
+    QWidget *m_formFace = nullptr;
+    QWidget *m_sentFace = nullptr;
+    SignInField *m_user = nullptr;
+    SignInField *m_name = nullptr;
+    SignInField *m_password = nullptr;
+    SignInField *m_confirm = nullptr;
+    QLabel *m_asLine = nullptr;
+    QFrame *m_errorBox = nullptr;
+    QLabel *m_errorText = nullptr;
     SignInButton *_submit = nullptr;
-    QLabel *_sentText = nullptr;
-    LanguageSelector *_language = nullptr;
+    QLabel *m_sentText = nullptr;
+    LanguageSelector *m_language = nullptr;
     // The failure the error box shows, so its text follows the language.
-    std::exception_ptr _failure;
+    std::exception_ptr m_failure;
     // The request id of the entries last sent: sending them again is a retry of the
     // same request, which the service answers with its first reply.
-    QString _requestId;
-    QByteArray _requestOf;
-    LocalizedTexts _texts;
+    QString m_requestId;
+    QByteArray m_requestOf;
+    LocalizedTexts m_texts;
 };

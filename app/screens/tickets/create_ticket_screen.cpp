@@ -584,10 +584,10 @@ QCoro::Task<void> CreateTicketScreen::_submitTicket()
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (CreateCheck::incerto(failure) && run->sessionHolds()) {
+            if (CreateCheck::uncertain(failure) && run->sessionHolds()) {
                 // No answer is no proof of failure: the user's tickets say whether this
                 // one was opened before the form invites a second send.
-                auto look = CreateCheck::verificar(
+                auto look = CreateCheck::check(
                     []() -> QCoro::Task<QJsonArray> {
                         auto listed = ApiService::instance().get(TicketList::listPath({}));
                         const QJsonObject mine = co_await std::move(listed);
@@ -598,11 +598,11 @@ QCoro::Task<void> CreateTicketScreen::_submitTicket()
                      {QStringLiteral("description"), QStringLiteral("description")},
                      {QStringLiteral("category"), QStringLiteral("category")}},
                     sentAt);
-                const CreateCheck::Resultado found = co_await std::move(look);
-                if (found.achado != CreateCheck::Achado::criado) {
+                const CreateCheck::Result found = co_await std::move(look);
+                if (found.finding != CreateCheck::CheckFinding::wasCreated) {
                     if (shown()) {
                         m_uploading = false;
-                        SnackBar::failure(messageContext(), CreateCheck::mensagem(found.achado));
+                        SnackBar::failure(messageContext(), CreateCheck::mensagem(found.finding));
                         m_submitting = false;
                         renderSubmit();
                         Q_EMIT submitFinished(false);

@@ -25,54 +25,54 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace PulsoTempo;
+using namespace PulsoTime;
 
 namespace {
 
 // One face: a fading, scrolling viewport inset from the dial's edge.
-class FaceDoRelogio : public QWidget
+class WatchFace : public QWidget
 {
 public:
-    FaceDoRelogio(int index, QWidget *parent) : QWidget(parent)
+    WatchFace(int index, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("watchFace%1").arg(index));
         setAttribute(Qt::WA_TranslucentBackground);
-        m_janela = new JanelaDoMostrador(0.2, this);
+        m_window = new JanelaDoMostrador(0.2, this);
         auto *content = new QWidget;
         content->setAttribute(Qt::WA_TranslucentBackground);
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addStretch(1);
-        m_cascata = new EntradaEmCascata(45, content);
-        column->addWidget(m_cascata);
+        m_cascade = new EntradaEmCascata(45, content);
+        column->addWidget(m_cascade);
         column->addStretch(1);
-        m_janela->setWidget(content);
+        m_window->setWidget(content);
     }
-    EntradaEmCascata *cascata() const { return m_cascata; }
+    EntradaEmCascata *cascade() const { return m_cascade; }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
         const int s = std::min(width(), height());
         const QRect q((width() - s) / 2, (height() - s) / 2, s, s);
-        m_janela->setGeometry(q.adjusted(int(0.15 * s), int(0.16 * s), -int(0.15 * s), -int(0.17 * s)));
+        m_window->setGeometry(q.adjusted(int(0.15 * s), int(0.16 * s), -int(0.15 * s), -int(0.17 * s)));
     }
 
 private:
-    JanelaDoMostrador *m_janela;
-    EntradaEmCascata *m_cascata;
+    JanelaDoMostrador *m_window;
+    EntradaEmCascata *m_cascade;
 };
 
-const char *const kTitulos[WatchApp::kFaces] = {nullptr, ORV_TR_NOOP("Today"), ORV_TR_NOOP("Rooms"),
+const char *const kTitles[WatchApp::kFaces] = {nullptr, ORV_TR_NOOP("Today"), ORV_TR_NOOP("Rooms"),
                                                 ORV_TR_NOOP("Alerts"), ORV_TR_NOOP("Your day")};
 
-struct Idioma
+struct WatchLanguage
 {
     const char *code;
     const char *name;
 };
-constexpr Idioma kIdiomas[] = {{"en", "English"}, {"pt", "Português"}, {"fr", "Français"},
+constexpr WatchLanguage kLanguages[] = {{"en", "English"}, {"pt", "Português"}, {"fr", "Français"},
                                {"ta", "தமிழ்"}, {"ml", "മലയാളം"}};
 
 // What a face's content shows, as one text: every widget's kind, name, spoken name and
@@ -86,7 +86,7 @@ void assinar(const QWidget *w, QString &out)
     else if (auto *b = qobject_cast<const QAbstractButton *>(w))
         out += b->text() + (b->isChecked() ? u'*' : u'-');
     if (auto *c = qobject_cast<const ChipDoPulso *>(w)) {
-        const auto &k = c->campos();
+        const auto &k = c->fieldValues();
         out += k.rotulo + k.detalhe.value_or(QString()) + (k.cor ? k.cor->name(QColor::HexArgb) : QString())
             + k.icone.value_or(QString()) + (k.marcado ? u'*' : u'-');
     }
@@ -99,7 +99,7 @@ void assinar(const QWidget *w, QString &out)
 
 } // namespace
 
-QString WatchApp::assinaturaDe(const QList<QWidget *> &children)
+QString WatchApp::signOffOf(const QList<QWidget *> &children)
 {
     QString out;
     for (const QWidget *w : children)
@@ -107,112 +107,112 @@ QString WatchApp::assinaturaDe(const QList<QWidget *> &children)
     return out;
 }
 
-WatchApp::FocoNaFace WatchApp::focoEm(QWidget *face)
+WatchApp::FaceFocus WatchApp::focusIn(QWidget *face)
 {
-    FocoNaFace foco;
+    FaceFocus faceFocus;
     QWidget *f = QApplication::focusWidget();
     if (!f || !face->isAncestorOf(f))
-        return foco;
-    foco.nome = f->accessibleName();
-    foco.objeto = f->objectName();
+        return faceFocus;
+    faceFocus.nameText = f->accessibleName();
+    faceFocus.objectKey = f->objectName();
     const auto all = face->findChildren<QWidget *>();
     int n = 0;
     for (QWidget *w : all) {
         if (w == f) {
-            foco.indice = n;
+            faceFocus.itemIndex = n;
             break;
         }
         n += w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(face);
     }
-    return foco;
+    return faceFocus;
 }
 
-void WatchApp::devolverFoco(QWidget *face, const FocoNaFace &foco)
+void WatchApp::returnFocus(QWidget *face, const FaceFocus &faceFocus)
 {
-    if (foco.indice < 0)
+    if (faceFocus.itemIndex < 0)
         return;
-    QList<QWidget *> focaveis;
+    QList<QWidget *> focusable;
     for (QWidget *w : face->findChildren<QWidget *>())
         if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(face))
-            focaveis << w;
+            focusable << w;
     // The same control by its name first, else the one in the same place.
-    for (QWidget *w : std::as_const(focaveis))
-        if (w->objectName() == foco.objeto && w->accessibleName() == foco.nome) {
+    for (QWidget *w : std::as_const(focusable))
+        if (w->objectName() == faceFocus.objectKey && w->accessibleName() == faceFocus.nameText) {
             w->setFocus(Qt::OtherFocusReason);
             return;
         }
-    if (!focaveis.isEmpty())
-        focaveis.value(std::min(foco.indice, int(focaveis.size()) - 1))->setFocus(Qt::OtherFocusReason);
+    if (!focusable.isEmpty())
+        focusable.value(std::min(faceFocus.itemIndex, int(focusable.size()) - 1))->setFocus(Qt::OtherFocusReason);
 }
 
-WatchApp::WatchApp(QWidget *parent) : WatchApp(Ambiente{}, parent) {}
+WatchApp::WatchApp(QWidget *parent) : WatchApp(Ambient{}, parent) {}
 
-WatchApp::WatchApp(Ambiente ambiente, QWidget *parent) : QWidget(parent), m_amb(std::move(ambiente))
+WatchApp::WatchApp(Ambient ambient, QWidget *parent) : QWidget(parent), m_ambient(std::move(ambient))
 {
     setObjectName(QStringLiteral("watchApp"));
     setAccessibleName(L10n::tr("Watch"));
     // Pickers, toasts and the veil open on this widget, inside the watch display.
     setProperty("watchDisplay", true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_relogio = m_amb.agora();
-    copiarFormatoDoSistema();
+    m_watch = m_ambient.agora();
+    copySystemFormat();
 
-    m_abertura = new QVariantAnimation(this);
-    m_abertura->setDuration(1500);
-    m_abertura->setStartValue(0.0);
-    m_abertura->setEndValue(1.0);
-    connect(m_abertura, &QVariantAnimation::valueChanged, this, [this] { atualizarAro(); });
-    connect(m_abertura, &QVariantAnimation::finished, this, [this] {
-        m_aberto = true;
-        atualizarAro();
-        if (m_pagina == 0)
-            iniciarEnergia();
+    m_opening = new QVariantAnimation(this);
+    m_opening->setDuration(1500);
+    m_opening->setStartValue(0.0);
+    m_opening->setEndValue(1.0);
+    connect(m_opening, &QVariantAnimation::valueChanged, this, [this] { updateRim(); });
+    connect(m_opening, &QVariantAnimation::finished, this, [this] {
+        m_open = true;
+        updateRim();
+        if (m_page == 0)
+            startEnergy();
     });
-    m_energia = new QVariantAnimation(this);
-    m_energia->setDuration(3200);
-    m_energia->setStartValue(0.0);
-    m_energia->setEndValue(1.0);
-    m_energia->setLoopCount(-1);
-    connect(m_energia, &QVariantAnimation::valueChanged, this, [this] { atualizarAro(); });
+    m_energy = new QVariantAnimation(this);
+    m_energy->setDuration(3200);
+    m_energy->setStartValue(0.0);
+    m_energy->setEndValue(1.0);
+    m_energy->setLoopCount(-1);
+    connect(m_energy, &QVariantAnimation::valueChanged, this, [this] { updateRim(); });
 
     m_dial = new QWidget(this);
     m_dial->setObjectName(QStringLiteral("watchDial"));
     m_dial->setAttribute(Qt::WA_TranslucentBackground);
-    m_poeira = new PoeiraAmbiente(m_dial);
-    m_aro = new AroDoDiaWidget(m_dial);
-    m_paginas = new PaginasDoRelogio(m_dial);
-    m_paginas->setAccessibleName(L10n::tr("Watch faces"));
+    m_dust = new PoeiraAmbiente(m_dial);
+    m_rim = new AroDoDiaWidget(m_dial);
+    m_pages = new WatchPages(m_dial);
+    m_pages->setAccessibleName(L10n::tr("Watch faces"));
     for (int i = 0; i < kFaces; ++i) {
-        auto *face = new FaceDoRelogio(i, m_paginas);
-        m_paginas->addPagina(face);
-        m_conteudos << face->cascata();
-        m_comConteudo << false;
-        m_assinaturas << QString();
+        auto *face = new WatchFace(i, m_pages);
+        m_pages->addPage(face);
+        m_contents << face->cascade();
+        m_withContent << false;
+        m_signOffs << QString();
     }
-    m_pontos = new PontosDePagina(kFaces, m_dial);
-    connect(m_paginas, &PaginasDoRelogio::posicaoMudou, this, [this] { atualizarAro(); });
-    connect(m_paginas, &PaginasDoRelogio::paginaMudou, this, [this](int page) { aoMudarPagina(page); });
-    connect(&LocaleProvider::instance(), &LocaleProvider::localeChanged, this, [this] { reconstruir(); });
+    m_points = new PagePoints(kFaces, m_dial);
+    connect(m_pages, &WatchPages::positionChanged, this, [this] { updateRim(); });
+    connect(m_pages, &WatchPages::pageChanged, this, [this](int page) { onChangePage(page); });
+    connect(&LocaleProvider::instance(), &LocaleProvider::localeChanged, this, [this] { rebuild(); });
 
-    if (m_amb.intro) {
+    if (m_ambient.intro) {
         m_intro = new WatchIntro([self = QPointer<WatchApp>(this)] {
             if (self)
-                self->fimDaIntro();
+                self->introEnd();
         }, this);
         m_intro->raise();
     } else {
         // No film: the dial opens straight away.
-        QTimer::singleShot(0, this, [this] { fimDaIntro(); });
+        QTimer::singleShot(0, this, [this] { introEnd(); });
     }
 
-    m_refazer.setSingleShot(true);
-    m_refazer.setInterval(400);
-    connect(&m_refazer, &QTimer::timeout, this, [this] { reconstruir(); });
+    m_redo.setSingleShot(true);
+    m_redo.setInterval(400);
+    connect(&m_redo, &QTimer::timeout, this, [this] { rebuild(); });
 
-    reconstruir();
-    carregar();
+    rebuild();
+    loadAll();
     m_timer = new QTimer(this);
-    m_timer->setInterval(m_amb.tickMs);
+    m_timer->setInterval(m_ambient.tickMs);
     connect(m_timer, &QTimer::timeout, this, &WatchApp::tick);
     m_timer->start();
 }
@@ -220,28 +220,28 @@ WatchApp::WatchApp(Ambiente ambiente, QWidget *parent) : QWidget(parent), m_amb(
 WatchApp::~WatchApp()
 {
     m_timer->stop();
-    m_energia->stop();
-    m_abertura->stop();
+    m_energy->stop();
+    m_opening->stop();
 }
 
 QWidget *WatchApp::face(int i) const
 {
-    return m_paginas->pagina(i);
+    return m_pages->pageIndex(i);
 }
 
 double WatchApp::abertura() const
 {
-    if (m_aberto)
+    if (m_open)
         return 1.0;
-    return m_abertura->state() == QAbstractAnimation::Running ? m_abertura->currentValue().toDouble() : 0.0;
+    return m_opening->state() == QAbstractAnimation::Running ? m_opening->currentValue().toDouble() : 0.0;
 }
 
-bool WatchApp::energiaAtiva() const
+bool WatchApp::activeEnergy() const
 {
-    return m_energia->state() == QAbstractAnimation::Running;
+    return m_energy->state() == QAbstractAnimation::Running;
 }
 
-void WatchApp::fimDaIntro()
+void WatchApp::introEnd()
 {
     if (!m_naIntro)
         return;
@@ -250,60 +250,60 @@ void WatchApp::fimDaIntro()
         m_intro->hide();
         m_intro->deleteLater();
     }
-    if (OrvelaWatch::semMovimento()) {
-        m_aberto = true;
-        atualizarAro();
+    if (OrvelaWatch::withoutMotion()) {
+        m_open = true;
+        updateRim();
         return;
     }
-    m_abertura->stop();
-    m_abertura->start();
+    m_opening->stop();
+    m_opening->start();
 }
 
-void WatchApp::iniciarEnergia()
+void WatchApp::startEnergy()
 {
-    if (OrvelaWatch::semMovimento() || energiaAtiva())
+    if (OrvelaWatch::withoutMotion() || activeEnergy())
         return;
-    m_energia->start();
+    m_energy->start();
 }
 
-void WatchApp::aoMudarPagina(int page)
+void WatchApp::onChangePage(int page)
 {
     if (auto h = Haptics::instance())
         h->selectionClick();
-    m_pagina = page;
-    if (page == 0 && m_aberto)
-        iniciarEnergia();
+    m_page = page;
+    if (page == 0 && m_open)
+        startEnergy();
     else
-        m_energia->stop();
-    m_pontos->setEstado(m_pagina, naoLidos() > 0);
-    atualizarAro();
+        m_energy->stop();
+    m_points->setPageState(m_page, unread() > 0);
+    updateRim();
 }
 
-void WatchApp::irParaPagina(int page, bool animar)
+void WatchApp::goToPage(int page, bool animate)
 {
-    if (animar)
-        m_paginas->animarPara(page, 300);
+    if (animate)
+        m_pages->animateTo(page, 300);
     else
-        m_paginas->irPara(page);
+        m_pages->goTo(page);
 }
 
-void WatchApp::irParaSalas()
+void WatchApp::goToRooms()
 {
-    irParaPagina(2, true);
+    goToPage(2, true);
 }
 
-void WatchApp::copiarFormatoDoSistema()
+void WatchApp::copySystemFormat()
 {
     if (auto layer = ClockFormat::instance())
-        Hora::setSistema24h(layer->alwaysUse24Hour());
+        Hora::setSystem24H(layer->alwaysUse24Hour());
 }
 
 bool WatchApp::event(QEvent *e)
 {
     // The display's settings changed: its 24-hour flag may have too.
     if (e->type() == QEvent::LocaleChange) {
-        copiarFormatoDoSistema();
-        reconstruir();
+        copySystemFormat();
+        rebuild();
     }
     return QWidget::event(e);
 }
@@ -312,7 +312,7 @@ void WatchApp::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::LanguageChange) {
         setAccessibleName(L10n::tr("Watch"));
-        reconstruir();
+        rebuild();
     }
     QWidget::changeEvent(e);
 }
@@ -322,9 +322,9 @@ void WatchApp::changeEvent(QEvent *e)
 QStringList WatchApp::papeis() const
 {
     QStringList out;
-    if (!m_perfil)
+    if (!m_profile)
         return out;
-    const QJsonValue roles = m_perfil->value(QStringLiteral("roles"));
+    const QJsonValue roles = m_profile->value(QStringLiteral("roles"));
     if (!roles.isArray())
         return out;
     for (const QJsonValue &r : roles.toArray())
@@ -332,55 +332,55 @@ QStringList WatchApp::papeis() const
     return out;
 }
 
-std::optional<QString> WatchApp::papelAtivo() const
+std::optional<QString> WatchApp::activeRole() const
 {
-    if (!m_perfil)
+    if (!m_profile)
         return std::nullopt;
-    const QJsonValue role = m_perfil->value(QStringLiteral("role"));
+    const QJsonValue role = m_profile->value(QStringLiteral("role"));
     if (!role.isString())
         return std::nullopt;
     return role.toString();
 }
 
-bool WatchApp::ehGestor() const
+bool WatchApp::isManager() const
 {
-    const auto role = papelAtivo();
+    const auto role = activeRole();
     return role && (*role == u"MANAGER" || *role == u"ADMIN");
 }
 
-int WatchApp::naoLidos() const
+int WatchApp::unread() const
 {
-    if (!m_avisos)
+    if (!m_notices)
         return 0;
     int n = 0;
-    for (const QJsonValue &a : *m_avisos)
+    for (const QJsonValue &a : *m_notices)
         if (a.toObject().value(QStringLiteral("isRead")) != QJsonValue(true))
             ++n;
     return n;
 }
 
-int WatchApp::salasEmUso() const
+int WatchApp::roomsInUse() const
 {
-    if (!m_salas)
+    if (!m_rooms)
         return 0;
-    const QString agora = horaISO(m_relogio);
-    return int(std::count_if(m_salas->begin(), m_salas->end(),
+    const QString agora = horaISO(m_watch);
+    return int(std::count_if(m_rooms->begin(), m_rooms->end(),
                              [&](const SalaDoPulso &s) { return s.ocupadaAte(agora).has_value(); }));
 }
 
-std::optional<SalaDoPulso> WatchApp::salaDe(const ItemDoPulso &item) const
+std::optional<SalaDoPulso> WatchApp::roomOf(const ItemDoPulso &item) const
 {
-    if (!item.sala || !m_salas)
+    if (!item.sala || !m_rooms)
         return std::nullopt;
-    for (const SalaDoPulso &s : *m_salas)
+    for (const SalaDoPulso &s : *m_rooms)
         if (s.rotulo.toLower() == item.sala->toLower())
             return s;
     return std::nullopt;
 }
 
-QString WatchApp::nomeDoIdioma(const QString &code)
+QString WatchApp::languageName(const QString &code)
 {
-    for (const Idioma &i : kIdiomas)
+    for (const WatchLanguage &i : kLanguages)
         if (code == QLatin1String(i.code))
             return QString::fromUtf8(i.name);
     return QStringLiteral("English");
@@ -388,233 +388,233 @@ QString WatchApp::nomeDoIdioma(const QString &code)
 
 // ---------------------------------------------------------------- loads
 
-void WatchApp::carregar()
+void WatchApp::loadAll()
 {
-    AppStart::runDetached(carregarAgenda());
-    AppStart::runDetached(carregarSalas());
-    AppStart::runDetached(carregarAvisos());
-    AppStart::runDetached(carregarResumo());
-    AppStart::runDetached(carregarPerfil());
+    AppStart::runDetached(loadAgenda());
+    AppStart::runDetached(loadRooms());
+    AppStart::runDetached(loadNotices());
+    AppStart::runDetached(loadSummary());
+    AppStart::runDetached(loadProfile());
 }
 
-void WatchApp::aplicado(const QString &fonte)
+void WatchApp::applied(const QString &baseFont)
 {
-    reconstruir();
-    emit carregou(fonte);
+    rebuild();
+    emit finishedLoading(baseFont);
 }
 
-QCoro::Task<void> WatchApp::carregarAgenda()
+QCoro::Task<void> WatchApp::loadAgenda()
 {
     QPointer<WatchApp> self(this);
-    std::optional<Pulso> novo;
+    std::optional<Pulso> newOne;
     try {
         const QJsonObject reply = co_await ApiService::instance().getWatchAgenda();
-        novo = Pulso::doPayload(reply);
+        newOne = Pulso::doPayload(reply);
     } catch (...) {
-        novo.reset();
+        newOne.reset();
     }
     if (!self)
         co_return;
-    if (novo) {
-        m_pulso = std::move(novo);
-        m_agendaFalhou = false;
+    if (newOne) {
+        m_pulso = std::move(newOne);
+        m_agendaFailed = false;
     } else {
         // The last good digest stays on every face.
-        m_agendaFalhou = true;
+        m_agendaFailed = true;
         if (!m_pulso)
             m_pulso = Pulso::vazio();
     }
-    aplicado(QStringLiteral("agenda"));
+    applied(QStringLiteral("agenda"));
 }
 
-QCoro::Task<void> WatchApp::carregarSalas()
+QCoro::Task<void> WatchApp::loadRooms()
 {
     QPointer<WatchApp> self(this);
-    const QString dia = diaISO(m_amb.agora());
-    std::optional<QList<SalaDoPulso>> novo;
+    const QString dia = diaISO(m_ambient.agora());
+    std::optional<QList<SalaDoPulso>> newOne;
     try {
         const QJsonObject reply = co_await ApiService::instance().getWatchRooms(dia);
-        novo = SalaDoPulso::doPayload(reply);
+        newOne = SalaDoPulso::doPayload(reply);
     } catch (...) {
-        novo.reset();
+        newOne.reset();
     }
     if (!self)
         co_return;
-    if (novo)
-        m_salas = std::move(novo);
-    else if (!m_salas)
-        m_salas = QList<SalaDoPulso>();
-    aplicado(QStringLiteral("salas"));
+    if (newOne)
+        m_rooms = std::move(newOne);
+    else if (!m_rooms)
+        m_rooms = QList<SalaDoPulso>();
+    applied(QStringLiteral("salas"));
 }
 
-QCoro::Task<void> WatchApp::carregarAvisos()
+QCoro::Task<void> WatchApp::loadNotices()
 {
     QPointer<WatchApp> self(this);
-    std::optional<QJsonArray> novo;
+    std::optional<QJsonArray> newOne;
     try {
-        const QJsonObject reply = co_await ApiService::instance().getWatchAvisos();
+        const QJsonObject reply = co_await ApiService::instance().getWatchNotices();
         const QJsonValue v = reply.value(QStringLiteral("avisos"));
         if (v.isUndefined() || v.isNull())
-            novo = QJsonArray();
+            newOne = QJsonArray();
         else if (v.isArray())
-            novo = v.toArray();
+            newOne = v.toArray();
     } catch (...) {
-        novo.reset();
+        newOne.reset();
     }
     if (!self)
         co_return;
-    if (novo)
-        m_avisos = std::move(novo);
-    else if (!m_avisos)
-        m_avisos = QJsonArray();
-    aplicado(QStringLiteral("avisos"));
+    if (newOne)
+        m_notices = std::move(newOne);
+    else if (!m_notices)
+        m_notices = QJsonArray();
+    applied(QStringLiteral("avisos"));
 }
 
-QCoro::Task<void> WatchApp::carregarResumo()
+QCoro::Task<void> WatchApp::loadSummary()
 {
     QPointer<WatchApp> self(this);
-    std::optional<QJsonObject> novo;
+    std::optional<QJsonObject> newOne;
     try {
-        novo = co_await ApiService::instance().getWatchResumo();
+        newOne = co_await ApiService::instance().getWatchSummary();
     } catch (...) {
-        novo.reset();
+        newOne.reset();
     }
     if (!self)
         co_return;
-    if (novo)
-        m_resumo = std::move(novo);
-    aplicado(QStringLiteral("resumo"));
+    if (newOne)
+        m_summary = std::move(newOne);
+    applied(QStringLiteral("resumo"));
 }
 
-QCoro::Task<void> WatchApp::carregarPerfil()
+QCoro::Task<void> WatchApp::loadProfile()
 {
     QPointer<WatchApp> self(this);
-    std::optional<QJsonObject> novo;
+    std::optional<QJsonObject> newOne;
     try {
         const QJsonObject reply = co_await ApiService::instance().get(QStringLiteral("/api/auth/me"));
         const QJsonValue user = reply.value(QStringLiteral("user"));
         if (user.isUndefined())
-            novo = reply;
+            newOne = reply;
         else if (user.isObject())
-            novo = user.toObject();
+            newOne = user.toObject();
     } catch (...) {
-        novo.reset();
+        newOne.reset();
     }
     if (!self)
         co_return;
-    if (novo)
-        m_perfil = std::move(novo);
-    aplicado(QStringLiteral("perfil"));
+    if (newOne)
+        m_profile = std::move(newOne);
+    applied(QStringLiteral("perfil"));
 }
 
 void WatchApp::tick()
 {
-    if (++m_ticks >= kRecargaACada) {
+    if (++m_ticks >= kReloadEvery) {
         m_ticks = 0;
-        carregar();
+        loadAll();
     }
-    m_relogio = m_amb.agora();
-    reconstruir();
+    m_watch = m_ambient.agora();
+    rebuild();
 }
 
 // ---------------------------------------------------------------- dial
 
-void WatchApp::reconstruir()
+void WatchApp::rebuild()
 {
-    const std::function<void(ItemPtr)> aoTocarItem = [self = QPointer<WatchApp>(this)](ItemPtr item) {
+    const std::function<void(ItemPtr)> onPlayItem = [self = QPointer<WatchApp>(this)](ItemPtr item) {
         if (self && item)
-            AppStart::runDetached(self->agirERecarregar(self->acoes().acoesDoItem(item, self->salaDe(*item))));
+            AppStart::runDetached(self->actAndReload(self->pulsoActions().acoesDoItem(item, self->roomOf(*item))));
     };
-    const std::function<void(const SalaDoPulso &)> aoTocarSala = [self = QPointer<WatchApp>(this)](const SalaDoPulso &sala) {
+    const std::function<void(const SalaDoPulso &)> onPlayRoom = [self = QPointer<WatchApp>(this)](const SalaDoPulso &sala) {
         if (self)
-            AppStart::runDetached(self->agirERecarregar(self->acoes().reservar(sala)));
+            AppStart::runDetached(self->actAndReload(self->pulsoActions().reservar(sala)));
     };
     QList<QList<QWidget *>> faces;
-    faces << QList<QWidget *>{Faces::agora(m_agendaFalhou, m_pulso, m_relogio, salasEmUso())};
-    faces << Faces::hoje(aoTocarItem, m_pulso, m_relogio);
-    faces << Faces::salas(aoTocarSala, m_relogio, m_salas);
+    faces << QList<QWidget *>{Faces::agora(m_agendaFailed, m_pulso, m_watch, roomsInUse())};
+    faces << Faces::hoje(onPlayItem, m_pulso, m_watch);
+    faces << Faces::salas(onPlayRoom, m_watch, m_rooms);
     faces << Faces::avisos([self = QPointer<WatchApp>(this)] {
         if (self)
-            AppStart::runDetached(self->marcarLidos());
-    }, m_avisos, naoLidos());
+            AppStart::runDetached(self->markRead());
+    }, m_notices, unread());
     faces << Faces::resumo([self = QPointer<WatchApp>(this)] {
         if (self)
-            AppStart::runDetached(self->abrirMenu());
-    }, m_resumo);
+            AppStart::runDetached(self->openMenu());
+    }, m_summary);
     for (int i = 0; i < kFaces; ++i) {
         QList<QWidget *> children = faces[i];
-        const bool carregando = !children.isEmpty() && children.first()->objectName() == u"watchLoading";
-        if (kTitulos[i]) {
+        const bool loadingNow = !children.isEmpty() && children.first()->objectName() == u"watchLoading";
+        if (kTitles[i]) {
             auto *gap = new QWidget;
             gap->setFixedHeight(10);
             children.prepend(gap);
-            children.prepend(new TituloDeFace(L10n::tr(QString::fromUtf8(kTitulos[i]))));
+            children.prepend(new TituloDeFace(L10n::tr(QString::fromUtf8(kTitles[i]))));
         }
         // A face is replaced only when what it shows changed, and never under a finger:
         // a minute's tick or a reload that brings the same content leaves its widgets,
         // the keyboard focus and a held tap where they are.
-        const QString assinatura = assinaturaDe(children);
-        const QList<QWidget *> atuais = m_conteudos[i]->filhos();
-        const bool sobODedo = std::any_of(atuais.cbegin(), atuais.cend(),
+        const QString signOff = signOffOf(children);
+        const QList<QWidget *> currentChildren = m_contents[i]->childWidgets();
+        const bool underFinger = std::any_of(currentChildren.cbegin(), currentChildren.cend(),
                                           [](QWidget *w) {
                                               const auto chips = w->findChildren<ChipDoPulso *>();
-                                              if (auto *c = qobject_cast<ChipDoPulso *>(w); c && c->pressionado())
+                                              if (auto *c = qobject_cast<ChipDoPulso *>(w); c && c->isPressed())
                                                   return true;
                                               return std::any_of(chips.cbegin(), chips.cend(),
-                                                                 [](ChipDoPulso *c) { return c->pressionado(); });
+                                                                 [](ChipDoPulso *c) { return c->isPressed(); });
                                           });
-        if (assinatura == m_assinaturas[i] || sobODedo) {
+        if (signOff == m_signOffs[i] || underFinger) {
             qDeleteAll(children);
-            if (sobODedo && assinatura != m_assinaturas[i] && !m_refazer.isActive())
-                m_refazer.start(); // once the finger is off
+            if (underFinger && signOff != m_signOffs[i] && !m_redo.isActive())
+                m_redo.start(); // once the finger is off
             continue;
         }
         // The keyboard stays on the same control of the new content.
-        const FocoNaFace foco = focoEm(m_conteudos[i]);
+        const FaceFocus faceFocus = focusIn(m_contents[i]);
         // A face enters once, when its content first arrives; later rebuilds keep still.
-        const bool animar = !carregando && !m_comConteudo[i];
-        m_conteudos[i]->setFilhos(children, animar);
-        m_assinaturas[i] = assinatura;
-        m_comConteudo[i] = m_comConteudo[i] || !carregando;
-        devolverFoco(m_conteudos[i], foco);
+        const bool animate = !loadingNow && !m_withContent[i];
+        m_contents[i]->setChildren(children, animate);
+        m_signOffs[i] = signOff;
+        m_withContent[i] = m_withContent[i] || !loadingNow;
+        returnFocus(m_contents[i], faceFocus);
     }
-    m_pontos->setEstado(m_pagina, naoLidos() > 0);
-    atualizarAro();
-    emit reconstruido();
+    m_points->setPageState(m_page, unread() > 0);
+    updateRim();
+    emit rebuilt();
 }
 
-void WatchApp::atualizarAro()
+void WatchApp::updateRim()
 {
-    AroDoDia aro;
-    const QString agora = horaISO(m_relogio);
+    AroDoDia rim;
+    const QString agora = horaISO(m_watch);
     if (m_pulso)
-        for (const ItemPtr &i : doDia(*m_pulso, m_relogio))
-            aro.itens << MarcaDoAro{std::clamp((minutosDe(i->inicio) - 420) / 840.0, 0.0, 1.0), i->inicio < agora};
-    aro.agora = fracaoDoDia(agora);
-    aro.abertura = abertura();
-    aro.visibilidade = std::clamp(1.0 - m_paginas->posicao(), 0.0, 1.0);
-    aro.energia = energiaAtiva() ? m_energia->currentValue().toDouble() : 0.0;
-    m_aro->setAro(aro);
+        for (const ItemPtr &i : doDia(*m_pulso, m_watch))
+            rim.itens << RimMark{std::clamp((minutosDe(i->inicio) - 420) / 840.0, 0.0, 1.0), i->inicio < agora};
+    rim.agora = fracaoDoDia(agora);
+    rim.abertura = abertura();
+    rim.visibilidade = std::clamp(1.0 - m_pages->posicao(), 0.0, 1.0);
+    rim.energia = activeEnergy() ? m_energy->currentValue().toDouble() : 0.0;
+    m_rim->setRim(rim);
 }
 
-void WatchApp::posicionar()
+void WatchApp::placeChildren()
 {
     m_dial->setGeometry(rect());
-    m_poeira->setGeometry(m_dial->rect());
-    m_aro->setGeometry(m_dial->rect());
-    m_paginas->setGeometry(m_dial->rect());
+    m_dust->setGeometry(m_dial->rect());
+    m_rim->setGeometry(m_dial->rect());
+    m_pages->setGeometry(m_dial->rect());
     const int side = std::min(width(), height());
     const int bottom = (height() + side) / 2 - int(std::lround(0.045 * side));
-    const QSize dots = m_pontos->sizeHint();
-    m_pontos->setGeometry((width() - dots.width()) / 2, bottom - dots.height(), dots.width(), dots.height());
-    m_pontos->raise();
+    const QSize dots = m_points->sizeHint();
+    m_points->setGeometry((width() - dots.width()) / 2, bottom - dots.height(), dots.width(), dots.height());
+    m_points->raise();
     if (m_intro)
         m_intro->setGeometry(rect());
 }
 
 void WatchApp::resizeEvent(QResizeEvent *)
 {
-    posicionar();
+    placeChildren();
 }
 
 void WatchApp::paintEvent(QPaintEvent *)
@@ -625,22 +625,22 @@ void WatchApp::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------- menu
 
-AcoesDoPulso WatchApp::acoes()
+AcoesDoPulso WatchApp::pulsoActions()
 {
-    return AcoesDoPulso(this, m_amb.agora);
+    return AcoesDoPulso(this, m_ambient.agora);
 }
 
-QCoro::Task<void> WatchApp::agirERecarregar(QCoro::Task<bool> acao)
+QCoro::Task<void> WatchApp::actAndReload(QCoro::Task<bool> shortcutAction)
 {
     QPointer<WatchApp> self(this);
-    const bool ok = co_await std::move(acao);
+    const bool ok = co_await std::move(shortcutAction);
     if (ok && self)
-        self->recarregar();
+        self->reload();
 }
 
 namespace {
 
-QList<ItemPtr> assinaveis(const Pulso &pulso)
+QList<ItemPtr> signOffable(const Pulso &pulso)
 {
     QList<ItemPtr> out;
     for (const ItemPtr &i : pulso.meus)
@@ -649,7 +649,7 @@ QList<ItemPtr> assinaveis(const Pulso &pulso)
     return out;
 }
 
-QList<ItemPtr> comAcoes(const Pulso &pulso)
+QList<ItemPtr> withActions(const Pulso &pulso)
 {
     QList<ItemPtr> out;
     for (const ItemPtr &i : pulso.meus)
@@ -660,70 +660,70 @@ QList<ItemPtr> comAcoes(const Pulso &pulso)
 
 } // namespace
 
-QList<OpcaoDoPulso> WatchApp::opcoesDoMenu() const
+QList<OpcaoDoPulso> WatchApp::menuOptions() const
 {
     const Pulso &pulso = m_pulso ? *m_pulso : Pulso::vazio();
-    const QList<ItemPtr> assinar = assinaveis(pulso);
-    const QList<ItemPtr> reservas = comAcoes(pulso);
+    const QList<ItemPtr> assinar = signOffable(pulso);
+    const QList<ItemPtr> reservations = withActions(pulso);
     QList<OpcaoDoPulso> out;
     if (!assinar.isEmpty())
         out << OpcaoDoPulso{QStringLiteral("assinar"), L10n::tr("Sign"), assinar.first()->titulo, QStringLiteral("draw"),
                             false, true};
-    if (ehGestor())
+    if (isManager())
         out << OpcaoDoPulso{QStringLiteral("aprovar"), L10n::tr("Approve"),
                             pulso.fila >= 1 ? std::optional(QString::number(pulso.fila)) : std::nullopt,
                             QStringLiteral("verified"), false, true};
     out << OpcaoDoPulso{QStringLiteral("ja"), L10n::tr("Room now"), std::nullopt, QStringLiteral("bolt")};
     out << OpcaoDoPulso{QStringLiteral("salas"), L10n::tr("Rooms"), std::nullopt, QStringLiteral("meeting_room")};
     out << OpcaoDoPulso{QStringLiteral("reservas"), L10n::tr("My bookings"),
-                        reservas.isEmpty() ? std::nullopt : std::optional(QString::number(reservas.size())),
+                        reservations.isEmpty() ? std::nullopt : std::optional(QString::number(reservations.size())),
                         QStringLiteral("event_available"), false, true};
     out << OpcaoDoPulso{QStringLiteral("atualizar"), L10n::tr("Update now"), std::nullopt, QStringLiteral("refresh")};
     if (papeis().size() >= 2)
         out << OpcaoDoPulso{QStringLiteral("papel"), L10n::tr("Role"),
-                            AcoesDoPulso::_rotuloDePapel(papelAtivo().value_or(QString())), QStringLiteral("badge"),
+                            AcoesDoPulso::_rotuloDePapel(activeRole().value_or(QString())), QStringLiteral("badge"),
                             false, true};
-    out << OpcaoDoPulso{QStringLiteral("idioma"), L10n::tr("Language"), nomeDoIdioma(L10n::language()),
+    out << OpcaoDoPulso{QStringLiteral("idioma"), L10n::tr("Language"), languageName(L10n::language()),
                         QStringLiteral("translate"), false, true};
-    const auto escolha = Hora::formato24h();
-    const QString hora = !escolha ? L10n::tr("Automatic (watch)")
-                                  : (*escolha ? QStringLiteral("24 h") : QStringLiteral("AM–PM"));
-    out << OpcaoDoPulso{QStringLiteral("hora"), L10n::tr("Hour format"), hora, QStringLiteral("schedule"), false, true};
+    const auto choice = Hora::formato24h();
+    const QString timeOfDay = !choice ? L10n::tr("Automatic (watch)")
+                                  : (*choice ? QStringLiteral("24 h") : QStringLiteral("AM–PM"));
+    out << OpcaoDoPulso{QStringLiteral("hora"), L10n::tr("Hour format"), timeOfDay, QStringLiteral("schedule"), false, true};
     return out;
 }
 
-QCoro::Task<void> WatchApp::abrirMenu()
+QCoro::Task<void> WatchApp::openMenu()
 {
     QPointer<WatchApp> self(this);
-    const QVariant escolha = co_await abrirSeletor(this, opcoesDoMenu(), L10n::tr("Menu"));
-    if (!self || !escolha.isValid())
+    const QVariant choice = co_await abrirSeletor(this, menuOptions(), L10n::tr("Menu"));
+    if (!self || !choice.isValid())
         co_return;
     const Pulso pulso = m_pulso ? *m_pulso : Pulso::vazio();
-    const QString v = escolha.toString();
+    const QString v = choice.toString();
     if (v == u"assinar") {
-        co_await agirERecarregar(acoes().assinar(assinaveis(pulso)));
+        co_await actAndReload(pulsoActions().assinar(signOffable(pulso)));
     } else if (v == u"aprovar") {
-        co_await agirERecarregar(acoes().aprovar());
+        co_await actAndReload(pulsoActions().aprovar());
     } else if (v == u"ja") {
-        co_await agirERecarregar(acoes().salaAgora(m_salas.value_or(QList<SalaDoPulso>()), m_amb.agora()));
+        co_await actAndReload(pulsoActions().salaAgora(m_rooms.value_or(QList<SalaDoPulso>()), m_ambient.agora()));
     } else if (v == u"salas") {
-        irParaSalas();
+        goToRooms();
     } else if (v == u"reservas") {
-        co_await abrirMinhasReservas(comAcoes(pulso));
+        co_await openMyReservations(withActions(pulso));
     } else if (v == u"atualizar") {
         if (auto h = Haptics::instance())
             h->selectionClick();
-        recarregar();
+        reload();
     } else if (v == u"papel") {
-        co_await agirERecarregar(acoes().trocarPapel(papelAtivo(), papeis()));
+        co_await actAndReload(pulsoActions().trocarPapel(activeRole(), papeis()));
     } else if (v == u"idioma") {
-        co_await escolherIdioma();
+        co_await pickLanguage();
     } else if (v == u"hora") {
-        co_await escolherFormatoDeHora();
+        co_await pickTimeFormat();
     }
 }
 
-QCoro::Task<void> WatchApp::abrirMinhasReservas(QList<ItemPtr> itens)
+QCoro::Task<void> WatchApp::openMyReservations(QList<ItemPtr> itens)
 {
     QPointer<WatchApp> self(this);
     QList<OpcaoDoPulso> opcoes;
@@ -734,53 +734,53 @@ QCoro::Task<void> WatchApp::abrirMinhasReservas(QList<ItemPtr> itens)
             detalhe += QStringLiteral(" · ") + L10n::tr("awaiting");
         opcoes << OpcaoDoPulso{i, item.sala.value_or(item.titulo), detalhe, std::nullopt, false, true};
     }
-    const QVariant escolha = co_await abrirSeletor(this, opcoes, L10n::tr("My bookings"), std::nullopt,
+    const QVariant choice = co_await abrirSeletor(this, opcoes, L10n::tr("My bookings"), std::nullopt,
                                                    L10n::tr("No bookings"));
-    if (!self || !escolha.isValid())
+    if (!self || !choice.isValid())
         co_return;
-    const ItemPtr item = itens.value(escolha.toInt());
+    const ItemPtr item = itens.value(choice.toInt());
     if (!item)
         co_return;
-    co_await agirERecarregar(acoes().acoesDoItem(item, salaDe(*item)));
+    co_await actAndReload(pulsoActions().acoesDoItem(item, roomOf(*item)));
 }
 
-QCoro::Task<void> WatchApp::escolherIdioma()
+QCoro::Task<void> WatchApp::pickLanguage()
 {
     QPointer<WatchApp> self(this);
     QList<OpcaoDoPulso> opcoes;
-    for (const Idioma &i : kIdiomas)
+    for (const WatchLanguage &i : kLanguages)
         opcoes << OpcaoDoPulso{QString::fromLatin1(i.code), QString::fromUtf8(i.name), std::nullopt, std::nullopt,
                                L10n::language() == QLatin1String(i.code)};
-    const QVariant escolha = co_await abrirSeletor(this, opcoes, L10n::tr("Language"));
-    if (!self || !escolha.isValid())
+    const QVariant choice = co_await abrirSeletor(this, opcoes, L10n::tr("Language"));
+    if (!self || !choice.isValid())
         co_return;
     // The whole app follows the watch's choice.
-    LocaleProvider::instance().setLocale(escolha.toString());
+    LocaleProvider::instance().setLocale(choice.toString());
     if (self)
-        reconstruir();
+        rebuild();
 }
 
-QCoro::Task<void> WatchApp::escolherFormatoDeHora()
+QCoro::Task<void> WatchApp::pickTimeFormat()
 {
     QPointer<WatchApp> self(this);
-    const auto atual = Hora::formato24h();
+    const auto currentArea = Hora::formato24h();
     const QList<OpcaoDoPulso> opcoes = {
-        {QStringLiteral("auto"), L10n::tr("Automatic (watch)"), std::nullopt, std::nullopt, !atual},
-        {QStringLiteral("24"), QStringLiteral("24 h"), std::nullopt, std::nullopt, atual && *atual},
-        {QStringLiteral("12"), QStringLiteral("AM–PM"), std::nullopt, std::nullopt, atual && !*atual},
+        {QStringLiteral("auto"), L10n::tr("Automatic (watch)"), std::nullopt, std::nullopt, !currentArea},
+        {QStringLiteral("24"), QStringLiteral("24 h"), std::nullopt, std::nullopt, currentArea && *currentArea},
+        {QStringLiteral("12"), QStringLiteral("AM–PM"), std::nullopt, std::nullopt, currentArea && !*currentArea},
     };
-    const QVariant escolha = co_await abrirSeletor(this, opcoes, L10n::tr("Hour format"));
-    if (!self || !escolha.isValid())
+    const QVariant choice = co_await abrirSeletor(this, opcoes, L10n::tr("Hour format"));
+    if (!self || !choice.isValid())
         co_return;
-    const QString v = escolha.toString();
+    const QString v = choice.toString();
     if (v == u"auto")
-        Hora::setFormato24h(std::nullopt);
+        Hora::setFormat24H(std::nullopt);
     else
-        Hora::setFormato24h(v == u"24");
-    reconstruir();
+        Hora::setFormat24H(v == u"24");
+    rebuild();
 }
 
-QCoro::Task<void> WatchApp::marcarLidos()
+QCoro::Task<void> WatchApp::markRead()
 {
     QPointer<WatchApp> self(this);
     try {
@@ -790,5 +790,5 @@ QCoro::Task<void> WatchApp::marcarLidos()
     }
     if (!self)
         co_return;
-    co_await carregarAvisos();
+    co_await loadNotices();
 }

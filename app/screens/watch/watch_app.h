@@ -23,9 +23,9 @@
 
 class AroDoDiaWidget;
 class EntradaEmCascata;
-class PaginasDoRelogio;
+class WatchPages;
 class PoeiraAmbiente;
-class PontosDePagina;
+class PagePoints;
 class QTimer;
 class QVariantAnimation;
 class WatchIntro;
@@ -36,7 +36,7 @@ class WatchApp : public QWidget
 public:
     // What the app takes from its surroundings; tests replace the clock, shorten the
     // tick and skip the film.
-    struct Ambiente
+    struct Ambient
     {
         std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
         int tickMs = 60000;
@@ -44,64 +44,64 @@ public:
     };
 
     explicit WatchApp(QWidget *parent = nullptr);
-    explicit WatchApp(Ambiente ambiente, QWidget *parent = nullptr);
+    explicit WatchApp(Ambient ambient, QWidget *parent = nullptr);
     ~WatchApp() override;
 
     static constexpr int kFaces = 5;
-    static constexpr int kRecargaACada = 10; // ticks
+    static constexpr int kReloadEvery = 10; // ticks
 
     // ---- State, as the faces read it.
-    int pagina() const { return m_pagina; }
-    QDateTime relogio() const { return m_relogio; }
+    int pageIndex() const { return m_page; }
+    QDateTime watch() const { return m_watch; }
     const std::optional<Pulso> &pulso() const { return m_pulso; }
-    const std::optional<QList<SalaDoPulso>> &salas() const { return m_salas; }
-    const std::optional<QJsonArray> &avisos() const { return m_avisos; }
-    const std::optional<QJsonObject> &resumo() const { return m_resumo; }
-    const std::optional<QJsonObject> &perfil() const { return m_perfil; }
-    bool agendaFalhou() const { return m_agendaFalhou; }
+    const std::optional<QList<SalaDoPulso>> &salas() const { return m_rooms; }
+    const std::optional<QJsonArray> &avisos() const { return m_notices; }
+    const std::optional<QJsonObject> &resumo() const { return m_summary; }
+    const std::optional<QJsonObject> &profile() const { return m_profile; }
+    bool agendaFailed() const { return m_agendaFailed; }
     bool naIntro() const { return m_naIntro; }
     int ticks() const { return m_ticks; }
     double abertura() const;
-    bool energiaAtiva() const;
+    bool activeEnergy() const;
 
     QStringList papeis() const;
-    std::optional<QString> papelAtivo() const;
-    bool ehGestor() const;
-    int naoLidos() const;
-    int salasEmUso() const;
+    std::optional<QString> activeRole() const;
+    bool isManager() const;
+    int unread() const;
+    int roomsInUse() const;
 
     // The room record of an item: the first room whose label matches its room, case
     // ignored.
-    std::optional<SalaDoPulso> salaDe(const ItemDoPulso &item) const;
+    std::optional<SalaDoPulso> roomOf(const ItemDoPulso &item) const;
 
     // The menu's options for the present state, in menu order.
-    QList<OpcaoDoPulso> opcoesDoMenu() const;
-    static QString nomeDoIdioma(const QString &code);
+    QList<OpcaoDoPulso> menuOptions() const;
+    static QString languageName(const QString &code);
 
     // ---- What the user can do.
-    void carregar();
-    void recarregar() { carregar(); }
-    void irParaSalas();
-    void irParaPagina(int page, bool animar = true);
-    QCoro::Task<void> abrirMenu();
-    QCoro::Task<void> abrirMinhasReservas(QList<ItemPtr> itens);
+    void loadAll();
+    void reload() { loadAll(); }
+    void goToRooms();
+    void goToPage(int page, bool animate = true);
+    QCoro::Task<void> openMenu();
+    QCoro::Task<void> openMyReservations(QList<ItemPtr> itens);
     // A fresh set of quick actions on the watch display, on the app's clock.
-    AcoesDoPulso acoes();
-    QCoro::Task<void> escolherIdioma();
-    QCoro::Task<void> escolherFormatoDeHora();
-    QCoro::Task<void> marcarLidos();
+    AcoesDoPulso pulsoActions();
+    QCoro::Task<void> pickLanguage();
+    QCoro::Task<void> pickTimeFormat();
+    QCoro::Task<void> markRead();
     // Runs one tick now (tests; the timer calls it).
     void tick();
 
-    PaginasDoRelogio *paginas() const { return m_paginas; }
-    AroDoDiaWidget *aro() const { return m_aro; }
+    WatchPages *pages() const { return m_pages; }
+    AroDoDiaWidget *rim() const { return m_rim; }
     QWidget *face(int i) const;
 
 Q_SIGNALS:
     // One load applied its reply or its failure ("agenda", "salas", "avisos",
     // "resumo", "perfil").
-    void carregou(const QString &fonte);
-    void reconstruido();
+    void finishedLoading(const QString &baseFont);
+    void rebuilt();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -110,59 +110,59 @@ protected:
     bool event(QEvent *) override;
 
 private:
-    QCoro::Task<void> carregarAgenda();
-    QCoro::Task<void> carregarSalas();
-    QCoro::Task<void> carregarAvisos();
-    QCoro::Task<void> carregarResumo();
-    QCoro::Task<void> carregarPerfil();
-    void aplicado(const QString &fonte);
-    void reconstruir();
-    void atualizarAro();
-    void aoMudarPagina(int page);
-    void fimDaIntro();
-    void copiarFormatoDoSistema();
-    void posicionar();
-    void iniciarEnergia();
+    QCoro::Task<void> loadAgenda();
+    QCoro::Task<void> loadRooms();
+    QCoro::Task<void> loadNotices();
+    QCoro::Task<void> loadSummary();
+    QCoro::Task<void> loadProfile();
+    void applied(const QString &baseFont);
+    void rebuild();
+    void updateRim();
+    void onChangePage(int page);
+    void introEnd();
+    void copySystemFormat();
+    void placeChildren();
+    void startEnergy();
     // Runs one action and reloads when it succeeded.
-    QCoro::Task<void> agirERecarregar(QCoro::Task<bool> acao);
+    QCoro::Task<void> actAndReload(QCoro::Task<bool> shortcutAction);
 
-    Ambiente m_amb;
-    int m_pagina = 0;
-    QDateTime m_relogio;
+    Ambient m_ambient;
+    int m_page = 0;
+    QDateTime m_watch;
     std::optional<Pulso> m_pulso;
-    std::optional<QList<SalaDoPulso>> m_salas;
-    std::optional<QJsonArray> m_avisos;
-    std::optional<QJsonObject> m_resumo;
-    std::optional<QJsonObject> m_perfil;
-    bool m_agendaFalhou = false;
+    std::optional<QList<SalaDoPulso>> m_rooms;
+    std::optional<QJsonArray> m_notices;
+    std::optional<QJsonObject> m_summary;
+    std::optional<QJsonObject> m_profile;
+    bool m_agendaFailed = false;
     bool m_naIntro = true;
     int m_ticks = 0;
 
     QTimer *m_timer = nullptr;
-    QVariantAnimation *m_abertura = nullptr;
-    QVariantAnimation *m_energia = nullptr;
-    bool m_aberto = false;
+    QVariantAnimation *m_opening = nullptr;
+    QVariantAnimation *m_energy = nullptr;
+    bool m_open = false;
 
     QWidget *m_dial = nullptr;
-    PoeiraAmbiente *m_poeira = nullptr;
-    AroDoDiaWidget *m_aro = nullptr;
-    PaginasDoRelogio *m_paginas = nullptr;
-    PontosDePagina *m_pontos = nullptr;
-    QList<EntradaEmCascata *> m_conteudos;
-    QList<QWidget *> m_titulos;
-    QList<bool> m_comConteudo;
+    PoeiraAmbiente *m_dust = nullptr;
+    AroDoDiaWidget *m_rim = nullptr;
+    WatchPages *m_pages = nullptr;
+    PagePoints *m_points = nullptr;
+    QList<EntradaEmCascata *> m_contents;
+    QList<QWidget *> m_titles;
+    QList<bool> m_withContent;
     // What each face shows now, to leave a face that did not change as it is.
-    QList<QString> m_assinaturas;
+    QList<QString> m_signOffs;
     // A rebuild put off while a finger holds a chip.
-    QTimer m_refazer;
-    struct FocoNaFace
+    QTimer m_redo;
+    struct FaceFocus
     {
-        int indice = -1;
-        QString nome;
-        QString objeto;
+        int itemIndex = -1;
+        QString nameText;
+        QString objectKey;
     };
-    static QString assinaturaDe(const QList<QWidget *> &children);
-    static FocoNaFace focoEm(QWidget *face);
-    static void devolverFoco(QWidget *face, const FocoNaFace &foco);
+    static QString signOffOf(const QList<QWidget *> &children);
+    static FaceFocus focusIn(QWidget *face);
+    static void returnFocus(QWidget *face, const FaceFocus &faceFocus);
     QPointer<WatchIntro> m_intro;
 };

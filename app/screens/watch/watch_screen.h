@@ -35,12 +35,12 @@ public:
     explicit WatchPreviewScreen(RootNavigator *nav, QWidget *parent = nullptr);
     WatchApp *app() const { return m_app; }
     // The logical size the watch app lays out for.
-    static constexpr int kTela = 328;
+    static constexpr int kScreen = 328;
     // The brand orange the device and the stage are tinted with.
-    static QColor acento() { return QColor(0xF0, 0x5E, 0x1B); }
-    WatchDevice *aparelho() const { return m_aparelho; }
+    static QColor accent() { return QColor(0xF0, 0x5E, 0x1B); }
+    WatchDevice *device() const { return m_device; }
 
-    void voltar();
+    void back();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -55,15 +55,15 @@ private:
     void retranslate();
 
     // When nothing has focus, Escape goes to the window: the page listens there.
-    QPointer<QWidget> m_janela;
+    QPointer<QWidget> m_window;
     QPointer<RootNavigator> m_nav;
-    QLabel *m_titulo;
-    QLabel *m_subtitulo;
-    QPushButton *m_voltar;
-    WatchAmbience *m_palco;
-    WatchDevice *m_aparelho;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QPushButton *m_back;
+    WatchAmbience *m_stage;
+    WatchDevice *m_device;
     WatchApp *m_app;
 };
 
 // The page of "/watch": the watch app itself in a watch build, the preview otherwise.
-QWidget *criarPaginaDoRelogio(bool watchBuild, RootNavigator &nav);
+QWidget *createWatchPage(bool watchBuild, RootNavigator &nav);

@@ -17,13 +17,13 @@
 
 namespace {
 
-const QColor kLaranja(0xF5, 0x53, 0x24);
+const QColor kOrange(0xF5, 0x53, 0x24);
 
 // The white brand mark, 20 px high.
-class MarcaBranca : public QWidget
+class WhiteMark : public QWidget
 {
 public:
-    explicit MarcaBranca(QWidget *parent) : QWidget(parent)
+    explicit WhiteMark(QWidget *parent) : QWidget(parent)
     {
         setFixedHeight(20);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -90,46 +90,46 @@ WatchSignInScreen::WatchSignInScreen(AuthProvider *auth, QWidget *parent, int po
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    m_coluna = new QWidget;
-    m_coluna->setObjectName(QStringLiteral("watchSignInColumn"));
-    m_coluna->setPalette(black);
-    m_coluna->setAutoFillBackground(true);
-    auto *col = new QVBoxLayout(m_coluna);
+    m_column = new QWidget;
+    m_column->setObjectName(QStringLiteral("watchSignInColumn"));
+    m_column->setPalette(black);
+    m_column->setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(m_column);
     col->setContentsMargins(26, 16, 26, 16);
     col->setSpacing(0);
     col->addStretch(1);
-    m_marca = new MarcaBranca(m_coluna);
-    col->addWidget(m_marca);
+    m_mark = new WhiteMark(m_column);
+    col->addWidget(m_mark);
     col->addSpacing(12);
-    m_instrucao = rotulo(m_coluna, QStringLiteral("watchSignInHint"), 12, QFont::Normal, QColor(255, 255, 255, 178));
-    col->addWidget(m_instrucao);
+    m_instruction = rotulo(m_column, QStringLiteral("watchSignInHint"), 12, QFont::Normal, QColor(255, 255, 255, 178));
+    col->addWidget(m_instruction);
     col->addSpacing(10);
-    m_codigoLabel = rotulo(m_coluna, QStringLiteral("watchSignInCode"), 30, QFont::Bold, Qt::white);
-    QFont cf = m_codigoLabel->font();
+    m_codeLabel = rotulo(m_column, QStringLiteral("watchSignInCode"), 30, QFont::Bold, Qt::white);
+    QFont cf = m_codeLabel->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-    m_codigoLabel->setFont(cf);
-    col->addWidget(m_codigoLabel);
+    m_codeLabel->setFont(cf);
+    col->addWidget(m_codeLabel);
     col->addSpacing(8);
-    m_contagem = rotulo(m_coluna, QStringLiteral("watchSignInCountdown"), 13, QFont::DemiBold, kLaranja);
-    col->addWidget(m_contagem);
+    m_count = rotulo(m_column, QStringLiteral("watchSignInCountdown"), 13, QFont::DemiBold, kOrange);
+    col->addWidget(m_count);
 
-    m_aviso = rotulo(m_coluna, QStringLiteral("watchSignInNotice"), 13, QFont::Normal, Qt::white);
-    col->addWidget(m_aviso);
+    m_notice = rotulo(m_column, QStringLiteral("watchSignInNotice"), 13, QFont::Normal, Qt::white);
+    col->addWidget(m_notice);
     col->addSpacing(14);
-    m_botao = new QPushButton(m_coluna);
-    m_botao->setObjectName(QStringLiteral("watchSignInButton"));
-    m_botao->setCursor(Qt::PointingHandCursor);
-    m_botao->setFixedHeight(48);
-    m_botao->setStyleSheet(QStringLiteral(
+    m_button = new QPushButton(m_column);
+    m_button->setObjectName(QStringLiteral("watchSignInButton"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setFixedHeight(48);
+    m_button->setStyleSheet(QStringLiteral(
         "QPushButton { background: #F55324; color: white; border: none; border-radius: 24px;"
         " padding: 0 22px; font-weight: 600; font-size: 14px; }"
         "QPushButton:hover { background: #FF6A3D; }"
         "QPushButton:focus { border: 2px solid white; }"));
-    col->addWidget(m_botao, 0, Qt::AlignHCenter);
+    col->addWidget(m_button, 0, Qt::AlignHCenter);
     col->addStretch(1);
-    scroll->setWidget(m_coluna);
+    scroll->setWidget(m_column);
 
-    connect(m_botao, &QPushButton::clicked, this, [this] { AppStart::runDetached(_pedirCodigo()); });
+    connect(m_button, &QPushButton::clicked, this, [this] { AppStart::runDetached(_pedirCodigo()); });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(m_pollMs);
@@ -144,7 +144,7 @@ WatchSignInScreen::~WatchSignInScreen()
     m_timer->stop();
 }
 
-bool WatchSignInScreen::perguntando() const
+bool WatchSignInScreen::asking() const
 {
     return m_timer->isActive();
 }
@@ -158,139 +158,139 @@ QString WatchSignInScreen::contagem(int seconds)
 QCoro::Task<void> WatchSignInScreen::_pedirCodigo()
 {
     QPointer<WatchSignInScreen> self(this);
-    m_erro.reset();
-    m_codigo.reset();
-    m_entrando = false;
+    m_error.reset();
+    m_code.reset();
+    m_entering = false;
     _conteudo();
     std::optional<QString> codigo;
-    std::optional<QString> segredo;
-    int restante = 0;
-    bool falhou = false;
+    std::optional<QString> secret;
+    int remaining = 0;
+    bool failed = false;
     try {
-        const QJsonObject reply = co_await ApiService::instance().pedirCodigoDeRelogio();
+        const QJsonObject reply = co_await ApiService::instance().askWatchCode();
         const QJsonValue c = reply.value(QStringLiteral("codigo"));
         const QJsonValue s = reply.value(QStringLiteral("segredo"));
         const QJsonValue v = reply.value(QStringLiteral("validadeMs"));
         // A code without its secret, or a lifetime that is not a number, is a broken reply.
         if ((!c.isUndefined() && !c.isNull() && !c.isString()) || (!s.isUndefined() && !s.isNull() && !s.isString())
             || (!v.isUndefined() && !v.isDouble()))
-            falhou = true;
+            failed = true;
         if (c.isString())
             codigo = c.toString();
         if (s.isString())
-            segredo = s.toString();
-        const double ms = v.isDouble() ? v.toDouble() : double(kValidadePadraoMs);
-        restante = int(std::clamp(ms, -1e9, 1e9) / 1000.0);
+            secret = s.toString();
+        const double ms = v.isDouble() ? v.toDouble() : double(kDefaultValidityMs);
+        remaining = int(std::clamp(ms, -1e9, 1e9) / 1000.0);
     } catch (...) {
-        falhou = true;
+        failed = true;
     }
     if (!self)
         co_return;
-    if (falhou) {
-        m_erro = L10n::tr("Could not reach the server.");
+    if (failed) {
+        m_error = L10n::tr("Could not reach the server.");
         _conteudo();
         co_return;
     }
-    m_codigo = codigo;
-    m_segredo = segredo;
-    m_restante = restante;
+    m_code = codigo;
+    m_secret = secret;
+    m_remaining = remaining;
     m_timer->start();
     _conteudo();
 }
 
 void WatchSignInScreen::_perguntar()
 {
-    if (!m_codigo || !m_segredo || m_entrando)
+    if (!m_code || !m_secret || m_entering)
         return;
-    if (m_restante > 0) {
-        m_restante -= 2;
+    if (m_remaining > 0) {
+        m_remaining -= 2;
         _conteudo();
     }
-    if (m_restante > 0) {
-        AppStart::runDetached(perguntar(*m_codigo, *m_segredo));
+    if (m_remaining > 0) {
+        AppStart::runDetached(ask(*m_code, *m_secret));
         return;
     }
-    pararDePerguntar();
-    m_codigo.reset();
+    stopAsking();
+    m_code.reset();
     _conteudo();
 }
 
-QCoro::Task<void> WatchSignInScreen::perguntar(QString codigo, QString segredo)
+QCoro::Task<void> WatchSignInScreen::ask(QString codigo, QString secret)
 {
     QPointer<WatchSignInScreen> self(this);
     QJsonObject reply;
     try {
-        reply = co_await ApiService::instance().perguntarPareamento(codigo, segredo);
+        reply = co_await ApiService::instance().askPairing(codigo, secret);
     } catch (...) {
         // A failed poll is retried by the next tick.
         co_return;
     }
     // The screen may have gone, or moved on to another code, while this one was asked.
-    if (!self || self->m_codigo != codigo || self->m_entrando)
+    if (!self || self->m_code != codigo || self->m_entering)
         co_return;
-    const QString estado = reply.value(QStringLiteral("estado")).toString();
+    const QString currentState = reply.value(QStringLiteral("estado")).toString();
     const QJsonValue cookie = reply.value(QStringLiteral("cookie"));
-    if (estado == u"aprovado" && cookie.isString() && !cookie.toString().isEmpty()) {
-        pararDePerguntar();
-        co_await entrar(cookie.toString());
-    } else if (estado == u"expirado") {
-        pararDePerguntar();
-        m_codigo.reset();
+    if (currentState == u"aprovado" && cookie.isString() && !cookie.toString().isEmpty()) {
+        stopAsking();
+        co_await enter(cookie.toString());
+    } else if (currentState == u"expirado") {
+        stopAsking();
+        m_code.reset();
         _conteudo();
     }
 }
 
-QCoro::Task<void> WatchSignInScreen::entrar(QString cookie)
+QCoro::Task<void> WatchSignInScreen::enter(QString cookie)
 {
     QPointer<WatchSignInScreen> self(this);
-    m_entrando = true;
+    m_entering = true;
     // The code is spent: nothing else goes out for it.
-    m_segredo.reset();
+    m_secret.reset();
     _conteudo();
-    std::exception_ptr falha;
+    std::exception_ptr failure;
     try {
         if (!m_auth)
             throw std::runtime_error("no sign-in provider");
         co_await m_auth->restoreSessionFromCookie(cookie);
     } catch (...) {
-        falha = std::current_exception();
+        failure = std::current_exception();
     }
-    if (!self || !falha)
+    if (!self || !failure)
         co_return;
     // The approval is used up; the way on is a new code.
-    m_entrando = false;
-    m_codigo.reset();
-    m_erro = mensagemDeErro(falha);
+    m_entering = false;
+    m_code.reset();
+    m_error = mensagemDeErro(failure);
     _conteudo();
 }
 
-void WatchSignInScreen::pararDePerguntar()
+void WatchSignInScreen::stopAsking()
 {
     m_timer->stop();
 }
 
 void WatchSignInScreen::_conteudo()
 {
-    const bool comErro = m_erro.has_value();
-    const bool comCodigo = !comErro && m_codigo.has_value();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_marca, m_instrucao, m_codigoLabel, m_contagem})
-        w->setVisible(comCodigo);
-    m_aviso->setVisible(!comCodigo);
-    m_botao->setVisible(!comCodigo);
-    m_instrucao->setText(L10n::tr("Open Orvela Scheduler on your phone and enter"));
-    if (comCodigo) {
-        m_codigoLabel->setText(*m_codigo);
-        m_codigoLabel->setAccessibleName(m_instrucao->text() + u' ' + QStringList(m_codigo->split(QString(), Qt::SkipEmptyParts)).join(u' '));
-        m_contagem->setText(contagem(m_restante));
-        m_contagem->setAccessibleName(m_contagem->text());
+    const bool withError = m_error.has_value();
+    const bool withCode = !withError && m_code.has_value();
+    for (QWidget *w : std::initializer_list<QWidget *>{m_mark, m_instruction, m_codeLabel, m_count})
+        w->setVisible(withCode);
+    m_notice->setVisible(!withCode);
+    m_button->setVisible(!withCode);
+    m_instruction->setText(L10n::tr("Open Orvela Scheduler on your phone and enter"));
+    if (withCode) {
+        m_codeLabel->setText(*m_code);
+        m_codeLabel->setAccessibleName(m_instruction->text() + u' ' + QStringList(m_code->split(QString(), Qt::SkipEmptyParts)).join(u' '));
+        m_count->setText(contagem(m_remaining));
+        m_count->setAccessibleName(m_count->text());
     } else {
-        m_aviso->setText(comErro ? *m_erro : L10n::tr("The code expired."));
-        m_botao->setText(comErro ? L10n::tr("Try again") : L10n::tr("New code"));
-        m_botao->setAccessibleName(m_botao->text());
-        m_aviso->setAccessibleName(m_aviso->text());
+        m_notice->setText(withError ? *m_error : L10n::tr("The code expired."));
+        m_button->setText(withError ? L10n::tr("Try again") : L10n::tr("New code"));
+        m_button->setAccessibleName(m_button->text());
+        m_notice->setAccessibleName(m_notice->text());
     }
     setAccessibleName(L10n::tr("Watch sign-in"));
-    emit mudou();
+    emit changed();
 }
 
 void WatchSignInScreen::changeEvent(QEvent *e)

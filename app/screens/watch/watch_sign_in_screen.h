@@ -28,13 +28,13 @@ public:
     ~WatchSignInScreen() override;
 
     static constexpr int kPollMs = 2000;
-    static constexpr int kValidadePadraoMs = 300000;
+    static constexpr int kDefaultValidityMs = 300000;
 
-    std::optional<QString> codigo() const { return m_codigo; }
-    int restante() const { return m_restante; }
-    std::optional<QString> erro() const { return m_erro; }
-    bool perguntando() const;
-    bool entrando() const { return m_entrando; }
+    std::optional<QString> codigo() const { return m_code; }
+    int remaining() const { return m_remaining; }
+    std::optional<QString> erro() const { return m_error; }
+    bool asking() const;
+    bool entering() const { return m_entering; }
     // "4:58": whole minutes, a colon, seconds in two digits.
     static QString contagem(int seconds);
 
@@ -45,7 +45,7 @@ public:
 
 Q_SIGNALS:
     // The state shown changed.
-    void mudou();
+    void changed();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -53,25 +53,25 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<void> perguntar(QString codigo, QString segredo);
-    QCoro::Task<void> entrar(QString cookie);
-    void pararDePerguntar();
+    QCoro::Task<void> ask(QString codigo, QString secret);
+    QCoro::Task<void> enter(QString cookie);
+    void stopAsking();
     void _conteudo();
 
     QPointer<AuthProvider> m_auth;
-    std::optional<QString> m_codigo;
-    std::optional<QString> m_segredo;
-    int m_restante = 0;
-    std::optional<QString> m_erro;
-    bool m_entrando = false;
+    std::optional<QString> m_code;
+    std::optional<QString> m_secret;
+    int m_remaining = 0;
+    std::optional<QString> m_error;
+    bool m_entering = false;
     int m_pollMs;
     QTimer *m_timer = nullptr;
 
-    QWidget *m_coluna = nullptr;
-    QWidget *m_marca = nullptr;
-    QLabel *m_instrucao = nullptr;
-    QLabel *m_codigoLabel = nullptr;
-    QLabel *m_contagem = nullptr;
-    QLabel *m_aviso = nullptr;
-    QPushButton *m_botao = nullptr;
+    QWidget *m_column = nullptr;
+    QWidget *m_mark = nullptr;
+    QLabel *m_instruction = nullptr;
+    QLabel *m_codeLabel = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_notice = nullptr;
+    QPushButton *m_button = nullptr;
 };

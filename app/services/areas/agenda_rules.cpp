@@ -8,19 +8,19 @@
 
 namespace AgendaRules {
 
-QString duracao(int minutos)
+QString durationText(int minutos)
 {
-    const int horas = minutos / 60;
-    const int resto = minutos % 60;
-    if (horas == 0)
-        return L10n::trArgs(QStringLiteral("%s min"), {resto});
-    if (resto == 0)
-        return L10n::trArgs(QStringLiteral("%sh"), {horas});
-    return L10n::trArgs(QStringLiteral("%sh %s"), {horas, resto});
+    const int hours = minutos / 60;
+    const int rest = minutos % 60;
+    if (hours == 0)
+        return L10n::trArgs(QStringLiteral("%s min"), {rest});
+    if (rest == 0)
+        return L10n::trArgs(QStringLiteral("%sh"), {hours});
+    return L10n::trArgs(QStringLiteral("%sh %s"), {hours, rest});
 }
 
 namespace {
-QString textoDe(const QJsonValue &v)
+QString textOf(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -34,21 +34,21 @@ QString textoDe(const QJsonValue &v)
 }
 } // namespace
 
-QList<DiaDaAgenda> agruparPorDia(const QJsonArray &blocks)
+QList<AgendaDay> groupByDay(const QJsonArray &blocks)
 {
-    QList<DiaDaAgenda> dias;
+    QList<AgendaDay> dias;
     for (const QJsonValue &v : blocks) {
-        const QString data = textoDe(v.toObject().value(QStringLiteral("date")));
-        auto it = std::find_if(dias.begin(), dias.end(), [&](const DiaDaAgenda &d) { return d.data == data; });
+        const QString data = textOf(v.toObject().value(QStringLiteral("date")));
+        auto it = std::find_if(dias.begin(), dias.end(), [&](const AgendaDay &d) { return d.data == data; });
         if (it == dias.end())
             dias.append({data, QJsonArray{v}});
         else
-            it->blocos.append(v);
+            it->agendaBlocks.append(v);
     }
     return dias;
 }
 
-QString rotuloDia(const QString &data)
+QString dayLabel(const QString &data)
 {
     const QDate d = QDate::fromString(data, Qt::ISODate);
     if (!d.isValid())
@@ -56,22 +56,22 @@ QString rotuloDia(const QString &data)
     return DateFormat::format(d, QStringLiteral("EEEE, MMM d"));
 }
 
-QString textoDoProblema(const QString &codigo)
+QString problemText(const QString &codigo)
 {
-    static const QList<QPair<QString, QString>> kTextos = {
+    static const QList<QPair<QString, QString>> kTexts = {
         {QStringLiteral("HORA_INVALIDA"), QStringLiteral("Invalid time.")},
         {QStringLiteral("FIM_ANTES_DO_INICIO"), QStringLiteral("The block ends before it starts.")},
         {QStringLiteral("FORA_DO_EXPEDIENTE"), QStringLiteral("Outside opening hours (08:00–19:00).")},
         {QStringLiteral("SEM_TITULO"), QStringLiteral("Every block needs a name.")},
         {QStringLiteral("MUITO_CURTO"), QStringLiteral("A block needs at least 15 minutes.")},
     };
-    for (const auto &[code, text] : kTextos)
+    for (const auto &[code, text] : kTexts)
         if (code == codigo)
             return L10n::tr(text);
     return codigo;
 }
 
-QTime horaDe(const QString &texto)
+QTime timeOf(const QString &texto)
 {
     const int colon = texto.indexOf(u':');
     bool ok = false;
@@ -92,12 +92,12 @@ QTime horaDe(const QString &texto)
     return QTime(h, m);
 }
 
-QString textoDaHora(const QTime &hora)
+QString timeText(const QTime &timeOfDay)
 {
-    return QStringLiteral("%1:%2").arg(hora.hour(), 2, 10, QLatin1Char('0')).arg(hora.minute(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(timeOfDay.hour(), 2, 10, QLatin1Char('0')).arg(timeOfDay.minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString paraIso(const QDate &data)
+QString toIso(const QDate &data)
 {
     return QStringLiteral("%1-%2-%3")
         .arg(data.year(), 4, 10, QLatin1Char('0'))
@@ -105,35 +105,35 @@ QString paraIso(const QDate &data)
         .arg(data.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString diaPadrao(const QJsonArray &blocks, const QDate &hoje)
+QString defaultDay(const QJsonArray &blocks, const QDate &hoje)
 {
     if (!blocks.isEmpty()) {
         const QJsonValue d = blocks.first().toObject().value(QStringLiteral("date"));
         if (d.isString())
             return d.toString();
     }
-    return paraIso(hoje);
+    return toIso(hoje);
 }
 
 const QStringList &salas()
 {
-    static const QStringList kSalas = [] {
+    static const QStringList kRooms = [] {
         QStringList out;
         for (const RoomType room : RoomBooking::rooms())
             out << RoomBooking::code(room);
         return out;
     }();
-    return kSalas;
+    return kRooms;
 }
 
-std::optional<QString> salaDe(const QJsonValue &room)
+std::optional<QString> roomOf(const QJsonValue &room)
 {
     if (room.isString() && salas().contains(room.toString()))
         return room.toString();
     return std::nullopt;
 }
 
-std::optional<QString> linkDoConvite(const QString &baseUrl, const QString &path)
+std::optional<QString> invitationLink(const QString &baseUrl, const QString &path)
 {
     if (path.size() < 2 || path.at(0) != u'/' || path.at(1) == u'/' || path.contains(u'\\'))
         return std::nullopt;

@@ -14,40 +14,40 @@
 namespace AgendaRules {
 
 // "%s min", "%sh" or "%sh %s", translated.
-QString duracao(int minutos);
+QString durationText(int minutos);
 
 // Blocks grouped by their "date" text: groups in the order of each date's first
 // block, blocks in list order. The client never sorts.
-struct DiaDaAgenda
+struct AgendaDay
 {
     QString data;
-    QJsonArray blocos;
+    QJsonArray agendaBlocks;
 };
-QList<DiaDaAgenda> agruparPorDia(const QJsonArray &blocks);
+QList<AgendaDay> groupByDay(const QJsonArray &blocks);
 
 // "EEEE, MMM d" of a "yyyy-MM-dd" text; the text itself when it is no date.
-QString rotuloDia(const QString &data);
+QString dayLabel(const QString &data);
 
 // The text under a block for one problem code; unknown codes as they come.
-QString textoDoProblema(const QString &codigo);
+QString problemText(const QString &codigo);
 
 // The time a picker starts at for a time text: hour before the first ":" (9 when it
 // is no number), minute after it (0 when missing or no number).
-QTime horaDe(const QString &texto);
+QTime timeOf(const QString &texto);
 // "HH:mm" of a picked time, "yyyy-MM-dd" of a picked date.
-QString textoDaHora(const QTime &hora);
-QString paraIso(const QDate &data);
+QString timeText(const QTime &timeOfDay);
+QString toIso(const QDate &data);
 
 // The day a new block proposes: the first block's date, else `hoje`.
-QString diaPadrao(const QJsonArray &blocks, const QDate &hoje);
+QString defaultDay(const QJsonArray &blocks, const QDate &hoje);
 
 // A room name the dialog offers, or nothing for none and unknown names.
-std::optional<QString> salaDe(const QJsonValue &room);
+std::optional<QString> roomOf(const QJsonValue &room);
 const QStringList &salas();
 
 // The whole public invite link for a path the service returned. Only a path on the
 // public site is accepted (one leading "/", no scheme, no host, no "\"), so a bad
 // reply cannot send guests to another site; anything else gives nothing.
-std::optional<QString> linkDoConvite(const QString &baseUrl, const QString &path);
+std::optional<QString> invitationLink(const QString &baseUrl, const QString &path);
 
 } // namespace AgendaRules

@@ -31,15 +31,15 @@ QCoro::Task<QJsonObject> ApiService::updateAreaApproval(const QString &bookingId
                                                         const QString &area,
                                                         std::optional<QString> status,
                                                         const QJsonObject &itens,
-                                                        const QJsonObject &campos,
-                                                        const QString &notas)
+                                                        const QJsonObject &fieldValues,
+                                                        const QString &scores)
 {
     QJsonObject body;
     if (status)
         body.insert(QStringLiteral("status"), *status);
     body.insert(QStringLiteral("checklist"), QJsonObject{{QStringLiteral("itens"), itens},
-                                                         {QStringLiteral("campos"), campos},
-                                                         {QStringLiteral("notas"), notas}});
+                                                         {QStringLiteral("campos"), fieldValues},
+                                                         {QStringLiteral("notas"), scores}});
     return put(QStringLiteral("/api/areas/%1/%2").arg(seg(bookingId), seg(area)), body);
 }
 
@@ -56,7 +56,7 @@ QCoro::Task<QJsonObject> ApiService::getAreaFeedback(const QString &bookingId)
 QCoro::Task<QJsonObject> ApiService::rateArea(const QString &bookingId, const QString &area,
                                               int rating, std::optional<QString> comment)
 {
-    const QJsonObject body = FeedbackRules::corpoDaAvaliacao(rating, comment.value_or(QString()));
+    const QJsonObject body = FeedbackRules::assessmentBody(rating, comment.value_or(QString()));
     return put(QStringLiteral("/api/area-feedback/%1/%2").arg(seg(bookingId), seg(area)), body);
 }
 

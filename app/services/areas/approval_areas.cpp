@@ -4,17 +4,17 @@
 
 namespace {
 
-struct SinalDeArea
+struct AreaSignal
 {
     AreaAprovacao area;
-    SinalDeProposta sinal;
+    SinalDeProposta proposalSignal;
 };
 
 } // namespace
 
-const QList<InfoDeArea> &infoDasAreas()
+const QList<ApprovalAreaInfo> &areasInfo()
 {
-    static const QList<InfoDeArea> list = {
+    static const QList<ApprovalAreaInfo> list = {
         {AreaAprovacao::business, ORV_TR_NOOP("Business"), "insights",
          ORV_TR_NOOP("Problem statement, engagement validation and outcomes.")},
         {AreaAprovacao::marketing, ORV_TR_NOOP("Marketing"), "celebration",
@@ -25,19 +25,19 @@ const QList<InfoDeArea> &infoDasAreas()
     return list;
 }
 
-const InfoDeArea &infoDe(AreaAprovacao area)
+const ApprovalAreaInfo &infoOf(AreaAprovacao area)
 {
-    return infoDasAreas()[static_cast<int>(area)];
+    return areasInfo()[static_cast<int>(area)];
 }
 
-QString rotuloDe(AreaAprovacao area)
+QString labelOf(AreaAprovacao area)
 {
-    return L10n::tr(QString::fromUtf8(infoDe(area).label));
+    return L10n::tr(QString::fromUtf8(infoOf(area).label));
 }
 
-QString escopoDe(AreaAprovacao area)
+QString scopeOf(AreaAprovacao area)
 {
-    return L10n::tr(QString::fromUtf8(infoDe(area).escopo));
+    return L10n::tr(QString::fromUtf8(infoOf(area).scope));
 }
 
 QString toString(AreaAprovacao area)
@@ -55,7 +55,7 @@ QString toString(TipoCampo kind)
 QList<SinalDeProposta> sinaisPorArea(AreaAprovacao area)
 {
     using enum AreaAprovacao;
-    static const QList<SinalDeArea> table = {
+    static const QList<AreaSignal> table = {
         {techDesign, {"needs_build", ORV_TR_NOOP("Something needs to be built or prototyped"), "construction"}},
         {techDesign, {"needs_partner", ORV_TR_NOOP("May need an external partner or equipment"), "handshake"}},
         {techDesign, {"client_data", ORV_TR_NOOP("The client will share data to work with"), "dataset"}},
@@ -69,13 +69,13 @@ QList<SinalDeProposta> sinaisPorArea(AreaAprovacao area)
         {business, {"exec_sponsor", ORV_TR_NOOP("An executive sponsor is involved"), "workspace_premium"}},
     };
     QList<SinalDeProposta> out;
-    for (const SinalDeArea &s : table)
+    for (const AreaSignal &s : table)
         if (s.area == area)
-            out << s.sinal;
+            out << s.proposalSignal;
     return out;
 }
 
-QStringList salasSelecionadas(const QString &value)
+QStringList selectedRooms(const QString &value)
 {
     QStringList out;
     for (const QString &part : value.split(u','))
@@ -84,9 +84,9 @@ QStringList salasSelecionadas(const QString &value)
     return out;
 }
 
-QString alternarSala(const QString &value, const QString &room)
+QString toggleRoom(const QString &value, const QString &room)
 {
-    QStringList rooms = salasSelecionadas(value);
+    QStringList rooms = selectedRooms(value);
     if (rooms.contains(room))
         rooms.removeAll(room);
     else

@@ -10,21 +10,21 @@
 // answers for; and the signals a requester can raise for it in the booking flow.
 // Labels and texts are English source strings, translated where they are shown.
 
-struct InfoDeArea
+struct ApprovalAreaInfo
 {
     AreaAprovacao area;
     const char *label;
     const char *icon;   // Material icon name, outlined style
-    const char *escopo; // the one-line scope text
+    const char *scope; // the one-line scope text
 };
 
 // The three areas in their fixed order: business, marketing, techDesign.
-const QList<InfoDeArea> &infoDasAreas();
-const InfoDeArea &infoDe(AreaAprovacao area);
+const QList<ApprovalAreaInfo> &areasInfo();
+const ApprovalAreaInfo &infoOf(AreaAprovacao area);
 // The translated label.
-QString rotuloDe(AreaAprovacao area);
+QString labelOf(AreaAprovacao area);
 // The translated scope line.
-QString escopoDe(AreaAprovacao area);
+QString scopeOf(AreaAprovacao area);
 // "AreaAprovacao.techDesign" and so on; logs only.
 QString toString(AreaAprovacao area);
 QString toString(TipoCampo kind);
@@ -40,6 +40,6 @@ struct SinalDeProposta
 QList<SinalDeProposta> sinaisPorArea(AreaAprovacao area);
 
 // The rooms a rooms field holds: the value split at ",", parts trimmed, empties dropped.
-QStringList salasSelecionadas(const QString &value);
+QStringList selectedRooms(const QString &value);
 // Adds the room at the end or takes it out; the new value joined by ",".
-QString alternarSala(const QString &value, const QString &room);
+QString toggleRoom(const QString &value, const QString &room);

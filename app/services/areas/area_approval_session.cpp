@@ -11,12 +11,12 @@
 
 namespace {
 
-QByteArray textoJson(const QJsonObject &o)
+QByteArray textJson(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QString> nomeEm(const QJsonValue &v)
+std::optional<QString> nameIn(const QJsonValue &v)
 {
     const QJsonValue name = v.toObject().value(QStringLiteral("name"));
     return name.isString() ? std::optional(name.toString()) : std::nullopt;
@@ -30,59 +30,59 @@ AreaApprovalSession::AreaApprovalSession(QString bookingId, AreaAprovacao area, 
     , m_userId(std::move(userId))
     , m_checklist(area)
 {
-    m_draftId = idDoRascunho(m_userId, m_bookingId, area);
+    m_draftId = draftIdFor(m_userId, m_bookingId, area);
 }
 
 AreaApprovalSession::~AreaApprovalSession()
 {
-    encerrar();
+    closeSession();
 }
 
-void AreaApprovalSession::encerrar()
+void AreaApprovalSession::closeSession()
 {
-    if (m_encerrada)
+    if (m_closed)
         return;
-    m_encerrada = true;
+    m_closed = true;
     // Drafts are written only here, never while typing.
     if (!m_serverSnapshot)
         return;
-    const QJsonObject now = m_checklist.instantaneo();
-    if (textoJson(now) == textoJson(*m_serverSnapshot))
+    const QJsonObject now = m_checklist.snapshot();
+    if (textJson(now) == textJson(*m_serverSnapshot))
         DraftStore::limpar(m_draftId);
     else
         DraftStore::salvar(m_draftId, now);
 }
 
-QString AreaApprovalSession::idDoRascunho(const QString &userId, const QString &bookingId, AreaAprovacao area)
+QString AreaApprovalSession::draftIdFor(const QString &userId, const QString &bookingId, AreaAprovacao area)
 {
     return QStringLiteral("area:") + (userId.isEmpty() ? QStringLiteral("anon") : userId) + u':' + bookingId + u':'
          + AreaAprovacaoX::codigo(area);
 }
 
-void AreaApprovalSession::alternarItem(const QString &key)
+void AreaApprovalSession::toggleItem(const QString &key)
 {
     if (m_saving)
         return;
-    m_checklist.alternar(key);
+    m_checklist.toggleKey(key);
     Q_EMIT changed();
 }
 
-void AreaApprovalSession::definirCampo(const QString &key, const QString &value)
+void AreaApprovalSession::setField(const QString &key, const QString &value)
 {
-    m_checklist.definirValor(key, value);
+    m_checklist.setFieldValue(key, value);
     Q_EMIT changed();
 }
 
-void AreaApprovalSession::definirNotas(const QString &notes)
+void AreaApprovalSession::setNotes(const QString &notes)
 {
     // Notes change nothing else on screen, so no one is told.
-    m_checklist.definirNotas(notes);
+    m_checklist.setNotes(notes);
 }
 
-void AreaApprovalSession::aplicar(const QJsonObject &record)
+void AreaApprovalSession::apply(const QJsonObject &record)
 {
     m_brief = record.value(QStringLiteral("brief")).toObject();
-    m_checklist.aplicarRegistro(record.value(QStringLiteral("checklist")).toObject());
+    m_checklist.applyRecord(record.value(QStringLiteral("checklist")).toObject());
     m_statusReady = record.value(QStringLiteral("status")).toString() == u"READY";
     const QJsonObject progresso = record.value(QStringLiteral("progresso")).toObject();
     m_signers = progresso.value(QStringLiteral("assinaram")).toArray();
@@ -95,18 +95,18 @@ void AreaApprovalSession::aplicar(const QJsonObject &record)
         for (const QJsonValue &s : std::as_const(m_signers))
             if (s.toObject().value(QStringLiteral("id")).toString() == m_userId)
                 m_signedByMe = true;
-    m_confirmedBy = nomeEm(record.value(QStringLiteral("confirmedBy")));
-    m_requester = nomeEm(record.value(QStringLiteral("requester")));
+    m_confirmedBy = nameIn(record.value(QStringLiteral("confirmedBy")));
+    m_requester = nameIn(record.value(QStringLiteral("requester")));
     m_loading = false;
 }
 
-QCoro::Task<void> AreaApprovalSession::carregar()
+QCoro::Task<void> AreaApprovalSession::loadAll()
 {
     const QPointer<AreaApprovalSession> self(this);
     try {
         auto task = ApiService::instance().getAreaApprovals(m_bookingId);
         const QJsonArray records = co_await std::move(task);
-        if (!self || m_encerrada)
+        if (!self || m_closed)
             co_return;
         QJsonObject record;
         const QString code = AreaAprovacaoX::codigo(area());
@@ -116,20 +116,20 @@ QCoro::Task<void> AreaApprovalSession::carregar()
                 break;
             }
         }
-        aplicar(record);
+        apply(record);
         m_error.reset();
-        m_serverSnapshot = m_checklist.instantaneo();
+        m_serverSnapshot = m_checklist.snapshot();
         if (const auto draft = DraftStore::ler(m_draftId)) {
-            if (textoJson(*draft) == textoJson(*m_serverSnapshot)) {
+            if (textJson(*draft) == textJson(*m_serverSnapshot)) {
                 DraftStore::limpar(m_draftId);
             } else {
-                m_checklist.aplicarRascunho(*draft);
+                m_checklist.applyDraft(*draft);
                 m_restored = true;
             }
         }
         Q_EMIT changed();
     } catch (const std::exception &e) {
-        if (!self || m_encerrada)
+        if (!self || m_closed)
             co_return;
         m_error = mensagemDeErro(e);
         m_loading = false;
@@ -137,19 +137,19 @@ QCoro::Task<void> AreaApprovalSession::carregar()
     }
 }
 
-QCoro::Task<void> AreaApprovalSession::descartar()
+QCoro::Task<void> AreaApprovalSession::discard()
 {
     DraftStore::limpar(m_draftId);
     m_restored = false;
     m_loading = true;
     Q_EMIT changed();
-    auto load = carregar();
+    auto load = loadAll();
     co_await std::move(load);
 }
 
 QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
 {
-    if (m_saving || m_encerrada)
+    if (m_saving || m_closed)
         co_return false;
     const QPointer<AreaApprovalSession> self(this);
     m_saving = true;
@@ -157,22 +157,22 @@ QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
     Q_EMIT changed();
     try {
         auto task = ApiService::instance().updateAreaApproval(m_bookingId, AreaAprovacaoX::codigo(area()), status,
-                                                              m_checklist.itensParaEnvio(),
-                                                              m_checklist.camposParaEnvio(),
-                                                              m_checklist.notas().trimmed());
+                                                              m_checklist.itemsForSending(),
+                                                              m_checklist.fieldsForSending(),
+                                                              m_checklist.scores().trimmed());
         co_await std::move(task);
-        if (!self || m_encerrada)
+        if (!self || m_closed)
             co_return false;
         m_saving = false;
         if (status)
             m_signedByMe = *status == u"READY";
-        m_serverSnapshot = m_checklist.instantaneo();
+        m_serverSnapshot = m_checklist.snapshot();
         m_restored = false;
         DraftStore::limpar(m_draftId);
         Q_EMIT changed();
         co_return true;
     } catch (const std::exception &e) {
-        if (!self || m_encerrada)
+        if (!self || m_closed)
             co_return false;
         m_saving = false;
         m_saveError = mensagemDeErro(e);

@@ -27,11 +27,11 @@ public:
     // the draft now, and a reply still on its way changes nothing any more (a late
     // save must not take away the draft written here). Runs once; the destructor runs
     // it for a session that was never closed.
-    void encerrar();
-    bool encerrada() const { return m_encerrada; }
+    void closeSession();
+    bool closed() const { return m_closed; }
 
     // "area:" + user (or "anon") + ":" + booking + ":" + area code.
-    static QString idDoRascunho(const QString &userId, const QString &bookingId, AreaAprovacao area);
+    static QString draftIdFor(const QString &userId, const QString &bookingId, AreaAprovacao area);
 
     QString bookingId() const { return m_bookingId; }
     AreaAprovacao area() const { return m_checklist.area(); }
@@ -52,16 +52,16 @@ public:
     const std::optional<QString> &requester() const { return m_requester; }
     bool hasServerSnapshot() const { return m_serverSnapshot.has_value(); }
 
-    const ChecklistDeAprovacao &checklist() const { return m_checklist; }
+    const ApprovalChecklist &checklist() const { return m_checklist; }
     // Edits; they tell `changed` so every view of the panel follows.
-    void alternarItem(const QString &key);
-    void definirCampo(const QString &key, const QString &value);
-    void definirNotas(const QString &notes);
+    void toggleItem(const QString &key);
+    void setField(const QString &key, const QString &value);
+    void setNotes(const QString &notes);
 
     // Fetches the record and puts back a draft that differs from it.
-    QCoro::Task<void> carregar();
+    QCoro::Task<void> loadAll();
     // Throws the draft away and loads the service's record again.
-    QCoro::Task<void> descartar();
+    QCoro::Task<void> discard();
     // Sends the whole checklist with `status` (none: a plain save). Returns whether it
     // succeeded; on failure `lastSaveError` holds the user's message. A session that
     // ended meanwhile returns false and changes nothing.
@@ -72,12 +72,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void aplicar(const QJsonObject &record);
+    void apply(const QJsonObject &record);
 
     QString m_bookingId;
     QString m_userId;
     QString m_draftId;
-    ChecklistDeAprovacao m_checklist;
+    ApprovalChecklist m_checklist;
     bool m_loading = true;
     std::optional<QString> m_error;
     bool m_saving = false;
@@ -93,5 +93,5 @@ private:
     std::optional<QString> m_requester;
     std::optional<QJsonObject> m_serverSnapshot;
     QString m_saveError;
-    bool m_encerrada = false;
+    bool m_closed = false;
 };

@@ -6,18 +6,18 @@
 
 namespace {
 
-const QSet<QString> &chavesDeExperiencia()
+const QSet<QString> &experienceKeys()
 {
     static const QSet<QString> keys = [] {
         QSet<QString> s;
-        for (const OpcaoCatalogo &o : catalogoDeExperiencias())
+        for (const OpcaoCatalogo &o : experiencesCatalogue())
             s.insert(o.key);
         return s;
     }();
     return keys;
 }
 
-QString textoDe(const QJsonValue &v)
+QString textOf(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -34,57 +34,57 @@ QString textoDe(const QJsonValue &v)
 
 } // namespace
 
-QStringList ChecklistDeAprovacao::todasChaves() const
+QStringList ApprovalChecklist::allKeys() const
 {
     QStringList keys;
-    for (const GrupoChecklist &g : grupos())
+    for (const GrupoChecklist &g : groups())
         for (const ItemChecklist &i : g.items)
-            if (!chavesDeExperiencia().contains(i.key))
+            if (!experienceKeys().contains(i.key))
                 keys << i.key;
     return keys;
 }
 
-int ChecklistDeAprovacao::marcados() const
+int ApprovalChecklist::markedCount() const
 {
     int n = 0;
-    for (const QString &k : todasChaves())
+    for (const QString &k : allKeys())
         n += marcado(k) ? 1 : 0;
     return n;
 }
 
-QList<ItemChecklist> ChecklistDeAprovacao::itensEmAberto() const
+QList<ItemChecklist> ApprovalChecklist::openItems() const
 {
     QList<ItemChecklist> out;
-    for (const GrupoChecklist &g : grupos())
+    for (const GrupoChecklist &g : groups())
         for (const ItemChecklist &i : g.items)
-            if (!chavesDeExperiencia().contains(i.key) && !marcado(i.key))
+            if (!experienceKeys().contains(i.key) && !marcado(i.key))
                 out << i;
     return out;
 }
 
-QList<CampoChecklist> ChecklistDeAprovacao::camposObrigatorios() const
+QList<CampoChecklist> ApprovalChecklist::requiredFields() const
 {
     QList<CampoChecklist> out;
-    for (const GrupoChecklist &g : grupos())
+    for (const GrupoChecklist &g : groups())
         for (const CampoChecklist &c : g.fields)
             if (c.required)
                 out << c;
     return out;
 }
 
-QList<CampoChecklist> ChecklistDeAprovacao::obrigatoriosFaltando() const
+QList<CampoChecklist> ApprovalChecklist::requiredMissing() const
 {
     QList<CampoChecklist> out;
-    for (const CampoChecklist &c : camposObrigatorios())
+    for (const CampoChecklist &c : requiredFields())
         if (valor(c.key).trimmed().isEmpty())
             out << c;
     return out;
 }
 
-QString ChecklistDeAprovacao::oQueFaltaParaAssinar() const
+QString ApprovalChecklist::whatIsMissingToSignOff() const
 {
     QStringList lines;
-    const QList<ItemChecklist> open = itensEmAberto();
+    const QList<ItemChecklist> open = openItems();
     if (!open.isEmpty()) {
         QStringList labels;
         for (int i = 0; i < std::min<qsizetype>(3, open.size()); ++i)
@@ -95,7 +95,7 @@ QString ChecklistDeAprovacao::oQueFaltaParaAssinar() const
         else
             lines << L10n::trArgs(QStringLiteral("Still to check: %s"), {labels.join(QStringLiteral(", "))});
     }
-    const QList<CampoChecklist> missing = obrigatoriosFaltando();
+    const QList<CampoChecklist> missing = requiredMissing();
     if (!missing.isEmpty()) {
         QStringList labels;
         for (const CampoChecklist &c : missing)
@@ -105,62 +105,62 @@ QString ChecklistDeAprovacao::oQueFaltaParaAssinar() const
     return lines.join(u'\n');
 }
 
-void ChecklistDeAprovacao::aplicarRegistro(const QJsonObject &checklist)
+void ApprovalChecklist::applyRecord(const QJsonObject &checklist)
 {
-    m_itens.clear();
+    m_items.clear();
     const QJsonObject itens = checklist.value(QStringLiteral("itens")).toObject();
     for (auto it = itens.begin(); it != itens.end(); ++it)
-        m_itens.insert(it.key(), it->isBool() && it->toBool());
-    m_campos.clear();
-    const QJsonObject campos = checklist.value(QStringLiteral("campos")).toObject();
-    for (auto it = campos.begin(); it != campos.end(); ++it)
-        m_campos.insert(it.key(), textoDe(*it).trimmed());
-    m_notas = checklist.value(QStringLiteral("notas")).toString();
+        m_items.insert(it.key(), it->isBool() && it->toBool());
+    m_fields.clear();
+    const QJsonObject fieldValues = checklist.value(QStringLiteral("campos")).toObject();
+    for (auto it = fieldValues.begin(); it != fieldValues.end(); ++it)
+        m_fields.insert(it.key(), textOf(*it).trimmed());
+    m_notes = checklist.value(QStringLiteral("notas")).toString();
 }
 
-QJsonObject ChecklistDeAprovacao::instantaneo() const
+QJsonObject ApprovalChecklist::snapshot() const
 {
     QJsonObject itens;
-    for (auto it = m_itens.begin(); it != m_itens.end(); ++it)
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
         if (it.value())
             itens.insert(it.key(), true);
     return {{QStringLiteral("itens"), itens},
-            {QStringLiteral("campos"), camposParaEnvio()},
-            {QStringLiteral("notas"), m_notas.trimmed()}};
+            {QStringLiteral("campos"), fieldsForSending()},
+            {QStringLiteral("notas"), m_notes.trimmed()}};
 }
 
-void ChecklistDeAprovacao::aplicarRascunho(const QJsonObject &draft)
+void ApprovalChecklist::applyDraft(const QJsonObject &draft)
 {
     const QJsonObject itens = draft.value(QStringLiteral("itens")).toObject();
-    for (auto it = m_itens.begin(); it != m_itens.end(); ++it)
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
         it.value() = false;
     for (auto it = itens.begin(); it != itens.end(); ++it)
-        m_itens.insert(it.key(), it->isBool() && it->toBool());
-    m_campos.clear();
-    const QJsonObject campos = draft.value(QStringLiteral("campos")).toObject();
-    for (auto it = campos.begin(); it != campos.end(); ++it)
-        m_campos.insert(it.key(), textoDe(*it).trimmed());
-    m_notas = textoDe(draft.value(QStringLiteral("notas"))).trimmed();
+        m_items.insert(it.key(), it->isBool() && it->toBool());
+    m_fields.clear();
+    const QJsonObject fieldValues = draft.value(QStringLiteral("campos")).toObject();
+    for (auto it = fieldValues.begin(); it != fieldValues.end(); ++it)
+        m_fields.insert(it.key(), textOf(*it).trimmed());
+    m_notes = textOf(draft.value(QStringLiteral("notas"))).trimmed();
 }
 
-QJsonObject ChecklistDeAprovacao::itensParaEnvio() const
+QJsonObject ApprovalChecklist::itemsForSending() const
 {
     QJsonObject out;
-    for (auto it = m_itens.begin(); it != m_itens.end(); ++it)
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
         out.insert(it.key(), it.value());
     return out;
 }
 
-QJsonObject ChecklistDeAprovacao::camposParaEnvio() const
+QJsonObject ApprovalChecklist::fieldsForSending() const
 {
     QJsonObject out;
-    for (auto it = m_campos.begin(); it != m_campos.end(); ++it)
+    for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
         if (const QString v = it.value().trimmed(); !v.isEmpty())
             out.insert(it.key(), v);
     return out;
 }
 
-int marcadosNoRegistro(const QJsonObject &record)
+int markedInRecord(const QJsonObject &record)
 {
     const QJsonObject itens =
         record.value(QStringLiteral("checklist")).toObject().value(QStringLiteral("itens")).toObject();
@@ -170,10 +170,10 @@ int marcadosNoRegistro(const QJsonObject &record)
     return n;
 }
 
-int totalDeItens(AreaAprovacao area)
+int itemsTotal(AreaAprovacao area)
 {
     int n = 0;
-    for (const GrupoChecklist &g : checklistDe(area))
+    for (const GrupoChecklist &g : checklistOf(area))
         n += int(g.items.size());
     return n;
 }

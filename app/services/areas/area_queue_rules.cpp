@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace FilaDeArea {
+namespace AreaQueue {
 
 namespace {
 
-QList<QJsonObject> registros(const QJsonObject &booking)
+QList<QJsonObject> records(const QJsonObject &booking)
 {
     QList<QJsonObject> out;
     for (const QJsonValue &v : booking.value(QStringLiteral("areaApprovals")).toArray())
@@ -23,19 +23,19 @@ QList<QJsonObject> registros(const QJsonObject &booking)
     return out;
 }
 
-bool pronto(const QJsonObject &record)
+bool isReady(const QJsonObject &record)
 {
     return record.value(QStringLiteral("status")).toString() == u"READY";
 }
 
 } // namespace
 
-int pendentesDaArea(const QJsonArray &bookings, const QString &area)
+int areaPending(const QJsonArray &bookings, const QString &area)
 {
     int n = 0;
     for (const QJsonValue &b : bookings) {
-        for (const QJsonObject &r : registros(b.toObject())) {
-            if (r.value(QStringLiteral("area")).toString() == area && !pronto(r)) {
+        for (const QJsonObject &r : records(b.toObject())) {
+            if (r.value(QStringLiteral("area")).toString() == area && !isReady(r)) {
                 ++n;
                 break;
             }
@@ -44,17 +44,17 @@ int pendentesDaArea(const QJsonArray &bookings, const QString &area)
     return n;
 }
 
-std::optional<QString> escolherAba(const QStringList &areas, const QJsonArray &bookings,
-                                   const std::optional<QString> &atual)
+std::optional<QString> pickTab(const QStringList &areas, const QJsonArray &bookings,
+                                   const std::optional<QString> &currentArea)
 {
-    if (atual && areas.contains(*atual))
-        return atual;
+    if (currentArea && areas.contains(*currentArea))
+        return currentArea;
     if (areas.size() < 2)
         return std::nullopt;
     QString best = areas.first();
-    int bestCount = pendentesDaArea(bookings, best);
+    int bestCount = areaPending(bookings, best);
     for (const QString &a : areas) {
-        const int c = pendentesDaArea(bookings, a);
+        const int c = areaPending(bookings, a);
         if (c > bestCount) {
             best = a;
             bestCount = c;
@@ -63,51 +63,51 @@ std::optional<QString> escolherAba(const QStringList &areas, const QJsonArray &b
     return best;
 }
 
-QStringList areasVisiveis(const QStringList &areas, const std::optional<QString> &selecionada)
+QStringList visibleAreas(const QStringList &areas, const std::optional<QString> &selectedArea)
 {
-    return selecionada ? QStringList{*selecionada} : areas;
+    return selectedArea ? QStringList{*selectedArea} : areas;
 }
 
-QList<QJsonObject> linhas(const QJsonObject &booking, const QStringList &visiveis)
+QList<QJsonObject> lines(const QJsonObject &booking, const QStringList &visibleSet)
 {
     QList<QJsonObject> out;
-    for (const QJsonObject &r : registros(booking))
-        if (visiveis.contains(r.value(QStringLiteral("area")).toString()))
+    for (const QJsonObject &r : records(booking))
+        if (visibleSet.contains(r.value(QStringLiteral("area")).toString()))
             out << r;
     return out;
 }
 
-bool todasAssinadas(const QJsonObject &booking, const QStringList &visiveis)
+bool allSignedOff(const QJsonObject &booking, const QStringList &visibleSet)
 {
-    const QList<QJsonObject> rows = linhas(booking, visiveis);
-    return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), pronto);
+    const QList<QJsonObject> rows = lines(booking, visibleSet);
+    return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), isReady);
 }
 
-QList<QJsonObject> visiveis(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis)
+QList<QJsonObject> visibleSet(const QJsonArray &bookings, QueueFilter filter, const QStringList &visibleAreas)
 {
     QList<QJsonObject> out;
     for (const QJsonValue &v : bookings) {
         const QJsonObject b = v.toObject();
-        const bool listed = filtro == Filtro::esperandoMim
+        const bool listed = filter == QueueFilter::waitingMe
                                 ? b.value(QStringLiteral("esperandoMim")) == QJsonValue(true)
-                                : todasAssinadas(b, areasVisiveis);
+                                : allSignedOff(b, visibleAreas);
         if (listed)
             out << b;
     }
     return out;
 }
 
-bool desenhaCard(const QJsonObject &booking, Filtro filtro, const QStringList &areasVisiveis)
+bool drawsCard(const QJsonObject &booking, QueueFilter filter, const QStringList &visibleAreas)
 {
-    const QList<QJsonObject> rows = linhas(booking, areasVisiveis);
+    const QList<QJsonObject> rows = lines(booking, visibleAreas);
     if (rows.isEmpty())
         return false;
-    if (filtro == Filtro::assinados)
-        return std::all_of(rows.begin(), rows.end(), pronto);
-    return !std::all_of(rows.begin(), rows.end(), pronto);
+    if (filter == QueueFilter::signedOff)
+        return std::all_of(rows.begin(), rows.end(), isReady);
+    return !std::all_of(rows.begin(), rows.end(), isReady);
 }
 
-QString tituloDoCard(const QJsonObject &booking)
+QString cardTitle(const QJsonObject &booking)
 {
     const QString org = booking.value(QStringLiteral("organizationName")).toString();
     if (!org.trimmed().isEmpty())
@@ -119,7 +119,7 @@ QString tituloDoCard(const QJsonObject &booking)
     return QStringLiteral("Orvela Visit");
 }
 
-std::optional<QDate> diaDoBooking(const QString &date)
+std::optional<QDate> bookingDay(const QString &date)
 {
     // The day as the service wrote it, as the calendar reads it: a booking's date
     // names a day of the venue, so a zone on it does not move it to another day.
@@ -129,7 +129,7 @@ std::optional<QDate> diaDoBooking(const QString &date)
     return dt.date();
 }
 
-QString chipDoDia(int dias)
+QString dayChipText(int dias)
 {
     if (dias == 0)
         return L10n::tr(QStringLiteral("Today"));
@@ -145,25 +145,25 @@ QString chipDoDia(int dias)
 QString subtitulo(const QJsonObject &booking)
 {
     const QString start = booking.value(QStringLiteral("startTime")).toString();
-    const auto day = diaDoBooking(booking.value(QStringLiteral("date")).toString());
+    const auto day = bookingDay(booking.value(QStringLiteral("date")).toString());
     if (!day)
         return start;
     return DateFormat::format(*day, QStringLiteral("EEE, MMM d")) + QStringLiteral(" · ") + start;
 }
 
-int cardsDoFiltro(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis)
+int filterCards(const QJsonArray &bookings, QueueFilter filter, const QStringList &visibleAreas)
 {
     int n = 0;
-    for (const QJsonObject &b : visiveis(bookings, filtro, areasVisiveis))
-        n += desenhaCard(b, filtro, areasVisiveis) ? 1 : 0;
+    for (const QJsonObject &b : visibleSet(bookings, filter, visibleAreas))
+        n += drawsCard(b, filter, visibleAreas) ? 1 : 0;
     return n;
 }
 
-int esperandoSolicitante(const QJsonArray &bookings, const QStringList &areasVisiveis)
+int waitingRequester(const QJsonArray &bookings, const QStringList &visibleAreas)
 {
     int n = 0;
     for (const QJsonValue &v : bookings) {
-        const QList<QJsonObject> rows = linhas(v.toObject(), areasVisiveis);
+        const QList<QJsonObject> rows = lines(v.toObject(), visibleAreas);
         n += std::any_of(rows.begin(), rows.end(),
                          [](const QJsonObject &r) {
                              return r.value(QStringLiteral("status")).toString() == u"CHANGES_REQUESTED";
@@ -174,4 +174,4 @@ int esperandoSolicitante(const QJsonArray &bookings, const QStringList &areasVis
     return n;
 }
 
-} // namespace FilaDeArea
+} // namespace AreaQueue

@@ -11,54 +11,54 @@
 
 // What the area queue shows of the service's queue reply: which tab is chosen, which
 // bookings a filter lists, what a card holds. Plain functions over the reply's maps.
-namespace FilaDeArea {
+namespace AreaQueue {
 
-enum class Filtro { esperandoMim, assinados };
+enum class QueueFilter { waitingMe, signedOff };
 
 // Bookings holding a record of `area` that is not "READY".
-int pendentesDaArea(const QJsonArray &bookings, const QString &area);
+int areaPending(const QJsonArray &bookings, const QString &area);
 
 // The tab after a reply: a held selection stays; otherwise, with two or more areas held,
 // the one with most pending bookings (a tie keeps the earlier); else none.
-std::optional<QString> escolherAba(const QStringList &areas, const QJsonArray &bookings,
-                                   const std::optional<QString> &atual);
+std::optional<QString> pickTab(const QStringList &areas, const QJsonArray &bookings,
+                                   const std::optional<QString> &currentArea);
 
 // The selected area alone, or every held one.
-QStringList areasVisiveis(const QStringList &areas, const std::optional<QString> &selecionada);
+QStringList visibleAreas(const QStringList &areas, const std::optional<QString> &selectedArea);
 
 // The booking's records whose area is visible, in record order.
-QList<QJsonObject> linhas(const QJsonObject &booking, const QStringList &visiveis);
+QList<QJsonObject> lines(const QJsonObject &booking, const QStringList &visibleSet);
 
 // Whether the booking's visible records exist and are all signed.
-bool todasAssinadas(const QJsonObject &booking, const QStringList &visiveis);
+bool allSignedOff(const QJsonObject &booking, const QStringList &visibleSet);
 
 // The bookings a filter lists, in reply order. "Waiting on you" lists those waiting on
 // the viewer; "Signed off" lists those whose visible records are all signed.
-QList<QJsonObject> visiveis(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis);
+QList<QJsonObject> visibleSet(const QJsonArray &bookings, QueueFilter filter, const QStringList &visibleAreas);
 
 // Whether a listed booking draws a card: under "Waiting on you", when some visible
 // record is still open; under "Signed off", always.
-bool desenhaCard(const QJsonObject &booking, Filtro filtro, const QStringList &areasVisiveis);
+bool drawsCard(const QJsonObject &booking, QueueFilter filter, const QStringList &visibleAreas);
 
 // "organizationName" when not blank, else "companyName", else the venue's own name.
-QString tituloDoCard(const QJsonObject &booking);
+QString cardTitle(const QJsonObject &booking);
 
 // The calendar day of a "date" that holds a date or a date-time, as written.
-std::optional<QDate> diaDoBooking(const QString &date);
+std::optional<QDate> bookingDay(const QString &date);
 
 // The chip of a booking `dias` calendar days away (negative: past), translated.
-QString chipDoDia(int dias);
+QString dayChipText(int dias);
 // Seven days or fewer away, the past included.
-inline bool proximo(int dias) { return dias <= 7; }
+inline bool isSoon(int dias) { return dias <= 7; }
 
 // "EEE, MMM d · HH:mm", or the start time alone when the date does not parse.
 QString subtitulo(const QJsonObject &booking);
 
 // What a filter counter shows: the cards its filter draws for the visible areas, so the
 // number over "Signed off" is the number of cards listed under it, tab by tab.
-int cardsDoFiltro(const QJsonArray &bookings, Filtro filtro, const QStringList &areasVisiveis);
+int filterCards(const QJsonArray &bookings, QueueFilter filter, const QStringList &visibleAreas);
 
 // Bookings with a visible record sent back to the requester ("CHANGES_REQUESTED").
-int esperandoSolicitante(const QJsonArray &bookings, const QStringList &areasVisiveis);
+int waitingRequester(const QJsonArray &bookings, const QStringList &visibleAreas);
 
-} // namespace FilaDeArea
+} // namespace AreaQueue

@@ -10,7 +10,7 @@
 
 namespace BudgetRules {
 
-QString dinheiro(qint64 cents, const QString &currency)
+QString moneyText(qint64 cents, const QString &currency)
 {
     // The magnitude of the smallest value does not fit a signed 64-bit number.
     const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
@@ -28,10 +28,10 @@ QString dinheiro(qint64 cents, const QString &currency)
 namespace {
 
 // Digits alone, or groups of three after a first group of one to three, joined by ".".
-bool inteiroDoApp(const QString &s, QString *digits)
+bool wholeApp(const QString &s, QString *digits)
 {
-    static const QRegularExpression kForma(QStringLiteral("^(?:[0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)$"));
-    if (!kForma.match(s).hasMatch())
+    static const QRegularExpression kShape(QStringLiteral("^(?:[0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)$"));
+    if (!kShape.match(s).hasMatch())
         return false;
     *digits = QString(s).remove(u'.');
     while (digits->size() > 1 && digits->startsWith(u'0'))
@@ -39,66 +39,66 @@ bool inteiroDoApp(const QString &s, QString *digits)
     return true;
 }
 
-QString textoDoMaximo()
+QString maxText()
 {
-    return dinheiro(kMaxCentavos);
+    return moneyText(kMaxCents);
 }
 
 } // namespace
 
-LeituraDeValor lerValor(const QString &text)
+ValueReading readValue(const QString &text)
 {
     QString s = text.trimmed();
     if (s.isEmpty())
         return {};
     // The code the field shows in front may be typed again; nothing else may.
-    static const QRegularExpression kCodigo(QStringLiteral("^(?:R\\$|[A-Z]{3})\\s*"));
-    s.remove(kCodigo);
-    const QString invalida =
+    static const QRegularExpression kCode(QStringLiteral("^(?:R\\$|[A-Z]{3})\\s*"));
+    s.remove(kCode);
+    const QString invalid =
         L10n::trArgs(QStringLiteral("Write the amount as %s."), {QStringLiteral("1.234,56")});
     const qsizetype comma = s.indexOf(u',');
     const QString whole = comma < 0 ? s : s.left(comma);
     const QString fraction = comma < 0 ? QString() : s.mid(comma + 1);
     QString digits;
-    if (!inteiroDoApp(whole, &digits))
-        return {std::nullopt, invalida};
-    static const QRegularExpression kDecimais(QStringLiteral("^[0-9]{1,2}$"));
-    if (comma >= 0 && !kDecimais.match(fraction).hasMatch())
-        return {std::nullopt, invalida};
-    const QString tooBig = L10n::trArgs(QStringLiteral("The amount may be at most %s."), {textoDoMaximo()});
+    if (!wholeApp(whole, &digits))
+        return {std::nullopt, invalid};
+    static const QRegularExpression kDecimals(QStringLiteral("^[0-9]{1,2}$"));
+    if (comma >= 0 && !kDecimals.match(fraction).hasMatch())
+        return {std::nullopt, invalid};
+    const QString tooBig = L10n::trArgs(QStringLiteral("The amount may be at most %s."), {maxText()});
     // Eleven digits of whole units already pass the bound; no conversion can overflow.
     if (digits.size() > 11)
         return {std::nullopt, tooBig};
     qint64 cents = digits.toLongLong() * 100;
     if (!fraction.isEmpty())
         cents += fraction.size() == 1 ? fraction.toLongLong() * 10 : fraction.toLongLong();
-    if (cents > kMaxCentavos)
+    if (cents > kMaxCents)
         return {std::nullopt, tooBig};
     return {cents, {}};
 }
 
-std::optional<qint64> emCentavos(const QString &text)
+std::optional<qint64> inCents(const QString &text)
 {
-    return lerValor(text).cents;
+    return readValue(text).cents;
 }
 
 std::optional<int> quantidade(const QString &text)
 {
     QString digits;
-    if (!inteiroDoApp(text.trimmed(), &digits) || digits.size() > 9)
+    if (!wholeApp(text.trimmed(), &digits) || digits.size() > 9)
         return std::nullopt;
     const int n = digits.toInt();
-    if (n < 1 || n > kMaxQuantidade)
+    if (n < 1 || n > kMaxAmount)
         return std::nullopt;
     return n;
 }
 
-QString erroDeQuantidade()
+QString amountError()
 {
     return L10n::trArgs(QStringLiteral("Enter a whole number from 1 to %s."), {QStringLiteral("100.000")});
 }
 
-std::optional<qint64> valorDoItem(qint64 quantity, qint64 unitCents)
+std::optional<qint64> itemValue(qint64 quantity, qint64 unitCents)
 {
     qint64 out = 0;
     if (__builtin_mul_overflow(quantity, unitCents, &out))
@@ -106,14 +106,14 @@ std::optional<qint64> valorDoItem(qint64 quantity, qint64 unitCents)
     return out;
 }
 
-QString precoEditavel(qint64 cents)
+QString editablePrice(qint64 cents)
 {
     // The money text without its code: what the field's prefix already shows.
-    const QString full = dinheiro(cents, QString());
+    const QString full = moneyText(cents, QString());
     return full.startsWith(u'-') ? u'-' + full.mid(2) : full.mid(1);
 }
 
-QString rotuloStatus(const QString &status, bool hasPrice)
+QString statusLabel(const QString &status, bool hasPrice)
 {
     if (status == u"REQUESTED")
         return L10n::tr(hasPrice ? QStringLiteral("Team estimate") : QStringLiteral("Waiting for a quote"));
@@ -126,7 +126,7 @@ QString rotuloStatus(const QString &status, bool hasPrice)
     return status;
 }
 
-quint32 corStatus(const QString &status, bool hasPrice)
+quint32 statusColour(const QString &status, bool hasPrice)
 {
     if (status == u"REQUESTED")
         return hasPrice ? 0xFFF59E0B : 0xFF9CA3AF;
@@ -139,7 +139,7 @@ quint32 corStatus(const QString &status, bool hasPrice)
     return 0xFF9CA3AF;
 }
 
-QString textoDoImpedimento(const QJsonObject &blocker, int aguardandoCotacao)
+QString blockerText(const QJsonObject &blocker, int aguardandoCotacao)
 {
     const QString codigo = blocker.value(QStringLiteral("codigo")).toString();
     if (codigo == u"SEM_ITENS")
@@ -151,7 +151,7 @@ QString textoDoImpedimento(const QJsonObject &blocker, int aguardandoCotacao)
     return blocker.value(QStringLiteral("mensagem")).toString();
 }
 
-qint64 inteiro(const QJsonValue &value, qint64 fallback)
+qint64 intOf(const QJsonValue &value, qint64 fallback)
 {
     if (!value.isDouble())
         return fallback;

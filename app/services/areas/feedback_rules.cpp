@@ -8,18 +8,18 @@
 
 namespace FeedbackRules {
 
-Resposta lerResposta(const QJsonObject &reply)
+FeedbackAnswer readAnswer(const QJsonObject &reply)
 {
     return {reply.value(QStringLiteral("canRate")) == QJsonValue(true),
             reply.value(QStringLiteral("areas")).toArray()};
 }
 
-QString codigoDe(const QJsonObject &entry)
+QString codeOf(const QJsonObject &entry)
 {
     return entry.value(QStringLiteral("area")).toString();
 }
 
-std::optional<QJsonObject> myFeedbackDe(const QJsonObject &entry)
+std::optional<QJsonObject> myFeedbackOf(const QJsonObject &entry)
 {
     const QJsonValue v = entry.value(QStringLiteral("myFeedback"));
     if (!v.isObject())
@@ -27,7 +27,7 @@ std::optional<QJsonObject> myFeedbackDe(const QJsonObject &entry)
     return v.toObject();
 }
 
-int inteiro(const QJsonValue &value, int fallback)
+int intOf(const QJsonValue &value, int fallback)
 {
     if (!value.isDouble())
         return fallback;
@@ -40,20 +40,20 @@ int inteiro(const QJsonValue &value, int fallback)
     return int(d);
 }
 
-std::optional<int> notaSalva(const QJsonObject &myFeedback)
+std::optional<int> savedNote(const QJsonObject &myFeedback)
 {
-    const int n = inteiro(myFeedback.value(QStringLiteral("rating")), 0);
+    const int n = intOf(myFeedback.value(QStringLiteral("rating")), 0);
     if (n < 1)
         return std::nullopt;
-    return std::min(n, kMaxEstrelas);
+    return std::min(n, kMaxStars);
 }
 
-int contagemDe(const QJsonObject &entry)
+int countOf(const QJsonObject &entry)
 {
-    return inteiro(entry.value(QStringLiteral("count")), 0);
+    return intOf(entry.value(QStringLiteral("count")), 0);
 }
 
-std::optional<QString> textoDaMedia(const QJsonObject &entry)
+std::optional<QString> averageText(const QJsonObject &entry)
 {
     const QJsonValue v = entry.value(QStringLiteral("average"));
     if (!v.isDouble())
@@ -63,11 +63,11 @@ std::optional<QString> textoDaMedia(const QJsonObject &entry)
     return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
 }
 
-QList<ComentarioDeOutro> _comentariosDeOutros(const QJsonObject &entry)
+QList<OtherComment> _comentariosDeOutros(const QJsonObject &entry)
 {
-    const std::optional<QJsonObject> mine = myFeedbackDe(entry);
+    const std::optional<QJsonObject> mine = myFeedbackOf(entry);
     const QJsonValue myId = mine ? mine->value(QStringLiteral("id")) : QJsonValue(QJsonValue::Undefined);
-    QList<ComentarioDeOutro> out;
+    QList<OtherComment> out;
     for (const QJsonValue &v : entry.value(QStringLiteral("feedbacks")).toArray()) {
         const QJsonObject f = v.toObject();
         const QJsonValue id = f.value(QStringLiteral("id"));
@@ -77,14 +77,14 @@ QList<ComentarioDeOutro> _comentariosDeOutros(const QJsonObject &entry)
         if (comment.isEmpty())
             continue;
         out.append({f.value(QStringLiteral("author")).toObject().value(QStringLiteral("name")).toString(),
-                    std::clamp(inteiro(f.value(QStringLiteral("rating")), 0), 0, kMaxEstrelas), comment});
-        if (out.size() == kMaxComentariosDeOutros)
+                    std::clamp(intOf(f.value(QStringLiteral("rating")), 0), 0, kMaxStars), comment});
+        if (out.size() == kMaxOthersComments)
             break;
     }
     return out;
 }
 
-QJsonObject corpoDaAvaliacao(int rating, const QString &comment)
+QJsonObject assessmentBody(int rating, const QString &comment)
 {
     QJsonObject body{{QStringLiteral("rating"), rating}};
     const QString trimmed = comment.trimmed();
@@ -93,19 +93,19 @@ QJsonObject corpoDaAvaliacao(int rating, const QString &comment)
     return body;
 }
 
-void mesclar(EstadoDasAreas &state, const QJsonArray &areas)
+void merge(AreasState &state, const QJsonArray &areas)
 {
     for (const QJsonValue &v : areas) {
         const QJsonObject entry = v.toObject();
-        const QString code = codigoDe(entry);
+        const QString code = codeOf(entry);
         if (code.isEmpty())
             continue;
-        if (const auto mine = myFeedbackDe(entry)) {
-            if (const auto n = notaSalva(*mine))
-                state.notas.insert(code, *n);
-            state.comentarios.insert(code, mine->value(QStringLiteral("comment")).toString());
-        } else if (!state.comentarios.contains(code)) {
-            state.comentarios.insert(code, QString());
+        if (const auto mine = myFeedbackOf(entry)) {
+            if (const auto n = savedNote(*mine))
+                state.scores.insert(code, *n);
+            state.comments.insert(code, mine->value(QStringLiteral("comment")).toString());
+        } else if (!state.comments.contains(code)) {
+            state.comments.insert(code, QString());
         }
     }
 }

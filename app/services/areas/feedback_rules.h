@@ -13,53 +13,53 @@
 // a missing number 0, a flag true only when it is exactly true.
 namespace FeedbackRules {
 
-inline constexpr int kMaxEstrelas = 5;
-inline constexpr int kMaxComentario = 2000;
-inline constexpr int kMaxComentariosDeOutros = 3;
+inline constexpr int kMaxStars = 5;
+inline constexpr int kMaxComment = 2000;
+inline constexpr int kMaxOthersComments = 3;
 
-struct Resposta
+struct FeedbackAnswer
 {
     bool canRate = false;
     QJsonArray areas;
 };
-Resposta lerResposta(const QJsonObject &reply);
+FeedbackAnswer readAnswer(const QJsonObject &reply);
 
 // The entry's "area" text; empty when absent or not a text.
-QString codigoDe(const QJsonObject &entry);
+QString codeOf(const QJsonObject &entry);
 // The entry's own saved feedback, when the reply holds one.
-std::optional<QJsonObject> myFeedbackDe(const QJsonObject &entry);
+std::optional<QJsonObject> myFeedbackOf(const QJsonObject &entry);
 // A saved rating as the stars show it: a whole number 1..5, or none for a rating
 // that is missing or below one (a service fault the card does not try to draw).
-std::optional<int> notaSalva(const QJsonObject &myFeedback);
+std::optional<int> savedNote(const QJsonObject &myFeedback);
 // A number taken as a whole number (toward zero); `fallback` when it is not a number.
-int inteiro(const QJsonValue &value, int fallback = 0);
+int intOf(const QJsonValue &value, int fallback = 0);
 // The "count" of an entry.
-int contagemDe(const QJsonObject &entry);
+int countOf(const QJsonObject &entry);
 // The average as the reply's number prints ("4.5", "4"), or none without "average".
-std::optional<QString> textoDaMedia(const QJsonObject &entry);
+std::optional<QString> averageText(const QJsonObject &entry);
 
-struct ComentarioDeOutro
+struct OtherComment
 {
-    QString autor;
+    QString author;
     int nota = 0; // clamped to 0..5
-    QString comentario;
+    QString commentText;
 };
 // Others' comments on one area: in reply order, the user's own feedback (same "id")
 // and blank comments left out, at most three.
-QList<ComentarioDeOutro> _comentariosDeOutros(const QJsonObject &entry);
+QList<OtherComment> _comentariosDeOutros(const QJsonObject &entry);
 
 // The body of a rating: "rating", and "comment" trimmed, only when something is left.
-QJsonObject corpoDaAvaliacao(int rating, const QString &comment);
+QJsonObject assessmentBody(int rating, const QString &comment);
 
 // What the card holds per area code between reloads: the chosen stars and the text of
 // each comment input.
-struct EstadoDasAreas
+struct AreasState
 {
-    QHash<QString, int> notas;
-    QHash<QString, QString> comentarios;
+    QHash<QString, int> scores;
+    QHash<QString, QString> comments;
 };
 // A reload's merge: a saved feedback replaces the area's chosen rating and comment
 // text; an area without one keeps the rating chosen on screen and what was typed.
-void mesclar(EstadoDasAreas &state, const QJsonArray &areas);
+void merge(AreasState &state, const QJsonArray &areas);
 
 } // namespace FeedbackRules

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Jornada {
+namespace Journey {
 
 namespace {
 
@@ -16,7 +16,7 @@ QString texto(const QJsonObject &map, const QString &key)
     return map.value(key).toString();
 }
 
-QStringList nomes(const QJsonArray &people)
+QStringList names(const QJsonArray &people)
 {
     QStringList out;
     for (const QJsonValue &p : people)
@@ -29,14 +29,14 @@ QJsonObject progresso(const QJsonObject &entry)
     return entry.value(QStringLiteral("progresso")).toObject();
 }
 
-QJsonArray pessoas(const QJsonObject &entry)
+QJsonArray peopleOf(const QJsonObject &entry)
 {
     return entry.value(QStringLiteral("pessoas")).toArray();
 }
 
 } // namespace
 
-int inteiro(const QJsonValue &value, int fallback)
+int intOf(const QJsonValue &value, int fallback)
 {
     if (!value.isDouble())
         return fallback;
@@ -47,132 +47,132 @@ int inteiro(const QJsonValue &value, int fallback)
     return int(std::clamp(d, lo, hi));
 }
 
-QJsonArray porArea(const QJsonObject &reply)
+QJsonArray byArea(const QJsonObject &reply)
 {
     return reply.value(QStringLiteral("porArea")).toArray();
 }
 
-int prontas(const QJsonObject &reply)
+int readyCount(const QJsonObject &reply)
 {
-    return inteiro(reply.value(QStringLiteral("prontas")), 0);
+    return intOf(reply.value(QStringLiteral("prontas")), 0);
 }
 
 int total(const QJsonObject &reply)
 {
-    return inteiro(reply.value(QStringLiteral("total")), int(porArea(reply).size()));
+    return intOf(reply.value(QStringLiteral("total")), int(byArea(reply).size()));
 }
 
-bool tudoPronto(const QJsonObject &reply)
+bool everythingReady(const QJsonObject &reply)
 {
     return reply.value(QStringLiteral("tudoPronto")) == QJsonValue(true);
 }
 
-QString contador(int prontas, int total)
+QString counterText(int readyCount, int total)
 {
-    return QString::number(prontas) + QStringLiteral(" / ") + QString::number(total);
+    return QString::number(readyCount) + QStringLiteral(" / ") + QString::number(total);
 }
 
-double fracao(int prontas, int total)
+double fracao(int readyCount, int total)
 {
     if (total <= 0)
         return 0.0;
-    return std::clamp(double(prontas) / double(total), 0.0, 1.0);
+    return std::clamp(double(readyCount) / double(total), 0.0, 1.0);
 }
 
-std::optional<AreaAprovacao> areaDe(const QJsonObject &entry)
+std::optional<AreaAprovacao> areaOf(const QJsonObject &entry)
 {
     return AreaAprovacaoX::doApi(texto(entry, QStringLiteral("area")));
 }
 
-QString tituloDe(const QJsonObject &entry)
+QString titleOf(const QJsonObject &entry)
 {
     const QJsonValue rotulo = entry.value(QStringLiteral("rotulo"));
     if (rotulo.isString())
         return rotulo.toString();
-    const auto area = areaDe(entry);
-    return area ? QString::fromUtf8(infoDe(*area).label) : QString();
+    const auto area = areaOf(entry);
+    return area ? QString::fromUtf8(infoOf(*area).label) : QString();
 }
 
-Estado estadoDe(const QJsonObject &entry)
+Situation stateOf(const QJsonObject &entry)
 {
     const QString status = entry.value(QStringLiteral("status")).toString(QStringLiteral("PENDING"));
     if (status == u"READY")
-        return Estado::pronta;
+        return Situation::ready;
     if (status == u"CHANGES_REQUESTED")
-        return Estado::mudancasPedidas;
-    return Estado::pendente;
+        return Situation::requestedChanges;
+    return Situation::pendente;
 }
 
-Tom tomDe(Estado estado)
+EntryTone toneOf(Situation currentState)
 {
-    switch (estado) {
-    case Estado::pronta:
-        return Tom::verde;
-    case Estado::mudancasPedidas:
-        return Tom::laranja;
-    case Estado::pendente:
+    switch (currentState) {
+    case Situation::ready:
+        return EntryTone::green;
+    case Situation::requestedChanges:
+        return EntryTone::orange;
+    case Situation::pendente:
         break;
     }
-    return Tom::mudo;
+    return EntryTone::muted;
 }
 
-QString seloDe(Estado estado)
+QString sealOf(Situation currentState)
 {
-    switch (estado) {
-    case Estado::pronta:
+    switch (currentState) {
+    case Situation::ready:
         return QString::fromUtf8(ORV_TR_NOOP("Signed off"));
-    case Estado::mudancasPedidas:
+    case Situation::requestedChanges:
         return QString::fromUtf8(ORV_TR_NOOP("Waiting for you"));
-    case Estado::pendente:
+    case Situation::pendente:
         break;
     }
     return QString::fromUtf8(ORV_TR_NOOP("Pending"));
 }
 
-QString iconeDe(const QJsonObject &entry)
+QString iconOf(const QJsonObject &entry)
 {
-    switch (estadoDe(entry)) {
-    case Estado::pronta:
+    switch (stateOf(entry)) {
+    case Situation::ready:
         return QStringLiteral("check");
-    case Estado::mudancasPedidas:
+    case Situation::requestedChanges:
         return QStringLiteral("priority_high");
-    case Estado::pendente:
+    case Situation::pendente:
         break;
     }
-    const auto area = areaDe(entry);
-    return area ? QString::fromLatin1(infoDe(*area).icon) : QStringLiteral("radio_button_unchecked");
+    const auto area = areaOf(entry);
+    return area ? QString::fromLatin1(infoOf(*area).icon) : QStringLiteral("radio_button_unchecked");
 }
 
-QString escopoDaEntrada(const QJsonObject &entry)
+QString entryScope(const QJsonObject &entry)
 {
-    const auto area = areaDe(entry);
-    return area ? escopoDe(*area) : QString();
+    const auto area = areaOf(entry);
+    return area ? scopeOf(*area) : QString();
 }
 
-LinhaDePessoas linhaDePessoas(const QJsonObject &entry)
+PeopleLine peopleLineOf(const QJsonObject &entry)
 {
     // A blank signer's name would read "Confirmed by" and nothing; the count says more.
-    const QString confirmadoPor = texto(entry, QStringLiteral("confirmadoPor"));
-    if (estadoDe(entry) == Estado::pronta && !confirmadoPor.trimmed().isEmpty())
-        return {L10n::trArgs(QStringLiteral("Confirmed by %s"), {confirmadoPor})};
-    const QJsonArray people = pessoas(entry);
+    const QString confirmedBy = texto(entry, QStringLiteral("confirmadoPor"));
+    if (stateOf(entry) == Situation::ready && !confirmedBy.trimmed().isEmpty())
+        return {L10n::trArgs(QStringLiteral("Confirmed by %s"), {confirmedBy})};
+    const QJsonArray people = peopleOf(entry);
     if (people.isEmpty())
         return {L10n::tr(QStringLiteral("Nobody holds this area yet — ask an admin to assign it.")), true};
     const QJsonObject p = progresso(entry);
-    const int total = inteiro(p.value(QStringLiteral("total")), int(people.size()));
+    const int total = intOf(p.value(QStringLiteral("total")), int(people.size()));
     if (total >= 1) {
-        const int assinaram = int(p.value(QStringLiteral("assinaram")).toArray().size());
-        const QStringList faltam = nomes(p.value(QStringLiteral("faltam")).toArray());
+        const int signedOffUsers = int(p.value(QStringLiteral("assinaram")).toArray().size());
+        const QStringList missing = names(p.value(QStringLiteral("faltam")).toArray());
         return {L10n::trArgs(QStringLiteral("%s of %s signed · waiting on %s"),
-                             {assinaram, total, faltam.join(QStringLiteral(", "))})};
+                             {signedOffUsers, total, missing.join(QStringLiteral(", "))})};
     }
-    return {nomes(people).join(QStringLiteral(", "))};
+    return {names(people).join(QStringLiteral(", "))};
 }
 
-QStringList emailsParaChamar(const QJsonObject &entry)
+QStringList emailsForCall(const QJsonObject &entry)
 {
     QStringList out;
-    for (const QJsonValue &p : pessoas(entry)) {
+    for (const QJsonValue &p : peopleOf(entry)) {
         const QString email = texto(p.toObject(), QStringLiteral("email"));
         if (!email.isEmpty())
             out << email;
@@ -180,9 +180,9 @@ QStringList emailsParaChamar(const QJsonObject &entry)
     return out;
 }
 
-bool mostraChamar(const QJsonObject &entry)
+bool showsCall(const QJsonObject &entry)
 {
-    return estadoDe(entry) != Estado::pronta && !emailsParaChamar(entry).isEmpty();
+    return stateOf(entry) != Situation::ready && !emailsForCall(entry).isEmpty();
 }
 
-} // namespace Jornada
+} // namespace Journey

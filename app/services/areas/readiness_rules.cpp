@@ -3,11 +3,11 @@
 #include "l10n/l10n.h"
 #include "services/areas/area_checklist.h"
 
-namespace Prontidao {
+namespace Readiness {
 
 namespace {
 
-const QList<AreaAprovacao> &todas()
+const QList<AreaAprovacao> &all()
 {
     static const QList<AreaAprovacao> areas = areasExigidas();
     return areas;
@@ -20,10 +20,10 @@ QString trimmed(const std::optional<QString> &text)
 
 } // namespace
 
-std::optional<QJsonObject> _daArea(const QJsonArray &registros, AreaAprovacao area)
+std::optional<QJsonObject> _daArea(const QJsonArray &records, AreaAprovacao area)
 {
     const QString code = AreaAprovacaoX::codigo(area);
-    for (const QJsonValue &v : registros) {
+    for (const QJsonValue &v : records) {
         const QJsonObject r = v.toObject();
         if (r.value(QStringLiteral("area")).toString() == code)
             return r;
@@ -31,93 +31,93 @@ std::optional<QJsonObject> _daArea(const QJsonArray &registros, AreaAprovacao ar
     return std::nullopt;
 }
 
-QList<AreaAprovacao> _areasExibidas(const QJsonArray &registros)
+QList<AreaAprovacao> _areasExibidas(const QJsonArray &records)
 {
-    if (registros.isEmpty())
-        return todas();
-    QList<AreaAprovacao> presentes;
-    for (const QJsonValue &v : registros) {
+    if (records.isEmpty())
+        return all();
+    QList<AreaAprovacao> present;
+    for (const QJsonValue &v : records) {
         const QJsonObject r = v.toObject();
         // Only an explicit false leaves an area out; a missing flag counts as required.
         if (r.value(QStringLiteral("required")) == QJsonValue(false))
             continue;
         if (const auto area = AreaAprovacaoX::doApi(r.value(QStringLiteral("area")).toString()))
-            presentes << *area;
+            present << *area;
     }
     QList<AreaAprovacao> out;
-    for (AreaAprovacao a : todas())
-        if (presentes.contains(a))
+    for (AreaAprovacao a : all())
+        if (present.contains(a))
             out << a;
-    return out.isEmpty() ? todas() : out;
+    return out.isEmpty() ? all() : out;
 }
 
-bool _tudoPronto(const QJsonArray &registros)
+bool _tudoPronto(const QJsonArray &records)
 {
-    for (AreaAprovacao a : _areasExibidas(registros))
-        if (estadoDe(_daArea(registros, a)) != Estado::pronto)
+    for (AreaAprovacao a : _areasExibidas(records))
+        if (stateOf(_daArea(records, a)) != Situation::isReady)
             return false;
     return true;
 }
 
-Estado estadoDe(const std::optional<QJsonObject> &registro)
+Situation stateOf(const std::optional<QJsonObject> &record)
 {
-    const QString status = registro ? registro->value(QStringLiteral("status")).toString() : QString();
+    const QString status = record ? record->value(QStringLiteral("status")).toString() : QString();
     if (status == u"READY")
-        return Estado::pronto;
+        return Situation::isReady;
     if (status == u"CHANGES_REQUESTED")
-        return Estado::aguardandoSolicitante;
-    return Estado::pendente;
+        return Situation::awaitingRequester;
+    return Situation::pendente;
 }
 
-int marcados(const std::optional<QJsonObject> &registro)
+int markedCount(const std::optional<QJsonObject> &record)
 {
-    return registro ? marcadosNoRegistro(*registro) : 0;
+    return record ? markedInRecord(*record) : 0;
 }
 
-QString confirmadoPor(const std::optional<QJsonObject> &registro)
+QString confirmedBy(const std::optional<QJsonObject> &record)
 {
-    if (!registro)
+    if (!record)
         return {};
-    return registro->value(QStringLiteral("confirmedBy")).toObject().value(QStringLiteral("name")).toString().trimmed();
+    return record->value(QStringLiteral("confirmedBy")).toObject().value(QStringLiteral("name")).toString().trimmed();
 }
 
-QString subtitulo(AreaAprovacao area, const std::optional<QJsonObject> &registro)
+QString subtitulo(AreaAprovacao area, const std::optional<QJsonObject> &record)
 {
-    switch (estadoDe(registro)) {
-    case Estado::pronto: {
-        const QString name = confirmadoPor(registro);
+    switch (stateOf(record)) {
+    case Situation::isReady: {
+        const QString name = confirmedBy(record);
         return name.isEmpty() ? L10n::tr(QStringLiteral("Ready"))
                               : L10n::trArgs(QStringLiteral("Ready · %s"), QVariantList{name});
     }
-    case Estado::aguardandoSolicitante:
+    case Situation::awaitingRequester:
         return L10n::tr(QStringLiteral("Waiting for requester"));
-    case Estado::pendente:
+    case Situation::pendente:
         break;
     }
     return L10n::trArgs(QStringLiteral("%s of %s items"),
-                        QVariantList{marcados(registro), ::totalDeItens(area)});
+                        QVariantList{markedCount(record), ::itemsTotal(area)});
 }
 
-bool mostraBloco(const std::optional<User> &usuario)
+bool showsBlock(const std::optional<User> &maybeUser)
 {
-    if (!usuario)
+    if (!maybeUser)
         return false;
-    return usuario->role() == UserRole::ADMIN || usuario->role() == UserRole::MANAGER || !usuario->areas().isEmpty();
+    return maybeUser->role() == UserRole::ADMIN || maybeUser->role() == UserRole::MANAGER || !maybeUser->areas().isEmpty();
 }
 
-bool podeAbrir(const std::optional<User> &usuario, AreaAprovacao area)
+bool canOpen(const std::optional<User> &maybeUser, AreaAprovacao area)
 {
-    return usuario && usuario->podeAceitar(AreaAprovacaoX::codigo(area));
+    return maybeUser && maybeUser->podeAceitar(AreaAprovacaoX::codigo(area));
 }
 
-Final finalDe(const std::optional<User> &usuario, AreaAprovacao area, Estado estado)
+Final finalOf(const std::optional<User> &maybeUser, AreaAprovacao area, Situation currentState)
 {
-    if (podeAbrir(usuario, area))
+    if (canOpen(maybeUser, area))
         return Final::chevron;
-    return estado == Estado::pronto ? Final::nada : Final::pendente;
+    return currentState == Situation::isReady ? Final::nothing : Final::pendente;
 }
 
-QString nomeDeExibicao(const std::optional<QString> &eventName, const std::optional<QString> &organizationName,
+QString displayName(const std::optional<QString> &eventName, const std::optional<QString> &organizationName,
                        const std::optional<QString> &companyName)
 {
     if (const QString e = trimmed(eventName); !e.isEmpty())
@@ -127,4 +127,4 @@ QString nomeDeExibicao(const std::optional<QString> &eventName, const std::optio
     return trimmed(companyName);
 }
 
-} // namespace Prontidao
+} // namespace Readiness

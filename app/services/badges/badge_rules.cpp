@@ -201,7 +201,7 @@ BadgeInfo forAttendee(const Attendee &attendee, const Booking &booking)
     // The booking's own hours decide its length; the duration name is only a fallback.
     const QTime start = QTime::fromString(booking.startTime(), QStringLiteral("H:mm"));
     if (start.isValid()) {
-        const int minutes = BookingDetails::minutosDoAgendamento(booking);
+        const int minutes = BookingDetails::bookingMinutes(booking);
         if (start.msecsSinceStartOfDay() / 60000 + minutes < 24 * 60)
             b.endTime = start.addSecs(minutes * 60).toString(QStringLiteral("HH:mm"));
     }

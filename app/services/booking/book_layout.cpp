@@ -20,9 +20,9 @@ int colunasSemBuraco(int count, double width, double gap)
     return n;
 }
 
-LayoutDaEntrada layoutDaEntrada(double width, std::optional<double> height, int cards)
+EntryLayout computeEntryLayout(double width, std::optional<double> height, int cards)
 {
-    LayoutDaEntrada l;
+    EntryLayout l;
     l.wide = width >= 600;
     l.gap = l.wide ? 20 : 10;
     if (l.wide) {

@@ -8,7 +8,7 @@
 // columns at least 230 wide.
 int colunasSemBuraco(int count, double width, double gap);
 
-struct LayoutDaEntrada
+struct EntryLayout
 {
     bool wide = false;
     double gap = 0;
@@ -25,4 +25,4 @@ struct LayoutDaEntrada
 };
 
 // `height` is none when the room is unbounded in height.
-LayoutDaEntrada layoutDaEntrada(double width, std::optional<double> height, int cards = 3);
+EntryLayout computeEntryLayout(double width, std::optional<double> height, int cards = 3);

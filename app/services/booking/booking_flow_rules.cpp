@@ -11,14 +11,14 @@ const QString kId = QStringLiteral("id");
 
 bool isVisit(const std::optional<QString> &type)
 {
-    return type && *type == QLatin1String(formatos::kVisita);
+    return type && *type == QLatin1String(formats::kVisit);
 }
 
-int participantesEsperados(const std::optional<QList<QJsonObject>> &attendees)
+int expectedParticipants(const std::optional<QList<QJsonObject>> &attendees)
 {
     if (!attendees)
         return 1;
-    return std::clamp(int(attendees->size()), 1, RegrasDoFluxo::kMaxParticipantes);
+    return std::clamp(int(attendees->size()), 1, FlowRules::kMaxParticipants);
 }
 
 QJsonArray toArray(const QList<QJsonObject> &list)
@@ -57,18 +57,18 @@ void setCompany(QJsonObject &map, const std::optional<QJsonObject> &baseInfo)
     map.insert(QStringLiteral("accountName"), org);
 }
 
-struct Sugestao
+struct Suggestion
 {
     const char *verdict;
     const char *format;
 };
-constexpr std::array kSugestoes = {Sugestao{"QUALIFYING", formatos::kVisita},
-                                   Sugestao{"RACE", formatos::kExchange},
-                                   Sugestao{"CHAMPIONSHIP", formatos::kExchange}};
+constexpr std::array kSuggestions = {Suggestion{"QUALIFYING", formats::kVisit},
+                                   Suggestion{"RACE", formats::kExchange},
+                                   Suggestion{"CHAMPIONSHIP", formats::kExchange}};
 
 } // namespace
 
-namespace RegrasDoFluxo {
+namespace FlowRules {
 
 int totalDePassos(TipoAgendamento tipo, const std::optional<QString> &formatoEscolhido)
 {
@@ -77,40 +77,40 @@ int totalDePassos(TipoAgendamento tipo, const std::optional<QString> &formatoEsc
     return isVisit(formatoEscolhido) ? 4 : 5;
 }
 
-bool requerQuestionario(TipoAgendamento tipo, const std::optional<QString> &engagementType)
+bool requiresQuestionnaire(TipoAgendamento tipo, const std::optional<QString> &engagementType)
 {
     if (tipo == TipoAgendamento::event || !engagementType)
         return false;
-    return *engagementType == QLatin1String(formatos::kExchange)
-        || *engagementType == QLatin1String(formatos::kHackathon);
+    return *engagementType == QLatin1String(formats::kExchange)
+        || *engagementType == QLatin1String(formats::kHackathon);
 }
 
-int totalDoFluxo(TipoAgendamento tipo, const DadosDoFluxo &dados,
+int flowTotal(TipoAgendamento tipo, const FlowData &flowData,
                  const std::optional<QString> &formatoEscolhido)
 {
-    if (dados.edicao())
-        return requerQuestionario(tipo, dados.engagementType) ? 3 : 2;
+    if (flowData.editingId())
+        return requiresQuestionnaire(tipo, flowData.engagementType) ? 3 : 2;
     return totalDePassos(tipo, formatoEscolhido);
 }
 
-int numeroDosDados(TipoAgendamento tipo, bool edicao)
+int dataNumber(TipoAgendamento tipo, bool editingId)
 {
-    return edicao || tipo == TipoAgendamento::event ? 1 : 3;
+    return editingId || tipo == TipoAgendamento::event ? 1 : 3;
 }
 
-int numeroDeQuemVem(TipoAgendamento tipo, bool edicao)
+int whoComesNumber(TipoAgendamento tipo, bool editingId)
 {
-    return edicao || tipo == TipoAgendamento::event ? 2 : 4;
+    return editingId || tipo == TipoAgendamento::event ? 2 : 4;
 }
 
-int numeroDoQuestionario(bool edicao)
+int questionnaireNumber(bool editingId)
 {
-    return edicao ? 3 : 5;
+    return editingId ? 3 : 5;
 }
 
-std::optional<QString> formatoSugeridoDoVeredicto(const QString &verdict)
+std::optional<QString> verdictSuggestedFormat(const QString &verdict)
 {
-    for (const Sugestao &s : kSugestoes)
+    for (const Suggestion &s : kSuggestions)
         if (verdict == QLatin1String(s.verdict))
             return QString::fromLatin1(s.format);
     return std::nullopt;
@@ -123,17 +123,17 @@ std::optional<QString> formatoSugeridoPara(const std::optional<QJsonObject> &fit
     const QJsonValue verdict = fit->value(QStringLiteral("verdict"));
     if (!verdict.isString())
         return std::nullopt;
-    return formatoSugeridoDoVeredicto(verdict.toString());
+    return verdictSuggestedFormat(verdict.toString());
 }
 
-QJsonObject buildBookingData(TipoAgendamento tipo, const DadosDoFluxo &d)
+QJsonObject buildBookingData(TipoAgendamento tipo, const FlowData &d)
 {
     const bool event = tipo == TipoAgendamento::event;
     QJsonObject map;
     map.insert(QStringLiteral("duration"), !event && isVisit(d.engagementType) ? QStringLiteral("TWO_HOURS")
                                                                                : QStringLiteral("EIGHT_HOURS"));
-    map.insert(QStringLiteral("engagementType"), d.engagementType.value_or(QLatin1String(formatos::kVisita)));
-    map.insert(QStringLiteral("kind"), kindDe(tipo));
+    map.insert(QStringLiteral("engagementType"), d.engagementType.value_or(QLatin1String(formats::kVisit)));
+    map.insert(QStringLiteral("kind"), kindOf(tipo));
     if (d.baseInfo)
         for (auto it = d.baseInfo->begin(); it != d.baseInfo->end(); ++it)
             map.insert(it.key(), it.value());
@@ -141,20 +141,20 @@ QJsonObject buildBookingData(TipoAgendamento tipo, const DadosDoFluxo &d)
         map.insert(QStringLiteral("fitAssessmentId"), d.fit->value(kId));
     if (d.answers)
         map.insert(QStringLiteral("questionnaireAnswers"), toObject(*d.answers));
-    map.insert(QStringLiteral("requiresAlignmentCall"), requerQuestionario(tipo, d.engagementType));
-    map.insert(QStringLiteral("expectedAttendees"), participantesEsperados(d.attendees));
+    map.insert(QStringLiteral("requiresAlignmentCall"), requiresQuestionnaire(tipo, d.engagementType));
+    map.insert(QStringLiteral("expectedAttendees"), expectedParticipants(d.attendees));
     if (d.attendees && !d.attendees->isEmpty())
         map.insert(QStringLiteral("attendees"), toArray(*d.attendees));
     setCompany(map, d.baseInfo);
     return map;
 }
 
-QJsonObject buildEditData(const DadosDoFluxo &d)
+QJsonObject buildEditData(const FlowData &d)
 {
     QJsonObject map = d.baseInfo.value_or(QJsonObject());
     if (d.answers)
         map.insert(QStringLiteral("questionnaireAnswers"), toObject(*d.answers));
-    map.insert(QStringLiteral("expectedAttendees"), participantesEsperados(d.attendees));
+    map.insert(QStringLiteral("expectedAttendees"), expectedParticipants(d.attendees));
     if (d.attendees && !d.attendees->isEmpty())
         map.insert(QStringLiteral("attendees"), toArray(*d.attendees));
     map.insert(QStringLiteral("status"), QStringLiteral("UNDER_REVIEW"));
@@ -162,18 +162,18 @@ QJsonObject buildEditData(const DadosDoFluxo &d)
     return map;
 }
 
-QJsonObject rascunhoDe(TipoAgendamento tipo, const DadosDoFluxo &d,
+QJsonObject draftOf(TipoAgendamento tipo, const FlowData &d,
                        const std::optional<QString> &formatoEscolhido)
 {
-    QJsonObject map{{QStringLiteral("tipo"), nomeDe(tipo)}};
-    if (d.ultimoPasso)
-        map.insert(QStringLiteral("passo"), *d.ultimoPasso);
+    QJsonObject map{{QStringLiteral("tipo"), nameOf(tipo)}};
+    if (d.lastStep)
+        map.insert(QStringLiteral("passo"), *d.lastStep);
     if (formatoEscolhido)
         map.insert(QStringLiteral("formato"), *formatoEscolhido);
     if (d.fit)
         map.insert(QStringLiteral("fit"), *d.fit);
-    if (d.fitParcial)
-        map.insert(QStringLiteral("fitParcial"), *d.fitParcial);
+    if (d.partialFit)
+        map.insert(QStringLiteral("fitParcial"), *d.partialFit);
     if (d.engagementType)
         map.insert(QStringLiteral("engagementType"), *d.engagementType);
     if (d.baseInfo)
@@ -185,9 +185,9 @@ QJsonObject rascunhoDe(TipoAgendamento tipo, const DadosDoFluxo &d,
     return map;
 }
 
-Retomada retomar(const QJsonObject &r)
+Resumed resumeFrom(const QJsonObject &r)
 {
-    Retomada out;
+    Resumed out;
     const auto text = [&](const char *key) -> std::optional<QString> {
         const QJsonValue v = r.value(QLatin1String(key));
         return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
@@ -197,44 +197,44 @@ Retomada retomar(const QJsonObject &r)
         return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;
     };
     out.formatoEscolhido = text("formato");
-    out.dados.fit = object("fit");
-    out.dados.fitParcial = object("fitParcial");
-    out.dados.engagementType = text("engagementType");
-    out.dados.baseInfo = object("baseInfo");
+    out.flowData.fit = object("fit");
+    out.flowData.partialFit = object("fitParcial");
+    out.flowData.engagementType = text("engagementType");
+    out.flowData.baseInfo = object("baseInfo");
     if (const QJsonValue a = r.value(QStringLiteral("attendees")); a.isArray()) {
         QList<QJsonObject> list;
         for (const QJsonValue &v : a.toArray())
             list << v.toObject();
-        out.dados.attendees = list;
+        out.flowData.attendees = list;
     }
     if (const auto answers = object("answers")) {
         QMap<QString, QString> map;
         for (auto it = answers->begin(); it != answers->end(); ++it)
             map.insert(it.key(), textOf(it.value()));
-        out.dados.answers = map;
+        out.flowData.answers = map;
     }
-    out.dados.ultimoPasso = text("passo");
+    out.flowData.lastStep = text("passo");
     return out;
 }
 
-QString passoAoRetomar(TipoAgendamento tipo, const DadosDoFluxo &d)
+QString stepOnResume(TipoAgendamento tipo, const FlowData &d)
 {
     if (tipo == TipoAgendamento::event)
-        return QLatin1String(passos::kDados);
-    const QString last = d.ultimoPasso.value_or(QString());
-    if (last == QLatin1String(passos::kFit))
-        return QLatin1String(passos::kFormato);
-    if (last == QLatin1String(passos::kFormato))
-        return QLatin1String(passos::kDados);
-    if (last == QLatin1String(passos::kDados))
-        return QLatin1String(passos::kParticipantes);
-    if (last == QLatin1String(passos::kParticipantes))
-        return requerQuestionario(tipo, d.engagementType) ? QLatin1String(passos::kQuestionario)
-                                                          : QLatin1String(passos::kParticipantes);
-    return QLatin1String(passos::kFit);
+        return QLatin1String(stepKeys::kData);
+    const QString last = d.lastStep.value_or(QString());
+    if (last == QLatin1String(stepKeys::kFit))
+        return QLatin1String(stepKeys::kFormat);
+    if (last == QLatin1String(stepKeys::kFormat))
+        return QLatin1String(stepKeys::kData);
+    if (last == QLatin1String(stepKeys::kData))
+        return QLatin1String(stepKeys::kParticipants);
+    if (last == QLatin1String(stepKeys::kParticipants))
+        return requiresQuestionnaire(tipo, d.engagementType) ? QLatin1String(stepKeys::kQuestionnaire)
+                                                          : QLatin1String(stepKeys::kParticipants);
+    return QLatin1String(stepKeys::kFit);
 }
 
-std::optional<QJsonObject> sementeInteligente(const QString &userName, const std::optional<QJsonObject> &fit)
+std::optional<QJsonObject> smartSeedFor(const QString &userName, const std::optional<QJsonObject> &fit)
 {
     QJsonObject seed;
     if (!userName.trimmed().isEmpty())
@@ -251,9 +251,9 @@ std::optional<QJsonObject> sementeInteligente(const QString &userName, const std
     return seed;
 }
 
-QString organizacaoDoRascunho(const QJsonObject &r)
+QString draftOrganization(const QJsonObject &r)
 {
     return r.value(QStringLiteral("baseInfo")).toObject().value(QStringLiteral("organizationName")).toString().trimmed();
 }
 
-} // namespace RegrasDoFluxo
+} // namespace FlowRules

@@ -13,89 +13,89 @@
 // step numbering, what a draft holds, where a resumed draft reopens, and the request
 // maps that create or update the booking.
 
-namespace passos {
+namespace stepKeys {
 inline constexpr auto kFit = "fluxo-fit";
-inline constexpr auto kFormato = "fluxo-formato";
-inline constexpr auto kDados = "fluxo-dados";
-inline constexpr auto kParticipantes = "fluxo-participantes";
-inline constexpr auto kQuestionario = "fluxo-questionario";
-} // namespace passos
+inline constexpr auto kFormat = "fluxo-formato";
+inline constexpr auto kData = "fluxo-dados";
+inline constexpr auto kParticipants = "fluxo-participantes";
+inline constexpr auto kQuestionnaire = "fluxo-questionario";
+} // namespace stepKeys
 
-namespace formatos {
-inline constexpr auto kVisita = "ORVELA_VISIT";
+namespace formats {
+inline constexpr auto kVisit = "ORVELA_VISIT";
 inline constexpr auto kExchange = "INNOVATION_EXCHANGE";
 inline constexpr auto kHackathon = "HACKATHON";
-} // namespace formatos
+} // namespace formats
 
 // What one run has collected. A booking identifier makes it an edit run.
-struct DadosDoFluxo
+struct FlowData
 {
     std::optional<QString> engagementType;
     std::optional<QJsonObject> fit;
-    std::optional<QJsonObject> fitParcial;
-    std::optional<QString> ultimoPasso;
+    std::optional<QJsonObject> partialFit;
+    std::optional<QString> lastStep;
     std::optional<QJsonObject> baseInfo;
     std::optional<QList<QJsonObject>> attendees;
     std::optional<QMap<QString, QString>> answers;
     std::optional<QString> bookingId;
     // What an edit started from; each is its step's initial value until that step is
     // submitted.
-    std::optional<QJsonObject> baseInfoEditada;
-    std::optional<QList<QJsonObject>> attendeesEditados;
-    std::optional<QMap<QString, QString>> answersEditadas;
+    std::optional<QJsonObject> editedBaseInfo;
+    std::optional<QList<QJsonObject>> editedAttendees;
+    std::optional<QMap<QString, QString>> editedAnswers;
 
-    bool edicao() const { return bookingId.has_value(); }
+    bool editingId() const { return bookingId.has_value(); }
 };
 
-namespace RegrasDoFluxo {
+namespace FlowRules {
 
-inline constexpr int kMaxParticipantes = 50;
+inline constexpr int kMaxParticipants = 50;
 
 // The total of the fit and format steps: 2 for an event, else 4 once "ORVELA_VISIT" is
 // the chosen format and 5 otherwise (also before a format is chosen).
 int totalDePassos(TipoAgendamento tipo, const std::optional<QString> &formatoEscolhido);
 
 // False for an event; for an engagement, true for an Innovation Exchange or a Hackathon.
-bool requerQuestionario(TipoAgendamento tipo, const std::optional<QString> &engagementType);
+bool requiresQuestionnaire(TipoAgendamento tipo, const std::optional<QString> &engagementType);
 
 // The run's total, edit-aware: an edit has 3 steps with a questionnaire and 2 without.
-int totalDoFluxo(TipoAgendamento tipo, const DadosDoFluxo &dados,
+int flowTotal(TipoAgendamento tipo, const FlowData &flowData,
                  const std::optional<QString> &formatoEscolhido);
-int numeroDosDados(TipoAgendamento tipo, bool edicao);
-int numeroDeQuemVem(TipoAgendamento tipo, bool edicao);
-int numeroDoQuestionario(bool edicao);
+int dataNumber(TipoAgendamento tipo, bool editingId);
+int whoComesNumber(TipoAgendamento tipo, bool editingId);
+int questionnaireNumber(bool editingId);
 
 // The engagement format a fit verdict suggests ("QUALIFYING" a visit, "RACE" and
 // "CHAMPIONSHIP" an Innovation Exchange), none for other verdicts or without a fit.
-std::optional<QString> formatoSugeridoDoVeredicto(const QString &verdict);
+std::optional<QString> verdictSuggestedFormat(const QString &verdict);
 std::optional<QString> formatoSugeridoPara(const std::optional<QJsonObject> &fit);
 
 // The request that creates the booking.
-QJsonObject buildBookingData(TipoAgendamento tipo, const DadosDoFluxo &dados);
+QJsonObject buildBookingData(TipoAgendamento tipo, const FlowData &flowData);
 // The request that saves an edit: the base information and attendees, back to review.
-QJsonObject buildEditData(const DadosDoFluxo &dados);
+QJsonObject buildEditData(const FlowData &flowData);
 
 // The draft of a new run: "tipo" and whatever the run holds.
-QJsonObject rascunhoDe(TipoAgendamento tipo, const DadosDoFluxo &dados,
+QJsonObject draftOf(TipoAgendamento tipo, const FlowData &flowData,
                        const std::optional<QString> &formatoEscolhido);
 
-struct Retomada
+struct Resumed
 {
-    DadosDoFluxo dados;
+    FlowData flowData;
     std::optional<QString> formatoEscolhido;
 };
 // The run a draft describes; entries of the wrong type are left empty.
-Retomada retomar(const QJsonObject &rascunho);
+Resumed resumeFrom(const QJsonObject &draft);
 // The step a resumed run opens.
-QString passoAoRetomar(TipoAgendamento tipo, const DadosDoFluxo &dados);
+QString stepOnResume(TipoAgendamento tipo, const FlowData &flowData);
 
 // The base information the step starts with when nothing was typed yet: the user's
 // name and the organisation and vertical of the fit; none when all are empty.
-std::optional<QJsonObject> sementeInteligente(const QString &userName,
+std::optional<QJsonObject> smartSeedFor(const QString &userName,
                                               const std::optional<QJsonObject> &fit);
 
 // The organisation the resume question names: the draft's trimmed base information
 // "organizationName", or empty.
-QString organizacaoDoRascunho(const QJsonObject &rascunho);
+QString draftOrganization(const QJsonObject &draft);
 
-} // namespace RegrasDoFluxo
+} // namespace FlowRules

@@ -20,11 +20,11 @@ QJsonObject AttendeeFormData::toJson() const
             {QStringLiteral("position"), orNull(position)}};
 }
 
-namespace FormularioDeReserva {
+namespace ReservationForm {
 
-const QList<EscolhaDoFormulario> &verticais()
+const QList<FormChoice> &verticalChoices()
 {
-    static const QList<EscolhaDoFormulario> list = {
+    static const QList<FormChoice> list = {
         {"BFSI", ORV_TR_NOOP("BFSI (Banking, Financial Services & Insurance)")},
         {"RETAIL_CPG", ORV_TR_NOOP("Retail & CPG")},
         {"LIFE_SCIENCES_HEALTHCARE", ORV_TR_NOOP("Life Sciences & Healthcare")},
@@ -40,9 +40,9 @@ const QList<EscolhaDoFormulario> &verticais()
     return list;
 }
 
-const QList<EscolhaDoFormulario> &tiposDeOrganizacao()
+const QList<FormChoice> &organizationTypes()
 {
-    static const QList<EscolhaDoFormulario> list = {
+    static const QList<FormChoice> list = {
         {"EXISTING_CUSTOMER", ORV_TR_NOOP("Existing Customer")},
         {"PROSPECT", ORV_TR_NOOP("Prospect")},
         {"PARTNER", ORV_TR_NOOP("Partner")},
@@ -52,7 +52,7 @@ const QList<EscolhaDoFormulario> &tiposDeOrganizacao()
     return list;
 }
 
-const QStringList &publicosAlvo()
+const QStringList &targetAudiences()
 {
     static const QStringList list = {QStringLiteral("EXECUTIVES"), QStringLiteral("MIDDLE_MANAGEMENT"),
                                      QStringLiteral("TECHNICAL_TEAM"), QStringLiteral("TRAINEES"),
@@ -61,9 +61,9 @@ const QStringList &publicosAlvo()
     return list;
 }
 
-const QList<EscolhaDoFormulario> &perguntas()
+const QList<FormChoice> &questionList()
 {
-    static const QList<EscolhaDoFormulario> list = {
+    static const QList<FormChoice> list = {
         {"q1", ORV_TR_NOOP("1. What are the main technology areas you want to explore?")},
         {"q2", ORV_TR_NOOP("2. What are your key business challenges or focus areas?")},
         {"q3", ORV_TR_NOOP("3. Who will be attending and what are their roles?")},
@@ -73,15 +73,15 @@ const QList<EscolhaDoFormulario> &perguntas()
     return list;
 }
 
-QStringList chavesDasPerguntas()
+QStringList questionsKeys()
 {
     QStringList keys;
-    for (const EscolhaDoFormulario &q : perguntas())
+    for (const FormChoice &q : questionList())
         keys << QString::fromLatin1(q.wire);
     return keys;
 }
 
-QString rotuloDoPublico(const QString &wire)
+QString audienceLabel(const QString &wire)
 {
     QStringList words;
     for (const QString &w : QString(wire).replace(u'_', u' ').split(u' ', Qt::SkipEmptyParts))
@@ -89,9 +89,9 @@ QString rotuloDoPublico(const QString &wire)
     return words.join(u' ');
 }
 
-Estado preencher(const QJsonObject &b)
+Situation fillFrom(const QJsonObject &b)
 {
-    Estado e;
+    Situation e;
     auto text = [&](const char *key) { return b.value(QLatin1String(key)).toString(); };
     auto wire = [&](const char *key) -> std::optional<QString> {
         const QJsonValue v = b.value(QLatin1String(key));
@@ -114,7 +114,7 @@ Estado preencher(const QJsonObject &b)
             e.targetAudience << v.toString();
     for (const QJsonValue &v : b.value(QStringLiteral("attendees")).toArray())
         e.attendees << AttendeeFormData::fromAttendee(v.toObject());
-    for (const QString &k : chavesDasPerguntas())
+    for (const QString &k : questionsKeys())
         e.answers.insert(k, QString());
     const QJsonObject earlier = b.value(QStringLiteral("questionnaireAnswers")).toObject();
     for (auto it = earlier.begin(); it != earlier.end(); ++it) {
@@ -128,14 +128,14 @@ Estado preencher(const QJsonObject &b)
     return e;
 }
 
-bool requerQuestionario(const QString &t)
+bool requiresQuestionnaire(const QString &t)
 {
     return t == u"INNOVATION_EXCHANGE" || t == u"HACKATHON";
 }
 
-QJsonObject corpoDaAtualizacao(const Estado &e)
+QJsonObject updateRequestBody(const Situation &e)
 {
-    const bool questionario = requerQuestionario(e.engagementType);
+    const bool questionnaire = requiresQuestionnaire(e.engagementType);
     const QString org = e.organizationName.trimmed();
     QJsonObject o;
     o.insert(QStringLiteral("engagementType"), e.engagementType);
@@ -153,7 +153,7 @@ QJsonObject corpoDaAtualizacao(const Estado &e)
     if (!e.objectiveInterest.trimmed().isEmpty())
         o.insert(QStringLiteral("objectiveInterest"), e.objectiveInterest.trimmed());
     o.insert(QStringLiteral("targetAudience"), QJsonArray::fromStringList(e.targetAudience));
-    if (questionario) {
+    if (questionnaire) {
         // Only the form's own questions go back: an answer the booking holds under
         // another key is the service's to keep, not the form's to resend.
         QJsonObject answers;
@@ -161,7 +161,7 @@ QJsonObject corpoDaAtualizacao(const Estado &e)
             answers.insert(it.key(), it.value());
         o.insert(QStringLiteral("questionnaireAnswers"), answers);
     }
-    o.insert(QStringLiteral("requiresAlignmentCall"), questionario);
+    o.insert(QStringLiteral("requiresAlignmentCall"), questionnaire);
     if (!e.attendees.isEmpty()) {
         QJsonArray list;
         for (const AttendeeFormData &a : e.attendees)
@@ -175,27 +175,27 @@ QJsonObject corpoDaAtualizacao(const Estado &e)
     return o;
 }
 
-QString erroDoNome(const QString &name)
+QString nameError(const QString &name)
 {
     return name.trimmed().isEmpty() ? QStringLiteral(ORV_TR_NOOP("Name is required")) : QString();
 }
 
-QString erroDoNumeroDeFuncionario(const QString &id)
+QString employeeNumberError(const QString &id)
 {
     return id.trimmed().isEmpty() ? QStringLiteral(ORV_TR_NOOP("Employee ID is required")) : QString();
 }
 
-QString erroDaOrganizacao(const QString &name)
+QString organizationError(const QString &name)
 {
     return name.trimmed().isEmpty() ? QStringLiteral(ORV_TR_NOOP("Organization name is required")) : QString();
 }
 
-QString erroDoParticipanteNome(const QString &name)
+QString nameParticipantError(const QString &name)
 {
-    return erroDoNome(name);
+    return nameError(name);
 }
 
-QString erroDoEmail(const QString &email)
+QString emailError(const QString &email)
 {
     // \w is ASCII here (no Unicode properties), as the rule wants.
     static const QRegularExpression pattern(
@@ -207,12 +207,12 @@ QString erroDoEmail(const QString &email)
     return {};
 }
 
-bool respostasCompletas(const QMap<QString, QString> &answers)
+bool completeAnswers(const QMap<QString, QString> &answers)
 {
-    for (const QString &k : chavesDasPerguntas())
+    for (const QString &k : questionsKeys())
         if (answers.value(k).trimmed().isEmpty())
             return false;
     return true;
 }
 
-} // namespace FormularioDeReserva
+} // namespace ReservationForm

@@ -27,29 +27,29 @@ struct AttendeeFormData
     QJsonObject toJson() const;
 };
 
-struct EscolhaDoFormulario
+struct FormChoice
 {
     const char *wire;
     const char *label;
 };
 
-namespace FormularioDeReserva {
+namespace ReservationForm {
 
-inline constexpr int kMaxParticipantes = 3;
-inline constexpr int kPassoDados = 3;
-inline constexpr int kPassoQuestionario = 4;
+inline constexpr int kMaxParticipants = 3;
+inline constexpr int kDataStep = 3;
+inline constexpr int kQuestionnaireStep = 4;
 
-const QList<EscolhaDoFormulario> &verticais();
-const QList<EscolhaDoFormulario> &tiposDeOrganizacao();
-const QStringList &publicosAlvo();
+const QList<FormChoice> &verticalChoices();
+const QList<FormChoice> &organizationTypes();
+const QStringList &targetAudiences();
 // The five fixed questions, by key "q1" … "q5".
-const QList<EscolhaDoFormulario> &perguntas();
-QStringList chavesDasPerguntas();
+const QList<FormChoice> &questionList();
+QStringList questionsKeys();
 
 // "MIDDLE_MANAGEMENT" reads Middle Management.
-QString rotuloDoPublico(const QString &wire);
+QString audienceLabel(const QString &wire);
 
-struct Estado
+struct Situation
 {
     QString engagementType;
     QString requesterName;
@@ -67,21 +67,21 @@ struct Estado
 };
 
 // The form's state from the booking's JSON.
-Estado preencher(const QJsonObject &booking);
+Situation fillFrom(const QJsonObject &booking);
 
 // An Innovation Exchange or a Hackathon asks the questionnaire.
-bool requerQuestionario(const QString &engagementType);
+bool requiresQuestionnaire(const QString &engagementType);
 
 // The body of the update: never a date, start time or duration; the status goes back to
 // review, as a requester's correction does everywhere.
-QJsonObject corpoDaAtualizacao(const Estado &e);
+QJsonObject updateRequestBody(const Situation &e);
 
 // The messages of the field rules (source texts); empty when the value passes.
-QString erroDoNome(const QString &name);          // requester name
-QString erroDoNumeroDeFuncionario(const QString &id);
-QString erroDaOrganizacao(const QString &name);
-QString erroDoParticipanteNome(const QString &name);
-QString erroDoEmail(const QString &email);
-bool respostasCompletas(const QMap<QString, QString> &answers);
+QString nameError(const QString &name);          // requester name
+QString employeeNumberError(const QString &id);
+QString organizationError(const QString &name);
+QString nameParticipantError(const QString &name);
+QString emailError(const QString &email);
+bool completeAnswers(const QMap<QString, QString> &answers);
 
-} // namespace FormularioDeReserva
+} // namespace ReservationForm

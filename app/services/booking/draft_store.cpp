@@ -40,30 +40,30 @@ QDateTime DraftStore::agora()
     return clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
 }
 
-void DraftStore::salvar(const QString &id, const QJsonObject &dados)
+void DraftStore::salvar(const QString &id, const QJsonObject &flowData)
 {
     const QDateTime now = agora().toLocalTime();
     const QJsonObject record{{QStringLiteral("salvoEm"), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
-                             {QStringLiteral("dados"), dados}};
-    KeyValueStore::instance()->setString(chave(id),
+                             {QStringLiteral("dados"), flowData}};
+    KeyValueStore::instance()->setString(keyName(id),
                                          QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
 std::optional<QJsonObject> DraftStore::ler(const QString &id)
 {
     auto store = KeyValueStore::instance();
-    const auto stored = store->getString(chave(id));
+    const auto stored = store->getString(keyName(id));
     if (!stored)
         return std::nullopt;
-    auto dados = dadosValidos(*stored, agora());
-    if (!dados)
-        store->remove(chave(id));
-    return dados;
+    auto flowData = dadosValidos(*stored, agora());
+    if (!flowData)
+        store->remove(keyName(id));
+    return flowData;
 }
 
 void DraftStore::limpar(const QString &id)
 {
-    KeyValueStore::instance()->remove(chave(id));
+    KeyValueStore::instance()->remove(keyName(id));
 }
 
 std::optional<QJsonObject> DraftStore::dadosValidos(const QString &stored, const QDateTime &now)
@@ -79,10 +79,10 @@ std::optional<QJsonObject> DraftStore::dadosValidos(const QString &stored, const
     const QDateTime saved = parseLenient(savedAt.toString());
     if (!saved.isValid())
         return std::nullopt;
-    if (saved.msecsTo(now) > kValidadeMs)
+    if (saved.msecsTo(now) > kValidityMs)
         return std::nullopt;
-    const QJsonValue dados = record.value(QStringLiteral("dados"));
-    if (!dados.isObject())
+    const QJsonValue flowData = record.value(QStringLiteral("dados"));
+    if (!flowData.isObject())
         return std::nullopt;
-    return dados.toObject();
+    return flowData.toObject();
 }

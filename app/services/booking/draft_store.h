@@ -14,13 +14,13 @@
 class DraftStore
 {
 public:
-    static inline constexpr qint64 kValidadeMs = 14LL * 24 * 60 * 60 * 1000;
-    static inline constexpr auto kPrefixo = "rascunho:";
+    static inline constexpr qint64 kValidityMs = 14LL * 24 * 60 * 60 * 1000;
+    static inline constexpr auto kPrefix = "rascunho:";
 
-    static QString chave(const QString &id) { return QLatin1String(kPrefixo) + id; }
+    static QString keyName(const QString &id) { return QLatin1String(kPrefix) + id; }
 
-    // Writes `dados` with "salvoEm" = now, replacing any earlier draft of `id`.
-    static void salvar(const QString &id, const QJsonObject &dados);
+    // Writes `flowData` with "salvoEm" = now, replacing any earlier draft of `id`.
+    static void salvar(const QString &id, const QJsonObject &flowData);
     // The stored "dados", or none; an expired or unreadable record is removed.
     static std::optional<QJsonObject> ler(const QString &id);
     static void limpar(const QString &id);

@@ -20,18 +20,18 @@ ItemChecklist item(const char *key, const char *label)
     return {QString::fromUtf8(key), QString::fromUtf8(label), std::nullopt};
 }
 
-CampoChecklist campo(const char *key, const char *label, TipoCampo kind, const char *hint = nullptr,
+CampoChecklist inputField(const char *key, const char *label, TipoCampo kind, const char *hint = nullptr,
                      bool required = false)
 {
     return {QString::fromUtf8(key), QString::fromUtf8(label), kind,
             hint ? std::optional<QString>(QString::fromUtf8(hint)) : std::nullopt, required};
 }
 
-QList<ChecklistDeArea> buildChecklists()
+QList<AreaChecklist> buildChecklists()
 {
     using enum TipoCampo;
     GrupoChecklist experiences{QStringLiteral(ORV_TR_NOOP("Experiences to deliver")), {}, {}};
-    for (const OpcaoCatalogo &o : catalogoDeExperiencias())
+    for (const OpcaoCatalogo &o : experiencesCatalogue())
         experiences.items << ItemChecklist{o.key, o.label, o.description};
 
     const QList<GrupoChecklist> techDesign = {
@@ -41,40 +41,40 @@ QList<ChecklistDeArea> buildChecklists()
           item("hardware_checked", ORV_TR_NOOP("Hardware checked (audio, video, AR)")),
           item("content_loaded", ORV_TR_NOOP("Content loaded and tested on site")),
           item("fallback_ready", ORV_TR_NOOP("Fallback ready if something fails"))},
-         {campo("team_members", ORV_TR_NOOP("People from Tech & Design involved"), numero),
-          campo("build_owner", ORV_TR_NOOP("Who is building it"), texto, ORV_TR_NOOP("Name or squad"))}},
+         {inputField("team_members", ORV_TR_NOOP("People from Tech & Design involved"), numero),
+          inputField("build_owner", ORV_TR_NOOP("Who is building it"), texto, ORV_TR_NOOP("Name or squad"))}},
     };
     const QList<GrupoChecklist> marketing = {
         {QStringLiteral(ORV_TR_NOOP("Funding")),
          {item("budget_approved", ORV_TR_NOOP("Budget approved"))},
-         {campo("tavex", ORV_TR_NOOP("TAVEX"), texto, ORV_TR_NOOP("Account / vertical that funds this event"), true),
-          campo("estimated_cost", ORV_TR_NOOP("Estimated cost (BRL)"), numero),
-          campo("cost_center_owner", ORV_TR_NOOP("Who approves the spend"), texto)}},
+         {inputField("tavex", ORV_TR_NOOP("TAVEX"), texto, ORV_TR_NOOP("Account / vertical that funds this event"), true),
+          inputField("estimated_cost", ORV_TR_NOOP("Estimated cost (BRL)"), numero),
+          inputField("cost_center_owner", ORV_TR_NOOP("Who approves the spend"), texto)}},
         {QStringLiteral(ORV_TR_NOOP("Space")),
          {item("spaces_booked", ORV_TR_NOOP("Spaces booked in the system")), item("layout_defined", ORV_TR_NOOP("Layout defined")),
           item("signage", ORV_TR_NOOP("Wayfinding and signage in place"))},
-         {campo("rooms", ORV_TR_NOOP("Which rooms"), salas), campo("headcount", ORV_TR_NOOP("How many people"), numero)}},
+         {inputField("rooms", ORV_TR_NOOP("Which rooms"), salas), inputField("headcount", ORV_TR_NOOP("How many people"), numero)}},
         {QStringLiteral(ORV_TR_NOOP("Furniture & equipment")),
          {item("sound_checked", ORV_TR_NOOP("Sound system checked")), item("translation", ORV_TR_NOOP("Simultaneous translation arranged")),
           item("extra_screens", ORV_TR_NOOP("Extra screens or projectors"))},
-         {campo("chairs_rented", ORV_TR_NOOP("Chairs to rent"), numero), campo("tables_rented", ORV_TR_NOOP("Tables to rent"), numero),
-          campo("rental_supplier", ORV_TR_NOOP("Rental supplier"), texto)}},
+         {inputField("chairs_rented", ORV_TR_NOOP("Chairs to rent"), numero), inputField("tables_rented", ORV_TR_NOOP("Tables to rent"), numero),
+          inputField("rental_supplier", ORV_TR_NOOP("Rental supplier"), texto)}},
         {QStringLiteral(ORV_TR_NOOP("Food & beverage")),
          {item("coffee_break", ORV_TR_NOOP("Coffee break")), item("lunch", ORV_TR_NOOP("Lunch")), item("cocktail", ORV_TR_NOOP("Cocktail")),
           item("band_music", ORV_TR_NOOP("Band or music")), item("dietary", ORV_TR_NOOP("Dietary restrictions collected"))},
-         {campo("catering_supplier", ORV_TR_NOOP("Catering supplier"), texto), campo("meals_count", ORV_TR_NOOP("How many meals"), numero)}},
+         {inputField("catering_supplier", ORV_TR_NOOP("Catering supplier"), texto), inputField("meals_count", ORV_TR_NOOP("How many meals"), numero)}},
         {QStringLiteral(ORV_TR_NOOP("Logistics")),
          {item("transport", ORV_TR_NOOP("Local transport arranged")), item("travel", ORV_TR_NOOP("Travel booked (flights)")),
           item("hotel", ORV_TR_NOOP("Hotel booked")), item("parking", ORV_TR_NOOP("Parking reserved")),
           item("reception", ORV_TR_NOOP("Reception and badges briefed"))},
-         {campo("travelers", ORV_TR_NOOP("People travelling"), numero),
-          campo("logistics_notes", ORV_TR_NOOP("Logistics details"), texto, ORV_TR_NOOP("Arrival times, drivers, special needs"))}},
+         {inputField("travelers", ORV_TR_NOOP("People travelling"), numero),
+          inputField("logistics_notes", ORV_TR_NOOP("Logistics details"), texto, ORV_TR_NOOP("Arrival times, drivers, special needs"))}},
         {QStringLiteral(ORV_TR_NOOP("Materials")),
          {item("printed", ORV_TR_NOOP("Printed material ready")), item("banners", ORV_TR_NOOP("Banners produced")),
           item("bags", ORV_TR_NOOP("Bags prepared")), item("giveaways", ORV_TR_NOOP("Giveaways in stock")),
           item("photo_video", ORV_TR_NOOP("Photographer or videographer booked"))},
-         {campo("giveaways_source", ORV_TR_NOOP("Where each item comes from"), texto, ORV_TR_NOOP("Supplier or stock location")),
-          campo("kits_count", ORV_TR_NOOP("How many kits"), numero)}},
+         {inputField("giveaways_source", ORV_TR_NOOP("Where each item comes from"), texto, ORV_TR_NOOP("Supplier or stock location")),
+          inputField("kits_count", ORV_TR_NOOP("How many kits"), numero)}},
     };
     const QList<GrupoChecklist> business = {
         {QStringLiteral(ORV_TR_NOOP("Problem statement")),
@@ -83,11 +83,11 @@ QList<ChecklistDeArea> buildChecklists()
         {QStringLiteral(ORV_TR_NOOP("Validation")),
          {item("engagement_validated", ORV_TR_NOOP("Engagement validated")), item("integrity_checked", ORV_TR_NOOP("Integrity check done")),
           item("stakeholders_mapped", ORV_TR_NOOP("Stakeholders mapped"))},
-         {campo("account_owner", ORV_TR_NOOP("Account owner"), texto)}},
+         {inputField("account_owner", ORV_TR_NOOP("Account owner"), texto)}},
         {QStringLiteral(ORV_TR_NOOP("Outcomes")),
          {item("outcomes_defined", ORV_TR_NOOP("Expected outcomes defined")), item("next_steps", ORV_TR_NOOP("Next steps planned")),
           item("success_metrics", ORV_TR_NOOP("Success metrics agreed"))},
-         {campo("deal_value", ORV_TR_NOOP("Deal value at stake (BRL)"), numero)}},
+         {inputField("deal_value", ORV_TR_NOOP("Deal value at stake (BRL)"), numero)}},
     };
     return {{AreaAprovacao::techDesign, techDesign},
             {AreaAprovacao::marketing, marketing},
@@ -96,12 +96,12 @@ QList<ChecklistDeArea> buildChecklists()
 
 } // namespace
 
-QString nomeDe(TipoAgendamento tipo)
+QString nameOf(TipoAgendamento tipo)
 {
     return tipo == TipoAgendamento::event ? QStringLiteral("event") : QStringLiteral("engagement");
 }
 
-std::optional<TipoAgendamento> tipoAgendamentoDoNome(const QString &name)
+std::optional<TipoAgendamento> nameTipoAgendamento(const QString &name)
 {
     if (name == u"engagement")
         return TipoAgendamento::engagement;
@@ -110,7 +110,7 @@ std::optional<TipoAgendamento> tipoAgendamentoDoNome(const QString &name)
     return std::nullopt;
 }
 
-QString kindDe(TipoAgendamento tipo)
+QString kindOf(TipoAgendamento tipo)
 {
     return tipo == TipoAgendamento::event ? QStringLiteral("EVENT") : QStringLiteral("ENGAGEMENT");
 }
@@ -131,7 +131,7 @@ QString AreaAprovacaoX::codigo(AreaAprovacao area)
     return {};
 }
 
-const QList<OpcaoCatalogo> &catalogoDeExperiencias()
+const QList<OpcaoCatalogo> &experiencesCatalogue()
 {
     static const QList<OpcaoCatalogo> list = {
         {QStringLiteral("custom_prototype"), QStringLiteral(ORV_TR_NOOP("Custom software prototype")), QStringLiteral("terminal"),
@@ -162,7 +162,7 @@ const QList<OpcaoCatalogo> &catalogoDeExperiencias()
     return list;
 }
 
-const QList<OpcaoCatalogo> &catalogoDeDominios()
+const QList<OpcaoCatalogo> &domainsCatalogue()
 {
     static const QList<OpcaoCatalogo> list = {
         {QStringLiteral("physical_ai"), QStringLiteral(ORV_TR_NOOP("Physical AI")), QStringLiteral("precision_manufacturing"),
@@ -191,15 +191,15 @@ const QList<OpcaoCatalogo> &catalogoDeDominios()
     return list;
 }
 
-const QList<ChecklistDeArea> &checklistPorArea()
+const QList<AreaChecklist> &checklistPorArea()
 {
-    static const QList<ChecklistDeArea> all = buildChecklists();
+    static const QList<AreaChecklist> all = buildChecklists();
     return all;
 }
 
-const QList<GrupoChecklist> &checklistDe(AreaAprovacao area)
+const QList<GrupoChecklist> &checklistOf(AreaAprovacao area)
 {
-    for (const ChecklistDeArea &c : checklistPorArea())
+    for (const AreaChecklist &c : checklistPorArea())
         if (c.area == area)
             return c.groups;
     static const QList<GrupoChecklist> none;

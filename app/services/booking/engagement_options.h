@@ -13,10 +13,10 @@
 enum class TipoAgendamento { engagement, event };
 
 // "engagement" / "event": the name a draft stores.
-QString nomeDe(TipoAgendamento tipo);
-std::optional<TipoAgendamento> tipoAgendamentoDoNome(const QString &name);
+QString nameOf(TipoAgendamento tipo);
+std::optional<TipoAgendamento> nameTipoAgendamento(const QString &name);
 // "ENGAGEMENT" / "EVENT": the booking's kind on the wire.
-QString kindDe(TipoAgendamento tipo);
+QString kindOf(TipoAgendamento tipo);
 
 enum class AreaAprovacao { business, marketing, techDesign };
 
@@ -59,21 +59,21 @@ struct GrupoChecklist
     QList<CampoChecklist> fields;
 };
 
-struct ChecklistDeArea
+struct AreaChecklist
 {
     AreaAprovacao area;
     QList<GrupoChecklist> groups;
 };
 
 // The experiences Tech & Design delivers (12, in order).
-const QList<OpcaoCatalogo> &catalogoDeExperiencias();
+const QList<OpcaoCatalogo> &experiencesCatalogue();
 // The technology domains a booking's "techDomains" holds (11, in order).
-const QList<OpcaoCatalogo> &catalogoDeDominios();
+const QList<OpcaoCatalogo> &domainsCatalogue();
 
 // Every area's checklist, built once, in the order techDesign, marketing, business.
-const QList<ChecklistDeArea> &checklistPorArea();
+const QList<AreaChecklist> &checklistPorArea();
 // One area's groups.
-const QList<GrupoChecklist> &checklistDe(AreaAprovacao area);
+const QList<GrupoChecklist> &checklistOf(AreaAprovacao area);
 
 // The areas every engagement needs, a fresh list each call: business, marketing,
 // techDesign.

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-namespace RegrasDoFit {
+namespace FitRules {
 
 namespace {
 
-constexpr std::array<FitQuestion, kPerguntas> kPerguntasDoFit = {{
+constexpr std::array<FitQuestion, kQuestions> kFitQuestions = {{
     {"problem", ORV_TR_NOOP("Problem"), ORV_TR_NOOP("How does the Client view the problem?"),
      ORV_TR_NOOP("The more open the problem is, the stronger the fit for exploratory discovery, ideation and solution shaping."),
      "help_outline",
@@ -53,7 +53,7 @@ constexpr std::array<FitQuestion, kPerguntas> kPerguntasDoFit = {{
        {5, ORV_TR_NOOP("Open to discovering entirely new problems and solutions beyond the original context.")}}}},
 }};
 
-constexpr std::array<VeredictoFit, 4> kVeredictos = {{
+constexpr std::array<VeredictoFit, 4> kVerdicts = {{
     {"NOT_READY", "BOX, BOX, BOX", ORV_TR_NOOP("Stay in the pits"), ORV_TR_NOOP("Not ready for Orvela yet"),
      ORV_TR_NOOP("The Client does not currently need, or is not yet prepared for, a Orvela engagement. Before entering the track, the Client Partner should help refine the problem, secure executive sponsorship, align expectations and create enough room for exploration."),
      false, nullptr,
@@ -80,26 +80,26 @@ constexpr std::array<VeredictoFit, 4> kVeredictos = {{
       ORV_TR_NOOP("Convert the strategic charter into a roadmap of experiments, decisions and future engagements.")}},
 }};
 
-struct Aparencia
+struct Appearance
 {
     const char *key;
     quint32 cor;
     const char *icone;
 };
-constexpr std::array<Aparencia, 4> kAparencias = {{
+constexpr std::array<Appearance, 4> kAppearances = {{
     {"NOT_READY", 0xFFEF4444, "back_hand"},
     {"QUALIFYING", 0xFFF05E1B, "timer"},
     {"RACE", 0xFF10B981, "sports_score"},
     {"CHAMPIONSHIP", 0xFFFACC15, "emoji_events"},
 }};
-constexpr quint32 kCinza = 0xFF9CA3AF;
+constexpr quint32 kGrey = 0xFF9CA3AF;
 
 struct Coaching
 {
     const char *key;
     const char *tip;
 };
-constexpr std::array<Coaching, kPerguntas> kCoaching = {{
+constexpr std::array<Coaching, kQuestions> kCoaching = {{
     {"problem", ORV_TR_NOOP("Ask discovery questions that separate the business pain from the requested solution.")},
     {"sponsorship", ORV_TR_NOOP("Map who owns the business outcome, not only who owns the project request.")},
     {"ambiguity", ORV_TR_NOOP("Position Orvela as a way to reduce uncertainty before committing major investment.")},
@@ -107,7 +107,7 @@ constexpr std::array<Coaching, kPerguntas> kCoaching = {{
     {"openness", ORV_TR_NOOP("Bring an example from another industry to widen the frame before narrowing it.")},
 }};
 
-QString textoDe(const QJsonValue &v)
+QString textOf(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -118,9 +118,9 @@ QString textoDe(const QJsonValue &v)
     return {};
 }
 
-bool perguntaConhecida(const QString &key)
+bool knownQuestion(const QString &key)
 {
-    for (const FitQuestion &q : kPerguntasDoFit)
+    for (const FitQuestion &q : kFitQuestions)
         if (key == QLatin1String(q.key))
             return true;
     return false;
@@ -128,36 +128,36 @@ bool perguntaConhecida(const QString &key)
 
 } // namespace
 
-const std::array<FitQuestion, kPerguntas> &perguntas()
+const std::array<FitQuestion, kQuestions> &questionList()
 {
-    return kPerguntasDoFit;
+    return kFitQuestions;
 }
 
 const VeredictoFit *veredicto(const QString &key)
 {
-    for (const VeredictoFit &v : kVeredictos)
+    for (const VeredictoFit &v : kVerdicts)
         if (key == QLatin1String(v.key))
             return &v;
     return nullptr;
 }
 
-quint32 corDoVeredicto(const QString &key)
+quint32 verdictColour(const QString &key)
 {
-    for (const Aparencia &a : kAparencias)
+    for (const Appearance &a : kAppearances)
         if (key == QLatin1String(a.key))
             return a.cor;
-    return kCinza;
+    return kGrey;
 }
 
-QString iconeDoVeredicto(const QString &key)
+QString verdictIcon(const QString &key)
 {
-    for (const Aparencia &a : kAparencias)
+    for (const Appearance &a : kAppearances)
         if (key == QLatin1String(a.key))
             return QString::fromLatin1(a.icone);
     return QStringLiteral("help_outline");
 }
 
-quint32 corDaNota(int score)
+quint32 noteColour(int score)
 {
     if (score >= 4)
         return 0xFF10B981;
@@ -166,7 +166,7 @@ quint32 corDaNota(int score)
     return 0xFFEF4444;
 }
 
-int inteiro(const QJsonValue &value)
+int intOf(const QJsonValue &value)
 {
     if (!value.isDouble())
         return 0;
@@ -176,83 +176,83 @@ int inteiro(const QJsonValue &value)
     return int(std::trunc(std::clamp(d, -1e9, 1e9)));
 }
 
-Restauro restaurar(const std::optional<QJsonObject> &p)
+FitRestore restoreFrom(const std::optional<QJsonObject> &p)
 {
-    Restauro r;
+    FitRestore r;
     if (!p)
         return r;
-    const QJsonObject respostas = p->value(QStringLiteral("respostas")).toObject();
-    for (auto it = respostas.begin(); it != respostas.end(); ++it) {
-        if (!it.value().isDouble() || !perguntaConhecida(it.key()))
+    const QJsonObject answerScores = p->value(QStringLiteral("respostas")).toObject();
+    for (auto it = answerScores.begin(); it != answerScores.end(); ++it) {
+        if (!it.value().isDouble() || !knownQuestion(it.key()))
             continue;
-        const int score = inteiro(it.value());
+        const int score = intOf(it.value());
         if (score >= 1 && score <= 5)
-            r.respostas.insert(it.key(), score);
+            r.answerScores.insert(it.key(), score);
     }
-    r.organizacao = p->value(QStringLiteral("organizacao")).toString();
+    r.organization = p->value(QStringLiteral("organizacao")).toString();
     const QJsonValue v = p->value(QStringLiteral("vertical"));
     if (v.isString() && !v.toString().isEmpty())
         r.vertical = v.toString();
-    r.indice = primeiraSemResposta(r.respostas);
+    r.itemIndex = firstWithoutAnswer(r.answerScores);
     return r;
 }
 
-int primeiraSemResposta(const QMap<QString, int> &respostas)
+int firstWithoutAnswer(const QMap<QString, int> &answerScores)
 {
-    for (int i = 0; i < kPerguntas; ++i)
-        if (!respostas.contains(kPerguntasDoFit[i].keyText()))
+    for (int i = 0; i < kQuestions; ++i)
+        if (!answerScores.contains(kFitQuestions[i].keyText()))
             return i;
-    return kPerguntas - 1;
+    return kQuestions - 1;
 }
 
-bool completo(const QMap<QString, int> &respostas)
+bool complete(const QMap<QString, int> &answerScores)
 {
-    for (const FitQuestion &q : kPerguntasDoFit)
-        if (!respostas.contains(q.keyText()))
+    for (const FitQuestion &q : kFitQuestions)
+        if (!answerScores.contains(q.keyText()))
             return false;
     return true;
 }
 
-QJsonObject respostasEmJson(const QMap<QString, int> &respostas)
+QJsonObject answersInJson(const QMap<QString, int> &answerScores)
 {
     QJsonObject o;
-    for (auto it = respostas.begin(); it != respostas.end(); ++it)
+    for (auto it = answerScores.begin(); it != answerScores.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
 }
 
-std::optional<QJsonObject> parcial(const QMap<QString, int> &respostas, const QString &organizacao,
+std::optional<QJsonObject> partialState(const QMap<QString, int> &answerScores, const QString &organization,
                                    const std::optional<QString> &vertical)
 {
-    const QString nome = organizacao.trimmed();
-    if (respostas.isEmpty() && nome.isEmpty())
+    const QString nameText = organization.trimmed();
+    if (answerScores.isEmpty() && nameText.isEmpty())
         return std::nullopt;
-    QJsonObject o{{QStringLiteral("respostas"), respostasEmJson(respostas)}};
-    if (!nome.isEmpty())
-        o.insert(QStringLiteral("organizacao"), nome);
+    QJsonObject o{{QStringLiteral("respostas"), answersInJson(answerScores)}};
+    if (!nameText.isEmpty())
+        o.insert(QStringLiteral("organizacao"), nameText);
     if (vertical)
         o.insert(QStringLiteral("vertical"), *vertical);
     return o;
 }
 
-QJsonObject resultadoSalvo(const QJsonObject &reply, const QString &organizacao,
+QJsonObject savedResult(const QJsonObject &reply, const QString &organization,
                            const std::optional<QString> &vertical)
 {
     QJsonObject o = reply;
-    o.insert(QStringLiteral("organizationName"), organizacao.trimmed());
+    o.insert(QStringLiteral("organizationName"), organization.trimmed());
     if (vertical)
         o.insert(QStringLiteral("vertical"), *vertical);
     return o;
 }
 
-PainelDoFit painel(const QJsonObject &reply)
+FitPanel fitPanel(const QJsonObject &reply)
 {
-    PainelDoFit p;
+    FitPanel p;
     const QJsonValue verdict = reply.value(QStringLiteral("verdict"));
     if (verdict.isString())
         p.verdict = verdict.toString();
-    p.cor = corDoVeredicto(p.verdict);
-    p.icone = iconeDoVeredicto(p.verdict);
+    p.cor = verdictColour(p.verdict);
+    p.icone = verdictIcon(p.verdict);
     if (const VeredictoFit *v = veredicto(p.verdict)) {
         p.callSign = QString::fromUtf8(v->callSign);
         p.headline = QString::fromUtf8(v->headline);
@@ -266,31 +266,31 @@ PainelDoFit painel(const QJsonObject &reply)
         p.path = reply.value(QStringLiteral("path")).toString();
         p.body = reply.value(QStringLiteral("body")).toString();
         for (const QJsonValue &m : reply.value(QStringLiteral("nextMoves")).toArray())
-            p.nextMoves << textoDe(m);
+            p.nextMoves << textOf(m);
     }
     p.canProceed = reply.value(QStringLiteral("canProceed")) == QJsonValue(true);
-    p.total = inteiro(reply.value(QStringLiteral("total")));
+    p.total = intOf(reply.value(QStringLiteral("total")));
     const QJsonObject answers = reply.value(QStringLiteral("answers")).toObject();
-    for (int i = 0; i < kPerguntas; ++i)
-        p.notas[i] = inteiro(answers.value(kPerguntasDoFit[i].keyText()));
+    for (int i = 0; i < kQuestions; ++i)
+        p.scores[i] = intOf(answers.value(kFitQuestions[i].keyText()));
     for (const QJsonValue &e : reply.value(QStringLiteral("coaching")).toArray()) {
         const QJsonObject entry = e.toObject();
-        const QString dimension = textoDe(entry.value(QStringLiteral("dimension")));
-        p.coaching << LinhaDeCoaching{dimensaoDe(dimension), textoDe(entry.value(QStringLiteral("score"))),
-                                      dicaDe(dimension, textoDe(entry.value(QStringLiteral("tip"))))};
+        const QString dimension = textOf(entry.value(QStringLiteral("dimension")));
+        p.coaching << CoachingLine{dimensionOf(dimension), textOf(entry.value(QStringLiteral("score"))),
+                                      hintOf(dimension, textOf(entry.value(QStringLiteral("tip"))))};
     }
     return p;
 }
 
-QString dimensaoDe(const QString &dimension)
+QString dimensionOf(const QString &dimension)
 {
-    for (const FitQuestion &q : kPerguntasDoFit)
+    for (const FitQuestion &q : kFitQuestions)
         if (dimension == QLatin1String(q.key))
             return QString::fromLatin1(q.label);
     return dimension;
 }
 
-QString dicaDe(const QString &dimension, const QString &ownTip)
+QString hintOf(const QString &dimension, const QString &ownTip)
 {
     for (const Coaching &c : kCoaching)
         if (dimension == QLatin1String(c.key))
@@ -298,4 +298,4 @@ QString dicaDe(const QString &dimension, const QString &ownTip)
     return ownTip;
 }
 
-} // namespace RegrasDoFit
+} // namespace FitRules

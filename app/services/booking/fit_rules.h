@@ -44,62 +44,62 @@ struct VeredictoFit
     std::array<const char *, 3> nextMoves;
 };
 
-namespace RegrasDoFit {
+namespace FitRules {
 
-inline constexpr int kPerguntas = 5;
-inline constexpr int kTotalMaximo = 25;
+inline constexpr int kQuestions = 5;
+inline constexpr int kMaxTotal = 25;
 
-const std::array<FitQuestion, kPerguntas> &perguntas();
+const std::array<FitQuestion, kQuestions> &questionList();
 // The record of a verdict key; none for a key outside the table.
 const VeredictoFit *veredicto(const QString &key);
 
 // Colour and icon of a verdict; grey and a question mark for any other key or none.
-quint32 corDoVeredicto(const QString &key);
-QString iconeDoVeredicto(const QString &key);
+quint32 verdictColour(const QString &key);
+QString verdictIcon(const QString &key);
 // A dimension's score: 4 and 5 green, 3 orange, anything lower red.
-quint32 corDaNota(int score);
+quint32 noteColour(int score);
 
 // A JSON number as a whole number, cut towards zero; 0 for anything else.
-int inteiro(const QJsonValue &value);
+int intOf(const QJsonValue &value);
 
 // ---- what the step keeps between openings
 
-struct Restauro
+struct FitRestore
 {
-    QMap<QString, int> respostas;
-    QString organizacao;
+    QMap<QString, int> answerScores;
+    QString organization;
     std::optional<QString> vertical;
-    int indice = 0;
+    int itemIndex = 0;
 };
 
 // The step's state from a partial snapshot. Only scores 1 to 5 of the five questions
 // are taken: a damaged draft must not send the service answers it would refuse.
-Restauro restaurar(const std::optional<QJsonObject> &parcial);
+FitRestore restoreFrom(const std::optional<QJsonObject> &partialState);
 // The question to show: the first without an answer, the last when all have one.
-int primeiraSemResposta(const QMap<QString, int> &respostas);
-bool completo(const QMap<QString, int> &respostas);
+int firstWithoutAnswer(const QMap<QString, int> &answerScores);
+bool complete(const QMap<QString, int> &answerScores);
 
 // What a step that goes away hands to the flow; none when neither an answer nor a
 // client name was given.
-std::optional<QJsonObject> parcial(const QMap<QString, int> &respostas, const QString &organizacao,
+std::optional<QJsonObject> partialState(const QMap<QString, int> &answerScores, const QString &organization,
                                    const std::optional<QString> &vertical);
 
-QJsonObject respostasEmJson(const QMap<QString, int> &respostas);
+QJsonObject answersInJson(const QMap<QString, int> &answerScores);
 // The saved assessment handed to the flow: the service's reply with the trimmed client
 // name and the chosen vertical put over whatever the reply carried under those keys.
-QJsonObject resultadoSalvo(const QJsonObject &reply, const QString &organizacao,
+QJsonObject savedResult(const QJsonObject &reply, const QString &organization,
                            const std::optional<QString> &vertical);
 
 // ---- the result panel
 
-struct LinhaDeCoaching
+struct CoachingLine
 {
-    QString dimensao;   // label source text (translated when shown)
+    QString dimensionLabel;   // label source text (translated when shown)
     QString nota;       // the score as the service wrote it
-    QString dica;       // tip source text (translated when shown)
+    QString tip;       // tip source text (translated when shown)
 };
 
-struct PainelDoFit
+struct FitPanel
 {
     QString verdict;   // empty when the reply had none
     quint32 cor = 0;
@@ -110,15 +110,15 @@ struct PainelDoFit
     QString body;
     bool canProceed = false;
     int total = 0;
-    std::array<int, kPerguntas> notas{};
+    std::array<int, kQuestions> scores{};
     QStringList nextMoves;
-    QList<LinhaDeCoaching> coaching;
+    QList<CoachingLine> coaching;
 };
 
-PainelDoFit painel(const QJsonObject &reply);
+FitPanel fitPanel(const QJsonObject &reply);
 // The label of a coaching dimension: the question's label, else the key itself.
-QString dimensaoDe(const QString &dimension);
+QString dimensionOf(const QString &dimension);
 // The tip of a coaching entry: the built-in text of a known dimension, else its own.
-QString dicaDe(const QString &dimension, const QString &ownTip);
+QString hintOf(const QString &dimension, const QString &ownTip);
 
-} // namespace RegrasDoFit
+} // namespace FitRules

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace Cenas {
+namespace Scenes {
 
-Sorteio sorteioPadrao()
+Draw defaultDraw()
 {
     return [] { return QRandomGenerator::global()->generateDouble(); };
 }
@@ -52,13 +52,13 @@ double elasticOut(double x)
     return c.valueForProgress(clamp01(x));
 }
 
-} // namespace Cenas
+} // namespace Scenes
 
-using namespace Cenas;
+using namespace Scenes;
 
-namespace Revelacao {
+namespace Reveal {
 
-int duracaoMs(const QString &v)
+int durationMs(const QString &v)
 {
     if (v == u"CHAMPIONSHIP")
         return 2400;
@@ -69,12 +69,12 @@ int duracaoMs(const QString &v)
     return 1800;
 }
 
-int numeroDeFaiscas(const QString &v)
+int sparksNumber(const QString &v)
 {
     return v == u"CHAMPIONSHIP" ? 34 : 20;
 }
 
-double amplitudeDoTremor(const QString &v)
+double tremorAmplitude(const QString &v)
 {
     if (v == u"CHAMPIONSHIP")
         return 5;
@@ -85,59 +85,59 @@ double amplitudeDoTremor(const QString &v)
     return 0;
 }
 
-Impacto impactoDe(const QString &v)
+Impact impactOf(const QString &v)
 {
     if (v == u"CHAMPIONSHIP" || v == u"RACE")
-        return Impacto::pesado;
+        return Impact::heavy;
     if (v == u"QUALIFYING")
-        return Impacto::medio;
-    return Impacto::leve;
+        return Impact::medium;
+    return Impact::light;
 }
 
-bool desenhaFaiscas(const QString &v)
+bool drawsSparks(const QString &v)
 {
     return v == u"CHAMPIONSHIP" || v == u"RACE";
 }
 
-bool temBrilho(const QString &v)
+bool hasGlow(const QString &v)
 {
     return v == u"CHAMPIONSHIP";
 }
 
-QList<Ponto> faiscas(const QString &verdict, const Sorteio &sorteio)
+QList<ScenePoint> faiscas(const QString &verdict, const Draw &randomDraw)
 {
-    const int n = numeroDeFaiscas(verdict);
-    const quint32 cor = RegrasDoFit::corDoVeredicto(verdict);
-    QList<Ponto> out;
+    const int n = sparksNumber(verdict);
+    const quint32 cor = FitRules::verdictColour(verdict);
+    QList<ScenePoint> out;
     out.reserve(n);
     for (int i = 0; i < n; ++i) {
-        Ponto p;
-        p.angulo = double(i) / n * 2 * std::numbers::pi + sorteio() * 0.35;
-        p.distancia = sorteio() * 80 + 60;
-        p.raio = sorteio() * 2.6 + 1.8;
+        ScenePoint p;
+        p.angulo = double(i) / n * 2 * std::numbers::pi + randomDraw() * 0.35;
+        p.distancia = randomDraw() * 80 + 60;
+        p.raio = randomDraw() * 2.6 + 1.8;
         p.cor = i % 3 == 0 ? 0xFFFFFFFF : cor;
-        p.atraso = sorteio() * 0.14;
+        p.atraso = randomDraw() * 0.14;
         out << p;
     }
     return out;
 }
 
-int placar(int total, double t)
+int scoreboard(int total, double t)
 {
     return int(std::lround(total * easeOutCubic(clamp01((t - 0.5) / 0.4))));
 }
 
-double opacidadeDoTexto(double t)
+double textOpacity(double t)
 {
     return easeOut(clamp01((t - 0.55) / 0.45));
 }
 
-double deslocamentoDoTexto(double t)
+double textOffset(double t)
 {
-    return 12 * (1 - opacidadeDoTexto(t));
+    return 12 * (1 - textOpacity(t));
 }
 
-double escalaDoPlacar(double t)
+double scoreboardScale(double t)
 {
     if (t <= 0.86)
         return 1;
@@ -152,15 +152,15 @@ double tremor(double amplitude, double t)
     return amplitude * std::sin(42 * d) * std::exp(-9 * d);
 }
 
-std::optional<Onda> onda(double t, double largura)
+std::optional<Wave> waveAt(double t, double widthPx)
 {
     const double w = easeOut(clamp01((t - 0.5) / 0.3));
     if (w <= 0 || w >= 1)
         return std::nullopt;
-    return Onda{20 + 0.55 * largura * w, 0.5 + 2.5 * (1 - w), 0.5 * (1 - w)};
+    return Wave{20 + 0.55 * widthPx * w, 0.5 + 2.5 * (1 - w), 0.5 * (1 - w)};
 }
 
-std::optional<double> brilho(double t)
+std::optional<double> glow(double t)
 {
     // The end of the sweep is t = 1 exactly, whatever the rounding of the division.
     const double x = clamp01((t - 0.68) / 0.32);
@@ -169,7 +169,7 @@ std::optional<double> brilho(double t)
     return x;
 }
 
-std::optional<Voo> voo(const Ponto &f, double x, const QPointF &origem)
+std::optional<Flight> flight(const ScenePoint &f, double x, const QPointF &origin)
 {
     if (x <= 0)
         return std::nullopt;
@@ -177,66 +177,66 @@ std::optional<Voo> voo(const Ponto &f, double x, const QPointF &origem)
     if (a <= 0 || a >= 1)
         return std::nullopt;
     const double d = f.distancia * easeOut(a);
-    return Voo{origem + QPointF(std::cos(f.angulo) * d, std::sin(f.angulo) * d + 16 * a * a),
+    return Flight{origin + QPointF(std::cos(f.angulo) * d, std::sin(f.angulo) * d + 16 * a * a),
                f.raio * (1 - 0.55 * a), 1 - a};
 }
 
-} // namespace Revelacao
+} // namespace Reveal
 
-namespace Celebracao {
+namespace Celebration {
 
-QList<Ponto> particulas(const Sorteio &sorteio)
+QList<ScenePoint> particles(const Draw &randomDraw)
 {
-    QList<Ponto> out;
-    out.reserve(kParticulas);
-    for (int i = 0; i < kParticulas; ++i) {
-        Ponto p;
-        p.angulo = double(i) / kParticulas * 2 * std::numbers::pi + 0.4 * sorteio();
-        p.distancia = 70 + 60 * sorteio();
-        p.raio = 2.2 + 2.4 * sorteio();
+    QList<ScenePoint> out;
+    out.reserve(kParticles);
+    for (int i = 0; i < kParticles; ++i) {
+        ScenePoint p;
+        p.angulo = double(i) / kParticles * 2 * std::numbers::pi + 0.4 * randomDraw();
+        p.distancia = 70 + 60 * randomDraw();
+        p.raio = 2.2 + 2.4 * randomDraw();
         p.cor = i % 3 == 0 ? 0xFFF05E1B : 0xFF10B981;
-        p.atraso = 0.12 * sorteio();
+        p.atraso = 0.12 * randomDraw();
         out << p;
     }
     return out;
 }
 
-double raioDoDisco(double t)
+double discRadius(double t)
 {
     return 34 * easeOutBack(clamp01(t / 0.45));
 }
 
-std::optional<Anel> anel(double t)
+std::optional<Ring> ring(double t)
 {
     const double r = clamp01((t - 0.25) / 0.5);
     if (r <= 0 || r >= 1)
         return std::nullopt;
-    return Anel{34 + 46 * r, 2 * (1 - r), 0.6 * (1 - r)};
+    return Ring{34 + 46 * r, 2 * (1 - r), 0.6 * (1 - r)};
 }
 
-double traco(double t)
+double stroke(double t)
 {
     return easeOutCubic(clamp01((t - 0.18) / 0.4));
 }
 
-double opacidadeDaMensagem(double t)
+double messageOpacity(double t)
 {
     return easeOut(clamp01((t - 0.55) / 0.45));
 }
 
-double deslocamentoDaMensagem(double t)
+double messageOffset(double t)
 {
-    return (1 - opacidadeDaMensagem(t)) * 10;
+    return (1 - messageOpacity(t)) * 10;
 }
 
-std::optional<Voo> confete(const Ponto &p, double t, const QPointF &c)
+std::optional<Flight> confetti(const ScenePoint &p, double t, const QPointF &c)
 {
     const double f = clamp01((t - 0.3 - p.atraso) / 0.6);
     if (f <= 0 || f >= 1)
         return std::nullopt;
     const double g = easeOut(f);
-    return Voo{c + QPointF(std::cos(p.angulo) * p.distancia * g, std::sin(p.angulo) * p.distancia * g + 12 * f * f),
+    return Flight{c + QPointF(std::cos(p.angulo) * p.distancia * g, std::sin(p.angulo) * p.distancia * g + 12 * f * f),
                p.raio * (1 - 0.6 * f), 1 - f};
 }
 
-} // namespace Celebracao
+} // namespace Celebration

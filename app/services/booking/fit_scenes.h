@@ -12,12 +12,12 @@
 // the verdict reveal after a fit assessment is scored and the celebration after a
 // booking is made. Colours are ARGB values.
 
-namespace Cenas {
+namespace Scenes {
 
 // A uniform number in [0, 1); scenes draw their dots once from it.
-using Sorteio = std::function<double()>;
+using Draw = std::function<double()>;
 // An unseeded generator.
-Sorteio sorteioPadrao();
+Draw defaultDraw();
 
 double clamp01(double x);
 // The standard curves.
@@ -29,7 +29,7 @@ double elasticOut(double x);
 
 // One dot of a burst: its direction, flight distance, radius, colour and the share of
 // the burst it waits before it flies.
-struct Ponto
+struct ScenePoint
 {
     double angulo = 0;
     double distancia = 0;
@@ -39,79 +39,79 @@ struct Ponto
 };
 
 // Where a flying dot is at its own progress, how big and how opaque.
-struct Voo
+struct Flight
 {
-    QPointF centro;
+    QPointF centrePoint;
     double raio = 0;
-    double opacidade = 0;
+    double opacityValue = 0;
 };
 
-} // namespace Cenas
+} // namespace Scenes
 
-namespace Revelacao {
+namespace Reveal {
 
-enum class Impacto { leve, medio, pesado };
+enum class Impact { light, medium, heavy };
 
-int duracaoMs(const QString &verdict);
-int numeroDeFaiscas(const QString &verdict);
-double amplitudeDoTremor(const QString &verdict);
-Impacto impactoDe(const QString &verdict);
+int durationMs(const QString &verdict);
+int sparksNumber(const QString &verdict);
+double tremorAmplitude(const QString &verdict);
+Impact impactOf(const QString &verdict);
 // Only the trophy and the start lights throw their sparks.
-bool desenhaFaiscas(const QString &verdict);
-bool temBrilho(const QString &verdict);
+bool drawsSparks(const QString &verdict);
+bool hasGlow(const QString &verdict);
 
-QList<Cenas::Ponto> faiscas(const QString &verdict, const Cenas::Sorteio &sorteio);
+QList<Scenes::ScenePoint> faiscas(const QString &verdict, const Scenes::Draw &randomDraw);
 
 // The score line counting up from 0 to the total between t = 0.5 and 0.9.
-int placar(int total, double t);
+int scoreboard(int total, double t);
 // The text block fades in and rises from 12 px below between t = 0.55 and 1.
-double opacidadeDoTexto(double t);
-double deslocamentoDoTexto(double t);
+double textOpacity(double t);
+double textOffset(double t);
 // The score's pop after t = 0.86.
-double escalaDoPlacar(double t);
+double scoreboardScale(double t);
 // The sideways shake after the impact.
 double tremor(double amplitude, double t);
 
-struct Onda
+struct Wave
 {
     double raio = 0;
-    double espessura = 0;
-    double opacidade = 0;
+    double thickness = 0;
+    double opacityValue = 0;
 };
-// The shock wave from t = 0.5 to 0.8 on a card `largura` wide; none outside it.
-std::optional<Onda> onda(double t, double largura);
+// The shock wave from t = 0.5 to 0.8 on a card `widthPx` wide; none outside it.
+std::optional<Wave> waveAt(double t, double widthPx);
 // The shine over the call sign ("CHAMPIONSHIP"): its progress while it sweeps.
-std::optional<double> brilho(double t);
+std::optional<double> glow(double t);
 
 // A spark at burst progress x around the origin; none before it flies or once it
 // is spent.
-std::optional<Cenas::Voo> voo(const Cenas::Ponto &faisca, double x, const QPointF &origem);
+std::optional<Scenes::Flight> flight(const Scenes::ScenePoint &spark, double x, const QPointF &origin);
 
-} // namespace Revelacao
+} // namespace Reveal
 
-namespace Celebracao {
+namespace Celebration {
 
-inline constexpr int kDuracaoMs = 1250;
-inline constexpr int kParticulas = 26;
+inline constexpr int kSceneDurationMs = 1250;
+inline constexpr int kParticles = 26;
 // How far from the centre a confetti dot can reach: its longest flight, its fall and its
 // largest radius. The scene's clip must hold all of it.
-inline constexpr double kAlcance = 130 + 12 + 4.6;
+inline constexpr double kReach = 130 + 12 + 4.6;
 
-QList<Cenas::Ponto> particulas(const Cenas::Sorteio &sorteio);
+QList<Scenes::ScenePoint> particles(const Scenes::Draw &randomDraw);
 
 // The disc (radius), the ripple, the check mark's drawn share and the message, at t.
-double raioDoDisco(double t);
-struct Anel
+double discRadius(double t);
+struct Ring
 {
     double raio = 0;
-    double espessura = 0;
-    double opacidade = 0;
+    double thickness = 0;
+    double opacityValue = 0;
 };
-std::optional<Anel> anel(double t);
-double traco(double t);
-double opacidadeDaMensagem(double t);
-double deslocamentoDaMensagem(double t);
+std::optional<Ring> ring(double t);
+double stroke(double t);
+double messageOpacity(double t);
+double messageOffset(double t);
 // A confetti dot at t around the centre `c`; none before launch or after landing.
-std::optional<Cenas::Voo> confete(const Cenas::Ponto &p, double t, const QPointF &c);
+std::optional<Scenes::Flight> confetti(const Scenes::ScenePoint &p, double t, const QPointF &c);
 
-} // namespace Celebracao
+} // namespace Celebration

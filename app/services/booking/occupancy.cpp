@@ -26,7 +26,7 @@ int minuteOf(const QString &time)
     return ok ? m : 0;
 }
 
-std::optional<QTime> horaDoServico(const QString &time)
+std::optional<QTime> serviceTime(const QString &time)
 {
     const QStringList parts = time.trimmed().split(u':');
     if (parts.isEmpty() || parts.size() > 2)
@@ -103,15 +103,15 @@ QDate bookingDay(const Booking &booking)
     return bookingDay(booking.date());
 }
 
-QString papelTexto(PapelDoDia papel)
+QString dayRoleText(PapelDoDia roleKey)
 {
     static const char *const names[] = {"montagem", "evento", "desmontagem"};
-    return "PapelDoDia."_L1 + QLatin1StringView(names[static_cast<int>(papel)]);
+    return "PapelDoDia."_L1 + QLatin1StringView(names[static_cast<int>(roleKey)]);
 }
 
-const char *rotuloDoPapel(PapelDoDia papel)
+const char *rotuloDoPapel(PapelDoDia roleKey)
 {
-    switch (papel) {
+    switch (roleKey) {
     case PapelDoDia::montagem:
         return "Setup";
     case PapelDoDia::evento:
@@ -122,7 +122,7 @@ const char *rotuloDoPapel(PapelDoDia papel)
     return "";
 }
 
-RegraDeOcupacao RegraDeOcupacao::para(const QString &engagementType, const QString &kind)
+RegraDeOcupacao RegraDeOcupacao::forType(const QString &engagementType, const QString &kind)
 {
     if (kind == "EVENT"_L1)
         return {false, false, true};
@@ -131,12 +131,12 @@ RegraDeOcupacao RegraDeOcupacao::para(const QString &engagementType, const QStri
     return {false, false, false};
 }
 
-QList<DiaOcupado> diasOcupados(const QList<QDateTime> &datas, const QString &engagementType,
+QList<DiaOcupado> diasOcupados(const QList<QDateTime> &dates, const QString &engagementType,
                                const QString &kind)
 {
     QList<QDate> dias;
-    dias.reserve(datas.size());
-    for (const QDateTime &d : datas)
+    dias.reserve(dates.size());
+    for (const QDateTime &d : dates)
         dias << soData(d);
     return diasOcupados(dias, engagementType, kind);
 }
@@ -144,37 +144,37 @@ QList<DiaOcupado> diasOcupados(const QList<QDateTime> &datas, const QString &eng
 QList<DiaOcupado> diasOcupados(const QList<QDate> &dias, const QString &engagementType,
                                const QString &kind)
 {
-    const RegraDeOcupacao regra = RegraDeOcupacao::para(engagementType, kind);
-    QList<QDate> eventos;
+    const RegraDeOcupacao rule = RegraDeOcupacao::forType(engagementType, kind);
+    QList<QDate> events;
     for (const QDate &d : dias)
-        if (d.isValid() && !eventos.contains(d))
-            eventos << d;
-    std::sort(eventos.begin(), eventos.end());
-    if (eventos.isEmpty())
+        if (d.isValid() && !events.contains(d))
+            events << d;
+    std::sort(events.begin(), events.end());
+    if (events.isEmpty())
         return {};
 
     // QDate orders like the ISO text of the day, so the map keeps the days in key order.
     QMap<QDate, QList<PapelDoDia>> papeis;
-    auto marcar = [&](const QDate &dia, PapelDoDia papel) {
-        if (papel != PapelDoDia::evento && eventos.contains(dia))
+    auto markRole = [&](const QDate &dia, PapelDoDia roleKey) {
+        if (roleKey != PapelDoDia::evento && events.contains(dia))
             return;
-        QList<PapelDoDia> &lista = papeis[dia];
-        if (!lista.contains(papel))
-            lista << papel;
+        QList<PapelDoDia> &itemList = papeis[dia];
+        if (!itemList.contains(roleKey))
+            itemList << roleKey;
     };
-    for (const QDate &d : eventos) {
-        marcar(d, PapelDoDia::evento);
-        if (regra.comMontagem) {
-            QDate antes = d.addDays(-1);
-            while (isWeekend(antes))
-                antes = antes.addDays(-1);
-            marcar(antes, PapelDoDia::montagem);
+    for (const QDate &d : events) {
+        markRole(d, PapelDoDia::evento);
+        if (rule.comMontagem) {
+            QDate dayBefore = d.addDays(-1);
+            while (isWeekend(dayBefore))
+                dayBefore = dayBefore.addDays(-1);
+            markRole(dayBefore, PapelDoDia::montagem);
         }
-        if (regra.comDesmontagem) {
-            QDate depois = d.addDays(1);
-            while (isWeekend(depois))
-                depois = depois.addDays(1);
-            marcar(depois, PapelDoDia::desmontagem);
+        if (rule.comDesmontagem) {
+            QDate dayAfter = d.addDays(1);
+            while (isWeekend(dayAfter))
+                dayAfter = dayAfter.addDays(1);
+            markRole(dayAfter, PapelDoDia::desmontagem);
         }
     }
     QList<DiaOcupado> out;

@@ -29,7 +29,7 @@ int hourOf(const QString &time);
 int minuteOf(const QString &time);
 // A service's "HH:mm" (or "HH") as a time of day; nothing when either part is no number
 // or out of range ("24:00", "9:75"), so a bad value is never sent on as "-1:-1".
-std::optional<QTime> horaDoServico(const QString &time);
+std::optional<QTime> serviceTime(const QString &time);
 bool isWeekend(const QDate &day);
 
 // Events, Innovation Exchanges and Hackathons take the whole day whatever their hours.
@@ -50,9 +50,9 @@ QDate bookingDay(const Booking &booking);
 // Roles of an occupied day, in display order.
 enum class PapelDoDia { montagem, evento, desmontagem };
 
-QString papelTexto(PapelDoDia papel); // "PapelDoDia.montagem"
+QString dayRoleText(PapelDoDia roleKey); // "PapelDoDia.montagem"
 // English source label; callers translate.
-const char *rotuloDoPapel(PapelDoDia papel);
+const char *rotuloDoPapel(PapelDoDia roleKey);
 
 struct RegraDeOcupacao
 {
@@ -60,7 +60,7 @@ struct RegraDeOcupacao
     bool comDesmontagem = false;
     bool diaInteiro = false;
 
-    static RegraDeOcupacao para(const QString &engagementType, const QString &kind);
+    static RegraDeOcupacao forType(const QString &engagementType, const QString &kind);
 };
 
 struct DiaOcupado
@@ -78,7 +78,7 @@ QDate soData(const QDateTime &date);
 
 // For the days of one booking: which days it occupies and in which role (set-up, event
 // day, tear-down), ordered by day. Repeated days count once.
-QList<DiaOcupado> diasOcupados(const QList<QDateTime> &datas, const QString &engagementType,
+QList<DiaOcupado> diasOcupados(const QList<QDateTime> &dates, const QString &engagementType,
                                const QString &kind);
 QList<DiaOcupado> diasOcupados(const QList<QDate> &dias, const QString &engagementType,
                                const QString &kind);

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace RegrasDosPassos {
+namespace StepRules {
 
 namespace {
 
@@ -24,7 +24,7 @@ QString textOf(const QJsonObject &o, const char *key)
 }
 
 // "HH:mm" and the like: the first two ":"-separated parts as whole numbers.
-std::optional<QTime> horaDe(const QJsonValue &v)
+std::optional<QTime> timeOf(const QJsonValue &v)
 {
     if (!v.isString() || !v.toString().contains(u':'))
         return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<QTime> horaDe(const QJsonValue &v)
     return t;
 }
 
-std::optional<QDate> diaDe(const QJsonValue &v)
+std::optional<QDate> dayOf(const QJsonValue &v)
 {
     const QString text = v.toString().trimmed();
     if (text.isEmpty())
@@ -67,12 +67,12 @@ QJsonArray arrayOf(const QStringList &list)
     return QJsonArray::fromStringList(list);
 }
 
-QJsonArray diasEmTexto(QList<QDate> dias)
+QJsonArray daysInText(QList<QDate> dias)
 {
     std::sort(dias.begin(), dias.end());
     QJsonArray out;
     for (const QDate &d : std::as_const(dias))
-        out.append(diaEmTexto(d));
+        out.append(dayInText(d));
     return out;
 }
 
@@ -80,23 +80,23 @@ QJsonArray diasEmTexto(QList<QDate> dias)
 
 // ---- checks
 
-const QRegularExpression &padraoDeEmail()
+const QRegularExpression &emailPattern()
 {
     // Anchored with \A and \z: "$" would also match before a final newline.
     static const QRegularExpression re(QStringLiteral("\\A[^@\\s]+@[^@\\s]+\\.[^@\\s]+\\z"));
     return re;
 }
 
-bool emailValido(const QString &text)
+bool validEmail(const QString &text)
 {
-    return padraoDeEmail().match(text.trimmed()).hasMatch();
+    return emailPattern().match(text.trimmed()).hasMatch();
 }
 
 std::optional<QString> validateEmail(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral(ORV_TR_NOOP("Email is required"));
-    if (!emailValido(text))
+    if (!validEmail(text))
         return QStringLiteral(ORV_TR_NOOP("Invalid email"));
     return std::nullopt;
 }
@@ -113,9 +113,9 @@ std::optional<QString> validateName(const QString &text)
 
 // ---- base information
 
-const QList<TipoDeOrganizacao> &tiposDeOrganizacao()
+const QList<OrganizationTypeOption> &organizationTypes()
 {
-    static const QList<TipoDeOrganizacao> list = {
+    static const QList<OrganizationTypeOption> list = {
         {"EXISTING_CUSTOMER", ORV_TR_NOOP("Existing Customer")},
         {"PROSPECT", ORV_TR_NOOP("Prospect")},
         {"PARTNER", ORV_TR_NOOP("Partner")},
@@ -125,15 +125,15 @@ const QList<TipoDeOrganizacao> &tiposDeOrganizacao()
     return list;
 }
 
-bool tipoDeOrganizacaoValido(const QString &key)
+bool validOrganizationType(const QString &key)
 {
-    return std::any_of(tiposDeOrganizacao().begin(), tiposDeOrganizacao().end(),
-                       [&](const TipoDeOrganizacao &t) { return key == QLatin1String(t.key); });
+    return std::any_of(organizationTypes().begin(), organizationTypes().end(),
+                       [&](const OrganizationTypeOption &t) { return key == QLatin1String(t.key); });
 }
 
-const QList<PublicoAlvo> &publicosAlvo()
+const QList<AudienceChoice> &targetAudiences()
 {
-    static const QList<PublicoAlvo> list = {
+    static const QList<AudienceChoice> list = {
         {ORV_TR_NOOP("C-Level"), "EXECUTIVES"},
         {ORV_TR_NOOP("Technology Leaders"), "TECHNICAL_TEAM"},
         {ORV_TR_NOOP("Business Leaders"), "MIDDLE_MANAGEMENT"},
@@ -145,7 +145,7 @@ const QList<PublicoAlvo> &publicosAlvo()
 
 QString mapTargetAudienceToEnum(const QString &label)
 {
-    for (const PublicoAlvo &p : publicosAlvo())
+    for (const AudienceChoice &p : targetAudiences())
         if (label == QLatin1String(p.label))
             return QLatin1String(p.wire);
     return kOther;
@@ -153,13 +153,13 @@ QString mapTargetAudienceToEnum(const QString &label)
 
 std::optional<QString> mapEnumToTargetAudience(const QString &wire)
 {
-    for (const PublicoAlvo &p : publicosAlvo())
+    for (const AudienceChoice &p : targetAudiences())
         if (wire == QLatin1String(p.wire))
             return QString::fromLatin1(p.label);
     return std::nullopt;
 }
 
-QStringList publicoEmWire(const QStringList &labels)
+QStringList audienceInWire(const QStringList &labels)
 {
     QStringList out;
     for (const QString &l : labels) {
@@ -170,23 +170,23 @@ QStringList publicoEmWire(const QStringList &labels)
     return out;
 }
 
-bool escolhePeriodo(TipoAgendamento tipo, const std::optional<QString> &engagementType)
+bool picksPeriod(TipoAgendamento tipo, const std::optional<QString> &engagementType)
 {
     if (tipo == TipoAgendamento::event)
         return false;
     return !(engagementType
-             && (*engagementType == QLatin1String(formatos::kExchange)
-                 || *engagementType == QLatin1String(formatos::kHackathon)));
+             && (*engagementType == QLatin1String(formats::kExchange)
+                 || *engagementType == QLatin1String(formats::kHackathon)));
 }
 
-JanelaDeHorario janelaPadrao(bool periodo)
+JanelaDeHorario defaultWindow(bool periodo)
 {
     return periodo ? JanelaDeHorario(QTime(9, 0), QTime(13, 0)) : JanelaDeHorario(QTime(8, 0), QTime(19, 0));
 }
 
-EstadoDosDados estadoInicial(const std::optional<QJsonObject> &initial, bool periodo)
+DataState initialState(const std::optional<QJsonObject> &initial, bool periodo)
 {
-    EstadoDosDados s;
+    DataState s;
     if (!initial)
         return s;
     const QJsonObject &m = *initial;
@@ -201,7 +201,7 @@ EstadoDosDados estadoInicial(const std::optional<QJsonObject> &initial, bool per
         s.areaBrief = m.value(QStringLiteral("areaBrief")).toObject();
     if (const QString v = textOf(m, "vertical"); verticalDe(v))
         s.vertical = v;
-    if (const QString t = textOf(m, "organizationType"); tipoDeOrganizacaoValido(t))
+    if (const QString t = textOf(m, "organizationType"); validOrganizationType(t))
         s.organizationType = t;
     if (m.value(QStringLiteral("targetAudience")).isArray())
         for (const QJsonValue &v : m.value(QStringLiteral("targetAudience")).toArray())
@@ -211,16 +211,16 @@ EstadoDosDados estadoInicial(const std::optional<QJsonObject> &initial, bool per
     const QJsonValue eventDates = m.value(QStringLiteral("eventDates"));
     if (eventDates.isArray() && !eventDates.toArray().isEmpty()) {
         for (const QJsonValue &v : eventDates.toArray())
-            if (const auto d = diaDe(v))
+            if (const auto d = dayOf(v))
                 s.dias << *d;
         std::sort(s.dias.begin(), s.dias.end());
-    } else if (const auto d = diaDe(m.value(QStringLiteral("date")))) {
+    } else if (const auto d = dayOf(m.value(QStringLiteral("date")))) {
         s.dias << *d;
     }
 
-    if (const auto start = horaDe(m.value(QStringLiteral("startTime")))) {
-        const auto end = horaDe(m.value(QStringLiteral("endTime")));
-        s.janela = JanelaDeHorario(*start, end.value_or(janelaPadrao(periodo).fim()));
+    if (const auto start = timeOf(m.value(QStringLiteral("startTime")))) {
+        const auto end = timeOf(m.value(QStringLiteral("endTime")));
+        s.janela = JanelaDeHorario(*start, end.value_or(defaultWindow(periodo).fim()));
     }
     if (m.value(QStringLiteral("techDomains")).isArray())
         for (const QJsonValue &v : m.value(QStringLiteral("techDomains")).toArray())
@@ -229,7 +229,7 @@ EstadoDosDados estadoInicial(const std::optional<QJsonObject> &initial, bool per
     return s;
 }
 
-QString diaEmTexto(const QDate &day)
+QString dayInText(const QDate &day)
 {
     return QStringLiteral("%1-%2-%3")
         .arg(day.year(), 4, 10, QLatin1Char('0'))
@@ -237,7 +237,7 @@ QString diaEmTexto(const QDate &day)
         .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
-std::optional<QString> faltaEmQuando(const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela)
+std::optional<QString> missingWhen(const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela)
 {
     if (dias.isEmpty())
         return QStringLiteral(ORV_TR_NOOP("Pick at least one day."));
@@ -248,7 +248,7 @@ std::optional<QString> faltaEmQuando(const QList<QDate> &dias, const std::option
     return std::nullopt;
 }
 
-QMap<QString, QString> errosDosDados(const EstadoDosDados &s, TipoAgendamento tipo)
+QMap<QString, QString> dataErrors(const DataState &s, TipoAgendamento tipo)
 {
     QMap<QString, QString> e;
     const bool event = tipo == TipoAgendamento::event;
@@ -273,7 +273,7 @@ QMap<QString, QString> errosDosDados(const EstadoDosDados &s, TipoAgendamento ti
     return e;
 }
 
-QJsonObject mapaDosDados(const EstadoDosDados &s, TipoAgendamento tipo, bool periodo)
+QJsonObject dataMap(const DataState &s, TipoAgendamento tipo, bool periodo)
 {
     const bool event = tipo == TipoAgendamento::event;
     QJsonObject map;
@@ -298,23 +298,23 @@ QJsonObject mapaDosDados(const EstadoDosDados &s, TipoAgendamento tipo, bool per
         putTrimmed(map, "objectiveInterest", s.objectiveInterest);
     }
     if (!s.audiences.isEmpty())
-        map.insert(QStringLiteral("targetAudience"), arrayOf(publicoEmWire(s.audiences)));
+        map.insert(QStringLiteral("targetAudience"), arrayOf(audienceInWire(s.audiences)));
     if (!s.techDomains.isEmpty())
         map.insert(QStringLiteral("techDomains"), arrayOf(s.techDomains));
     if (!s.areaBrief.isEmpty())
         map.insert(QStringLiteral("areaBrief"), s.areaBrief);
     if (!s.dias.isEmpty()) {
-        const QJsonArray days = diasEmTexto(s.dias);
+        const QJsonArray days = daysInText(s.dias);
         map.insert(QStringLiteral("date"), days.first());
         map.insert(QStringLiteral("eventDates"), days);
     }
-    const JanelaDeHorario janela = s.janela.value_or(janelaPadrao(periodo));
+    const JanelaDeHorario janela = s.janela.value_or(defaultWindow(periodo));
     map.insert(QStringLiteral("startTime"), janela.inicioTexto());
     map.insert(QStringLiteral("endTime"), janela.fimTexto());
     return map;
 }
 
-QJsonObject instantaneoParcial(const EstadoDosDados &s)
+QJsonObject partialSnapshot(const DataState &s)
 {
     QJsonObject map;
     putTrimmed(map, "requesterName", s.requesterName);
@@ -328,14 +328,14 @@ QJsonObject instantaneoParcial(const EstadoDosDados &s)
     putTrimmed(map, "organizationDescription", s.organizationDescription);
     putTrimmed(map, "objectiveInterest", s.objectiveInterest);
     if (!s.audiences.isEmpty())
-        map.insert(QStringLiteral("targetAudience"), arrayOf(publicoEmWire(s.audiences)));
+        map.insert(QStringLiteral("targetAudience"), arrayOf(audienceInWire(s.audiences)));
     if (!s.techDomains.isEmpty())
         map.insert(QStringLiteral("techDomains"), arrayOf(s.techDomains));
     putTrimmed(map, "eventName", s.eventName);
     if (!s.areaBrief.isEmpty())
         map.insert(QStringLiteral("areaBrief"), s.areaBrief);
     if (!s.dias.isEmpty()) {
-        const QJsonArray days = diasEmTexto(s.dias);
+        const QJsonArray days = daysInText(s.dias);
         map.insert(QStringLiteral("date"), days.first());
         map.insert(QStringLiteral("eventDates"), days);
     }
@@ -346,11 +346,11 @@ QJsonObject instantaneoParcial(const EstadoDosDados &s)
     return map;
 }
 
-QDate diaUtilParaMock(const QDate &today, const std::optional<QString> &engagementType, int sorteio)
+QDate businessDayForMock(const QDate &today, const std::optional<QString> &engagementType, int randomDraw)
 {
-    const bool longo = engagementType
-        && (*engagementType == QLatin1String(formatos::kExchange) || *engagementType == QLatin1String(formatos::kHackathon));
-    QDate d = today.addDays((longo ? 45 : 10) + sorteio);
+    const bool isLong = engagementType
+        && (*engagementType == QLatin1String(formats::kExchange) || *engagementType == QLatin1String(formats::kHackathon));
+    QDate d = today.addDays((isLong ? 45 : 10) + randomDraw);
     while (d.dayOfWeek() > 5)
         d = d.addDays(1);
     return d;
@@ -358,21 +358,21 @@ QDate diaUtilParaMock(const QDate &today, const std::optional<QString> &engageme
 
 // ---- attendees
 
-Participante Participante::from(const QJsonObject &map)
+Participant Participant::from(const QJsonObject &map)
 {
-    Participante p;
+    Participant p;
     p.name = textOf(map, "name");
     p.email = textOf(map, "email");
     p.position = map.contains(QStringLiteral("position")) ? textOf(map, "position") : textOf(map, "role");
     return p;
 }
 
-bool Participante::isBlank() const
+bool Participant::isBlank() const
 {
     return name.trimmed().isEmpty() && email.trimmed().isEmpty() && position.trimmed().isEmpty();
 }
 
-QJsonObject Participante::toJson() const
+QJsonObject Participant::toJson() const
 {
     QJsonObject o{{QStringLiteral("name"), name.trimmed()}, {QStringLiteral("email"), email.trimmed()}};
     if (const QString p = position.trimmed(); !p.isEmpty()) {
@@ -382,15 +382,15 @@ QJsonObject Participante::toJson() const
     return o;
 }
 
-ErrosDoParticipante errosDe(const Participante &p)
+ParticipantErrors errorsOf(const Participant &p)
 {
     return {validateName(p.name), validateEmail(p.email)};
 }
 
-QList<QJsonObject> participantesPreenchidos(const QList<Participante> &rows)
+QList<QJsonObject> filledParticipants(const QList<Participant> &rows)
 {
     QList<QJsonObject> out;
-    for (const Participante &p : rows)
+    for (const Participant &p : rows)
         if (!p.isBlank())
             out << p.toJson();
     return out;
@@ -398,10 +398,10 @@ QList<QJsonObject> participantesPreenchidos(const QList<Participante> &rows)
 
 // ---- area brief
 
-const QList<CartaoDeArea> &cartoesDeArea()
+const QList<AreaCard> &areaCards()
 {
-    static const QList<CartaoDeArea> cards = [] {
-        const QMap<AreaAprovacao, CartaoDeArea> byArea = {
+    static const QList<AreaCard> cards = [] {
+        const QMap<AreaAprovacao, AreaCard> byArea = {
             {AreaAprovacao::business,
              {AreaAprovacao::business, ORV_TR_NOOP("Business"),
               ORV_TR_NOOP("What is the business context, and what does the client want to decide?"), "business_center",
@@ -423,7 +423,7 @@ const QList<CartaoDeArea> &cartoesDeArea()
                {"needs_partner", ORV_TR_NOOP("May need an external partner or equipment"), "extension"},
                {"client_data", ORV_TR_NOOP("The client will share data to work with"), "dataset"}}}},
         };
-        QList<CartaoDeArea> out;
+        QList<AreaCard> out;
         for (AreaAprovacao a : areasExigidas())
             out << byArea.value(a);
         return out;
@@ -431,42 +431,42 @@ const QList<CartaoDeArea> &cartoesDeArea()
     return cards;
 }
 
-QMap<QString, EstadoDaArea> briefInicial(const QJsonObject &initial)
+QMap<QString, AreaState> initialBrief(const QJsonObject &initial)
 {
-    QMap<QString, EstadoDaArea> out;
-    for (const CartaoDeArea &c : cartoesDeArea()) {
+    QMap<QString, AreaState> out;
+    for (const AreaCard &c : areaCards()) {
         const QString code = AreaAprovacaoX::codigo(c.area);
-        EstadoDaArea e;
+        AreaState e;
         const QJsonValue entry = initial.value(code);
         if (entry.isObject()) {
             const QJsonObject itens = entry.toObject().value(QStringLiteral("itens")).toObject();
             for (auto it = itens.begin(); it != itens.end(); ++it)
                 e.itens.insert(it.key(), it.value().isBool() && it.value().toBool());
-            e.notas = entry.toObject().value(QStringLiteral("notas")).toString();
+            e.scores = entry.toObject().value(QStringLiteral("notas")).toString();
         }
         out.insert(code, e);
     }
     return out;
 }
 
-QJsonObject mapaDoBrief(const QMap<QString, EstadoDaArea> &estado)
+QJsonObject briefMap(const QMap<QString, AreaState> &currentState)
 {
     QJsonObject out;
-    for (const CartaoDeArea &c : cartoesDeArea()) {
+    for (const AreaCard &c : areaCards()) {
         const QString code = AreaAprovacaoX::codigo(c.area);
-        const EstadoDaArea e = estado.value(code);
+        const AreaState e = currentState.value(code);
         QJsonObject itens;
         for (auto it = e.itens.begin(); it != e.itens.end(); ++it)
             if (it.value())
                 itens.insert(it.key(), true);
-        const QString notas = e.notas.trimmed();
-        if (itens.isEmpty() && notas.isEmpty())
+        const QString scores = e.scores.trimmed();
+        if (itens.isEmpty() && scores.isEmpty())
             continue;
         QJsonObject entry;
         if (!itens.isEmpty())
             entry.insert(QStringLiteral("itens"), itens);
-        if (!notas.isEmpty())
-            entry.insert(QStringLiteral("notas"), notas);
+        if (!scores.isEmpty())
+            entry.insert(QStringLiteral("notas"), scores);
         out.insert(code, entry);
     }
     return out;
@@ -490,9 +490,9 @@ QString requiredText(const QJsonObject &o, const char *key)
 }
 } // namespace
 
-Pergunta Pergunta::fromJson(const QJsonObject &o)
+Question Question::fromJson(const QJsonObject &o)
 {
-    Pergunta p;
+    Question p;
     p.id = requiredText(o, "id");
     p.question = requiredText(o, "question");
     p.type = requiredText(o, "type");
@@ -506,23 +506,23 @@ Pergunta Pergunta::fromJson(const QJsonObject &o)
     return p;
 }
 
-bool Pergunta::conhecida() const
+bool Question::isKnown() const
 {
     return type == kText || type == kSingle || type == kMultiple || type == kYesNo;
 }
 
-QList<Pergunta> perguntasDe(const QJsonObject &reply)
+QList<Question> questionsOf(const QJsonObject &reply)
 {
     const QJsonValue list = reply.value(QStringLiteral("questionnaire"));
     if (!list.isArray())
         throw DecodeError(QStringLiteral("questionnaire"), QStringLiteral("missing"));
-    QList<Pergunta> out;
+    QList<Question> out;
     int i = 0;
     for (const QJsonValue &v : list.toArray()) {
         try {
             if (!v.isObject())
                 throw DecodeError(QString(), QStringLiteral("not a map"));
-            out << Pergunta::fromJson(v.toObject());
+            out << Question::fromJson(v.toObject());
         } catch (const DecodeError &e) {
             throw e.within(QStringLiteral("questionnaire[%1]").arg(i));
         }
@@ -531,7 +531,7 @@ QList<Pergunta> perguntasDe(const QJsonObject &reply)
     return out;
 }
 
-QStringList separarOpcoes(const QString &answer, const QStringList &options)
+QStringList splitOptions(const QString &answer, const QStringList &options)
 {
     QStringList known = options;
     std::stable_sort(known.begin(), known.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
@@ -558,80 +558,80 @@ QStringList separarOpcoes(const QString &answer, const QStringList &options)
     return out;
 }
 
-void aplicarIniciais(Respostas &r, const QList<Pergunta> &perguntas, const std::optional<QMap<QString, QString>> &initial)
+void applyInitials(StepAnswers &r, const QList<Question> &questionList, const std::optional<QMap<QString, QString>> &initial)
 {
-    for (const Pergunta &p : perguntas) {
+    for (const Question &p : questionList) {
         const std::optional<QString> a = initial && initial->contains(p.id) ? std::optional(initial->value(p.id))
                                                                            : std::nullopt;
         if (p.type == kText)
-            r.textos.insert(p.id, a.value_or(QString()));
+            r.stepTexts.insert(p.id, a.value_or(QString()));
         else if (p.type == kSingle)
-            r.unicas.insert(p.id, a.value_or(QString()));
+            r.unique.insert(p.id, a.value_or(QString()));
         else if (p.type == kMultiple)
-            r.multiplas.insert(p.id, a && !a->isEmpty() ? separarOpcoes(*a, p.options) : QStringList());
+            r.multiple.insert(p.id, a && !a->isEmpty() ? splitOptions(*a, p.options) : QStringList());
         else if (p.type == kYesNo)
-            r.simNao.insert(p.id, a ? std::optional<bool>(*a == u"Yes") : std::nullopt);
+            r.yesNo.insert(p.id, a ? std::optional<bool>(*a == u"Yes") : std::nullopt);
     }
 }
 
-std::optional<QString> codificar(const Pergunta &p, const Respostas &r)
+std::optional<QString> encode(const Question &p, const StepAnswers &r)
 {
     if (p.type == kText)
-        return r.textos.value(p.id).trimmed();
+        return r.stepTexts.value(p.id).trimmed();
     if (p.type == kSingle)
-        return r.unicas.value(p.id);
+        return r.unique.value(p.id);
     if (p.type == kMultiple)
-        return r.multiplas.value(p.id).join(kJoin);
+        return r.multiple.value(p.id).join(kJoin);
     if (p.type == kYesNo)
-        return r.simNao.value(p.id).value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No");
+        return r.yesNo.value(p.id).value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No");
     return std::nullopt;
 }
 
-std::optional<FaltaDeResposta> primeiraFalta(const QList<Pergunta> &perguntas, const Respostas &r)
+std::optional<MissingAnswer> firstMissing(const QList<Question> &questionList, const StepAnswers &r)
 {
-    for (const Pergunta &p : perguntas)
-        if (p.required && p.type == kText && r.textos.value(p.id).trimmed().isEmpty())
-            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please answer all required questions")), std::nullopt};
-    for (const Pergunta &p : perguntas) {
+    for (const Question &p : questionList)
+        if (p.required && p.type == kText && r.stepTexts.value(p.id).trimmed().isEmpty())
+            return MissingAnswer{QStringLiteral(ORV_TR_NOOP("Please answer all required questions")), std::nullopt};
+    for (const Question &p : questionList) {
         if (!p.required)
             continue;
-        if (p.type == kYesNo && !r.simNao.value(p.id).has_value())
-            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please answer: %s")), p.question};
-        if (p.type == kSingle && r.unicas.value(p.id).isEmpty())
-            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please select an option for: %s")), p.question};
-        if (p.type == kMultiple && r.multiplas.value(p.id).isEmpty())
-            return FaltaDeResposta{QStringLiteral(ORV_TR_NOOP("Please select at least one option for: %s")), p.question};
+        if (p.type == kYesNo && !r.yesNo.value(p.id).has_value())
+            return MissingAnswer{QStringLiteral(ORV_TR_NOOP("Please answer: %s")), p.question};
+        if (p.type == kSingle && r.unique.value(p.id).isEmpty())
+            return MissingAnswer{QStringLiteral(ORV_TR_NOOP("Please select an option for: %s")), p.question};
+        if (p.type == kMultiple && r.multiple.value(p.id).isEmpty())
+            return MissingAnswer{QStringLiteral(ORV_TR_NOOP("Please select at least one option for: %s")), p.question};
     }
     return std::nullopt;
 }
 
-QMap<QString, QString> respostasFinais(const QList<Pergunta> &perguntas, const Respostas &r)
+QMap<QString, QString> finalAnswers(const QList<Question> &questionList, const StepAnswers &r)
 {
     QMap<QString, QString> out;
-    for (const Pergunta &p : perguntas)
-        if (const auto a = codificar(p, r))
+    for (const Question &p : questionList)
+        if (const auto a = encode(p, r))
             out.insert(p.id, *a);
     return out;
 }
 
-QMap<QString, QString> respostasParciais(const QList<Pergunta> &perguntas, const Respostas &r)
+QMap<QString, QString> partialAnswers(const QList<Question> &questionList, const StepAnswers &r)
 {
     QMap<QString, QString> out;
-    for (const Pergunta &p : perguntas) {
-        const bool answered = (p.type == kText && !r.textos.value(p.id).trimmed().isEmpty())
-            || (p.type == kSingle && !r.unicas.value(p.id).isEmpty())
-            || (p.type == kMultiple && !r.multiplas.value(p.id).isEmpty())
-            || (p.type == kYesNo && r.simNao.value(p.id).has_value());
+    for (const Question &p : questionList) {
+        const bool answered = (p.type == kText && !r.stepTexts.value(p.id).trimmed().isEmpty())
+            || (p.type == kSingle && !r.unique.value(p.id).isEmpty())
+            || (p.type == kMultiple && !r.multiple.value(p.id).isEmpty())
+            || (p.type == kYesNo && r.yesNo.value(p.id).has_value());
         if (answered)
-            out.insert(p.id, *codificar(p, r));
+            out.insert(p.id, *encode(p, r));
     }
     return out;
 }
 
-QJsonObject amostraDeRespostas(const std::optional<QString> &engagementType, int indice)
+QJsonObject answersSample(const std::optional<QString> &engagementType, int itemIndex)
 {
     using A = QJsonArray;
-    static const QList<QJsonObject> padrao = {
+    static const QList<QJsonObject> defaults = {
         {{"budget_availability", true},
          {"key_expectations", A{"Explore innovative solutions and demos", "Discuss specific project opportunities"}},
          {"technical_focus", A{"Artificial Intelligence & Machine Learning", "Cloud Transformation & Migration"}},
@@ -670,34 +670,34 @@ QJsonObject amostraDeRespostas(const std::optional<QString> &engagementType, int
          {"hackathon_deliverables", A{"Working prototype / demo", "Technical architecture documentation",
                                       "Source code repository", "Business pitch presentation"}}},
     };
-    const bool hack = engagementType && *engagementType == QLatin1String(formatos::kHackathon);
-    const auto &sets = hack ? hackathon : padrao;
-    return sets.value(std::clamp(indice, 0, int(sets.size()) - 1));
+    const bool hack = engagementType && *engagementType == QLatin1String(formats::kHackathon);
+    const auto &sets = hack ? hackathon : defaults;
+    return sets.value(std::clamp(itemIndex, 0, int(sets.size()) - 1));
 }
 
-void aplicarAmostra(Respostas &r, const QList<Pergunta> &perguntas, const QJsonObject &amostra)
+void applySample(StepAnswers &r, const QList<Question> &questionList, const QJsonObject &sample)
 {
-    for (const Pergunta &p : perguntas) {
-        if (!amostra.contains(p.id))
+    for (const Question &p : questionList) {
+        if (!sample.contains(p.id))
             continue;
-        const QJsonValue v = amostra.value(p.id);
+        const QJsonValue v = sample.value(p.id);
         if (p.type == kText)
-            r.textos.insert(p.id, v.toString());
+            r.stepTexts.insert(p.id, v.toString());
         else if (p.type == kSingle)
-            r.unicas.insert(p.id, v.toString());
+            r.unique.insert(p.id, v.toString());
         else if (p.type == kMultiple) {
             QStringList list;
             for (const QJsonValue &o : v.toArray())
                 list << o.toString();
-            r.multiplas.insert(p.id, list);
+            r.multiple.insert(p.id, list);
         } else if (p.type == kYesNo)
-            r.simNao.insert(p.id, v.toBool());
+            r.yesNo.insert(p.id, v.toBool());
     }
 }
 
 // ---- dates picker
 
-QTime somar(QTime t, int minutos)
+QTime addUp(QTime t, int minutos)
 {
     int m = (t.hour() * 60 + t.minute() + minutos) % 1440;
     if (m < 0)
@@ -705,16 +705,16 @@ QTime somar(QTime t, int minutos)
     return QTime(m / 60, m % 60);
 }
 
-JanelaDeHorario editarHora(const JanelaDeHorario &antiga, bool inicio, QTime escolhida)
+JanelaDeHorario editTime(const JanelaDeHorario &oldWindow, bool inicio, QTime chosen)
 {
-    const JanelaDeHorario nova = inicio ? antiga.comInicio(escolhida) : antiga.comFim(escolhida);
-    if (nova.minutos() >= 1)
-        return nova;
-    const int l = antiga.minutos();
-    return inicio ? JanelaDeHorario(escolhida, somar(escolhida, l)) : JanelaDeHorario(somar(escolhida, -l), escolhida);
+    const JanelaDeHorario newWindow = inicio ? oldWindow.comInicio(chosen) : oldWindow.comFim(chosen);
+    if (newWindow.minutos() >= 1)
+        return newWindow;
+    const int l = oldWindow.minutos();
+    return inicio ? JanelaDeHorario(chosen, addUp(chosen, l)) : JanelaDeHorario(addUp(chosen, -l), chosen);
 }
 
-std::optional<QList<QDate>> adicionarDia(const QList<QDate> &dias, const QDate &dia)
+std::optional<QList<QDate>> addDay(const QList<QDate> &dias, const QDate &dia)
 {
     if (dias.contains(dia))
         return std::nullopt;
@@ -724,35 +724,35 @@ std::optional<QList<QDate>> adicionarDia(const QList<QDate> &dias, const QDate &
     return out;
 }
 
-bool mostraPrevia(int escolhidos, int ocupados)
+bool showsPreview(int chosenItems, int busy)
 {
-    return escolhidos >= 1 && (ocupados > escolhidos || escolhidos >= 2);
+    return chosenItems >= 1 && (busy > chosenItems || chosenItems >= 2);
 }
 
-} // namespace RegrasDosPassos
+} // namespace StepRules
 
-namespace RegrasDosPassos {
+namespace StepRules {
 
 namespace {
-std::function<int(int)> &fonteDeSorteio()
+std::function<int(int)> &drawFont()
 {
     static std::function<int(int)> source;
     return source;
 }
 } // namespace
 
-int sorteio(int n)
+int randomDraw(int n)
 {
     if (n <= 1)
         return 0;
-    if (fonteDeSorteio())
-        return std::clamp(fonteDeSorteio()(n), 0, n - 1);
+    if (drawFont())
+        return std::clamp(drawFont()(n), 0, n - 1);
     return int(QRandomGenerator::global()->bounded(n));
 }
 
-void setSorteio(std::function<int(int)> source)
+void setDraw(std::function<int(int)> source)
 {
-    fonteDeSorteio() = std::move(source);
+    drawFont() = std::move(source);
 }
 
-} // namespace RegrasDosPassos
+} // namespace StepRules

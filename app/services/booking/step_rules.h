@@ -18,49 +18,49 @@
 // comes (attendees), what each area should know (area brief) and the questionnaire. The
 // step widgets only show these; the checks, maps and encodings live here.
 
-namespace RegrasDosPassos {
+namespace StepRules {
 
 // ---- shared field checks (English source messages, none when the text is fine)
 
 // The address pattern: no blank or "@" anywhere, one "@", a "." after it.
-const QRegularExpression &padraoDeEmail();
+const QRegularExpression &emailPattern();
 // Trimmed, something before one "@", a "." after it and no blank anywhere.
-bool emailValido(const QString &text);
+bool validEmail(const QString &text);
 std::optional<QString> validateEmail(const QString &text);
 std::optional<QString> validateName(const QString &text);
 
 // ---- base information
 
-struct TipoDeOrganizacao
+struct OrganizationTypeOption
 {
     const char *key;
     const char *label;
 };
 // The five organisation types in display order.
-const QList<TipoDeOrganizacao> &tiposDeOrganizacao();
-bool tipoDeOrganizacaoValido(const QString &key);
+const QList<OrganizationTypeOption> &organizationTypes();
+bool validOrganizationType(const QString &key);
 
-struct PublicoAlvo
+struct AudienceChoice
 {
     const char *label;
     const char *wire;
 };
 // The five audience labels in display order with the wire name each stands for.
-const QList<PublicoAlvo> &publicosAlvo();
+const QList<AudienceChoice> &targetAudiences();
 // A label's wire name; "OTHER" for a label outside the table.
 QString mapTargetAudienceToEnum(const QString &label);
 // The first label that stands for a wire name; none when no label does.
 std::optional<QString> mapEnumToTargetAudience(const QString &wire);
 // Labels to wire names, duplicates dropped, first occurrence kept.
-QStringList publicoEmWire(const QStringList &labels);
+QStringList audienceInWire(const QStringList &labels);
 
 // Half a day for a visit (or no type yet); whole days for events and the longer
 // engagements.
-bool escolhePeriodo(TipoAgendamento tipo, const std::optional<QString> &engagementType);
-JanelaDeHorario janelaPadrao(bool periodo);
+bool picksPeriod(TipoAgendamento tipo, const std::optional<QString> &engagementType);
+JanelaDeHorario defaultWindow(bool periodo);
 
 // Everything the base-information step holds.
-struct EstadoDosDados
+struct DataState
 {
     QString requesterName;
     QString employeeId;
@@ -80,53 +80,53 @@ struct EstadoDosDados
 
 // The state a step starts with from its initial map (a draft, a booking under edit or
 // a seed). Values of the wrong type or outside their tables are dropped.
-EstadoDosDados estadoInicial(const std::optional<QJsonObject> &initial, bool periodo);
+DataState initialState(const std::optional<QJsonObject> &initial, bool periodo);
 
 // "yyyy-MM-dd".
-QString diaEmTexto(const QDate &day);
+QString dayInText(const QDate &day);
 
 // What keeps "Next" from going on: no day, no hours, or hours that end before they
 // start. English source message; none when the days and hours are fine.
-std::optional<QString> faltaEmQuando(const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela);
+std::optional<QString> missingWhen(const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela);
 
 // The field errors of the form, keyed by field name ("eventName", "requesterName",
 // "employeeId", "vertical", "organizationName", "organizationType",
 // "organizationTypeOther", "targetAudience"); English source messages.
-QMap<QString, QString> errosDosDados(const EstadoDosDados &s, TipoAgendamento tipo);
+QMap<QString, QString> dataErrors(const DataState &s, TipoAgendamento tipo);
 
 // The base information map a submit hands on. An event stands in for an organisation.
-QJsonObject mapaDosDados(const EstadoDosDados &s, TipoAgendamento tipo, bool periodo);
+QJsonObject dataMap(const DataState &s, TipoAgendamento tipo, bool periodo);
 
 // What a closed step hands on: only what is filled in, with no adjustment by kind.
-QJsonObject instantaneoParcial(const EstadoDosDados &s);
+QJsonObject partialSnapshot(const DataState &s);
 
 // The sample day of the quick fill: 10 days ahead (45 for the longer engagements)
-// plus `sorteio` (0 to 19), moved off a weekend.
-QDate diaUtilParaMock(const QDate &today, const std::optional<QString> &engagementType, int sorteio);
+// plus `randomDraw` (0 to 19), moved off a weekend.
+QDate businessDayForMock(const QDate &today, const std::optional<QString> &engagementType, int randomDraw);
 
 // ---- attendees
 
-struct Participante
+struct Participant
 {
     QString name;
     QString email;
     QString position;
 
-    static Participante from(const QJsonObject &map);
+    static Participant from(const QJsonObject &map);
     bool isBlank() const;
     QJsonObject toJson() const;
 };
 
 // Field errors of one row (English source messages, none when fine).
-struct ErrosDoParticipante
+struct ParticipantErrors
 {
     std::optional<QString> name;
     std::optional<QString> email;
     bool ok() const { return !name && !email; }
 };
-ErrosDoParticipante errosDe(const Participante &p);
+ParticipantErrors errorsOf(const Participant &p);
 // The maps of the rows that are not blank, in row order.
-QList<QJsonObject> participantesPreenchidos(const QList<Participante> &rows);
+QList<QJsonObject> filledParticipants(const QList<Participant> &rows);
 
 // ---- area brief
 
@@ -136,31 +136,31 @@ struct SinalDeProposta
     const char *label;
     const char *icon;
 };
-struct CartaoDeArea
+struct AreaCard
 {
     AreaAprovacao area;
     const char *label;
     const char *hint;
     const char *icon;
-    QList<SinalDeProposta> sinais;
+    QList<SinalDeProposta> proposalSignals;
 };
 // One card per area, in the order of `areasExigidas`.
-const QList<CartaoDeArea> &cartoesDeArea();
+const QList<AreaCard> &areaCards();
 
-struct EstadoDaArea
+struct AreaState
 {
     QMap<QString, bool> itens;
-    QString notas;
+    QString scores;
 };
 // Keyed by area code; every area of the cards has an entry.
-QMap<QString, EstadoDaArea> briefInicial(const QJsonObject &initial);
+QMap<QString, AreaState> initialBrief(const QJsonObject &initial);
 // Areas with a tick or a note, in card order: "itens" (ticked keys to true) and
 // "notas" (trimmed), each only when not empty.
-QJsonObject mapaDoBrief(const QMap<QString, EstadoDaArea> &estado);
+QJsonObject briefMap(const QMap<QString, AreaState> &currentState);
 
 // ---- questionnaire
 
-struct Pergunta
+struct Question
 {
     QString id;
     QString question;
@@ -171,18 +171,18 @@ struct Pergunta
     std::optional<QString> helpText;
 
     // Throws DecodeError when "id", "question" or "type" is not a text.
-    static Pergunta fromJson(const QJsonObject &o);
-    bool conhecida() const;
+    static Question fromJson(const QJsonObject &o);
+    bool isKnown() const;
 };
 // The "questionnaire" list of the service's reply; throws DecodeError without it.
-QList<Pergunta> perguntasDe(const QJsonObject &reply);
+QList<Question> questionsOf(const QJsonObject &reply);
 
-struct Respostas
+struct StepAnswers
 {
-    QMap<QString, QString> textos;
-    QMap<QString, QString> unicas;
-    QMap<QString, QStringList> multiplas;
-    QMap<QString, std::optional<bool>> simNao;
+    QMap<QString, QString> stepTexts;
+    QMap<QString, QString> unique;
+    QMap<QString, QStringList> multiple;
+    QMap<QString, std::optional<bool>> yesNo;
 };
 
 // Decodes earlier answers into the stores of the questions received; answers of
@@ -190,52 +190,52 @@ struct Respostas
 // The options a multiple-choice answer joined with ", " names. An option may itself hold
 // ", ", so the known options are matched first, longest first; a piece that matches none
 // is kept as it stands up to the next separator.
-QStringList separarOpcoes(const QString &answer, const QStringList &options);
-void aplicarIniciais(Respostas &r, const QList<Pergunta> &perguntas,
+QStringList splitOptions(const QString &answer, const QStringList &options);
+void applyInitials(StepAnswers &r, const QList<Question> &questionList,
                      const std::optional<QMap<QString, QString>> &initial);
 
 // The answer of one question on the wire; none for a type outside the four.
-std::optional<QString> codificar(const Pergunta &p, const Respostas &r);
+std::optional<QString> encode(const Question &p, const StepAnswers &r);
 
 // The first reason a submit cannot go on: an empty required text ("Please answer all
 // required questions", no argument), else the first required choice left open, with
 // the question's text as its argument.
-struct FaltaDeResposta
+struct MissingAnswer
 {
-    QString mensagem;   // English source text, with %s when `argumento` is set
-    std::optional<QString> argumento;
+    QString mensagem;   // English source text, with %s when `messageArgument` is set
+    std::optional<QString> messageArgument;
 };
-std::optional<FaltaDeResposta> primeiraFalta(const QList<Pergunta> &perguntas, const Respostas &r);
+std::optional<MissingAnswer> firstMissing(const QList<Question> &questionList, const StepAnswers &r);
 
 // Every question of the four types, answered or not.
-QMap<QString, QString> respostasFinais(const QList<Pergunta> &perguntas, const Respostas &r);
+QMap<QString, QString> finalAnswers(const QList<Question> &questionList, const StepAnswers &r);
 // Only the answered questions.
-QMap<QString, QString> respostasParciais(const QList<Pergunta> &perguntas, const Respostas &r);
+QMap<QString, QString> partialAnswers(const QList<Question> &questionList, const StepAnswers &r);
 
-// The sample answers of the quick fill: set `indice` (0 to 2) of the hackathon samples
+// The sample answers of the quick fill: set `itemIndex` (0 to 2) of the hackathon samples
 // for a Hackathon, else of the default samples. Values are texts, lists of texts or
 // booleans.
-QJsonObject amostraDeRespostas(const std::optional<QString> &engagementType, int indice);
+QJsonObject answersSample(const std::optional<QString> &engagementType, int itemIndex);
 // Puts the samples into the stores of the questions that have one.
-void aplicarAmostra(Respostas &r, const QList<Pergunta> &perguntas, const QJsonObject &amostra);
+void applySample(StepAnswers &r, const QList<Question> &questionList, const QJsonObject &sample);
 
 // ---- dates picker
 
 // `t` moved by `minutos`, wrapping around midnight.
-QTime somar(QTime t, int minutos);
+QTime addUp(QTime t, int minutos);
 // The window after picking a new start (or end): when it would end before it starts,
 // it keeps the old length from the picked time.
-JanelaDeHorario editarHora(const JanelaDeHorario &antiga, bool inicio, QTime escolhida);
+JanelaDeHorario editTime(const JanelaDeHorario &oldWindow, bool inicio, QTime chosen);
 // The days after adding `dia`, sorted; none when it is already there.
-std::optional<QList<QDate>> adicionarDia(const QList<QDate> &dias, const QDate &dia);
+std::optional<QList<QDate>> addDay(const QList<QDate> &dias, const QDate &dia);
 // Whether the blocking preview shows: more occupied days than picked, or two or more
 // picked days.
-bool mostraPrevia(int escolhidos, int ocupados);
+bool showsPreview(int chosenItems, int busy);
 
-} // namespace RegrasDosPassos
+} // namespace StepRules
 
-namespace RegrasDosPassos {
+namespace StepRules {
 // A whole number from 0 to n - 1 for the quick fills; tests fix it.
-int sorteio(int n);
-void setSorteio(std::function<int(int)> source);
-} // namespace RegrasDosPassos
+int randomDraw(int n);
+void setDraw(std::function<int(int)> source);
+} // namespace StepRules

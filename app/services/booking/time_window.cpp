@@ -4,7 +4,7 @@
 
 int JanelaDeHorario::minutos() const
 {
-    return (m_fim.hour() * 60 + m_fim.minute()) - (m_inicio.hour() * 60 + m_inicio.minute());
+    return (m_end.hour() * 60 + m_end.minute()) - (m_start.hour() * 60 + m_start.minute());
 }
 
 QString JanelaDeHorario::texto(QTime t)
@@ -13,7 +13,7 @@ QString JanelaDeHorario::texto(QTime t)
 }
 
 namespace {
-int minutosDoDia(QTime t)
+int dayMinutes(QTime t)
 {
     return t.hour() * 60 + t.minute();
 }
@@ -21,7 +21,7 @@ int minutosDoDia(QTime t)
 
 bool JanelaDeHorario::foraDoExpediente() const
 {
-    return minutosDoDia(m_inicio) < 8 * 60 || minutosDoDia(m_fim) > 19 * 60;
+    return dayMinutes(m_start) < 8 * 60 || dayMinutes(m_end) > 19 * 60;
 }
 
 QString JanelaDeHorario::texto() const
@@ -31,15 +31,15 @@ QString JanelaDeHorario::texto() const
 
 bool JanelaDeHorario::operator==(const JanelaDeHorario &other) const
 {
-    return minutosDoDia(m_inicio) == minutosDoDia(other.m_inicio) && minutosDoDia(m_fim) == minutosDoDia(other.m_fim);
+    return dayMinutes(m_start) == dayMinutes(other.m_start) && dayMinutes(m_end) == dayMinutes(other.m_end);
 }
 
 size_t qHash(const JanelaDeHorario &janela, size_t seed)
 {
-    return qHashMulti(seed, minutosDoDia(janela.inicio()), minutosDoDia(janela.fim()));
+    return qHashMulti(seed, dayMinutes(janela.inicio()), dayMinutes(janela.fim()));
 }
 
-const QList<HorarioPronto> &horariosProntos()
+const QList<HorarioPronto> &readySlots()
 {
     static const QList<HorarioPronto> list = {
         {"Morning", JanelaDeHorario(QTime(9, 0), QTime(13, 0)), "wb_sunny"},
@@ -51,7 +51,7 @@ const QList<HorarioPronto> &horariosProntos()
 
 std::optional<HorarioPronto> prontoEquivalente(const JanelaDeHorario &janela)
 {
-    for (const HorarioPronto &p : horariosProntos())
+    for (const HorarioPronto &p : readySlots())
         if (p.janela == janela)
             return p;
     return std::nullopt;

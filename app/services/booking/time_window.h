@@ -12,21 +12,21 @@ class JanelaDeHorario
 {
 public:
     JanelaDeHorario(QTime inicio, QTime fim)
-        : m_inicio(inicio)
-        , m_fim(fim)
+        : m_start(inicio)
+        , m_end(fim)
     {
     }
 
-    QTime inicio() const { return m_inicio; }
-    QTime fim() const { return m_fim; }
+    QTime inicio() const { return m_start; }
+    QTime fim() const { return m_end; }
 
-    JanelaDeHorario comInicio(QTime inicio) const { return {inicio, m_fim}; }
-    JanelaDeHorario comFim(QTime fim) const { return {m_inicio, fim}; }
+    JanelaDeHorario comInicio(QTime inicio) const { return {inicio, m_end}; }
+    JanelaDeHorario comFim(QTime fim) const { return {m_start, fim}; }
     // End minus start in minutes; negative when the end comes first.
     int minutos() const;
     bool valida() const { return minutos() > 0; }
-    QString inicioTexto() const { return texto(m_inicio); }
-    QString fimTexto() const { return texto(m_fim); }
+    QString inicioTexto() const { return texto(m_start); }
+    QString fimTexto() const { return texto(m_end); }
 
     // Starts at 07:59 or earlier, or ends after 19:00: the team needs to know.
     bool foraDoExpediente() const;
@@ -38,8 +38,8 @@ public:
 
 private:
     static QString texto(QTime t);
-    QTime m_inicio;
-    QTime m_fim;
+    QTime m_start;
+    QTime m_end;
 };
 
 size_t qHash(const JanelaDeHorario &janela, size_t seed = 0);
@@ -51,6 +51,6 @@ struct HorarioPronto
     JanelaDeHorario janela;
     const char *icon;    // Material icon name
 };
-const QList<HorarioPronto> &horariosProntos();
+const QList<HorarioPronto> &readySlots();
 // The first preset with the same start and end as `janela`.
 std::optional<HorarioPronto> prontoEquivalente(const JanelaDeHorario &janela);

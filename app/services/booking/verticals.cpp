@@ -26,11 +26,11 @@ const QList<Vertical> &verticals()
 const Vertical *verticalDe(const QString &key)
 {
     // Built once on first use and read-only afterwards.
-    static const QHash<QString, const Vertical *> porChave = [] {
+    static const QHash<QString, const Vertical *> perKey = [] {
         QHash<QString, const Vertical *> map;
         for (const Vertical &v : verticals())
             map.insert(v.keyText(), &v);
         return map;
     }();
-    return porChave.value(key, nullptr);
+    return perKey.value(key, nullptr);
 }

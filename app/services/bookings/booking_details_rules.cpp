@@ -22,20 +22,20 @@ bool in(BookingStatus s, std::initializer_list<BookingStatus> list)
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-constexpr Botao kEditInformation{Acao::editInformation, ORV_TR_NOOP("Edit information"), "edit", Emphasis::primary};
-constexpr Botao kPickNewDate{Acao::pickNewDate, ORV_TR_NOOP("Pick a new date"), "calendar_month", Emphasis::primary};
-constexpr Botao kEdit{Acao::edit, ORV_TR_NOOP("Edit"), "edit"};
-constexpr Botao kReschedule{Acao::reschedule, ORV_TR_NOOP("Reschedule"), "event_repeat"};
-constexpr Botao kCancel{Acao::cancel, ORV_TR_NOOP("Cancel"), "close", Emphasis::danger};
-constexpr Botao kCancelReview{Acao::cancelReview, ORV_TR_NOOP("Cancel"), "thumb_down", Emphasis::danger};
-constexpr Botao kAddToCalendar{Acao::addToCalendar, ORV_TR_NOOP("Add to calendar"), "calendar_month"};
-constexpr Botao kAskToFix{Acao::askToFixInfo, ORV_TR_NOOP("Ask to fix info"), "edit_note"};
-constexpr Botao kAskNewDate{Acao::askForNewDate, ORV_TR_NOOP("Ask for new date"), "event_busy"};
-constexpr Botao kApprove{Acao::approve, ORV_TR_NOOP("Approve"), "thumb_up", Emphasis::primary};
-constexpr Botao kDelete{Acao::deletePermanently, ORV_TR_NOOP("Delete permanently"), "delete", Emphasis::danger};
+constexpr DetailsButton kEditInformation{DetailsAction::editInformation, ORV_TR_NOOP("Edit information"), "edit", Emphasis::primary};
+constexpr DetailsButton kPickNewDate{DetailsAction::pickNewDate, ORV_TR_NOOP("Pick a new date"), "calendar_month", Emphasis::primary};
+constexpr DetailsButton kEdit{DetailsAction::edit, ORV_TR_NOOP("Edit"), "edit"};
+constexpr DetailsButton kReschedule{DetailsAction::reschedule, ORV_TR_NOOP("Reschedule"), "event_repeat"};
+constexpr DetailsButton kCancel{DetailsAction::cancel, ORV_TR_NOOP("Cancel"), "close", Emphasis::danger};
+constexpr DetailsButton kCancelReview{DetailsAction::cancelReview, ORV_TR_NOOP("Cancel"), "thumb_down", Emphasis::danger};
+constexpr DetailsButton kAddToCalendar{DetailsAction::addToCalendar, ORV_TR_NOOP("Add to calendar"), "calendar_month"};
+constexpr DetailsButton kAskToFix{DetailsAction::askToFixInfo, ORV_TR_NOOP("Ask to fix info"), "edit_note"};
+constexpr DetailsButton kAskNewDate{DetailsAction::askForNewDate, ORV_TR_NOOP("Ask for new date"), "event_busy"};
+constexpr DetailsButton kApprove{DetailsAction::approve, ORV_TR_NOOP("Approve"), "thumb_up", Emphasis::primary};
+constexpr DetailsButton kDelete{DetailsAction::deletePermanently, ORV_TR_NOOP("Delete permanently"), "delete", Emphasis::danger};
 
 // Minutes of the day of an "HH:mm" text; none when a piece does not read.
-std::optional<int> minutosDoDia(const QString &text)
+std::optional<int> dayMinutes(const QString &text)
 {
     const QStringList parts = text.split(u':');
     bool ok = false;
@@ -53,23 +53,23 @@ std::optional<int> minutosDoDia(const QString &text)
 
 QString durationName(const Booking &b)
 {
-    return nomeDe(b.duration());
+    return nameOf(b.duration());
 }
 
 } // namespace
 
-bool ehCriador(const Viewer &viewer, const Booking &booking)
+bool isCreator(const Viewer &viewer, const Booking &booking)
 {
     return !viewer.id.isEmpty() && booking.createdById() == viewer.id;
 }
 
-QList<QList<Botao>> linhasDeAcoes(const Viewer &viewer, bool creator, BookingStatus status)
+QList<QList<DetailsButton>> actionsLines(const Viewer &viewer, bool creator, BookingStatus status)
 {
     using S = BookingStatus;
     const bool manager = viewer.manager();
     if (!creator && !manager)
         return {};
-    QList<Botao> primary, secondary, danger;
+    QList<DetailsButton> primary, secondary, danger;
     if (creator && status == S::NEED_EDIT) {
         primary << kEditInformation;
         danger << kCancel;
@@ -97,22 +97,22 @@ QList<QList<Botao>> linhasDeAcoes(const Viewer &viewer, bool creator, BookingSta
     if (viewer.role == u"ADMIN")
         danger << kDelete;
 
-    QList<QList<Botao>> rows;
-    for (const Botao &b : std::as_const(primary))
-        rows << QList<Botao>{b};
+    QList<QList<DetailsButton>> rows;
+    for (const DetailsButton &b : std::as_const(primary))
+        rows << QList<DetailsButton>{b};
     for (qsizetype i = 0; i < secondary.size(); i += 2)
         rows << secondary.mid(i, 2);
-    for (const Botao &b : std::as_const(danger))
-        rows << QList<Botao>{b};
+    for (const DetailsButton &b : std::as_const(danger))
+        rows << QList<DetailsButton>{b};
     return rows;
 }
 
-QList<Acao> acoesOferecidas(const Viewer &viewer, bool creator, BookingStatus status)
+QList<DetailsAction> offeredActions(const Viewer &viewer, bool creator, BookingStatus status)
 {
-    QList<Acao> out;
-    for (const auto &row : linhasDeAcoes(viewer, creator, status))
-        for (const Botao &b : row)
-            out << b.acao;
+    QList<DetailsAction> out;
+    for (const auto &row : actionsLines(viewer, creator, status))
+        for (const DetailsButton &b : row)
+            out << b.shortcutAction;
     return out;
 }
 
@@ -123,7 +123,7 @@ bool podeEditar(const Viewer &viewer, bool creator, BookingStatus status)
         || viewer.manager();
 }
 
-bool cancelamentoDoSolicitante(const Viewer &viewer, bool creator)
+bool requesterCancellation(const Viewer &viewer, bool creator)
 {
     return viewer.role == u"USER" && creator;
 }
@@ -158,7 +158,7 @@ int getDurationFromEnum(const QString &name)
     return 2;
 }
 
-QString somarHoras(const QString &start, int hours)
+QString addUpHours(const QString &start, int hours)
 {
     const QStringList parts = start.split(u':');
     bool ok = false;
@@ -172,28 +172,28 @@ QString somarHoras(const QString &start, int hours)
     return QStringLiteral("%1:%2").arg((total / 60) % 24, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString horarioDoAgendamento(const Booking &b, bool *allDay)
+QString bookingSlot(const Booking &b, bool *allDay)
 {
     const QString start = b.startTime();
-    const QString end = b.endTime().value_or(somarHoras(start, getDurationFromEnum(durationName(b))));
+    const QString end = b.endTime().value_or(addUpHours(start, getDurationFromEnum(durationName(b))));
     const bool whole = start == u"08:00" && end == u"19:00";
     if (allDay)
         *allDay = whole;
     return whole ? L10n::tr(QStringLiteral("All day")) : start + QStringLiteral(" – ") + end;
 }
 
-int minutosDoAgendamento(const Booking &b)
+int bookingMinutes(const Booking &b)
 {
     if (b.endTime()) {
-        const auto s = minutosDoDia(b.startTime());
-        const auto e = minutosDoDia(*b.endTime());
+        const auto s = dayMinutes(b.startTime());
+        const auto e = dayMinutes(*b.endTime());
         if (s && e && *e > *s)
             return *e - *s;
     }
     return getDurationFromEnum(durationName(b)) * 60;
 }
 
-QString duracaoEmTexto(int minutes)
+QString durationInText(int minutes)
 {
     if (minutes < 60)
         return QString::number(std::max(0, minutes)) + QStringLiteral("min");
@@ -201,29 +201,29 @@ QString duracaoEmTexto(int minutes)
     return QString::number(minutes / 60) + u'h' + (rest ? QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0')) : QString());
 }
 
-QString rotuloDaVertical(const QString &wire)
+QString verticalLabel(const QString &wire)
 {
     if (const Vertical *v = verticalDe(wire))
         return L10n::tr(QString::fromUtf8(v->label));
     return formatEnum(wire);
 }
 
-QString rotuloDoTipoDeOrganizacao(const QString &wire)
+QString organizationTypeLabel(const QString &wire)
 {
-    for (const RegrasDosPassos::TipoDeOrganizacao &t : RegrasDosPassos::tiposDeOrganizacao())
+    for (const StepRules::OrganizationTypeOption &t : StepRules::organizationTypes())
         if (wire == QLatin1String(t.key))
             return L10n::tr(QString::fromUtf8(t.label));
     return formatEnum(wire);
 }
 
-QString rotuloDoPublico(const QString &wire)
+QString audienceLabel(const QString &wire)
 {
-    if (const auto label = RegrasDosPassos::mapEnumToTargetAudience(wire))
+    if (const auto label = StepRules::mapEnumToTargetAudience(wire))
         return L10n::tr(*label);
     return formatEnum(wire);
 }
 
-std::optional<const char *> rotuloDoMotivo(const Booking &b)
+std::optional<const char *> reasonLabel(const Booking &b)
 {
     using S = BookingStatus;
     if (!in(b.status(), {S::CREATED, S::UNDER_REVIEW, S::NEED_EDIT, S::NEED_RESCHEDULE}) || !b.reviewReason())
@@ -240,7 +240,7 @@ std::optional<const char *> rotuloDoMotivo(const Booking &b)
     return std::nullopt;
 }
 
-int corDoNome(const QString &name)
+int nameColour(const QString &name)
 {
     // 31-based polynomial over the UTF-16 units, wrapped to 32 bits: stable across
     // runs and machines, unlike the seeded qHash.
@@ -250,7 +250,7 @@ int corDoNome(const QString &name)
     return int(std::abs(qint64(h)) % 5);
 }
 
-QString nomeDeExibicao(const Booking &b)
+QString displayName(const Booking &b)
 {
     const QString event = b.eventName().value_or(QString()).trimmed();
     if (!event.isEmpty())
@@ -270,7 +270,7 @@ QDate calendarDay(const QDateTime &value)
     return value.toUTC().date();
 }
 
-QString idCurto(const QString &id)
+QString shortId(const QString &id)
 {
     return id.size() > 8 ? id.left(8) : id;
 }
@@ -282,24 +282,24 @@ QString hoursText(int minutes)
 }
 } // namespace
 
-Compartilhamento textoDeCompartilhamento(const Booking &b, const QString &publicWebUrl)
+Sharing sharingText(const Booking &b, const QString &publicWebUrl)
 {
     const QString day = DateFormat::format(calendarDay(b.date()), QStringLiteral("EEEE, MMMM d, yyyy"));
-    const auto hm = minutosDoDia(b.startTime());
+    const auto hm = dayMinutes(b.startTime());
     const QString hour = QStringLiteral("%1:%2")
                              .arg(hm ? (*hm / 60) % 24 : 0, 2, 10, QLatin1Char('0'))
                              .arg(hm ? *hm % 60 : 0, 2, 10, QLatin1Char('0'));
     const int attendees = b.attendees() ? int(b.attendees()->size()) : 0;
     QStringList lines;
     lines << L10n::tr(QStringLiteral("📅 Orvela Scheduler - Booking Details")) << QString();
-    lines << (b.engagementType() ? nomeDe(*b.engagementType()) : L10n::tr(QStringLiteral("Visit")));
+    lines << (b.engagementType() ? nameOf(*b.engagementType()) : L10n::tr(QStringLiteral("Visit")));
     lines << b.companyName() << QString();
     lines << L10n::tr(QStringLiteral("📍 Date: ")) + day;
     lines << L10n::tr(QStringLiteral("🕐 Time: ")) + hour;
-    lines << L10n::tr(QStringLiteral("⏱️ Duration: ")) + hoursText(minutosDoAgendamento(b))
+    lines << L10n::tr(QStringLiteral("⏱️ Duration: ")) + hoursText(bookingMinutes(b))
             + L10n::tr(QStringLiteral(" hour(s)"));
     lines << L10n::tr(QStringLiteral("👥 Attendees: ")) + QString::number(attendees) << QString();
-    lines << L10n::tr(QStringLiteral("Status: ")) + nomeDe(b.status()).replace(u'_', u' ') << QString();
+    lines << L10n::tr(QStringLiteral("Status: ")) + nameOf(b.status()).replace(u'_', u' ') << QString();
     lines << L10n::tr(QStringLiteral("View full details: ")) + publicWebUrl + QStringLiteral("/#/app/booking/") + b.id()
           << QString();
     lines << QStringLiteral("---") << QStringLiteral("Orvela Scheduler")
@@ -308,12 +308,12 @@ Compartilhamento textoDeCompartilhamento(const Booking &b, const QString &public
             L10n::trArgs(QStringLiteral("Booking: %s - %s"), {b.companyName(), day})};
 }
 
-QJsonObject informacaoBase(const Booking &b)
+QJsonObject baseInformation(const Booking &b)
 {
     auto opt = [](const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(); };
     QJsonArray audiences, demos, domains;
     for (TargetAudience a : b.targetAudience().value_or(QList<TargetAudience>{}))
-        audiences << nomeDe(a);
+        audiences << nameOf(a);
     for (const QString &d : b.demoSelections().value_or(QStringList{}))
         demos << d;
     for (const QString &d : b.techDomains().value_or(QStringList{}))
@@ -321,10 +321,10 @@ QJsonObject informacaoBase(const Booking &b)
     QJsonObject o{
         {QStringLiteral("requesterName"), opt(b.requesterName())},
         {QStringLiteral("employeeId"), opt(b.employeeId())},
-        {QStringLiteral("vertical"), b.vertical() ? QJsonValue(nomeDe(*b.vertical())) : QJsonValue()},
+        {QStringLiteral("vertical"), b.vertical() ? QJsonValue(nameOf(*b.vertical())) : QJsonValue()},
         {QStringLiteral("organizationName"), b.organizationName().value_or(b.companyName())},
         {QStringLiteral("organizationType"),
-         b.organizationType() ? QJsonValue(nomeDe(*b.organizationType())) : QJsonValue()},
+         b.organizationType() ? QJsonValue(nameOf(*b.organizationType())) : QJsonValue()},
         {QStringLiteral("organizationTypeOther"), opt(b.organizationTypeOther())},
         {QStringLiteral("organizationDescription"), opt(b.organizationDescription())},
         {QStringLiteral("objectiveInterest"), opt(b.objectiveInterest())},
@@ -354,8 +354,8 @@ QJsonObject informacaoBase(const Booking &b)
         o.insert(QStringLiteral("eventDates"), days);
     if (!b.startTime().isEmpty()) {
         o.insert(QStringLiteral("startTime"), b.startTime());
-        if (const auto start = minutosDoDia(b.startTime())) {
-            const int end = *start + minutosDoAgendamento(b);
+        if (const auto start = dayMinutes(b.startTime())) {
+            const int end = *start + bookingMinutes(b);
             if (end < 24 * 60)
                 o.insert(QStringLiteral("endTime"), QTime(end / 60, end % 60).toString(QStringLiteral("HH:mm")));
         }
@@ -363,7 +363,7 @@ QJsonObject informacaoBase(const Booking &b)
     return o;
 }
 
-QList<QJsonObject> participantesParaEdicao(const Booking &b)
+QList<QJsonObject> participantsForEdit(const Booking &b)
 {
     QList<QJsonObject> out;
     for (const Attendee &a : b.attendees().value_or(QList<Attendee>{})) {
@@ -375,7 +375,7 @@ QList<QJsonObject> participantesParaEdicao(const Booking &b)
     return out;
 }
 
-std::optional<QMap<QString, QString>> respostasParaEdicao(const Booking &b)
+std::optional<QMap<QString, QString>> answersForEdit(const Booking &b)
 {
     if (!b.questionnaireAnswers())
         return std::nullopt;

@@ -18,7 +18,7 @@ namespace BookingDetails {
 
 // ---- actions
 
-enum class Acao {
+enum class DetailsAction {
     editInformation,   // creator asked to fix the booking
     pickNewDate,       // creator asked for another date
     edit,
@@ -34,13 +34,13 @@ enum class Acao {
 
 enum class Emphasis { primary, neutral, danger };
 
-struct Botao
+struct DetailsButton
 {
-    Acao acao;
+    DetailsAction shortcutAction;
     const char *label;   // English source
     const char *icon;    // Material icon name
     Emphasis emphasis = Emphasis::neutral;
-    bool operator==(const Botao &) const = default;
+    bool operator==(const DetailsButton &) const = default;
 };
 
 // Who looks at the booking: the active role's wire name and the user's identifier.
@@ -51,17 +51,17 @@ struct Viewer
     bool manager() const { return role == u"ADMIN" || role == u"MANAGER"; }
 };
 
-bool ehCriador(const Viewer &viewer, const Booking &booking);
+bool isCreator(const Viewer &viewer, const Booking &booking);
 
 // The rows of buttons, top to bottom (primary rows, secondary pairs, danger rows); empty
 // when the viewer gets no action area.
-QList<QList<Botao>> linhasDeAcoes(const Viewer &viewer, bool creator, BookingStatus status);
+QList<QList<DetailsButton>> actionsLines(const Viewer &viewer, bool creator, BookingStatus status);
 // Every action the viewer is offered, in row order.
-QList<Acao> acoesOferecidas(const Viewer &viewer, bool creator, BookingStatus status);
+QList<DetailsAction> offeredActions(const Viewer &viewer, bool creator, BookingStatus status);
 // Whether the edit flow may start at all (wider than the buttons).
 bool podeEditar(const Viewer &viewer, bool creator, BookingStatus status);
 // The requester's own cancellation, whose reason is optional.
-bool cancelamentoDoSolicitante(const Viewer &viewer, bool creator);
+bool requesterCancellation(const Viewer &viewer, bool creator);
 
 // ---- texts
 
@@ -72,54 +72,54 @@ QString iniciais(const QString &name);
 // Hours of a VisitDuration name; 2 for anything else.
 int getDurationFromEnum(const QString &name);
 // "HH:mm" of a start plus whole hours, wrapping at midnight.
-QString somarHoras(const QString &start, int hours);
+QString addUpHours(const QString &start, int hours);
 // The shown time ("All day" source for 08:00-19:00, else "start – end"); true in
 // `allDay` when the whole-day wording applies.
-QString horarioDoAgendamento(const Booking &booking, bool *allDay = nullptr);
+QString bookingSlot(const Booking &booking, bool *allDay = nullptr);
 // A booking's length in minutes: from its start to its end when it names one, else its
 // duration name. Every view of a booking's length (details, badges, share text, the
 // reschedule sheet) reads it here.
-int minutosDoAgendamento(const Booking &booking);
+int bookingMinutes(const Booking &booking);
 // A length as shown: "4h", "1h30", "45min".
-QString duracaoEmTexto(int minutes);
+QString durationInText(int minutes);
 // The labels the booking form offers for these wire names, translated; an unknown name
 // reads as its words ("SOME_NAME" -> "Some Name").
-QString rotuloDaVertical(const QString &wire);
-QString rotuloDoTipoDeOrganizacao(const QString &wire);
-QString rotuloDoPublico(const QString &wire);
+QString verticalLabel(const QString &wire);
+QString organizationTypeLabel(const QString &wire);
+QString audienceLabel(const QString &wire);
 // English source of the review label, or none.
-std::optional<const char *> rotuloDoMotivo(const Booking &booking);
+std::optional<const char *> reasonLabel(const Booking &booking);
 // The index into the attendee palette for a name; a fixed hash so the colour is the
 // same in every run.
-int corDoNome(const QString &name);
-inline constexpr quint32 kPaletaDeParticipantes[5] = {0xFF10B981, 0xFF3B82F6, 0xFFF05E1B, 0xFF8B5CF6,
+int nameColour(const QString &name);
+inline constexpr quint32 kParticipantsPalette[5] = {0xFF10B981, 0xFF3B82F6, 0xFFF05E1B, 0xFF8B5CF6,
                                                        0xFFE11D48};
 // The name the readiness card is given.
-QString nomeDeExibicao(const Booking &booking);
+QString displayName(const Booking &booking);
 // The calendar day a booking's date stands for. A date-only text ("2025-03-07", read as
 // a floating midnight) is that day wherever the user is; a moment with a zone is the
 // service's UTC day. Never moved through the user's own offset.
 QDate calendarDay(const QDateTime &value);
 // First 8 characters of a long identifier.
-QString idCurto(const QString &id);
+QString shortId(const QString &id);
 
 // ---- share
 
-struct Compartilhamento
+struct Sharing
 {
     QString text;
     QString subject;
 };
-Compartilhamento textoDeCompartilhamento(const Booking &booking, const QString &publicWebUrl);
+Sharing sharingText(const Booking &booking, const QString &publicWebUrl);
 
 // ---- edit flow inputs
 
-QJsonObject informacaoBase(const Booking &booking);
-QList<QJsonObject> participantesParaEdicao(const Booking &booking);
-std::optional<QMap<QString, QString>> respostasParaEdicao(const Booking &booking);
+QJsonObject baseInformation(const Booking &booking);
+QList<QJsonObject> participantsForEdit(const Booking &booking);
+std::optional<QMap<QString, QString>> answersForEdit(const Booking &booking);
 
 template <typename E>
-QString nomeDe(E value)
+QString nameOf(E value)
 {
     return QString(json::WireNames<E>::names[static_cast<std::size_t>(value)]);
 }

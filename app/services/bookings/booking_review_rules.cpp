@@ -13,13 +13,13 @@
 
 namespace BookingReview {
 
-bool aguardaRevisao(BookingStatus s)
+bool awaitsReview(BookingStatus s)
 {
     return s == BookingStatus::CREATED || s == BookingStatus::UNDER_REVIEW || s == BookingStatus::NEED_EDIT
         || s == BookingStatus::NEED_RESCHEDULE;
 }
 
-bool pulsa(BookingStatus s)
+bool shouldPulse(BookingStatus s)
 {
     return s == BookingStatus::UNDER_REVIEW || s == BookingStatus::NEED_EDIT || s == BookingStatus::NEED_RESCHEDULE;
 }
@@ -49,7 +49,7 @@ Steps bookingSteps(BookingStatus s)
     case BookingStatus::NOT_APPROVED:
     case BookingStatus::CANCELLED: st.current = 3; st.colour = kRed; break;
     }
-    st.pulses = pulsa(s);
+    st.pulses = shouldPulse(s);
     return st;
 }
 
@@ -121,7 +121,7 @@ QDateTime momentoDaSala(const QJsonObject &r)
     return QDateTime(QDate(1970, 1, 1), QTime(0, 0));
 }
 
-bool salaEmNovosPedidosDoUsuario(const QJsonObject &r)
+bool userRoomInNewRequests(const QJsonObject &r)
 {
     const QString s = statusDaSala(r);
     // An approved room booking is decided, as an approved engagement is: it moves to
@@ -165,7 +165,7 @@ MyLists categorizeMine(const QList<Booking> &bookings)
 {
     MyLists out;
     for (const Booking &b : bookings)
-        (aguardaRevisao(b.status()) ? out.newRequests : out.history) << b;
+        (awaitsReview(b.status()) ? out.newRequests : out.history) << b;
     std::stable_sort(out.newRequests.begin(), out.newRequests.end(), newerFirst);
     std::stable_sort(out.history.begin(), out.history.end(), newerFirst);
     return out;
@@ -175,7 +175,7 @@ ApprovalLists categorizeForReview(const QList<Booking> &bookings, const QList<QJ
 {
     ApprovalLists out;
     for (const Booking &b : bookings) {
-        if (aguardaRevisao(b.status()))
+        if (awaitsReview(b.status()))
             out.newRequests << b;
         else
             out.history << HistoryItem{b.updatedAt(), b};

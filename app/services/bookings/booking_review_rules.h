@@ -28,9 +28,9 @@ inline constexpr quint32 kSlate = 0xFF6B7280;
 inline constexpr quint32 kOrangeRoom = 0xFFF97316;
 
 // CREATED, UNDER_REVIEW, NEED_EDIT and NEED_RESCHEDULE wait for a reviewer.
-bool aguardaRevisao(BookingStatus status);
+bool awaitsReview(BookingStatus status);
 // UNDER_REVIEW, NEED_EDIT and NEED_RESCHEDULE: someone must act, so the step pulses.
-bool pulsa(BookingStatus status);
+bool shouldPulse(BookingStatus status);
 
 // A three-step progress row: which step is current (1 to 3), its colour, and the
 // English source of each label (already final when `translated` is false).
@@ -61,7 +61,7 @@ bool salaEsperaAcao(const QJsonObject &roomBooking);
 QDateTime momentoDaSala(const QJsonObject &roomBooking);
 // Whether My bookings lists a room booking under "New Requests" (still open: pending or
 // sent back for an edit or a new time); decided ones go to the history.
-bool salaEmNovosPedidosDoUsuario(const QJsonObject &roomBooking);
+bool userRoomInNewRequests(const QJsonObject &roomBooking);
 
 // "CONFERENCE_ROOM" -> "CONFERENCE ROOM", then " — purpose" when there is one.
 QString roomCardTitle(const QJsonObject &roomBooking);

@@ -57,14 +57,14 @@ QString pair(const char *key, const QString &value)
 
 } // namespace
 
-QString utcCompacto(const DadosDoCompromisso &d, int somaMinutos)
+QString compactUtc(const DadosDoCompromisso &d, int somaMinutos)
 {
     return utcMoment(d, somaMinutos).toString(QStringLiteral("yyyyMMdd'T'HHmm'00Z'"));
 }
 
 QString utcIso(const DadosDoCompromisso &d, int somaMinutos)
 {
-    const QString c = utcCompacto(d, somaMinutos);
+    const QString c = compactUtc(d, somaMinutos);
     return c.mid(0, 4) + u'-' + c.mid(4, 2) + u'-' + c.mid(6, 2) + u'T' + c.mid(9, 2) + u':'
         + c.mid(11, 2) + u':' + c.mid(13, 2) + u'Z';
 }
@@ -74,7 +74,7 @@ QString soData(const QDate &date)
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QDate fimDoDiaInteiro(const DadosDoCompromisso &d)
+QDate wholeDayEnd(const DadosDoCompromisso &d)
 {
     return d.endDate.value_or(d.date).addDays(1);
 }
@@ -82,8 +82,8 @@ QDate fimDoDiaInteiro(const DadosDoCompromisso &d)
 QString intervaloGoogle(const DadosDoCompromisso &d)
 {
     if (d.allDay)
-        return soData(d.date) + u'/' + soData(fimDoDiaInteiro(d));
-    return utcCompacto(d) + u'/' + utcCompacto(d, d.minutes);
+        return soData(d.date) + u'/' + soData(wholeDayEnd(d));
+    return compactUtc(d) + u'/' + compactUtc(d, d.minutes);
 }
 
 QString formComponent(const QString &value)
@@ -98,7 +98,7 @@ QString linkOutlook(const DadosDoCompromisso &d)
     q << pair("path", QStringLiteral("/calendar/action/compose")) << pair("rru", QStringLiteral("addevent"))
       << pair("subject", d.title);
     if (d.allDay) {
-        q << pair("startdt", d.date.toString(iso)) << pair("enddt", fimDoDiaInteiro(d).toString(iso))
+        q << pair("startdt", d.date.toString(iso)) << pair("enddt", wholeDayEnd(d).toString(iso))
           << pair("allday", QStringLiteral("true"));
     } else {
         q << pair("startdt", utcIso(d)) << pair("enddt", utcIso(d, d.minutes));

@@ -32,13 +32,13 @@ inline constexpr const char *kGoogleBase = "https://calendar.google.com";
 
 // The appointment's date at its start time (hour 9 when it does not read), plus
 // `somaMinutos`, in UTC, written "yyyyMMddTHHmm00Z".
-QString utcCompacto(const DadosDoCompromisso &d, int somaMinutos = 0);
+QString compactUtc(const DadosDoCompromisso &d, int somaMinutos = 0);
 // The same moment as "yyyy-MM-ddTHH:mm:ssZ".
 QString utcIso(const DadosDoCompromisso &d, int somaMinutos = 0);
 // "yyyyMMdd".
 QString soData(const QDate &date);
 // The exclusive end day of an all-day appointment.
-QDate fimDoDiaInteiro(const DadosDoCompromisso &d);
+QDate wholeDayEnd(const DadosDoCompromisso &d);
 // Google's "dates" value.
 QString intervaloGoogle(const DadosDoCompromisso &d);
 

@@ -20,7 +20,7 @@ bool isIE(const Booking &b)
 // booking form and the reschedule sheet name the same hours.
 QString periodHours(int index)
 {
-    const JanelaDeHorario &j = horariosProntos().at(index).janela;
+    const JanelaDeHorario &j = readySlots().at(index).janela;
     return j.inicioTexto() + u" - "_s + j.fimTexto();
 }
 

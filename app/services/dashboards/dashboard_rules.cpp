@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Painel {
+namespace Dashboards {
 
 namespace {
 
-struct InfoDoPeriodo
+struct PeriodInfo
 {
     PeriodoPainel valor;
     const char *chip;
@@ -27,7 +27,7 @@ struct InfoDoPeriodo
     int dias;
 };
 
-constexpr InfoDoPeriodo kPeriodos[] = {
+constexpr PeriodInfo kPeriods[] = {
     {PeriodoPainel::semana, "7d", "week", 7},
     {PeriodoPainel::mes, "30d", "month", 30},
     {PeriodoPainel::tresMeses, "3M", "3months", 90},
@@ -36,7 +36,7 @@ constexpr InfoDoPeriodo kPeriodos[] = {
     {PeriodoPainel::tudo, ORV_TR_NOOP("All"), "all", 3650},
 };
 
-struct InfoDoTipo
+struct TypeInfo
 {
     TipoPainel valor;
     const char *rotulo;
@@ -44,25 +44,25 @@ struct InfoDoTipo
     const char *wire;
 };
 
-constexpr InfoDoTipo kTipos[] = {
+constexpr TypeInfo kTypes[] = {
     {TipoPainel::tudo, ORV_TR_NOOP("Everything"), "all_inclusive", "all"},
     {TipoPainel::engajamento, ORV_TR_NOOP("Engagements"), "handshake", "ENGAGEMENT"},
     {TipoPainel::evento, ORV_TR_NOOP("Events"), "celebration", "EVENT"},
 };
 
-const InfoDoPeriodo &info(PeriodoPainel p)
+const PeriodInfo &info(PeriodoPainel p)
 {
-    return kPeriodos[int(p)];
+    return kPeriods[int(p)];
 }
 
-const InfoDoTipo &info(TipoPainel t)
+const TypeInfo &info(TipoPainel t)
 {
-    return kTipos[int(t)];
+    return kTypes[int(t)];
 }
 
 } // namespace
 
-const QList<PeriodoPainel> &periodos()
+const QList<PeriodoPainel> &periods()
 {
     static const QList<PeriodoPainel> all = {PeriodoPainel::semana, PeriodoPainel::mes,
                                              PeriodoPainel::tresMeses, PeriodoPainel::seisMeses,
@@ -70,25 +70,25 @@ const QList<PeriodoPainel> &periodos()
     return all;
 }
 
-const QList<TipoPainel> &tipos()
+const QList<TipoPainel> &panelTypes()
 {
     static const QList<TipoPainel> all = {TipoPainel::tudo, TipoPainel::engajamento, TipoPainel::evento};
     return all;
 }
 
-QString chipDoPeriodo(PeriodoPainel p)
+QString periodChip(PeriodoPainel p)
 {
     // The short chips read the same in every language; only "All" is a word.
     return p == PeriodoPainel::tudo ? L10n::tr(QString::fromLatin1(info(p).chip))
                                     : QString::fromLatin1(info(p).chip);
 }
 
-QString wireDoPeriodo(PeriodoPainel p)
+QString periodWire(PeriodoPainel p)
 {
     return QString::fromLatin1(info(p).wire);
 }
 
-int diasDoPeriodo(PeriodoPainel p)
+int periodDays(PeriodoPainel p)
 {
     return info(p).dias;
 }
@@ -98,48 +98,48 @@ QString rotulo(TipoPainel t)
     return L10n::tr(QString::fromLatin1(info(t).rotulo));
 }
 
-QString wireDoTipo(TipoPainel t)
+QString typeWire(TipoPainel t)
 {
     return QString::fromLatin1(info(t).wire);
 }
 
-QString iconeDoTipo(TipoPainel t)
+QString typeIcon(TipoPainel t)
 {
     return QString::fromLatin1(info(t).icone);
 }
 
-int ativos(PeriodoPainel p, TipoPainel t)
+int activeCount(PeriodoPainel p, TipoPainel t)
 {
-    return (p != kPeriodoPadrao ? 1 : 0) + (t != kTipoPadrao ? 1 : 0);
+    return (p != kDefaultPeriod ? 1 : 0) + (t != kDefaultType ? 1 : 0);
 }
 
 // ---- Card grid
 
-int porLinha(double largura, double larguraMinima, int maxPorLinha)
+int perLine(double widthPx, double larguraMinima, int maxPorLinha)
 {
-    const int p = larguraMinima > 0 ? int(std::floor(largura / larguraMinima)) : 1;
+    const int p = larguraMinima > 0 ? int(std::floor(widthPx / larguraMinima)) : 1;
     return std::clamp(p, 1, std::max(1, maxPorLinha));
 }
 
-bool emFaixa(bool rolarQuandoEstreito, int p, int cartoes)
+bool inBand(bool rolarQuandoEstreito, int p, int cartoes)
 {
     return rolarQuandoEstreito && p < 3 && cartoes > 2;
 }
 
-double larguraNaFaixa(double largura)
+double widthInBand(double widthPx)
 {
-    return std::clamp(0.46 * largura, 130.0, 220.0);
+    return std::clamp(0.46 * widthPx, 130.0, 220.0);
 }
 
-Linhas linhas(int n, int p, const QList<int> &colunas)
+Lines lines(int n, int p, const QList<int> &colunas)
 {
-    Linhas out;
+    Lines out;
     if (n <= 0)
         return out;
     p = std::max(1, p);
     const bool spans = std::any_of(colunas.begin(), colunas.end(), [](int c) { return c > 1; });
     if (spans) {
-        QList<Celula> row;
+        QList<DashboardCell> row;
         int soma = 0;
         for (int i = 0; i < n; ++i) {
             const int span = std::clamp(i < colunas.size() ? colunas[i] : 1, 1, p);
@@ -161,20 +161,20 @@ Linhas linhas(int n, int p, const QList<int> &colunas)
             divisor = d;
             break;
         }
-    QList<int> tamanhos;
+    QList<int> sizeList;
     if (divisor && 2 * divisor >= p) {
         for (int r = 0; r < n / divisor; ++r)
-            tamanhos.append(divisor);
+            sizeList.append(divisor);
     } else {
         const int rows = (n + p - 1) / p;
         const int b = n / rows;
         const int e = n % rows;
         for (int r = 0; r < rows; ++r)
-            tamanhos.append(r < e ? b + 1 : b);
+            sizeList.append(r < e ? b + 1 : b);
     }
     int i = 0;
-    for (int t : tamanhos) {
-        QList<Celula> row;
+    for (int t : sizeList) {
+        QList<DashboardCell> row;
         for (int k = 0; k < t; ++k)
             row.append({i++, 1});
         out.append(row);
@@ -184,31 +184,31 @@ Linhas linhas(int n, int p, const QList<int> &colunas)
 
 // ---- Numbers
 
-std::int64_t arredondar(double x)
+std::int64_t roundHalfAway(double x)
 {
     return std::int64_t(std::round(x));
 }
 
-QString comDecimais(double x, int casas)
+QString withDecimals(double x, int places)
 {
-    const double escala = std::pow(10.0, casas);
+    const double scaleFactor = std::pow(10.0, places);
     // Scaled first so the half goes away from zero (printf would round it to even);
     // the tiny nudge keeps 0.15 (stored as 0.1499…) from rounding down.
-    const double v = std::round(x * escala + std::copysign(1e-9, x)) / escala;
-    QString s = QString::number(v, 'f', casas);
+    const double v = std::round(x * scaleFactor + std::copysign(1e-9, x)) / scaleFactor;
+    QString s = QString::number(v, 'f', places);
     if (s.startsWith(u'-') && s.mid(1).toDouble() == 0.0)
         s.remove(0, 1);
     return s;
 }
 
-int percentual(std::int64_t parte, std::int64_t todo)
+int percentage(std::int64_t part, std::int64_t whole)
 {
-    return todo == 0 ? 0 : int(arredondar(double(parte) * 100.0 / double(todo)));
+    return whole == 0 ? 0 : int(roundHalfAway(double(part) * 100.0 / double(whole)));
 }
 
-QString comoEnviado(double valor, bool escritoComoDecimal)
+QString asSentText(double valor, bool writtenAsDecimal)
 {
-    if (!escritoComoDecimal && std::isfinite(valor) && valor == std::trunc(valor) && std::fabs(valor) < 9e15)
+    if (!writtenAsDecimal && std::isfinite(valor) && valor == std::trunc(valor) && std::fabs(valor) < 9e15)
         return QString::number(qint64(valor));
     QString s = QString::number(valor, 'g', 15);
     if (s.contains(u'e')) // 1e21 and the like: written out in full
@@ -218,107 +218,107 @@ QString comoEnviado(double valor, bool escritoComoDecimal)
     return s;
 }
 
-QString dinheiro(std::int64_t centavos)
+QString moneyText(std::int64_t cents)
 {
-    const double x = double(centavos) / 100.0;
+    const double x = double(cents) / 100.0;
     const QString real = QStringLiteral("R$ ");
     // The cut-offs compare what is shown: 99999 cents round to 1000 and stay without "k".
     if (x < 1000.0)
-        return real + QString::number(arredondar(x));
+        return real + QString::number(roundHalfAway(x));
     if (x < 10000.0)
-        return real + comDecimais(x / 1000.0, 1) + u'k';
-    return real + QString::number(arredondar(x / 1000.0)) + u'k';
+        return real + withDecimals(x / 1000.0, 1) + u'k';
+    return real + QString::number(roundHalfAway(x / 1000.0)) + u'k';
 }
 
-QString duracaoCurta(std::optional<double> horas)
+QString shortDurationText(std::optional<double> hours)
 {
-    if (!horas || !std::isfinite(*horas))
+    if (!hours || !std::isfinite(*hours))
         return QStringLiteral("—");
-    const double h = *horas;
+    const double h = *hours;
     if (h < 1.0)
-        return QString::number(arredondar(h * 60.0)) + u'm';
+        return QString::number(roundHalfAway(h * 60.0)) + u'm';
     if (h <= 36.0)
-        return comDecimais(h, 1) + u'h';
-    return comDecimais(h / 24.0, 1) + u'd';
+        return withDecimals(h, 1) + u'h';
+    return withDecimals(h / 24.0, 1) + u'd';
 }
 
 QString mes(const QString &texto)
 {
     // Charts ask for the same dozen months at every build and every paint of their axis:
     // each name is read and formatted once per language.
-    static QHash<QString, QString> nomes;
-    static QString localDosNomes;
+    static QHash<QString, QString> names;
+    static QString namesLocal;
     const QString local = L10n::intlLocale();
-    if (local != localDosNomes) {
-        nomes.clear();
-        localDosNomes = local;
+    if (local != namesLocal) {
+        names.clear();
+        namesLocal = local;
     }
-    if (const auto it = nomes.constFind(texto); it != nomes.cend())
+    if (const auto it = names.constFind(texto); it != names.cend())
         return *it;
     const QDate d = QDate::fromString(texto + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    const QString nome = d.isValid() ? DateFormat::format(d, QStringLiteral("MMM")) : texto;
-    if (nomes.size() < 512)
-        nomes.insert(texto, nome);
-    return nome;
+    const QString nameText = d.isValid() ? DateFormat::format(d, QStringLiteral("MMM")) : texto;
+    if (names.size() < 512)
+        names.insert(texto, nameText);
+    return nameText;
 }
 
-QString rotuloCurtoDoMes(const QString &texto)
+QString monthShortLabel(const QString &texto)
 {
     return texto.size() > 7 ? texto.mid(5) : texto;
 }
 
 // ---- Simple dashboard
 
-int maiorContagem(const QList<int> &contagens)
+int largerCount(const QList<int> &counts)
 {
     int m = 1;
-    for (int c : contagens)
+    for (int c : counts)
         m = std::max(m, c);
     return m;
 }
 
-int passoDoEixo(int maior)
+int axisStep(int larger)
 {
-    static constexpr int kPassos[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 500};
-    const double alvo = double(std::max(1, maior)) / 4.0;
-    for (int s : kPassos)
-        if (s >= alvo)
+    static constexpr int kSteps[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 500};
+    const double targetValue = double(std::max(1, larger)) / 4.0;
+    for (int s : kSteps)
+        if (s >= targetValue)
             return s;
     return 1000;
 }
 
-double tetoDoEixo(int maior)
+double axisCap(int larger)
 {
-    const int m = std::max(1, maior);
-    const int passo = passoDoEixo(m);
-    return std::ceil(double(m) / passo) * passo + passo / 4.0;
+    const int m = std::max(1, larger);
+    const int stepKey = axisStep(m);
+    return std::ceil(double(m) / stepKey) * stepKey + stepKey / 4.0;
 }
 
-int intervaloDoEixoX(int pontos)
+int axisXInterval(int points)
 {
-    return std::clamp((pontos + 4) / 5, 1, 12);
+    return std::clamp((points + 4) / 5, 1, 12);
 }
 
-QList<Fatia> fatias(const QList<QPair<QString, int>> &entradas)
+QList<Slice> slices(const QList<QPair<QString, int>> &entries)
 {
-    static constexpr std::uint32_t kCores[] = {kAzul, kLaranja, kVerde};
-    QList<Fatia> out;
+    static constexpr std::uint32_t kColours[] = {kBlue, kOrange, kGreen};
+    QList<Slice> out;
     std::int64_t total = 0;
-    for (const auto &e : entradas)
+    for (const auto &e : entries)
         if (e.second > 0) {
-            out.append({e.first, e.second, kCores[std::min<qsizetype>(out.size(), 2)], {}});
+            out.append({e.first, e.second, kColours[std::min<qsizetype>(out.size(), 2)], {}});
             total += e.second;
         }
-    for (Fatia &f : out)
-        f.parcela = QString::number(percentual(f.valor, total)) + u'%';
+    for (Slice &f : out)
+        f.share = QString::number(percentage(f.valor, total)) + u'%';
     return out;
 }
 
 // ---- Readers
 
-int n(const QJsonObject &m, const QString &chave)
+int n(const QJsonObject &m, const QString &keyName)
 {
-    const QJsonValue v = m.value(chave);
+    const QJsonValue v = m.value(keyName);
     if (!v.isDouble())
         return 0;
     const double d = std::trunc(v.toDouble());
@@ -327,23 +327,23 @@ int n(const QJsonObject &m, const QString &chave)
     return int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
-std::optional<double> real(const QJsonObject &m, const QString &chave)
+std::optional<double> real(const QJsonObject &m, const QString &keyName)
 {
-    const QJsonValue v = m.value(chave);
+    const QJsonValue v = m.value(keyName);
     if (!v.isDouble())
         return std::nullopt;
     return v.toDouble();
 }
 
-QJsonObject mapa(const QJsonObject &m, const QString &chave)
+QJsonObject map(const QJsonObject &m, const QString &keyName)
 {
-    return m.value(chave).toObject();
+    return m.value(keyName).toObject();
 }
 
-QList<QJsonObject> lista(const QJsonObject &m, const QString &chave)
+QList<QJsonObject> itemList(const QJsonObject &m, const QString &keyName)
 {
     QList<QJsonObject> out;
-    const QJsonValue v = m.value(chave);
+    const QJsonValue v = m.value(keyName);
     if (!v.isArray())
         return out;
     for (const QJsonValue &e : v.toArray())
@@ -351,38 +351,38 @@ QList<QJsonObject> lista(const QJsonObject &m, const QString &chave)
     return out;
 }
 
-QList<Entrada> distribuicao(const QJsonObject &m, const QJsonArray &ordem, int quantos)
+QList<EntryItem> distribuicao(const QJsonObject &m, const QJsonArray &orderKeys, int quantos)
 {
-    QList<Entrada> out;
-    QStringList chaves;
-    for (const QJsonValue &k : ordem)
+    QList<EntryItem> out;
+    QStringList keyList;
+    for (const QJsonValue &k : orderKeys)
         if (m.contains(k.toString()))
-            chaves.append(k.toString());
+            keyList.append(k.toString());
     for (auto it = m.begin(); it != m.end(); ++it)
-        if (!chaves.contains(it.key()))
-            chaves.append(it.key());
-    for (const QString &k : std::as_const(chaves)) {
+        if (!keyList.contains(it.key()))
+            keyList.append(it.key());
+    for (const QString &k : std::as_const(keyList)) {
         const int c = n(m, k);
         if (c > 0)
             out.append({k, c});
     }
-    std::stable_sort(out.begin(), out.end(), [](const Entrada &a, const Entrada &b) { return a.contagem > b.contagem; });
+    std::stable_sort(out.begin(), out.end(), [](const EntryItem &a, const EntryItem &b) { return a.contagem > b.contagem; });
     if (quantos >= 0 && out.size() > quantos)
         out.resize(quantos);
     return out;
 }
 
-QList<Entrada> distribuicao(const QJsonObject &m, int quantos)
+QList<EntryItem> distribuicao(const QJsonObject &m, int quantos)
 {
     return distribuicao(m, QJsonArray(), quantos);
 }
 
 // ---- Replies
 
-RespostaPainel RespostaPainel::ler(const QByteArray &texto)
+PanelAnswer PanelAnswer::ler(const QByteArray &texto)
 {
-    RespostaPainel r;
-    r.m_texto = texto;
+    PanelAnswer r;
+    r.m_text = texto;
     if (texto.trimmed().isEmpty())
         return r;
     QJsonParseError error;
@@ -390,31 +390,31 @@ RespostaPainel RespostaPainel::ler(const QByteArray &texto)
     if (error.error != QJsonParseError::NoError)
         throw ApiException(L10n::tr("Server returned an invalid response."));
     if (doc.isObject())
-        r.m_mapa = doc.object();
+        r.m_map = doc.object();
     else
-        r.m_mapa = QJsonObject{{QStringLiteral("data"), doc.isArray() ? QJsonValue(doc.array()) : doc.toVariant().toJsonValue()}};
+        r.m_map = QJsonObject{{QStringLiteral("data"), doc.isArray() ? QJsonValue(doc.array()) : doc.toVariant().toJsonValue()}};
     return r;
 }
 
-RespostaPainel RespostaPainel::deMapa(const QJsonObject &m)
+PanelAnswer PanelAnswer::ofMap(const QJsonObject &m)
 {
-    RespostaPainel r;
-    r.m_mapa = m;
+    PanelAnswer r;
+    r.m_map = m;
     return r;
 }
 
 namespace {
 
-std::optional<json::TapeValue> seguir(const json::Tape &tape, const QStringList &caminho)
+std::optional<json::TapeValue> follow(const json::Tape &tape, const QStringList &caminho)
 {
     json::TapeValue v = tape.root();
-    for (const QString &passo : caminho) {
+    for (const QString &stepKey : caminho) {
         if (v.isObject()) {
-            const QByteArray chave = passo.toUtf8();
-            v = v.toObject().value(QLatin1StringView(chave));
+            const QByteArray keyName = stepKey.toUtf8();
+            v = v.toObject().value(QLatin1StringView(keyName));
         } else if (v.isArray()) {
             bool ok = false;
-            const int i = passo.toInt(&ok);
+            const int i = stepKey.toInt(&ok);
             if (!ok || i < 0 || i >= v.toArray().size())
                 return std::nullopt;
             v = v.toArray().at(i);
@@ -427,14 +427,14 @@ std::optional<json::TapeValue> seguir(const json::Tape &tape, const QStringList 
     return v;
 }
 
-QJsonValue valorEm(const QJsonObject &raiz, const QStringList &caminho)
+QJsonValue valueIn(const QJsonObject &rootObject, const QStringList &caminho)
 {
-    QJsonValue v = raiz;
-    for (const QString &passo : caminho) {
+    QJsonValue v = rootObject;
+    for (const QString &stepKey : caminho) {
         if (v.isObject())
-            v = v.toObject().value(passo);
+            v = v.toObject().value(stepKey);
         else if (v.isArray())
-            v = v.toArray().at(passo.toInt());
+            v = v.toArray().at(stepKey.toInt());
         else
             return QJsonValue(QJsonValue::Undefined);
     }
@@ -443,47 +443,47 @@ QJsonValue valorEm(const QJsonObject &raiz, const QStringList &caminho)
 
 } // namespace
 
-const json::Tape *RespostaPainel::tape() const
+const json::Tape *PanelAnswer::tape() const
 {
-    if (m_texto.isEmpty())
+    if (m_text.isEmpty())
         return nullptr;
-    if (!m_leitura) {
-        auto leitura = std::make_shared<Leitura>();
-        leitura->texto = m_texto;
-        leitura->tape = json::Tape::parse(leitura->texto);
-        m_leitura = std::move(leitura);
+    if (!m_reading) {
+        auto reading = std::make_shared<Reading>();
+        reading->texto = m_text;
+        reading->tape = json::Tape::parse(reading->texto);
+        m_reading = std::move(reading);
     }
-    return m_leitura->tape ? &*m_leitura->tape : nullptr;
+    return m_reading->tape ? &*m_reading->tape : nullptr;
 }
 
-bool RespostaPainel::escritoComoDecimal(const QStringList &caminho) const
+bool PanelAnswer::writtenAsDecimal(const QStringList &caminho) const
 {
     if (const json::Tape *tape = this->tape()) {
-        const auto v = seguir(*tape, caminho);
+        const auto v = follow(*tape, caminho);
         if (v && v->isDouble())
             return !tape->token(v->index()).flag;
     }
-    const QJsonValue v = valorEm(m_mapa, caminho);
+    const QJsonValue v = valueIn(m_map, caminho);
     return v.isDouble() && v.toDouble() != std::trunc(v.toDouble());
 }
 
-std::optional<QString> RespostaPainel::comoEnviado(const QStringList &caminho) const
+std::optional<QString> PanelAnswer::asSentText(const QStringList &caminho) const
 {
-    const QJsonValue v = valorEm(m_mapa, caminho);
+    const QJsonValue v = valueIn(m_map, caminho);
     if (!v.isDouble())
         return std::nullopt;
-    return Painel::comoEnviado(v.toDouble(), escritoComoDecimal(caminho));
+    return Dashboards::asSentText(v.toDouble(), writtenAsDecimal(caminho));
 }
 
-QStringList RespostaPainel::chavesEmOrdem(const QStringList &caminho) const
+QStringList PanelAnswer::keysInOrder(const QStringList &caminho) const
 {
     // QJsonObject sorts its keys; the text keeps the service's order, which breaks ties.
     QStringList out;
-    const QJsonValue alvo = valorEm(m_mapa, caminho);
-    if (!alvo.isObject())
+    const QJsonValue targetValue = valueIn(m_map, caminho);
+    if (!targetValue.isObject())
         return out;
     if (const json::Tape *tape = this->tape()) {
-        const auto v = seguir(*tape, caminho);
+        const auto v = follow(*tape, caminho);
         if (v && v->isObject()) {
             const json::Tape &t = *tape;
             std::uint32_t i = v->index() + 1;
@@ -494,24 +494,24 @@ QStringList RespostaPainel::chavesEmOrdem(const QStringList &caminho) const
             return out;
         }
     }
-    return alvo.toObject().keys();
+    return targetValue.toObject().keys();
 }
 
 // ---- Labels
 
-QString legenda(const QJsonObject *estatisticas, TipoPainel tipo)
+QString legenda(const QJsonObject *statistics, TipoPainel tipo)
 {
     const QString r = rotulo(tipo);
-    if (!estatisticas || !estatisticas->contains(QStringLiteral("periodStart")))
+    if (!statistics || !statistics->contains(QStringLiteral("periodStart")))
         return L10n::trArgs(QStringLiteral("All time · %s"), {r.toLower()});
-    const QString texto = estatisticas->value(QStringLiteral("periodStart")).toString();
+    const QString texto = statistics->value(QStringLiteral("periodStart")).toString();
     QDate d = QDate::fromString(texto.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return r;
     return L10n::trArgs(QStringLiteral("Since %s · %s"), {DateFormat::format(d, QStringLiteral("MMM d, yyyy")), r.toLower()});
 }
 
-QString rotuloDeCategoria(const QString &codigo)
+QString categoryLabel(const QString &codigo)
 {
     static const QHash<QString, const char *> k = {
         {QStringLiteral("BUG"), ORV_TR_NOOP("Bug")},
@@ -524,7 +524,7 @@ QString rotuloDeCategoria(const QString &codigo)
     return it == k.constEnd() ? codigo : L10n::tr(QString::fromLatin1(*it));
 }
 
-QString rotuloDePrioridade(const QString &codigo)
+QString priorityLabel(const QString &codigo)
 {
     static const QHash<QString, const char *> k = {
         {QStringLiteral("LOW"), ORV_TR_NOOP("Low")},
@@ -536,92 +536,92 @@ QString rotuloDePrioridade(const QString &codigo)
     return it == k.constEnd() ? codigo : L10n::tr(QString::fromLatin1(*it));
 }
 
-QString rotuloPorPartes(const QString &chave)
+QString labelPerParts(const QString &keyName)
 {
-    QStringList partes = chave.split(u'_');
-    for (QString &p : partes)
+    QStringList parts = keyName.split(u'_');
+    for (QString &p : parts)
         if (!p.isEmpty())
             p = p.left(1) + p.mid(1).toLower();
-    return partes.join(u' ');
+    return parts.join(u' ');
 }
 
-QString rotuloDeFormato(const QString &chave)
+QString formatLabel(const QString &keyName)
 {
-    if (chave == u"EVENT")
+    if (keyName == u"EVENT")
         return L10n::tr(QStringLiteral("Event at Orvela"));
-    if (chave == u"ORVELA_VISIT")
+    if (keyName == u"ORVELA_VISIT")
         return QStringLiteral("Orvela Visit"); // the format's name, the same in every language
-    if (chave == u"INNOVATION_EXCHANGE")
+    if (keyName == u"INNOVATION_EXCHANGE")
         return L10n::tr(QStringLiteral("Innovation Exchange"));
-    if (chave == u"HACKATHON")
+    if (keyName == u"HACKATHON")
         return L10n::tr(QStringLiteral("Hackathon"));
-    return chave;
+    return keyName;
 }
 
-QString rotuloDeVertical(const QString &chave)
+QString verticalLabel(const QString &keyName)
 {
-    const Vertical *v = verticalDe(chave);
-    return L10n::tr(v ? QString::fromUtf8(v->label) : chave);
+    const Vertical *v = verticalDe(keyName);
+    return L10n::tr(v ? QString::fromUtf8(v->label) : keyName);
 }
 
 namespace {
-QString rotuloDoCatalogo(const QList<OpcaoCatalogo> &catalogo, const QString &chave)
+QString catalogueLabel(const QList<OpcaoCatalogo> &catalogue, const QString &keyName)
 {
-    for (const OpcaoCatalogo &o : catalogo)
-        if (o.key == chave)
+    for (const OpcaoCatalogo &o : catalogue)
+        if (o.key == keyName)
             return L10n::tr(o.label);
-    return chave;
+    return keyName;
 }
 } // namespace
 
-QString rotuloDeExperiencia(const QString &chave)
+QString experienceLabel(const QString &keyName)
 {
-    return rotuloDoCatalogo(catalogoDeExperiencias(), chave);
+    return catalogueLabel(experiencesCatalogue(), keyName);
 }
 
-QString rotuloDeDominio(const QString &chave)
+QString domainLabel(const QString &keyName)
 {
-    return rotuloDoCatalogo(catalogoDeDominios(), chave);
+    return catalogueLabel(domainsCatalogue(), keyName);
 }
 
-std::uint32_t corDaPrioridade(const QString &codigo)
+std::uint32_t priorityColour(const QString &codigo)
 {
     if (codigo == u"URGENT")
-        return kVermelho;
+        return kRed;
     if (codigo == u"HIGH")
-        return kLaranja;
+        return kOrange;
     if (codigo == u"MEDIUM")
-        return kAzul;
-    return kVerde;
+        return kBlue;
+    return kGreen;
 }
 
-std::uint32_t corDoVeredicto(const QString &codigo)
+std::uint32_t verdictColour(const QString &codigo)
 {
     if (codigo == u"NOT_READY")
-        return kVermelho;
+        return kRed;
     if (codigo == u"QUALIFYING")
-        return kLaranja;
+        return kOrange;
     if (codigo == u"RACE")
-        return kVerde;
+        return kGreen;
     if (codigo == u"CHAMPIONSHIP")
-        return kAmarelo;
-    return kCinza;
+        return kYellow;
+    return kGrey;
 }
 
-std::uint32_t corDaMedia(double media)
+std::uint32_t averageColour(double media)
 {
-    return media >= 4.0 ? kVerde : media >= 3.0 ? kLaranja : kVermelho;
+    return media >= 4.0 ? kGreen : media >= 3.0 ? kOrange : kRed;
 }
 
-std::uint32_t corDaFaixaNps(const QString &faixa)
+std::uint32_t npsBandColour(const QString &band)
 {
-    if (faixa == u"excelente" || faixa == u"bom")
-        return kVerde;
-    if (faixa == u"atencao")
-        return kLaranja;
-    if (faixa == u"critico")
-        return kVermelho;
+    if (band == u"excelente" || band == u"bom")
+        return kGreen;
+    if (band == u"atencao")
+        return kOrange;
+    if (band == u"critico")
+        return kRed;
     return 0;
 }
 
-} // namespace Painel
+} // namespace Dashboards

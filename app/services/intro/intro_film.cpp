@@ -59,7 +59,7 @@ double ease(Curve curve, double x)
     return bezierAt(b.y1, b.y2, s);
 }
 
-double cena(double t, double start, double end, Curve curve)
+double currentScene(double t, double start, double end, Curve curve)
 {
     return ease(curve, clamp01((t - start) / (end - start)));
 }
@@ -67,13 +67,13 @@ double cena(double t, double start, double end, Curve curve)
 Phases phasesAt(double t)
 {
     Phases p;
-    p.r = cena(t, at(60), at(200), Curve::easeIn);
-    p.k = cena(t, at(200) - 0.01, at(200), Curve::easeIn);
-    p.g = cena(t, at(200), at(200) + 0.18, Curve::easeInOut);
-    p.s = cena(t, at(240), at(820), Curve::easeInOut);
-    p.w = cena(t, at(200), at(560), Curve::easeOutCubic);
-    p.x = cena(t, at(2050), 1.0, Curve::easeInCubic);
-    p.v = cena(t, at(2050), 1.0, Curve::easeInOutCubic);
+    p.r = currentScene(t, at(60), at(200), Curve::easeIn);
+    p.k = currentScene(t, at(200) - 0.01, at(200), Curve::easeIn);
+    p.g = currentScene(t, at(200), at(200) + 0.18, Curve::easeInOut);
+    p.s = currentScene(t, at(240), at(820), Curve::easeInOut);
+    p.w = currentScene(t, at(200), at(560), Curve::easeOutCubic);
+    p.x = currentScene(t, at(2050), 1.0, Curve::easeInCubic);
+    p.v = currentScene(t, at(2050), 1.0, Curve::easeInOutCubic);
     return p;
 }
 
@@ -137,7 +137,7 @@ double sweepShift(const Phases &p)
     return 2.4 * p.s - 0.7;
 }
 
-const std::array<Mote, kMotes> &poeira()
+const std::array<Mote, kMotes> &dust()
 {
     static const std::array<Mote, kMotes> motes = [] {
         std::array<Mote, kMotes> out{};

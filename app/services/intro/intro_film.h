@@ -24,7 +24,7 @@ double ease(Curve curve, double x);
 
 // The eased progress of one phase at film time t: (t - start) / (end - start) clamped
 // to 0..1, then through the curve.
-double cena(double t, double start, double end, Curve curve = Curve::easeInOut);
+double currentScene(double t, double start, double end, Curve curve = Curve::easeInOut);
 
 // The phases of the film at one moment, each 0..1.
 struct Phases
@@ -67,7 +67,7 @@ struct Mote
 };
 inline constexpr int kMotes = 26;
 // Drawn once per program from a generator seeded with 7, so every showing looks alike.
-const std::array<Mote, kMotes> &poeira();
+const std::array<Mote, kMotes> &dust();
 
 // A mote as drawn at one moment: centre in fractions of the area, radius and opacity.
 struct MoteAt

@@ -78,7 +78,7 @@ QList<QJsonObject> todaysList(const QJsonObject &agendaReply, const QString &tod
     return out;
 }
 
-bool slotLivre(const QList<QJsonObject> &today, RoomType room, int start, int duration, int nowMinute)
+bool freeSlot(const QList<QJsonObject> &today, RoomType room, int start, int duration, int nowMinute)
 {
     if (start + duration > kDayEnd || start < nowMinute)
         return false;
@@ -88,14 +88,14 @@ bool slotLivre(const QList<QJsonObject> &today, RoomType room, int start, int du
     return true;
 }
 
-bool ocupadaAgora(const QList<QJsonObject> &today, RoomType room, int nowMinute)
+bool busyNow(const QList<QJsonObject> &today, RoomType room, int nowMinute)
 {
     return std::any_of(today.cbegin(), today.cend(), [&](const QJsonObject &entry) {
         return isRoom(entry, room) && startOf(entry) <= nowMinute && nowMinute < endOf(entry);
     });
 }
 
-double ocupacaoDoDia(const QList<QJsonObject> &today, RoomType room)
+double dayOccupancy(const QList<QJsonObject> &today, RoomType room)
 {
     QList<std::pair<int, int>> spans;
     for (const QJsonObject &entry : today) {
@@ -127,7 +127,7 @@ int freeStartCount(const QList<QJsonObject> &today, RoomType room, int nowMinute
 {
     const QList<int> starts = startTimes();
     return int(std::count_if(starts.cbegin(), starts.cend(), [&](int s) {
-        return slotLivre(today, room, s, kDefaultDuration, nowMinute);
+        return freeSlot(today, room, s, kDefaultDuration, nowMinute);
     }));
 }
 

@@ -44,9 +44,9 @@ QList<QJsonObject> todaysList(const QJsonObject &agendaReply, const QString &tod
 // The local date as requests carry it ("yyyy-MM-dd", never through UTC).
 QString dateText(const QDate &day);
 
-bool slotLivre(const QList<QJsonObject> &today, RoomType room, int start, int duration, int nowMinute);
-bool ocupadaAgora(const QList<QJsonObject> &today, RoomType room, int nowMinute);
-double ocupacaoDoDia(const QList<QJsonObject> &today, RoomType room);
+bool freeSlot(const QList<QJsonObject> &today, RoomType room, int start, int duration, int nowMinute);
+bool busyNow(const QList<QJsonObject> &today, RoomType room, int nowMinute);
+double dayOccupancy(const QList<QJsonObject> &today, RoomType room);
 int freeStartCount(const QList<QJsonObject> &today, RoomType room, int nowMinute);
 // The room's entries sorted by their start text; each shown as "start–end".
 QList<QJsonObject> dayList(const QList<QJsonObject> &today, RoomType room);

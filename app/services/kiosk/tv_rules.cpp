@@ -39,10 +39,10 @@ constexpr int kDefaultDuration = 180;
 
 } // namespace
 
-QString cenaName(Cena cena)
+QString sceneName(Scene currentScene)
 {
     static const char *const names[] = {"semana", "hoje", "filme", "proximos", "salas"};
-    return QString::fromLatin1(names[static_cast<int>(cena)]);
+    return QString::fromLatin1(names[static_cast<int>(currentScene)]);
 }
 
 std::optional<QDate> calendarDate(const QJsonObject &entry)
@@ -59,20 +59,20 @@ std::optional<QDate> calendarDate(const QJsonObject &entry)
     return d;
 }
 
-QDate inicioDaSemana(const QDate &day)
+QDate weekStart(const QDate &day)
 {
     return day.addDays(1 - day.dayOfWeek());
 }
 
-QDate fimDaSemana(const QDate &day)
+QDate weekEnd(const QDate &day)
 {
-    return inicioDaSemana(day).addDays(6);
+    return weekStart(day).addDays(6);
 }
 
-QList<QJsonObject> Dados::daSemana() const
+QList<QJsonObject> TvData::ofWeek() const
 {
-    const QDate first = inicioDaSemana(agora.date());
-    const QDate last = fimDaSemana(agora.date());
+    const QDate first = weekStart(agora.date());
+    const QDate last = weekEnd(agora.date());
     QList<QJsonObject> out;
     for (const QJsonObject &e : engagements)
         if (const auto d = calendarDate(e); d && *d >= first && *d <= last)
@@ -80,9 +80,9 @@ QList<QJsonObject> Dados::daSemana() const
     return out;
 }
 
-QList<QJsonObject> Dados::foraDaSemana() const
+QList<QJsonObject> TvData::outsideWeek() const
 {
-    const QDate last = fimDaSemana(agora.date());
+    const QDate last = weekEnd(agora.date());
     QList<QJsonObject> out;
     for (const QJsonObject &e : engagements)
         if (const auto d = calendarDate(e); d && *d > last)
@@ -90,7 +90,7 @@ QList<QJsonObject> Dados::foraDaSemana() const
     return out;
 }
 
-QList<QJsonObject> Dados::deHoje() const
+QList<QJsonObject> TvData::ofToday() const
 {
     QList<QJsonObject> out;
     for (const QJsonObject &e : engagements)
@@ -99,7 +99,7 @@ QList<QJsonObject> Dados::deHoje() const
     return out;
 }
 
-QList<QJsonObject> Dados::salasHoje() const
+QList<QJsonObject> TvData::salasHoje() const
 {
     QList<QJsonObject> out;
     for (const QJsonObject &r : roomBookings)
@@ -108,9 +108,9 @@ QList<QJsonObject> Dados::salasHoje() const
     return out;
 }
 
-QMap<QDate, QList<QJsonObject>> Dados::semanaPorDia() const
+QMap<QDate, QList<QJsonObject>> TvData::semanaPorDia() const
 {
-    const QDate monday = inicioDaSemana(agora.date());
+    const QDate monday = weekStart(agora.date());
     QMap<QDate, QList<QJsonObject>> out;
     for (int i = 0; i < 5; ++i)
         out.insert(monday.addDays(i), {});
@@ -122,10 +122,10 @@ QMap<QDate, QList<QJsonObject>> Dados::semanaPorDia() const
     return out;
 }
 
-int Dados::clientesNaSemana() const
+int TvData::clientesNaSemana() const
 {
     QSet<QString> names;
-    for (const QJsonObject &e : daSemana()) {
+    for (const QJsonObject &e : ofWeek()) {
         const QString t = titleOf(e).trimmed().toLower();
         if (!t.isEmpty())
             names.insert(t);
@@ -133,23 +133,23 @@ int Dados::clientesNaSemana() const
     return int(names.size());
 }
 
-QList<Cena> Dados::cenasComConteudo() const
+QList<Scene> TvData::scenesWithContent() const
 {
-    QList<Cena> out;
-    if (!daSemana().isEmpty())
-        out << Cena::semana;
+    QList<Scene> out;
+    if (!ofWeek().isEmpty())
+        out << Scene::semana;
     const bool salas = !salasHoje().isEmpty();
-    if (!deHoje().isEmpty() || salas)
-        out << Cena::hoje;
-    out << Cena::filme;
-    if (!foraDaSemana().isEmpty())
-        out << Cena::proximos;
+    if (!ofToday().isEmpty() || salas)
+        out << Scene::hoje;
+    out << Scene::filme;
+    if (!outsideWeek().isEmpty())
+        out << Scene::proximos;
     if (salas)
-        out << Cena::salas;
+        out << Scene::salas;
     return out;
 }
 
-QList<QJsonObject> Dados::salaHoje(RoomType room) const
+QList<QJsonObject> TvData::todayRoom(RoomType room) const
 {
     QList<QJsonObject> out;
     for (const QJsonObject &r : salasHoje())
@@ -159,7 +159,7 @@ QList<QJsonObject> Dados::salaHoje(RoomType room) const
     return out;
 }
 
-Avanco proximaCena(const QList<Cena> &list, Cena current)
+Advance nextSceneAfter(const QList<Scene> &list, Scene current)
 {
     if (list.size() == 1)
         return {list.constFirst(), false};
@@ -176,7 +176,7 @@ int durationMinutes(const QJsonValue &duration)
     return kDefaultDuration;
 }
 
-bool estaAcontecendo(const QJsonObject &engagement, const QString &hoje, const QDateTime &agora)
+bool isHappening(const QJsonObject &engagement, const QString &hoje, const QDateTime &agora)
 {
     if (text(engagement, "date") != hoje)
         return false;
@@ -188,7 +188,7 @@ bool estaAcontecendo(const QJsonObject &engagement, const QString &hoje, const Q
     return start <= now && now < start + durationMinutes(engagement.value(QLatin1String("duration")));
 }
 
-bool cobreAgora(const QJsonObject &roomBooking, const QDateTime &agora)
+bool coversMoment(const QJsonObject &roomBooking, const QDateTime &agora)
 {
     const auto minutes = [&](const char *key) {
         return Kiosk::minutesOf(roomBooking.contains(QLatin1String(key)) ? text(roomBooking, key)

@@ -17,8 +17,8 @@
 // by an hour where the clocks change.
 namespace Tv {
 
-enum class Cena { semana, hoje, filme, proximos, salas };
-QString cenaName(Cena cena);
+enum class Scene { semana, hoje, filme, proximos, salas };
+QString sceneName(Scene currentScene);
 
 inline constexpr int kSceneMs = 12'000;
 inline constexpr int kFilmSceneMs = 30'000;
@@ -30,44 +30,44 @@ inline constexpr int kReloadMs = 60'000;
 std::optional<QDate> calendarDate(const QJsonObject &entry);
 
 // Monday and Sunday of the week of `day`.
-QDate inicioDaSemana(const QDate &day);
-QDate fimDaSemana(const QDate &day);
+QDate weekStart(const QDate &day);
+QDate weekEnd(const QDate &day);
 
 // The TV's data and the clock value; every list below is computed afresh from it.
-struct Dados
+struct TvData
 {
     QList<QJsonObject> engagements;
     QList<QJsonObject> roomBookings;
     QDateTime agora;       // the clock value
     QString hoje;          // today's date text ("yyyy-MM-dd"), from the live clock
 
-    QList<QJsonObject> daSemana() const;
-    QList<QJsonObject> foraDaSemana() const;
-    QList<QJsonObject> deHoje() const;
+    QList<QJsonObject> ofWeek() const;
+    QList<QJsonObject> outsideWeek() const;
+    QList<QJsonObject> ofToday() const;
     QList<QJsonObject> salasHoje() const;
     // Monday to Friday of the clock value's week, each day's engagements sorted by start.
     QMap<QDate, QList<QJsonObject>> semanaPorDia() const;
     int clientesNaSemana() const;
-    QList<Cena> cenasComConteudo() const;
+    QList<Scene> scenesWithContent() const;
     // The room's entries of today, sorted by start text.
-    QList<QJsonObject> salaHoje(RoomType room) const;
+    QList<QJsonObject> todayRoom(RoomType room) const;
 };
 
 // The advance from `current` through `list`: the next scene and whether the advance
 // counter goes up.
-struct Avanco
+struct Advance
 {
-    Cena cena;
-    bool conta;
+    Scene currentScene;
+    bool account;
 };
-Avanco proximaCena(const QList<Cena> &list, Cena current);
+Advance nextSceneAfter(const QList<Scene> &list, Scene current);
 
 // Whether an engagement of today is under way at the clock value; its length comes
 // from "duration" (three hours when missing or unknown).
-bool estaAcontecendo(const QJsonObject &engagement, const QString &hoje, const QDateTime &agora);
+bool isHappening(const QJsonObject &engagement, const QString &hoje, const QDateTime &agora);
 int durationMinutes(const QJsonValue &duration);
 // Whether a room booking spans the clock value's minute.
-bool cobreAgora(const QJsonObject &roomBooking, const QDateTime &agora);
+bool coversMoment(const QJsonObject &roomBooking, const QDateTime &agora);
 
 // Whole calendar days from `from` to `to`.
 qint64 daysBetween(const QDate &from, const QDate &to);

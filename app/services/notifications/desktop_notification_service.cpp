@@ -14,7 +14,7 @@ constexpr auto kShortcutPolicy = "requireCreate";
 class NoDesktopToasts : public DesktopToasts
 {
 public:
-    QCoro::Task<void> configurar(const QString &, const QString &) override
+    QCoro::Task<void> configure(const QString &, const QString &) override
     {
         throw std::runtime_error(ORV_TR_NOOP("no desktop notification facility on this system"));
         co_return;
@@ -68,14 +68,14 @@ DesktopNotificationService &DesktopNotificationService::instance()
 
 QCoro::Task<void> DesktopNotificationService::initialize()
 {
-    if (_ready)
+    if (m_ready)
         co_return;
     try {
         const auto layer = DesktopToasts::instance();
         const QString name = QString::fromLatin1(kAppName);
         const QString policy = QString::fromLatin1(kShortcutPolicy);
-        co_await layer->configurar(name, policy);
-        _ready = true;
+        co_await layer->configure(name, policy);
+        m_ready = true;
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("configurar avisos do desktop"),
                                                   std::current_exception());
@@ -86,7 +86,7 @@ void DesktopNotificationService::showNotification(const QString &title, const QS
                                                   const std::optional<QString> &caminho,
                                                   const std::optional<QString> &forRole)
 {
-    if (!_ready) {
+    if (!m_ready) {
         DiagnosticoDeAvisos::instancia().registrarDesistencia();
         return;
     }
@@ -94,8 +94,8 @@ void DesktopNotificationService::showNotification(const QString &title, const QS
         std::function<void()> onClick;
         if (caminho && !caminho->trimmed().isEmpty()) {
             onClick = [this, path = *caminho, forRole] {
-                if (_opener)
-                    _opener(path, forRole);
+                if (m_opener)
+                    m_opener(path, forRole);
             };
         }
         DesktopToasts::instance()->mostrar(DesktopToast{title, body}, std::move(onClick));

@@ -22,14 +22,14 @@ public:
                           const std::optional<QString> &caminho = std::nullopt,
                           const std::optional<QString> &forRole = std::nullopt);
 
-    bool isReady() const { return _ready; }
-    void setOpener(Opener opener) { _opener = std::move(opener); }
-    void resetForTesting() { _ready = false; }
+    bool isReady() const { return m_ready; }
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+    void resetForTesting() { m_ready = false; }
 
 private:
     DesktopNotificationService() = default;
-    bool _ready = false;
-    Opener _opener;
+    bool m_ready = false;
+    Opener m_opener;
 };
 
 // Created with the hub; they have no operations of their own on the desktop.

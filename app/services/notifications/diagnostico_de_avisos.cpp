@@ -7,25 +7,25 @@
 
 DiagnosticoDeAvisos &DiagnosticoDeAvisos::instancia()
 {
-    static DiagnosticoDeAvisos diagnostico;
-    return diagnostico;
+    static DiagnosticoDeAvisos diagnostics;
+    return diagnostics;
 }
 
 void DiagnosticoDeAvisos::registrar(const QString &onde, const QString &erro) noexcept
 {
     try {
-        _falhas.prepend(FalhaDeAviso{onde, erro});
-        if (_falhas.size() > kMaximo)
-            _falhas.resize(kMaximo);
+        m_failures.prepend(FalhaDeAviso{onde, erro});
+        if (m_failures.size() > kMax)
+            m_failures.resize(kMax);
     } catch (...) {
         // Recording must never become a failure of its own.
     }
 }
 
-void DiagnosticoDeAvisos::registrar(const QString &onde, std::exception_ptr falha) noexcept
+void DiagnosticoDeAvisos::registrar(const QString &onde, std::exception_ptr failure) noexcept
 {
     try {
-        registrar(onde, textoDe(falha));
+        registrar(onde, textOf(failure));
     } catch (...) {
     }
 }
@@ -36,12 +36,12 @@ void DiagnosticoDeAvisos::registrarDesistencia() noexcept
               QStringLiteral(ORV_TR_NOOP("the desktop notification facility was not initialised")));
 }
 
-QString DiagnosticoDeAvisos::textoDe(std::exception_ptr falha)
+QString DiagnosticoDeAvisos::textOf(std::exception_ptr failure)
 {
-    if (!falha)
+    if (!failure)
         return QStringLiteral("unknown failure");
     try {
-        std::rethrow_exception(falha);
+        std::rethrow_exception(failure);
     } catch (const ApiException &e) {
         return e.message();
     } catch (const std::exception &e) {

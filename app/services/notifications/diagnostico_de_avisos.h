@@ -19,24 +19,24 @@ struct FalhaDeAviso
 class DiagnosticoDeAvisos
 {
 public:
-    static constexpr int kMaximo = 7;
+    static constexpr int kMax = 7;
 
     static DiagnosticoDeAvisos &instancia();
 
     // Newest first; the oldest beyond seven are dropped. Never throws.
     void registrar(const QString &onde, const QString &erro) noexcept;
-    void registrar(const QString &onde, std::exception_ptr falha) noexcept;
+    void registrar(const QString &onde, std::exception_ptr failure) noexcept;
     // A toast given up because the desktop toast facility was never set up.
     void registrarDesistencia() noexcept;
 
     // A copy, newest first.
-    QList<FalhaDeAviso> falhas() const { return _falhas; }
-    void limpar() { _falhas.clear(); }
+    QList<FalhaDeAviso> falhas() const { return m_failures; }
+    void limpar() { m_failures.clear(); }
 
     // The text form of a failure for the list.
-    static QString textoDe(std::exception_ptr falha);
+    static QString textOf(std::exception_ptr failure);
 
 private:
     DiagnosticoDeAvisos() = default;
-    QList<FalhaDeAviso> _falhas;
+    QList<FalhaDeAviso> m_failures;
 };

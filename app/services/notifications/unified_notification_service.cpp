@@ -12,9 +12,9 @@
 
 namespace {
 
-CanalDeAvisos appChannel()
+NoticesChannel appChannel()
 {
-    CanalDeAvisos c;
+    NoticesChannel c;
     c.setCallbacks = [](std::function<void(const QJsonObject &)> onNotification, std::function<void()> onConnected,
                         std::function<void()> onDisconnected) {
         auto &rt = RealtimeService::instance();
@@ -55,32 +55,32 @@ UnifiedNotificationService &UnifiedNotificationService::instance()
     return *service;
 }
 
-const CanalDeAvisos &UnifiedNotificationService::canal() const
+const NoticesChannel &UnifiedNotificationService::noticeChannel() const
 {
-    if (!m_canal.connect) {
-        static const CanalDeAvisos app = appChannel();
+    if (!m_channel.connect) {
+        static const NoticesChannel app = appChannel();
         return app;
     }
-    return m_canal;
+    return m_channel;
 }
 
-void UnifiedNotificationService::setCanal(CanalDeAvisos canal)
+void UnifiedNotificationService::setChannel(NoticesChannel noticeChannel)
 {
-    m_canal = std::move(canal);
+    m_channel = std::move(noticeChannel);
 }
 
 void UnifiedNotificationService::resetForTesting()
 {
     m_unread = 0;
     m_initialized = false;
-    m_canalDesejado = false;
-    m_canal = {};
+    m_desiredChannel = false;
+    m_channel = {};
     DesktopNotificationService::instance().resetForTesting();
 }
 
 bool UnifiedNotificationService::tempoRealConectado() const
 {
-    return canal().isConnected && canal().isConnected();
+    return noticeChannel().isConnected && noticeChannel().isConnected();
 }
 
 QCoro::Task<void> UnifiedNotificationService::initialize()
@@ -89,12 +89,12 @@ QCoro::Task<void> UnifiedNotificationService::initialize()
         co_return;
     try {
         co_await DesktopNotificationService::instance().initialize();
-        canal().setCallbacks([this](const QJsonObject &n) { handleIncoming(n); },
+        noticeChannel().setCallbacks([this](const QJsonObject &n) { handleIncoming(n); },
                              [this] {
-                                 Q_EMIT tempoRealMudou(true);
+                                 Q_EMIT realTimeChanged(true);
                                  AppStart::runDetached(refreshUnreadCount());
                              },
-                             [this] { Q_EMIT tempoRealMudou(false); });
+                             [this] { Q_EMIT realTimeChanged(false); });
         m_initialized = true;
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("inicializacao dos avisos"),
@@ -111,15 +111,15 @@ void UnifiedNotificationService::handleIncoming(const QJsonObject &notification)
 
 void UnifiedNotificationService::showDesktopToast(const QJsonObject &notification)
 {
-    NotificationRules::ConteudoDoAviso content;
+    NotificationRules::NoticeContent content;
     try {
-        content = NotificationRules::conteudoDoAviso(notification);
+        content = NotificationRules::noticeContent(notification);
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("exibir aviso nativo"), std::current_exception());
         return;
     }
     try {
-        const NotificationRules::DesktopText text = NotificationRules::paraAvisoDoSistema(content.title, content.body);
+        const NotificationRules::DesktopText text = NotificationRules::forSystemNotice(content.title, content.body);
         DesktopNotificationService::instance().showNotification(text.title, text.body, content.caminho,
                                                                 content.forRole);
     } catch (...) {
@@ -144,9 +144,9 @@ QCoro::Task<void> UnifiedNotificationService::refreshUnreadCount()
 
 QCoro::Task<bool> UnifiedNotificationService::requestPermissionsAfterLogin()
 {
-    m_canalDesejado = true;
+    m_desiredChannel = true;
     try {
-        AppStart::runDetached(canal().connect());
+        AppStart::runDetached(noticeChannel().connect());
         AppStart::runDetached(refreshUnreadCount());
     } catch (...) {
         co_return false;
@@ -163,23 +163,23 @@ QCoro::Task<bool> UnifiedNotificationService::tentarRegistrarDeNovo()
     else if (!desktop.isReady())
         co_await desktop.initialize();
 
-    bool canalOk = true;
-    if (m_canalDesejado && !tempoRealConectado()) {
+    bool channelOk = true;
+    if (m_desiredChannel && !tempoRealConectado()) {
         try {
-            co_await canal().connect();
+            co_await noticeChannel().connect();
         } catch (...) {
             DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("reconectar tempo real"),
                                                       std::current_exception());
         }
-        canalOk = tempoRealConectado();
+        channelOk = tempoRealConectado();
     }
-    co_return desktop.isReady() && canalOk;
+    co_return desktop.isReady() && channelOk;
 }
 
 QCoro::Task<void> UnifiedNotificationService::disconnectWebSocket()
 {
-    m_canalDesejado = false;
-    co_await canal().disconnect();
+    m_desiredChannel = false;
+    co_await noticeChannel().disconnect();
     setUnread(0);
 }
 

@@ -8,7 +8,7 @@
 
 // What the hub needs of the realtime channel. The default is the app's realtime
 // service; tests may put a channel of their own in its place.
-struct CanalDeAvisos
+struct NoticesChannel
 {
     // Sets the channel's three callback slots (notification, connected, disconnected).
     std::function<void(std::function<void(const QJsonObject &)>, std::function<void()>,
@@ -52,7 +52,7 @@ public:
     QCoro::Task<bool> tentarRegistrarDeNovo();
 
     // Replaces the realtime channel (tests); an empty channel restores the app's.
-    void setCanal(CanalDeAvisos canal);
+    void setChannel(NoticesChannel noticeChannel);
     // Back to the state of a fresh process (tests).
     void resetForTesting();
 
@@ -65,18 +65,18 @@ Q_SIGNALS:
     // The notification stream: each notification object as it arrives.
     void notificationReceived(const QJsonObject &notification);
     // The realtime channel opened (true) or went down (false).
-    void tempoRealMudou(bool conectado);
+    void realTimeChanged(bool connected);
 
 private:
     UnifiedNotificationService();
     void setUnread(int unread);
     void showDesktopToast(const QJsonObject &notification);
-    const CanalDeAvisos &canal() const;
+    const NoticesChannel &noticeChannel() const;
 
     int m_unread = 0;
     bool m_initialized = false;
     // Between the connect after sign-in and the disconnect at sign-out: only then may
     // "Check again" reopen the channel.
-    bool m_canalDesejado = false;
-    CanalDeAvisos m_canal;
+    bool m_desiredChannel = false;
+    NoticesChannel m_channel;
 };

@@ -33,7 +33,7 @@ QCoro::Task<QList<QJsonObject>> ApiService::listarTokensFCM()
     co_return tokens;
 }
 
-QCoro::Task<QJsonObject> ApiService::aprovarPareamentoDeRelogio(const QString &codigo)
+QCoro::Task<QJsonObject> ApiService::approveWatchPairing(const QString &codigo)
 {
     return post(QStringLiteral("/api/watch/pairing/approve"), QJsonObject{{QStringLiteral("codigo"), codigo}});
 }

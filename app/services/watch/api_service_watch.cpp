@@ -13,78 +13,78 @@ QCoro::Task<QJsonObject> ApiService::getWatchRooms(const QString &day)
     return get(QStringLiteral("/api/rooms/availability/") + UrlEncoding::component(day));
 }
 
-QCoro::Task<QJsonObject> ApiService::getWatchAvisos()
+QCoro::Task<QJsonObject> ApiService::getWatchNotices()
 {
     return get(QStringLiteral("/api/watch/avisos"));
 }
 
-QCoro::Task<QJsonObject> ApiService::getWatchResumo()
+QCoro::Task<QJsonObject> ApiService::getWatchSummary()
 {
     return get(QStringLiteral("/api/watch/resumo"));
 }
 
-QCoro::Task<QJsonObject> ApiService::getWatchFila()
+QCoro::Task<QJsonObject> ApiService::getWatchQueue()
 {
     return get(QStringLiteral("/api/watch/fila"));
 }
 
 namespace {
 
-QString salaPath(const QString &id, const char *action)
+QString roomPath(const QString &id, const char *action)
 {
     return QStringLiteral("/api/rooms/") + UrlEncoding::component(id) + u'/' + QLatin1String(action);
 }
 
 } // namespace
 
-QCoro::Task<QJsonObject> ApiService::watchPresenca(const QString &roomBookingId)
+QCoro::Task<QJsonObject> ApiService::watchPresence(const QString &roomBookingId)
 {
-    return post(salaPath(roomBookingId, "presenca"), QJsonObject());
+    return post(roomPath(roomBookingId, "presenca"), QJsonObject());
 }
 
-QCoro::Task<QJsonObject> ApiService::watchRemarcar(const QString &roomBookingId, const QString &date,
+QCoro::Task<QJsonObject> ApiService::watchReschedule(const QString &roomBookingId, const QString &date,
                                                    const QString &startTime, const QString &endTime)
 {
-    return post(salaPath(roomBookingId, "reschedule"), QJsonObject{{QStringLiteral("date"), date},
+    return post(roomPath(roomBookingId, "reschedule"), QJsonObject{{QStringLiteral("date"), date},
                                                                    {QStringLiteral("startTime"), startTime},
                                                                    {QStringLiteral("endTime"), endTime}});
 }
 
-QCoro::Task<QJsonObject> ApiService::watchCancelar(const QString &roomBookingId, const QString &reason)
+QCoro::Task<QJsonObject> ApiService::watchCancel(const QString &roomBookingId, const QString &reason)
 {
-    return post(salaPath(roomBookingId, "cancel"), QJsonObject{{QStringLiteral("cancellationReason"), reason}});
+    return post(roomPath(roomBookingId, "cancel"), QJsonObject{{QStringLiteral("cancellationReason"), reason}});
 }
 
-QCoro::Task<QJsonObject> ApiService::watchAprovar(const QString &roomBookingId)
+QCoro::Task<QJsonObject> ApiService::watchApprove(const QString &roomBookingId)
 {
-    return post(salaPath(roomBookingId, "approve"), QJsonObject());
+    return post(roomPath(roomBookingId, "approve"), QJsonObject());
 }
 
-QCoro::Task<QJsonObject> ApiService::watchReservar(const QJsonObject &booking, const QString &requestId)
+QCoro::Task<QJsonObject> ApiService::watchReserve(const QJsonObject &booking, const QString &requestId)
 {
     QJsonObject body = booking;
     body.insert(QStringLiteral("source"), QStringLiteral("watch"));
     return post(QStringLiteral("/api/rooms"), body, requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::watchAssinar(const QString &bookingId, const QString &area)
+QCoro::Task<QJsonObject> ApiService::watchSignOff(const QString &bookingId, const QString &area)
 {
     return put(QStringLiteral("/api/areas/") + UrlEncoding::component(bookingId) + u'/' + UrlEncoding::component(area),
                QJsonObject{{QStringLiteral("status"), QStringLiteral("READY")}});
 }
 
-QCoro::Task<QJsonObject> ApiService::watchTrocarPapel(const QString &role)
+QCoro::Task<QJsonObject> ApiService::watchSwapRole(const QString &role)
 {
     return post(QStringLiteral("/api/auth/switch-role"), QJsonObject{{QStringLiteral("role"), role}});
 }
 
-QCoro::Task<QJsonObject> ApiService::pedirCodigoDeRelogio()
+QCoro::Task<QJsonObject> ApiService::askWatchCode()
 {
     return post(QStringLiteral("/api/watch/pairing"), QJsonObject());
 }
 
-QCoro::Task<QJsonObject> ApiService::perguntarPareamento(const QString &codigo, const QString &segredo)
+QCoro::Task<QJsonObject> ApiService::askPairing(const QString &codigo, const QString &secret)
 {
     return get(QStringLiteral("/api/watch/pairing")
-               + UrlEncoding::query({{QStringLiteral("codigo"), codigo}, {QStringLiteral("segredo"), segredo}}));
+               + UrlEncoding::query({{QStringLiteral("codigo"), codigo}, {QStringLiteral("segredo"), secret}}));
 }

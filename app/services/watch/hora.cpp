@@ -3,38 +3,38 @@
 #include "l10n/date_format.h"
 
 namespace {
-std::optional<bool> g_formato24h;
-bool g_sistema24h = false;
+std::optional<bool> g_format24H;
+bool g_system24H = false;
 } // namespace
 
 namespace Hora {
 
 std::optional<bool> formato24h()
 {
-    return g_formato24h;
+    return g_format24H;
 }
 
-void setFormato24h(std::optional<bool> choice)
+void setFormat24H(std::optional<bool> choice)
 {
-    g_formato24h = choice;
+    g_format24H = choice;
 }
 
 bool sistema24h()
 {
-    return g_sistema24h;
+    return g_system24H;
 }
 
-void setSistema24h(bool value)
+void setSystem24H(bool value)
 {
-    g_sistema24h = value;
+    g_system24H = value;
 }
 
 QString mostrar(const QString &hhmm)
 {
     if (hhmm.size() < 5)
         return hhmm;
-    const bool vinteEQuatro = g_formato24h ? *g_formato24h : g_sistema24h;
-    if (vinteEQuatro)
+    const bool twentyFour = g_format24H ? *g_format24H : g_system24H;
+    if (twentyFour)
         return hhmm;
     if (!hhmm.at(0).isDigit() || !hhmm.at(1).isDigit())
         return hhmm;

@@ -12,9 +12,9 @@ namespace Hora {
 
 // Unset: automatic (follow the system flag); true: 24 h; false: 12 h.
 std::optional<bool> formato24h();
-void setFormato24h(std::optional<bool> choice);
+void setFormat24H(std::optional<bool> choice);
 bool sistema24h();
-void setSistema24h(bool value);
+void setSystem24H(bool value);
 
 // "HH:mm" as the user wants to read it: unchanged under 24 h, "9:05 AM" otherwise.
 // Texts shorter than 5 characters or without a numeric hour stay as they are.

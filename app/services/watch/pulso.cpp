@@ -69,14 +69,14 @@ QJsonArray listOrFail(const QJsonObject &o, const QString &key)
     return v.toArray();
 }
 
-QList<JanelaDoPulso> janelas(const QJsonObject &o, const QString &key)
+QList<PulsoWindow> pulsoWindows(const QJsonObject &o, const QString &key)
 {
-    QList<JanelaDoPulso> out;
+    QList<PulsoWindow> out;
     for (const QJsonValue &e : listOrFail(o, key)) {
         if (!e.isObject())
             continue;
         const QJsonObject w = e.toObject();
-        JanelaDoPulso j{textOf(w.value(QStringLiteral("startTime"))), textOf(w.value(QStringLiteral("endTime")))};
+        PulsoWindow j{textOf(w.value(QStringLiteral("startTime"))), textOf(w.value(QStringLiteral("endTime")))};
         if (j.inicio.size() == 5 && j.fim.size() == 5)
             out << j;
     }
@@ -95,7 +95,7 @@ int minuteOf(const QDateTime &t)
     return t.time().hour() * 60 + t.time().minute();
 }
 
-QString fimOuInicio(const ItemDoPulso &item)
+QString endOrStart(const ItemDoPulso &item)
 {
     return item.fim.value_or(item.inicio);
 }
@@ -158,7 +158,7 @@ const Pulso &Pulso::vazio()
 std::optional<QString> SalaDoPulso::livreAte(const QString &agora) const
 {
     std::optional<QString> best;
-    for (const JanelaDoPulso &j : ocupadas)
+    for (const PulsoWindow &j : ocupadas)
         if (j.inicio > agora && (!best || j.inicio < *best))
             best = j.inicio;
     return best;
@@ -166,7 +166,7 @@ std::optional<QString> SalaDoPulso::livreAte(const QString &agora) const
 
 std::optional<QString> SalaDoPulso::ocupadaAte(const QString &agora) const
 {
-    for (const JanelaDoPulso &j : ocupadas)
+    for (const PulsoWindow &j : ocupadas)
         if (j.inicio <= agora && agora < j.fim)
             return j.fim;
     return std::nullopt;
@@ -183,15 +183,15 @@ QList<SalaDoPulso> SalaDoPulso::doPayload(const QJsonObject &reply)
         s.sala = textOf(o.value(QStringLiteral("room"))).trimmed();
         if (s.sala.isEmpty())
             continue;
-        s.rotulo = PulsoTempo::rotuloDeSala(s.sala);
-        s.abertas = janelas(o, QStringLiteral("openSlots"));
-        s.ocupadas = janelas(o, QStringLiteral("bookedSlots"));
+        s.rotulo = PulsoTime::rotuloDeSala(s.sala);
+        s.abertas = pulsoWindows(o, QStringLiteral("openSlots"));
+        s.ocupadas = pulsoWindows(o, QStringLiteral("bookedSlots"));
         out << s;
     }
     return out;
 }
 
-namespace PulsoTempo {
+namespace PulsoTime {
 
 QString diaISO(const QDateTime &t)
 {
@@ -235,7 +235,7 @@ QList<ItemPtr> doDia(const Pulso &pulso, const QDateTime &t)
     const QString agora = horaISO(t);
     QList<ItemPtr> out;
     for (const ItemPtr &i : pulso.tudo())
-        if (i->dia == hoje && !(fimOuInicio(*i) < agora))
+        if (i->dia == hoje && !(endOrStart(*i) < agora))
             out << i;
     return out;
 }
@@ -245,7 +245,7 @@ ItemPtr proximoDoPulso(const Pulso &pulso, const QDateTime &t)
     const QString hoje = diaISO(t);
     const QString agora = horaISO(t);
     const auto jaPassou = [&](const ItemDoPulso &i) {
-        return i.dia < hoje || (i.dia == hoje && fimOuInicio(i) < agora);
+        return i.dia < hoje || (i.dia == hoje && endOrStart(i) < agora);
     };
     for (const QList<ItemPtr> *list : {&pulso.meus, &pulso.escritorio})
         for (const ItemPtr &i : *list)
@@ -286,7 +286,7 @@ QString rotuloDeSala(const QString &code)
     return parts.join(QLatin1Char(' '));
 }
 
-QString diaMais(const QDateTime &t, int days)
+QString dayPlus(const QDateTime &t, int days)
 {
     const QDate d = t.toLocalTime().date().addDays(days);
     return QStringLiteral("%1-%2-%3")
@@ -295,4 +295,4 @@ QString diaMais(const QDateTime &t, int days)
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-} // namespace PulsoTempo
+} // namespace PulsoTime

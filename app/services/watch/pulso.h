@@ -52,11 +52,11 @@ struct Pulso
     static const Pulso &vazio();
 };
 
-struct JanelaDoPulso
+struct PulsoWindow
 {
     QString inicio;
     QString fim;
-    bool operator==(const JanelaDoPulso &) const = default;
+    bool operator==(const PulsoWindow &) const = default;
 };
 
 // One room today.
@@ -64,8 +64,8 @@ struct SalaDoPulso
 {
     QString sala;   // room code
     QString rotulo; // its display label
-    QList<JanelaDoPulso> abertas;
-    QList<JanelaDoPulso> ocupadas;
+    QList<PulsoWindow> abertas;
+    QList<PulsoWindow> ocupadas;
 
     // The earliest booked start later than `agora`.
     std::optional<QString> livreAte(const QString &agora) const;
@@ -76,7 +76,7 @@ struct SalaDoPulso
     static QList<SalaDoPulso> doPayload(const QJsonObject &reply);
 };
 
-namespace PulsoTempo {
+namespace PulsoTime {
 
 QString diaISO(const QDateTime &t);
 QString horaISO(const QDateTime &t);
@@ -97,6 +97,6 @@ QString rotuloDeSala(const QString &code);
 // The calendar day `days` after t's local date, as "yyyy-MM-dd". Day lists and
 // "Tomorrow" step by calendar days so a daylight-saving change never skips or
 // repeats a day.
-QString diaMais(const QDateTime &t, int days);
+QString dayPlus(const QDateTime &t, int days);
 
-} // namespace PulsoTempo
+} // namespace PulsoTime

@@ -186,7 +186,7 @@ void AreaTicks::setTicksEnabled(bool enabled)
 
 AdminDialog::AdminDialog(QWidget *host, const QString &name, const QString &title, const QString &subtitle,
                          const QString &confirmLabel, QColor confirmColour)
-    : ModalOverlay(host, 0.5, true), m_dark(Cores::temaEscuro(host)), m_confirmLabel(confirmLabel)
+    : ModalOverlay(host, 0.5, true), m_dark(Palette::isDarkTheme(host)), m_confirmLabel(confirmLabel)
 {
     setObjectName(name);
     setAccessibleName(title);
@@ -240,7 +240,7 @@ AdminDialog::AdminDialog(QWidget *host, const QString &name, const QString &titl
                                             "QPushButton:hover, QPushButton:focus { background: %2; }"
                                             "QPushButton:disabled { background: %3; color: white; }")
                                  .arg(confirmColour.name(), confirmColour.darker(115).name(),
-                                      Cores::cor(confirmColour.rgba(), 0.6).name(QColor::HexArgb)));
+                                      Palette::cor(confirmColour.rgba(), 0.6).name(QColor::HexArgb)));
     auto *spinLayout = new QHBoxLayout(m_confirm);
     spinLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new Spinner(Qt::white, m_confirm, 18);
@@ -628,7 +628,7 @@ OneTimePasswordDialog::OneTimePasswordDialog(QWidget *host, const QString &userN
 {
     setObjectName(QStringLiteral("oneTimePasswordDialog"));
     setAccessibleName(L10n::tr("One-time password"));
-    const bool dark = Cores::temaEscuro(host);
+    const bool dark = Palette::isDarkTheme(host);
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("adminDialogCard"));
     frame->setStyleSheet(QStringLiteral("#adminDialogCard { background: %1; border: 1px solid %2; border-radius: 18px; }"

@@ -62,7 +62,7 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QString &
     b->setObjectName(objectName);
     b->setToolTip(tip);
     b->setAccessibleName(tip);
-    b->setIcon(QIcon(Icon::pixmap(icon, 18, AreaUi::tons(parent).suave, 2.0)));
+    b->setIcon(QIcon(Icon::pixmap(icon, 18, AreaUi::tones(parent).soft, 2.0)));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -71,15 +71,15 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QString &
 } // namespace
 
 AgendaBuilder::AgendaBuilder(const QString &bookingId, bool podeEditar, QWidget *parent)
-    : QWidget(parent), _bookingId(bookingId), _podeEditar(podeEditar)
+    : QWidget(parent), m_bookingId(bookingId), _canEdit(podeEditar)
 {
     setObjectName(QStringLiteral("agendaBuilder"));
     setAccessibleName(L10n::tr(QStringLiteral("Agenda and rooms")));
-    _column = new QVBoxLayout(this);
-    _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(10);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(10);
     rebuild();
-    AppStart::runDetached(carregar());
+    AppStart::runDetached(loadAll());
 }
 
 void AgendaBuilder::openPanel(QWidget *context, const QString &bookingId, bool podeEditar)
@@ -96,13 +96,13 @@ void AgendaBuilder::openPanel(QWidget *context, const QString &bookingId, bool p
         });
 }
 
-QCoro::Task<void> AgendaBuilder::carregar()
+QCoro::Task<void> AgendaBuilder::loadAll()
 {
     QPointer<AgendaBuilder> self(this);
     std::exception_ptr failure;
     QJsonObject reply;
     try {
-        auto call = ApiService::instance().getAgenda(_bookingId);
+        auto call = ApiService::instance().getAgenda(m_bookingId);
         reply = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -113,23 +113,23 @@ QCoro::Task<void> AgendaBuilder::carregar()
     if (failure)
         _erro = mensagemDeErro(failure);
     else
-        aplicar(reply);
+        apply(reply);
     rebuild();
 }
 
-void AgendaBuilder::aplicar(const QJsonObject &doc)
+void AgendaBuilder::apply(const QJsonObject &doc)
 {
     _blocks = doc.value(QStringLiteral("blocks")).toArray();
     _summary = doc.value(QStringLiteral("summary")).toObject();
 }
 
-void AgendaBuilder::responder(const QJsonObject &reply)
+void AgendaBuilder::answerQuestion(const QJsonObject &reply)
 {
-    aplicar(reply);
+    apply(reply);
     rebuild();
     Q_EMIT changed();
     if (reply.contains(QStringLiteral("published"))) {
-        const qint64 published = BudgetRules::inteiro(reply.value(QStringLiteral("published")), 0);
+        const qint64 published = BudgetRules::intOf(reply.value(QStringLiteral("published")), 0);
         const qsizetype rejected = reply.value(QStringLiteral("rejected")).toArray().size();
         if (rejected == 0)
             ToastNotification::show(this, L10n::trArgs(QStringLiteral("%s room booking(s) created."), {published}),
@@ -154,68 +154,68 @@ void AgendaBuilder::changeEvent(QEvent *event)
 
 void AgendaBuilder::rebuild()
 {
-    AreaUi::clear(_column);
-    const AreaUi::Tons t = AreaUi::tons(this);
+    AreaUi::clear(m_column);
+    const AreaUi::Tones t = AreaUi::tones(this);
     if (_carregando) {
         auto *ring = new BusyRing(this);
         ring->setFixedSize(24, 24);
-        _column->addWidget(ring, 0, Qt::AlignHCenter);
+        m_column->addWidget(ring, 0, Qt::AlignHCenter);
         return;
     }
     if (_erro) {
-        auto *e = AreaUi::rotulo(*_erro, t.mudo, 13, 400, this);
+        auto *e = AreaUi::rotulo(*_erro, t.muted, 13, 400, this);
         e->setObjectName(QStringLiteral("agendaError"));
-        _column->addWidget(e);
+        m_column->addWidget(e);
         return;
     }
-    _column->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Agenda and rooms")).toUpper(), t.suave, 12, 700, this));
-    _column->addWidget(
-        AreaUi::rotulo(L10n::tr(QStringLiteral("Build the day here. Publishing books the rooms.")), t.suave, 13, 400, this));
+    m_column->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Agenda and rooms")).toUpper(), t.soft, 12, 700, this));
+    m_column->addWidget(
+        AreaUi::rotulo(L10n::tr(QStringLiteral("Build the day here. Publishing books the rooms.")), t.soft, 13, 400, this));
 
     if (_blocks.isEmpty()) {
         auto *box = new QFrame(this);
         box->setObjectName(QStringLiteral("agendaEmpty"));
-        box->setStyleSheet(QStringLiteral("QFrame#agendaEmpty{border:1px dashed %1;border-radius:12px;}").arg(t.borda.name()));
+        box->setStyleSheet(QStringLiteral("QFrame#agendaEmpty{border:1px dashed %1;border-radius:12px;}").arg(t.borderColour.name()));
         auto *col = new QVBoxLayout(box);
         col->setContentsMargins(14, 14, 14, 14);
         col->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("No agenda yet.")), t.texto, 14, 600, box));
         col->addWidget(AreaUi::rotulo(
             L10n::tr(QStringLiteral("Start from a suggested day and adjust — an empty screen usually stays empty.")),
-            t.mudo, 12, 400, box));
-        _column->addWidget(box);
+            t.muted, 12, 400, box));
+        m_column->addWidget(box);
     } else {
-        for (const auto &dia : AgendaRules::agruparPorDia(_blocks)) {
-            auto *heading = AreaUi::rotulo(AgendaRules::rotuloDia(dia.data), t.texto, 13, 700, this);
+        for (const auto &dia : AgendaRules::groupByDay(_blocks)) {
+            auto *heading = AreaUi::rotulo(AgendaRules::dayLabel(dia.data), t.texto, 13, 700, this);
             heading->setObjectName(QStringLiteral("agendaDay"));
-            _column->addWidget(heading);
-            for (const QJsonValue &b : dia.blocos)
-                _column->addWidget(linhaBloco(b.toObject()));
+            m_column->addWidget(heading);
+            for (const QJsonValue &b : dia.agendaBlocks)
+                m_column->addWidget(blockLine(b.toObject()));
         }
     }
 
-    const QColor orange = Cores::cor(Cores::kAcento);
+    const QColor orange = Palette::cor(Palette::kAccent);
     for (const QJsonValue &c : _summary.value(QStringLiteral("conflitos")).toArray()) {
         auto *row = new QHBoxLayout;
         row->addWidget(Icon::label(QStringLiteral("warning"), 14, orange, this), 0, Qt::AlignTop);
         auto *l = AreaUi::rotulo(c.toObject().value(QStringLiteral("mensagem")).toString(), orange, 12, 400, this);
         l->setObjectName(QStringLiteral("agendaConflict"));
         row->addWidget(l, 1);
-        _column->addLayout(row);
+        m_column->addLayout(row);
     }
-    if (_podeEditar)
-        _column->addWidget(acoes());
+    if (_canEdit)
+        m_column->addWidget(pulsoActions());
 }
 
-QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
+QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
 {
-    const AreaUi::Tons t = AreaUi::tons(this);
+    const AreaUi::Tones t = AreaUi::tones(this);
     const QJsonArray problems = block.value(QStringLiteral("problems")).toArray();
-    const QColor red = Cores::cor(Cores::kVermelho);
+    const QColor red = Palette::cor(Palette::kRed);
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("agendaBlock"));
     frame->setProperty("problems", !problems.isEmpty());
     frame->setStyleSheet(QStringLiteral("QFrame#agendaBlock{border:1px solid %1;border-radius:10px;background:%2;}")
-                             .arg(problems.isEmpty() ? t.borda.name() : AreaUi::cssRgba(red, 0.6),
+                             .arg(problems.isEmpty() ? t.borderColour.name() : AreaUi::cssRgba(red, 0.6),
                                   problems.isEmpty() ? QStringLiteral("transparent") : AreaUi::cssRgba(red, 0.08)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 10, 6, 10);
@@ -224,7 +224,7 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
     auto *times = new QVBoxLayout;
     times->setSpacing(2);
     times->addWidget(AreaUi::rotulo(block.value(QStringLiteral("startTime")).toString(), t.texto, 13, 700, frame));
-    times->addWidget(AreaUi::rotulo(block.value(QStringLiteral("endTime")).toString(), t.mudo, 12, 400, frame));
+    times->addWidget(AreaUi::rotulo(block.value(QStringLiteral("endTime")).toString(), t.muted, 12, 400, frame));
     times->addStretch();
     auto *timesBox = new QWidget(frame);
     timesBox->setLayout(times);
@@ -238,15 +238,15 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
     mid->addWidget(title);
     auto *roomRow = new QHBoxLayout;
     roomRow->setSpacing(4);
-    const auto room = AgendaRules::salaDe(block.value(QStringLiteral("room")));
-    roomRow->addWidget(Icon::label(room ? QStringLiteral("meeting_room") : QStringLiteral("do_not_disturb_on"), 14, t.mudo, frame));
-    auto *roomText = AreaUi::rotulo(room ? roomLabel(*room) : L10n::tr(QStringLiteral("No room")), t.suave, 12, 400, frame);
+    const auto room = AgendaRules::roomOf(block.value(QStringLiteral("room")));
+    roomRow->addWidget(Icon::label(room ? QStringLiteral("meeting_room") : QStringLiteral("do_not_disturb_on"), 14, t.muted, frame));
+    auto *roomText = AreaUi::rotulo(room ? roomLabel(*room) : L10n::tr(QStringLiteral("No room")), t.soft, 12, 400, frame);
     roomText->setObjectName(QStringLiteral("agendaBlockRoom"));
     roomText->setWordWrap(false);
     roomRow->addWidget(roomText);
     const QJsonValue booked = block.value(QStringLiteral("roomBookingId"));
     if (!booked.isUndefined() && !booked.isNull()) {
-        const QColor green = Cores::cor(Cores::kEsmeralda);
+        const QColor green = Palette::cor(Palette::kEmerald);
         roomRow->addSpacing(8);
         roomRow->addWidget(Icon::label(QStringLiteral("check_circle"), 14, green, frame));
         auto *b = AreaUi::rotulo(L10n::tr(QStringLiteral("Booked")), green, 12, 600, frame);
@@ -258,13 +258,13 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
     mid->addLayout(roomRow);
     for (const QJsonValue &p : problems) {
         auto *l = AreaUi::rotulo(
-            AgendaRules::textoDoProblema(p.toObject().value(QStringLiteral("codigo")).toString()), red, 12, 500, frame);
+            AgendaRules::problemText(p.toObject().value(QStringLiteral("codigo")).toString()), red, 12, 500, frame);
         l->setObjectName(QStringLiteral("agendaProblem"));
         mid->addWidget(l);
     }
     row->addLayout(mid, 1);
 
-    if (_podeEditar) {
+    if (_canEdit) {
         auto *buttons = new QVBoxLayout;
         buttons->setSpacing(0);
         auto *edit = iconButton(QStringLiteral("edit"), L10n::tr(QStringLiteral("Edit")), QStringLiteral("agendaEdit"), frame);
@@ -276,8 +276,8 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
         remove->setAccessibleName(L10n::trArgs(QStringLiteral("Remove %s"), {blockTitle}));
         edit->setEnabled(!isBusy());
         remove->setEnabled(!isBusy());
-        connect(edit, &QToolButton::clicked, this, [this, block] { abrirBloco(block); });
-        connect(remove, &QToolButton::clicked, this, [this, block] { remover(block); });
+        connect(edit, &QToolButton::clicked, this, [this, block] { openBlock(block); });
+        connect(remove, &QToolButton::clicked, this, [this, block] { removeBlock(block); });
         buttons->addWidget(edit);
         buttons->addWidget(remove);
         buttons->addStretch();
@@ -286,9 +286,9 @@ QWidget *AgendaBuilder::linhaBloco(const QJsonObject &block)
     return frame;
 }
 
-QWidget *AgendaBuilder::acoes()
+QWidget *AgendaBuilder::pulsoActions()
 {
-    const AreaUi::Tons t = AreaUi::tons(this);
+    const AreaUi::Tones t = AreaUi::tones(this);
     auto *box = new QWidget(this);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 4, 0, 0);
@@ -296,37 +296,37 @@ QWidget *AgendaBuilder::acoes()
     if (!_blocks.isEmpty()) {
         QString line = L10n::trArgs(
             QStringLiteral("%s in the agenda"),
-            {AgendaRules::duracao(int(BudgetRules::inteiro(_summary.value(QStringLiteral("minutos")), 0)))});
-        const qint64 semSala = BudgetRules::inteiro(_summary.value(QStringLiteral("semSala")), 0);
-        if (semSala > 0)
-            line += QStringLiteral(" · ") + L10n::trArgs(QStringLiteral("%s without a room"), {semSala});
-        auto *l = AreaUi::rotulo(line, t.suave, 12, 500, box);
+            {AgendaRules::durationText(int(BudgetRules::intOf(_summary.value(QStringLiteral("minutos")), 0)))});
+        const qint64 withoutRoom = BudgetRules::intOf(_summary.value(QStringLiteral("semSala")), 0);
+        if (withoutRoom > 0)
+            line += QStringLiteral(" · ") + L10n::trArgs(QStringLiteral("%s without a room"), {withoutRoom});
+        auto *l = AreaUi::rotulo(line, t.soft, 12, 500, box);
         l->setObjectName(QStringLiteral("agendaTotals"));
         col->addWidget(l);
     }
     auto *pair = new QHBoxLayout;
-    auto *add = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Add block")), QStringLiteral("add"),
+    auto *add = AreaUi::outlineButton(L10n::tr(QStringLiteral("Add block")), QStringLiteral("add"),
                                       QStringLiteral("agendaAdd"), box);
-    auto *suggest = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Suggest a day")), QStringLiteral("auto_awesome"),
+    auto *suggest = AreaUi::outlineButton(L10n::tr(QStringLiteral("Suggest a day")), QStringLiteral("auto_awesome"),
                                           QStringLiteral("agendaSuggest"), box);
-    connect(add, &QPushButton::clicked, this, [this] { abrirBloco(); });
-    connect(suggest, &QPushButton::clicked, this, &AgendaBuilder::sugerir);
+    connect(add, &QPushButton::clicked, this, [this] { openBlock(); });
+    connect(suggest, &QPushButton::clicked, this, &AgendaBuilder::suggestBlocks);
     pair->addWidget(add);
     pair->addWidget(suggest);
     col->addLayout(pair);
-    auto *publish = AreaUi::botaoCheio(L10n::tr(QStringLiteral("Publish and book the rooms")), QStringLiteral("event_available"),
-                                       Cores::cor(Cores::kEsmeralda), QStringLiteral("agendaPublish"), box);
-    connect(publish, &QPushButton::clicked, this, &AgendaBuilder::publicar);
+    auto *publish = AreaUi::fullButton(L10n::tr(QStringLiteral("Publish and book the rooms")), QStringLiteral("event_available"),
+                                       Palette::cor(Palette::kEmerald), QStringLiteral("agendaPublish"), box);
+    connect(publish, &QPushButton::clicked, this, &AgendaBuilder::publishBlocks);
     col->addWidget(publish);
-    auto *share = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Share the invite")), QStringLiteral("share"),
+    auto *share = AreaUi::outlineButton(L10n::tr(QStringLiteral("Share the invite")), QStringLiteral("share"),
                                         QStringLiteral("agendaShare"), box);
-    connect(share, &QPushButton::clicked, this, &AgendaBuilder::compartilhar);
+    connect(share, &QPushButton::clicked, this, &AgendaBuilder::shareAgenda);
     col->addWidget(share);
-    const bool livre = !_alteracoes.ocupado();
-    add->setEnabled(livre);
-    suggest->setEnabled(livre);
-    share->setEnabled(livre);
-    publish->setEnabled(livre && _summary.value(QStringLiteral("podePublicar")) == QJsonValue(true));
+    const bool free = !m_changes.busy();
+    add->setEnabled(free);
+    suggest->setEnabled(free);
+    share->setEnabled(free);
+    publish->setEnabled(free && _summary.value(QStringLiteral("podePublicar")) == QJsonValue(true));
     return box;
 }
 
@@ -334,7 +334,7 @@ namespace {
 
 // The values the block dialog works on: what it shows is what "Save" sends. They live
 // outside the dialog's widgets so a rebuild of the dialog (a language change) keeps them.
-struct BlocoEmEdicao
+struct BlockInEdit
 {
     QString title;
     QString day;
@@ -344,14 +344,14 @@ struct BlocoEmEdicao
 };
 
 // A small panel with the toolkit's calendar; the picked day, or nothing on "Cancel".
-QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, QDate min, QDate max)
+QCoro::Task<std::optional<QDate>> askDay(QWidget *context, QDate initial, QDate min, QDate max)
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 380;
     // The builder is named before the wait: a lambda with captures inside a co_await
     // expression is destroyed twice by this compiler, which frees what it holds early.
     PanelBuilder builder = [initial, min, max]() -> QWidget * {
-        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Day")), L10n::tr(QStringLiteral("OK")),
+        auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Day")), L10n::tr(QStringLiteral("OK")),
                                     QStringLiteral("agendaDayPicker"));
         auto *calendar = new QCalendarWidget;
         calendar->setObjectName(QStringLiteral("agendaDayCalendar"));
@@ -364,7 +364,7 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, 
             FocusKeeper::markFirstFocus(grid);
         f.body->addWidget(calendar);
         QWidget *root = f.root;
-        QObject::connect(f.confirmar, &QPushButton::clicked, root,
+        QObject::connect(f.confirm, &QPushButton::clicked, root,
                          [root, calendar] { AdaptivePanel::close(root, QVariant(calendar->selectedDate())); });
         QObject::connect(calendar, &QCalendarWidget::activated, root,
                          [root](QDate d) { AdaptivePanel::close(root, QVariant(d)); });
@@ -378,14 +378,14 @@ QCoro::Task<std::optional<QDate>> perguntarDia(QWidget *context, QDate initial, 
 }
 
 // A small panel with the toolkit's time field; the picked time, or nothing on "Cancel".
-QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial, QString title)
+QCoro::Task<std::optional<QTime>> askTime(QWidget *context, QTime initial, QString title)
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 320;
     // The builder is named before the wait: a lambda with captures inside a co_await
     // expression is destroyed twice by this compiler, which frees what it holds early.
     PanelBuilder builder = [initial, title]() -> QWidget * {
-        auto f = AreaUi::formulario(title, L10n::tr(QStringLiteral("OK")), QStringLiteral("agendaTimePicker"));
+        auto f = AreaUi::makeForm(title, L10n::tr(QStringLiteral("OK")), QStringLiteral("agendaTimePicker"));
         auto *edit = new QTimeEdit(initial);
         edit->setObjectName(QStringLiteral("agendaTimeEdit"));
         edit->setAccessibleName(title);
@@ -395,7 +395,7 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
         FocusKeeper::markFirstFocus(edit);
         f.body->addWidget(edit);
         QWidget *root = f.root;
-        QObject::connect(f.confirmar, &QPushButton::clicked, root,
+        QObject::connect(f.confirm, &QPushButton::clicked, root,
                          [root, edit] { AdaptivePanel::close(root, QVariant(edit->time())); });
         return root;
     };
@@ -408,19 +408,19 @@ QCoro::Task<std::optional<QTime>> perguntarHora(QWidget *context, QTime initial,
 
 AgendaBuilder::DayAsker &dayAsker()
 {
-    static AgendaBuilder::DayAsker asker = &perguntarDia;
+    static AgendaBuilder::DayAsker asker = &askDay;
     return asker;
 }
 
 AgendaBuilder::TimeAsker &timeAsker()
 {
-    static AgendaBuilder::TimeAsker asker = &perguntarHora;
+    static AgendaBuilder::TimeAsker asker = &askTime;
     return asker;
 }
 
 // A picking field shows what was picked, and its name says which field and what it
 // holds ("Starts, 10:30"), so a screen reader listing the dialog hears the value too.
-void mostrarEscolha(QPushButton *field, const QString &text)
+void showChoice(QPushButton *field, const QString &text)
 {
     field->setText(text);
     const QString label = field->property("fieldLabel").toString();
@@ -428,7 +428,7 @@ void mostrarEscolha(QPushButton *field, const QString &text)
 }
 
 // The day field: the working day's heading; a picked day becomes "yyyy-MM-dd".
-QCoro::Task<void> escolherDia(QPointer<QPushButton> field, std::shared_ptr<BlocoEmEdicao> work)
+QCoro::Task<void> pickDay(QPointer<QPushButton> field, std::shared_ptr<BlockInEdit> work)
 {
     QDate initial = QDate::fromString(work->day, Qt::ISODate);
     if (!initial.isValid())
@@ -438,41 +438,41 @@ QCoro::Task<void> escolherDia(QPointer<QPushButton> field, std::shared_ptr<Bloco
     const std::optional<QDate> picked = co_await std::move(ask);
     if (!picked)
         co_return;
-    work->day = AgendaRules::paraIso(*picked);
+    work->day = AgendaRules::toIso(*picked);
     if (field) {
-        mostrarEscolha(field, AgendaRules::rotuloDia(work->day));
+        showChoice(field, AgendaRules::dayLabel(work->day));
     }
 }
 
 // A time field: the working text as it is; a picked time becomes a time text.
-QCoro::Task<void> escolherHora(QPointer<QPushButton> field, std::shared_ptr<BlocoEmEdicao> work, bool inicio,
+QCoro::Task<void> pickTime(QPointer<QPushButton> field, std::shared_ptr<BlockInEdit> work, bool inicio,
                                QString title)
 {
     QString &text = inicio ? work->start : work->end;
-    auto ask = timeAsker()(field.data(), AgendaRules::horaDe(text), title);
+    auto ask = timeAsker()(field.data(), AgendaRules::timeOf(text), title);
     const std::optional<QTime> picked = co_await std::move(ask);
     if (!picked)
         co_return;
-    (inicio ? work->start : work->end) = AgendaRules::textoDaHora(*picked);
+    (inicio ? work->start : work->end) = AgendaRules::timeText(*picked);
     if (field) {
-        mostrarEscolha(field, inicio ? work->start : work->end);
+        showChoice(field, inicio ? work->start : work->end);
     }
 }
 
-QPushButton *campoDeEscolha(const QString &text, const QString &label, const QString &objectName, const QString &icon,
-                            const AreaUi::Tons &t)
+QPushButton *choiceField(const QString &text, const QString &label, const QString &objectName, const QString &icon,
+                            const AreaUi::Tones &t)
 {
     auto *b = new QPushButton;
     b->setObjectName(objectName);
     b->setProperty("fieldLabel", label);
-    mostrarEscolha(b, text);
+    showChoice(b, text);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
-    b->setIcon(QIcon(Icon::pixmap(icon, 18, t.suave, 2.0)));
+    b->setIcon(QIcon(Icon::pixmap(icon, 18, t.soft, 2.0)));
     b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;color:%1;border:1px solid %2;border-radius:8px;"
                                     "padding:6px 10px;background:transparent;font-size:13px;}"
                                     "QPushButton:focus{border-color:%3;}")
-                         .arg(t.texto.name(), t.borda.name(), Cores::cor(Cores::kEsmeralda).name()));
+                         .arg(t.texto.name(), t.borderColour.name(), Palette::cor(Palette::kEmerald).name()));
     return b;
 }
 
@@ -480,31 +480,31 @@ QPushButton *campoDeEscolha(const QString &text, const QString &label, const QSt
 
 void AgendaBuilder::setPickers(DayAsker day, TimeAsker time)
 {
-    dayAsker() = day ? std::move(day) : DayAsker(&perguntarDia);
-    timeAsker() = time ? std::move(time) : TimeAsker(&perguntarHora);
+    dayAsker() = day ? std::move(day) : DayAsker(&askDay);
+    timeAsker() = time ? std::move(time) : TimeAsker(&askTime);
 }
 
-void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
+void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
 {
     const QJsonObject e = existente.value_or(QJsonObject());
     auto textOr = [&](const char *key, const QString &fallback) {
         const QJsonValue v = e.value(QLatin1String(key));
         return v.isUndefined() || v.isNull() ? fallback : textOf(v);
     };
-    auto work = std::make_shared<BlocoEmEdicao>();
+    auto work = std::make_shared<BlockInEdit>();
     work->title = textOr("title", {});
     work->start = textOr("startTime", QStringLiteral("09:00"));
     work->end = textOr("endTime", QStringLiteral("10:00"));
-    work->day = textOr("date", AgendaRules::diaPadrao(_blocks, VenueClock::today()));
-    work->room = AgendaRules::salaDe(e.value(QStringLiteral("room")));
+    work->day = textOr("date", AgendaRules::defaultDay(_blocks, VenueClock::today()));
+    work->room = AgendaRules::roomOf(e.value(QStringLiteral("room")));
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<AgendaBuilder> self(this);
     AdaptivePanel::open(this, [=]() -> QWidget * {
-        auto f = AreaUi::formulario(L10n::tr(existente ? QStringLiteral("Edit block") : QStringLiteral("Add block")),
+        auto f = AreaUi::makeForm(L10n::tr(existente ? QStringLiteral("Edit block") : QStringLiteral("Add block")),
                                     L10n::tr(QStringLiteral("Save")), QStringLiteral("agendaBlockDialog"));
-        const AreaUi::Tons t = AreaUi::tons(nullptr);
-        auto label = [&](const QString &text) { f.body->addWidget(AreaUi::rotulo(text, t.suave, 12, 600)); };
+        const AreaUi::Tones t = AreaUi::tones(nullptr);
+        auto label = [&](const QString &text) { f.body->addWidget(AreaUi::rotulo(text, t.soft, 12, 600)); };
         label(L10n::tr(QStringLiteral("What happens here?")));
         auto *titleEdit = new QLineEdit(work->title);
         titleEdit->setObjectName(QStringLiteral("agendaTitle"));
@@ -517,21 +517,21 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         // The fields show what "Save" sends: the day's heading (or its text when it is
         // no date) and the times as they are. Only a picker changes them.
         label(L10n::tr(QStringLiteral("Day")));
-        auto *dayField = campoDeEscolha(AgendaRules::rotuloDia(work->day), L10n::tr(QStringLiteral("Day")),
+        auto *dayField = choiceField(AgendaRules::dayLabel(work->day), L10n::tr(QStringLiteral("Day")),
                                         QStringLiteral("agendaDayField"), QStringLiteral("event"), t);
         QObject::connect(dayField, &QPushButton::clicked, dayField, [dayField, work] {
-            AppStart::runDetached(escolherDia(QPointer<QPushButton>(dayField), work));
+            AppStart::runDetached(pickDay(QPointer<QPushButton>(dayField), work));
         });
         f.body->addWidget(dayField);
 
         auto *times = new QHBoxLayout;
         auto timeField = [&](const QString &name, bool inicio, const QString &objectName) {
             auto *col = new QVBoxLayout;
-            col->addWidget(AreaUi::rotulo(name, t.suave, 12, 600));
-            auto *field = campoDeEscolha(inicio ? work->start : work->end, name, objectName,
+            col->addWidget(AreaUi::rotulo(name, t.soft, 12, 600));
+            auto *field = choiceField(inicio ? work->start : work->end, name, objectName,
                                          QStringLiteral("schedule"), t);
             QObject::connect(field, &QPushButton::clicked, field, [field, work, inicio, name] {
-                AppStart::runDetached(escolherHora(QPointer<QPushButton>(field), work, inicio, name));
+                AppStart::runDetached(pickTime(QPointer<QPushButton>(field), work, inicio, name));
             });
             col->addWidget(field);
             times->addLayout(col);
@@ -550,7 +550,7 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         auto *group = new QButtonGroup(f.root);
         QStringList names{QString()};
         names << AgendaRules::salas();
-        const QColor green = Cores::cor(Cores::kEsmeralda);
+        const QColor green = Palette::cor(Palette::kEmerald);
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString text = names[i].isEmpty() ? L10n::tr(QStringLiteral("No room")) : roomLabel(names[i]);
             auto *chip = new QPushButton(text);
@@ -563,7 +563,7 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
             chip->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:14px;padding:5px 10px;"
                                                "background:transparent;font-size:12px;}"
                                                "QPushButton:checked{color:white;background:%3;border-color:%3;}")
-                                    .arg(t.suave.name(), t.borda.name(), green.name()));
+                                    .arg(t.soft.name(), t.borderColour.name(), green.name()));
             group->addButton(chip, int(i));
             chips->addWidget(chip);
         }
@@ -585,22 +585,22 @@ void AgendaBuilder::abrirBloco(const std::optional<QJsonObject> &existente)
         QWidget *root = f.root;
         // One block per dialog, however often "Save" is pressed after a failure.
         const auto requestId = std::make_shared<QString>(ApiService::newRequestId());
-        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
-            const BlocoEmEdicao v = *work;
+        QObject::connect(f.confirm, &QPushButton::clicked, root, [=] {
+            const BlockInEdit v = *work;
             if (!self) {
                 AdaptivePanel::close(root);
                 return;
             }
-            self->salvarBloco(existente, v.title, v.day, v.start, v.end, v.room,
-                              AreaUi::fimDoFormulario(root, f.confirmar), *requestId);
+            self->saveBlock(existente, v.title, v.day, v.start, v.end, v.room,
+                              AreaUi::formEnd(root, f.confirm), *requestId);
         });
         return root;
     });
 }
 
-void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
+void AgendaBuilder::saveBlock(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
                                 const QString &start, const QString &end, const std::optional<QString> &room,
-                                Fim fim, const QString &requestId)
+                                DoneCallback fim, const QString &requestId)
 {
     const QString t = title.trimmed();
     if (t.size() < 2) {
@@ -608,7 +608,7 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
             fim(false);
         return;
     }
-    const QString booking = _bookingId;
+    const QString booking = m_bookingId;
     // "room" always goes out; null stands for no room.
     const QJsonObject data{{"date", date},
                            {"startTime", start},
@@ -617,16 +617,16 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
                            {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
     if (existente) {
         const QString id = textOf(existente->value(QStringLiteral("id")));
-        _alteracoes.enviar([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); },
+        m_changes.send([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); },
                            std::move(fim));
     } else {
         const QString path = QStringLiteral("/api/agenda/") + UrlEncoding::component(booking);
         const QString id = requestId.isEmpty() ? ApiService::newRequestId() : requestId;
         QPointer<AgendaBuilder> self(this);
         // After a lost answer the agenda itself says whether the block is in it.
-        _alteracoes.enviarPor(
+        m_changes.sendBy(
             [=]() -> QCoro::Task<std::optional<QJsonObject>> {
-                return AreaUi::enviarCriacao(
+                return AreaUi::sendCreation(
                     self, [=] { return ApiService::instance().post(path, data, id); },
                     [booking] { return ApiService::instance().getAgenda(booking); }, QStringLiteral("blocks"), data,
                     {{QStringLiteral("date"), QStringLiteral("date")},
@@ -637,58 +637,58 @@ void AgendaBuilder::salvarBloco(const std::optional<QJsonObject> &existente, con
     }
 }
 
-void AgendaBuilder::remover(const QJsonObject &block)
+void AgendaBuilder::removeBlock(const QJsonObject &block)
 {
-    const QString booking = _bookingId, id = textOf(block.value(QStringLiteral("id")));
-    _alteracoes.enviar([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
+    const QString booking = m_bookingId, id = textOf(block.value(QStringLiteral("id")));
+    m_changes.send([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
 }
 
-void AgendaBuilder::publicar()
+void AgendaBuilder::publishBlocks()
 {
     if (_summary.value(QStringLiteral("podePublicar")) != QJsonValue(true))
         return;
-    const QString booking = _bookingId;
-    _alteracoes.enviar([=] { return ApiService::instance().publishAgenda(booking); });
+    const QString booking = m_bookingId;
+    m_changes.send([=] { return ApiService::instance().publishAgenda(booking); });
 }
 
-void AgendaBuilder::sugerir()
+void AgendaBuilder::suggestBlocks()
 {
-    const QString booking = _bookingId;
+    const QString booking = m_bookingId;
     if (_blocks.isEmpty()) {
-        _alteracoes.enviar([=] { return ApiService::instance().suggestAgenda(booking, false); });
+        m_changes.send([=] { return ApiService::instance().suggestAgenda(booking, false); });
         return;
     }
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<AgendaBuilder> self(this);
     AdaptivePanel::open(this, [self, booking]() -> QWidget * {
-        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Replace the agenda?")), L10n::tr(QStringLiteral("Replace")),
+        auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Replace the agenda?")), L10n::tr(QStringLiteral("Replace")),
                                     QStringLiteral("agendaReplaceDialog"));
         f.body->addWidget(AreaUi::rotulo(
             L10n::tr(QStringLiteral("The current blocks go away, and the rooms they had booked are released.")),
-            AreaUi::tons(nullptr).suave, 13));
+            AreaUi::tones(nullptr).soft, 13));
         QWidget *root = f.root;
-        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+        QObject::connect(f.confirm, &QPushButton::clicked, root, [=] {
             AdaptivePanel::close(root);
             if (self)
-                self->_alteracoes.enviar([=] { return ApiService::instance().suggestAgenda(booking, true); });
+                self->m_changes.send([=] { return ApiService::instance().suggestAgenda(booking, true); });
         });
         return root;
     });
 }
 
-void AgendaBuilder::compartilhar()
+void AgendaBuilder::shareAgenda()
 {
-    AppStart::runDetached(runCompartilhar());
+    AppStart::runDetached(runShare());
 }
 
-QCoro::Task<void> AgendaBuilder::runCompartilhar()
+QCoro::Task<void> AgendaBuilder::runShare()
 {
     QPointer<AgendaBuilder> self(this);
     std::exception_ptr failure;
     QJsonObject reply;
     try {
-        auto call = ApiService::instance().post(QStringLiteral("/api/bookings/") + UrlEncoding::component(_bookingId)
+        auto call = ApiService::instance().post(QStringLiteral("/api/bookings/") + UrlEncoding::component(m_bookingId)
                                                     + QStringLiteral("/share"),
                                                 QJsonObject{});
         reply = co_await std::move(call);
@@ -705,7 +705,7 @@ QCoro::Task<void> AgendaBuilder::runCompartilhar()
         }
         // A path that would leave the public site is not shared; the user still learns
         // that nothing was shared rather than waiting for a sheet that never opens.
-        const auto link = AgendaRules::linkDoConvite(GuestPagesConfig::publicWebUrl(), path);
+        const auto link = AgendaRules::invitationLink(GuestPagesConfig::publicWebUrl(), path);
         if (!link) {
             ToastNotification::show(this, L10n::tr(QStringLiteral("The invite link could not be shared.")),
                                     ToastType::error);

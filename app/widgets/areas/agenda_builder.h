@@ -25,23 +25,23 @@ public:
     AgendaBuilder(const QString &bookingId, bool podeEditar, QWidget *parent = nullptr);
 
     bool isLoading() const { return _carregando; }
-    bool isBusy() const { return _alteracoes.ocupado(); }
+    bool isBusy() const { return m_changes.busy(); }
     QJsonArray blocks() const { return _blocks; }
 
     // The block dialog, for a new block or to edit `existente`.
-    void abrirBloco(const std::optional<QJsonObject> &existente = std::nullopt);
+    void openBlock(const std::optional<QJsonObject> &existente = std::nullopt);
     // What the dialog's "Save" runs: nothing is sent for a title shorter than 2. `fim`
     // hears whether the request went through (false as well when nothing was sent); the
     // dialog stays open until then. `requestId` is the dialog's: a second press after a
     // failure is the same request.
-    using Fim = std::function<void(bool feito)>;
-    void salvarBloco(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
-                     const QString &start, const QString &end, const std::optional<QString> &room, Fim fim = {},
+    using DoneCallback = std::function<void(bool outcome)>;
+    void saveBlock(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
+                     const QString &start, const QString &end, const std::optional<QString> &room, DoneCallback fim = {},
                      const QString &requestId = {});
-    void sugerir();
-    void publicar();
-    void remover(const QJsonObject &block);
-    void compartilhar();
+    void suggestBlocks();
+    void publishBlocks();
+    void removeBlock(const QJsonObject &block);
+    void shareAgenda();
 
     static void openPanel(QWidget *context, const QString &bookingId, bool podeEditar);
 
@@ -62,22 +62,22 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> carregar();
+    QCoro::Task<void> loadAll();
     // The updated agenda a change came back with.
-    void responder(const QJsonObject &reply);
-    QCoro::Task<void> runCompartilhar();
-    void aplicar(const QJsonObject &doc);
+    void answerQuestion(const QJsonObject &reply);
+    QCoro::Task<void> runShare();
+    void apply(const QJsonObject &doc);
     void rebuild();
-    QWidget *linhaBloco(const QJsonObject &block);
-    QWidget *acoes();
+    QWidget *blockLine(const QJsonObject &block);
+    QWidget *pulsoActions();
 
-    QString _bookingId;
-    bool _podeEditar = false;
+    QString m_bookingId;
+    bool _canEdit = false;
     QJsonArray _blocks;
     QJsonObject _summary;
     bool _carregando = true;
-    AreaUi::Alteracoes _alteracoes{this, [this] { rebuild(); },
-                                   [this](const QJsonObject &reply) { responder(reply); }};
+    AreaUi::Changes m_changes{this, [this] { rebuild(); },
+                                   [this](const QJsonObject &reply) { answerQuestion(reply); }};
     std::optional<QString> _erro;
-    QVBoxLayout *_column = nullptr;
+    QVBoxLayout *m_column = nullptr;
 };

@@ -33,10 +33,10 @@ namespace detail {
 
 // A comment input that grows with its text from one to four lines and holds at most
 // the characters the service keeps.
-class CampoDeComentario : public QPlainTextEdit
+class CommentField : public QPlainTextEdit
 {
 public:
-    explicit CampoDeComentario(QWidget *parent) : QPlainTextEdit(parent)
+    explicit CommentField(QWidget *parent) : QPlainTextEdit(parent)
     {
         setTabChangesFocus(true);
         // Four lines and more scroll with the wheel and the cursor; a bar would crowd
@@ -49,7 +49,7 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
-            limitar();
+            limit();
             updateGeometry();
         });
     }
@@ -76,14 +76,14 @@ public:
     QSize minimumSizeHint() const override { return {60, heightForWidth(width() > 0 ? width() : 320)}; }
 
 private:
-    void limitar()
+    void limit()
     {
         const QString text = toPlainText();
-        if (text.size() <= kMaxComentario)
+        if (text.size() <= kMaxComment)
             return;
         // Pasted text beyond the limit is cut off at the end, where the cursor stays.
         QTextCursor c(document());
-        c.setPosition(kMaxComentario);
+        c.setPosition(kMaxComment);
         c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         c.removeSelectedText();
         QTextCursor end = textCursor();
@@ -93,10 +93,10 @@ private:
 };
 
 // One area's part of the card: its name, average, stars, comment and others' words.
-class CartaoPolo : public QFrame
+class PoloCard : public QFrame
 {
 public:
-    CartaoPolo(const QString &code, AreaAprovacao area, QWidget *parent) : QFrame(parent), code(code), area(area)
+    PoloCard(const QString &code, AreaAprovacao area, QWidget *parent) : QFrame(parent), code(code), area(area)
     {
         setObjectName(QStringLiteral("feedbackArea_") + code);
         setProperty("area", code);
@@ -114,11 +114,11 @@ public:
         label = new QLabel(this);
         label->setObjectName(QStringLiteral("feedbackAreaLabel"));
         label->setWordWrap(true);
-        grupos = new QLabel(this);
-        grupos->setObjectName(QStringLiteral("feedbackAreaGroups"));
-        grupos->setWordWrap(true);
+        groups = new QLabel(this);
+        groups->setObjectName(QStringLiteral("feedbackAreaGroups"));
+        groups->setWordWrap(true);
         names->addWidget(label);
-        names->addWidget(grupos);
+        names->addWidget(groups);
         top->addLayout(names, 1);
         chip = new QFrame(this);
         chip->setObjectName(QStringLiteral("feedbackAverageChip"));
@@ -138,7 +138,7 @@ public:
 
         auto *row = new QHBoxLayout;
         row->setSpacing(2);
-        for (int i = 1; i <= kMaxEstrelas; ++i) {
+        for (int i = 1; i <= kMaxStars; ++i) {
             auto *star = new QToolButton(this);
             star->setObjectName(QStringLiteral("feedbackStar%1").arg(i));
             star->setToolTip(QString::number(i));
@@ -151,67 +151,67 @@ public:
             KeyboardAccess::setChoiceRole(star, QAccessible::RadioButton);
             star->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             row->addWidget(star);
-            estrelas << star;
+            starButtons << star;
         }
         // The stars are one Tab stop, on the chosen rating. A star only marks the rating
         // on the card (the button below sends it), so the arrows choose as they move.
-        estrelasFoco = new RovingFocus(this);
-        estrelasFoco->setItems(QList<QWidget *>(estrelas.cbegin(), estrelas.cend()));
-        estrelasFoco->setChoosesOnMove(true);
+        focusStars = new RovingFocus(this);
+        focusStars->setItems(QList<QWidget *>(starButtons.cbegin(), starButtons.cend()));
+        focusStars->setChoosesOnMove(true);
         row->addSpacing(8);
-        salvo = new QLabel(this);
-        salvo->setObjectName(QStringLiteral("feedbackSaved"));
+        saved = new QLabel(this);
+        saved->setObjectName(QStringLiteral("feedbackSaved"));
         // Long translations wrap at the right end of the row instead of being cut.
-        salvo->setWordWrap(true);
-        salvo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        salvo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        row->addWidget(salvo, 1, Qt::AlignVCenter);
+        saved->setWordWrap(true);
+        saved->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        saved->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(saved, 1, Qt::AlignVCenter);
         // Takes the room only while the saved line is hidden, so the stars keep their
         // size at the left.
         row->addStretch(0);
         col->addLayout(row);
 
-        comentario = new CampoDeComentario(this);
-        comentario->setObjectName(QStringLiteral("feedbackComment"));
-        col->addWidget(comentario);
+        commentText = new CommentField(this);
+        commentText->setObjectName(QStringLiteral("feedbackComment"));
+        col->addWidget(commentText);
 
-        botao = new QPushButton(this);
-        botao->setObjectName(QStringLiteral("feedbackSend"));
-        botao->setFixedHeight(42);
-        botao->setCursor(Qt::PointingHandCursor);
-        botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto *bl = new QHBoxLayout(botao);
+        buttonSpec = new QPushButton(this);
+        buttonSpec->setObjectName(QStringLiteral("feedbackSend"));
+        buttonSpec->setFixedHeight(42);
+        buttonSpec->setCursor(Qt::PointingHandCursor);
+        buttonSpec->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *bl = new QHBoxLayout(buttonSpec);
         bl->setContentsMargins(0, 0, 0, 0);
-        spinner = new Spinner(Qt::white, botao, 18);
+        spinner = new Spinner(Qt::white, buttonSpec, 18);
         spinner->setObjectName(QStringLiteral("feedbackSending"));
         bl->addWidget(spinner, 0, Qt::AlignCenter);
         spinner->hide();
-        col->addWidget(botao);
+        col->addWidget(buttonSpec);
 
-        outros = new QWidget(this);
-        outros->setObjectName(QStringLiteral("feedbackOthers"));
-        auto *ol = new QVBoxLayout(outros);
+        others = new QWidget(this);
+        others->setObjectName(QStringLiteral("feedbackOthers"));
+        auto *ol = new QVBoxLayout(others);
         ol->setContentsMargins(0, 4, 0, 0);
         ol->setSpacing(10);
-        col->addWidget(outros);
+        col->addWidget(others);
     }
 
-    void preencherOutros(const QList<ComentarioDeOutro> &lista, const AreaStyle::Tema &t)
+    void fillOthers(const QList<OtherComment> &itemList, const AreaStyle::Theme &t)
     {
-        auto *ol = static_cast<QVBoxLayout *>(outros->layout());
+        auto *ol = static_cast<QVBoxLayout *>(others->layout());
         while (QLayoutItem *item = ol->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        for (const ComentarioDeOutro &c : lista) {
-            auto *entry = new QWidget(outros);
+        for (const OtherComment &c : itemList) {
+            auto *entry = new QWidget(others);
             entry->setObjectName(QStringLiteral("feedbackOther"));
             auto *el = new QVBoxLayout(entry);
             el->setContentsMargins(0, 0, 0, 0);
             el->setSpacing(2);
             auto *head = new QHBoxLayout;
             head->setSpacing(6);
-            auto *name = new QLabel(c.autor, entry);
+            auto *name = new QLabel(c.author, entry);
             name->setObjectName(QStringLiteral("feedbackOtherAuthor"));
             name->setTextFormat(Qt::PlainText);
             name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;").arg(AreaStyle::css(t.texto)));
@@ -223,19 +223,19 @@ public:
             sl->setContentsMargins(0, 0, 0, 0);
             sl->setSpacing(0);
             for (int i = 0; i < c.nota; ++i)
-                sl->addWidget(Icon::label(QStringLiteral("star"), 12, Cores::cor(AreaStyle::kAmbar), stars));
+                sl->addWidget(Icon::label(QStringLiteral("star"), 12, Palette::cor(AreaStyle::kAmber), stars));
             head->addWidget(stars);
             head->addStretch(1);
             el->addLayout(head);
-            auto *text = new QLabel(c.comentario, entry);
+            auto *text = new QLabel(c.commentText, entry);
             text->setObjectName(QStringLiteral("feedbackOtherComment"));
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
-            text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)));
+            text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
             el->addWidget(text);
             ol->addWidget(entry);
         }
-        outros->setVisible(!lista.isEmpty());
+        others->setVisible(!itemList.isEmpty());
     }
 
     QString code;
@@ -243,27 +243,27 @@ public:
     QJsonObject entry;
     QLabel *icon;
     QLabel *label;
-    QLabel *grupos;
+    QLabel *groups;
     QFrame *chip;
     QLabel *chipStar;
     QLabel *media;
     QLabel *contagem;
-    QList<QToolButton *> estrelas;
-    RovingFocus *estrelasFoco;
-    QLabel *salvo;
-    CampoDeComentario *comentario;
-    QPushButton *botao;
+    QList<QToolButton *> starButtons;
+    RovingFocus *focusStars;
+    QLabel *saved;
+    CommentField *commentText;
+    QPushButton *buttonSpec;
     Spinner *spinner;
-    QWidget *outros;
+    QWidget *others;
 };
 
 } // namespace detail
 
-using detail::CartaoPolo;
+using detail::PoloCard;
 
 AreaFeedbackCard::AreaFeedbackCard(const QString &bookingId, QWidget *parent)
     : QWidget(parent)
-    , _bookingId(bookingId)
+    , m_bookingId(bookingId)
 {
     setObjectName(QStringLiteral("areaFeedbackCard"));
     auto *outer = new QVBoxLayout(this);
@@ -298,8 +298,8 @@ AreaFeedbackCard::AreaFeedbackCard(const QString &bookingId, QWidget *parent)
     // Hidden, it takes no room and adds no spacing to the column it sits in.
     hide();
 
-    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] { aplicarTema(); });
-    aplicarTema();
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] { applyTheme(); });
+    applyTheme();
     retranslate();
     // The first load starts once the owner has placed the card.
     QTimer::singleShot(0, this, [this] { AppStart::runDetached(_carregar()); });
@@ -307,23 +307,23 @@ AreaFeedbackCard::AreaFeedbackCard(const QString &bookingId, QWidget *parent)
 
 AreaFeedbackCard::~AreaFeedbackCard() = default;
 
-bool AreaFeedbackCard::mostrando() const
+bool AreaFeedbackCard::showing() const
 {
-    return !_loading && _podeAvaliar && !_areas.isEmpty();
+    return !m_loading && m_canAssess && !_areas.isEmpty();
 }
 
-std::optional<int> AreaFeedbackCard::notaEscolhida(const QString &area) const
+std::optional<int> AreaFeedbackCard::chosenNote(const QString &area) const
 {
-    if (!_estado.notas.contains(area))
+    if (!m_state.scores.contains(area))
         return std::nullopt;
-    return _estado.notas.value(area);
+    return m_state.scores.value(area);
 }
 
-QString AreaFeedbackCard::comentario(const QString &area) const
+QString AreaFeedbackCard::commentText(const QString &area) const
 {
-    if (CartaoPolo *c = m_cartoes.value(area))
-        return c->comentario->toPlainText();
-    return _estado.comentarios.value(area);
+    if (PoloCard *c = m_cards.value(area))
+        return c->commentText->toPlainText();
+    return m_state.comments.value(area);
 }
 
 
@@ -333,7 +333,7 @@ QCoro::Task<void> AreaFeedbackCard::_carregar()
     QJsonObject reply;
     bool ok = false;
     try {
-        auto call = ApiService::instance().getAreaFeedback(_bookingId);
+        auto call = ApiService::instance().getAreaFeedback(m_bookingId);
         reply = co_await std::move(call);
         ok = true;
     } catch (...) {
@@ -343,86 +343,86 @@ QCoro::Task<void> AreaFeedbackCard::_carregar()
     if (!self)
         co_return;
     if (ok)
-        aplicar(reply);
-    _loading = false;
-    reconstruir();
-    Q_EMIT carregado();
+        apply(reply);
+    m_loading = false;
+    rebuild();
+    Q_EMIT feedbackLoaded();
 }
 
-void AreaFeedbackCard::lerComentarios()
+void AreaFeedbackCard::readComments()
 {
-    for (auto it = m_cartoes.cbegin(); it != m_cartoes.cend(); ++it)
-        _estado.comentarios.insert(it.key(), it.value()->comentario->toPlainText());
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
+        m_state.comments.insert(it.key(), it.value()->commentText->toPlainText());
 }
 
-void AreaFeedbackCard::aplicar(const QJsonObject &reply)
+void AreaFeedbackCard::apply(const QJsonObject &reply)
 {
-    const Resposta r = lerResposta(reply);
-    _podeAvaliar = r.canRate;
+    const FeedbackAnswer r = readAnswer(reply);
+    m_canAssess = r.canRate;
     _areas = r.areas;
-    lerComentarios();
-    mesclar(_estado, _areas);
+    readComments();
+    merge(m_state, _areas);
 }
 
-void AreaFeedbackCard::reconstruir()
+void AreaFeedbackCard::rebuild()
 {
-    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
     while (list->count() > 0)
         delete list->takeAt(0);
     // Cards that stay are not hidden in between: hiding one would drop the keyboard
     // focus held inside it.
-    QSet<CartaoPolo *> shown;
+    QSet<PoloCard *> shown;
     for (const QJsonValue &v : std::as_const(_areas)) {
         const QJsonObject entry = v.toObject();
-        const QString code = codigoDe(entry);
+        const QString code = codeOf(entry);
         const std::optional<AreaAprovacao> area = AreaAprovacaoX::doApi(code);
         if (!area)
             continue;
-        CartaoPolo *c = m_cartoes.value(code);
+        PoloCard *c = m_cards.value(code);
         if (!c) {
-            c = new CartaoPolo(code, *area, m_list);
-            for (int i = 0; i < c->estrelas.size(); ++i)
-                connect(c->estrelas[i], &QToolButton::clicked, this, [this, code, i] { escolher(code, i + 1); });
-            connect(c->botao, &QPushButton::clicked, this, [this, code] { enviar(code); });
-            m_cartoes.insert(code, c);
+            c = new PoloCard(code, *area, m_list);
+            for (int i = 0; i < c->starButtons.size(); ++i)
+                connect(c->starButtons[i], &QToolButton::clicked, this, [this, code, i] { pick(code, i + 1); });
+            connect(c->buttonSpec, &QPushButton::clicked, this, [this, code] { send(code); });
+            m_cards.insert(code, c);
         }
         c->entry = entry;
-        const QString text = _estado.comentarios.value(code);
-        if (c->comentario->toPlainText() != text)
-            c->comentario->setPlainText(text);
-        c->preencherOutros(_comentariosDeOutros(entry), t);
+        const QString text = m_state.comments.value(code);
+        if (c->commentText->toPlainText() != text)
+            c->commentText->setPlainText(text);
+        c->fillOthers(_comentariosDeOutros(entry), t);
         list->addWidget(c);
         c->show();
         shown.insert(c);
     }
-    for (CartaoPolo *c : std::as_const(m_cartoes))
+    for (PoloCard *c : std::as_const(m_cards))
         if (!shown.contains(c))
             c->hide();
-    setVisible(mostrando());
-    aplicarTema();
+    setVisible(showing());
+    applyTheme();
     retranslate();
-    atualizarTodos();
+    updateAll();
 }
 
-void AreaFeedbackCard::atualizarTodos()
+void AreaFeedbackCard::updateAll()
 {
-    for (CartaoPolo *c : std::as_const(m_cartoes))
-        atualizar(c);
+    for (PoloCard *c : std::as_const(m_cards))
+        refreshNow(c);
 }
 
-void AreaFeedbackCard::atualizar(CartaoPolo *c)
+void AreaFeedbackCard::refreshNow(PoloCard *c)
 {
-    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
-    const std::optional<int> nota = notaEscolhida(c->code);
-    const bool salvo = myFeedbackDe(c->entry).has_value();
-    const bool enviando = _enviando == c->code;
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const std::optional<int> nota = chosenNote(c->code);
+    const bool saved = myFeedbackOf(c->entry).has_value();
+    const bool sending = m_sending == c->code;
     const qreal dpr = devicePixelRatioF();
-    for (int i = 0; i < c->estrelas.size(); ++i) {
-        const bool cheia = nota && *nota >= i + 1;
-        QToolButton *star = c->estrelas[i];
-        const QPixmap pm = Icon::pixmap(cheia ? QStringLiteral("star") : QStringLiteral("star_border"), 28,
-                                        cheia ? Cores::cor(AreaStyle::kAmbar) : t.mudo, dpr);
+    for (int i = 0; i < c->starButtons.size(); ++i) {
+        const bool full = nota && *nota >= i + 1;
+        QToolButton *star = c->starButtons[i];
+        const QPixmap pm = Icon::pixmap(full ? QStringLiteral("star") : QStringLiteral("star_border"), 28,
+                                        full ? Palette::cor(AreaStyle::kAmber) : t.muted, dpr);
         // The stars keep their colours while the rating is on its way; only the
         // spinner on the button says it is busy.
         QIcon icon;
@@ -430,57 +430,57 @@ void AreaFeedbackCard::atualizar(CartaoPolo *c)
         icon.addPixmap(pm, QIcon::Disabled);
         star->setIcon(icon);
         star->setChecked(nota && *nota == i + 1);
-        star->setEnabled(!enviando);
+        star->setEnabled(!sending);
     }
-    c->estrelasFoco->setStop(nota ? c->estrelas.value(*nota - 1) : nullptr);
-    c->salvo->setVisible(salvo);
-    c->comentario->setVisible(nota.has_value());
-    c->botao->setVisible(nota.has_value());
-    c->botao->setEnabled(!enviando);
-    const QString acao = salvo ? L10n::tr(QStringLiteral("Update rating")) : L10n::tr(QStringLiteral("Send rating"));
-    c->botao->setText(enviando ? QString() : acao);
-    c->botao->setAccessibleName(acao);
-    c->spinner->setVisible(enviando);
+    c->focusStars->setStop(nota ? c->starButtons.value(*nota - 1) : nullptr);
+    c->saved->setVisible(saved);
+    c->commentText->setVisible(nota.has_value());
+    c->buttonSpec->setVisible(nota.has_value());
+    c->buttonSpec->setEnabled(!sending);
+    const QString shortcutAction = saved ? L10n::tr(QStringLiteral("Update rating")) : L10n::tr(QStringLiteral("Send rating"));
+    c->buttonSpec->setText(sending ? QString() : shortcutAction);
+    c->buttonSpec->setAccessibleName(shortcutAction);
+    c->spinner->setVisible(sending);
 }
 
-void AreaFeedbackCard::escolher(const QString &area, int nota)
+void AreaFeedbackCard::pick(const QString &area, int nota)
 {
-    if (_enviando == area || nota < 1 || nota > kMaxEstrelas)
+    if (m_sending == area || nota < 1 || nota > kMaxStars)
         return;
-    _estado.notas.insert(area, nota);
-    if (CartaoPolo *c = m_cartoes.value(area))
-        atualizar(c);
+    m_state.scores.insert(area, nota);
+    if (PoloCard *c = m_cards.value(area))
+        refreshNow(c);
 }
 
-void AreaFeedbackCard::enviar(const QString &area)
+void AreaFeedbackCard::send(const QString &area)
 {
-    if (!_estado.notas.contains(area))
+    if (!m_state.scores.contains(area))
         return;
     AppStart::runDetached(_enviar(area));
 }
 
 QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
 {
-    if (!_estado.notas.contains(area))
+    if (!m_state.scores.contains(area))
         co_return;
     QPointer<AreaFeedbackCard> self(this);
     // Disabling the focused button would hand the focus to the next control in the
     // drawer (and scroll it away); the area's card holds it while the rating is sent.
-    QPointer<CartaoPolo> holder = m_cartoes.value(area);
-    const bool keepFocus = holder && holder->botao->hasFocus();
+    QPointer<PoloCard> holder = m_cards.value(area);
+    const bool keepFocus = holder && holder->buttonSpec->hasFocus();
     if (keepFocus)
         holder->setFocus(Qt::OtherFocusReason);
     auto giveBackFocus = [holder, keepFocus] {
-        if (keepFocus && holder && holder->hasFocus() && holder->botao->isVisible())
-            holder->botao->setFocus(Qt::OtherFocusReason);
+        if (keepFocus && holder && holder->hasFocus() && holder->buttonSpec->isVisible())
+            holder->buttonSpec->setFocus(Qt::OtherFocusReason);
     };
-    _enviando = area;
-    atualizarTodos();
-    const int nota = _estado.notas.value(area);
-    const QString texto = comentario(area);
+    m_sending = area;
+    updateAll();
+    const int nota = m_state.scores.value(area);
+    const QString texto = commentText(area);
     std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().rateArea(_bookingId, area, nota, texto);
+        auto call = ApiService::instance().rateArea(m_bookingId, area, nota, texto);
         co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -488,8 +488,8 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
     if (!self)
         co_return;
     if (failure) {
-        _enviando.reset();
-        atualizarTodos();
+        m_sending.reset();
+        updateAll();
         giveBackFocus();
         ToastNotification::show(this, mensagemDeErro(failure), ToastType::error);
         co_return;
@@ -498,52 +498,52 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
     co_await std::move(reload);
     if (!self)
         co_return;
-    _enviando.reset();
-    atualizarTodos();
+    m_sending.reset();
+    updateAll();
     giveBackFocus();
     ToastNotification::show(this, L10n::tr(QStringLiteral("Thanks for the feedback")), ToastType::success);
 }
 
-void AreaFeedbackCard::aplicarTema()
+void AreaFeedbackCard::applyTheme()
 {
-    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
     const qreal dpr = devicePixelRatioF();
-    m_icon->setPixmap(Icon::pixmap(QStringLiteral("reviews"), 20, Cores::cor(AreaStyle::kAmbar), dpr));
+    m_icon->setPixmap(Icon::pixmap(QStringLiteral("reviews"), 20, Palette::cor(AreaStyle::kAmber), dpr));
     m_title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AreaStyle::css(t.texto)));
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)));
-    for (CartaoPolo *c : std::as_const(m_cartoes)) {
+    m_subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
+    for (PoloCard *c : std::as_const(m_cards)) {
         c->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
-                             .arg(c->objectName(), AreaStyle::css(t.borda), AreaStyle::css(t.superficie)));
-        c->icon->setPixmap(Icon::pixmap(QString::fromLatin1(infoDe(c->area).icon), 22, t.mudo, dpr));
+                             .arg(c->objectName(), AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
+        c->icon->setPixmap(Icon::pixmap(QString::fromLatin1(infoOf(c->area).icon), 22, t.muted, dpr));
         c->label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)));
-        c->grupos->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AreaStyle::css(t.mudo)));
+        c->groups->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AreaStyle::css(t.muted)));
         c->chip->setStyleSheet(QStringLiteral("#feedbackAverageChip { background: %1; border-radius: 11px; }")
-                                   .arg(AreaStyle::css(AreaStyle::kAmbar, 0.14)));
-        c->chipStar->setPixmap(Icon::pixmap(QStringLiteral("star"), 14, Cores::cor(AreaStyle::kAmbar), dpr));
+                                   .arg(AreaStyle::css(AreaStyle::kAmber, 0.14)));
+        c->chipStar->setPixmap(Icon::pixmap(QStringLiteral("star"), 14, Palette::cor(AreaStyle::kAmber), dpr));
         c->media->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;").arg(AreaStyle::css(t.texto)));
-        c->contagem->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)));
-        c->salvo->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
-                                    .arg(AreaStyle::css(AreaStyle::kVerde)));
-        c->comentario->setStyleSheet(
+        c->contagem->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
+        c->saved->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
+                                    .arg(AreaStyle::css(AreaStyle::kGreen)));
+        c->commentText->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
                            " padding: 4px 6px; font-size: 13px; }"
                            "QPlainTextEdit:focus { border-color: %4; }")
-                .arg(AreaStyle::css(t.fundo), AreaStyle::css(t.texto), AreaStyle::css(t.borda),
-                     AreaStyle::css(AreaStyle::kVerde)));
-        c->botao->setStyleSheet(
+                .arg(AreaStyle::css(t.background), AreaStyle::css(t.texto), AreaStyle::css(t.borderColour),
+                     AreaStyle::css(AreaStyle::kGreen)));
+        c->buttonSpec->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
                            " font-weight: 600; font-size: 14px; }"
                            "QPushButton:disabled { background: %2; }"
                            "QPushButton:focus { border: 2px solid %3; }")
-                .arg(AreaStyle::css(AreaStyle::kVerde), AreaStyle::css(AreaStyle::kVerde, 0.6),
+                .arg(AreaStyle::css(AreaStyle::kGreen), AreaStyle::css(AreaStyle::kGreen, 0.6),
                      AreaStyle::css(t.texto)));
-        for (QToolButton *star : std::as_const(c->estrelas))
+        for (QToolButton *star : std::as_const(c->starButtons))
             star->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 1px; }"
                                                "QToolButton:focus { border: 1px solid %1; border-radius: 6px; }")
-                                    .arg(AreaStyle::css(AreaStyle::kAmbar)));
-        c->preencherOutros(_comentariosDeOutros(c->entry), t);
+                                    .arg(AreaStyle::css(AreaStyle::kAmber)));
+        c->fillOthers(_comentariosDeOutros(c->entry), t);
     }
-    atualizarTodos();
+    updateAll();
 }
 
 void AreaFeedbackCard::retranslate()
@@ -551,32 +551,32 @@ void AreaFeedbackCard::retranslate()
     m_title->setText(L10n::tr(QStringLiteral("How did each team do?")));
     m_subtitle->setText(L10n::tr(QStringLiteral("Rate each team separately — that way the feedback reaches who can act on it.")));
     m_content->setAccessibleName(m_title->text());
-    for (CartaoPolo *c : std::as_const(m_cartoes)) {
-        const QString rotulo = rotuloDe(c->area);
+    for (PoloCard *c : std::as_const(m_cards)) {
+        const QString rotulo = labelOf(c->area);
         c->label->setText(rotulo);
         c->setAccessibleName(rotulo);
-        QStringList titulos;
-        for (const GrupoChecklist &g : checklistDe(c->area))
-            titulos << L10n::tr(g.title);
-        c->grupos->setText(titulos.join(QStringLiteral(" · ")));
-        c->grupos->setVisible(!titulos.isEmpty());
-        const std::optional<QString> media = textoDaMedia(c->entry);
+        QStringList titles;
+        for (const GrupoChecklist &g : checklistOf(c->area))
+            titles << L10n::tr(g.title);
+        c->groups->setText(titles.join(QStringLiteral(" · ")));
+        c->groups->setVisible(!titles.isEmpty());
+        const std::optional<QString> media = averageText(c->entry);
         c->chip->setVisible(media.has_value());
-        const int n = contagemDe(c->entry);
+        const int n = countOf(c->entry);
         if (media) {
             c->media->setText(*media);
             c->contagem->setText(QStringLiteral("(%1)").arg(n));
             c->chip->setAccessibleName(L10n::trArgs(QStringLiteral("Average %s from %s ratings"), {*media, QString::number(n)}));
         }
-        for (int i = 0; i < c->estrelas.size(); ++i)
-            c->estrelas[i]->setAccessibleName(i == 0 ? L10n::tr(QStringLiteral("1 star"))
+        for (int i = 0; i < c->starButtons.size(); ++i)
+            c->starButtons[i]->setAccessibleName(i == 0 ? L10n::tr(QStringLiteral("1 star"))
                                                      : L10n::trArgs(QStringLiteral("%s stars"), {QString::number(i + 1)}));
-        c->salvo->setText(L10n::tr(QStringLiteral("Your rating is saved")));
-        c->comentario->setPlaceholderText(L10n::tr(QStringLiteral("What worked, what to improve…")));
-        c->comentario->setAccessibleName(L10n::trArgs(QStringLiteral("Comment for %s"), {rotulo}));
-        c->outros->setAccessibleName(L10n::tr(QStringLiteral("Comments from others")));
+        c->saved->setText(L10n::tr(QStringLiteral("Your rating is saved")));
+        c->commentText->setPlaceholderText(L10n::tr(QStringLiteral("What worked, what to improve…")));
+        c->commentText->setAccessibleName(L10n::trArgs(QStringLiteral("Comment for %s"), {rotulo}));
+        c->others->setAccessibleName(L10n::tr(QStringLiteral("Comments from others")));
     }
-    atualizarTodos();
+    updateAll();
 }
 
 void AreaFeedbackCard::changeEvent(QEvent *event)
@@ -584,6 +584,6 @@ void AreaFeedbackCard::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     else if (event->type() == QEvent::PaletteChange)
-        aplicarTema();
+        applyTheme();
     QWidget::changeEvent(event);
 }

@@ -12,7 +12,7 @@
 class QLabel;
 
 namespace detail {
-class CartaoPolo;
+class PoloCard;
 }
 
 // Lets a person who took part in an engagement rate each area that prepared it, with
@@ -26,23 +26,23 @@ public:
     explicit AreaFeedbackCard(const QString &bookingId, QWidget *parent = nullptr);
     ~AreaFeedbackCard() override;
 
-    QString bookingId() const { return _bookingId; }
-    bool isLoading() const { return _loading; }
-    bool podeAvaliar() const { return _podeAvaliar; }
+    QString bookingId() const { return m_bookingId; }
+    bool isLoading() const { return m_loading; }
+    bool canAssess() const { return m_canAssess; }
     // True when the card shows anything at all.
-    bool mostrando() const;
-    std::optional<QString> enviando() const { return _enviando; }
-    std::optional<int> notaEscolhida(const QString &area) const;
-    QString comentario(const QString &area) const;
+    bool showing() const;
+    std::optional<QString> sending() const { return m_sending; }
+    std::optional<int> chosenNote(const QString &area) const;
+    QString commentText(const QString &area) const;
 
     // A tap on the n-th star of an area: chosen on screen, nothing is sent.
-    void escolher(const QString &area, int nota);
+    void pick(const QString &area, int nota);
     // Sends an area's chosen rating and comment, then reloads.
-    void enviar(const QString &area);
+    void send(const QString &area);
 
 Q_SIGNALS:
     // A load finished, whether it succeeded or not.
-    void carregado();
+    void feedbackLoaded();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -50,20 +50,20 @@ protected:
 private:
     QCoro::Task<void> _carregar();
     QCoro::Task<void> _enviar(QString area);
-    void aplicar(const QJsonObject &reply);
-    void reconstruir();
-    void atualizar(detail::CartaoPolo *cartao);
-    void atualizarTodos();
+    void apply(const QJsonObject &reply);
+    void rebuild();
+    void refreshNow(detail::PoloCard *cardItem);
+    void updateAll();
     void retranslate();
-    void aplicarTema();
-    void lerComentarios();
+    void applyTheme();
+    void readComments();
 
-    QString _bookingId;
-    bool _loading = true;
-    bool _podeAvaliar = false;
+    QString m_bookingId;
+    bool m_loading = true;
+    bool m_canAssess = false;
     QJsonArray _areas;
-    FeedbackRules::EstadoDasAreas _estado;
-    std::optional<QString> _enviando;
+    FeedbackRules::AreasState m_state;
+    std::optional<QString> m_sending;
 
     QWidget *m_content = nullptr;
     QLabel *m_icon = nullptr;
@@ -71,5 +71,5 @@ private:
     QLabel *m_subtitle = nullptr;
     QWidget *m_list = nullptr;
     // One card per area code, kept across reloads so a comment being typed stays.
-    QHash<QString, detail::CartaoPolo *> m_cartoes;
+    QHash<QString, detail::PoloCard *> m_cards;
 };

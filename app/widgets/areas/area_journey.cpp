@@ -26,22 +26,22 @@
 
 namespace {
 
-constexpr QRgb kErroEscuro = 0xFFFCA5A5;
+constexpr QRgb kDarkError = 0xFFFCA5A5;
 // The light red of the dark theme is unreadable on white; the light theme takes a
 // deeper red of the same family.
-constexpr QRgb kErroClaro = 0xFFDC2626;
+constexpr QRgb kLightError = 0xFFDC2626;
 
-QColor corDoTom(Jornada::Tom tom, const AreaStyle::Tema &t)
+QColor toneColour(Journey::EntryTone tone, const AreaStyle::Theme &t)
 {
-    switch (tom) {
-    case Jornada::Tom::verde:
-        return Cores::cor(AreaStyle::kVerde);
-    case Jornada::Tom::laranja:
-        return Cores::cor(AreaStyle::kLaranja);
-    case Jornada::Tom::mudo:
+    switch (tone) {
+    case Journey::EntryTone::green:
+        return Palette::cor(AreaStyle::kGreen);
+    case Journey::EntryTone::orange:
+        return Palette::cor(AreaStyle::kOrange);
+    case Journey::EntryTone::muted:
         break;
     }
-    return t.mudo;
+    return t.muted;
 }
 
 QLabel *texto(const QString &objectName, const QString &css, QWidget *parent)
@@ -54,11 +54,11 @@ QLabel *texto(const QString &objectName, const QString &css, QWidget *parent)
 }
 
 // The overall progress: a thin track with fully rounded ends, filled from the left.
-class Barra : public QWidget
+class JourneyBar : public QWidget
 {
 public:
-    Barra(double fracao, QColor preenchimento, QColor trilho, QWidget *parent)
-        : QWidget(parent), m_fracao(fracao), m_preenchimento(preenchimento), m_trilho(trilho)
+    JourneyBar(double fracao, QColor fillRect, QColor trilho, QWidget *parent)
+        : QWidget(parent), m_fraction(fracao), m_fill(fillRect), m_track(trilho)
     {
         setObjectName(QStringLiteral("areaJourneyBar"));
         setProperty("fracao", fracao);
@@ -73,95 +73,95 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const qreal r = height() / 2.0;
-        p.setBrush(m_trilho);
+        p.setBrush(m_track);
         p.drawRoundedRect(QRectF(rect()), r, r);
-        if (m_fracao <= 0)
+        if (m_fraction <= 0)
             return;
         // Clipped to the track, so a short fill keeps the rounded start of the bar.
         QPainterPath track;
         track.addRoundedRect(QRectF(rect()), r, r);
         p.setClipPath(track);
-        p.setBrush(m_preenchimento);
-        const qreal w = width() * m_fracao;
+        p.setBrush(m_fill);
+        const qreal w = width() * m_fraction;
         p.drawRoundedRect(QRectF(0, 0, std::max(w, qreal(height())), height()), r, r);
     }
 
 private:
-    double m_fracao;
-    QColor m_preenchimento;
-    QColor m_trilho;
+    double m_fraction;
+    QColor m_fill;
+    QColor m_track;
 };
 
 } // namespace
 
 AreaJourney::AreaJourney(QString bookingId, bool ehSolicitante, QWidget *parent)
-    : QWidget(parent), _bookingId(std::move(bookingId)), _ehSolicitante(ehSolicitante)
+    : QWidget(parent), m_bookingId(std::move(bookingId)), m_isRequester(ehSolicitante)
 {
     setObjectName(QStringLiteral("areaJourney"));
-    _column = new QVBoxLayout(this);
-    _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(0);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
     connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &AreaJourney::rebuild);
     rebuild();
 }
 
 void AreaJourney::setBookingId(const QString &bookingId)
 {
-    if (bookingId == _bookingId)
+    if (bookingId == m_bookingId)
         return;
-    _bookingId = bookingId;
-    if (_iniciado)
-        AppStart::runDetached(carregar());
+    m_bookingId = bookingId;
+    if (m_started)
+        AppStart::runDetached(loadAll());
 }
 
-void AreaJourney::setEhSolicitante(bool ehSolicitante)
+void AreaJourney::setIsRequester(bool ehSolicitante)
 {
-    if (ehSolicitante == _ehSolicitante)
+    if (ehSolicitante == m_isRequester)
         return;
-    _ehSolicitante = ehSolicitante;
+    m_isRequester = ehSolicitante;
     rebuild();
 }
 
 void AreaJourney::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (_iniciado)
+    if (m_started)
         return;
-    _iniciado = true;
-    AppStart::runDetached(carregar());
+    m_started = true;
+    AppStart::runDetached(loadAll());
 }
 
-QCoro::Task<void> AreaJourney::carregar()
+QCoro::Task<void> AreaJourney::loadAll()
 {
     QPointer<AreaJourney> self(this);
-    const quint64 pedido = ++_pedido;
+    const quint64 request = ++_pedido;
     std::exception_ptr failure;
     QJsonObject reply;
     try {
-        auto call = ApiService::instance().getAreaJourney(_bookingId);
+        auto call = ApiService::instance().getAreaJourney(m_bookingId);
         reply = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || pedido != _pedido)
+    if (!self || request != _pedido)
         co_return;
     if (failure) {
         _erro = mensagemDeErro(failure);
     } else {
-        aplicar(reply);
+        apply(reply);
         _erro.reset();
     }
-    _loading = false;
+    m_loading = false;
     rebuild();
-    Q_EMIT carregado();
+    Q_EMIT feedbackLoaded();
 }
 
-void AreaJourney::aplicar(const QJsonObject &reply)
+void AreaJourney::apply(const QJsonObject &reply)
 {
-    _entradas = Jornada::porArea(reply);
-    _prontas = Jornada::prontas(reply);
-    _total = Jornada::total(reply);
-    _tudoPronto = Jornada::tudoPronto(reply);
+    _entries = Journey::byArea(reply);
+    m_ready = Journey::readyCount(reply);
+    m_total = Journey::total(reply);
+    _tudoPronto = Journey::everythingReady(reply);
 }
 
 void AreaJourney::_chamarNoTeams(const QStringList &emails)
@@ -183,63 +183,63 @@ void AreaJourney::changeEvent(QEvent *event)
 
 void AreaJourney::rebuild()
 {
-    AreaUi::clear(_column);
-    if (_ocultoPorVazio && (_loading || _erro || !_entradas.isEmpty())) {
-        _ocultoPorVazio = false;
+    AreaUi::clear(m_column);
+    if (m_hiddenWhenEmpty && (m_loading || _erro || !_entries.isEmpty())) {
+        m_hiddenWhenEmpty = false;
         show();
     }
     const bool dark = ThemeProvider::instance().isDark();
-    if (_loading) {
+    if (m_loading) {
         setAccessibleName(L10n::tr(QStringLiteral("Sign-off progress")));
-        _column->setContentsMargins(0, 28, 0, 28);
-        auto *spinner = new Spinner(AreaStyle::tema(dark).mudo, this, 18);
+        m_column->setContentsMargins(0, 28, 0, 28);
+        auto *spinner = new Spinner(AreaStyle::theme(dark).muted, this, 18);
         spinner->setObjectName(QStringLiteral("areaJourneySpinner"));
         spinner->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
-        _column->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_column->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
     }
     if (_erro) {
         setAccessibleName(*_erro);
-        _column->setContentsMargins(16, 16, 16, 16);
+        m_column->setContentsMargins(16, 16, 16, 16);
         auto *erro = texto(QStringLiteral("areaJourneyError"),
-                           QStringLiteral("color: %1; font-size: 13px;").arg(AreaStyle::css(dark ? kErroEscuro : kErroClaro)),
+                           QStringLiteral("color: %1; font-size: 13px;").arg(AreaStyle::css(dark ? kDarkError : kLightError)),
                            this);
         erro->setWordWrap(true);
         erro->setText(*_erro);
         erro->setAccessibleName(*_erro);
-        _column->addWidget(erro);
+        m_column->addWidget(erro);
         QAccessibleEvent alert(erro, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
         return;
     }
-    _column->setContentsMargins(0, 0, 0, 0);
-    if (_entradas.isEmpty()) {
+    m_column->setContentsMargins(0, 0, 0, 0);
+    if (_entries.isEmpty()) {
         setAccessibleName(QString());
         // Hidden, so the owner's layout keeps no gap around it either.
-        _ocultoPorVazio = true;
+        m_hiddenWhenEmpty = true;
         hide();
         return;
     }
 
-    const AreaStyle::Tema t = AreaStyle::tema(dark);
+    const AreaStyle::Theme t = AreaStyle::theme(dark);
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("areaJourneyCard"));
     card->setStyleSheet(QStringLiteral("#areaJourneyCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
-                            .arg(AreaStyle::css(t.borda), AreaStyle::css(t.superficie)));
+                            .arg(AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(cabecalho(card));
-    for (qsizetype i = 0; i < _entradas.size(); ++i)
-        col->addWidget(_linhaFrente(_entradas.at(i).toObject(), i == 0, card));
-    _column->addWidget(card);
+    col->addWidget(headerWidget(card));
+    for (qsizetype i = 0; i < _entries.size(); ++i)
+        col->addWidget(_linhaFrente(_entries.at(i).toObject(), i == 0, card));
+    m_column->addWidget(card);
 }
 
-QWidget *AreaJourney::cabecalho(QWidget *parent)
+QWidget *AreaJourney::headerWidget(QWidget *parent)
 {
     const bool dark = ThemeProvider::instance().isDark();
-    const AreaStyle::Tema t = AreaStyle::tema(dark);
-    const QColor verde = Cores::cor(AreaStyle::kVerde);
+    const AreaStyle::Theme t = AreaStyle::theme(dark);
+    const QColor green = Palette::cor(AreaStyle::kGreen);
     auto *header = new QWidget(parent);
     header->setObjectName(QStringLiteral("areaJourneyHeader"));
     auto *col = new QVBoxLayout(header);
@@ -249,7 +249,7 @@ QWidget *AreaJourney::cabecalho(QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     auto *icon = Icon::label(_tudoPronto ? QStringLiteral("verified") : QStringLiteral("route"), 20,
-                             _tudoPronto ? verde : t.mudo, header);
+                             _tudoPronto ? green : t.muted, header);
     icon->setObjectName(QStringLiteral("areaJourneyIcon"));
     icon->setProperty("icone", _tudoPronto ? QStringLiteral("verified") : QStringLiteral("route"));
     top->addWidget(icon);
@@ -262,59 +262,59 @@ QWidget *AreaJourney::cabecalho(QWidget *parent)
     top->addWidget(title, 1);
     auto *counter = texto(QStringLiteral("areaJourneyCounter"),
                           QStringLiteral("font-weight: 700; font-size: 13px; color: %1;")
-                              .arg(AreaStyle::css(_tudoPronto ? verde : t.texto)),
+                              .arg(AreaStyle::css(_tudoPronto ? green : t.texto)),
                           header);
-    counter->setText(Jornada::contador(_prontas, _total));
-    counter->setAccessibleName(L10n::trArgs(QStringLiteral("%s of %s areas signed off"), {_prontas, _total}));
+    counter->setText(Journey::counterText(m_ready, m_total));
+    counter->setAccessibleName(L10n::trArgs(QStringLiteral("%s of %s areas signed off"), {m_ready, m_total}));
     top->addWidget(counter);
     col->addLayout(top);
 
     auto *sub = texto(QStringLiteral("areaJourneySubtitle"),
-                      QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)), header);
+                      QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)), header);
     sub->setWordWrap(true);
     // A reviewer who could approve before every pole signed is told which are missing,
     // instead of a promise the approval would not keep.
-    QStringList faltam;
-    for (const QJsonValue &v : std::as_const(_entradas))
-        if (Jornada::estadoDe(v.toObject()) != Jornada::Estado::pronta)
-            faltam << L10n::tr(Jornada::tituloDe(v.toObject()));
-    if (_ehSolicitante)
+    QStringList missing;
+    for (const QJsonValue &v : std::as_const(_entries))
+        if (Journey::stateOf(v.toObject()) != Journey::Situation::ready)
+            missing << L10n::tr(Journey::titleOf(v.toObject()));
+    if (m_isRequester)
         sub->setText(L10n::tr(QStringLiteral("Each pole reviews its own part. Ping whoever is still pending.")));
-    else if (!_tudoPronto && !faltam.isEmpty())
+    else if (!_tudoPronto && !missing.isEmpty())
         sub->setText(L10n::trArgs(QStringLiteral("Still to sign off: %s. An approval given now confirms the date without them."),
-                                  {faltam.join(QStringLiteral(", "))}));
+                                  {missing.join(QStringLiteral(", "))}));
     else
         sub->setText(L10n::tr(QStringLiteral("A booking is only approved once every pole below has signed off.")));
     col->addWidget(sub);
 
-    auto *bar = new Barra(Jornada::fracao(_prontas, _total),
-                          _tudoPronto ? verde : Cores::cor(AreaStyle::kLaranja), t.borda, header);
+    auto *bar = new JourneyBar(Journey::fracao(m_ready, m_total),
+                          _tudoPronto ? green : Palette::cor(AreaStyle::kOrange), t.borderColour, header);
     bar->setAccessibleName(counter->accessibleName());
     col->addWidget(bar);
     setAccessibleName(titulo);
     return header;
 }
 
-QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool primeira, QWidget *parent)
+QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool isFirst, QWidget *parent)
 {
-    const AreaStyle::Tema t = AreaStyle::tema(ThemeProvider::instance().isDark());
-    const Jornada::Estado estado = Jornada::estadoDe(entry);
-    const QColor cor = corDoTom(Jornada::tomDe(estado), t);
-    const QString titulo = Jornada::tituloDe(entry);
+    const AreaStyle::Theme t = AreaStyle::theme(ThemeProvider::instance().isDark());
+    const Journey::Situation currentState = Journey::stateOf(entry);
+    const QColor cor = toneColour(Journey::toneOf(currentState), t);
+    const QString titulo = Journey::titleOf(entry);
 
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("areaJourneyRow"));
     row->setProperty("area", entry.value(QStringLiteral("area")).toString());
     row->setAccessibleName(titulo);
-    row->setStyleSheet(primeira ? QStringLiteral("#areaJourneyRow { border: none; background: transparent; }")
+    row->setStyleSheet(isFirst ? QStringLiteral("#areaJourneyRow { border: none; background: transparent; }")
                                 : QStringLiteral("#areaJourneyRow { border: none; border-top: 1px solid %1; "
                                                  "background: transparent; }")
-                                      .arg(AreaStyle::css(t.borda)));
+                                      .arg(AreaStyle::css(t.borderColour)));
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(16, 12, 12, 12);
     h->setSpacing(12);
 
-    const QString icone = Jornada::iconeDe(entry);
+    const QString icone = Journey::iconOf(entry);
     auto *disc = new QLabel(row);
     disc->setObjectName(QStringLiteral("areaJourneyDisc"));
     disc->setProperty("icone", icone);
@@ -336,39 +336,39 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool primeira, QWid
     title->setText(titulo);
     titleRow->addWidget(title);
     // One area's state, not the queue's counter of signed bookings: a text of its own.
-    auto *pill = AreaUi::selo(L10n::trIn(QStringLiteral("journey"), Jornada::seloDe(estado)), cor, {}, titleLine);
+    auto *pill = AreaUi::seal(L10n::trIn(QStringLiteral("journey"), Journey::sealOf(currentState)), cor, {}, titleLine);
     for (auto *l : pill->findChildren<QLabel *>())
         l->setWordWrap(false);
     titleRow->addWidget(pill);
     texts->addWidget(titleLine);
 
     auto *scope = texto(QStringLiteral("areaJourneyScope"),
-                        QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)), row);
+                        QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)), row);
     scope->setWordWrap(true);
-    scope->setText(Jornada::escopoDaEntrada(entry));
+    scope->setText(Journey::entryScope(entry));
     scope->setVisible(!scope->text().isEmpty());
     texts->addWidget(scope);
 
-    const Jornada::LinhaDePessoas pessoas = Jornada::linhaDePessoas(entry);
+    const Journey::PeopleLine peopleOf = Journey::peopleLineOf(entry);
     auto *people = texto(QStringLiteral("areaJourneyPeople"),
                          QStringLiteral("font-size: 12px; color: %1;")
-                             .arg(AreaStyle::css(pessoas.alerta ? Cores::cor(AreaStyle::kLaranja) : t.mudo)),
+                             .arg(AreaStyle::css(peopleOf.needsAlert ? Palette::cor(AreaStyle::kOrange) : t.muted)),
                          row);
     people->setWordWrap(true);
-    people->setText(pessoas.texto);
-    people->setProperty("alerta", pessoas.alerta);
+    people->setText(peopleOf.texto);
+    people->setProperty("alerta", peopleOf.needsAlert);
     texts->addWidget(people);
     h->addLayout(texts, 1);
 
-    if (Jornada::mostraChamar(entry)) {
-        const QStringList emails = Jornada::emailsParaChamar(entry);
+    if (Journey::showsCall(entry)) {
+        const QStringList emails = Journey::emailsForCall(entry);
         auto *ping = new QToolButton(row);
         ping->setObjectName(QStringLiteral("areaJourneyPing"));
         const QString tip = L10n::tr(QStringLiteral("Ping on Teams"));
         ping->setToolTip(tip);
         // Every waiting row has one: the spoken name says which.
         ping->setAccessibleName(L10n::trArgs(QStringLiteral("Ping on Teams about %s"), {titulo}));
-        ping->setIcon(QIcon(Icon::pixmap(QStringLiteral("chat_bubble_outline"), 18, t.mudo, 2.0)));
+        ping->setIcon(QIcon(Icon::pixmap(QStringLiteral("chat_bubble_outline"), 18, t.muted, 2.0)));
         ping->setIconSize(QSize(18, 18));
         ping->setAutoRaise(true);
         ping->setCursor(Qt::PointingHandCursor);

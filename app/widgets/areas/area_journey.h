@@ -21,50 +21,50 @@ class AreaJourney : public QWidget
 public:
     AreaJourney(QString bookingId, bool ehSolicitante, QWidget *parent = nullptr);
 
-    const QString &bookingId() const { return _bookingId; }
+    const QString &bookingId() const { return m_bookingId; }
     // Another booking loads at once when the card has started loading; what is shown
     // stays until its reply arrives.
     void setBookingId(const QString &bookingId);
-    bool ehSolicitante() const { return _ehSolicitante; }
-    void setEhSolicitante(bool ehSolicitante);
+    bool ehSolicitante() const { return m_isRequester; }
+    void setIsRequester(bool ehSolicitante);
 
-    bool isLoading() const { return _loading; }
+    bool isLoading() const { return m_loading; }
     const std::optional<QString> &erro() const { return _erro; }
-    const QJsonArray &entradas() const { return _entradas; }
-    int prontas() const { return _prontas; }
-    int total() const { return _total; }
-    bool tudoPronto() const { return _tudoPronto; }
+    const QJsonArray &entries() const { return _entries; }
+    int readyCount() const { return m_ready; }
+    int total() const { return m_total; }
+    bool everythingReady() const { return _tudoPronto; }
 
     // Opens a chat with `emails`; when that fails, copies them and says so.
     void _chamarNoTeams(const QStringList &emails);
 
 Q_SIGNALS:
     // A load ended, with data or with a failure.
-    void carregado();
+    void feedbackLoaded();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> carregar();
-    void aplicar(const QJsonObject &reply);
+    QCoro::Task<void> loadAll();
+    void apply(const QJsonObject &reply);
     void rebuild();
-    QWidget *cabecalho(QWidget *parent);
-    QWidget *_linhaFrente(const QJsonObject &entry, bool primeira, QWidget *parent);
+    QWidget *headerWidget(QWidget *parent);
+    QWidget *_linhaFrente(const QJsonObject &entry, bool isFirst, QWidget *parent);
 
-    QString _bookingId;
-    bool _ehSolicitante;
-    bool _loading = true;
-    bool _iniciado = false;
+    QString m_bookingId;
+    bool m_isRequester;
+    bool m_loading = true;
+    bool m_started = false;
     // Hidden by itself for a reply without areas, not by its owner.
-    bool _ocultoPorVazio = false;
+    bool m_hiddenWhenEmpty = false;
     std::optional<QString> _erro;
-    QJsonArray _entradas;
-    int _prontas = 0;
-    int _total = 0;
+    QJsonArray _entries;
+    int m_ready = 0;
+    int m_total = 0;
     bool _tudoPronto = false;
     // Only the reply to the latest request counts; one for an earlier booking is late.
     quint64 _pedido = 0;
-    QVBoxLayout *_column = nullptr;
+    QVBoxLayout *m_column = nullptr;
 };

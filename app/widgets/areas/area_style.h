@@ -11,9 +11,9 @@
 // missing, waiting or the requester's own words; amber for notices.
 namespace AreaStyle {
 
-inline constexpr QRgb kVerde = 0xFF10B981;
-inline constexpr QRgb kLaranja = 0xFFF05E1B;
-inline constexpr QRgb kAmbar = 0xFFF59E0B;
+inline constexpr QRgb kGreen = 0xFF10B981;
+inline constexpr QRgb kOrange = 0xFFF05E1B;
+inline constexpr QRgb kAmber = 0xFFF59E0B;
 
 // "rgba(r, g, b, a)" for style sheets.
 inline QString css(const QColor &c)
@@ -22,7 +22,7 @@ inline QString css(const QColor &c)
 }
 inline QString css(QRgb rgb, qreal alpha = 1.0)
 {
-    return css(Cores::cor(rgb, alpha));
+    return css(Palette::cor(rgb, alpha));
 }
 
 // Dark unless the view's window or, for a view not yet in a window (a panel being
@@ -34,27 +34,27 @@ inline bool escuro(const QWidget *w)
     return (w ? w->palette() : QPalette()).color(QPalette::Window).lightness() < 128;
 }
 
-struct Tema
+struct Theme
 {
     QColor texto;
-    QColor mudo;
-    QColor borda;
-    QColor superficie;
-    QColor fundo;
+    QColor muted;
+    QColor borderColour;
+    QColor surface;
+    QColor background;
 };
 
 // An inline error's text: light red reads on the dark surfaces, a deep red on the light
 // ones.
-inline QColor corDeErro(bool dark)
+inline QColor errorColour(bool dark)
 {
     return dark ? QColor(0xFC, 0xA5, 0xA5) : QColor(0xB9, 0x1C, 0x1C);
 }
 
-inline Tema tema(bool dark)
+inline Theme theme(bool dark)
 {
     if (dark)
-        return {Cores::cor(Cores::kTexto), Cores::cor(Cores::kTextoSuave), Cores::cor(Cores::kBorda),
-                Cores::cor(Cores::kSuperficie), Cores::cor(0xFF18181B)};
+        return {Palette::cor(Palette::kText), Palette::cor(Palette::kSoftText), Palette::cor(Palette::kBorder),
+                Palette::cor(Palette::kSurface), Palette::cor(0xFF18181B)};
     return {QColor(0x11, 0x18, 0x27), QColor(0x6B, 0x72, 0x80), QColor(0xE5, 0xE7, 0xEB), QColor(0xF9, 0xFA, 0xFB),
             QColor(Qt::white)};
 }

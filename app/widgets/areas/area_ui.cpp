@@ -18,11 +18,11 @@
 
 namespace AreaUi {
 
-Tons tons(const QWidget *)
+Tones tones(const QWidget *)
 {
     if (ThemeProvider::instance().isDark())
-        return {Cores::cor(Cores::kTexto), Cores::cor(Cores::kTextoSuave), Cores::cor(Cores::kTextoMudo),
-                Cores::cor(Cores::kSuperficie), Cores::cor(Cores::kBorda)};
+        return {Palette::cor(Palette::kText), Palette::cor(Palette::kSoftText), Palette::cor(Palette::kMutedText),
+                Palette::cor(Palette::kSurface), Palette::cor(Palette::kBorder)};
     return {QColor(0xFF111827), QColor(0xFF4B5563), QColor(0xFF6B7280), QColor(Qt::white), QColor(0xFFE5E7EB)};
 }
 
@@ -46,7 +46,7 @@ QString cssRgba(const QColor &c, qreal alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
 }
 
-QWidget *selo(const QString &text, const QColor &colour, const QString &icon, QWidget *parent)
+QWidget *seal(const QString &text, const QColor &colour, const QString &icon, QWidget *parent)
 {
     auto *pill = new QFrame(parent);
     pill->setObjectName(QStringLiteral("areaBadge"));
@@ -65,7 +65,7 @@ QWidget *selo(const QString &text, const QColor &colour, const QString &icon, QW
 }
 
 namespace {
-QPushButton *botao(const QString &text, const QString &icon, const QColor &fg, const QString &css,
+QPushButton *buttonSpec(const QString &text, const QString &icon, const QColor &fg, const QString &css,
                    const QString &objectName, QWidget *parent, const QColor &disabledFg = {})
 {
     auto *b = new QPushButton(text, parent);
@@ -83,11 +83,11 @@ QPushButton *botao(const QString &text, const QString &icon, const QColor &fg, c
 }
 } // namespace
 
-QPushButton *botaoTexto(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+QPushButton *textButton(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
                         QWidget *parent)
 {
-    const QColor fg = colour.isValid() ? colour : tons(parent).suave;
-    return botao(text, icon, fg,
+    const QColor fg = colour.isValid() ? colour : tones(parent).soft;
+    return buttonSpec(text, icon, fg,
                  QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:4px 6px;font-size:12px;}"
                                 "QPushButton:hover{background:%2;border-radius:6px;}"
                                 "QPushButton:disabled{color:%3;}")
@@ -95,26 +95,26 @@ QPushButton *botaoTexto(const QString &text, const QString &icon, const QColor &
                  objectName, parent);
 }
 
-QPushButton *botaoCheio(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+QPushButton *fullButton(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
                         QWidget *parent)
 {
     // Disabled, the button loses its colour altogether (a grey fill, muted text and
     // icon): a paler shade of the colour still read as a button to press.
-    const Tons t = tons(parent);
-    return botao(text, icon, Qt::white,
+    const Tones t = tones(parent);
+    return buttonSpec(text, icon, Qt::white,
                  QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:10px;padding:10px 14px;"
                                 "font-weight:600;}QPushButton:disabled{background:%2;color:%3;}")
-                     .arg(colour.name(), cssRgba(t.borda, 0.7), t.mudo.name()),
-                 objectName, parent, t.mudo);
+                     .arg(colour.name(), cssRgba(t.borderColour, 0.7), t.muted.name()),
+                 objectName, parent, t.muted);
 }
 
-QPushButton *botaoContorno(const QString &text, const QString &icon, const QString &objectName, QWidget *parent)
+QPushButton *outlineButton(const QString &text, const QString &icon, const QString &objectName, QWidget *parent)
 {
-    const Tons t = tons(parent);
-    return botao(text, icon, t.texto,
+    const Tones t = tones(parent);
+    return buttonSpec(text, icon, t.texto,
                  QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %2;border-radius:10px;"
                                 "padding:9px 14px;font-weight:600;}QPushButton:disabled{color:%3;}")
-                     .arg(t.texto.name(), t.borda.name(), t.mudo.name()),
+                     .arg(t.texto.name(), t.borderColour.name(), t.muted.name()),
                  objectName, parent);
 }
 
@@ -129,19 +129,19 @@ QLabel *rotulo(const QString &text, const QColor &colour, int px, int weight, QW
     return l;
 }
 
-Formulario formulario(const QString &title, const QString &confirmText, const QString &objectName)
+AreaForm makeForm(const QString &title, const QString &confirmText, const QString &objectName)
 {
-    Formulario f;
+    AreaForm f;
     f.root = new QWidget;
     f.root->setObjectName(objectName);
     f.root->setAccessibleName(title);
-    const Tons t = tons(nullptr);
+    const Tones t = tones(nullptr);
     // The form brings its own surface: as a bottom sheet on a narrow window the panel
     // under it has none, and the page would show through the fields.
     f.root->setAttribute(Qt::WA_StyledBackground);
     f.root->setStyleSheet(QStringLiteral("QWidget#%1{background:%2;border-top-left-radius:16px;"
                                          "border-top-right-radius:16px;}")
-                              .arg(objectName, t.superficie.name()));
+                              .arg(objectName, t.surface.name()));
     auto *col = new QVBoxLayout(f.root);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(12);
@@ -151,17 +151,17 @@ Formulario formulario(const QString &title, const QString &confirmText, const QS
     col->addLayout(f.body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = botaoTexto(L10n::tr(QStringLiteral("Cancel")), {}, {}, QStringLiteral("areaFormCancel"), f.root);
-    f.confirmar = botaoCheio(confirmText, {}, Cores::cor(Cores::kEsmeralda), QStringLiteral("areaFormConfirm"), f.root);
+    auto *cancel = textButton(L10n::tr(QStringLiteral("Cancel")), {}, {}, QStringLiteral("areaFormCancel"), f.root);
+    f.confirm = fullButton(confirmText, {}, Palette::cor(Palette::kEmerald), QStringLiteral("areaFormConfirm"), f.root);
     buttons->addWidget(cancel);
-    buttons->addWidget(f.confirmar);
+    buttons->addWidget(f.confirm);
     col->addLayout(buttons);
     QWidget *root = f.root;
     QObject::connect(cancel, &QPushButton::clicked, root, [root] { AdaptivePanel::close(root); });
     return f;
 }
 
-QCoro::Task<std::optional<QJsonObject>> enviarAlteracao(QWidget *view, Pedido request)
+QCoro::Task<std::optional<QJsonObject>> sendChange(QWidget *view, RequestCall request)
 {
     QPointer<QWidget> self(view);
     std::exception_ptr failure;
@@ -181,9 +181,9 @@ QCoro::Task<std::optional<QJsonObject>> enviarAlteracao(QWidget *view, Pedido re
     co_return reply;
 }
 
-QCoro::Task<std::optional<QJsonObject>> enviarCriacao(QWidget *view, Pedido request, Pedido reler,
-                                                      QString chave, QJsonObject sent,
-                                                      QList<QPair<QString, QString>> campos)
+QCoro::Task<std::optional<QJsonObject>> sendCreation(QWidget *view, RequestCall request, RequestCall reread,
+                                                      QString keyName, QJsonObject sent,
+                                                      QList<QPair<QString, QString>> fieldValues)
 {
     QPointer<QWidget> self(view);
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
@@ -199,83 +199,83 @@ QCoro::Task<std::optional<QJsonObject>> enviarCriacao(QWidget *view, Pedido requ
         co_return std::nullopt;
     if (!failure)
         co_return reply;
-    if (!CreateCheck::incerto(failure)) {
+    if (!CreateCheck::uncertain(failure)) {
         ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
         co_return std::nullopt;
     }
 
     // The document itself is the list to look in; it comes back whole for the view.
     auto document = std::make_shared<QJsonObject>();
-    auto look = CreateCheck::verificar(
-        [reler, chave, document]() -> QCoro::Task<QJsonArray> {
-            auto call = reler();
+    auto look = CreateCheck::check(
+        [reread, keyName, document]() -> QCoro::Task<QJsonArray> {
+            auto call = reread();
             *document = co_await std::move(call);
-            co_return document->value(chave).toArray();
+            co_return document->value(keyName).toArray();
         },
-        sent, campos, sentAt);
-    const CreateCheck::Resultado found = co_await std::move(look);
+        sent, fieldValues, sentAt);
+    const CreateCheck::Result found = co_await std::move(look);
     if (!self)
         co_return std::nullopt;
-    const bool saved = found.achado == CreateCheck::Achado::criado;
-    ToastNotification::show(self, CreateCheck::mensagem(found.achado), saved ? ToastType::success : ToastType::error);
+    const bool saved = found.finding == CreateCheck::CheckFinding::wasCreated;
+    ToastNotification::show(self, CreateCheck::mensagem(found.finding), saved ? ToastType::success : ToastType::error);
     if (!saved)
         co_return std::nullopt;
     co_return QJsonObject(*document);
 }
 
-void ocuparFormulario(QWidget *root, QPushButton *confirmar, bool ocupado)
+void occupyForm(QWidget *root, QPushButton *confirm, bool busy)
 {
     if (!root)
         return;
-    static constexpr const char *kTextoProprio = "textoDoConfirmar";
-    if (confirmar) {
-        if (ocupado) {
-            if (!confirmar->property(kTextoProprio).isValid())
-                confirmar->setProperty(kTextoProprio, confirmar->text());
-            confirmar->setText(L10n::tr("Saving…"));
-        } else if (confirmar->property(kTextoProprio).isValid()) {
-            confirmar->setText(confirmar->property(kTextoProprio).toString());
-            confirmar->setProperty(kTextoProprio, QVariant());
+    static constexpr const char *kOwnText = "textoDoConfirmar";
+    if (confirm) {
+        if (busy) {
+            if (!confirm->property(kOwnText).isValid())
+                confirm->setProperty(kOwnText, confirm->text());
+            confirm->setText(L10n::tr("Saving…"));
+        } else if (confirm->property(kOwnText).isValid()) {
+            confirm->setText(confirm->property(kOwnText).toString());
+            confirm->setProperty(kOwnText, QVariant());
         }
     }
     // Off as a whole: what the user typed stays, nothing takes a second press.
-    root->setEnabled(!ocupado);
-    root->setProperty("ocupado", ocupado);
+    root->setEnabled(!busy);
+    root->setProperty("ocupado", busy);
 }
 
-Fim fimDoFormulario(QWidget *root, QPushButton *confirmar)
+DoneCallback formEnd(QWidget *root, QPushButton *confirm)
 {
-    ocuparFormulario(root, confirmar, true);
+    occupyForm(root, confirm, true);
     QPointer<QWidget> form(root);
-    QPointer<QPushButton> button(confirmar);
-    return [form, button](bool feito) {
+    QPointer<QPushButton> button(confirm);
+    return [form, button](bool outcome) {
         if (!form)
             return;
-        if (feito) {
+        if (outcome) {
             AdaptivePanel::close(form);
             return;
         }
-        ocuparFormulario(form, button, false);
+        occupyForm(form, button, false);
         if (button)
             button->setFocus();
     };
 }
 
-Alteracoes::Alteracoes(QWidget *view, std::function<void()> redesenhar,
-                       std::function<void(const QJsonObject &)> responder)
-    : _view(view), _redesenhar(std::move(redesenhar)), _responder(std::move(responder))
+Changes::Changes(QWidget *view, std::function<void()> redraw,
+                       std::function<void(const QJsonObject &)> answerQuestion)
+    : m_view(view), m_redraw(std::move(redraw)), _responder(std::move(answerQuestion))
 {
 }
 
-void Alteracoes::enviar(Pedido request, Fim fim)
+void Changes::send(RequestCall request, DoneCallback fim)
 {
-    QPointer<QWidget> view(_view);
-    enviarPor([view, request]() -> QCoro::Task<std::optional<QJsonObject>> {
-        return enviarAlteracao(view, request);
+    QPointer<QWidget> view(m_view);
+    sendBy([view, request]() -> QCoro::Task<std::optional<QJsonObject>> {
+        return sendChange(view, request);
     }, std::move(fim));
 }
 
-void Alteracoes::enviarPor(Envio envio, Fim fim)
+void Changes::sendBy(Sending sending, DoneCallback fim)
 {
     if (_ocupado) {
         if (fim)
@@ -283,14 +283,14 @@ void Alteracoes::enviarPor(Envio envio, Fim fim)
         return;
     }
     _ocupado = true;
-    _redesenhar();
-    AppStart::runDetached(executar(std::move(envio), std::move(fim)));
+    m_redraw();
+    AppStart::runDetached(run(std::move(sending), std::move(fim)));
 }
 
-QCoro::Task<void> Alteracoes::executar(Envio envio, Fim fim)
+QCoro::Task<void> Changes::run(Sending sending, DoneCallback fim)
 {
-    QPointer<QWidget> view(_view);
-    auto sent = envio();
+    QPointer<QWidget> view(m_view);
+    auto sent = sending();
     const std::optional<QJsonObject> answered = co_await std::move(sent);
     if (!view)
         co_return;
@@ -300,7 +300,7 @@ QCoro::Task<void> Alteracoes::executar(Envio envio, Fim fim)
     if (answered)
         _responder(*answered);
     else
-        _redesenhar();
+        m_redraw();
 }
 
 } // namespace AreaUi

@@ -20,83 +20,83 @@ class QVBoxLayout;
 
 namespace AreaUi {
 
-struct Tons
+struct Tones
 {
-    QColor texto, suave, mudo, superficie, borda;
+    QColor texto, soft, muted, surface, borderColour;
 };
-Tons tons(const QWidget *context);
+Tones tones(const QWidget *context);
 
 void clear(QBoxLayout *layout);
 QString cssRgba(const QColor &c, qreal alpha);
 
 // A rounded pill in `colour`, with an optional icon name.
-QWidget *selo(const QString &text, const QColor &colour, const QString &icon = {}, QWidget *parent = nullptr);
+QWidget *seal(const QString &text, const QColor &colour, const QString &icon = {}, QWidget *parent = nullptr);
 // A small text button with an icon; `colour` invalid: the muted text colour.
-QPushButton *botaoTexto(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+QPushButton *textButton(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
                         QWidget *parent = nullptr);
-QPushButton *botaoCheio(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
+QPushButton *fullButton(const QString &text, const QString &icon, const QColor &colour, const QString &objectName,
                         QWidget *parent = nullptr);
-QPushButton *botaoContorno(const QString &text, const QString &icon, const QString &objectName,
+QPushButton *outlineButton(const QString &text, const QString &icon, const QString &objectName,
                            QWidget *parent = nullptr);
 QLabel *rotulo(const QString &text, const QColor &colour, int px, int weight = 400, QWidget *parent = nullptr);
 
 // A panel content with a title, a body the caller fills and "Cancel" plus a confirm
 // button; `confirm` runs before the panel closes.
-struct Formulario
+struct AreaForm
 {
     QWidget *root = nullptr;
     QVBoxLayout *body = nullptr;
-    QPushButton *confirmar = nullptr;
+    QPushButton *confirm = nullptr;
 };
-Formulario formulario(const QString &title, const QString &confirmText, const QString &objectName);
+AreaForm makeForm(const QString &title, const QString &confirmText, const QString &objectName);
 
 // One change request of a view that shows the whole updated document: its reply, or
 // nothing after a failure (already shown in an error toast on `view`) or when `view`
 // is gone by the time it ends.
-using Pedido = std::function<QCoro::Task<QJsonObject>()>;
-QCoro::Task<std::optional<QJsonObject>> enviarAlteracao(QWidget *view, Pedido request);
+using RequestCall = std::function<QCoro::Task<QJsonObject>()>;
+QCoro::Task<std::optional<QJsonObject>> sendChange(QWidget *view, RequestCall request);
 
-// A request that creates one record of the document's list `chave` from `sent`. As
-// enviarAlteracao; and when the exchange itself failed, the document is read again
-// with `reler` and the record looked for there (CreateCheck): found, that document is
+// A request that creates one record of the document's list `keyName` from `sent`. As
+// sendChange; and when the exchange itself failed, the document is read again
+// with `reread` and the record looked for there (CreateCheck): found, that document is
 // the reply and the user is told it was saved; otherwise the user is told what the
 // look found.
-QCoro::Task<std::optional<QJsonObject>> enviarCriacao(QWidget *view, Pedido request, Pedido reler,
-                                                      QString chave, QJsonObject sent,
-                                                      QList<QPair<QString, QString>> campos);
+QCoro::Task<std::optional<QJsonObject>> sendCreation(QWidget *view, RequestCall request, RequestCall reread,
+                                                      QString keyName, QJsonObject sent,
+                                                      QList<QPair<QString, QString>> fieldValues);
 
 // A form that sends stays on screen until the service has answered: busy meanwhile
 // (nothing in it takes input, its confirm button says so), closed when the request
-// went through, handed back as the user left it when it failed. `fimDoFormulario` gives
+// went through, handed back as the user left it when it failed. `formEnd` gives
 // the callback an action calls with the outcome; the form is busy from then on.
-using Fim = std::function<void(bool feito)>;
-void ocuparFormulario(QWidget *root, QPushButton *confirmar, bool ocupado);
-Fim fimDoFormulario(QWidget *root, QPushButton *confirmar);
+using DoneCallback = std::function<void(bool outcome)>;
+void occupyForm(QWidget *root, QPushButton *confirm, bool busy);
+DoneCallback formEnd(QWidget *root, QPushButton *confirm);
 
 // The changes a view that shows one document of the service sends, one at a time.
 // While one is on its way the next is refused at once (its form hears false), so a
 // second press never sends twice; the view redraws when it becomes busy and when a
-// change failed, and `responder` takes the updated document of one that went through.
+// change failed, and `answerQuestion` takes the updated document of one that went through.
 // A member of its view: nothing runs once the view is gone.
-class Alteracoes
+class Changes
 {
 public:
-    using Envio = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
+    using Sending = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
 
-    Alteracoes(QWidget *view, std::function<void()> redesenhar,
-               std::function<void(const QJsonObject &)> responder);
+    Changes(QWidget *view, std::function<void()> redraw,
+               std::function<void(const QJsonObject &)> answerQuestion);
 
-    bool ocupado() const { return _ocupado; }
-    // A change sent with enviarAlteracao.
-    void enviar(Pedido request, Fim fim = {});
-    // A change sent by the view's own exchange (enviarCriacao, for one).
-    void enviarPor(Envio envio, Fim fim);
+    bool busy() const { return _ocupado; }
+    // A change sent with sendChange.
+    void send(RequestCall request, DoneCallback fim = {});
+    // A change sent by the view's own exchange (sendCreation, for one).
+    void sendBy(Sending sending, DoneCallback fim);
 
 private:
-    QCoro::Task<void> executar(Envio envio, Fim fim);
+    QCoro::Task<void> run(Sending sending, DoneCallback fim);
 
-    QWidget *_view;
-    std::function<void()> _redesenhar;
+    QWidget *m_view;
+    std::function<void()> m_redraw;
     std::function<void(const QJsonObject &)> _responder;
     bool _ocupado = false;
 };

@@ -27,8 +27,8 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
-using BudgetRules::dinheiro;
-using BudgetRules::inteiro;
+using BudgetRules::moneyText;
+using BudgetRules::intOf;
 
 namespace {
 
@@ -37,7 +37,7 @@ namespace {
 QString areaIcon(const QString &code)
 {
     const auto area = AreaAprovacaoX::doApi(code);
-    return area ? QString::fromLatin1(infoDe(*area).icon) : QString();
+    return area ? QString::fromLatin1(infoOf(*area).icon) : QString();
 }
 
 std::optional<qint64> unitCents(const QJsonObject &item)
@@ -45,7 +45,7 @@ std::optional<qint64> unitCents(const QJsonObject &item)
     const QJsonValue v = item.value(QStringLiteral("unitCents"));
     if (!v.isDouble())
         return std::nullopt;
-    return inteiro(v, 0);
+    return intOf(v, 0);
 }
 
 QString currencyOf(const QJsonObject &item)
@@ -60,11 +60,11 @@ std::optional<QString> optionalText(const QJsonObject &o, const char *key)
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 
-QLineEdit *campo(QVBoxLayout *body, const QString &label, const QString &objectName, int maxLength,
+QLineEdit *inputField(QVBoxLayout *body, const QString &label, const QString &objectName, int maxLength,
                  const QString &hint = {})
 {
-    const AreaUi::Tons t = AreaUi::tons(nullptr);
-    body->addWidget(AreaUi::rotulo(label, t.suave, 12, 600));
+    const AreaUi::Tones t = AreaUi::tones(nullptr);
+    body->addWidget(AreaUi::rotulo(label, t.soft, 12, 600));
     auto *edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setAccessibleName(label);
@@ -74,7 +74,7 @@ QLineEdit *campo(QVBoxLayout *body, const QString &label, const QString &objectN
     edit->setMinimumHeight(36);
     body->addWidget(edit);
     // Where the field says what is wrong with it; hidden while nothing is.
-    auto *error = AreaUi::rotulo(QString(), AreaStyle::corDeErro(AreaStyle::escuro(nullptr)), 12, 500);
+    auto *error = AreaUi::rotulo(QString(), AreaStyle::errorColour(AreaStyle::escuro(nullptr)), 12, 500);
     error->setObjectName(objectName + QStringLiteral("Error"));
     error->setVisible(false);
     body->addWidget(error);
@@ -84,7 +84,7 @@ QLineEdit *campo(QVBoxLayout *body, const QString &label, const QString &objectN
 
 // Marks the field and says why (`message` empty: clears the mark). Returns whether the
 // field is fine.
-bool marcar(QLineEdit *edit, const QString &message)
+bool markRole(QLineEdit *edit, const QString &message)
 {
     auto *error = qobject_cast<QLabel *>(edit->property("errorLabel").value<QObject *>());
     const bool bad = !message.isEmpty();
@@ -96,7 +96,7 @@ bool marcar(QLineEdit *edit, const QString &message)
     edit->setAccessibleDescription(message);
     // Only the border changes; the theme's padding and corners stay.
     edit->setStyleSheet(bad ? QStringLiteral("QLineEdit{border:2px solid %1;}")
-                                  .arg(AreaStyle::corDeErro(AreaStyle::escuro(edit)).name())
+                                  .arg(AreaStyle::errorColour(AreaStyle::escuro(edit)).name())
                             : QString());
     if (bad)
         edit->setFocus(Qt::OtherFocusReason);
@@ -105,7 +105,7 @@ bool marcar(QLineEdit *edit, const QString &message)
 
 // A fixed text in front of what is typed (the currency code): part of the field, not
 // a hint, so it stays while the user types.
-void prefixar(QLineEdit *edit, const QString &text)
+void prefixField(QLineEdit *edit, const QString &text)
 {
     auto *prefix = new QLabel(text, edit);
     prefix->setObjectName(edit->objectName() + QStringLiteral("Prefix"));
@@ -157,15 +157,15 @@ void prefixar(QLineEdit *edit, const QString &text)
 } // namespace
 
 BudgetPanel::BudgetPanel(const QString &bookingId, const QString &area, QWidget *parent)
-    : QWidget(parent), _bookingId(bookingId), _area(area)
+    : QWidget(parent), m_bookingId(bookingId), m_area(area)
 {
     setObjectName(QStringLiteral("budgetPanel"));
     setAccessibleName(L10n::tr(QStringLiteral("Budget list")));
-    _column = new QVBoxLayout(this);
-    _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(10);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(10);
     rebuild();
-    AppStart::runDetached(carregar());
+    AppStart::runDetached(loadAll());
 }
 
 void BudgetPanel::openPanel(QWidget *context, const QString &bookingId, const QString &area)
@@ -182,42 +182,42 @@ void BudgetPanel::openPanel(QWidget *context, const QString &bookingId, const QS
         });
 }
 
-QCoro::Task<void> BudgetPanel::carregar()
+QCoro::Task<void> BudgetPanel::loadAll()
 {
     QPointer<BudgetPanel> self(this);
     std::exception_ptr failure;
     QJsonObject reply;
     try {
-        auto call = ApiService::instance().getBudget(_bookingId);
+        auto call = ApiService::instance().getBudget(m_bookingId);
         reply = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    _loading = false;
+    m_loading = false;
     if (failure)
-        _error = mensagemDeErro(failure);
+        m_error = mensagemDeErro(failure);
     else {
-        aplicar(reply);
-        _error.reset();
+        apply(reply);
+        m_error.reset();
     }
     rebuild();
 }
 
-void BudgetPanel::aplicar(const QJsonObject &b)
+void BudgetPanel::apply(const QJsonObject &b)
 {
-    _items = b.value(QStringLiteral("items")).toArray();
+    m_items = b.value(QStringLiteral("items")).toArray();
     _summary = b.value(QStringLiteral("summary")).toObject();
-    _blockers = b.value(QStringLiteral("blockers")).toArray();
-    _tavexAccount = optionalText(b, "tavexAccount");
-    _submittedAt = optionalText(b, "submittedAt");
-    _canSubmit = b.value(QStringLiteral("canSubmit")) == QJsonValue(true);
+    m_blockers = b.value(QStringLiteral("blockers")).toArray();
+    m_tavexAccount = optionalText(b, "tavexAccount");
+    m_submittedAt = optionalText(b, "submittedAt");
+    m_canSubmit = b.value(QStringLiteral("canSubmit")) == QJsonValue(true);
 }
 
-void BudgetPanel::responder(const QJsonObject &reply)
+void BudgetPanel::answerQuestion(const QJsonObject &reply)
 {
-    aplicar(reply);
+    apply(reply);
     rebuild();
     Q_EMIT changed();
 }
@@ -233,76 +233,76 @@ void BudgetPanel::changeEvent(QEvent *event)
 
 void BudgetPanel::rebuild()
 {
-    AreaUi::clear(_column);
-    const AreaUi::Tons t = AreaUi::tons(this);
-    if (_loading) {
+    AreaUi::clear(m_column);
+    const AreaUi::Tones t = AreaUi::tones(this);
+    if (m_loading) {
         auto *ring = new BusyRing(this);
         ring->setFixedSize(24, 24);
-        _column->addWidget(ring, 0, Qt::AlignHCenter);
+        m_column->addWidget(ring, 0, Qt::AlignHCenter);
         return;
     }
-    if (_error) {
-        auto *e = AreaUi::rotulo(*_error, t.suave, 13, 400, this);
+    if (m_error) {
+        auto *e = AreaUi::rotulo(*m_error, t.soft, 13, 400, this);
         e->setObjectName(QStringLiteral("budgetError"));
-        _column->addWidget(e);
+        m_column->addWidget(e);
         return;
     }
 
     auto *header = new QHBoxLayout;
-    auto *title = AreaUi::rotulo(L10n::tr(QStringLiteral("Budget list")).toUpper(), t.suave, 12, 700, this);
+    auto *title = AreaUi::rotulo(L10n::tr(QStringLiteral("Budget list")).toUpper(), t.soft, 12, 700, this);
     title->setWordWrap(false);
     header->addWidget(title);
-    if (!aberta())
-        header->addWidget(AreaUi::selo(L10n::tr(QStringLiteral("Sent to Tavex")), Cores::cor(Cores::kEsmeralda),
+    if (!isOpen())
+        header->addWidget(AreaUi::seal(L10n::tr(QStringLiteral("Sent to Tavex")), Palette::cor(Palette::kEmerald),
                                        QStringLiteral("check"), this));
     header->addStretch();
-    _column->addLayout(header);
+    m_column->addLayout(header);
 
     QString intro;
-    if (cota())
+    if (quota())
         intro = QStringLiteral("Every team declares what it needs; you confirm the prices and present the proposal.");
     else if (decide())
         intro = QStringLiteral("What each team needs, priced by Marketing. You decide what goes in.");
     else
         intro = QStringLiteral("Declare what your team needs, with your cost estimate. Marketing confirms the prices "
                                "and presents the proposal.");
-    _column->addWidget(AreaUi::rotulo(L10n::tr(intro), t.suave, 13, 400, this));
+    m_column->addWidget(AreaUi::rotulo(L10n::tr(intro), t.soft, 13, 400, this));
 
-    if (_items.isEmpty()) {
-        auto *none = AreaUi::rotulo(L10n::tr(QStringLiteral("Nothing declared yet.")), t.mudo, 13, 400, this);
+    if (m_items.isEmpty()) {
+        auto *none = AreaUi::rotulo(L10n::tr(QStringLiteral("Nothing declared yet.")), t.muted, 13, 400, this);
         none->setObjectName(QStringLiteral("budgetEmpty"));
-        _column->addWidget(none);
+        m_column->addWidget(none);
     } else {
-        for (const QJsonValue &v : std::as_const(_items))
-            _column->addWidget(linha(v.toObject()));
+        for (const QJsonValue &v : std::as_const(m_items))
+            m_column->addWidget(rowLine(v.toObject()));
     }
 
-    if (aberta()) {
-        auto *novo = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Declare what you need")), QStringLiteral("add"),
+    if (isOpen()) {
+        auto *newOne = AreaUi::outlineButton(L10n::tr(QStringLiteral("Declare what you need")), QStringLiteral("add"),
                                            QStringLiteral("budgetDeclare"), this);
-        novo->setEnabled(!isBusy());
-        connect(novo, &QPushButton::clicked, this, &BudgetPanel::abrirNovoItem);
-        _column->addWidget(novo);
+        newOne->setEnabled(!isBusy());
+        connect(newOne, &QPushButton::clicked, this, &BudgetPanel::openNewItem);
+        m_column->addWidget(newOne);
     }
-    _column->addWidget(rodape());
+    m_column->addWidget(footer());
 }
 
-QWidget *BudgetPanel::linha(const QJsonObject &item)
+QWidget *BudgetPanel::rowLine(const QJsonObject &item)
 {
-    const AreaUi::Tons t = AreaUi::tons(this);
+    const AreaUi::Tones t = AreaUi::tones(this);
     const QString status = item.value(QStringLiteral("status")).toString();
     const auto unit = unitCents(item);
-    const qint64 quantity = inteiro(item.value(QStringLiteral("quantity")), 1);
+    const qint64 quantity = intOf(item.value(QStringLiteral("quantity")), 1);
     const QString currency = currencyOf(item);
     const QString id = item.value(QStringLiteral("id")).toString();
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("budgetItem"));
     frame->setProperty("itemId", id);
-    QString border = t.borda.name();
+    QString border = t.borderColour.name();
     QString fill = QStringLiteral("transparent");
     if (status == u"APPROVED")
-        border = AreaUi::cssRgba(Cores::cor(Cores::kEsmeralda), 0.5);
+        border = AreaUi::cssRgba(Palette::cor(Palette::kEmerald), 0.5);
     if (status == u"REJECTED")
         fill = AreaUi::cssRgba(QColor(0xFF9CA3AF), 0.08);
     frame->setStyleSheet(QStringLiteral("QFrame#budgetItem{border:1px solid %1;border-radius:10px;background:%2;}")
@@ -314,7 +314,7 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
     auto *first = new QHBoxLayout;
     const QString requestedBy = item.value(QStringLiteral("requestedBy")).toString();
     if (!areaIcon(requestedBy).isEmpty())
-        first->addWidget(Icon::label(areaIcon(requestedBy), 16, t.suave, frame));
+        first->addWidget(Icon::label(areaIcon(requestedBy), 16, t.soft, frame));
     const QString description = item.value(QStringLiteral("description")).toString();
     const QString shown = quantity > 1 ? QStringLiteral("%1 × %2").arg(quantity).arg(description) : description;
     auto *desc = AreaUi::rotulo(shown, t.texto, 14, 600, frame);
@@ -326,9 +326,9 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
     }
     first->addWidget(desc, 1);
     // A record past what 64 bits hold shows no amount rather than a wrapped one.
-    const std::optional<qint64> value = unit ? BudgetRules::valorDoItem(quantity, *unit) : std::nullopt;
-    auto *amount = value ? AreaUi::rotulo(dinheiro(*value, currency), t.texto, 14, 700, frame)
-                         : AreaUi::rotulo(QStringLiteral("—"), t.mudo, 14, 400, frame);
+    const std::optional<qint64> value = unit ? BudgetRules::itemValue(quantity, *unit) : std::nullopt;
+    auto *amount = value ? AreaUi::rotulo(moneyText(*value, currency), t.texto, 14, 700, frame)
+                         : AreaUi::rotulo(QStringLiteral("—"), t.muted, 14, 400, frame);
     amount->setObjectName(QStringLiteral("budgetItemAmount"));
     amount->setWordWrap(false);
     first->addWidget(amount);
@@ -336,16 +336,16 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
 
     auto *second = new QHBoxLayout;
     second->setSpacing(6);
-    second->addWidget(AreaUi::selo(BudgetRules::rotuloStatus(status, unit.has_value()),
-                                   QColor::fromRgba(BudgetRules::corStatus(status, unit.has_value())),
+    second->addWidget(AreaUi::seal(BudgetRules::statusLabel(status, unit.has_value()),
+                                   QColor::fromRgba(BudgetRules::statusColour(status, unit.has_value())),
                                    status == u"REQUESTED" && unit ? QStringLiteral("edit") : QString(), frame));
     if (item.value(QStringLiteral("needsPartner")) == QJsonValue(true)) {
         const QString partner = item.value(QStringLiteral("partnerName")).toString();
-        second->addWidget(AreaUi::selo(partner.isEmpty() ? L10n::tr(QStringLiteral("External partner")) : partner,
+        second->addWidget(AreaUi::seal(partner.isEmpty() ? L10n::tr(QStringLiteral("External partner")) : partner,
                                        QColor(0xFFA855F7), QStringLiteral("handshake"), frame));
     }
     if (unit && quantity > 1) {
-        auto *each = AreaUi::rotulo(L10n::trArgs(QStringLiteral("%s each"), {dinheiro(*unit, currency)}), t.mudo, 12,
+        auto *each = AreaUi::rotulo(L10n::trArgs(QStringLiteral("%s each"), {moneyText(*unit, currency)}), t.muted, 12,
                                     400, frame);
         each->setObjectName(QStringLiteral("budgetItemEach"));
         each->setWordWrap(false);
@@ -356,46 +356,46 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
 
     const QString notes = item.value(QStringLiteral("notes")).toString();
     if (!notes.isEmpty())
-        col->addWidget(AreaUi::rotulo(notes, t.mudo, 12, 400, frame));
+        col->addWidget(AreaUi::rotulo(notes, t.muted, 12, 400, frame));
 
-    if (!aberta())
+    if (!isOpen())
         return frame;
     QList<QPushButton *> actions;
-    if (cota()) {
+    if (quota()) {
         const QString label = !unit ? QStringLiteral("Add price")
                               : status == u"REQUESTED" ? QStringLiteral("Confirm price")
                                                        : QStringLiteral("Change price");
-        auto *b = AreaUi::botaoTexto(L10n::tr(label), QStringLiteral("sell"), {}, QStringLiteral("budgetPrice"), frame);
-        connect(b, &QPushButton::clicked, this, [this, item] { abrirCotacao(item); });
+        auto *b = AreaUi::textButton(L10n::tr(label), QStringLiteral("sell"), {}, QStringLiteral("budgetPrice"), frame);
+        connect(b, &QPushButton::clicked, this, [this, item] { openQuote(item); });
         actions << b;
     }
     if (decide()) {
         if (status != u"APPROVED") {
-            auto *b = AreaUi::botaoTexto(L10n::tr(QStringLiteral("Approve")), QStringLiteral("check"),
-                                         Cores::cor(Cores::kEsmeralda), QStringLiteral("budgetApprove"), frame);
+            auto *b = AreaUi::textButton(L10n::tr(QStringLiteral("Approve")), QStringLiteral("check"),
+                                         Palette::cor(Palette::kEmerald), QStringLiteral("budgetApprove"), frame);
             b->setProperty("needsPrice", !unit.has_value());
             connect(b, &QPushButton::clicked, this, [this, id] {
-                const QString booking = _bookingId;
-                _alteracoes.enviar([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, true); });
+                const QString booking = m_bookingId;
+                m_changes.send([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, true); });
             });
             actions << b;
         }
         if (status != u"REJECTED") {
-            auto *b = AreaUi::botaoTexto(L10n::tr(QStringLiteral("Reject")), QStringLiteral("close"),
-                                         Cores::cor(Cores::kVermelho), QStringLiteral("budgetReject"), frame);
+            auto *b = AreaUi::textButton(L10n::tr(QStringLiteral("Reject")), QStringLiteral("close"),
+                                         Palette::cor(Palette::kRed), QStringLiteral("budgetReject"), frame);
             connect(b, &QPushButton::clicked, this, [this, id] {
-                const QString booking = _bookingId;
-                _alteracoes.enviar([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, false); });
+                const QString booking = m_bookingId;
+                m_changes.send([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, false); });
             });
             actions << b;
         }
     }
-    if (requestedBy == _area) {
-        auto *b = AreaUi::botaoTexto(L10n::tr(QStringLiteral("Remove")), QStringLiteral("delete"), {},
+    if (requestedBy == m_area) {
+        auto *b = AreaUi::textButton(L10n::tr(QStringLiteral("Remove")), QStringLiteral("delete"), {},
                                      QStringLiteral("budgetRemove"), frame);
         connect(b, &QPushButton::clicked, this, [this, id] {
-            const QString booking = _bookingId;
-            _alteracoes.enviar([booking, id] { return ApiService::instance().deleteBudgetItem(booking, id); });
+            const QString booking = m_bookingId;
+            m_changes.send([booking, id] { return ApiService::instance().deleteBudgetItem(booking, id); });
         });
         actions << b;
     }
@@ -416,21 +416,21 @@ QWidget *BudgetPanel::linha(const QJsonObject &item)
     return frame;
 }
 
-QWidget *BudgetPanel::rodape()
+QWidget *BudgetPanel::footer()
 {
-    const AreaUi::Tons t = AreaUi::tons(this);
+    const AreaUi::Tones t = AreaUi::tones(this);
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("budgetFooter"));
     box->setStyleSheet(QStringLiteral("QFrame#budgetFooter{background:%1;border:1px solid %2;border-radius:12px;}")
-                           .arg(AreaUi::cssRgba(t.texto, 0.04), t.borda.name()));
+                           .arg(AreaUi::cssRgba(t.texto, 0.04), t.borderColour.name()));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
 
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Total")), t.suave, 13, 600, box));
+    totalRow->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Total")), t.soft, 13, 600, box));
     totalRow->addStretch();
-    auto *total = AreaUi::rotulo(dinheiro(inteiro(_summary.value(QStringLiteral("totalCents")), 0),
+    auto *total = AreaUi::rotulo(moneyText(intOf(_summary.value(QStringLiteral("totalCents")), 0),
                                           QStringLiteral("BRL")),
                                  t.texto, 22, 800, box);
     total->setObjectName(QStringLiteral("budgetTotal"));
@@ -439,47 +439,47 @@ QWidget *BudgetPanel::rodape()
     col->addLayout(totalRow);
     col->addWidget(AreaUi::rotulo(
         L10n::tr(QStringLiteral("Sum of team estimates and prices confirmed by Marketing — items left out don't count.")),
-        t.mudo, 12, 400, box));
+        t.muted, 12, 400, box));
 
-    const qint64 waiting = inteiro(_summary.value(QStringLiteral("aguardandoCotacao")), 0);
-    const qint64 partner = inteiro(_summary.value(QStringLiteral("comParceiro")), 0);
+    const qint64 waiting = intOf(_summary.value(QStringLiteral("aguardandoCotacao")), 0);
+    const qint64 partner = intOf(_summary.value(QStringLiteral("comParceiro")), 0);
     QStringList counters;
     if (waiting > 0)
         counters << L10n::trArgs(QStringLiteral("%s waiting for a quote"), {waiting});
     if (partner > 0)
         counters << Plural::tr(partner, ORV_TR_NOOP("%s needs an external partner"), ORV_TR_NOOP("%s need an external partner"));
     if (!counters.isEmpty()) {
-        auto *c = AreaUi::rotulo(counters.join(QStringLiteral(" · ")), t.suave, 12, 400, box);
+        auto *c = AreaUi::rotulo(counters.join(QStringLiteral(" · ")), t.soft, 12, 400, box);
         c->setObjectName(QStringLiteral("budgetCounters"));
         col->addWidget(c);
     }
-    if (_tavexAccount && !_tavexAccount->isEmpty()) {
-        auto *a = AreaUi::rotulo(L10n::trArgs(QStringLiteral("Tavex: %s"), {*_tavexAccount}), t.suave, 12, 600, box);
+    if (m_tavexAccount && !m_tavexAccount->isEmpty()) {
+        auto *a = AreaUi::rotulo(L10n::trArgs(QStringLiteral("Tavex: %s"), {*m_tavexAccount}), t.soft, 12, 600, box);
         a->setObjectName(QStringLiteral("budgetAccount"));
         col->addWidget(a);
     }
-    if (cota()) {
+    if (quota()) {
         QPushButton *b = nullptr;
-        if (aberta()) {
-            b = AreaUi::botaoCheio(L10n::tr(QStringLiteral("Send proposal to Tavex")), QStringLiteral("send"),
-                                   Cores::cor(Cores::kEsmeralda), QStringLiteral("budgetSend"), box);
-            connect(b, &QPushButton::clicked, this, &BudgetPanel::enviarParaTavex);
+        if (isOpen()) {
+            b = AreaUi::fullButton(L10n::tr(QStringLiteral("Send proposal to Tavex")), QStringLiteral("send"),
+                                   Palette::cor(Palette::kEmerald), QStringLiteral("budgetSend"), box);
+            connect(b, &QPushButton::clicked, this, &BudgetPanel::sendToTavex);
         } else {
-            b = AreaUi::botaoContorno(L10n::tr(QStringLiteral("Reopen the list")), QStringLiteral("lock_open"),
+            b = AreaUi::outlineButton(L10n::tr(QStringLiteral("Reopen the list")), QStringLiteral("lock_open"),
                                       QStringLiteral("budgetReopen"), box);
             connect(b, &QPushButton::clicked, this, [this] {
-                const QString booking = _bookingId;
-                _alteracoes.enviar([booking] { return ApiService::instance().reopenBudget(booking); });
+                const QString booking = m_bookingId;
+                m_changes.send([booking] { return ApiService::instance().reopenBudget(booking); });
             });
         }
         b->setEnabled(!isBusy());
         col->addWidget(b);
-        if (aberta() && !_canSubmit) {
-            for (const QJsonValue &v : std::as_const(_blockers)) {
+        if (isOpen() && !m_canSubmit) {
+            for (const QJsonValue &v : std::as_const(m_blockers)) {
                 auto *row = new QHBoxLayout;
-                const QColor orange = Cores::cor(Cores::kAcento);
+                const QColor orange = Palette::cor(Palette::kAccent);
                 row->addWidget(Icon::label(QStringLiteral("info"), 14, orange, box), 0, Qt::AlignTop);
-                auto *l = AreaUi::rotulo(BudgetRules::textoDoImpedimento(v.toObject(), int(waiting)), orange, 12, 400,
+                auto *l = AreaUi::rotulo(BudgetRules::blockerText(v.toObject(), int(waiting)), orange, 12, 400,
                                          box);
                 l->setObjectName(QStringLiteral("budgetBlocker"));
                 row->addWidget(l, 1);
@@ -490,36 +490,36 @@ QWidget *BudgetPanel::rodape()
     return box;
 }
 
-void BudgetPanel::abrirNovoItem()
+void BudgetPanel::openNewItem()
 {
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<BudgetPanel> self(this);
     AdaptivePanel::open(this, [self]() -> QWidget * {
-        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Declare what you need")), L10n::tr(QStringLiteral("Add")),
+        auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Declare what you need")), L10n::tr(QStringLiteral("Add")),
                                     QStringLiteral("budgetDeclareDialog"));
-        const AreaUi::Tons t = AreaUi::tons(nullptr);
-        auto *description = campo(f.body, L10n::tr(QStringLiteral("What do you need?")),
+        const AreaUi::Tones t = AreaUi::tones(nullptr);
+        auto *description = inputField(f.body, L10n::tr(QStringLiteral("What do you need?")),
                                   QStringLiteral("budgetDescription"), 300,
                                   L10n::tr(QStringLiteral("Robot rental, 4 people travelling…")));
-        auto *quantity = campo(f.body, L10n::tr(QStringLiteral("How many?")), QStringLiteral("budgetQuantity"), 0);
+        auto *quantity = inputField(f.body, L10n::tr(QStringLiteral("How many?")), QStringLiteral("budgetQuantity"), 0);
         quantity->setText(QStringLiteral("1"));
         quantity->setInputMethodHints(Qt::ImhDigitsOnly);
-        auto *estimate = campo(f.body, L10n::tr(QStringLiteral("Estimated unit cost (optional)")),
+        auto *estimate = inputField(f.body, L10n::tr(QStringLiteral("Estimated unit cost (optional)")),
                                QStringLiteral("budgetEstimate"), 0);
-        prefixar(estimate, QStringLiteral("BRL "));
+        prefixField(estimate, QStringLiteral("BRL "));
         estimate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Marketing confirms the final price.")), t.mudo, 11));
+        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Marketing confirms the final price.")), t.muted, 11));
         auto *needs = new QCheckBox(L10n::tr(QStringLiteral("Needs an external partner")));
         needs->setObjectName(QStringLiteral("budgetNeedsPartner"));
         needs->setAccessibleName(needs->text());
         f.body->addWidget(needs);
         f.body->addWidget(
-            AreaUi::rotulo(L10n::tr(QStringLiteral("Renting or hiring from outside takes longer.")), t.mudo, 11));
+            AreaUi::rotulo(L10n::tr(QStringLiteral("Renting or hiring from outside takes longer.")), t.muted, 11));
         auto *partnerBox = new QWidget;
         auto *pcol = new QVBoxLayout(partnerBox);
         pcol->setContentsMargins(0, 0, 0, 0);
-        auto *partner = campo(pcol, L10n::tr(QStringLiteral("Partner, if you know it")),
+        auto *partner = inputField(pcol, L10n::tr(QStringLiteral("Partner, if you know it")),
                               QStringLiteral("budgetPartner"), 160);
         partnerBox->setVisible(false);
         f.body->addWidget(partnerBox);
@@ -527,15 +527,15 @@ void BudgetPanel::abrirNovoItem()
         QWidget *root = f.root;
         // One item per dialog, however often "Add" is pressed after a failure.
         const auto requestId = std::make_shared<QString>(ApiService::newRequestId());
-        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+        QObject::connect(f.confirm, &QPushButton::clicked, root, [=] {
             const QString d = description->text(), q = quantity->text(), e = estimate->text(), p = partner->text();
             const bool n = needs->isChecked();
             // A quantity or an estimate that does not read is never guessed: the dialog
             // stays open with the field marked.
             if (d.trimmed().size() >= 2) {
-                const bool estimateOk = marcar(estimate, BudgetRules::lerValor(e).erro);
+                const bool estimateOk = markRole(estimate, BudgetRules::readValue(e).erro);
                 const bool quantityOk =
-                    marcar(quantity, BudgetRules::quantidade(q) ? QString() : BudgetRules::erroDeQuantidade());
+                    markRole(quantity, BudgetRules::quantidade(q) ? QString() : BudgetRules::amountError());
                 if (!quantityOk || !estimateOk)
                     return;
             }
@@ -543,18 +543,18 @@ void BudgetPanel::abrirNovoItem()
                 AdaptivePanel::close(root);
                 return;
             }
-            self->adicionar(d, q, e, n, p, AreaUi::fimDoFormulario(root, f.confirmar), *requestId);
+            self->add(d, q, e, n, p, AreaUi::formEnd(root, f.confirm), *requestId);
         });
         return root;
     });
 }
 
-void BudgetPanel::adicionar(const QString &description, const QString &quantityText, const QString &estimateText,
-                            bool needsPartner, const QString &partnerText, Fim fim, const QString &requestId)
+void BudgetPanel::add(const QString &description, const QString &quantityText, const QString &estimateText,
+                            bool needsPartner, const QString &partnerText, DoneCallback fim, const QString &requestId)
 {
     const QString d = description.trimmed();
     const std::optional<int> read = BudgetRules::quantidade(quantityText);
-    const BudgetRules::LeituraDeValor estimate = BudgetRules::lerValor(estimateText);
+    const BudgetRules::ValueReading estimate = BudgetRules::readValue(estimateText);
     if (d.size() < 2 || !read || !estimate.erro.isEmpty()) {
         if (fim)
             fim(false);
@@ -564,16 +564,16 @@ void BudgetPanel::adicionar(const QString &description, const QString &quantityT
     const QString partner = partnerText.trimmed();
     const std::optional<QString> partnerName = partner.isEmpty() ? std::nullopt : std::optional<QString>(partner);
     const std::optional<qint64> cents = estimate.cents;
-    const QString booking = _bookingId, area = _area;
+    const QString booking = m_bookingId, area = m_area;
     const QString id = requestId.isEmpty() ? ApiService::newRequestId() : requestId;
     QPointer<BudgetPanel> self(this);
     // After a lost answer the budget itself says whether the item is in it.
     const QJsonObject sent{{QStringLiteral("requestedBy"), area},
                            {QStringLiteral("description"), d},
                            {QStringLiteral("quantity"), quantity}};
-    _alteracoes.enviarPor(
+    m_changes.sendBy(
         [=]() -> QCoro::Task<std::optional<QJsonObject>> {
-            return AreaUi::enviarCriacao(
+            return AreaUi::sendCreation(
                 self,
                 [=] {
                     return ApiService::instance().addBudgetItem(booking, area, d, quantity, needsPartner, partnerName,
@@ -587,86 +587,86 @@ void BudgetPanel::adicionar(const QString &description, const QString &quantityT
         std::move(fim));
 }
 
-void BudgetPanel::abrirCotacao(const QJsonObject &item)
+void BudgetPanel::openQuote(const QJsonObject &item)
 {
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<BudgetPanel> self(this);
     AdaptivePanel::open(this, [self, item]() -> QWidget * {
-        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Price this item")), L10n::tr(QStringLiteral("Save")),
+        auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Price this item")), L10n::tr(QStringLiteral("Save")),
                                     QStringLiteral("budgetPriceDialog"));
-        const AreaUi::Tons t = AreaUi::tons(nullptr);
+        const AreaUi::Tones t = AreaUi::tones(nullptr);
         f.body->addWidget(AreaUi::rotulo(item.value(QStringLiteral("description")).toString(), t.texto, 14, 700));
-        auto *price = campo(f.body, L10n::tr(QStringLiteral("Unit price")), QStringLiteral("budgetUnitPrice"), 0);
-        prefixar(price, currencyOf(item) + u' ');
+        auto *price = inputField(f.body, L10n::tr(QStringLiteral("Unit price")), QStringLiteral("budgetUnitPrice"), 0);
+        prefixField(price, currencyOf(item) + u' ');
         price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         if (const auto unit = unitCents(item))
-            price->setText(BudgetRules::precoEditavel(*unit));
-        auto *supplier = campo(f.body, L10n::tr(QStringLiteral("Supplier or partner")),
+            price->setText(BudgetRules::editablePrice(*unit));
+        auto *supplier = inputField(f.body, L10n::tr(QStringLiteral("Supplier or partner")),
                                QStringLiteral("budgetSupplier"), 160);
         supplier->setText(item.value(QStringLiteral("partnerName")).toString());
         QWidget *root = f.root;
-        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+        QObject::connect(f.confirm, &QPushButton::clicked, root, [=] {
             const QString p = price->text(), s = supplier->text();
-            const BudgetRules::LeituraDeValor read = BudgetRules::lerValor(p);
+            const BudgetRules::ValueReading read = BudgetRules::readValue(p);
             if (!read.cents) {
-                marcar(price, read.erro.isEmpty() ? L10n::tr(QStringLiteral("Enter a valid price.")) : read.erro);
+                markRole(price, read.erro.isEmpty() ? L10n::tr(QStringLiteral("Enter a valid price.")) : read.erro);
                 return;
             }
             if (!self) {
                 AdaptivePanel::close(root);
                 return;
             }
-            self->cotar(item, p, s, AreaUi::fimDoFormulario(root, f.confirmar));
+            self->requestQuote(item, p, s, AreaUi::formEnd(root, f.confirm));
         });
         return root;
     });
 }
 
-void BudgetPanel::cotar(const QJsonObject &item, const QString &priceText, const QString &supplierText, Fim fim)
+void BudgetPanel::requestQuote(const QJsonObject &item, const QString &priceText, const QString &supplierText, DoneCallback fim)
 {
-    const auto cents = BudgetRules::emCentavos(priceText);
+    const auto cents = BudgetRules::inCents(priceText);
     if (!cents) {
         ToastNotification::show(this, L10n::tr(QStringLiteral("Enter a valid price.")), ToastType::error);
         if (fim)
             fim(false);
         return;
     }
-    const QString booking = _bookingId, id = item.value(QStringLiteral("id")).toString(),
+    const QString booking = m_bookingId, id = item.value(QStringLiteral("id")).toString(),
                   currency = currencyOf(item), supplier = supplierText.trimmed();
     const qint64 unit = *cents;
-    _alteracoes.enviar([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); },
+    m_changes.send([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); },
          std::move(fim));
 }
 
-void BudgetPanel::enviarParaTavex()
+void BudgetPanel::sendToTavex()
 {
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<BudgetPanel> self(this);
-    const QString current = _tavexAccount.value_or(QString());
+    const QString current = m_tavexAccount.value_or(QString());
     AdaptivePanel::open(this, [self, current]() -> QWidget * {
-        auto f = AreaUi::formulario(L10n::tr(QStringLiteral("Send proposal to Tavex")), L10n::tr(QStringLiteral("Send")),
+        auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Send proposal to Tavex")), L10n::tr(QStringLiteral("Send")),
                                     QStringLiteral("budgetSendDialog"));
-        const AreaUi::Tons t = AreaUi::tons(nullptr);
-        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("The account that funds this event.")), t.suave, 13));
-        auto *account = campo(f.body, L10n::tr(QStringLiteral("Tavex account")), QStringLiteral("budgetTavexAccount"),
+        const AreaUi::Tones t = AreaUi::tones(nullptr);
+        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("The account that funds this event.")), t.soft, 13));
+        auto *account = inputField(f.body, L10n::tr(QStringLiteral("Tavex account")), QStringLiteral("budgetTavexAccount"),
                               120, L10n::trArgs(QStringLiteral("e.g. %s"), {QStringLiteral("BFSI-2026-014")}));
         account->setText(current);
         QWidget *root = f.root;
-        QObject::connect(f.confirmar, &QPushButton::clicked, root, [=] {
+        QObject::connect(f.confirm, &QPushButton::clicked, root, [=] {
             const QString a = account->text();
             if (!self) {
                 AdaptivePanel::close(root);
                 return;
             }
-            self->enviar(a, AreaUi::fimDoFormulario(root, f.confirmar));
+            self->send(a, AreaUi::formEnd(root, f.confirm));
         });
         return root;
     });
 }
 
-void BudgetPanel::enviar(const QString &account, Fim fim)
+void BudgetPanel::send(const QString &account, DoneCallback fim)
 {
     const QString a = account.trimmed();
     if (a.isEmpty()) {
@@ -674,6 +674,6 @@ void BudgetPanel::enviar(const QString &account, Fim fim)
             fim(false);
         return;
     }
-    const QString booking = _bookingId;
-    _alteracoes.enviar([=] { return ApiService::instance().submitBudget(booking, a); }, std::move(fim));
+    const QString booking = m_bookingId;
+    m_changes.send([=] { return ApiService::instance().submitBudget(booking, a); }, std::move(fim));
 }

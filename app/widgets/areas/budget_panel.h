@@ -23,23 +23,23 @@ public:
     // `area` is the viewing area's wire code: "BUSINESS", "MARKETING" or "TECH_DESIGN".
     BudgetPanel(const QString &bookingId, const QString &area, QWidget *parent = nullptr);
 
-    bool isLoading() const { return _loading; }
-    bool isBusy() const { return _alteracoes.ocupado(); }
-    QJsonArray items() const { return _items; }
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_changes.busy(); }
+    QJsonArray items() const { return m_items; }
 
     // The three dialogs, each an adaptive panel over the window.
-    void abrirNovoItem();
-    void abrirCotacao(const QJsonObject &item);
-    void enviarParaTavex();
+    void openNewItem();
+    void openQuote(const QJsonObject &item);
+    void sendToTavex();
 
     // What the dialogs' confirm buttons run. `fim` hears whether the request went
     // through (false as well when nothing was sent); a dialog stays open until then.
     // `requestId` is the dialog's: a second press after a failure is the same request.
-    using Fim = std::function<void(bool feito)>;
-    void adicionar(const QString &description, const QString &quantityText, const QString &estimateText,
-                   bool needsPartner, const QString &partnerText, Fim fim = {}, const QString &requestId = {});
-    void cotar(const QJsonObject &item, const QString &priceText, const QString &supplierText, Fim fim = {});
-    void enviar(const QString &account, Fim fim = {});
+    using DoneCallback = std::function<void(bool outcome)>;
+    void add(const QString &description, const QString &quantityText, const QString &estimateText,
+                   bool needsPartner, const QString &partnerText, DoneCallback fim = {}, const QString &requestId = {});
+    void requestQuote(const QJsonObject &item, const QString &priceText, const QString &supplierText, DoneCallback fim = {});
+    void send(const QString &account, DoneCallback fim = {});
 
     // Opens the panel for a booking on `context`'s window.
     static void openPanel(QWidget *context, const QString &bookingId, const QString &area);
@@ -52,28 +52,28 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> carregar();
+    QCoro::Task<void> loadAll();
     // The updated budget a change came back with.
-    void responder(const QJsonObject &reply);
-    void aplicar(const QJsonObject &budget);
+    void answerQuestion(const QJsonObject &reply);
+    void apply(const QJsonObject &budget);
     void rebuild();
-    QWidget *linha(const QJsonObject &item);
-    QWidget *rodape();
-    bool cota() const { return _area == u"MARKETING"; }
-    bool decide() const { return _area == u"BUSINESS"; }
-    bool aberta() const { return !_submittedAt.has_value(); }
+    QWidget *rowLine(const QJsonObject &item);
+    QWidget *footer();
+    bool quota() const { return m_area == u"MARKETING"; }
+    bool decide() const { return m_area == u"BUSINESS"; }
+    bool isOpen() const { return !m_submittedAt.has_value(); }
 
-    QString _bookingId;
-    QString _area;
-    QJsonArray _items;
+    QString m_bookingId;
+    QString m_area;
+    QJsonArray m_items;
     QJsonObject _summary;
-    QJsonArray _blockers;
-    std::optional<QString> _tavexAccount;
-    std::optional<QString> _submittedAt;
-    bool _canSubmit = false;
-    bool _loading = true;
-    AreaUi::Alteracoes _alteracoes{this, [this] { rebuild(); },
-                                   [this](const QJsonObject &reply) { responder(reply); }};
-    std::optional<QString> _error;
-    QVBoxLayout *_column = nullptr;
+    QJsonArray m_blockers;
+    std::optional<QString> m_tavexAccount;
+    std::optional<QString> m_submittedAt;
+    bool m_canSubmit = false;
+    bool m_loading = true;
+    AreaUi::Changes m_changes{this, [this] { rebuild(); },
+                                   [this](const QJsonObject &reply) { answerQuestion(reply); }};
+    std::optional<QString> m_error;
+    QVBoxLayout *m_column = nullptr;
 };

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr QRgb kCinza = 0xFF9CA3AF;
+constexpr QRgb kGrey = 0xFF9CA3AF;
 
 EngagementReadiness::UserSource &userSource()
 {
@@ -39,7 +39,7 @@ EngagementReadiness::UserSource &userSource()
     return source;
 }
 
-std::optional<User> usuarioDoApp(QWidget *context)
+std::optional<User> appUser(QWidget *context)
 {
     RootNavigator *nav = context ? rootNavigatorOf(context) : nullptr;
     if (!nav)
@@ -80,12 +80,12 @@ void EngagementReadiness::setUserSource(UserSource source)
     userSource() = std::move(source);
 }
 
-EngagementReadiness::EngagementReadiness(QString bookingId, std::optional<QStringList> experiencias, QString titulo,
+EngagementReadiness::EngagementReadiness(QString bookingId, std::optional<QStringList> experienceKeys, QString titulo,
                                          QWidget *parent)
     : QFrame(parent)
     , m_bookingId(std::move(bookingId))
-    , m_experiencias(experiencias.value_or(QStringList()))
-    , m_titulo(std::move(titulo))
+    , m_experiences(experienceKeys.value_or(QStringList()))
+    , m_title(std::move(titulo))
 {
     setObjectName(QStringLiteral("engagementReadiness"));
     auto *outer = new QVBoxLayout(this);
@@ -100,32 +100,32 @@ EngagementReadiness::EngagementReadiness(QString bookingId, std::optional<QStrin
     // Drawn on the next turn, once the window has taken the new theme.
     connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this,
             [this] { QTimer::singleShot(0, this, &EngagementReadiness::render); });
-    seguirSessao();
+    followSession();
     // A block that shows nothing asks the service nothing either, until a switch of
     // user or role makes it concern the one signed in.
-    aoMudarSessao();
+    onChangeSession();
 }
 
-void EngagementReadiness::seguirSessao()
+void EngagementReadiness::followSession()
 {
     RootNavigator *nav = rootNavigatorOf(this);
     if (!nav)
         nav = dynamic_cast<RootNavigator *>(NavigationService::instance().context());
     QObject *source = nav ? nav->session() : nullptr;
-    if (source == m_sessao)
+    if (source == m_session)
         return;
-    if (m_sessao)
-        disconnect(m_sessao, nullptr, this, nullptr);
-    m_sessao = source;
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    m_session = source;
     if (source)
-        connect(nav->session(), &SessionSource::changed, this, &EngagementReadiness::aoMudarSessao);
+        connect(nav->session(), &SessionSource::changed, this, &EngagementReadiness::onChangeSession);
 }
 
-void EngagementReadiness::aoMudarSessao()
+void EngagementReadiness::onChangeSession()
 {
     render();
-    if (exibido() && !m_pediu) {
-        m_pediu = true;
+    if (wasShown() && !m_asked) {
+        m_asked = true;
         _carregar();
     }
 }
@@ -134,21 +134,21 @@ bool EngagementReadiness::event(QEvent *e)
 {
     // Moved into another window: follow that window's session from now on.
     if (e->type() == QEvent::ParentChange)
-        seguirSessao();
+        followSession();
     return QFrame::event(e);
 }
 
-std::optional<User> EngagementReadiness::usuario()
+std::optional<User> EngagementReadiness::maybeUser()
 {
-    return userSource() ? userSource()(this) : usuarioDoApp(this);
+    return userSource() ? userSource()(this) : appUser(this);
 }
 
-bool EngagementReadiness::exibido() const
+bool EngagementReadiness::wasShown() const
 {
     return !isHidden();
 }
 
-QAbstractButton *EngagementReadiness::cartao(AreaAprovacao area) const
+QAbstractButton *EngagementReadiness::cardItem(AreaAprovacao area) const
 {
     return m_box->findChild<QAbstractButton *>(QStringLiteral("readinessCard_") + AreaAprovacaoX::codigo(area));
 }
@@ -166,51 +166,51 @@ QCoro::Task<void> EngagementReadiness::_carregar()
     if (!self)
         co_return;
     if (reply)
-        _registros = *reply;
+        m_records = *reply;
     _carregando = false;
     render();
-    Q_EMIT carregado();
+    Q_EMIT feedbackLoaded();
 }
 
-void EngagementReadiness::abrir(AreaAprovacao area)
+void EngagementReadiness::openWindow(AreaAprovacao area)
 {
-    const std::optional<User> user = usuario();
-    if (!Prontidao::podeAbrir(user, area))
+    const std::optional<User> user = maybeUser();
+    if (!Readiness::canOpen(user, area))
         return;
     const QPointer<EngagementReadiness> self(this);
-    auto shown = AreaHooks::instance().abrirPainelDeAprovacao(this, area, m_bookingId, [self] {
+    auto shown = AreaHooks::instance().openApprovalPanel(this, area, m_bookingId, [self] {
         if (self)
             self->_carregar();
-    }, m_titulo, user->id());
+    }, m_title, user->id());
     // A save rebuilds the cards under the panel; the focus comes back to the area's
     // new card when the panel closes, not to the first control of the page.
-    AppStart::runDetached(focarAoFechar(std::move(shown), self, area));
+    AppStart::runDetached(focusOnClose(std::move(shown), self, area));
 }
 
-QCoro::Task<void> EngagementReadiness::focarAoFechar(QCoro::Task<void> panel, QPointer<EngagementReadiness> block,
+QCoro::Task<void> EngagementReadiness::focusOnClose(QCoro::Task<void> panel, QPointer<EngagementReadiness> block,
                                                      AreaAprovacao area)
 {
     co_await std::move(panel);
     if (!block)
         co_return;
-    if (QAbstractButton *card = block->cartao(area); card && card->isVisible())
+    if (QAbstractButton *card = block->cardItem(area); card && card->isVisible())
         card->setFocus(Qt::OtherFocusReason);
 }
 
 void EngagementReadiness::render()
 {
     AreaUi::clear(m_column);
-    const std::optional<User> user = usuario();
+    const std::optional<User> user = maybeUser();
     // Nothing at all, not even the frame, for a user the block does not concern.
-    const bool shown = Prontidao::mostraBloco(user);
+    const bool shown = Readiness::showsBlock(user);
     if (isHidden() == shown)
         setVisible(shown);
     if (!shown)
         return;
     const bool dark = AreaStyle::escuro(this);
-    const AreaStyle::Tema t = AreaStyle::tema(dark);
+    const AreaStyle::Theme t = AreaStyle::theme(dark);
     m_box->setStyleSheet(QStringLiteral("#engagementReadinessBox { border: 1px solid %1; border-radius: 14px; background: %2; }")
-                             .arg(AreaStyle::css(t.borda), AreaStyle::css(t.superficie)));
+                             .arg(AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
 
     auto *header = new QWidget(m_box);
     auto *hl = new QHBoxLayout(header);
@@ -222,8 +222,8 @@ void EngagementReadiness::render()
     title->setAccessibleName(heading);
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AreaStyle::css(t.texto)));
     hl->addWidget(title);
-    if (!_carregando && Prontidao::_tudoPronto(_registros)) {
-        auto *verified = Icon::label(QStringLiteral("verified"), 20, Cores::cor(AreaStyle::kVerde), header);
+    if (!_carregando && Readiness::_tudoPronto(m_records)) {
+        auto *verified = Icon::label(QStringLiteral("verified"), 20, Palette::cor(AreaStyle::kGreen), header);
         verified->setObjectName(QStringLiteral("readinessVerified"));
         verified->setAccessibleName(L10n::tr(QStringLiteral("Every area is ready")));
         verified->setToolTip(verified->accessibleName());
@@ -232,17 +232,17 @@ void EngagementReadiness::render()
     hl->addStretch(1);
     m_column->addWidget(header);
 
-    if (!m_experiencias.isEmpty())
-        m_column->addWidget(buildChips(m_box, t.texto, t.mudo, t.borda));
+    if (!m_experiences.isEmpty())
+        m_column->addWidget(buildChips(m_box, t.texto, t.muted, t.borderColour));
 
     if (_carregando) {
-        auto *spinner = new Spinner(Cores::cor(AreaStyle::kVerde), m_box, 18);
+        auto *spinner = new Spinner(Palette::cor(AreaStyle::kGreen), m_box, 18);
         spinner->setObjectName(QStringLiteral("readinessSpinner"));
         spinner->setAccessibleName(L10n::tr(QStringLiteral("Loading…")));
         m_column->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
     }
-    for (AreaAprovacao area : Prontidao::_areasExibidas(_registros))
+    for (AreaAprovacao area : Readiness::_areasExibidas(m_records))
         m_column->addWidget(buildCard(area, user, m_box));
 }
 
@@ -263,10 +263,10 @@ QWidget *EngagementReadiness::buildChips(QWidget *parent, const QColor &text, co
     auto *chips = new QWidget(block);
     auto *wrap = new WrapLayout(chips, 6, 6);
     wrap->setContentsMargins(0, 0, 0, 0);
-    for (const QString &key : std::as_const(m_experiencias)) {
+    for (const QString &key : std::as_const(m_experiences)) {
         QString icon = QStringLiteral("circle");
         QString name = L10n::tr(key);
-        for (const OpcaoCatalogo &o : catalogoDeExperiencias())
+        for (const OpcaoCatalogo &o : experiencesCatalogue())
             if (o.key == key) {
                 icon = o.icon;
                 name = L10n::tr(o.label);
@@ -295,38 +295,38 @@ QWidget *EngagementReadiness::buildChips(QWidget *parent, const QColor &text, co
 
 QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::optional<User> &user, QWidget *parent)
 {
-    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
-    const std::optional<QJsonObject> registro = Prontidao::_daArea(_registros, area);
-    const Prontidao::Estado estado = Prontidao::estadoDe(registro);
-    const Prontidao::Final final = Prontidao::finalDe(user, area, estado);
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const std::optional<QJsonObject> record = Readiness::_daArea(m_records, area);
+    const Readiness::Situation currentState = Readiness::stateOf(record);
+    const Readiness::Final final = Readiness::finalOf(user, area, currentState);
     const QString code = AreaAprovacaoX::codigo(area);
 
     auto *card = new CardRow(parent);
     card->setObjectName(QStringLiteral("readinessCard_") + code);
-    card->setProperty("estado", int(estado));
+    card->setProperty("estado", int(currentState));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     card->setSizePolicy(policy);
-    QString icon = QString::fromLatin1(infoDe(area).icon);
-    QColor iconColour = t.mudo;
+    QString icon = QString::fromLatin1(infoOf(area).icon);
+    QColor iconColour = t.muted;
     QString frame = QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: transparent; }")
-                        .arg(card->objectName(), AreaStyle::css(t.borda));
-    QString subtitleCss = QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo));
-    switch (estado) {
-    case Prontidao::Estado::pronto:
+                        .arg(card->objectName(), AreaStyle::css(t.borderColour));
+    QString subtitleCss = QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted));
+    switch (currentState) {
+    case Readiness::Situation::isReady:
         icon = QStringLiteral("check_circle");
-        iconColour = Cores::cor(AreaStyle::kVerde);
+        iconColour = Palette::cor(AreaStyle::kGreen);
         frame = QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
-                    .arg(card->objectName(), AreaStyle::css(AreaStyle::kVerde, 0.5), AreaStyle::css(AreaStyle::kVerde, 0.06));
+                    .arg(card->objectName(), AreaStyle::css(AreaStyle::kGreen, 0.5), AreaStyle::css(AreaStyle::kGreen, 0.06));
         break;
-    case Prontidao::Estado::aguardandoSolicitante:
+    case Readiness::Situation::awaitingRequester:
         icon = QStringLiteral("hourglass_empty");
-        iconColour = Cores::cor(AreaStyle::kLaranja);
+        iconColour = Palette::cor(AreaStyle::kOrange);
         frame = QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
-                    .arg(card->objectName(), AreaStyle::css(AreaStyle::kLaranja, 0.5), AreaStyle::css(AreaStyle::kLaranja, 0.06));
-        subtitleCss = QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(AreaStyle::css(AreaStyle::kLaranja));
+                    .arg(card->objectName(), AreaStyle::css(AreaStyle::kOrange, 0.5), AreaStyle::css(AreaStyle::kOrange, 0.06));
+        subtitleCss = QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(AreaStyle::css(AreaStyle::kOrange));
         break;
-    case Prontidao::Estado::pendente:
+    case Readiness::Situation::pendente:
         break;
     }
     card->setStyleSheet(frame);
@@ -341,12 +341,12 @@ QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::o
     row->addWidget(lead);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString label = rotuloDe(area);
+    const QString label = labelOf(area);
     auto *name = new QLabel(label, card);
     name->setObjectName(QStringLiteral("readinessCardTitle"));
     name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1; border: none;").arg(AreaStyle::css(t.texto)));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QString subtitle = Prontidao::subtitulo(area, registro);
+    const QString subtitle = Readiness::subtitulo(area, record);
     auto *sub = new QLabel(subtitle, card);
     sub->setObjectName(QStringLiteral("readinessCardSubtitle"));
     sub->setWordWrap(true);
@@ -359,35 +359,35 @@ QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::o
 
     QString accessible = label + QStringLiteral(", ") + subtitle;
     switch (final) {
-    case Prontidao::Final::chevron: {
-        auto *chevron = Icon::label(QStringLiteral("chevron_right"), 22, t.mudo, card);
+    case Readiness::Final::chevron: {
+        auto *chevron = Icon::label(QStringLiteral("chevron_right"), 22, t.muted, card);
         chevron->setObjectName(QStringLiteral("readinessCardChevron"));
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(chevron);
         card->setCursor(Qt::PointingHandCursor);
         card->setFocusPolicy(Qt::StrongFocus);
         card->setAccessibleDescription(L10n::tr(QStringLiteral("Opens the area's sign-off")));
-        connect(card, &QAbstractButton::clicked, this, [this, area] { abrir(area); });
+        connect(card, &QAbstractButton::clicked, this, [this, area] { openWindow(area); });
         break;
     }
-    case Prontidao::Final::pendente: {
+    case Readiness::Final::pendente: {
         const QString pending = L10n::tr(QStringLiteral("Pending"));
-        auto *pill = AreaUi::selo(pending, QColor(kCinza), {}, card);
+        auto *pill = AreaUi::seal(pending, QColor(kGrey), {}, card);
         pill->setObjectName(QStringLiteral("readinessCardPending"));
         // The shared pill styles itself by its own name; under this one it keeps that look.
         pill->setStyleSheet(QStringLiteral("QFrame#readinessCardPending{background:%1;border-radius:9px;}")
-                                .arg(AreaUi::cssRgba(QColor(kCinza), 0.16)));
+                                .arg(AreaUi::cssRgba(QColor(kGrey), 0.16)));
         pill->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(pill, 0, Qt::AlignVCenter);
         accessible += QStringLiteral(", ") + pending;
         card->setFocusPolicy(Qt::NoFocus);
         break;
     }
-    case Prontidao::Final::nada:
+    case Readiness::Final::nothing:
         card->setFocusPolicy(Qt::NoFocus);
         break;
     }
-    card->setProperty("podeAbrir", final == Prontidao::Final::chevron);
+    card->setProperty("podeAbrir", final == Readiness::Final::chevron);
     card->setAccessibleName(accessible);
     return card;
 }

@@ -28,28 +28,28 @@ public:
     using UserSource = std::function<std::optional<User>(QWidget *context)>;
     static void setUserSource(UserSource source);
 
-    EngagementReadiness(QString bookingId, std::optional<QStringList> experiencias, QString titulo,
+    EngagementReadiness(QString bookingId, std::optional<QStringList> experienceKeys, QString titulo,
                         QWidget *parent = nullptr);
 
     // Loads the area records. A failure keeps what was held; a reload keeps the cards
     // on screen until its reply, and the last reply to arrive wins.
     QCoro::Task<void> _carregar();
     // Opens the area's approval panel when the signed-in user may act for it.
-    void abrir(AreaAprovacao area);
+    void openWindow(AreaAprovacao area);
 
-    bool carregando() const { return _carregando; }
-    const QJsonArray &registros() const { return _registros; }
+    bool loadingNow() const { return _carregando; }
+    const QJsonArray &records() const { return m_records; }
     const QString &bookingId() const { return m_bookingId; }
-    const QString &titulo() const { return m_titulo; }
+    const QString &titulo() const { return m_title; }
     // False when the block shows nothing for the signed-in user.
-    bool exibido() const;
+    bool wasShown() const;
     // The card of an area, when it is on screen.
-    QAbstractButton *cartao(AreaAprovacao area) const;
-    QStringList experiencias() const { return m_experiencias; }
+    QAbstractButton *cardItem(AreaAprovacao area) const;
+    QStringList experienceKeys() const { return m_experiences; }
 
 Q_SIGNALS:
     // Each load ends with this, whether it brought records or failed.
-    void carregado();
+    void feedbackLoaded();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -57,25 +57,25 @@ protected:
 
 private:
     // Gives the focus back to the area's card once its panel has closed.
-    static QCoro::Task<void> focarAoFechar(QCoro::Task<void> panel, QPointer<EngagementReadiness> block,
+    static QCoro::Task<void> focusOnClose(QCoro::Task<void> panel, QPointer<EngagementReadiness> block,
                                            AreaAprovacao area);
-    std::optional<User> usuario();
+    std::optional<User> maybeUser();
     // Follows the session of the window the block sits in: a role or user switch while
     // the details stay open redraws the cards and, once the block concerns the user,
     // loads them.
-    void seguirSessao();
-    void aoMudarSessao();
+    void followSession();
+    void onChangeSession();
     void render();
     QWidget *buildChips(QWidget *parent, const QColor &text, const QColor &muted, const QColor &border);
     QAbstractButton *buildCard(AreaAprovacao area, const std::optional<User> &user, QWidget *parent);
 
     QString m_bookingId;
-    QStringList m_experiencias;
-    QString m_titulo;
-    QJsonArray _registros;
+    QStringList m_experiences;
+    QString m_title;
+    QJsonArray m_records;
     bool _carregando = true;
-    bool m_pediu = false;
-    QPointer<QObject> m_sessao;
+    bool m_asked = false;
+    QPointer<QObject> m_session;
     QFrame *m_box = nullptr;
     QVBoxLayout *m_column = nullptr;
 };

@@ -16,13 +16,13 @@
 
 namespace {
 
-struct Passo
+struct Step
 {
     const char *title;
     const char *text;
 };
 
-constexpr Passo kPassos[] = {
+constexpr Step kSteps[] = {
     {ORV_TR_NOOP("Someone requests"),
      ORV_TR_NOOP("A client partner books a date and says what they need from each pole.")},
     {ORV_TR_NOOP("Each pole reviews its own part"),
@@ -49,10 +49,10 @@ protected:
 
 } // namespace
 
-ProcessExplainer::ProcessExplainer(std::optional<AreaAprovacao> destaque, bool abertoNoInicio, QWidget *parent)
+ProcessExplainer::ProcessExplainer(std::optional<AreaAprovacao> highlight, bool openAtStart, QWidget *parent)
     : QFrame(parent)
-    , m_destaque(destaque)
-    , _aberto(abertoNoInicio)
+    , m_highlight(highlight)
+    , _aberto(openAtStart)
 {
     setObjectName(QStringLiteral("processExplainer"));
     build();
@@ -61,9 +61,9 @@ ProcessExplainer::ProcessExplainer(std::optional<AreaAprovacao> destaque, bool a
 
 void ProcessExplainer::build()
 {
-    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
     setStyleSheet(QStringLiteral("#processExplainer { border: 1px solid %1; border-radius: 14px; background: %2; }")
-                      .arg(AreaStyle::css(t.borda), AreaStyle::css(t.superficie)));
+                      .arg(AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -78,16 +78,16 @@ void ProcessExplainer::build()
     auto *hl = new QHBoxLayout(header);
     hl->setContentsMargins(16, 12, 16, 12);
     hl->setSpacing(10);
-    hl->addWidget(Icon::label(QStringLiteral("help_outline"), 20, Cores::cor(AreaStyle::kVerde), header));
+    hl->addWidget(Icon::label(QStringLiteral("help_outline"), 20, Palette::cor(AreaStyle::kGreen), header));
     m_title = new QLabel(header);
     m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)));
     m_title->setWordWrap(true);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     hl->addWidget(m_title, 1);
-    m_chevron = Icon::label(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, t.mudo, header);
+    m_chevron = Icon::label(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, t.muted, header);
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     hl->addWidget(m_chevron);
-    connect(header, &QAbstractButton::clicked, this, &ProcessExplainer::alternar);
+    connect(header, &QAbstractButton::clicked, this, &ProcessExplainer::toggleKey);
     m_header = header;
     column->addWidget(header);
 
@@ -98,7 +98,7 @@ void ProcessExplainer::build()
     bl->setSpacing(10);
     auto *divider = new QFrame(m_body);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(t.borda)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(t.borderColour)));
     bl->addWidget(divider);
     for (int i = 0; i < 4; ++i) {
         auto *row = new QHBoxLayout;
@@ -107,7 +107,7 @@ void ProcessExplainer::build()
         num->setFixedSize(24, 24);
         num->setAlignment(Qt::AlignCenter);
         num->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 12px; font-weight: 700; font-size: 12px;")
-                               .arg(AreaStyle::css(AreaStyle::kVerde)));
+                               .arg(AreaStyle::css(AreaStyle::kGreen)));
         auto *numCol = new QVBoxLayout;
         numCol->setSpacing(2);
         numCol->addWidget(num, 0, Qt::AlignHCenter);
@@ -115,7 +115,7 @@ void ProcessExplainer::build()
             auto *line = new QFrame(m_body);
             line->setFixedWidth(2);
             line->setMinimumHeight(12);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(AreaStyle::kVerde, 0.35)));
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(AreaStyle::kGreen, 0.35)));
             numCol->addWidget(line, 1, Qt::AlignHCenter);
         } else {
             numCol->addStretch(1);
@@ -128,7 +128,7 @@ void ProcessExplainer::build()
         title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1;").arg(AreaStyle::css(t.texto)));
         title->setWordWrap(true);
         auto *text = new QLabel(m_body);
-        text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.mudo)));
+        text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
         text->setWordWrap(true);
         texts->addWidget(title);
         texts->addWidget(text);
@@ -140,15 +140,15 @@ void ProcessExplainer::build()
     }
     m_caption = new QLabel(m_body);
     m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: %1;")
-                                 .arg(AreaStyle::css(t.mudo)));
+                                 .arg(AreaStyle::css(t.muted)));
     bl->addWidget(m_caption);
-    for (const InfoDeArea &info : infoDasAreas()) {
+    for (const ApprovalAreaInfo &info : areasInfo()) {
         auto *tile = new QFrame(m_body);
         tile->setObjectName(QStringLiteral("explainerTile_") + AreaAprovacaoX::codigo(info.area));
         auto *tl = new QHBoxLayout(tile);
         tl->setContentsMargins(12, 10, 12, 10);
         tl->setSpacing(10);
-        auto *icon = Icon::label(QString::fromLatin1(info.icon), 20, t.mudo, tile);
+        auto *icon = Icon::label(QString::fromLatin1(info.icon), 20, t.muted, tile);
         tl->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -158,13 +158,13 @@ void ProcessExplainer::build()
         name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; color: %1; border: none;").arg(AreaStyle::css(t.texto)));
         auto *you = new QLabel(tile);
         you->setObjectName(QStringLiteral("explainerYou"));
-        you->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1; border: none;").arg(AreaStyle::css(AreaStyle::kVerde)));
+        you->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1; border: none;").arg(AreaStyle::css(AreaStyle::kGreen)));
         nameRow->addWidget(name);
         nameRow->addWidget(you);
         nameRow->addStretch(1);
         auto *scope = new QLabel(tile);
         scope->setWordWrap(true);
-        scope->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(AreaStyle::css(t.mudo)));
+        scope->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(AreaStyle::css(t.muted)));
         texts->addLayout(nameRow);
         texts->addWidget(scope);
         tl->addLayout(texts, 1);
@@ -177,14 +177,14 @@ void ProcessExplainer::build()
     }
     m_note = new QLabel(m_body);
     m_note->setWordWrap(true);
-    m_note->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: %1;").arg(AreaStyle::css(t.mudo)));
+    m_note->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: %1;").arg(AreaStyle::css(t.muted)));
     bl->addWidget(m_note);
     column->addWidget(m_body);
     m_body->setVisible(_aberto);
     paintTiles();
 
     m_anim = new QVariantAnimation(this);
-    m_anim->setDuration(kAnimacaoMs);
+    m_anim->setDuration(kAnimationMs);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_body->setMaximumHeight(v.toInt());
@@ -197,23 +197,23 @@ void ProcessExplainer::build()
 
 void ProcessExplainer::paintTiles()
 {
-    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
     for (int i = 0; i < m_tiles.size(); ++i) {
-        const InfoDeArea &info = infoDasAreas()[i];
-        const bool mine = m_destaque && *m_destaque == info.area;
+        const ApprovalAreaInfo &info = areasInfo()[i];
+        const bool mine = m_highlight && *m_highlight == info.area;
         m_tiles[i]->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
                                       .arg(m_tiles[i]->objectName(),
-                                           mine ? AreaStyle::css(AreaStyle::kVerde) : AreaStyle::css(t.borda),
-                                           mine ? AreaStyle::css(AreaStyle::kVerde, 0.08) : QStringLiteral("transparent")));
+                                           mine ? AreaStyle::css(AreaStyle::kGreen) : AreaStyle::css(t.borderColour),
+                                           mine ? AreaStyle::css(AreaStyle::kGreen, 0.08) : QStringLiteral("transparent")));
         m_tileIcons[i]->setPixmap(Icon::pixmap(QString::fromLatin1(info.icon), 20,
-                                               mine ? Cores::cor(AreaStyle::kVerde) : t.mudo, devicePixelRatioF()));
+                                               mine ? Palette::cor(AreaStyle::kGreen) : t.muted, devicePixelRatioF()));
         m_tileYou[i]->setVisible(mine);
     }
 }
 
-void ProcessExplainer::setDestaque(std::optional<AreaAprovacao> area)
+void ProcessExplainer::setHighlight(std::optional<AreaAprovacao> area)
 {
-    m_destaque = area;
+    m_highlight = area;
     paintTiles();
 }
 
@@ -224,26 +224,26 @@ void ProcessExplainer::retranslate()
     m_header->setAccessibleName(title);
     KeyboardAccess::setExpandedState(m_header, _aberto);
     for (int i = 0; i < 4; ++i) {
-        m_stepTitles[i]->setText(L10n::tr(QString::fromUtf8(kPassos[i].title)));
-        m_stepTexts[i]->setText(L10n::tr(QString::fromUtf8(kPassos[i].text)));
+        m_stepTitles[i]->setText(L10n::tr(QString::fromUtf8(kSteps[i].title)));
+        m_stepTexts[i]->setText(L10n::tr(QString::fromUtf8(kSteps[i].text)));
     }
     m_caption->setText(L10n::tr(QStringLiteral("Who does what")).toUpper());
     for (int i = 0; i < m_tiles.size(); ++i) {
-        const AreaAprovacao area = infoDasAreas()[i].area;
-        m_tileNames[i]->setText(rotuloDe(area));
-        m_tileScopes[i]->setText(escopoDe(area));
+        const AreaAprovacao area = areasInfo()[i].area;
+        m_tileNames[i]->setText(labelOf(area));
+        m_tileScopes[i]->setText(scopeOf(area));
         m_tileYou[i]->setText(L10n::tr(QStringLiteral("you")));
     }
     m_note->setText(L10n::tr(QStringLiteral(
         "Feedback after the event goes to each pole separately — each team hears about its own part of the day.")));
 }
 
-void ProcessExplainer::alternar()
+void ProcessExplainer::toggleKey()
 {
     _aberto = !_aberto;
-    const AreaStyle::Tema t = AreaStyle::tema(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
     m_chevron->setPixmap(Icon::pixmap(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
-                                      t.mudo, devicePixelRatioF()));
+                                      t.muted, devicePixelRatioF()));
     KeyboardAccess::setExpandedState(m_header, _aberto);
     m_anim->stop();
     const int full = m_body->sizeHint().height();

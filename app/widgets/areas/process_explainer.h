@@ -17,15 +17,15 @@ class ProcessExplainer : public QFrame
 {
     Q_OBJECT
 public:
-    static inline constexpr int kAnimacaoMs = 200;
+    static inline constexpr int kAnimationMs = 200;
 
-    ProcessExplainer(std::optional<AreaAprovacao> destaque, bool abertoNoInicio, QWidget *parent = nullptr);
+    ProcessExplainer(std::optional<AreaAprovacao> highlight, bool openAtStart, QWidget *parent = nullptr);
 
-    bool aberto() const { return _aberto; }
-    void alternar();
-    std::optional<AreaAprovacao> destaque() const { return m_destaque; }
+    bool isOpen() const { return _aberto; }
+    void toggleKey();
+    std::optional<AreaAprovacao> highlight() const { return m_highlight; }
     // The marked tile follows the area in view; the folded state stays as the user left it.
-    void setDestaque(std::optional<AreaAprovacao> area);
+    void setHighlight(std::optional<AreaAprovacao> area);
     QAbstractButton *header() const { return m_header; }
     QWidget *body() const { return m_body; }
 
@@ -37,7 +37,7 @@ private:
     void retranslate();
     void paintTiles();
 
-    std::optional<AreaAprovacao> m_destaque;
+    std::optional<AreaAprovacao> m_highlight;
     bool _aberto;
     QAbstractButton *m_header = nullptr;
     QLabel *m_title = nullptr;

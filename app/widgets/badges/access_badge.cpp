@@ -40,7 +40,7 @@
 #include <functional>
 
 using namespace BadgePaint;
-using Cores::cor;
+using Palette::cor;
 
 namespace {
 
@@ -346,7 +346,7 @@ AccessBadge::AccessBadge(BadgeInfo badge, bool isDark, bool showActions, QWidget
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     if (m_showActions) {
-        const bool darkTheme = Cores::temaEscuro(this);
+        const bool darkTheme = Palette::isDarkTheme(this);
         m_actions = new QWidget(this);
         m_actions->setObjectName(QStringLiteral("badgeActions"));
         auto *row = new QHBoxLayout(m_actions);
@@ -465,7 +465,7 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
     const QRectF card(0, 0, kCardWidth, kCardHeight);
 
     p.save();
-    Sombra::pintar(p, card, 16, cor(0xFF000000, dark ? 0.5 : 0.12), 10, 26);
+    CardShadow::paintShadow(p, card, 16, cor(0xFF000000, dark ? 0.5 : 0.12), 10, 26);
     QPainterPath shape;
     shape.addRoundedRect(card, 16, 16);
     QLinearGradient gradient(card.topLeft(), card.bottomRight());
@@ -768,7 +768,7 @@ void AccessBadge::paintBackCard(QPainter &p, bool dark)
     const QColor secondary = dark ? QColor(0xFF9CA3AF) : QColor(0xFF6B7280);
     const QRectF card(0, 0, kCardWidth, kCardHeight);
     p.save();
-    Sombra::pintar(p, card, 16, cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.10), 2, 20);
+    CardShadow::paintShadow(p, card, 16, cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.10), 2, 20);
     QPainterPath shape;
     shape.addRoundedRect(card, 16, 16);
     QLinearGradient gradient(card.topLeft(), card.bottomRight());

@@ -6,75 +6,75 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
-CenaAnimada::CenaAnimada(int duracaoMs, std::function<void()> aoEncerrar, QWidget *parent)
+AnimatedScene::AnimatedScene(int durationMs, std::function<void()> aoEncerrar, QWidget *parent)
     : QWidget(parent)
-    , m_duracaoMs(duracaoMs)
-    , m_aoEncerrar(std::move(aoEncerrar))
+    , m_durationMs(durationMs)
+    , m_onClose(std::move(aoEncerrar))
 {
 }
 
-bool CenaAnimada::rodando() const
+bool AnimatedScene::running() const
 {
-    return m_animacao && m_animacao->state() == QAbstractAnimation::Running;
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
 }
 
-void CenaAnimada::showEvent(QShowEvent *event)
+void AnimatedScene::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_agendado)
+    if (m_scheduled)
         return;
-    m_agendado = true;
+    m_scheduled = true;
     // After the first frame has been drawn; a scene gone by then does nothing.
-    QPointer<CenaAnimada> self(this);
+    QPointer<AnimatedScene> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->iniciar();
     });
 }
 
-void CenaAnimada::iniciar()
+void AnimatedScene::iniciar()
 {
-    if (m_encerrado)
+    if (m_closed)
         return;
     const auto motion = ReducedMotion::instance();
     if (motion && motion->enabled()) {
-        encerrar();
+        closeSession();
         return;
     }
-    aoIniciar();
-    const int ms = Motion::duration(m_duracaoMs);
+    onStart();
+    const int ms = Motion::duration(m_durationMs);
     if (ms <= 0) {
-        definirProgresso(1.0);
-        encerrar();
+        setProgress(1.0);
+        closeSession();
         return;
     }
     auto *a = new QVariantAnimation(this);
     a->setStartValue(0.0);
     a->setEndValue(1.0);
     a->setDuration(ms);
-    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { definirProgresso(v.toDouble()); });
+    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setProgress(v.toDouble()); });
     connect(a, &QVariantAnimation::finished, this, [this] {
-        definirProgresso(1.0);
-        encerrar();
+        setProgress(1.0);
+        closeSession();
     });
-    m_animacao = a;
+    m_animation = a;
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void CenaAnimada::definirProgresso(double t)
+void AnimatedScene::setProgress(double t)
 {
     m_t = std::clamp(t, 0.0, 1.0);
-    aoAvancar(m_t);
+    onAdvance(m_t);
     update();
 }
 
-void CenaAnimada::encerrar()
+void AnimatedScene::closeSession()
 {
-    if (m_encerrado)
+    if (m_closed)
         return;
-    m_encerrado = true;
-    if (m_animacao)
-        m_animacao->stop();
-    if (m_aoEncerrar)
-        m_aoEncerrar();
+    m_closed = true;
+    if (m_animation)
+        m_animation->stop();
+    if (m_onClose)
+        m_onClose();
 }

@@ -33,9 +33,9 @@ QFont bodyFont(const QFont &base)
 } // namespace
 
 BookingCreatedCelebration::BookingCreatedCelebration(std::function<void()> onFinished, QWidget *parent,
-                                                     const Cenas::Sorteio &sorteio)
-    : CenaAnimada(kDurationMs, std::move(onFinished), parent)
-    , m_particulas(Celebracao::particulas(sorteio))
+                                                     const Scenes::Draw &randomDraw)
+    : AnimatedScene(kDurationMs, std::move(onFinished), parent)
+    , m_particles(Celebration::particles(randomDraw))
 {
     setObjectName(QStringLiteral("bookingCreatedCelebration"));
     setAccessibleName(L10n::tr("Booking created successfully!"));
@@ -55,39 +55,39 @@ void BookingCreatedCelebration::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         setAccessibleName(L10n::tr("Booking created successfully!"));
-    CenaAnimada::changeEvent(event);
+    AnimatedScene::changeEvent(event);
 }
 
 void BookingCreatedCelebration::paintEvent(QPaintEvent *)
 {
-    using namespace Celebracao;
+    using namespace Celebration;
     const double t = progresso();
-    const bool dark = Cores::temaEscuro(this);
-    const QColor green = Cores::cor(Cores::kEsmeralda);
+    const bool dark = Palette::isDarkTheme(this);
+    const QColor green = Palette::cor(Palette::kEmerald);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white));
 
     const QRectF box = canvas();
     const QPointF c = box.center();
-    p.setClipRect(QRectF(c.x() - kAlcance, c.y() - kAlcance, 2 * kAlcance, 2 * kAlcance));
+    p.setClipRect(QRectF(c.x() - kReach, c.y() - kReach, 2 * kReach, 2 * kReach));
 
     // Disc: filled, then outlined; the back curve lets it swell past its size.
-    const double r = raioDoDisco(t);
+    const double r = discRadius(t);
     if (r > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(Cores::cor(Cores::kEsmeralda, dark ? 0.22 : 0.14));
+        p.setBrush(Palette::cor(Palette::kEmerald, dark ? 0.22 : 0.14));
         p.drawEllipse(c, r, r);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(green, 2));
         p.drawEllipse(c, r, r);
     }
-    if (const auto a = anel(t)) {
+    if (const auto a = ring(t)) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Cores::cor(Cores::kEsmeralda, a->opacidade), a->espessura));
+        p.setPen(QPen(Palette::cor(Palette::kEmerald, a->opacityValue), a->thickness));
         p.drawEllipse(c, a->raio, a->raio);
     }
-    if (const double k = traco(t); k > 0) {
+    if (const double k = stroke(t); k > 0) {
         QPainterPath check(c + QPointF(-14, 1));
         check.lineTo(c + QPointF(-4, 11));
         check.lineTo(c + QPointF(16, -11));
@@ -110,20 +110,20 @@ void BookingCreatedCelebration::paintEvent(QPaintEvent *)
         p.drawPath(drawn);
     }
     p.setPen(Qt::NoPen);
-    for (const Cenas::Ponto &pt : m_particulas) {
-        if (const auto v = confete(pt, t, c)) {
-            p.setBrush(Cores::cor(pt.cor, v->opacidade));
-            p.drawEllipse(v->centro, v->raio, v->raio);
+    for (const Scenes::ScenePoint &pt : m_particles) {
+        if (const auto v = confetti(pt, t, c)) {
+            p.setBrush(Palette::cor(pt.cor, v->opacityValue));
+            p.drawEllipse(v->centrePoint, v->raio, v->raio);
         }
     }
     p.setClipping(false);
 
     // The message rises into place while it fades in.
-    const double m = opacidadeDaMensagem(t);
+    const double m = messageOpacity(t);
     if (m <= 0)
         return;
     p.setOpacity(m);
-    const double y = box.bottom() + kGap + deslocamentoDaMensagem(t);
+    const double y = box.bottom() + kGap + messageOffset(t);
     const QFont tf = titleFont(font());
     const QFont bf = bodyFont(font());
     const int th = QFontMetrics(tf).height();

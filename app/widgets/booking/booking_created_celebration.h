@@ -7,17 +7,17 @@
 // pops in, a check mark draws itself, a ring ripples out, confetti bursts and falls, and
 // the message rises into place. `onFinished` runs once when it has played (at once
 // under reduced motion); the host closes it there.
-class BookingCreatedCelebration : public CenaAnimada
+class BookingCreatedCelebration : public AnimatedScene
 {
     Q_OBJECT
 public:
-    static inline constexpr int kDurationMs = Celebracao::kDuracaoMs;
+    static inline constexpr int kDurationMs = Celebration::kSceneDurationMs;
     static inline constexpr int kCanvas = 140;
 
     explicit BookingCreatedCelebration(std::function<void()> onFinished, QWidget *parent = nullptr,
-                                       const Cenas::Sorteio &sorteio = Cenas::sorteioPadrao());
+                                       const Scenes::Draw &randomDraw = Scenes::defaultDraw());
 
-    const QList<Cenas::Ponto> &particulas() const { return m_particulas; }
+    const QList<Scenes::ScenePoint> &particles() const { return m_particles; }
     // The canvas in widget coordinates (its centre is the burst's centre).
     QRectF canvas() const;
     QSize sizeHint() const override { return {460, 320}; }
@@ -27,5 +27,5 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QList<Cenas::Ponto> m_particulas;
+    QList<Scenes::ScenePoint> m_particles;
 };

@@ -10,29 +10,29 @@
 // pit board for "NOT_READY", a fast lap for "QUALIFYING", start lights for "RACE" and a
 // trophy for "CHAMPIONSHIP" (a pit board in grey for anything else), then the call
 // sign, the headline and the score counting up. A tap ends it early.
-class FitResultReveal : public CenaAnimada
+class FitResultReveal : public AnimatedScene
 {
     Q_OBJECT
 public:
-    static inline constexpr int kAltura = 300;
-    static inline constexpr int kLarguraMaxima = 460;
+    static inline constexpr int kHeight = 300;
+    static inline constexpr int kMaxWidth = 460;
     static inline constexpr QSize kCanvas{230, 150};
 
     FitResultReveal(const QString &veredicto, int total, std::function<void()> aoEncerrar,
-                    QWidget *parent = nullptr, const Cenas::Sorteio &sorteio = Cenas::sorteioPadrao());
+                    QWidget *parent = nullptr, const Scenes::Draw &randomDraw = Scenes::defaultDraw());
 
-    const QString &veredicto() const { return m_veredicto; }
+    const QString &veredicto() const { return m_verdict; }
     int total() const { return m_total; }
-    const QList<Cenas::Ponto> &faiscas() const { return m_faiscas; }
-    bool impactoFeito() const { return m_impactoFeito; }
+    const QList<Scenes::ScenePoint> &faiscas() const { return m_sparks; }
+    bool doneImpact() const { return m_doneImpact; }
     // The scene's canvas in widget coordinates, before the shake moves it.
     QRectF canvas() const;
 
-    QSize sizeHint() const override { return {kLarguraMaxima, kAltura}; }
+    QSize sizeHint() const override { return {kMaxWidth, kHeight}; }
 
 protected:
-    void aoIniciar() override;
-    void aoAvancar(double t) override;
+    void onStart() override;
+    void onAdvance(double t) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -40,10 +40,10 @@ protected:
 private:
     void retranslate();
 
-    QString m_veredicto;
+    QString m_verdict;
     int m_total;
-    QList<Cenas::Ponto> m_faiscas;
-    bool m_impactoFeito = false;
+    QList<Scenes::ScenePoint> m_sparks;
+    bool m_doneImpact = false;
 };
 
 // The modal layer the reveal plays in: a black barrier at 0.9 that taps do not close,
@@ -54,7 +54,7 @@ class FitRevealOverlay : public ModalOverlay
     Q_OBJECT
 public:
     // None when `context` has no window.
-    static FitRevealOverlay *abrir(QWidget *context, const QString &veredicto, int total);
+    static FitRevealOverlay *openWindow(QWidget *context, const QString &veredicto, int total);
     FitResultReveal *reveal() const { return m_reveal; }
 
 protected:

@@ -41,7 +41,7 @@ BlockingSpinner *BlockingSpinner::show(QWidget *context)
     return s;
 }
 
-bool BlockingSpinner::fechar()
+bool BlockingSpinner::closeNow()
 {
     if (isClosing())
         return false;
@@ -56,11 +56,11 @@ QRect BlockingSpinner::cardGeometry(const QSize &area) const
 
 // ---- resume question -----------------------------------------------------------------
 
-ResumeDraftDialog::ResumeDraftDialog(QWidget *host, const QString &organizacao)
+ResumeDraftDialog::ResumeDraftDialog(QWidget *host, const QString &organization)
     : ModalOverlay(host, 0.54, true)
 {
     setObjectName(QStringLiteral("resumeDraftDialog"));
-    const bool dark = Cores::temaEscuro(host);
+    const bool dark = Palette::isDarkTheme(host);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("resumeDraftCard"));
     auto *l = new QVBoxLayout(card);
@@ -74,9 +74,9 @@ ResumeDraftDialog::ResumeDraftDialog(QWidget *host, const QString &organizacao)
     tf.setBold(true);
     title->setFont(tf);
     setAccessibleName(title->text());
-    const QString text = organizacao.isEmpty()
+    const QString text = organization.isEmpty()
         ? L10n::tr("You have an unfinished request. Your answers were kept.")
-        : L10n::trArgs("You have an unfinished request for %s. Your answers were kept.", {organizacao});
+        : L10n::trArgs("You have an unfinished request for %s. Your answers were kept.", {organization});
     auto *body = new QLabel(text, card);
     body->setObjectName(QStringLiteral("resumeDraftText"));
     body->setWordWrap(true);
@@ -113,12 +113,12 @@ ResumeDraftDialog::ResumeDraftDialog(QWidget *host, const QString &organizacao)
     setCard(card);
 }
 
-ResumeDraftDialog *ResumeDraftDialog::open(QWidget *context, const QString &organizacao)
+ResumeDraftDialog *ResumeDraftDialog::open(QWidget *context, const QString &organization)
 {
     QWidget *host = context ? OverlayHost::of(context) : nullptr;
     if (!host)
         return nullptr;
-    auto *d = new ResumeDraftDialog(host, organizacao);
+    auto *d = new ResumeDraftDialog(host, organization);
     d->ModalOverlay::open();
     return d;
 }
@@ -133,12 +133,12 @@ QRect ResumeDraftDialog::cardGeometry(const QSize &area) const
 
 void ResumeDraftDialog::paintBackdrop(QPainter &p, const QRect &r)
 {
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     p.save();
     p.setOpacity(progress());
-    Sombra::pintar(p, r, 16, QColor(0, 0, 0, 120), 10, 30);
-    p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
-    p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+    CardShadow::paintShadow(p, r, 16, QColor(0, 0, 0, 120), 10, 30);
+    p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     p.restore();
 }

@@ -18,7 +18,7 @@ public:
     // Shown on the overlay of `context`'s window; none when there is no window.
     static BlockingSpinner *show(QWidget *context);
     // Closes it; false when it was already closed.
-    bool fechar();
+    bool closeNow();
 
 protected:
     QRect cardGeometry(const QSize &area) const override;
@@ -33,12 +33,12 @@ class ResumeDraftDialog : public ModalOverlay
 {
     Q_OBJECT
 public:
-    static ResumeDraftDialog *open(QWidget *context, const QString &organizacao);
+    static ResumeDraftDialog *open(QWidget *context, const QString &organization);
 
 protected:
     QRect cardGeometry(const QSize &area) const override;
     void paintBackdrop(QPainter &painter, const QRect &cardRect) override;
 
 private:
-    ResumeDraftDialog(QWidget *host, const QString &organizacao);
+    ResumeDraftDialog(QWidget *host, const QString &organization);
 };

@@ -27,7 +27,7 @@ QColor greyText(bool dark)
 
 QColor hairline(bool dark)
 {
-    return dark ? Cores::cor(Cores::kBorda) : QColor(0xE5, 0xE7, 0xEB);
+    return dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB);
 }
 
 QToolButton *iconButton(const QString &icon, const QString &name, const QString &accessible, QWidget *parent)
@@ -87,7 +87,7 @@ void FlowPrimaryButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled() && !m_busy;
-    QColor fill = Cores::cor(kGreen, enabled || m_busy ? 1.0 : 0.35);
+    QColor fill = Palette::cor(kGreen, enabled || m_busy ? 1.0 : 0.35);
     if (enabled && underMouse())
         fill = fill.darker(108);
     p.setPen(Qt::NoPen);
@@ -166,7 +166,7 @@ void FlowFooter::refresh()
 void FlowFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     p.setPen(hairline(dark));
     p.drawLine(0, 0, width(), 0);
     QPalette pal = m_hint->palette();
@@ -190,9 +190,9 @@ void FlowCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     p.setPen(QPen(hairline(dark), 1));
-    p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(0xF9, 0xFA, 0xFB));
+    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
@@ -207,20 +207,20 @@ FlowStepDots::FlowStepDots(int step, int total, QWidget *parent)
     setAccessibleName(progressText());
     setMinimumHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_cores.fill(0.0, m_total);
+    m_colours.fill(0.0, m_total);
     for (int i = 0; i < std::min(m_step, m_total); ++i)
-        m_cores[i] = 1.0;
+        m_colours[i] = 1.0;
     // The newest step's segment turns green as the step comes in.
     if (m_step >= 1 && m_step <= m_total)
-        m_cores[m_step - 1] = 0.0;
+        m_colours[m_step - 1] = 0.0;
 }
 
 void FlowStepDots::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_mostrado)
+    if (m_shown)
         return;
-    m_mostrado = true;
+    m_shown = true;
     setStep(m_step);
 }
 
@@ -230,14 +230,14 @@ void FlowStepDots::setStep(int step)
     setAccessibleName(progressText());
     for (int i = 0; i < m_total; ++i) {
         const double to = i < m_step ? 1.0 : 0.0;
-        if (m_cores[i] == to)
+        if (m_colours[i] == to)
             continue;
-        if (m_animacoes.value(i))
-            m_animacoes[i]->stop();
+        if (m_animations.value(i))
+            m_animations[i]->stop();
         QPointer<FlowStepDots> self(this);
-        m_animacoes[i] = Motion::run(this, kCorMs, m_cores[i], to, Motion::easeOutCubic(), [self, i](double v) {
+        m_animations[i] = Motion::run(this, kColourMs, m_colours[i], to, Motion::easeOutCubic(), [self, i](double v) {
             if (self) {
-                self->m_cores[i] = v;
+                self->m_colours[i] = v;
                 self->update();
             }
         });
@@ -245,17 +245,17 @@ void FlowStepDots::setStep(int step)
     update();
 }
 
-QVariantAnimation *FlowStepDots::animacao(int i) const
+QVariantAnimation *FlowStepDots::anim(int i) const
 {
-    return m_animacoes.value(i).data();
+    return m_animations.value(i).data();
 }
 
-QColor FlowStepDots::corDoSegmento(int i) const
+QColor FlowStepDots::segmentColour(int i) const
 {
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QColor faint = dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
-    const QColor green = Cores::cor(kGreen);
-    const double k = std::clamp(m_cores.value(i), 0.0, 1.0);
+    const QColor green = Palette::cor(kGreen);
+    const double k = std::clamp(m_colours.value(i), 0.0, 1.0);
     return QColor::fromRgbF(faint.redF() + (green.redF() - faint.redF()) * k,
                             faint.greenF() + (green.greenF() - faint.greenF()) * k,
                             faint.blueF() + (green.blueF() - faint.blueF()) * k,
@@ -276,7 +276,7 @@ void FlowStepDots::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     QFont f = font();
     f.setPixelSize(11);
     f.setBold(true);
@@ -287,7 +287,7 @@ void FlowStepDots::paintEvent(QPaintEvent *)
     const double segment = (barWidth - 5.0 * (m_total - 1)) / m_total;
     p.setPen(Qt::NoPen);
     for (int i = 0; i < m_total; ++i) {
-        p.setBrush(corDoSegmento(i));
+        p.setBrush(segmentColour(i));
         p.drawRoundedRect(QRectF(i * (segment + 5), height() / 2.0 - 2, segment, 4), 2, 2);
     }
     p.setPen(greyText(dark));
@@ -433,7 +433,7 @@ void FlowPanelShell::showEvent(QShowEvent *event)
 
 void FlowPanelShell::applyTheme()
 {
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     if (m_themed == int(dark))
         return;
     m_themed = int(dark);
@@ -473,9 +473,9 @@ void FlowPanelShell::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     applyTheme();
-    const QColor bg = dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+    const QColor bg = dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
     if (mobile()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 30), 20, 20);

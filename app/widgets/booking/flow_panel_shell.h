@@ -79,7 +79,7 @@ class FlowStepDots : public QWidget
 {
     Q_OBJECT
 public:
-    static inline constexpr int kCorMs = 240;
+    static inline constexpr int kColourMs = 240;
 
     FlowStepDots(int step, int total, QWidget *parent = nullptr);
     int step() const { return m_step; }
@@ -89,8 +89,8 @@ public:
     // Moves to `step`; each segment whose colour changes blends over 240 ms.
     void setStep(int step);
     // The colour segment `i` is painted in now.
-    QColor corDoSegmento(int i) const;
-    QVariantAnimation *animacao(int i) const;
+    QColor segmentColour(int i) const;
+    QVariantAnimation *anim(int i) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -99,9 +99,9 @@ protected:
 private:
     int m_step;
     int m_total;
-    QList<double> m_cores; // per segment: 0 faint, 1 green
-    QMap<int, QPointer<QVariantAnimation>> m_animacoes;
-    bool m_mostrado = false;
+    QList<double> m_colours; // per segment: 0 faint, 1 green
+    QMap<int, QPointer<QVariantAnimation>> m_animations;
+    bool m_shown = false;
 };
 
 // The frame of every step of the guided booking flow: back arrow, step label, an

@@ -45,7 +45,7 @@ void StepChip::refreshIcon()
         setIcon(QIcon());
         return;
     }
-    setIcon(QIcon(Icon::pixmap(name, 16, isChecked() ? Cores::cor(Cores::kEsmeralda) : QColor(0x9C, 0xA3, 0xAF),
+    setIcon(QIcon(Icon::pixmap(name, 16, isChecked() ? Palette::cor(Palette::kEmerald) : QColor(0x9C, 0xA3, 0xAF),
                                devicePixelRatioF())));
     setIconSize(QSize(16, 16));
 }
@@ -204,7 +204,7 @@ StepBody::StepBody(QWidget *parent)
 
 void StepBody::applyTheme()
 {
-    const int dark = Cores::temaEscuro(this) ? 1 : 0;
+    const int dark = Palette::isDarkTheme(this) ? 1 : 0;
     if (dark == m_dark)
         return;
     m_dark = dark;
@@ -222,7 +222,7 @@ void StepBody::paintEvent(QPaintEvent *event)
     applyTheme();
     if (m_background) {
         QPainter p(this);
-        p.fillRect(rect(), m_dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white));
+        p.fillRect(rect(), m_dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white));
     }
     QWidget::paintEvent(event);
 }

@@ -22,7 +22,7 @@
 
 namespace detail {
 
-Folha::Folha(QWidget *parent) : QWidget(parent)
+Sheet::Sheet(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("addToCalendarSheet"));
     const bool dark = ThemeProvider::instance().isDark();
@@ -84,13 +84,13 @@ Folha::Folha(QWidget *parent) : QWidget(parent)
         const int option = r.option;
         connect(button, &QPushButton::clicked, this, [this, option] { Q_EMIT chosen(option); });
         column->addWidget(button);
-        _options << button;
+        m_options << button;
     }
 }
 
-QPushButton *Folha::optionButton(Option option) const
+QPushButton *Sheet::optionButton(Option option) const
 {
-    return _options.value(int(option) - 1);
+    return m_options.value(int(option) - 1);
 }
 
 } // namespace detail
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<QString>> abrirIcsDoBooking(QPointer<QWidget> caller, 
 }
 
 namespace {
-bool abrir(const QString &link)
+bool openWindow(const QString &link)
 {
     try {
         return FileOpener::instance()->openUrl(link).ok;
@@ -124,17 +124,17 @@ bool abrir(const QString &link)
 }
 } // namespace
 
-QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString bookingId, DadosDoCompromisso dados)
+QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString bookingId, DadosDoCompromisso flowData)
 {
     QPointer<QWidget> caller(context);
     QPointer<RootNavigator> navigator(rootNavigatorOf(context));
     AdaptivePanelOptions options;
     options.desktopMaxWidth = 460;
     auto build = [] {
-        auto *folha = new detail::Folha;
-        QObject::connect(folha, &detail::Folha::chosen, folha,
-                         [folha](int option) { AdaptivePanel::close(folha, option); });
-        return folha;
+        auto *sheetWidget = new detail::Sheet;
+        QObject::connect(sheetWidget, &detail::Sheet::chosen, sheetWidget,
+                         [sheetWidget](int option) { AdaptivePanel::close(sheetWidget, option); });
+        return sheetWidget;
     };
     options.desktopBuilder = [build]() -> QWidget * { return build(); };
     // Narrow windows get the rounded sheet with its handle under the options.
@@ -147,15 +147,15 @@ QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString booking
     // they stay readable.
     QWidget *where = caller ? caller.data() : static_cast<QWidget *>(navigator.data());
     switch (choice.toInt()) {
-    case detail::Folha::Google:
-    case detail::Folha::Outlook: {
-        const QString link = choice.toInt() == detail::Folha::Google ? CalendarLinks::linkGoogle(dados)
-                                                                      : CalendarLinks::linkOutlook(dados);
-        if (!abrir(link) && where)
+    case detail::Sheet::Google:
+    case detail::Sheet::Outlook: {
+        const QString link = choice.toInt() == detail::Sheet::Google ? CalendarLinks::linkGoogle(flowData)
+                                                                      : CalendarLinks::linkOutlook(flowData);
+        if (!openWindow(link) && where)
             ToastNotification::show(where, L10n::tr(QStringLiteral("Could not open the calendar.")), ToastType::error);
         break;
     }
-    case detail::Folha::Ics: {
+    case detail::Sheet::Ics: {
         auto fetched = abrirIcsDoBooking(caller, bookingId);
         const std::optional<QString> failure = co_await std::move(fetched);
         QWidget *still = caller ? caller.data() : static_cast<QWidget *>(navigator.data());

@@ -14,7 +14,7 @@ class QPushButton;
 // or Outlook web calendar with the appointment filled in, or the booking's ICS file.
 // Completes when the sheet has closed and the chosen option ran. Failures are told
 // over `context`'s window, which outlives the sheet.
-QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString bookingId, DadosDoCompromisso dados);
+QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString bookingId, DadosDoCompromisso flowData);
 
 // Fetches the booking's ICS file with the session, writes it to the temporary folder and
 // hands it to the system, while `caller` is still shown. Gives the user's text of a
@@ -25,20 +25,20 @@ namespace detail {
 
 // The sheet's content: a title, a line and the three options. It only reports the
 // choice; the caller runs it once the sheet is gone.
-class Folha : public QWidget
+class Sheet : public QWidget
 {
     Q_OBJECT
 public:
     enum Option { Google = 1, Outlook = 2, Ics = 3 };
 
-    explicit Folha(QWidget *parent = nullptr);
+    explicit Sheet(QWidget *parent = nullptr);
     QPushButton *optionButton(Option option) const;
 
 Q_SIGNALS:
     void chosen(int option);
 
 private:
-    QList<QPushButton *> _options;
+    QList<QPushButton *> m_options;
 };
 
 } // namespace detail

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 BookingCard::BookingCard(const Booking &booking, std::function<void()> onTap, QWidget *parent)
-    : ReviewCard(BookingReview::aguardaRevisao(booking.status()), std::move(onTap), parent), _booking(booking)
+    : ReviewCard(BookingReview::awaitsReview(booking.status()), std::move(onTap), parent), m_booking(booking)
 {
     setObjectName(QStringLiteral("bookingCard_") + booking.id());
     QString badge;
@@ -32,7 +32,7 @@ BookingStatusStepper *BookingCard::stepper() const
 }
 
 PendingApprovalCard::PendingApprovalCard(const Booking &booking, std::function<void()> reload, QWidget *parent)
-    : BookingCard(booking, {}, parent), _reload(std::move(reload))
+    : BookingCard(booking, {}, parent), m_reload(std::move(reload))
 {
     setOnTap([this] { open(); });
 }
@@ -52,5 +52,5 @@ QCoro::Task<void> openAndReload(QPointer<PendingApprovalCard> card, QString id, 
 
 void PendingApprovalCard::open()
 {
-    AppStart::runDetached(openAndReload(QPointer<PendingApprovalCard>(this), booking().id(), _reload));
+    AppStart::runDetached(openAndReload(QPointer<PendingApprovalCard>(this), booking().id(), m_reload));
 }

@@ -12,11 +12,11 @@ class BookingCard : public ReviewCard
     Q_OBJECT
 public:
     BookingCard(const Booking &booking, std::function<void()> onTap, QWidget *parent = nullptr);
-    const Booking &booking() const { return _booking; }
+    const Booking &booking() const { return m_booking; }
     BookingStatusStepper *stepper() const;
 
 private:
-    Booking _booking;
+    Booking m_booking;
 };
 
 // A booking card of the approvals queue: it opens the booking's details drawer and,
@@ -29,5 +29,5 @@ public:
 
 private:
     void open();
-    std::function<void()> _reload;
+    std::function<void()> m_reload;
 };

@@ -59,11 +59,11 @@ QLabel *text(const QString &s, int px, int weight, const QColor &colour, QWidget
 class Wrap : public QWidget
 {
 public:
-    Wrap(int gap, QWidget *parent = nullptr) : QWidget(parent), _gap(gap) {}
+    Wrap(int gap, QWidget *parent = nullptr) : QWidget(parent), m_gap(gap) {}
     void addItem(QWidget *w)
     {
         w->setParent(this);
-        _items << w;
+        m_items << w;
         updateGeometry();
     }
     bool hasHeightForWidth() const override { return true; }
@@ -78,22 +78,22 @@ private:
     int place(int width, bool apply) const
     {
         int x = 0, y = 0, line = 0;
-        for (QWidget *w : _items) {
+        for (QWidget *w : m_items) {
             const QSize s = w->sizeHint();
             if (x > 0 && x + s.width() > width) {
                 x = 0;
-                y += line + _gap;
+                y += line + m_gap;
                 line = 0;
             }
             if (apply)
                 w->setGeometry(x, y, std::min(s.width(), width), s.height());
-            x += s.width() + _gap;
+            x += s.width() + m_gap;
             line = std::max(line, s.height());
         }
         return y + line;
     }
-    int _gap;
-    QList<QWidget *> _items;
+    int m_gap;
+    QList<QWidget *> m_items;
 };
 
 QWidget *chip(const QString &icon, const QString &label, bool dark, const QString &fill, const QString &line,
@@ -125,20 +125,20 @@ Section::Section(const QString &title, bool dark, QWidget *parent) : QFrame(pare
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(4);
     if (!title.isEmpty()) {
-        _title = text(title, 16, QFont::Bold, QColor(), this);
-        _title->setObjectName(QStringLiteral("sectionTitle"));
-        _title->setAccessibleName(title);
-        v->addWidget(_title);
+        m_title = text(title, 16, QFont::Bold, QColor(), this);
+        m_title->setObjectName(QStringLiteral("sectionTitle"));
+        m_title->setAccessibleName(title);
+        v->addWidget(m_title);
         v->addSpacing(6);
     }
     setAccessibleName(title);
-    _rows = v;
+    m_rows = v;
 }
 
 void Section::add(QWidget *widget)
 {
     widget->setParent(this);
-    _rows->addWidget(widget);
+    m_rows->addWidget(widget);
 }
 
 QWidget *infoRow(const QString &icon, const QString &label, const QString &value, bool dark, bool strikethrough)
@@ -206,7 +206,7 @@ QWidget *notice(Notice kind, const QString &title, const QString &body, const QS
 }
 
 InitialsChip::InitialsChip(const QString &t, QColor colour, QColor ring, bool solid, QWidget *parent)
-    : QWidget(parent), _text(t), _colour(colour), _ring(ring), _solid(solid)
+    : QWidget(parent), m_text(t), m_colour(colour), m_ring(ring), m_solid(solid)
 {
     setObjectName(QStringLiteral("initialsChip"));
     setAccessibleName(t);
@@ -217,20 +217,20 @@ void InitialsChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(_ring, 2));
-    QColor fill = _colour;
-    if (!_solid)
+    p.setPen(QPen(m_ring, 2));
+    QColor fill = m_colour;
+    if (!m_solid)
         fill.setAlphaF(0.18f);
-    p.setBrush(_ring);
+    p.setBrush(m_ring);
     p.drawEllipse(QRectF(1, 1, 28, 28));
     p.setBrush(fill);
     p.drawEllipse(QRectF(1, 1, 28, 28));
     QFont f = font();
     f.setBold(true);
-    f.setPixelSize(_text.size() < 3 ? 11 : 9);
+    f.setPixelSize(m_text.size() < 3 ? 11 : 9);
     p.setFont(f);
-    p.setPen(_solid ? QColor(0xFF71717A) : _colour);
-    p.drawText(rect(), Qt::AlignCenter, _text);
+    p.setPen(m_solid ? QColor(0xFF71717A) : m_colour);
+    p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
 QWidget *attendeesRow(const QList<Attendee> &attendees, int expected, bool dark)
@@ -255,7 +255,7 @@ QWidget *attendeesRow(const QList<Attendee> &attendees, int expected, bool dark)
         const QColor ring = dark ? QColor(0xFF18181B) : QColor(Qt::white);
         for (qsizetype i = 0; i < shown; ++i) {
             auto *c = new InitialsChip(BookingDetails::iniciais(attendees[i].name()),
-                                       QColor(BookingDetails::kPaletaDeParticipantes[i % 5]), ring, false, stack);
+                                       QColor(BookingDetails::kParticipantsPalette[i % 5]), ring, false, stack);
             c->move(int(21 * i), 0);
         }
         if (extra) {
@@ -279,7 +279,7 @@ QWidget *attendeesRow(const QList<Attendee> &attendees, int expected, bool dark)
 
 QWidget *attendeeCard(const Attendee &a, bool dark)
 {
-    const QColor colour(BookingDetails::kPaletaDeParticipantes[BookingDetails::corDoNome(a.name())]);
+    const QColor colour(BookingDetails::kParticipantsPalette[BookingDetails::nameColour(a.name())]);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("attendeeCard"));
     card->setAccessibleName(a.name());
@@ -334,7 +334,7 @@ QWidget *targetAudienceRow(const QList<TargetAudience> &audiences, bool dark)
     v->addWidget(text(L10n::tr(QStringLiteral("Target Audience")), 12, QFont::Normal, grey(dark)));
     auto *wrap = new Wrap(8);
     for (TargetAudience a : audiences)
-        wrap->addItem(chip({}, BookingDetails::rotuloDoPublico(BookingDetails::nomeDe(a)), dark,
+        wrap->addItem(chip({}, BookingDetails::audienceLabel(BookingDetails::nameOf(a)), dark,
                            dark ? QStringLiteral("#27272a") : QStringLiteral("#f3f4f6"),
                            dark ? QStringLiteral("#3f3f46") : QStringLiteral("#e5e7eb"), 12, QFont::Medium,
                            QMargins(12, 6, 12, 6)));
@@ -384,7 +384,7 @@ QWidget *domainStrip(const QStringList &keys, bool dark)
     for (const QString &key : keys) {
         QString icon = QStringLiteral("memory");
         QString label = key;
-        for (const OpcaoCatalogo &o : catalogoDeDominios())
+        for (const OpcaoCatalogo &o : domainsCatalogue())
             if (o.key == key) {
                 icon = o.icon;
                 label = L10n::tr(o.label);
@@ -414,7 +414,7 @@ QWidget *fitPanel(const ScoreDoFit &fit, bool dark)
                              .arg(accent.name(), soft.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     h->addWidget(score);
     // A verdict this app does not know is shown as the service wrote it, without a path.
-    const VeredictoFit *known = RegrasDoFit::veredicto(fit.verdict());
+    const VeredictoFit *known = FitRules::veredicto(fit.verdict());
     auto *words = new QVBoxLayout;
     words->setSpacing(2);
     auto *verdict = text(known ? L10n::tr(QString::fromUtf8(known->headline)) : fit.verdict(), 14, QFont::Bold, QColor());
@@ -460,7 +460,7 @@ QWidget *attachmentGrid(const QStringList &files, bool dark, std::function<void(
 }
 
 AttachmentTile::AttachmentTile(const QString &address, bool dark, QWidget *parent)
-    : QAbstractButton(parent), _address(address), _dark(dark)
+    : QAbstractButton(parent), m_address(address), m_dark(dark)
 {
     setObjectName(QStringLiteral("attachmentTile"));
     setProperty("address", address);
@@ -480,21 +480,21 @@ AttachmentTile::AttachmentTile(const QString &address, bool dark, QWidget *paren
 void AttachmentTile::fetch()
 {
     // Only from the service itself, and only up to the cap: the requester wrote the list.
-    const auto address = Attachments::serviceAddress(_address);
+    const auto address = Attachments::serviceAddress(m_address);
     if (!address)
         return;
     const QUrl url = *address;
-    _state = State::loading;
-    _spin = new QVariantAnimation(this);
-    _spin->setStartValue(0.0);
-    _spin->setEndValue(360.0);
-    _spin->setDuration(1000);
-    _spin->setLoopCount(-1);
-    connect(_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        _angle = v.toDouble();
+    m_state = State::loading;
+    m_spin = new QVariantAnimation(this);
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(1000);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_angle = v.toDouble();
         update();
     });
-    _spin->start();
+    m_spin->start();
     PictureDownload::Request request;
     request.url = url;
     request.followRedirects = false;
@@ -503,22 +503,22 @@ void AttachmentTile::fetch()
     request.shownSize = QSize(kTilePixels, kTilePixels);
     request.owner = this;
     request.progress = [this](qint64 got, qint64 total) {
-        _received = got;
-        _total = total;
+        m_received = got;
+        m_total = total;
         update();
     };
     PictureDownload::fetchThen(std::move(request), [this](const QImage &image) {
-        _spin->stop();
-        _picture = image;
-        _state = image.isNull() ? State::icon : State::picture;
-        _scaled = {};
+        m_spin->stop();
+        m_picture = image;
+        m_state = image.isNull() ? State::icon : State::picture;
+        m_scaled = {};
         update();
     });
 }
 
 void AttachmentTile::resizeEvent(QResizeEvent *event)
 {
-    _scaled = {};
+    m_scaled = {};
     QAbstractButton::resizeEvent(event);
 }
 
@@ -529,38 +529,38 @@ void AttachmentTile::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath frame;
     frame.addRoundedRect(box, 10, 10);
-    if (_state == State::picture) {
+    if (m_state == State::picture) {
         const qreal dpr = devicePixelRatioF();
         const QSize want = (QSizeF(size()) * dpr).toSize();
-        if (_scaled.isNull() || _scaled.size() != want) {
+        if (m_scaled.isNull() || m_scaled.size() != want) {
             // Cropped to fill the square; scaled once per size so painting stays cheap.
-            const QImage fitted = _picture.scaled(want, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QImage fitted = m_picture.scaled(want, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             const QRect crop((fitted.width() - want.width()) / 2, (fitted.height() - want.height()) / 2, want.width(),
                              want.height());
-            _scaled = QPixmap::fromImage(fitted.copy(crop));
-            _scaled.setDevicePixelRatio(dpr);
+            m_scaled = QPixmap::fromImage(fitted.copy(crop));
+            m_scaled.setDevicePixelRatio(dpr);
         }
         p.save();
         p.setClipPath(frame);
-        p.drawPixmap(0, 0, _scaled);
+        p.drawPixmap(0, 0, m_scaled);
         p.restore();
     }
-    p.setPen(QPen(hasFocus() ? QColor(0xFF3B82F6) : border(_dark), hasFocus() ? 2 : 1));
+    p.setPen(QPen(hasFocus() ? QColor(0xFF3B82F6) : border(m_dark), hasFocus() ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(frame);
-    if (_state == State::loading) {
+    if (m_state == State::loading) {
         const QRectF ring(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
-        p.setPen(QPen(border(_dark), 3));
+        p.setPen(QPen(border(m_dark), 3));
         p.drawEllipse(ring);
         p.setPen(QPen(QColor(0xFF3B82F6), 3, Qt::SolidLine, Qt::RoundCap));
-        if (_total > 0)
-            p.drawArc(ring, 90 * 16, -int(360.0 * 16 * double(_received) / double(_total)));
+        if (m_total > 0)
+            p.drawArc(ring, 90 * 16, -int(360.0 * 16 * double(m_received) / double(m_total)));
         else
-            p.drawArc(ring, int(-_angle * 16), 90 * 16);
-    } else if (_state == State::icon) {
-        const bool image = FileUtils::isImage(_address);
-        const QString icon = image ? QStringLiteral("image") : FileUtils::getFileIcon(_address);
-        const QColor colour = image ? QColor(0xFF3B82F6) : QColor(FileUtils::getFileIconColor(_address));
+            p.drawArc(ring, int(-m_angle * 16), 90 * 16);
+    } else if (m_state == State::icon) {
+        const bool image = FileUtils::isImage(m_address);
+        const QString icon = image ? QStringLiteral("image") : FileUtils::getFileIcon(m_address);
+        const QColor colour = image ? QColor(0xFF3B82F6) : QColor(FileUtils::getFileIconColor(m_address));
         const QPixmap pm = Icon::pixmap(icon, 40, colour, devicePixelRatioF());
         p.drawPixmap(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), pm);
     }
@@ -568,10 +568,10 @@ void AttachmentTile::paintEvent(QPaintEvent *)
 
 // ---- action button
 
-ActionButton::ActionButton(const BookingDetails::Botao &botao, const QString &label, bool dark, QWidget *parent)
-    : QPushButton(label, parent), _botao(botao), _dark(dark)
+ActionButton::ActionButton(const BookingDetails::DetailsButton &buttonSpec, const QString &label, bool dark, QWidget *parent)
+    : QPushButton(label, parent), _botao(buttonSpec), m_dark(dark)
 {
-    setObjectName(QStringLiteral("action_") + QString::fromLatin1(botao.icon) + u'_' + QString::number(int(botao.acao)));
+    setObjectName(QStringLiteral("action_") + QString::fromLatin1(buttonSpec.icon) + u'_' + QString::number(int(buttonSpec.shortcutAction)));
     setAccessibleName(label);
     setFixedHeight(44);
     setCursor(Qt::PointingHandCursor);
@@ -585,23 +585,23 @@ QSize ActionButton::sizeHint() const
 
 void ActionButton::setBusy(bool busy, bool running)
 {
-    _busy = busy;
-    _running = running;
+    m_busy = busy;
+    m_running = running;
     setEnabled(!busy);
-    if (running && !_spin) {
-        _spin = new QVariantAnimation(this);
-        _spin->setStartValue(0.0);
-        _spin->setEndValue(360.0);
-        _spin->setDuration(900);
-        _spin->setLoopCount(-1);
-        connect(_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            _angle = v.toDouble();
+    if (running && !m_spin) {
+        m_spin = new QVariantAnimation(this);
+        m_spin->setStartValue(0.0);
+        m_spin->setEndValue(360.0);
+        m_spin->setDuration(900);
+        m_spin->setLoopCount(-1);
+        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angle = v.toDouble();
             update();
         });
-        _spin->start();
-    } else if (!running && _spin) {
-        delete _spin;
-        _spin = nullptr;
+        m_spin->start();
+    } else if (!running && m_spin) {
+        delete m_spin;
+        m_spin = nullptr;
     }
     update();
 }
@@ -611,7 +611,7 @@ void ActionButton::paintEvent(QPaintEvent *)
     using BookingDetails::Emphasis;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (_busy)
+    if (m_busy)
         p.setOpacity(0.5);
     QColor fill = Qt::transparent, fg, line;
     switch (_botao.emphasis) {
@@ -621,12 +621,12 @@ void ActionButton::paintEvent(QPaintEvent *)
         line = fill;
         break;
     case Emphasis::neutral:
-        fg = _dark ? Qt::white : Qt::black;
-        line = _dark ? QColor(0xFF3F3F46) : QColor(0xFFE4E4E7);
+        fg = m_dark ? Qt::white : Qt::black;
+        line = m_dark ? QColor(0xFF3F3F46) : QColor(0xFFE4E4E7);
         break;
     case Emphasis::danger:
         fg = QColor(0xFFDC2626);
-        line = _dark ? QColor(0xFF7F1D1D) : QColor(0xFFFECACA);
+        line = m_dark ? QColor(0xFF7F1D1D) : QColor(0xFFFECACA);
         break;
     }
     if (underMouse() && isEnabled())
@@ -644,10 +644,10 @@ void ActionButton::paintEvent(QPaintEvent *)
     const int total = 17 + 9 + fm.horizontalAdvance(shown);
     const int x = std::max(14, (width() - total) / 2);
     const QRectF iconRect(x, (height() - 17) / 2.0, 17, 17);
-    if (_running) {
+    if (m_running) {
         p.setPen(QPen(fg, 2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
-        p.drawArc(iconRect.adjusted(0.5, 0.5, -0.5, -0.5), int(-_angle * 16), 270 * 16);
+        p.drawArc(iconRect.adjusted(0.5, 0.5, -0.5, -0.5), int(-m_angle * 16), 270 * 16);
     } else {
         Icon::paint(p, iconRect, QString::fromLatin1(_botao.icon), 17, fg);
     }
@@ -659,7 +659,7 @@ void ActionButton::paintEvent(QPaintEvent *)
 // ---- badges
 
 BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page, QWidget *parent)
-    : QFrame(parent), _badges(badges), _page(std::clamp(page, 0, int(std::max<qsizetype>(badges.size(), 1)) - 1))
+    : QFrame(parent), m_badges(badges), _page(std::clamp(page, 0, int(std::max<qsizetype>(badges.size(), 1)) - 1))
 {
     setObjectName(QStringLiteral("badgeCarousel"));
     setStyleSheet(QStringLiteral("#badgeCarousel{border:1px solid %1;border-radius:12px;}").arg(border(dark).name()));
@@ -705,38 +705,38 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
                                             "QPushButton:hover{background:rgba(128,128,128,40);}"));
             return b;
         };
-        _prev = arrow(QStringLiteral("chevron_left"), QStringLiteral("previousBadge"), L10n::tr(QStringLiteral("Previous badge")));
+        m_prev = arrow(QStringLiteral("chevron_left"), QStringLiteral("previousBadge"), L10n::tr(QStringLiteral("Previous badge")));
         _next = arrow(QStringLiteral("chevron_right"), QStringLiteral("nextBadge"), L10n::tr(QStringLiteral("Next badge")));
-        connect(_prev, &QPushButton::clicked, this, [this] { setPage(_page - 1); });
+        connect(m_prev, &QPushButton::clicked, this, [this] { setPage(_page - 1); });
         connect(_next, &QPushButton::clicked, this, [this] { setPage(_page + 1); });
-        head->addWidget(_prev, 0, Qt::AlignTop);
+        head->addWidget(m_prev, 0, Qt::AlignTop);
         head->addWidget(_next, 0, Qt::AlignTop);
     }
     v->addLayout(head);
-    _pages = new QStackedWidget(this);
-    _pages->setObjectName(QStringLiteral("badgePages"));
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("badgePages"));
     for (const BadgeInfo &b : badges) {
-        auto *holder = new QWidget(_pages);
+        auto *holder = new QWidget(m_pages);
         auto *hl = new QHBoxLayout(holder);
         hl->setContentsMargins(0, 0, 0, 0);
         hl->addWidget(new AccessBadge(b, false, true, holder), 0, Qt::AlignHCenter);
-        _pages->addWidget(holder);
+        m_pages->addWidget(holder);
     }
-    v->addWidget(_pages);
+    v->addWidget(m_pages);
     if (many) {
-        _dots = new QWidget(this);
-        _dots->setObjectName(QStringLiteral("badgeDots"));
-        auto *dl = new QHBoxLayout(_dots);
+        m_dots = new QWidget(this);
+        m_dots->setObjectName(QStringLiteral("badgeDots"));
+        auto *dl = new QHBoxLayout(m_dots);
         dl->setSpacing(6);
         dl->addStretch(1);
         for (qsizetype i = 0; i < badges.size(); ++i) {
-            auto *dot = new QFrame(_dots);
+            auto *dot = new QFrame(m_dots);
             dot->setObjectName(QStringLiteral("badgeDot"));
             dot->setFixedHeight(8);
             dl->addWidget(dot);
         }
         dl->addStretch(1);
-        v->addWidget(_dots);
+        v->addWidget(m_dots);
     }
     sync();
 }
@@ -756,10 +756,10 @@ void BadgeCarousel::setPage(int page)
 void BadgeCarousel::slideIn(int direction)
 {
     // The new badge slides in from the side it comes from (none under reduced motion).
-    QPointer<QWidget> page = _pages->currentWidget();
+    QPointer<QWidget> page = m_pages->currentWidget();
     if (!page)
         return;
-    const int width = _pages->width();
+    const int width = m_pages->width();
     Motion::run(page, kSlideMs, double(direction * width), 0.0, Motion::easeOutCubic(), [page](double x) {
         if (page)
             page->move(int(x), page->y());
@@ -782,7 +782,7 @@ void BadgeCarousel::keyPressEvent(QKeyEvent *event)
 void BadgeCarousel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && count() > 1) {
-        _dragStart = event->position();
+        m_dragStart = event->position();
         event->accept();
         return;
     }
@@ -791,12 +791,12 @@ void BadgeCarousel::mousePressEvent(QMouseEvent *event)
 
 void BadgeCarousel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!_dragStart || event->button() != Qt::LeftButton) {
+    if (!m_dragStart || event->button() != Qt::LeftButton) {
         QFrame::mouseReleaseEvent(event);
         return;
     }
-    const QPointF moved = event->position() - *_dragStart;
-    _dragStart.reset();
+    const QPointF moved = event->position() - *m_dragStart;
+    m_dragStart.reset();
     // A mostly horizontal drag: leftwards shows the next badge, as a swipe does.
     if (std::abs(moved.x()) >= kSwipeDistance && std::abs(moved.x()) > std::abs(moved.y())) {
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -807,13 +807,13 @@ void BadgeCarousel::mouseReleaseEvent(QMouseEvent *event)
 
 void BadgeCarousel::sync()
 {
-    _pages->setCurrentIndex(_page);
-    if (_prev)
-        _prev->setEnabled(_page > 0);
+    m_pages->setCurrentIndex(_page);
+    if (m_prev)
+        m_prev->setEnabled(_page > 0);
     if (_next)
         _next->setEnabled(_page < count() - 1);
-    if (_dots) {
-        const auto dots = _dots->findChildren<QFrame *>(QStringLiteral("badgeDot"));
+    if (m_dots) {
+        const auto dots = m_dots->findChildren<QFrame *>(QStringLiteral("badgeDot"));
         const QString on = palette().color(QPalette::WindowText).name();
         for (qsizetype i = 0; i < dots.size(); ++i) {
             dots[i]->setFixedWidth(i == _page ? 24 : 8);
@@ -825,7 +825,7 @@ void BadgeCarousel::sync()
 void BadgeCarousel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    _pages->setFixedHeight(int(AccessBadge::alturaPara(_pages->width())));
+    m_pages->setFixedHeight(int(AccessBadge::alturaPara(m_pages->width())));
 }
 
 } // namespace BookingPanels

@@ -30,11 +30,11 @@ class Section : public QFrame
 public:
     Section(const QString &title, bool dark, QWidget *parent = nullptr);
     void add(QWidget *widget);
-    QLabel *titleLabel() const { return _title; }
+    QLabel *titleLabel() const { return m_title; }
 
 private:
-    QLabel *_title = nullptr;
-    QVBoxLayout *_rows = nullptr;
+    QLabel *m_title = nullptr;
+    QVBoxLayout *m_rows = nullptr;
 };
 
 // An icon, the small grey label and the value under it; `strikethrough` draws the value
@@ -64,10 +64,10 @@ class AttachmentTile : public QAbstractButton
 public:
     enum class State { icon, loading, picture };
     AttachmentTile(const QString &address, bool dark, QWidget *parent = nullptr);
-    State state() const { return _state; }
+    State state() const { return m_state; }
     // The decoded picture's size (empty until one is shown).
-    QSize pictureSize() const { return _picture.size(); }
-    QString address() const { return _address; }
+    QSize pictureSize() const { return m_picture.size(); }
+    QString address() const { return m_address; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return w; }
     QSize sizeHint() const override { return {96, 96}; }
@@ -82,15 +82,15 @@ private:
 
     void fetch();
 
-    QString _address;
-    bool _dark;
-    State _state = State::icon;
-    QImage _picture;
-    QPixmap _scaled;
-    qint64 _received = 0;
-    qint64 _total = -1;
-    double _angle = 0;
-    class QVariantAnimation *_spin = nullptr;
+    QString m_address;
+    bool m_dark;
+    State m_state = State::icon;
+    QImage m_picture;
+    QPixmap m_scaled;
+    qint64 m_received = 0;
+    qint64 m_total = -1;
+    double m_angle = 0;
+    class QVariantAnimation *m_spin = nullptr;
 };
 
 // One initials chip of the attendee stack (kept for tests to read).
@@ -99,17 +99,17 @@ class InitialsChip : public QWidget
     Q_OBJECT
 public:
     InitialsChip(const QString &text, QColor colour, QColor ring, bool solid, QWidget *parent = nullptr);
-    QString text() const { return _text; }
-    QColor colour() const { return _colour; }
+    QString text() const { return m_text; }
+    QColor colour() const { return m_colour; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString _text;
-    QColor _colour;
-    QColor _ring;
-    bool _solid;
+    QString m_text;
+    QColor m_colour;
+    QColor m_ring;
+    bool m_solid;
 };
 
 // A button of the action area: its emphasis decides fill, text and border; while the
@@ -118,21 +118,21 @@ class ActionButton : public QPushButton
 {
     Q_OBJECT
 public:
-    ActionButton(const BookingDetails::Botao &botao, const QString &label, bool dark, QWidget *parent = nullptr);
+    ActionButton(const BookingDetails::DetailsButton &buttonSpec, const QString &label, bool dark, QWidget *parent = nullptr);
     void setBusy(bool busy, bool running);
-    bool isRunning() const { return _running; }
+    bool isRunning() const { return m_running; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    BookingDetails::Botao _botao;
-    bool _dark;
-    bool _busy = false;
-    bool _running = false;
-    double _angle = 0;
-    class QVariantAnimation *_spin = nullptr;
+    BookingDetails::DetailsButton _botao;
+    bool m_dark;
+    bool m_busy = false;
+    bool m_running = false;
+    double m_angle = 0;
+    class QVariantAnimation *m_spin = nullptr;
 };
 
 // The access badges of an approved booking: a title, "Open badge(s)", arrows and dots
@@ -143,7 +143,7 @@ class BadgeCarousel : public QFrame
 public:
     BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page, QWidget *parent = nullptr);
     int page() const { return _page; }
-    int count() const { return int(_badges.size()); }
+    int count() const { return int(m_badges.size()); }
     void setPage(int page);
     // A horizontal drag longer than this turns the page.
     static inline constexpr int kSwipeDistance = 40;
@@ -163,13 +163,13 @@ private:
     void sync();
     void slideIn(int direction);
 
-    QList<BadgeInfo> _badges;
+    QList<BadgeInfo> m_badges;
     int _page = 0;
-    std::optional<QPointF> _dragStart;
-    QStackedWidget *_pages = nullptr;
-    QPushButton *_prev = nullptr;
+    std::optional<QPointF> m_dragStart;
+    QStackedWidget *m_pages = nullptr;
+    QPushButton *m_prev = nullptr;
     QPushButton *_next = nullptr;
-    QWidget *_dots = nullptr;
+    QWidget *m_dots = nullptr;
 };
 
 } // namespace BookingPanels

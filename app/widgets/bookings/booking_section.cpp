@@ -15,7 +15,7 @@
 
 BookingSection::BookingSection(const char *titleSource, bool accentBadge, const QString &emptyIcon,
                                const char *emptySource, QWidget *parent)
-    : QWidget(parent), _titleSource(titleSource), _emptySource(emptySource)
+    : QWidget(parent), m_titleSource(titleSource), m_emptySource(emptySource)
 {
     const bool dark = ThemeProvider::instance().isDark();
     const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
@@ -25,14 +25,14 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
-    _title = new QLabel(this);
-    _title->setObjectName(QStringLiteral("sectionTitle"));
-    QFont tf = _title->font();
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("sectionTitle"));
+    QFont tf = m_title->font();
     tf.setPixelSize(17);
     tf.setWeight(QFont::DemiBold);
-    _title->setFont(tf);
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
-    head->addWidget(_title);
+    m_title->setFont(tf);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
+    head->addWidget(m_title);
     _badge = new QLabel(QStringLiteral("0"), this);
     _badge->setObjectName(QStringLiteral("sectionCount"));
     _badge->setAlignment(Qt::AlignCenter);
@@ -47,93 +47,93 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     head->addStretch(1);
     column->addLayout(head);
 
-    _empty = new QFrame(this);
-    _empty->setObjectName(QStringLiteral("sectionEmpty"));
-    _empty->setStyleSheet(QStringLiteral("QFrame#sectionEmpty { border: 1px dashed %1; border-radius: 12px; }")
+    m_empty = new QFrame(this);
+    m_empty->setObjectName(QStringLiteral("sectionEmpty"));
+    m_empty->setStyleSheet(QStringLiteral("QFrame#sectionEmpty { border: 1px dashed %1; border-radius: 12px; }")
                               .arg(dark ? QStringLiteral("#27272A") : QStringLiteral("#D1D5DB")));
-    auto *emptyRow = new QVBoxLayout(_empty);
+    auto *emptyRow = new QVBoxLayout(m_empty);
     emptyRow->setContentsMargins(16, 28, 16, 28);
-    auto *icon = Icon::label(emptyIcon, 30, muted, _empty);
+    auto *icon = Icon::label(emptyIcon, 30, muted, m_empty);
     icon->setAlignment(Qt::AlignCenter);
     emptyRow->addWidget(icon);
-    _emptyText = new QLabel(_empty);
-    _emptyText->setAlignment(Qt::AlignCenter);
-    _emptyText->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(muted.name()));
-    emptyRow->addWidget(_emptyText);
-    column->addWidget(_empty);
+    m_emptyText = new QLabel(m_empty);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(muted.name()));
+    emptyRow->addWidget(m_emptyText);
+    column->addWidget(m_empty);
 
-    _list = new QWidget;
-    _list->setObjectName(QStringLiteral("sectionList"));
-    _listLayout = new QVBoxLayout(_list);
-    _listLayout->setContentsMargins(0, 0, 4, 0);
-    _listLayout->setSpacing(10);
-    _listLayout->addStretch(1);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("sectionScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setWidget(_list);
-    _scroll->setStyleSheet(QStringLiteral(
+    m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("sectionList"));
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 4, 0);
+    m_listLayout->setSpacing(10);
+    m_listLayout->addStretch(1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sectionScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_list);
+    m_scroll->setStyleSheet(QStringLiteral(
         "QScrollArea { background: transparent; }"
         " QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
         " QScrollBar::handle:vertical { background: rgba(128,128,128,110); border-radius: 3px; min-height: 32px; }"
         " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    _list->setAutoFillBackground(false);
-    _scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(_scroll, 1);
+    m_list->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
     // A long list of bookings is one Tab stop: Up and Down walk the cards.
-    _keys = new RovingFocus(_list);
+    m_keys = new RovingFocus(m_list);
     // Read out as a list named by the section, so a screen reader says where the
     // arrows walk.
-    KeyboardAccess::setAccessibleRole(_list, QAccessible::List);
+    KeyboardAccess::setAccessibleRole(m_list, QAccessible::List);
     retranslate();
     setCards({}, 0);
 }
 
 void BookingSection::setCards(const QList<QWidget *> &cards, int count)
 {
-    for (QWidget *old : std::as_const(_cards))
+    for (QWidget *old : std::as_const(m_cards))
         old->deleteLater();
-    _cards = cards;
+    m_cards = cards;
     _count = count;
     for (QWidget *c : cards)
-        _listLayout->insertWidget(_listLayout->count() - 1, c);
-    _keys->setItems(cards);
+        m_listLayout->insertWidget(m_listLayout->count() - 1, c);
+    m_keys->setItems(cards);
     _badge->setText(QString::number(count));
     _badge->setAccessibleName(QString::number(count));
-    _empty->setVisible(cards.isEmpty());
-    _scroll->setVisible(!cards.isEmpty());
+    m_empty->setVisible(cards.isEmpty());
+    m_scroll->setVisible(!cards.isEmpty());
     Q_EMIT cardsChanged();
 }
 
 void BookingSection::setScrolls(bool scrolls, int width)
 {
-    _scrolls = scrolls;
-    _scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    _scroll->setSizePolicy(QSizePolicy::Preferred, scrolls ? QSizePolicy::Expanding : QSizePolicy::Minimum);
+    m_scrolls = scrolls;
+    m_scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, scrolls ? QSizePolicy::Expanding : QSizePolicy::Minimum);
     int full = 0;
     if (!scrolls) {
-        _listLayout->activate();
-        const int w = width > 0 ? width : _scroll->viewport()->width();
-        full = _listLayout->hasHeightForWidth() && w > 0 ? _listLayout->totalHeightForWidth(w)
-                                                         : _list->sizeHint().height();
+        m_listLayout->activate();
+        const int w = width > 0 ? width : m_scroll->viewport()->width();
+        full = m_listLayout->hasHeightForWidth() && w > 0 ? m_listLayout->totalHeightForWidth(w)
+                                                         : m_list->sizeHint().height();
     }
-    _scroll->setMinimumHeight(full);
-    _scroll->setMaximumHeight(scrolls ? QWIDGETSIZE_MAX : full);
+    m_scroll->setMinimumHeight(full);
+    m_scroll->setMaximumHeight(scrolls ? QWIDGETSIZE_MAX : full);
 }
 
 bool BookingSection::showsEmptyNote() const
 {
-    return !_empty->isHidden();
+    return !m_empty->isHidden();
 }
 
 void BookingSection::retranslate()
 {
-    _title->setText(L10n::tr(QString::fromUtf8(_titleSource)));
-    _list->setAccessibleName(_title->text());
-    _emptyText->setText(L10n::tr(QString::fromUtf8(_emptySource)));
+    m_title->setText(L10n::tr(QString::fromUtf8(m_titleSource)));
+    m_list->setAccessibleName(m_title->text());
+    m_emptyText->setText(L10n::tr(QString::fromUtf8(m_emptySource)));
 }
 
 void BookingSection::changeEvent(QEvent *event)

@@ -22,11 +22,11 @@ public:
     // Whether the cards scroll inside the section or take their whole height (laid out
     // `width` pixels wide, so wrapped text is counted).
     void setScrolls(bool scrolls, int width = -1);
-    bool scrolls() const { return _scrolls; }
+    bool scrolls() const { return m_scrolls; }
 
     int count() const { return _count; }
     QLabel *badge() const { return _badge; }
-    QList<QWidget *> cards() const { return _cards; }
+    QList<QWidget *> cards() const { return m_cards; }
     bool showsEmptyNote() const;
 
 Q_SIGNALS:
@@ -39,17 +39,17 @@ protected:
 private:
     void retranslate();
 
-    const char *_titleSource;
-    const char *_emptySource;
-    QLabel *_title = nullptr;
+    const char *m_titleSource;
+    const char *m_emptySource;
+    QLabel *m_title = nullptr;
     QLabel *_badge = nullptr;
-    QWidget *_empty = nullptr;
-    QLabel *_emptyText = nullptr;
-    QScrollArea *_scroll = nullptr;
-    QWidget *_list = nullptr;
-    QVBoxLayout *_listLayout = nullptr;
-    QList<QWidget *> _cards;
-    RovingFocus *_keys = nullptr; // the cards are one Tab stop, walked by the arrows
+    QWidget *m_empty = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QList<QWidget *> m_cards;
+    RovingFocus *m_keys = nullptr; // the cards are one Tab stop, walked by the arrows
     int _count = 0;
-    bool _scrolls = true;
+    bool m_scrolls = true;
 };

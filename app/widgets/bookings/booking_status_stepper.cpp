@@ -103,14 +103,14 @@ private:
 } // namespace
 
 StepRow::StepRow(const BookingReview::Steps &steps, bool dark, QWidget *parent)
-    : QWidget(parent), _steps(steps), _previous(steps), _dark(dark)
+    : QWidget(parent), _steps(steps), m_previous(steps), m_dark(dark)
 {
     setObjectName(QStringLiteral("stepRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(L10n::tr(QStringLiteral("Booking progress")));
-    _entrance = 0.0;
+    m_entrance = 0.0;
     Motion::run(this, StepRow::kEntranceMs, 0.0, 1.0, QEasingCurve(QEasingCurve::OutElastic),
-                [this](double v) { _entrance = v; update(); });
+                [this](double v) { m_entrance = v; update(); });
     syncPulse();
 }
 
@@ -119,13 +119,13 @@ void StepRow::setSteps(const BookingReview::Steps &steps)
     if (steps.current == _steps.current && steps.colour == _steps.colour && steps.labels == _steps.labels)
         return;
     // Blend from what is on screen now, even when a blend was still running.
-    _previous = _steps;
+    m_previous = _steps;
     _steps = steps;
-    if (_transitionAnim)
-        _transitionAnim->stop();
-    _transition = 0.0;
-    _transitionAnim = Motion::run(this, kTransitionMs, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
-                                  [this](double v) { _transition = v; update(); });
+    if (m_transitionAnim)
+        m_transitionAnim->stop();
+    m_transition = 0.0;
+    m_transitionAnim = Motion::run(this, kTransitionMs, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
+                                  [this](double v) { m_transition = v; update(); });
     syncPulse();
     updateGeometry();
     update();
@@ -133,26 +133,26 @@ void StepRow::setSteps(const BookingReview::Steps &steps)
 
 void StepRow::setDark(bool dark)
 {
-    _dark = dark;
+    m_dark = dark;
     update();
 }
 
 StepRow::~StepRow()
 {
     // The watch goes first: nothing reports on this row while its base is torn down.
-    delete _seenWatch.data();
-    if (_pulseSeen)
+    delete m_seenWatch.data();
+    if (m_pulseSeen)
         PulseClock::instance().leave(this);
 }
 
 void StepRow::syncPulse()
 {
     if (_steps.pulses) {
-        if (!_seenWatch) {
+        if (!m_seenWatch) {
             // The halo moves only while someone can see it: an idle list of pending
             // bookings in a hidden page or a minimised window repaints nothing, and
             // under instant or reduced motion it stays still.
-            _seenWatch = Motion::whileSeen(this, this, [this](bool seen) { setPulseSeen(seen && _steps.pulses); });
+            m_seenWatch = Motion::whileSeen(this, this, [this](bool seen) { setPulseSeen(seen && _steps.pulses); });
         } else {
             setPulseSeen(isVisible() && !window()->isMinimized() && Motion::duration(1000) > 0);
         }
@@ -164,23 +164,23 @@ void StepRow::syncPulse()
 
 void StepRow::setPulseSeen(bool seen)
 {
-    if (seen == _pulseSeen)
+    if (seen == m_pulseSeen)
         return;
-    _pulseSeen = seen;
+    m_pulseSeen = seen;
     if (!seen) {
         PulseClock::instance().leave(this);
-        _pulsing = false;
+        m_pulsing = false;
         return;
     }
     // Each time the row comes into view it pulses a few times to draw the eye, then rests
     // on the still ring that reduced motion shows: a window left open repaints nothing.
-    _pulsing = true;
-    _pulseStart.start();
+    m_pulsing = true;
+    m_pulseStart.start();
     PulseClock::instance().join(this, [this](double v) {
-        const bool lastCycleOver = _pulseStart.elapsed() >= qint64(kPulseCycles) * PulseClock::period();
-        if (lastCycleOver && v < _pulse) {
+        const bool lastCycleOver = m_pulseStart.elapsed() >= qint64(kPulseCycles) * PulseClock::period();
+        if (lastCycleOver && v < m_pulse) {
             // The halo has just faded out at the end of a pulse: the ring comes back and stays.
-            _pulsing = false;
+            m_pulsing = false;
             setPulse(0.0);
             return false;
         }
@@ -191,9 +191,9 @@ void StepRow::setPulseSeen(bool seen)
 
 void StepRow::setPulse(double value)
 {
-    if (value == _pulse)
+    if (value == m_pulse)
         return;
-    _pulse = value;
+    m_pulse = value;
     update(haloRect());
 }
 
@@ -216,19 +216,19 @@ bool StepRow::isPulsing() const
 
 bool StepRow::isPulseRunning() const
 {
-    return _pulseSeen && _pulsing;
+    return m_pulseSeen && m_pulsing;
 }
 
 bool StepRow::isTransitioning() const
 {
-    return _transition < 1.0;
+    return m_transition < 1.0;
 }
 
 void StepRow::setTransitionProgressForTesting(double t)
 {
-    if (_transitionAnim)
-        _transitionAnim->stop();
-    _transition = t;
+    if (m_transitionAnim)
+        m_transitionAnim->stop();
+    m_transition = t;
     update();
 }
 
@@ -240,7 +240,7 @@ QString StepRow::labelText(int i) const
 
 QColor StepRow::grey() const
 {
-    return _dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
+    return m_dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
 }
 
 QColor StepRow::colourUnder(const BookingReview::Steps &s, int i) const
@@ -250,9 +250,9 @@ QColor StepRow::colourUnder(const BookingReview::Steps &s, int i) const
 
 QColor StepRow::circleColour(int i) const
 {
-    if (_transition >= 1.0)
+    if (m_transition >= 1.0)
         return colourUnder(_steps, i);
-    return blend(colourUnder(_previous, i), colourUnder(_steps, i), _transition);
+    return blend(colourUnder(m_previous, i), colourUnder(_steps, i), m_transition);
 }
 
 QColor StepRow::lineColour(int i) const
@@ -352,15 +352,15 @@ void StepRow::paintEvent(QPaintEvent *event)
 
     for (int i = 0; i < 3; ++i) {
         const bool current = i + 1 == _steps.current;
-        const double scale = current ? 0.8 + 0.2 * _entrance : 1.0;
+        const double scale = current ? 0.8 + 0.2 * m_entrance : 1.0;
         p.save();
         p.translate(centreX(i), cy);
         p.scale(scale, scale);
         const QColor c = circleColour(i);
         if (current && isPulsing()) {
-            const double s = 1.0 + 0.3 * _pulse;
+            const double s = 1.0 + 0.3 * m_pulse;
             QColor halo = QColor::fromRgba(_steps.colour);
-            halo.setAlphaF(0.6 * (1.0 - _pulse));
+            halo.setAlphaF(0.6 * (1.0 - m_pulse));
             p.setPen(Qt::NoPen);
             p.setBrush(halo);
             const double r = kCircle / 2 * s + 1.5;
@@ -379,8 +379,8 @@ void StepRow::paintEvent(QPaintEvent *event)
         }
         const LabelLayout label = labelLayout(i);
         p.setFont(label.font);
-        QColor text = current ? (_dark ? QColor(Qt::white) : QColor(Qt::black))
-                              : (_dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80));
+        QColor text = current ? (m_dark ? QColor(Qt::white) : QColor(Qt::black))
+                              : (m_dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80));
         p.setPen(text);
         const QFontMetrics fm(label.font);
         double y = kCircle / 2 + 6;
@@ -393,7 +393,7 @@ void StepRow::paintEvent(QPaintEvent *event)
 }
 
 BookingStatusStepper::BookingStatusStepper(BookingStatus status, bool dark, QWidget *parent)
-    : StepRow(BookingReview::bookingSteps(status), dark, parent), _status(status)
+    : StepRow(BookingReview::bookingSteps(status), dark, parent), m_status(status)
 {
     setObjectName(QStringLiteral("bookingStatusStepper"));
 }
@@ -412,8 +412,8 @@ BookingStatusStepper *BookingStatusStepper::continuing(const QString &bookingId,
 
 void BookingStatusStepper::setStatus(BookingStatus status)
 {
-    if (status == _status)
+    if (status == m_status)
         return;
-    _status = status;
+    m_status = status;
     setSteps(BookingReview::bookingSteps(status));
 }

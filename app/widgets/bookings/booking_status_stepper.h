@@ -56,7 +56,7 @@ public:
     // The area a frame of the halo repaints: around the current step's circle only, so
     // the labels are not laid out again for it.
     QRect haloRect() const;
-    double transitionProgress() const { return _transition; }
+    double transitionProgress() const { return m_transition; }
     // Moves the running transition to `t` (tests look at a blend without waiting).
     void setTransitionProgressForTesting(double t);
 
@@ -75,18 +75,18 @@ private:
     void setPulse(double value);
 
     BookingReview::Steps _steps;
-    BookingReview::Steps _previous;
-    bool _dark;
-    double _transition = 1.0;
-    double _pulse = 0.0;
-    double _entrance = 1.0;
+    BookingReview::Steps m_previous;
+    bool m_dark;
+    double m_transition = 1.0;
+    double m_pulse = 0.0;
+    double m_entrance = 1.0;
     // Whether the row is on the shared pulse clock (it pulses and can be seen).
-    bool _pulseSeen = false;
+    bool m_pulseSeen = false;
     // Whether the halo is still in its pulses since the row came into view.
-    bool _pulsing = false;
-    QElapsedTimer _pulseStart;
-    QPointer<QObject> _seenWatch;
-    QPointer<QVariantAnimation> _transitionAnim;
+    bool m_pulsing = false;
+    QElapsedTimer m_pulseStart;
+    QPointer<QObject> m_seenWatch;
+    QPointer<QVariantAnimation> m_transitionAnim;
 };
 
 // The booking's progress: created, in review, decided.
@@ -101,8 +101,8 @@ public:
     static BookingStatusStepper *continuing(const QString &bookingId, BookingStatus status, bool dark,
                                             QWidget *parent = nullptr);
     void setStatus(BookingStatus status);
-    BookingStatus status() const { return _status; }
+    BookingStatus status() const { return m_status; }
 
 private:
-    BookingStatus _status;
+    BookingStatus m_status;
 };

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 ReviewCard::ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent)
-    : QFrame(parent), _raised(raised), _dark(ThemeProvider::instance().isDark()), _onTap(std::move(onTap))
+    : QFrame(parent), m_raised(raised), m_dark(ThemeProvider::instance().isDark()), m_onTap(std::move(onTap))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -23,53 +23,53 @@ ReviewCard::ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent
     // booking), with the shared focus ring.
     KeyboardAccess::makeActivatable(this, [this] { click(); }, QAccessible::ListItem);
     setAttribute(Qt::WA_Hover);
-    _column = new QVBoxLayout(this);
-    _column->setContentsMargins(14, 12, 14, 8);
-    _column->setSpacing(8);
-    _row = new QHBoxLayout;
-    _row->setSpacing(8);
-    _column->addLayout(_row);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(14, 12, 14, 8);
+    m_column->setSpacing(8);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(8);
+    m_column->addLayout(m_row);
 
-    _opacity = 0.0;
-    _scale = 0.92;
+    m_opacity = 0.0;
+    m_scale = 0.92;
     // Fades in over the first 60 % while growing over the whole entrance.
     Motion::run(this, kEntranceMs, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear), [this](double t) {
-        _opacity = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::min(1.0, t / 0.6));
-        _scale = 0.92 + 0.08 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+        m_opacity = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::min(1.0, t / 0.6));
+        m_scale = 0.92 + 0.08 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
         update();
     });
 }
 
 QColor ReviewCard::surfaceColour() const
 {
-    if (_raised)
-        return _dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white);
-    return _dark ? QColor(0x0A, 0x0A, 0x0B) : QColor(0xF3, 0xF4, 0xF6);
+    if (m_raised)
+        return m_dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white);
+    return m_dark ? QColor(0x0A, 0x0A, 0x0B) : QColor(0xF3, 0xF4, 0xF6);
 }
 
 QColor ReviewCard::borderColour() const
 {
-    if (_raised)
-        return _dark ? QColor(0x27, 0x27, 0x2A) : QColor(0xE5, 0xE7, 0xEB);
-    return _dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xD1, 0xD5, 0xDB);
+    if (m_raised)
+        return m_dark ? QColor(0x27, 0x27, 0x2A) : QColor(0xE5, 0xE7, 0xEB);
+    return m_dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xD1, 0xD5, 0xDB);
 }
 
 void ReviewCard::buildRow(const QString &icon, const QString &title, const QString &badgeText, QRgb badgeColour,
                           const QString &when)
 {
-    const QColor text = _dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
-    const QColor muted = _dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+    const QColor text = m_dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
+    const QColor muted = m_dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
     auto *glyph = Icon::label(icon, 18, muted, this);
     glyph->setAccessibleName(QString());
-    _row->addWidget(glyph);
+    m_row->addWidget(glyph);
 
-    _fullTitle = title;
-    _title = new QLabel(title, this);
-    _title->setObjectName(QStringLiteral("cardTitle"));
-    _title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent;").arg(text.name()));
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _title->setMinimumWidth(40);
-    _row->addWidget(_title, 3);
+    m_fullTitle = title;
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("cardTitle"));
+    m_title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent;").arg(text.name()));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setMinimumWidth(40);
+    m_row->addWidget(m_title, 3);
 
     if (!badgeText.isEmpty()) {
         const QColor c = QColor::fromRgba(badgeColour);
@@ -82,17 +82,17 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
                                   .arg(c.red())
                                   .arg(c.green())
                                   .arg(c.blue()));
-        _row->addWidget(_badge);
+        m_row->addWidget(_badge);
     }
 
-    _fullWhen = when;
-    _when = new QLabel(when, this);
-    _when->setObjectName(QStringLiteral("cardWhen"));
-    _when->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(muted.name()));
-    _when->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _when->setMinimumWidth(60);
-    _row->addWidget(_when, 2);
+    m_fullWhen = when;
+    m_when = new QLabel(when, this);
+    m_when->setObjectName(QStringLiteral("cardWhen"));
+    m_when->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(muted.name()));
+    m_when->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_when->setMinimumWidth(60);
+    m_row->addWidget(m_when, 2);
     // Said as it is seen: what, its badge, when; the dot between day and time is
     // a pause, not a "bullet".
     QString spoken = title;
@@ -105,15 +105,15 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
 void ReviewCard::setStepRow(StepRow *row)
 {
     _steps = row;
-    _column->addWidget(row);
+    m_column->addWidget(row);
 }
 
 void ReviewCard::elide()
 {
-    if (_title)
-        _title->setText(_title->fontMetrics().elidedText(_fullTitle, Qt::ElideRight, std::max(0, _title->width())));
-    if (_when)
-        _when->setText(_when->fontMetrics().elidedText(_fullWhen, Qt::ElideRight, std::max(0, _when->width())));
+    if (m_title)
+        m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, std::max(0, m_title->width())));
+    if (m_when)
+        m_when->setText(m_when->fontMetrics().elidedText(m_fullWhen, Qt::ElideRight, std::max(0, m_when->width())));
 }
 
 void ReviewCard::resizeEvent(QResizeEvent *event)
@@ -124,21 +124,21 @@ void ReviewCard::resizeEvent(QResizeEvent *event)
 
 void ReviewCard::click()
 {
-    if (_onTap)
-        _onTap();
+    if (m_onTap)
+        m_onTap();
 }
 
 void ReviewCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(_opacity);
+    p.setOpacity(m_opacity);
     const QRectF full = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double dx = full.width() * (1 - _scale) / 2, dy = full.height() * (1 - _scale) / 2;
+    const double dx = full.width() * (1 - m_scale) / 2, dy = full.height() * (1 - m_scale) / 2;
     const QRectF r = full.adjusted(dx, dy, -dx, -dy);
     QColor border = borderColour();
     if (hasFocus() || underMouse())
-        border = _dark ? QColor(0x52, 0x52, 0x5B) : QColor(0x9C, 0xA3, 0xAF);
+        border = m_dark ? QColor(0x52, 0x52, 0x5B) : QColor(0x9C, 0xA3, 0xAF);
     p.setPen(QPen(border, 1));
     p.setBrush(surfaceColour());
     p.drawRoundedRect(r, 12, 12);

@@ -21,12 +21,12 @@ public:
 
     ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent = nullptr);
 
-    bool isRaised() const { return _raised; }
+    bool isRaised() const { return m_raised; }
     // The surface colours of the current theme: fill and border.
     QColor surfaceColour() const;
     QColor borderColour() const;
-    QLabel *titleLabel() const { return _title; }
-    QLabel *whenLabel() const { return _when; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *whenLabel() const { return m_when; }
     QLabel *badgeLabel() const { return _badge; }
     StepRow *stepRow() const { return _steps; }
     void click();
@@ -36,9 +36,9 @@ protected:
     void buildRow(const QString &icon, const QString &title, const QString &badgeText, QRgb badgeColour,
                   const QString &when);
     void setStepRow(StepRow *row);
-    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
-    QHBoxLayout *row() const { return _row; }
-    bool dark() const { return _dark; }
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    QHBoxLayout *row() const { return m_row; }
+    bool dark() const { return m_dark; }
 
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -48,17 +48,17 @@ protected:
 private:
     void elide();
 
-    bool _raised;
-    bool _dark;
-    std::function<void()> _onTap;
-    QVBoxLayout *_column = nullptr;
-    QHBoxLayout *_row = nullptr;
-    QLabel *_title = nullptr;
-    QLabel *_when = nullptr;
+    bool m_raised;
+    bool m_dark;
+    std::function<void()> m_onTap;
+    QVBoxLayout *m_column = nullptr;
+    QHBoxLayout *m_row = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_when = nullptr;
     QLabel *_badge = nullptr;
-    QString _fullTitle;
-    QString _fullWhen;
+    QString m_fullTitle;
+    QString m_fullWhen;
     StepRow *_steps = nullptr;
-    double _opacity = 1.0;
-    double _scale = 1.0;
+    double m_opacity = 1.0;
+    double m_scale = 1.0;
 };

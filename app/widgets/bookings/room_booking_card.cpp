@@ -9,7 +9,7 @@
 #include <QLabel>
 
 RoomBookingCard::RoomBookingCard(const QJsonObject &map, std::function<void()> onTap, QWidget *parent)
-    : ReviewCard(BookingReview::salaEsperaAcao(map), std::move(onTap), parent), _map(map)
+    : ReviewCard(BookingReview::salaEsperaAcao(map), std::move(onTap), parent), m_map(map)
 {
     setObjectName(QStringLiteral("roomBookingCard_") + map.value(QLatin1String("id")).toString());
     QString badge;
@@ -21,8 +21,8 @@ RoomBookingCard::RoomBookingCard(const QJsonObject &map, std::function<void()> o
     }
     buildRow(QStringLiteral("meeting_room"), BookingReview::roomCardTitle(map), badge, colour,
              BookingReview::roomCardWhen(map));
-    _watch = map.value(QLatin1String("source")).toString() == u"watch";
-    if (_watch) {
+    m_watch = map.value(QLatin1String("source")).toString() == u"watch";
+    if (m_watch) {
         auto *mark = Icon::label(QStringLiteral("watch"), 14, dark() ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80),
                                  this);
         mark->setObjectName(QStringLiteral("watchMark"));

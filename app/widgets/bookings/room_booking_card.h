@@ -11,10 +11,10 @@ class RoomBookingCard : public ReviewCard
     Q_OBJECT
 public:
     RoomBookingCard(const QJsonObject &roomBooking, std::function<void()> onTap, QWidget *parent = nullptr);
-    const QJsonObject &roomBooking() const { return _map; }
-    bool hasWatchMark() const { return _watch; }
+    const QJsonObject &roomBooking() const { return m_map; }
+    bool hasWatchMark() const { return m_watch; }
 
 private:
-    QJsonObject _map;
-    bool _watch = false;
+    QJsonObject m_map;
+    bool m_watch = false;
 };

@@ -24,7 +24,7 @@
 namespace {
 
 // Moving between days, or between a list and the empty state.
-constexpr int kTransicaoMs = 300;
+constexpr int kTransitionMs = 300;
 
 // The round status dot; a glowing one rises from 30 % to full strength once.
 class StatusDot : public QWidget
@@ -205,8 +205,8 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     const QString key = day.toString(Qt::ISODate);
     const bool change = key != m_key;
     if (CrossFade *playing = CrossFade::em(m_stackHost); playing && change)
-        playing->terminar();
-    const QPixmap before = change ? CrossFade::retrato(m_stackHost) : QPixmap();
+        playing->finish();
+    const QPixmap before = change ? CrossFade::portrait(m_stackHost) : QPixmap();
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("eventsListBody"));
     list->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -223,7 +223,7 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     if (!change)
         return;
     m_key = key;
-    CrossFade::tocar(m_stackHost, before, m_scroll, CrossFade::Entrada{0.1, 1.0}, kTransicaoMs);
+    CrossFade::play(m_stackHost, before, m_scroll, CrossFade::EntryItem{0.1, 1.0}, kTransitionMs);
 }
 
 void CalendarDayEvents::mostrar(QWidget *page, const QString &key)
@@ -231,13 +231,13 @@ void CalendarDayEvents::mostrar(QWidget *page, const QString &key)
     if (key == m_key && m_stack->currentWidget() == page)
         return;
     if (CrossFade *playing = CrossFade::em(m_stackHost))
-        playing->terminar();
-    const QPixmap before = CrossFade::retrato(m_stackHost);
+        playing->finish();
+    const QPixmap before = CrossFade::portrait(m_stackHost);
     m_key = key;
     m_stack->setCurrentWidget(page);
     // The empty state grows from 90 % of its size; the hint just fades.
-    const CrossFade::Entrada entrada{0.0, page == m_emptyPage ? 0.9 : 1.0};
-    CrossFade::tocar(m_stackHost, before, page, entrada, kTransicaoMs);
+    const CrossFade::EntryItem entry{0.0, page == m_emptyPage ? 0.9 : 1.0};
+    CrossFade::play(m_stackHost, before, page, entry, kTransitionMs);
 }
 
 QList<QWidget *> CalendarDayEvents::cards() const
@@ -270,7 +270,7 @@ QWidget *CalendarDayEvents::bookingCard(const Booking &b, const Input &in)
     titleLabel->setObjectName(QStringLiteral("bookingCardTitle"));
     texts->addWidget(titleLabel);
     // The same hours, length and 24-hour form as the booking's details.
-    const QString time = BookingDetails::horarioDoAgendamento(b);
+    const QString time = BookingDetails::bookingSlot(b);
     texts->addWidget(text(time, 12, false, soft, card));
     QString spoken = title + QStringLiteral(", ") + time;
     if (!in.requester && b.interestArea() && !b.interestArea()->isEmpty()) {

@@ -30,28 +30,28 @@ void DayCell::setLook(const Look &look)
     // page turned) or the same look again (a reload) shows it as it stands.
     const bool play = look.day == m_look.day && look.selected != m_look.selected && isVisible();
     const double to = look.selected ? 1.0 : 0.0;
-    for (QVariantAnimation *a : {m_animNumero.data(), m_animSublinhado.data()})
+    for (QVariantAnimation *a : {m_animNumber.data(), m_animUnderline.data()})
         if (a)
             a->stop();
-    m_animNumero = nullptr;
-    m_animSublinhado = nullptr;
+    m_animNumber = nullptr;
+    m_animUnderline = nullptr;
     if (play) {
         QPointer<DayCell> self(this);
-        m_animNumero = Motion::run(this, kCrescerMs, m_crescer, to, Motion::easeOutCubic(), [self](double v) {
+        m_animNumber = Motion::run(this, kGrowMs, m_grow, to, Motion::easeOutCubic(), [self](double v) {
             if (self) {
-                self->m_crescer = v;
+                self->m_grow = v;
                 self->update();
             }
         });
-        m_animSublinhado = Motion::run(this, kSublinharMs, m_sublinhar, to, Motion::easeOutCubic(), [self](double v) {
+        m_animUnderline = Motion::run(this, kUnderlineMs, m_underline, to, Motion::easeOutCubic(), [self](double v) {
             if (self) {
-                self->m_sublinhar = v;
+                self->m_underline = v;
                 self->update();
             }
         });
     } else {
-        m_crescer = to;
-        m_sublinhar = to;
+        m_grow = to;
+        m_underline = to;
     }
     m_look = look;
     setObjectName(QStringLiteral("dayCell-") + look.day.toString(Qt::ISODate));
@@ -61,14 +61,14 @@ void DayCell::setLook(const Look &look)
     update();
 }
 
-QVariantAnimation *DayCell::animacaoDoNumero() const
+QVariantAnimation *DayCell::numberAnimation() const
 {
-    return m_animNumero.data();
+    return m_animNumber.data();
 }
 
-QVariantAnimation *DayCell::animacaoDoSublinhado() const
+QVariantAnimation *DayCell::underlineAnimation() const
 {
-    return m_animSublinhado.data();
+    return m_animUnderline.data();
 }
 
 QSize DayCell::sizeHint() const
@@ -128,7 +128,7 @@ void DayCell::paintEvent(QPaintEvent *)
     p.setPen(m_look.numberColour);
     const QRectF numberRect(r.left(), numberTop, r.width(), numberHeight);
     // The selected number grows to 110 % around its own centre.
-    const double scale = 1.0 + 0.1 * m_crescer;
+    const double scale = 1.0 + 0.1 * m_grow;
     p.save();
     p.translate(numberRect.center());
     p.scale(scale, scale);
@@ -137,9 +137,9 @@ void DayCell::paintEvent(QPaintEvent *)
     p.restore();
 
     const qreal underY = numberTop + numberHeight + 1;
-    if (m_sublinhar > 0) {
+    if (m_underline > 0) {
         // The underline grows from the centre to the cell's full width.
-        const qreal w = (r.width() - 4) * m_sublinhar;
+        const qreal w = (r.width() - 4) * m_underline;
         p.fillRect(QRectF(r.center().x() - w / 2, underY, w, 2), QColor(0xFFF05E1Bu));
     } else if (m_look.todayBar) {
         QColor faint = m_look.numberColour;

@@ -40,12 +40,12 @@ public:
 
     // How far the selection has played (0 to 1): the number's growth to 110 % over
     // 180 ms and the underline's growth to the full width over 300 ms.
-    static inline constexpr int kCrescerMs = 180;
-    static inline constexpr int kSublinharMs = 300;
-    double crescimento() const { return m_crescer; }
-    double sublinhado() const { return m_sublinhar; }
-    QVariantAnimation *animacaoDoNumero() const;
-    QVariantAnimation *animacaoDoSublinhado() const;
+    static inline constexpr int kGrowMs = 180;
+    static inline constexpr int kUnderlineMs = 300;
+    double growth() const { return m_grow; }
+    double underlineProgress() const { return m_underline; }
+    QVariantAnimation *numberAnimation() const;
+    QVariantAnimation *underlineAnimation() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,8 +53,8 @@ protected:
 private:
     Size m_size;
     Look m_look;
-    double m_crescer = 0;
-    double m_sublinhar = 0;
-    QPointer<QVariantAnimation> m_animNumero;
-    QPointer<QVariantAnimation> m_animSublinhado;
+    double m_grow = 0;
+    double m_underline = 0;
+    QPointer<QVariantAnimation> m_animNumber;
+    QPointer<QVariantAnimation> m_animUnderline;
 };

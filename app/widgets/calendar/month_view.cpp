@@ -44,7 +44,7 @@ MonthView::MonthView(QWidget *parent)
         grid->setRowStretch(r, 1);
     m_keys = new RovingFocus(this, 7);
     m_keys->setItems(items);
-    m_keys->setMover([this](QWidget *from, RovingFocus::Move m) { return move(from, m); });
+    m_keys->setMove([this](QWidget *from, RovingFocus::Move m) { return move(from, m); });
     KeyboardAccess::setAccessibleRole(this, QAccessible::List);
 }
 

@@ -46,7 +46,7 @@ public:
     {
         setCheckable(true);
         // A period whose start the service wrote out of range cannot be booked.
-        const bool usable = period.available() && horaDoServico(period.startTime()).has_value();
+        const bool usable = period.available() && serviceTime(period.startTime()).has_value();
         setEnabled(usable);
         setCursor(usable ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         setMinimumHeight(64);
@@ -220,7 +220,7 @@ int SlotPickerContent::hoursFor(const QString &engagementType)
 void SlotPickerContent::select(int index)
 {
     const AvailablePeriod period = m_config.allPeriods.value(index);
-    if (!period.available() || !horaDoServico(period.startTime()))
+    if (!period.available() || !serviceTime(period.startTime()))
         return;
     m_selected = index;
     for (int i = 0; i < m_cards.size(); ++i)
@@ -232,7 +232,7 @@ void SlotPickerContent::confirm()
 {
     if (!m_selected || !m_config.onConfirm)
         return;
-    const std::optional<QTime> start = horaDoServico(m_config.allPeriods.at(*m_selected).startTime());
+    const std::optional<QTime> start = serviceTime(m_config.allPeriods.at(*m_selected).startTime());
     if (!start)
         return;
     m_config.onConfirm(*start, hoursFor(m_config.engagementType));

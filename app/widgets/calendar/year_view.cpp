@@ -49,7 +49,7 @@ YearView::YearView(QWidget *parent)
     }
     m_keys = new RovingFocus(this);
     m_keys->setItems(items);
-    m_keys->setMover([this](QWidget *from, RovingFocus::Move m) { return move(from, m); });
+    m_keys->setMove([this](QWidget *from, RovingFocus::Move m) { return move(from, m); });
     KeyboardAccess::setAccessibleRole(this, QAccessible::Grouping);
     nameMonths();
     layOut();

@@ -78,13 +78,13 @@ public:
     LocaleAware *content() const { return m_content; }
     int offset() const { return m_offset; }
 
-    void entrar(bool voltando, std::function<void()> relayout)
+    void enter(bool returning, std::function<void()> relayout)
     {
         if (m_animation)
             m_animation->stop();
-        const double dir = voltando ? -1.0 : 1.0;
+        const double dir = returning ? -1.0 : 1.0;
         m_animation = Motion::run(
-            this, FlowStepHost::kEntradaMs, 0.0, 1.0, Motion::easeOutCubic(),
+            this, FlowStepHost::kEntryMs, 0.0, 1.0, Motion::easeOutCubic(),
             [this, dir, relayout](double t) {
                 m_offset = int(std::lround(dir * 0.04 * width() * (1.0 - t)));
                 if (t >= 1.0) {
@@ -101,7 +101,7 @@ public:
             });
     }
 
-    void parar()
+    void stopAnimation()
     {
         if (m_animation)
             m_animation->stop();
@@ -238,11 +238,11 @@ void FlowStepHost::swap(PanelBuilder builder, const QString &id)
         return;
     takeFocusAway();
     if (i < 0) {
-        m_voltando = false;
+        m_returning = false;
         m_steps << new StepShell(std::move(builder), this);
         m_ids << id;
     } else {
-        m_voltando = true;
+        m_returning = true;
         while (m_steps.size() > i + 1) {
             delete m_steps.takeLast();
             m_ids.removeLast();
@@ -263,7 +263,7 @@ bool FlowStepHost::rebobinar(const QString &id)
         return false;
     takeFocusAway();
     const int previousTop = stepCount() - 1;
-    m_voltando = true;
+    m_returning = true;
     while (m_steps.size() > pos + 1) {
         delete m_steps.takeLast();
         m_ids.removeLast();
@@ -283,14 +283,14 @@ void FlowStepHost::rebuild(int previousTop)
         // neither painted nor reachable.
         shell->setVisible(i == topIndex);
         if (i != topIndex)
-            shell->parar();
+            shell->stopAnimation();
     }
     layoutSteps();
     StepShell *topShell = shellAt(m_steps, topIndex);
     // Every step but the first slides in; a step that becomes the top again after
     // going back (the first one included) plays its entrance again.
     if (previousTop >= 0 && topIndex != previousTop)
-        topShell->entrar(m_voltando, [this] { layoutSteps(); });
+        topShell->enter(m_returning, [this] { layoutSteps(); });
     updateGeometry();
     if (AdaptivePanel *p = panel())
         p->relayout();
@@ -387,7 +387,7 @@ void AdaptivePanel::resizeEvent(QResizeEvent *event)
 
 QColor AdaptivePanel::surfaceColour() const
 {
-    const QColor themeSurface = Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+    const QColor themeSurface = Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
     const QColor &given = m_options.backgroundColor;
     switch (m_form) {
     case PanelForm::Dialog:
@@ -635,14 +635,14 @@ void AdaptivePanel::paintBackdrop(QPainter &p, const QRect &r)
     p.save();
     if (m_form == PanelForm::Dialog || m_form == PanelForm::StepDialog) {
         p.setOpacity(progress());
-        Sombra::pintar(p, r, kDialogRadius, QColor(0, 0, 0, 120), 12, 36);
-        p.setPen(QPen(QColor(255, 255, 255, Cores::temaEscuro(this) ? 18 : 0), 1));
+        CardShadow::paintShadow(p, r, kDialogRadius, QColor(0, 0, 0, 120), 12, 36);
+        p.setPen(QPen(QColor(255, 255, 255, Palette::isDarkTheme(this) ? 18 : 0), 1));
         p.setBrush(m_surface);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kDialogRadius, kDialogRadius);
     } else if (m_form == PanelForm::SideSheet) {
-        Sombra::pintar(p, r, 0, QColor(0, 0, 0, 130), 0, 24);
+        CardShadow::paintShadow(p, r, 0, QColor(0, 0, 0, 130), 0, 24);
         p.fillRect(r, m_surface);
-        p.setPen(Cores::temaEscuro(this) ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7));
+        p.setPen(Palette::isDarkTheme(this) ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
         p.drawLine(r.topLeft(), r.bottomLeft());
     } else {
         QPainterPath path;
@@ -835,11 +835,11 @@ void PanelSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 30), 20, 20);
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
     p.drawPath(path);
     if (property("hasHandle").toBool()) {
         p.setBrush(QColor(0x71, 0x71, 0x7A));

@@ -147,7 +147,7 @@ class FlowStepHost : public QWidget
 {
     Q_OBJECT
 public:
-    static inline constexpr int kEntradaMs = 240;
+    static inline constexpr int kEntryMs = 240;
 
     FlowStepHost(PanelBuilder first, bool desktop, const QString &firstId, QWidget *parent);
     ~FlowStepHost() override;
@@ -159,7 +159,7 @@ public:
     AdaptivePanel *panel() const;
     int stepCount() const { return int(m_steps.size()); }
     QStringList ids() const { return m_ids; }
-    bool goingBack() const { return m_voltando; }
+    bool goingBack() const { return m_returning; }
     // The content of step `i` (the widget its builder made).
     QWidget *stepContent(int i) const;
     QWidget *currentContent() const { return stepContent(stepCount() - 1); }
@@ -192,7 +192,7 @@ private:
     bool m_desktop;
     QList<QWidget *> m_steps;   // step frames
     QStringList m_ids;
-    bool m_voltando = false;
+    bool m_returning = false;
     bool m_retired = false;
 };
 

@@ -103,7 +103,7 @@ QEasingCurve fastOutSlowIn()
 
 } // namespace Motion
 
-namespace Sombra {
+namespace CardShadow {
 
 namespace {
 
@@ -143,7 +143,7 @@ void boxBlurAlpha(QImage &img, int radius)
 
 } // namespace
 
-void pintar(QPainter &painter, const QRectF &rect, qreal radius, const QColor &colour,
+void paintShadow(QPainter &painter, const QRectF &rect, qreal radius, const QColor &colour,
             qreal dy, qreal blur)
 {
     if (rect.isEmpty() || colour.alpha() == 0)
@@ -179,7 +179,7 @@ void pintar(QPainter &painter, const QRectF &rect, qreal radius, const QColor &c
     painter.restore();
 }
 
-} // namespace Sombra
+} // namespace CardShadow
 
 ModalOverlay::ModalOverlay(QWidget *host, qreal barrierOpacity, bool dismissible)
     : QWidget(host)

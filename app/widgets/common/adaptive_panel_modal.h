@@ -40,8 +40,8 @@ QEasingCurve fastOutSlowIn();
 } // namespace Motion
 
 // Soft shadows drawn under cards: a blurred copy of the rounded shape, cached by size.
-namespace Sombra {
-void pintar(QPainter &painter, const QRectF &rect, qreal radius, const QColor &colour,
+namespace CardShadow {
+void paintShadow(QPainter &painter, const QRectF &rect, qreal radius, const QColor &colour,
             qreal dy, qreal blur);
 }
 

@@ -28,96 +28,96 @@ void relayoutUpwards(QWidget *widget)
     }
 }
 
-AnimatedHeight::AnimatedHeight(QWidget *conteudo, int ms, int lacuna, QWidget *parent)
+AnimatedHeight::AnimatedHeight(QWidget *content, int ms, int gap, QWidget *parent)
     : QWidget(parent)
-    , m_conteudo(conteudo)
-    , m_lacuna(lacuna)
+    , m_content(content)
+    , m_gap(gap)
 {
     // Never taller than it says: a layout with room to spare must not stretch it.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    conteudo->setParent(this);
-    m_passo = new ValueTransition(this, ms, Motion::easeOutCubic(), [this](double) {
+    content->setParent(this);
+    m_step = new ValueTransition(this, ms, Motion::easeOutCubic(), [this](double) {
         updateGeometry();
         relayoutUpwards(this);
-        posicionar();
+        placeChildren();
     }, 1.0);
-    m_alvoVisto = alvoPara(conteudo->sizeHint().width());
+    m_targetSeen = targetFor(content->sizeHint().width());
 }
 
-int AnimatedHeight::alvoPara(int w) const
+int AnimatedHeight::targetFor(int w) const
 {
-    if (m_conteudo->isHidden())
+    if (m_content->isHidden())
         return 0;
-    const int h = m_conteudo->hasHeightForWidth() ? m_conteudo->heightForWidth(w) : m_conteudo->sizeHint().height();
-    return m_lacuna + std::max(h, 0);
+    const int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+    return m_gap + std::max(h, 0);
 }
 
-int AnimatedHeight::alturaAlvo() const
+int AnimatedHeight::targetHeight() const
 {
-    return alvoPara(width() > 0 ? width() : m_conteudo->sizeHint().width());
+    return targetFor(width() > 0 ? width() : m_content->sizeHint().width());
 }
 
-QVariantAnimation *AnimatedHeight::animacao() const
+QVariantAnimation *AnimatedHeight::anim() const
 {
-    return m_passo->animacao();
+    return m_step->anim();
 }
 
 int AnimatedHeight::heightForWidth(int w) const
 {
-    const int alvo = alvoPara(w);
-    const double t = m_passo->valor();
+    const int targetValue = targetFor(w);
+    const double t = m_step->valor();
     if (t >= 1.0)
-        return alvo;
-    return int(std::lround(m_de + (alvo - m_de) * t));
+        return targetValue;
+    return int(std::lround(m_de + (targetValue - m_de) * t));
 }
 
 QSize AnimatedHeight::sizeHint() const
 {
-    const int w = width() > 0 ? width() : m_conteudo->sizeHint().width();
-    return {m_conteudo->sizeHint().width(), heightForWidth(w)};
+    const int w = width() > 0 ? width() : m_content->sizeHint().width();
+    return {m_content->sizeHint().width(), heightForWidth(w)};
 }
 
 QSize AnimatedHeight::minimumSizeHint() const
 {
-    return {m_conteudo->minimumSizeHint().width(), 0};
+    return {m_content->minimumSizeHint().width(), 0};
 }
 
-void AnimatedHeight::atualizar()
+void AnimatedHeight::refreshNow()
 {
-    const int alvo = alturaAlvo();
-    posicionar();
-    if (alvo == m_alvoVisto)
+    const int targetValue = targetHeight();
+    placeChildren();
+    if (targetValue == m_targetSeen)
         return;
-    m_alvoVisto = alvo;
+    m_targetSeen = targetValue;
     // Not on screen yet (or already there): nothing to watch move.
-    if (!isVisible() || width() <= 0 || (!animacao() && height() == alvo)) {
-        m_passo->definir(1.0);
+    if (!isVisible() || width() <= 0 || (!anim() && height() == targetValue)) {
+        m_step->assign(1.0);
         return;
     }
     m_de = height();
-    m_passo->definir(0.0);
-    m_passo->irPara(1.0);
+    m_step->assign(0.0);
+    m_step->goTo(1.0);
 }
 
 bool AnimatedHeight::event(QEvent *event)
 {
     // The content asks for another size (it was shown, hidden or laid out anew).
     if (event->type() == QEvent::LayoutRequest)
-        atualizar();
+        refreshNow();
     return QWidget::event(event);
 }
 
 void AnimatedHeight::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    posicionar();
+    placeChildren();
 }
 
-void AnimatedHeight::posicionar()
+void AnimatedHeight::placeChildren()
 {
-    if (m_conteudo->isHidden())
+    if (m_content->isHidden())
         return;
     const int w = width();
-    const int h = m_conteudo->hasHeightForWidth() ? m_conteudo->heightForWidth(w) : m_conteudo->sizeHint().height();
-    m_conteudo->setGeometry(0, m_lacuna, w, std::max(h, 0));
+    const int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+    m_content->setGeometry(0, m_gap, w, std::max(h, 0));
 }

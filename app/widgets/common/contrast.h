@@ -7,9 +7,9 @@
 
 // Text must stay readable on its background: the contrast ratio of two colours as
 // accessibility guidelines measure it (1 to 21; body text needs at least 4.5).
-namespace Contraste {
+namespace Contrast {
 
-inline double luminancia(const QColor &c)
+inline double luminance(const QColor &c)
 {
     auto channel = [](double v) {
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
@@ -18,7 +18,7 @@ inline double luminancia(const QColor &c)
 }
 
 // `foreground` is blended over `background` first when it is see-through.
-inline double razao(QColor foreground, const QColor &background)
+inline double contrastRatio(QColor foreground, const QColor &background)
 {
     if (foreground.alphaF() < 1.0) {
         const double a = foreground.alphaF();
@@ -26,10 +26,10 @@ inline double razao(QColor foreground, const QColor &background)
                                       float(foreground.greenF() * a + background.greenF() * (1 - a)),
                                       float(foreground.blueF() * a + background.blueF() * (1 - a)));
     }
-    const double l1 = luminancia(foreground), l2 = luminancia(background);
+    const double l1 = luminance(foreground), l2 = luminance(background);
     return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
 }
 
-inline constexpr double kMinimoTexto = 4.5;
+inline constexpr double kMinText = 4.5;
 
-} // namespace Contraste
+} // namespace Contrast

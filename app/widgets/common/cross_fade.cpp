@@ -17,26 +17,26 @@ namespace {
 const char *const kObjectName = "crossFade";
 }
 
-double CrossFade::opacidadeDoAntigo(double t)
+double CrossFade::oldOpacity(double t)
 {
     return 1.0 - QEasingCurve(QEasingCurve::InCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
-double CrossFade::opacidadeDoNovo(double t)
+double CrossFade::newOpacity(double t)
 {
     return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
-QPixmap CrossFade::retrato(QWidget *w)
+QPixmap CrossFade::portrait(QWidget *w)
 {
     if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0)
         return {};
     return w->grab();
 }
 
-QVariantAnimation *CrossFade::animacao() const
+QVariantAnimation *CrossFade::anim() const
 {
-    return m_animacao.data();
+    return m_animation.data();
 }
 
 CrossFade *CrossFade::em(QWidget *host)
@@ -45,76 +45,76 @@ CrossFade *CrossFade::em(QWidget *host)
         return nullptr;
     // A layer that has ended waits for its deletion; it plays no more.
     for (CrossFade *c : host->findChildren<CrossFade *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly))
-        if (!c->m_terminado)
+        if (!c->m_finished)
             return c;
     return nullptr;
 }
 
-CrossFade *CrossFade::tocar(QWidget *host, const QPixmap &antigo, QWidget *novo, Entrada entrada, int ms)
+CrossFade *CrossFade::play(QWidget *host, const QPixmap &old, QWidget *newOne, EntryItem entry, int ms)
 {
     if (CrossFade *playing = em(host))
-        playing->terminar();
-    if (!host || !novo || Motion::duration(ms) <= 0 || !host->isVisible())
+        playing->finish();
+    if (!host || !newOne || Motion::duration(ms) <= 0 || !host->isVisible())
         return nullptr;
     // Where the host stands now: showing the new content below lays the window out
     // again, which already gives the host its new height.
-    const int alturaDe = host->height();
-    const int minimaAntes = host->minimumHeight();
-    const int maximaAntes = host->maximumHeight();
+    const int heightOf = host->height();
+    const int minBefore = host->minimumHeight();
+    const int maxBefore = host->maximumHeight();
     // A widget just put into a shown layout is shown on the next turn of the event
     // loop; it is shown now so its picture can be taken.
-    if (!novo->isVisible() && !(novo->testAttribute(Qt::WA_WState_ExplicitShowHide) && novo->isHidden()))
-        novo->show();
+    if (!newOne->isVisible() && !(newOne->testAttribute(Qt::WA_WState_ExplicitShowHide) && newOne->isHidden()))
+        newOne->show();
     // With the height moving, the host is laid out at its final height first, so the
     // new content's picture is the one it will end with; then it goes back to where it
     // stood and grows or shrinks from there.
-    int alturaPara = alturaDe;
-    if (entrada.altura) {
+    int alturaPara = heightOf;
+    if (entry.altura) {
         alturaPara = host->hasHeightForWidth() ? host->heightForWidth(host->width()) : host->sizeHint().height();
-        alturaPara = std::clamp(alturaPara, minimaAntes, maximaAntes);
+        alturaPara = std::clamp(alturaPara, minBefore, maxBefore);
         host->setFixedHeight(alturaPara);
         if (host->layout())
             host->layout()->activate();
     }
     // The new content as it will stand, taken before it is hidden under the layer.
-    const QPixmap novoRetrato = novo->isVisible() ? novo->grab() : QPixmap();
-    const QPoint pos = novo->mapTo(host, QPoint(0, 0));
-    auto *layer = new CrossFade(host, antigo, novoRetrato, pos, entrada);
-    layer->m_alvo = novo;
+    const QPixmap newPortrait = newOne->isVisible() ? newOne->grab() : QPixmap();
+    const QPoint pos = newOne->mapTo(host, QPoint(0, 0));
+    auto *layer = new CrossFade(host, old, newPortrait, pos, entry);
+    layer->m_target = newOne;
     layer->m_host = host;
-    layer->m_alturaDe = alturaDe;
-    layer->m_alturaPara = alturaPara;
-    if (entrada.altura) {
-        layer->m_segurandoAltura = true;
-        layer->m_minimaAntes = minimaAntes;
-        layer->m_maximaAntes = maximaAntes;
+    layer->m_heightOf = heightOf;
+    layer->m_heightFor = alturaPara;
+    if (entry.altura) {
+        layer->m_holdingHeight = true;
+        layer->m_minBefore = minBefore;
+        layer->m_maxBefore = maxBefore;
         // The layer covers the host whatever height it has on the way.
         host->installEventFilter(layer);
-        host->setFixedHeight(alturaDe);
+        host->setFixedHeight(heightOf);
     }
-    auto *hidden = new QGraphicsOpacityEffect(novo);
+    auto *hidden = new QGraphicsOpacityEffect(newOne);
     hidden->setOpacity(0.0);
-    novo->setGraphicsEffect(hidden);
+    newOne->setGraphicsEffect(hidden);
     QPointer<CrossFade> self(layer);
-    layer->m_animacao = Motion::run(
+    layer->m_animation = Motion::run(
         layer, ms, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
         [self](double t) {
             if (self)
-                self->definir(t);
+                self->assign(t);
         },
         [self] {
             if (self)
-                self->terminar();
+                self->finish();
         });
     return self;
 }
 
-CrossFade::CrossFade(QWidget *host, const QPixmap &antigo, const QPixmap &novo, QPoint posNovo, Entrada entrada)
+CrossFade::CrossFade(QWidget *host, const QPixmap &old, const QPixmap &newOne, QPoint newPos, EntryItem entry)
     : QWidget(host)
-    , m_antigo(antigo)
-    , m_novo(novo)
-    , m_posNovo(posNovo)
-    , m_entrada(entrada)
+    , m_old(old)
+    , m_new(newOne)
+    , m_newPos(newPos)
+    , m_entry(entry)
 {
     setObjectName(QLatin1String(kObjectName));
     // Clicks reach the content under it; the layer only paints.
@@ -124,52 +124,52 @@ CrossFade::CrossFade(QWidget *host, const QPixmap &antigo, const QPixmap &novo, 
     show();
 }
 
-int CrossFade::alturaEm(double t) const
+int CrossFade::heightIn(double t) const
 {
     const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
-    return int(std::lround(m_alturaDe + (m_alturaPara - m_alturaDe) * e));
+    return int(std::lround(m_heightOf + (m_heightFor - m_heightOf) * e));
 }
 
-void CrossFade::definir(double t)
+void CrossFade::assign(double t)
 {
     m_t = std::clamp(t, 0.0, 1.0);
-    if (m_segurandoAltura && m_host) {
-        m_host->setFixedHeight(alturaEm(m_t));
+    if (m_holdingHeight && m_host) {
+        m_host->setFixedHeight(heightIn(m_t));
         // What stands below the host moves with it on this same frame.
         relayoutUpwards(m_host);
     }
     update();
 }
 
-void CrossFade::soltarAltura()
+void CrossFade::releaseHeight()
 {
-    if (!m_segurandoAltura)
+    if (!m_holdingHeight)
         return;
-    m_segurandoAltura = false;
+    m_holdingHeight = false;
     if (!m_host)
         return;
     m_host->removeEventFilter(this);
-    m_host->setMinimumHeight(m_minimaAntes);
-    m_host->setMaximumHeight(m_maximaAntes);
+    m_host->setMinimumHeight(m_minBefore);
+    m_host->setMaximumHeight(m_maxBefore);
 }
 
 bool CrossFade::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize && !m_terminado)
+    if (watched == m_host && event->type() == QEvent::Resize && !m_finished)
         setGeometry(m_host->rect());
     return QWidget::eventFilter(watched, event);
 }
 
-void CrossFade::terminar()
+void CrossFade::finish()
 {
-    if (m_terminado)
+    if (m_finished)
         return;
-    m_terminado = true;
-    if (m_animacao)
-        m_animacao->stop();
-    if (m_alvo)
-        m_alvo->setGraphicsEffect(nullptr);
-    soltarAltura();
+    m_finished = true;
+    if (m_animation)
+        m_animation->stop();
+    if (m_target)
+        m_target->setGraphicsEffect(nullptr);
+    releaseHeight();
     hide();
     deleteLater();
 }
@@ -178,24 +178,24 @@ void CrossFade::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const qreal dpr = m_novo.isNull() ? 1.0 : m_novo.devicePixelRatio();
-    if (!m_antigo.isNull()) {
-        const double o = opacidadeDoAntigo(m_t);
+    const qreal dpr = m_new.isNull() ? 1.0 : m_new.devicePixelRatio();
+    if (!m_old.isNull()) {
+        const double o = oldOpacity(m_t);
         p.setOpacity(o);
-        const double w = m_antigo.width() / m_antigo.devicePixelRatio();
-        p.drawPixmap(QPointF((1 - o) * m_entrada.lateral * w, 0), m_antigo);
+        const double w = m_old.width() / m_old.devicePixelRatio();
+        p.drawPixmap(QPointF((1 - o) * m_entry.lateral * w, 0), m_old);
     }
-    if (m_novo.isNull())
+    if (m_new.isNull())
         return;
-    const double e = opacidadeDoNovo(m_t);
+    const double e = newOpacity(m_t);
     p.setOpacity(e);
-    const QSizeF size = QSizeF(m_novo.size()) / dpr;
-    const QRectF target(QPointF(m_posNovo) + QPointF((1 - e) * m_entrada.lateral * size.width(),
-                                                      (1 - e) * m_entrada.subida * size.height()),
+    const QSizeF size = QSizeF(m_new.size()) / dpr;
+    const QRectF target(QPointF(m_newPos) + QPointF((1 - e) * m_entry.lateral * size.width(),
+                                                      (1 - e) * m_entry.rise * size.height()),
                         size);
-    const double s = m_entrada.crescerDe + (1 - m_entrada.crescerDe) * e;
+    const double s = m_entry.growOf + (1 - m_entry.growOf) * e;
     p.translate(target.center());
     p.scale(s, s);
     p.translate(-target.center());
-    p.drawPixmap(target, m_novo, QRectF(QPointF(0, 0), QSizeF(m_novo.size())));
+    p.drawPixmap(target, m_new, QRectF(QPointF(0, 0), QSizeF(m_new.size())));
 }

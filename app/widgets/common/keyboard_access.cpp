@@ -481,7 +481,7 @@ private:
     {
         QPainter p(w);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Cores::cor(Cores::kAcento), 2));
+        p.setPen(QPen(Palette::cor(Palette::kAccent), 2));
         p.setBrush(Qt::NoBrush);
         // The pen is 2 px wide: its middle line sits 1 px in from the given edge.
         const QMarginsF inset = w->property(kRingInset).value<QMarginsF>();
@@ -494,7 +494,7 @@ private:
         // the accent (a chosen chip) the ring alone would vanish into the fill.
         const QRectF inner = r.adjusted(1.5, 1.5, -1.5, -1.5);
         if (inner.width() > 4 && inner.height() > 4) {
-            p.setPen(QPen(Cores::temaEscuro(w) ? QColor(Qt::black) : QColor(Qt::white), 1));
+            p.setPen(QPen(Palette::isDarkTheme(w) ? QColor(Qt::black) : QColor(Qt::white), 1));
             const qreal innerRadius = std::max<qreal>(0, radius - 1.5);
             p.drawRoundedRect(inner, innerRadius, innerRadius);
         }

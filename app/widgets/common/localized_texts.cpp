@@ -18,7 +18,7 @@ QString translated(const char *source)
 void LocalizedTexts::bind(std::function<void()> apply)
 {
     apply();
-    _apply.push_back(std::move(apply));
+    m_apply.push_back(std::move(apply));
 }
 
 void LocalizedTexts::label(QLabel *label, const char *source)
@@ -68,6 +68,6 @@ void LocalizedTexts::toolTip(QWidget *widget, const char *source)
 
 void LocalizedTexts::retranslate() const
 {
-    for (const auto &apply : _apply)
+    for (const auto &apply : m_apply)
         apply();
 }

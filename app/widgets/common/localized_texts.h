@@ -28,5 +28,5 @@ public:
     void retranslate() const;
 
 private:
-    std::vector<std::function<void()>> _apply;
+    std::vector<std::function<void()>> m_apply;
 };

@@ -2,9 +2,9 @@
 
 #include "providers/theme_provider.h"
 
-namespace Cores {
+namespace Palette {
 
-bool temaEscuro(const QWidget *context)
+bool isDarkTheme(const QWidget *context)
 {
     if (context) {
         const QVariant v = context->window()->property("orvelaThemeDark");
@@ -16,4 +16,4 @@ bool temaEscuro(const QWidget *context)
     return ThemeProvider::instance().isDark();
 }
 
-} // namespace Cores
+} // namespace Palette

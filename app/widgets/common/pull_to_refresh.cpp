@@ -32,17 +32,17 @@ void PullIndicator::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? Cores::cor(Cores::kSuperficieAlta) : QColor(Qt::white));
+    p.setBrush(dark ? Palette::cor(Palette::kHighSurface) : QColor(Qt::white));
     p.drawEllipse(r);
-    p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r);
     // The arc fills with the pull and turns a little, as the marker of a pull does.
     const double f = std::clamp(m_progress, 0.0, 1.0);
-    QPen arc(Cores::cor(Cores::kEsmeralda), 2.5);
+    QPen arc(Palette::cor(Palette::kEmerald), 2.5);
     arc.setCapStyle(Qt::RoundCap);
     p.setPen(arc);
     const QRectF inner = r.adjusted(8, 8, -8, -8);

@@ -21,12 +21,12 @@ constexpr QRgb kConfirmRed = 0xFFEF4444;
 } // namespace
 
 ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWidget *parent)
-    : QWidget(parent), _rules{maxLength, required}, _dark(ThemeProvider::instance().isDark())
+    : QWidget(parent), m_rules{maxLength, required}, m_dark(ThemeProvider::instance().isDark())
 {
     setObjectName(QStringLiteral("reasonDialog"));
     setAccessibleName(texts.title);
-    const QString text = _dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#18181B");
-    const QString muted = _dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#52525B");
+    const QString text = m_dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#18181B");
+    const QString muted = m_dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#52525B");
     setStyleSheet(QStringLiteral(
                       "QLabel { background: transparent; color: %1; }"
                       " QLabel#reasonMessage, QLabel#reasonFieldLabel { color: %2; }"
@@ -40,8 +40,8 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
                       " font-weight: 700; }"
                       " QPushButton#reasonConfirmButton:disabled { color: rgba(239,68,68,90);"
                       " border-color: rgba(239,68,68,40); }")
-                      .arg(text, muted, _dark ? QStringLiteral("#0A0A0B") : QStringLiteral("#FAFAFA"),
-                           _dark ? QStringLiteral("#3F3F46") : QStringLiteral("#D4D4D8")));
+                      .arg(text, muted, m_dark ? QStringLiteral("#0A0A0B") : QStringLiteral("#FAFAFA"),
+                           m_dark ? QStringLiteral("#3F3F46") : QStringLiteral("#D4D4D8")));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
@@ -66,35 +66,35 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
     column->addSpacing(4);
     column->addWidget(label);
 
-    _field = new QPlainTextEdit(this);
-    _field->setObjectName(QStringLiteral("reasonField"));
-    _field->setAccessibleName(texts.label);
-    _field->setPlaceholderText(texts.hint);
-    _field->setTabChangesFocus(true);
-    const int line = QFontMetrics(_field->font()).lineSpacing();
-    _field->setFixedHeight(3 * line + 22);
-    label->setBuddy(_field);
-    column->addWidget(_field);
+    m_field = new QPlainTextEdit(this);
+    m_field->setObjectName(QStringLiteral("reasonField"));
+    m_field->setAccessibleName(texts.label);
+    m_field->setPlaceholderText(texts.hint);
+    m_field->setTabChangesFocus(true);
+    const int line = QFontMetrics(m_field->font()).lineSpacing();
+    m_field->setFixedHeight(3 * line + 22);
+    label->setBuddy(m_field);
+    column->addWidget(m_field);
 
     auto *under = new QHBoxLayout;
-    _guidance = new QLabel(this);
-    _guidance->setObjectName(QStringLiteral("reasonGuidance"));
-    _guidance->setAccessibleName(L10n::tr(QStringLiteral("Reason guidance")));
-    _counter = new QLabel(this);
-    _counter->setObjectName(QStringLiteral("reasonCounter"));
-    _counter->setAccessibleName(L10n::tr(QStringLiteral("Characters used")));
-    _counter->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
-    under->addWidget(_guidance, 1);
-    under->addWidget(_counter);
+    m_guidance = new QLabel(this);
+    m_guidance->setObjectName(QStringLiteral("reasonGuidance"));
+    m_guidance->setAccessibleName(L10n::tr(QStringLiteral("Reason guidance")));
+    m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("reasonCounter"));
+    m_counter->setAccessibleName(L10n::tr(QStringLiteral("Characters used")));
+    m_counter->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    under->addWidget(m_guidance, 1);
+    under->addWidget(m_counter);
     column->addLayout(under);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    _cancel = new QPushButton(L10n::tr(QStringLiteral("Cancel")), this);
-    _cancel->setObjectName(QStringLiteral("reasonCancelButton"));
-    _confirm = new QPushButton(texts.confirmLabel, this);
-    _confirm->setObjectName(QStringLiteral("reasonConfirmButton"));
-    for (auto *b : {_cancel, _confirm}) {
+    m_cancel = new QPushButton(L10n::tr(QStringLiteral("Cancel")), this);
+    m_cancel->setObjectName(QStringLiteral("reasonCancelButton"));
+    m_confirm = new QPushButton(texts.confirmLabel, this);
+    m_confirm->setObjectName(QStringLiteral("reasonConfirmButton"));
+    for (auto *b : {m_cancel, m_confirm}) {
         b->setAccessibleName(b->text());
         b->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(b);
@@ -102,9 +102,9 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
     column->addSpacing(6);
     column->addLayout(buttons);
 
-    connect(_field, &QPlainTextEdit::textChanged, this, &ReasonDialog::onTextChanged);
-    connect(_cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(QVariant()); });
-    connect(_confirm, &QPushButton::clicked, this, [this] {
+    connect(m_field, &QPlainTextEdit::textChanged, this, &ReasonDialog::onTextChanged);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(QVariant()); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
         const auto v = verdict();
         if (v.valid)
             Q_EMIT answered(QVariant(v.trimmed));
@@ -114,18 +114,18 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
 
 void ReasonDialog::onTextChanged()
 {
-    QString t = _field->toPlainText();
-    if (t.size() > _rules.maxLength) {
+    QString t = m_field->toPlainText();
+    if (t.size() > m_rules.maxLength) {
         // A hard limit: what goes past the maximum is cut as it is typed or pasted.
-        t.truncate(_rules.maxLength);
-        const QSignalBlocker block(_field);
-        _field->setPlainText(t);
-        QTextCursor c = _field->textCursor();
+        t.truncate(m_rules.maxLength);
+        const QSignalBlocker block(m_field);
+        m_field->setPlainText(t);
+        QTextCursor c = m_field->textCursor();
         c.movePosition(QTextCursor::End);
-        _field->setTextCursor(c);
+        m_field->setTextCursor(c);
     }
-    if (t != _text) {
-        _text = t;
+    if (t != m_text) {
+        m_text = t;
         refresh();
     }
 }
@@ -133,17 +133,17 @@ void ReasonDialog::onTextChanged()
 QColor ReasonDialog::guidanceColour() const
 {
     if (verdict().guidanceIsError)
-        return QColor::fromRgba(_dark ? kErrorDark : kErrorLight);
+        return QColor::fromRgba(m_dark ? kErrorDark : kErrorLight);
     return QColor::fromRgba(kNeutral);
 }
 
 void ReasonDialog::refresh()
 {
     const auto v = verdict();
-    _guidance->setText(v.guidance);
-    _guidance->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(guidanceColour().name()));
-    _counter->setText(v.counter);
-    _confirm->setEnabled(v.valid);
+    m_guidance->setText(v.guidance);
+    m_guidance->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(guidanceColour().name()));
+    m_counter->setText(v.counter);
+    m_confirm->setEnabled(v.valid);
 }
 
 std::optional<QString> ReasonDialog::answerOf(const QVariant &result)

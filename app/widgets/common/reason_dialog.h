@@ -39,12 +39,12 @@ public:
     // The panel's result as the awaited answer.
     static std::optional<QString> answerOf(const QVariant &result);
 
-    QPlainTextEdit *field() const { return _field; }
-    QLabel *guidanceLabel() const { return _guidance; }
-    QLabel *counterLabel() const { return _counter; }
-    QPushButton *confirmButton() const { return _confirm; }
-    QPushButton *cancelButton() const { return _cancel; }
-    ReasonRules::Verdict verdict() const { return _rules.evaluate(_text); }
+    QPlainTextEdit *field() const { return m_field; }
+    QLabel *guidanceLabel() const { return m_guidance; }
+    QLabel *counterLabel() const { return m_counter; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    ReasonRules::Verdict verdict() const { return m_rules.evaluate(m_text); }
     QColor guidanceColour() const;
 
 Q_SIGNALS:
@@ -55,12 +55,12 @@ private:
     void onTextChanged();
     void refresh();
 
-    ReasonRules _rules;
-    bool _dark;
-    QString _text;
-    QPlainTextEdit *_field = nullptr;
-    QLabel *_guidance = nullptr;
-    QLabel *_counter = nullptr;
-    QPushButton *_cancel = nullptr;
-    QPushButton *_confirm = nullptr;
+    ReasonRules m_rules;
+    bool m_dark;
+    QString m_text;
+    QPlainTextEdit *m_field = nullptr;
+    QLabel *m_guidance = nullptr;
+    QLabel *m_counter = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_confirm = nullptr;
 };

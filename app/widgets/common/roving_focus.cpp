@@ -284,13 +284,13 @@ bool RovingFocus::eventFilter(QObject *watched, QEvent *event)
         // A plain line has no pages: Page Up and Page Down go on to the scroll area
         // that holds it. No default move knows a year.
         const bool line = m_rowLengths.isEmpty() && m_columns <= 0;
-        if (!m_mover
+        if (!m_move
             && (*move == Move::farUp || *move == Move::farDown
                 || (line && (*move == Move::pageUp || *move == Move::pageDown))))
             return false;
         // At an edge the key does nothing: a plain button would hand the focus on.
         key->accept();
-        QWidget *to = m_mover ? m_mover(item, *move) : defaultMove(item, *move);
+        QWidget *to = m_move ? m_move(item, *move) : defaultMove(item, *move);
         if (to && to != item) {
             QPointer<QWidget> guard(to);
             focusItem(to);

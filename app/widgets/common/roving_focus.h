@@ -40,7 +40,7 @@ public:
     };
     // The item a move from `from` lands on, or nullptr to stay (an edge, or a move the
     // owner carries out itself, such as turning a page first).
-    using Mover = std::function<QWidget *(QWidget *from, Move move)>;
+    using MoveFunction = std::function<QWidget *(QWidget *from, Move move)>;
 
     // `container` holds the items and decides the layout direction; the helper is its
     // child. With `columns` 0 the items form one line (Left/Up and Right/Down step by
@@ -56,7 +56,7 @@ public:
     QList<QWidget *> items() const;
     void setColumns(int columns) { m_columns = columns; }
     // Replaces the default line-or-grid moves.
-    void setMover(Mover mover) { m_mover = std::move(mover); }
+    void setMove(MoveFunction moveFunction) { m_move = std::move(moveFunction); }
     // For a group of exclusive choices (radio buttons): an arrow key that moves to a
     // button also chooses it, as it does in every radio group of the platform. Leave it
     // off where choosing sends something or opens a page; Space chooses there.
@@ -99,7 +99,7 @@ private:
     QPointer<QWidget> m_container;
     QList<QPointer<QWidget>> m_items;
     QPointer<QWidget> m_stop;
-    Mover m_mover;
+    MoveFunction m_move;
     int m_columns = 0;
     QList<int> m_rowLengths; // set by setRows
     bool m_applying = false;

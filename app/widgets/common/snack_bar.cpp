@@ -40,7 +40,7 @@ SnackBar *SnackBar::success(QWidget *context, const QString &message,
                             std::chrono::milliseconds duration)
 {
     Options o;
-    o.background = Cores::cor(0xFF065F46);
+    o.background = Palette::cor(0xFF065F46);
     o.duration = duration;
     return show(context, message, o);
 }
@@ -49,7 +49,7 @@ SnackBar *SnackBar::failure(QWidget *context, const QString &message,
                             std::chrono::milliseconds duration)
 {
     Options o;
-    o.background = Cores::cor(0xFF991B1B);
+    o.background = Palette::cor(0xFF991B1B);
     o.duration = duration;
     return show(context, message, o);
 }
@@ -80,7 +80,7 @@ SnackBar::SnackBar(QWidget *overlay, const QString &message, const Options &opti
     setObjectName(QStringLiteral("snackBar"));
     setAccessibleName(message);
     if (!m_options.background.isValid())
-        m_options.background = Cores::cor(0xFF27272A);
+        m_options.background = Palette::cor(0xFF27272A);
     if (!m_options.text.isValid())
         m_options.text = Qt::white;
 
@@ -155,7 +155,7 @@ void SnackBar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(std::min(1.0, m_t * 1.5));
     const QRectF r = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
-    Sombra::pintar(p, r, 10, QColor(0, 0, 0, 90), 6, 18);
+    CardShadow::paintShadow(p, r, 10, QColor(0, 0, 0, 90), 6, 18);
     p.setPen(QPen(QColor(255, 255, 255, 18), 1));
     p.setBrush(m_options.background);
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

@@ -126,7 +126,7 @@ void ToastNotification::show(QWidget *context, const QString &message, ToastType
     QWidget *overlay = OverlayHost::of(context);
     if (!overlay)
         return;
-    auto *card = new ToastCard(overlay, message, type, Cores::temaEscuro(context));
+    auto *card = new ToastCard(overlay, message, type, Palette::isDarkTheme(context));
     card->show();
     card->raise();
     QPointer<ToastCard> entry(card);
@@ -290,7 +290,7 @@ void ToastCard::paintEvent(QPaintEvent *)
     p.scale(scale, scale);
     p.translate(-card.center());
 
-    Sombra::pintar(p, card, kRadius, QColor(0, 0, 0, 38), 8, 20);
+    CardShadow::paintShadow(p, card, kRadius, QColor(0, 0, 0, 38), 8, 20);
 
     QPainterPath shape;
     shape.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);

@@ -97,10 +97,10 @@ void AvatarDoUsuario::setAvatarUrl(const QString &avatarUrl)
         update();
         return;
     }
-    carregar(absoluteUrl(avatarUrl), generation);
+    loadAll(absoluteUrl(avatarUrl), generation);
 }
 
-QCoro::Task<> AvatarDoUsuario::carregar(QString address, int generation)
+QCoro::Task<> AvatarDoUsuario::loadAll(QString address, int generation)
 {
     // The view may be gone when the load ends; the token says whether it still is.
     std::weak_ptr<int> alive = m_alive;
@@ -138,11 +138,11 @@ void AvatarDoUsuario::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QRectF circle((width() - m_diameter) / 2.0, 1, m_diameter, m_diameter);
 
     // Soft glow under the circle: white in the dark theme, black in the light one.
-    Sombra::pintar(p, circle, m_diameter / 2.0,
+    CardShadow::paintShadow(p, circle, m_diameter / 2.0,
                    dark ? QColor(255, 255, 255, 51) : QColor(0, 0, 0, 51), 2, 8);
 
     QPainterPath clip;

@@ -52,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QCoro::Task<> carregar(QString address, int generation);
+    QCoro::Task<> loadAll(QString address, int generation);
 
     QString m_address;
     QString m_name;

@@ -5,42 +5,42 @@
 #include <QVariantAnimation>
 
 ValueTransition::ValueTransition(QObject *owner, int ms, const QEasingCurve &curve,
-                                 std::function<void(double)> onValue, double inicial)
+                                 std::function<void(double)> onValue, double initial)
     : QObject(owner)
     , m_ms(ms)
     , m_curve(curve)
     , m_onValue(std::move(onValue))
-    , m_valor(inicial)
-    , m_alvo(inicial)
+    , m_value(initial)
+    , m_target(initial)
 {
 }
 
-QVariantAnimation *ValueTransition::animacao() const
+QVariantAnimation *ValueTransition::anim() const
 {
     // A stopped animation waits for its deletion; it moves nothing any more.
-    return m_animacao && m_animacao->state() != QAbstractAnimation::Stopped ? m_animacao.data() : nullptr;
+    return m_animation && m_animation->state() != QAbstractAnimation::Stopped ? m_animation.data() : nullptr;
 }
 
-void ValueTransition::irPara(double alvo)
+void ValueTransition::goTo(double targetValue)
 {
-    if (alvo == m_alvo && (animacao() || m_valor == alvo))
+    if (targetValue == m_target && (anim() || m_value == targetValue))
         return;
-    m_alvo = alvo;
-    if (QVariantAnimation *a = animacao())
+    m_target = targetValue;
+    if (QVariantAnimation *a = anim())
         a->stop();
-    m_animacao = Motion::run(this, m_ms, m_valor, alvo, m_curve, [this](double v) {
-        m_valor = v;
+    m_animation = Motion::run(this, m_ms, m_value, targetValue, m_curve, [this](double v) {
+        m_value = v;
         if (m_onValue)
             m_onValue(v);
     });
 }
 
-void ValueTransition::definir(double valor)
+void ValueTransition::assign(double valor)
 {
-    if (QVariantAnimation *a = animacao())
+    if (QVariantAnimation *a = anim())
         a->stop();
-    m_alvo = valor;
-    m_valor = valor;
+    m_target = valor;
+    m_value = valor;
     if (m_onValue)
         m_onValue(valor);
 }

@@ -14,11 +14,11 @@
 
 #include <cmath>
 
-namespace Painel {
+namespace Dashboards {
 
 namespace {
 
-constexpr int kAltura = 220;
+constexpr int kHeight = 220;
 
 QString tr(const char *s)
 {
@@ -31,50 +31,50 @@ const QJsonObject &vazio()
     return o;
 }
 
-const QJsonObject &stats(const Fontes &f)
+const QJsonObject &stats(const Fonts &f)
 {
-    return f.estatisticas ? f.estatisticas->mapa() : vazio();
+    return f.statistics ? f.statistics->map() : vazio();
 }
 
 // One line of small pieces painted by one widget: an optional coloured dot, or a rank
 // square and its trophy, then a label cut to the room left and a bold value at the end.
 // A legend entry, a number line and a ranked company are each one of these instead of a
 // row of labels in a layout: a dashboard holds a few dozen of them.
-class LinhaPintada : public QWidget
+class PaintedLine : public QWidget
 {
 public:
-    LinhaPintada(const QString &rotulo, const QFont &fonteRotulo, const QColor &corRotulo, const QString &valor,
-                 const QFont &fonteValor, const QColor &corValor, int espaco, int margem, QWidget *parent = nullptr)
-        : QWidget(parent), m_rotulo(rotulo), m_fonteRotulo(fonteRotulo), m_corRotulo(corRotulo), m_valor(valor),
-          m_fonteValor(fonteValor), m_corValor(corValor), m_espaco(espaco), m_margem(margem)
+    PaintedLine(const QString &rotulo, const QFont &labelFont, const QColor &labelColour, const QString &valor,
+                 const QFont &valueFont, const QColor &valueColour, int espaco, int marginRatio, QWidget *parent = nullptr)
+        : QWidget(parent), m_label(rotulo), m_labelFont(labelFont), m_labelColour(labelColour), m_value(valor),
+          m_valueFont(valueFont), m_valueColour(valueColour), m_space(espaco), m_margin(marginRatio)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        m_larguraValor = qRound(ChartKit::larguraDoTexto(m_fonteValor, m_valor));
+        m_valueWidth = qRound(ChartKit::measuredTextWidth(m_valueFont, m_value));
     }
 
     // The opaque surface the row lies on, when known: its texts are then copied from
     // pictures after their first paint.
-    void setFundo(const QColor &c) { m_fundo = c; }
+    void setBackground(const QColor &c) { m_background = c; }
     // A round dot 9 across before the label.
-    void setPonto(const QColor &c)
+    void setPoint(const QColor &c)
     {
-        m_ponto = c;
+        m_point = c;
         updateGeometry();
     }
     // The rank in a rounded square tinted with `c`, and the trophy for 1 to 3.
-    void setPosicao(int posicao, const QColor &c)
+    void setPagerPosition(int posicao, const QColor &c)
     {
-        m_posicao = posicao;
-        m_corPosicao = c;
+        m_position = posicao;
+        m_positionColour = c;
         updateGeometry();
     }
 
     QSize sizeHint() const override
     {
-        return {inicioDoRotulo() + qRound(ChartKit::larguraDoTexto(m_fonteRotulo, m_rotulo)) + 2 + fimReservado(),
+        return {labelStart() + qRound(ChartKit::measuredTextWidth(m_labelFont, m_label)) + 2 + reservedEnd(),
                 altura()};
     }
-    QSize minimumSizeHint() const override { return {inicioDoRotulo() + 20 + fimReservado(), altura()}; }
+    QSize minimumSizeHint() const override { return {labelStart() + 20 + reservedEnd(), altura()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -83,115 +83,115 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const int h = height();
         int x = 0;
-        if (m_ponto.isValid()) {
-            ChartKit::caixaArredondada(p, QRectF(x, (h - 9) / 2, 9, 9), 4, 4, m_ponto);
-            x += 9 + m_espaco;
+        if (m_point.isValid()) {
+            ChartKit::roundedBox(p, QRectF(x, (h - 9) / 2, 9, 9), 4, 4, m_point);
+            x += 9 + m_space;
         }
-        if (m_posicao > 0) {
-            const QRect quadrado(x, (h - 22) / 2, 22, 22);
-            QColor fundo = m_corPosicao;
-            fundo.setAlphaF(0.15);
+        if (m_position > 0) {
+            const QRect square(x, (h - 22) / 2, 22, 22);
+            QColor background = m_positionColour;
+            background.setAlphaF(0.15);
             QFont f = font();
             f.setPixelSize(11);
             f.setBold(true);
-            const auto quadradoComNumero = [&](QPainter &q, const QRectF &r) {
+            const auto squareWithNumber = [&](QPainter &q, const QRectF &r) {
                 q.setPen(Qt::NoPen);
-                q.setBrush(fundo);
+                q.setBrush(background);
                 q.drawRoundedRect(r, 6, 6);
-                q.setPen(m_corPosicao);
-                ChartKit::desenharTexto(q, f, r, Qt::AlignCenter, QString::number(m_posicao));
+                q.setPen(m_positionColour);
+                ChartKit::drawTextIn(q, f, r, Qt::AlignCenter, QString::number(m_position));
             };
-            if (m_fundo.isValid()) {
-                ChartKit::desenharGuardado(p, QRectF(quadrado),
-                                           QStringLiteral("rank|%1|%2|%3").arg(m_posicao).arg(m_corPosicao.rgba(), 0, 16).arg(f.key()),
-                                           quadradoComNumero, m_fundo);
+            if (m_background.isValid()) {
+                ChartKit::drawSaved(p, QRectF(square),
+                                           QStringLiteral("rank|%1|%2|%3").arg(m_position).arg(m_positionColour.rgba(), 0, 16).arg(f.key()),
+                                           squareWithNumber, m_background);
             } else {
                 p.save();
-                quadradoComNumero(p, QRectF(quadrado));
+                squareWithNumber(p, QRectF(square));
                 p.restore();
             }
-            x += 22 + m_espaco;
-            if (m_posicao <= 3) {
-                ChartKit::desenharIcone(p, QRectF(x, (h - 14) / 2, 14, 14), QStringLiteral("emoji_events"), 14, m_corPosicao);
-                x += 14 + m_espaco;
+            x += 22 + m_space;
+            if (m_position <= 3) {
+                ChartKit::drawIcon(p, QRectF(x, (h - 14) / 2, 14, 14), QStringLiteral("emoji_events"), 14, m_positionColour);
+                x += 14 + m_space;
             }
         }
-        const QFontMetrics fr(m_fonteRotulo);
-        const int larguraRotulo = std::max(0, width() - x - fimReservado());
-        p.setPen(m_corRotulo);
-        ChartKit::desenharTexto(p, m_fonteRotulo, QRectF(x, (h - fr.height() - 1) / 2, larguraRotulo, fr.height() + 1),
-                                Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, larguraRotulo, m_fundo);
-        if (m_larguraValor > 0) {
-            const int alturaValor = QFontMetrics(m_fonteValor).height();
-            p.setPen(m_corValor);
-            ChartKit::desenharTexto(p, m_fonteValor,
-                                    QRectF(width() - m_larguraValor, (h - alturaValor) / 2, m_larguraValor, alturaValor),
-                                    Qt::AlignLeft | Qt::AlignVCenter, m_valor, -1, m_fundo);
+        const QFontMetrics fr(m_labelFont);
+        const int labelWidth = std::max(0, width() - x - reservedEnd());
+        p.setPen(m_labelColour);
+        ChartKit::drawTextIn(p, m_labelFont, QRectF(x, (h - fr.height() - 1) / 2, labelWidth, fr.height() + 1),
+                                Qt::AlignLeft | Qt::AlignVCenter, m_label, labelWidth, m_background);
+        if (m_valueWidth > 0) {
+            const int valueHeight = QFontMetrics(m_valueFont).height();
+            p.setPen(m_valueColour);
+            ChartKit::drawTextIn(p, m_valueFont,
+                                    QRectF(width() - m_valueWidth, (h - valueHeight) / 2, m_valueWidth, valueHeight),
+                                    Qt::AlignLeft | Qt::AlignVCenter, m_value, -1, m_background);
         }
     }
 
 private:
-    int inicioDoRotulo() const
+    int labelStart() const
     {
-        int x = m_ponto.isValid() ? 9 + m_espaco : 0;
-        if (m_posicao > 0)
-            x += 22 + m_espaco + (m_posicao <= 3 ? 14 + m_espaco : 0);
+        int x = m_point.isValid() ? 9 + m_space : 0;
+        if (m_position > 0)
+            x += 22 + m_space + (m_position <= 3 ? 14 + m_space : 0);
         return x;
     }
-    int fimReservado() const { return m_larguraValor > 0 ? m_espaco + m_larguraValor : 0; }
+    int reservedEnd() const { return m_valueWidth > 0 ? m_space + m_valueWidth : 0; }
     int altura() const
     {
-        int h = std::max(QFontMetrics(m_fonteRotulo).height() + 1, m_valor.isEmpty() ? 0 : QFontMetrics(m_fonteValor).height());
-        if (m_ponto.isValid())
+        int h = std::max(QFontMetrics(m_labelFont).height() + 1, m_value.isEmpty() ? 0 : QFontMetrics(m_valueFont).height());
+        if (m_point.isValid())
             h = std::max(h, 9);
-        if (m_posicao > 0)
+        if (m_position > 0)
             h = std::max(h, 22);
-        return h + 2 * m_margem;
+        return h + 2 * m_margin;
     }
 
-    QString m_rotulo;
-    QFont m_fonteRotulo;
-    QColor m_corRotulo;
-    QString m_valor;
-    QFont m_fonteValor;
-    QColor m_corValor;
-    int m_espaco;
-    int m_margem;
-    int m_larguraValor = 0;
-    QColor m_fundo;
-    QColor m_ponto;
-    int m_posicao = 0;
-    QColor m_corPosicao;
+    QString m_label;
+    QFont m_labelFont;
+    QColor m_labelColour;
+    QString m_value;
+    QFont m_valueFont;
+    QColor m_valueColour;
+    int m_space;
+    int m_margin;
+    int m_valueWidth = 0;
+    QColor m_background;
+    QColor m_point;
+    int m_position = 0;
+    QColor m_positionColour;
 };
 
-QFont fonteEm(int px, bool negrito = false, QFont::Weight peso = QFont::Normal)
+QFont fontIn(int px, bool bold = false, QFont::Weight peso = QFont::Normal)
 {
     QFont f;
     f.setPixelSize(px);
-    f.setWeight(negrito ? QFont::Bold : peso);
+    f.setWeight(bold ? QFont::Bold : peso);
     return f;
 }
 
-QWidget *barra(const QString &rotulo, int valor, int maximo, std::uint32_t c, bool escuro, double proporcao = -1,
+QWidget *barChart(const QString &rotulo, int valor, int maxValue, std::uint32_t c, bool escuro, double proporcao = -1,
                std::optional<QString> valorTexto = std::nullopt)
 {
-    auto *b = new ChartKit::BarraHorizontal(rotulo, ChartKit::parcelaDaBarra(valor, maximo, proporcao),
+    auto *b = new ChartKit::HorizontalBar(rotulo, ChartKit::barShare(valor, maxValue, proporcao),
                                             valorTexto.value_or(QString::number(valor)), cor(c), escuro);
     b->setObjectName(QStringLiteral("barRow"));
     return b;
 }
 
 // Rows spread evenly over the body's height.
-QWidget *espalhadas(const QList<QWidget *> &linhas, const QString &nomeAcessivel)
+QWidget *scattered(const QList<QWidget *> &lines, const QString &accessibleLabel)
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("barRows"));
-    w->setAccessibleName(nomeAcessivel);
+    w->setAccessibleName(accessibleLabel);
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addStretch(1);
-    for (QWidget *l : linhas) {
+    for (QWidget *l : lines) {
         l->setParent(w);
         col->addWidget(l);
         col->addStretch(1);
@@ -199,416 +199,416 @@ QWidget *espalhadas(const QList<QWidget *> &linhas, const QString &nomeAcessivel
     return w;
 }
 
-ChartCard *cartao(const Fontes &f, const char *nome, const QString &titulo, const QString &subtitulo,
+ChartCard *cardItem(const Fonts &f, const char *nameText, const QString &titulo, const QString &subtitulo,
                   const QString &icone, QWidget *corpo, QWidget *acessorio = nullptr)
 {
-    auto *c = new ChartCard(f.escuro, titulo, subtitulo, icone, kAltura, corpo, acessorio);
-    c->setObjectName(QString::fromLatin1(nome));
+    auto *c = new ChartCard(f.escuro, titulo, subtitulo, icone, kHeight, corpo, acessorio);
+    c->setObjectName(QString::fromLatin1(nameText));
     return c;
 }
 
-QWidget *legendaCores(const Fontes &f, const QList<QPair<QString, QColor>> &pares)
+QWidget *coloursLegend(const Fonts &f, const QList<QPair<QString, QColor>> &pairs)
 {
-    if (f.larguraDaJanela < 520)
+    if (f.windowWidth < 520)
         return nullptr;
-    auto *l = new LegendaDePontos(pares, Tons::de(f.escuro).secundario, 7, 11, 10, 4);
+    auto *l = new PointsLegend(pairs, Tones::de(f.escuro).secondary, 7, 11, 10, 4);
     l->setObjectName(QStringLiteral("colourLegend"));
-    l->setFundo(Tons::de(f.escuro).superficie);
+    l->setBackground(Tones::de(f.escuro).surface);
     l->setMaximumWidth(260);
     return l;
 }
 
-QWidget *vazioDoCartao(const Fontes &f, const QString &mensagem)
+QWidget *cardEmpty(const Fonts &f, const QString &mensagem)
 {
     return chartEmpty(mensagem, f.escuro);
 }
 
-QString nada()
+QString nothing()
 {
     return L10n::tr(QStringLiteral("Nothing in this range."));
 }
 
-ChartKit::EixoY eixoInteiro(int faixa)
+ChartKit::AxisY wholeAxis(int band)
 {
-    ChartKit::EixoY y;
-    y.faixa = faixa;
+    ChartKit::AxisY y;
+    y.band = band;
     y.rotulo = [](double v) { return QString::number(qint64(std::trunc(v + (v >= 0 ? 1e-6 : -1e-6)))); };
     return y;
 }
 
 // A pleasant step for the left axis: about four lines over the range.
-double passoPara(double maximo)
+double stepFor(double maxValue)
 {
-    return passoDoEixo(int(std::ceil(std::max(1.0, maximo))));
+    return axisStep(int(std::ceil(std::max(1.0, maxValue))));
 }
 
-QWidget *distribuicaoCard(const Fontes &f, const char *nome, const QString &chave, const QString &icone,
+QWidget *cardDistribution(const Fonts &f, const char *nameText, const QString &keyName, const QString &icone,
                           const QString &titulo, const QString &subtitulo,
-                          const std::function<QString(const QString &)> &rotuloDe, std::uint32_t c = kAzul,
+                          const std::function<QString(const QString &)> &labelOf, std::uint32_t c = kBlue,
                           int quantos = 6)
 {
-    const QStringList ordem = f.estatisticas ? f.estatisticas->chavesEmOrdem({chave}) : QStringList();
-    const QList<Entrada> es = distribuicao(mapa(stats(f), chave), QJsonArray::fromStringList(ordem), quantos);
+    const QStringList orderKeys = f.statistics ? f.statistics->keysInOrder({keyName}) : QStringList();
+    const QList<EntryItem> es = distribuicao(map(stats(f), keyName), QJsonArray::fromStringList(orderKeys), quantos);
     QWidget *corpo;
     if (es.isEmpty()) {
-        corpo = vazioDoCartao(f, nada());
+        corpo = cardEmpty(f, nothing());
     } else {
-        int maximo = 1;
-        for (const Entrada &e : es)
-            maximo = std::max(maximo, e.contagem);
-        QList<QWidget *> linhas;
-        for (const Entrada &e : es)
-            linhas << barra(rotuloDe(e.chave), e.contagem, maximo, c, f.escuro);
-        corpo = espalhadas(linhas, titulo);
+        int maxValue = 1;
+        for (const EntryItem &e : es)
+            maxValue = std::max(maxValue, e.contagem);
+        QList<QWidget *> lines;
+        for (const EntryItem &e : es)
+            lines << barChart(labelOf(e.keyName), e.contagem, maxValue, c, f.escuro);
+        corpo = scattered(lines, titulo);
     }
-    return cartao(f, nome, titulo, subtitulo, icone, corpo);
+    return cardItem(f, nameText, titulo, subtitulo, icone, corpo);
 }
 
 // ---- The ten charts
 
-QWidget *tendencia(const Fontes &f)
+QWidget *trend(const Fonts &f)
 {
     const QString titulo = L10n::tr(QStringLiteral("Over time"));
-    const QList<QJsonObject> meses = lista(stats(f), QStringLiteral("monthlyTrend"));
+    const QList<QJsonObject> months = itemList(stats(f), QStringLiteral("monthlyTrend"));
     QWidget *acessorio =
-        legendaCores(f, {{L10n::tr(QStringLiteral("Requests")), cor(kLaranja)}, {L10n::tr(QStringLiteral("Approved")), cor(kVerde)}});
+        coloursLegend(f, {{L10n::tr(QStringLiteral("Requests")), cor(kOrange)}, {L10n::tr(QStringLiteral("Approved")), cor(kGreen)}});
     QWidget *corpo;
-    if (meses.isEmpty()) {
-        corpo = vazioDoCartao(f, nada());
+    if (months.isEmpty()) {
+        corpo = cardEmpty(f, nothing());
     } else {
-        const Tons t = Tons::de(f.escuro);
-        auto *g = new ChartKit::GraficoDeLinhas;
+        const Tones t = Tones::de(f.escuro);
+        auto *g = new ChartKit::LinesChart;
         g->setObjectName(QStringLiteral("trendChart"));
-        QList<double> pedidos, aprovados;
+        QList<double> requests, approvedCounts;
         QStringList resumo;
-        double maior = 0;
-        for (const QJsonObject &m : meses) {
-            pedidos << n(m, QStringLiteral("count"));
-            aprovados << n(m, QStringLiteral("approved"));
-            maior = std::max({maior, pedidos.last(), aprovados.last()});
+        double larger = 0;
+        for (const QJsonObject &m : months) {
+            requests << n(m, QStringLiteral("count"));
+            approvedCounts << n(m, QStringLiteral("approved"));
+            larger = std::max({larger, requests.last(), approvedCounts.last()});
             resumo << L10n::trArgs(QStringLiteral("%s: %s requests, %s approved"),
                                    {mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("count")),
                                     n(m, QStringLiteral("approved"))});
         }
-        ChartKit::EixoY y = eixoInteiro(30);
-        y.minimo = 0;
-        y.maximo = std::max(1.0, maior * 1.1);
-        y.passo = passoPara(*y.maximo);
-        ChartKit::EixoX x;
-        x.faixa = 26;
-        x.intervalo = meses.size() < 7 ? 1 : 2;
-        x.rotulo = [meses](int i) {
-            return i >= 0 && i < meses.size() ? mes(meses[i].value(QStringLiteral("month")).toString()) : QString();
+        ChartKit::AxisY y = wholeAxis(30);
+        y.minValue = 0;
+        y.maxValue = std::max(1.0, larger * 1.1);
+        y.stepKey = stepFor(*y.maxValue);
+        ChartKit::AxisX x;
+        x.band = 26;
+        x.pollInterval = months.size() < 7 ? 1 : 2;
+        x.rotulo = [months](int i) {
+            return i >= 0 && i < months.size() ? mes(months[i].value(QStringLiteral("month")).toString()) : QString();
         };
         QColor grade = f.escuro ? QColor(Qt::white) : QColor(Qt::black);
         grade.setAlphaF(0.06);
-        g->definir({ChartKit::Serie{pedidos, cor(kLaranja), 2.4, 0.22, true},
-                    ChartKit::Serie{aprovados, cor(kVerde), 2.4, 0, false}},
-                   y, x, 0.28, grade, t.secundario);
+        g->assign({ChartKit::Series{requests, cor(kOrange), 2.4, 0.22, true},
+                    ChartKit::Series{approvedCounts, cor(kGreen), 2.4, 0, false}},
+                   y, x, 0.28, grade, t.secondary);
         g->setAccessibleName(L10n::tr(QStringLiteral("Chart of requests and approvals per month")));
         g->setAccessibleDescription(resumo.join(QStringLiteral("; ")));
-        g->setDicas(resumo);
+        g->setHints(resumo);
         corpo = g;
     }
-    return cartao(f, "trendCard", titulo, L10n::tr(QStringLiteral("Requests and how many were approved.")), QStringLiteral("show_chart"), corpo,
+    return cardItem(f, "trendCard", titulo, L10n::tr(QStringLiteral("Requests and how many were approved.")), QStringLiteral("show_chart"), corpo,
                   acessorio);
 }
 
-QWidget *legendaItem(const Fontes &f, const QString &rotulo, const QColor &c, int contagem, QWidget *parent)
+QWidget *legendItem(const Fonts &f, const QString &rotulo, const QColor &c, int contagem, QWidget *parent)
 {
-    const Tons t = Tons::de(f.escuro);
+    const Tones t = Tones::de(f.escuro);
     const QString valor = QString::number(contagem);
-    auto *w = new LinhaPintada(rotulo, fonteEm(12), t.secundario, valor, fonteEm(13, true), t.texto, 7, 2,
+    auto *w = new PaintedLine(rotulo, fontIn(12), t.secondary, valor, fontIn(13, true), t.texto, 7, 2,
                                parent);
     w->setObjectName(QStringLiteral("legendEntry"));
-    w->setFundo(t.superficie);
+    w->setBackground(t.surface);
     w->setAccessibleName(rotulo + QStringLiteral(": ") + valor);
-    w->setPonto(c);
+    w->setPoint(c);
     return w;
 }
 
-QWidget *tipoDeAtividade(const Fontes &f)
+QWidget *activityType(const Fonts &f)
 {
-    const QJsonObject a = mapa(stats(f), QStringLiteral("activityByKind"));
-    const QList<QPair<QString, int>> pares = {{L10n::tr(QStringLiteral("Engagements")), n(a, QStringLiteral("engagements"))},
+    const QJsonObject a = map(stats(f), QStringLiteral("activityByKind"));
+    const QList<QPair<QString, int>> pairs = {{L10n::tr(QStringLiteral("Engagements")), n(a, QStringLiteral("engagements"))},
                                               {L10n::tr(QStringLiteral("Events")), n(a, QStringLiteral("events"))},
                                               {L10n::tr(QStringLiteral("Room bookings")), n(a, QStringLiteral("roomBookings"))}};
-    const QList<Fatia> fs = fatias(pares);
+    const QList<Slice> fs = slices(pairs);
     QWidget *corpo;
     if (fs.isEmpty()) {
-        corpo = vazioDoCartao(f, nada());
+        corpo = cardEmpty(f, nothing());
     } else {
         corpo = new QWidget;
         auto *row = new QHBoxLayout(corpo);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        auto *rosca = new ChartKit::Rosca(corpo);
-        rosca->setObjectName(QStringLiteral("activityDonut"));
-        QList<ChartKit::Secao> secoes;
+        auto *donut = new ChartKit::Donut(corpo);
+        donut->setObjectName(QStringLiteral("activityDonut"));
+        QList<ChartKit::DonutSection> sections;
         QStringList resumo;
         auto *legenda = new QWidget(corpo);
         legenda->setObjectName(QStringLiteral("activityLegend"));
         auto *lc = new QVBoxLayout(legenda);
         lc->setContentsMargins(0, 0, 0, 0);
         lc->addStretch(1);
-        for (const Fatia &fa : fs) {
-            secoes.append({double(fa.valor), cor(fa.cor)});
+        for (const Slice &fa : fs) {
+            sections.append({double(fa.valor), cor(fa.cor)});
             resumo << fa.rotulo + QStringLiteral(" ") + QString::number(fa.valor);
-            lc->addWidget(legendaItem(f, fa.rotulo, cor(fa.cor), fa.valor, legenda));
+            lc->addWidget(legendItem(f, fa.rotulo, cor(fa.cor), fa.valor, legenda));
         }
         lc->addStretch(1);
-        rosca->definir(secoes, 0.5, 20, 96, 6);
-        rosca->setAccessibleName(L10n::tr(QStringLiteral("Donut chart of engagements, events and room bookings")));
-        rosca->setAccessibleDescription(resumo.join(QStringLiteral(", ")));
-        rosca->setDicas(resumo);
-        row->addWidget(rosca, 3);
+        donut->assign(sections, 0.5, 20, 96, 6);
+        donut->setAccessibleName(L10n::tr(QStringLiteral("Donut chart of engagements, events and room bookings")));
+        donut->setAccessibleDescription(resumo.join(QStringLiteral(", ")));
+        donut->setHints(resumo);
+        row->addWidget(donut, 3);
         row->addWidget(legenda, 4);
     }
-    return cartao(f, "activityCard", L10n::tr(QStringLiteral("What happens at Orvela")), L10n::tr(QStringLiteral("Visits, events and room bookings.")),
+    return cardItem(f, "activityCard", L10n::tr(QStringLiteral("What happens at Orvela")), L10n::tr(QStringLiteral("Visits, events and room bookings.")),
                   QStringLiteral("donut_large"), corpo);
 }
 
-QWidget *usoDoEspaco(const Fontes &f)
+QWidget *spaceUse(const Fonts &f)
 {
-    const QList<QJsonObject> meses = lista(stats(f), QStringLiteral("spaceUsage"));
-    int maximo = 0;
-    for (const QJsonObject &m : meses)
-        maximo = std::max({maximo, n(m, QStringLiteral("engagements")), n(m, QStringLiteral("events")),
+    const QList<QJsonObject> months = itemList(stats(f), QStringLiteral("spaceUsage"));
+    int maxValue = 0;
+    for (const QJsonObject &m : months)
+        maxValue = std::max({maxValue, n(m, QStringLiteral("engagements")), n(m, QStringLiteral("events")),
                            n(m, QStringLiteral("roomBookings"))});
-    QWidget *acessorio = legendaCores(
-        f, {{L10n::tr(QStringLiteral("Engagements")), cor(kAzul)}, {L10n::tr(QStringLiteral("Events")), cor(kLaranja)}, {L10n::tr(QStringLiteral("Room bookings")), cor(kVerde)}});
+    QWidget *acessorio = coloursLegend(
+        f, {{L10n::tr(QStringLiteral("Engagements")), cor(kBlue)}, {L10n::tr(QStringLiteral("Events")), cor(kOrange)}, {L10n::tr(QStringLiteral("Room bookings")), cor(kGreen)}});
     QWidget *corpo;
-    if (meses.isEmpty() || maximo == 0) {
-        corpo = vazioDoCartao(f, nada());
+    if (months.isEmpty() || maxValue == 0) {
+        corpo = cardEmpty(f, nothing());
     } else {
-        const Tons t = Tons::de(f.escuro);
-        auto *g = new ChartKit::GraficoDeBarras;
+        const Tones t = Tones::de(f.escuro);
+        auto *g = new ChartKit::BarsChart;
         g->setObjectName(QStringLiteral("spaceUsageChart"));
-        QList<ChartKit::Grupo> grupos;
+        QList<ChartKit::BarGroup> groups;
         QStringList resumo;
-        for (const QJsonObject &m : meses) {
-            grupos.append({{double(n(m, QStringLiteral("engagements"))), double(n(m, QStringLiteral("events"))),
+        for (const QJsonObject &m : months) {
+            groups.append({{double(n(m, QStringLiteral("engagements"))), double(n(m, QStringLiteral("events"))),
                             double(n(m, QStringLiteral("roomBookings")))}});
             resumo << L10n::trArgs(QStringLiteral("%s: %s engagements, %s events, %s room bookings"),
                                    {mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("engagements")),
                                     n(m, QStringLiteral("events")), n(m, QStringLiteral("roomBookings"))});
         }
-        ChartKit::EixoY y = eixoInteiro(28);
-        y.minimo = 0;
-        y.maximo = maximo * 1.25;
-        y.passo = passoPara(maximo * 1.25);
-        ChartKit::EixoX x;
-        x.faixa = 24;
-        x.tamanhoDoTexto = 9;
-        x.rotulo = [meses](int i) { return mes(meses[i].value(QStringLiteral("month")).toString()); };
+        ChartKit::AxisY y = wholeAxis(28);
+        y.minValue = 0;
+        y.maxValue = maxValue * 1.25;
+        y.stepKey = stepFor(maxValue * 1.25);
+        ChartKit::AxisX x;
+        x.band = 24;
+        x.textPixelSize = 9;
+        x.rotulo = [months](int i) { return mes(months[i].value(QStringLiteral("month")).toString()); };
         QColor grade = f.escuro ? QColor(Qt::white) : QColor(Qt::black);
         grade.setAlphaF(0.06);
-        g->definir(grupos, {cor(kAzul), cor(kLaranja), cor(kVerde)}, maximo * 1.25, y, x, grade, t.secundario);
+        g->assign(groups, {cor(kBlue), cor(kOrange), cor(kGreen)}, maxValue * 1.25, y, x, grade, t.secondary);
         g->setAccessibleName(L10n::tr(QStringLiteral("Bar chart of engagements, events and room bookings per month")));
         g->setAccessibleDescription(resumo.join(QStringLiteral("; ")));
-        g->setDicas(resumo);
+        g->setHints(resumo);
         corpo = g;
     }
-    return cartao(f, "spaceUsageCard", L10n::tr(QStringLiteral("Space usage")), L10n::tr(QStringLiteral("Events and room bookings side by side.")),
+    return cardItem(f, "spaceUsageCard", L10n::tr(QStringLiteral("Space usage")), L10n::tr(QStringLiteral("Events and room bookings side by side.")),
                   QStringLiteral("meeting_room"), corpo, acessorio);
 }
 
-QWidget *estadoDosPedidos(const Fontes &f)
+QWidget *requestsState(const Fonts &f)
 {
-    const QJsonObject s = mapa(stats(f), QStringLiteral("statusBreakdown"));
-    struct Estado
+    const QJsonObject s = map(stats(f), QStringLiteral("statusBreakdown"));
+    struct Situation
     {
         const char *rotulo;
-        const char *chave;
+        const char *keyName;
         std::uint32_t cor;
     };
-    static constexpr Estado kEstados[] = {
-        {ORV_TR_NOOP("Approved"), "approved", kVerde},
-        {ORV_TR_NOOP("Under review"), "underReview", kAzul},
-        {ORV_TR_NOOP("Created"), "created", kCinza},
-        {ORV_TR_NOOP("Needs edit"), "needEdit", kLaranja},
-        {ORV_TR_NOOP("Needs reschedule"), "needReschedule", kRoxo},
-        {ORV_TR_NOOP("Not approved"), "notApproved", kVermelho},
+    static constexpr Situation kStates[] = {
+        {ORV_TR_NOOP("Approved"), "approved", kGreen},
+        {ORV_TR_NOOP("Under review"), "underReview", kBlue},
+        {ORV_TR_NOOP("Created"), "created", kGrey},
+        {ORV_TR_NOOP("Needs edit"), "needEdit", kOrange},
+        {ORV_TR_NOOP("Needs reschedule"), "needReschedule", kPurple},
+        {ORV_TR_NOOP("Not approved"), "notApproved", kRed},
     };
-    QList<QPair<const Estado *, int>> restantes;
-    int maximo = 0;
-    for (const Estado &e : kEstados) {
-        const int c = n(s, QString::fromLatin1(e.chave));
+    QList<QPair<const Situation *, int>> remaining;
+    int maxValue = 0;
+    for (const Situation &e : kStates) {
+        const int c = n(s, QString::fromLatin1(e.keyName));
         if (c > 0) {
-            restantes.append({&e, c});
-            maximo = std::max(maximo, c);
+            remaining.append({&e, c});
+            maxValue = std::max(maxValue, c);
         }
     }
     QWidget *corpo;
     const QString titulo = L10n::tr(QStringLiteral("Where requests stand"));
-    if (restantes.isEmpty()) {
-        corpo = vazioDoCartao(f, nada());
+    if (remaining.isEmpty()) {
+        corpo = cardEmpty(f, nothing());
     } else {
-        QList<QWidget *> linhas;
-        for (const auto &[e, c] : restantes)
-            linhas << barra(tr(e->rotulo), c, maximo, e->cor, f.escuro);
-        corpo = espalhadas(linhas, titulo);
+        QList<QWidget *> lines;
+        for (const auto &[e, c] : remaining)
+            lines << barChart(tr(e->rotulo), c, maxValue, e->cor, f.escuro);
+        corpo = scattered(lines, titulo);
     }
-    return cartao(f, "requestStatusCard", titulo, L10n::tr(QStringLiteral("Approved only after every pole signs off.")), QStringLiteral("rule"),
+    return cardItem(f, "requestStatusCard", titulo, L10n::tr(QStringLiteral("Approved only after every pole signs off.")), QStringLiteral("rule"),
                   corpo);
 }
 
-QWidget *topClientes(const Fontes &f)
+QWidget *topClients(const Fonts &f)
 {
-    const QList<QJsonObject> itens = lista(stats(f), QStringLiteral("topCompanies"));
+    const QList<QJsonObject> itens = itemList(stats(f), QStringLiteral("topCompanies"));
     const QString titulo = L10n::tr(QStringLiteral("Most frequent"));
     QWidget *corpo;
     if (itens.isEmpty()) {
-        corpo = vazioDoCartao(f, nada());
+        corpo = cardEmpty(f, nothing());
     } else {
         const bool escuro = f.escuro;
-        const Tons t = Tons::de(escuro);
-        auto construir = [itens, escuro, t](int i) -> QWidget * {
-            static constexpr std::uint32_t kCores[] = {kOuro, kPrata, kBronze};
+        const Tones t = Tones::de(escuro);
+        auto build = [itens, escuro, t](int i) -> QWidget * {
+            static constexpr std::uint32_t kColours[] = {kGold, kSilver, kBronze};
             const int rank = i + 1;
-            const QColor c = rank <= 3 ? cor(kCores[rank - 1]) : t.secundario;
+            const QColor c = rank <= 3 ? cor(kColours[rank - 1]) : t.secondary;
             // The name is the service's text: painted as it is, never read as markup.
-            const QString nome = itens[i].value(QStringLiteral("company")).toString();
-            const QString visitas = L10n::trArgs(QStringLiteral("%s visits"), {n(itens[i], QStringLiteral("visits"))});
-            auto *w = new LinhaPintada(nome, fonteEm(12, false, rank <= 3 ? QFont::DemiBold : QFont::Normal), t.texto,
-                                       visitas, fonteEm(11), t.secundario, 8, 0);
+            const QString nameText = itens[i].value(QStringLiteral("company")).toString();
+            const QString visits = L10n::trArgs(QStringLiteral("%s visits"), {n(itens[i], QStringLiteral("visits"))});
+            auto *w = new PaintedLine(nameText, fontIn(12, false, rank <= 3 ? QFont::DemiBold : QFont::Normal), t.texto,
+                                       visits, fontIn(11), t.secondary, 8, 0);
             w->setObjectName(QStringLiteral("topCompanyRow"));
-            w->setFundo(t.superficie);
-            w->setPosicao(rank, c);
-            w->setAccessibleName(QStringLiteral("%1. %2, %3").arg(rank).arg(nome, visitas));
+            w->setBackground(t.surface);
+            w->setPagerPosition(rank, c);
+            w->setAccessibleName(QStringLiteral("%1. %2, %3").arg(rank).arg(nameText, visits));
             return w;
         };
-        auto *lista = new FadedScrollList(escuro, std::min<int>(10, int(itens.size())), construir, 6);
-        lista->setObjectName(QStringLiteral("topCompaniesList"));
-        lista->setAccessibleName(titulo);
-        corpo = lista;
+        auto *itemList = new FadedScrollList(escuro, std::min<int>(10, int(itens.size())), build, 6);
+        itemList->setObjectName(QStringLiteral("topCompaniesList"));
+        itemList->setAccessibleName(titulo);
+        corpo = itemList;
     }
-    return cartao(f, "topCompaniesCard", titulo, L10n::tr(QStringLiteral("Who comes back. Top 10.")), QStringLiteral("emoji_events"), corpo);
+    return cardItem(f, "topCompaniesCard", titulo, L10n::tr(QStringLiteral("Who comes back. Top 10.")), QStringLiteral("emoji_events"), corpo);
 }
 
 // ---- Cost and space
 
-QWidget *custoPorFormato(const Fontes &f)
+QWidget *costPerFormat(const Fonts &f)
 {
-    const QJsonObject porFormato = mapa(mapa(stats(f), QStringLiteral("costs")), QStringLiteral("porFormato"));
-    struct Formato
+    const QJsonObject perFormat = map(map(stats(f), QStringLiteral("costs")), QStringLiteral("porFormato"));
+    struct Format
     {
-        QString chave;
+        QString keyName;
         int media;
-        int eventos;
+        int events;
     };
-    QList<Formato> fs;
-    const QStringList ordem = f.estatisticas ? f.estatisticas->chavesEmOrdem({QStringLiteral("costs"), QStringLiteral("porFormato")})
-                                             : porFormato.keys();
-    for (const QString &k : ordem) {
-        const QJsonObject o = porFormato.value(k).toObject();
+    QList<Format> fs;
+    const QStringList orderKeys = f.statistics ? f.statistics->keysInOrder({QStringLiteral("costs"), QStringLiteral("porFormato")})
+                                             : perFormat.keys();
+    for (const QString &k : orderKeys) {
+        const QJsonObject o = perFormat.value(k).toObject();
         const int m = n(o, QStringLiteral("mediaCents"));
         if (m > 0)
             fs.append({k, m, n(o, QStringLiteral("eventos"))});
     }
-    std::stable_sort(fs.begin(), fs.end(), [](const Formato &a, const Formato &b) { return a.media > b.media; });
+    std::stable_sort(fs.begin(), fs.end(), [](const Format &a, const Format &b) { return a.media > b.media; });
     if (fs.size() > 5)
         fs.resize(5);
     const QString titulo = L10n::tr(QStringLiteral("Average cost"));
     QWidget *corpo;
     if (fs.isEmpty()) {
-        corpo = vazioDoCartao(f, L10n::tr(QStringLiteral("No budget in this range.")));
+        corpo = cardEmpty(f, L10n::tr(QStringLiteral("No budget in this range.")));
     } else {
-        int maximo = 1;
-        for (const Formato &x : fs)
-            maximo = std::max(maximo, x.media);
-        QList<QWidget *> linhas;
-        for (const Formato &x : fs)
-            linhas << barra(rotuloDeFormato(x.chave), x.media, maximo, kLaranja, f.escuro, -1,
-                            dinheiro(x.media) + QStringLiteral(" ·") + QString::number(x.eventos));
-        corpo = espalhadas(linhas, titulo);
+        int maxValue = 1;
+        for (const Format &x : fs)
+            maxValue = std::max(maxValue, x.media);
+        QList<QWidget *> lines;
+        for (const Format &x : fs)
+            lines << barChart(formatLabel(x.keyName), x.media, maxValue, kOrange, f.escuro, -1,
+                            moneyText(x.media) + QStringLiteral(" ·") + QString::number(x.events));
+        corpo = scattered(lines, titulo);
     }
-    return cartao(f, "averageCostCard", titulo, L10n::tr(QStringLiteral("Per format, rejected items excluded.")), QStringLiteral("payments"),
+    return cardItem(f, "averageCostCard", titulo, L10n::tr(QStringLiteral("Per format, rejected items excluded.")), QStringLiteral("payments"),
                   corpo);
 }
 
-QString diasOuTraco(const QJsonObject &o, const QString &chave)
+QString daysOrDash(const QJsonObject &o, const QString &keyName)
 {
-    const auto v = real(o, chave);
-    return v ? L10n::trArgs(QStringLiteral("%s d"), {comDecimais(*v, 1)}) : QStringLiteral("—");
+    const auto v = real(o, keyName);
+    return v ? L10n::trArgs(QStringLiteral("%s d"), {withDecimals(*v, 1)}) : QStringLiteral("—");
 }
 
-QWidget *prazoDoOrcamento(const Fontes &f)
+QWidget *budgetDeadline(const Fonts &f)
 {
-    const QJsonObject c = mapa(stats(f), QStringLiteral("costs"));
+    const QJsonObject c = map(stats(f), QStringLiteral("costs"));
     QWidget *corpo;
     const int total = n(c, QStringLiteral("itensTotais"));
     if (total == 0) {
-        corpo = vazioDoCartao(f, L10n::tr(QStringLiteral("No budget in this range.")));
+        corpo = cardEmpty(f, L10n::tr(QStringLiteral("No budget in this range.")));
     } else {
         corpo = new QWidget;
         corpo->setObjectName(QStringLiteral("budgetLines"));
         auto *col = new QVBoxLayout(corpo);
         col->setContentsMargins(0, 0, 0, 0);
-        const QList<QPair<QString, QString>> linhas = {
-            {L10n::tr(QStringLiteral("Total in range")), dinheiro(n(c, QStringLiteral("totalCents")))},
-            {L10n::tr(QStringLiteral("Days to quote")), diasOuTraco(c, QStringLiteral("diasParaCotar"))},
-            {L10n::tr(QStringLiteral("With a partner")), diasOuTraco(c, QStringLiteral("diasParaCotarComParceiro"))},
-            {L10n::tr(QStringLiteral("Days to proposal")), diasOuTraco(c, QStringLiteral("diasParaEnviar"))},
+        const QList<QPair<QString, QString>> lines = {
+            {L10n::tr(QStringLiteral("Total in range")), moneyText(n(c, QStringLiteral("totalCents")))},
+            {L10n::tr(QStringLiteral("Days to quote")), daysOrDash(c, QStringLiteral("diasParaCotar"))},
+            {L10n::tr(QStringLiteral("With a partner")), daysOrDash(c, QStringLiteral("diasParaCotarComParceiro"))},
+            {L10n::tr(QStringLiteral("Days to proposal")), daysOrDash(c, QStringLiteral("diasParaEnviar"))},
             {L10n::tr(QStringLiteral("Items still unpriced")), QStringLiteral("%1 / %2").arg(n(c, QStringLiteral("itensSemPreco"))).arg(total)},
             {L10n::tr(QStringLiteral("Need an external partner")), QStringLiteral("%1 / %2").arg(n(c, QStringLiteral("itensComParceiro"))).arg(total)},
         };
         col->addStretch(1);
-        for (const auto &[r, v] : linhas) {
-            col->addWidget(linhaDeNumero(r, v, f.escuro, corpo));
+        for (const auto &[r, v] : lines) {
+            col->addWidget(numberLine(r, v, f.escuro, corpo));
             col->addStretch(1);
         }
     }
-    return cartao(f, "budgetCycleCard", L10n::tr(QStringLiteral("Budget cycle")), L10n::tr(QStringLiteral("From the first need to the proposal.")),
+    return cardItem(f, "budgetCycleCard", L10n::tr(QStringLiteral("Budget cycle")), L10n::tr(QStringLiteral("From the first need to the proposal.")),
                   QStringLiteral("timelapse"), corpo);
 }
 
-QWidget *ocupacaoDasSalas(const Fontes &f)
+QWidget *roomsOccupancy(const Fonts &f)
 {
-    const QJsonObject porSala = mapa(mapa(stats(f), QStringLiteral("roomOccupancy")), QStringLiteral("porSala"));
-    struct Sala
+    const QJsonObject perRoom = map(map(stats(f), QStringLiteral("roomOccupancy")), QStringLiteral("porSala"));
+    struct Room
     {
-        QString chave;
-        double taxa;
+        QString keyName;
+        double rate;
         int minutos;
     };
-    QList<Sala> salas;
-    const QStringList ordem = f.estatisticas ? f.estatisticas->chavesEmOrdem({QStringLiteral("roomOccupancy"), QStringLiteral("porSala")})
-                                             : porSala.keys();
-    for (const QString &k : ordem) {
-        const QJsonObject o = porSala.value(k).toObject();
+    QList<Room> salas;
+    const QStringList orderKeys = f.statistics ? f.statistics->keysInOrder({QStringLiteral("roomOccupancy"), QStringLiteral("porSala")})
+                                             : perRoom.keys();
+    for (const QString &k : orderKeys) {
+        const QJsonObject o = perRoom.value(k).toObject();
         salas.append({k, real(o, QStringLiteral("taxa")).value_or(0.0), n(o, QStringLiteral("minutos"))});
     }
-    std::stable_sort(salas.begin(), salas.end(), [](const Sala &a, const Sala &b) { return a.taxa > b.taxa; });
+    std::stable_sort(salas.begin(), salas.end(), [](const Room &a, const Room &b) { return a.rate > b.rate; });
     if (salas.size() > 5)
         salas.resize(5);
     const QString titulo = L10n::tr(QStringLiteral("Room usage"));
     QWidget *corpo;
     if (salas.isEmpty()) {
-        corpo = vazioDoCartao(f, L10n::tr(QStringLiteral("No agenda published in this range.")));
+        corpo = cardEmpty(f, L10n::tr(QStringLiteral("No agenda published in this range.")));
     } else {
-        QList<QWidget *> linhas;
-        for (const Sala &s : salas)
-            linhas << barra(rotuloPorPartes(s.chave), 0, 0, kAzul, f.escuro, std::clamp(s.taxa / 100.0, 0.0, 1.0),
-                            QString::number(arredondar(s.minutos / 60.0)) + u'h');
-        corpo = espalhadas(linhas, titulo);
+        QList<QWidget *> lines;
+        for (const Room &s : salas)
+            lines << barChart(labelPerParts(s.keyName), 0, 0, kBlue, f.escuro, std::clamp(s.rate / 100.0, 0.0, 1.0),
+                            QString::number(roundHalfAway(s.minutos / 60.0)) + u'h');
+        corpo = scattered(lines, titulo);
     }
-    return cartao(f, "roomUsageCard", titulo, L10n::tr(QStringLiteral("Hours booked over open hours.")), QStringLiteral("meeting_room"), corpo);
+    return cardItem(f, "roomUsageCard", titulo, L10n::tr(QStringLiteral("Hours booked over open hours.")), QStringLiteral("meeting_room"), corpo);
 }
 
 QWidget *grade(const QList<QWidget *> &cards, double larguraMinima, int espaco, int maxPorLinha, QList<int> colunas,
-               bool rolar, const char *nome)
+               bool scrollable, const char *nameText)
 {
-    auto *g = new ResponsiveCardGrid(cards, larguraMinima, espaco, maxPorLinha, std::move(colunas), rolar);
-    g->setObjectName(QString::fromLatin1(nome));
+    auto *g = new ResponsiveCardGrid(cards, larguraMinima, espaco, maxPorLinha, std::move(colunas), scrollable);
+    g->setObjectName(QString::fromLatin1(nameText));
     return g;
 }
 
-QWidget *tile(bool escuro, const char *nome, const QString &valor, const QString &rotulo, const QString &icone,
+QWidget *tile(bool escuro, const char *nameText, const QString &valor, const QString &rotulo, const QString &icone,
               std::optional<QString> etiqueta = std::nullopt, std::optional<QColor> c = std::nullopt)
 {
     auto *t = new StatTile(escuro, valor, rotulo, icone, std::move(etiqueta), c);
-    t->setObjectName(QString::fromLatin1(nome));
+    t->setObjectName(QString::fromLatin1(nameText));
     return t;
 }
 
@@ -616,19 +616,19 @@ QWidget *tile(bool escuro, const char *nome, const QString &valor, const QString
 
 // ---- Shared pieces
 
-QWidget *cartaoAviso(bool escuro, const QString &icone, const QString &mensagem, QWidget *parent)
+QWidget *noticeCard(bool escuro, const QString &icone, const QString &mensagem, QWidget *parent)
 {
-    const Tons t = Tons::de(escuro);
+    const Tones t = Tones::de(escuro);
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("noticeCard"));
     w->setAttribute(Qt::WA_StyledBackground);
     w->setStyleSheet(QStringLiteral("#noticeCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                         .arg(t.superficie.name(), t.linha.name()));
+                         .arg(t.surface.name(), t.rowLine.name()));
     w->setAccessibleName(mensagem);
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(20, 26, 20, 26);
     col->setSpacing(8);
-    col->addWidget(Icon::label(icone, 26, t.secundario, w), 0, Qt::AlignHCenter);
+    col->addWidget(Icon::label(icone, 26, t.secondary, w), 0, Qt::AlignHCenter);
     auto *m = new QLabel(mensagem, w);
     m->setObjectName(QStringLiteral("noticeMessage"));
     m->setTextFormat(Qt::PlainText);
@@ -637,165 +637,165 @@ QWidget *cartaoAviso(bool escuro, const QString &icone, const QString &mensagem,
     QFont fm = m->font();
     fm.setPixelSize(13);
     m->setFont(fm);
-    corDoTexto(m, t.secundario);
+    textColour(m, t.secondary);
     col->addWidget(m);
     return w;
 }
 
-QWidget *linhaDeNumero(const QString &rotulo, const QString &numero, bool escuro, QWidget *parent)
+QWidget *numberLine(const QString &rotulo, const QString &numero, bool escuro, QWidget *parent)
 {
-    const Tons t = Tons::de(escuro);
+    const Tones t = Tones::de(escuro);
     // 12.5 and 13.5 as asked of a whole-pixel font size: 12 and 13.
-    auto *w = new LinhaPintada(rotulo, fonteEm(12), t.secundario, numero, fonteEm(13, true), t.texto, 10, 0, parent);
+    auto *w = new PaintedLine(rotulo, fontIn(12), t.secondary, numero, fontIn(13, true), t.texto, 10, 0, parent);
     w->setObjectName(QStringLiteral("numberLine"));
-    w->setFundo(t.superficie);
+    w->setBackground(t.surface);
     w->setAccessibleName(rotulo + QStringLiteral(": ") + numero);
     return w;
 }
 
-QString taxaDePresenca(const QJsonObject &s)
+QString presenceRate(const QJsonObject &s)
 {
-    const QJsonObject a = mapa(s, QStringLiteral("attendees"));
-    const auto taxa = real(a, QStringLiteral("fillRate"));
-    if (!taxa)
+    const QJsonObject a = map(s, QStringLiteral("attendees"));
+    const auto rate = real(a, QStringLiteral("fillRate"));
+    if (!rate)
         return {};
-    return L10n::trArgs(QStringLiteral("%s%% of %s came"), {qint64(arredondar(*taxa)), n(a, QStringLiteral("expected"))});
+    return L10n::trArgs(QStringLiteral("%s%% of %s came"), {qint64(roundHalfAway(*rate)), n(a, QStringLiteral("expected"))});
 }
 
-QString diasAteDecidir(const QJsonObject &s)
+QString daysToDecide(const QJsonObject &s)
 {
-    const auto d = real(mapa(s, QStringLiteral("cycle")), QStringLiteral("avgDaysToDecision"));
-    return d ? comDecimais(*d, 1) : QStringLiteral("—");
+    const auto d = real(map(s, QStringLiteral("cycle")), QStringLiteral("avgDaysToDecision"));
+    return d ? withDecimals(*d, 1) : QStringLiteral("—");
 }
 
-QString linhaDeConversao(int agendadas, int avaliadas)
+QString conversionLine(int scheduled, int assessed)
 {
-    return QStringLiteral("%1 / %2 · %3%").arg(agendadas).arg(avaliadas).arg(percentual(agendadas, avaliadas));
+    return QStringLiteral("%1 / %2 · %3%").arg(scheduled).arg(assessed).arg(percentage(scheduled, assessed));
 }
 
-QString pontuacaoMedia(std::optional<double> media)
+QString averageScore(std::optional<double> media)
 {
-    return media ? comDecimais(*media, 1) + QStringLiteral(" / 25") : QStringLiteral("—");
+    return media ? withDecimals(*media, 1) + QStringLiteral(" / 25") : QStringLiteral("—");
 }
 
 // ---- Sections
 
-QWidget *numeros(const Fontes &f, QWidget *parent)
+QWidget *numbers(const Fonts &f, QWidget *parent)
 {
     const QJsonObject &s = stats(f);
-    const QJsonObject a = mapa(s, QStringLiteral("activityByKind"));
-    const QJsonObject st = mapa(s, QStringLiteral("statusBreakdown"));
-    const QJsonObject dias = mapa(s, QStringLiteral("daysOccupied"));
-    const QJsonObject ciclo = mapa(s, QStringLiteral("cycle"));
+    const QJsonObject a = map(s, QStringLiteral("activityByKind"));
+    const QJsonObject st = map(s, QStringLiteral("statusBreakdown"));
+    const QJsonObject dias = map(s, QStringLiteral("daysOccupied"));
+    const QJsonObject cycle = map(s, QStringLiteral("cycle"));
     const bool e = f.escuro;
-    const QString presenca = taxaDePresenca(s);
-    const QString media = f.estatisticas ? f.estatisticas->comoEnviado({QStringLiteral("avgAttendees")}).value_or(QStringLiteral("0"))
+    const QString presence = presenceRate(s);
+    const QString media = f.statistics ? f.statistics->asSentText({QStringLiteral("avgAttendees")}).value_or(QStringLiteral("0"))
                                          : QStringLiteral("0");
     const int total = n(s, QStringLiteral("totalBookings"));
-    const int aprovadas = n(st, QStringLiteral("approved"));
+    const int approved = n(st, QStringLiteral("approved"));
     QList<QWidget *> tiles = {
         tile(e, "tileEverything", QString::number(n(a, QStringLiteral("total"))), L10n::tr(QStringLiteral("Everything at Orvela")),
              QStringLiteral("workspaces"), L10n::trArgs(QStringLiteral("%s rooms"), {n(a, QStringLiteral("roomBookings"))})),
         tile(e, "tileEvents", QString::number(n(a, QStringLiteral("events"))), L10n::tr(QStringLiteral("Events")), QStringLiteral("celebration"),
-             std::nullopt, cor(kLaranja)),
+             std::nullopt, cor(kOrange)),
         tile(e, "tileEngagements", QString::number(n(a, QStringLiteral("engagements"))), L10n::tr(QStringLiteral("Engagements")),
              QStringLiteral("handshake")),
         tile(e, "tileUniqueClients", QString::number(n(s, QStringLiteral("uniqueClients"))), L10n::tr(QStringLiteral("Unique clients")),
              QStringLiteral("apartment"), L10n::trArgs(QStringLiteral("%s new"), {n(s, QStringLiteral("newClients"))})),
-        tile(e, "tileApproved", QString::number(percentual(aprovadas, total)) + u'%', L10n::tr(QStringLiteral("Approved")),
-             QStringLiteral("verified"), L10n::trArgs(QStringLiteral("%s of %s"), {aprovadas, total})),
+        tile(e, "tileApproved", QString::number(percentage(approved, total)) + u'%', L10n::tr(QStringLiteral("Approved")),
+             QStringLiteral("verified"), L10n::trArgs(QStringLiteral("%s of %s"), {approved, total})),
         tile(e, "tileAttendees", media, L10n::tr(QStringLiteral("Average attendees")), QStringLiteral("group"),
-             presenca.isEmpty() ? std::nullopt : std::optional<QString>(presenca)),
+             presence.isEmpty() ? std::nullopt : std::optional<QString>(presence)),
         tile(e, "tileDaysOccupied", QString::number(n(dias, QStringLiteral("total"))), L10n::tr(QStringLiteral("Days occupied")),
              QStringLiteral("event_busy"), L10n::trArgs(QStringLiteral("%s setup"), {n(dias, QStringLiteral("setup"))})),
-        tile(e, "tileDaysToDecision", diasAteDecidir(s), L10n::tr(QStringLiteral("Days to decision")), QStringLiteral("hourglass_empty"),
-             L10n::trArgs(QStringLiteral("%s waiting"), {n(ciclo, QStringLiteral("awaitingDecision"))})),
+        tile(e, "tileDaysToDecision", daysToDecide(s), L10n::tr(QStringLiteral("Days to decision")), QStringLiteral("hourglass_empty"),
+             L10n::trArgs(QStringLiteral("%s waiting"), {n(cycle, QStringLiteral("awaitingDecision"))})),
         tile(e, "tileRework",
-             QString::number(n(ciclo, QStringLiteral("rescheduled")) + n(ciclo, QStringLiteral("reopened"))), L10n::tr(QStringLiteral("Rework")),
-             QStringLiteral("replay"), L10n::trArgs(QStringLiteral("%s rescheduled"), {n(ciclo, QStringLiteral("rescheduled"))})),
+             QString::number(n(cycle, QStringLiteral("rescheduled")) + n(cycle, QStringLiteral("reopened"))), L10n::tr(QStringLiteral("Rework")),
+             QStringLiteral("replay"), L10n::trArgs(QStringLiteral("%s rescheduled"), {n(cycle, QStringLiteral("rescheduled"))})),
     };
     QWidget *g = grade(tiles, 168, 12, 6, {}, true, "advancedNumberBand");
     g->setParent(parent);
     return g;
 }
 
-QWidget *graficos(const Fontes &f, QWidget *parent)
+QWidget *charts(const Fonts &f, QWidget *parent)
 {
     QList<QWidget *> cards = {
-        tendencia(f),
-        tipoDeAtividade(f),
-        usoDoEspaco(f),
-        estadoDosPedidos(f),
-        distribuicaoCard(f, "verticalCard", QStringLiteral("verticalDistribution"), QStringLiteral("business_center"),
-                         L10n::tr(QStringLiteral("By vertical")), L10n::tr(QStringLiteral("Top 6 in this range.")), &rotuloDeVertical, kLaranja),
-        topClientes(f),
-        distribuicaoCard(f, "techFocusCard", QStringLiteral("techDomainDistribution"), QStringLiteral("memory"),
-                         L10n::tr(QStringLiteral("Technology focus")), L10n::tr(QStringLiteral("What clients want to hit.")), &rotuloDeDominio, kLaranja),
-        distribuicaoCard(f, "mostRequestedCard", QStringLiteral("demoSelectionDistribution"), QStringLiteral("auto_awesome"),
-                         L10n::tr(QStringLiteral("Most requested")), L10n::tr(QStringLiteral("Experiences asked for.")), &rotuloDeExperiencia, kAzul),
-        distribuicaoCard(f, "relationshipCard", QStringLiteral("clientsByRelationship"), QStringLiteral("handshake"),
-                         L10n::tr(QStringLiteral("Relationship stage")), L10n::tr(QStringLiteral("Distinct clients, by their latest visit.")), &rotuloPorPartes, kAzul),
-        distribuicaoCard(f, "busiestHoursCard", QStringLiteral("timeSlotDistribution"), QStringLiteral("schedule"),
-                         L10n::tr(QStringLiteral("Busiest hours")), L10n::tr(QStringLiteral("Start time chosen.")), [](const QString &k) { return k; }, kAzul, 8),
+        trend(f),
+        activityType(f),
+        spaceUse(f),
+        requestsState(f),
+        cardDistribution(f, "verticalCard", QStringLiteral("verticalDistribution"), QStringLiteral("business_center"),
+                         L10n::tr(QStringLiteral("By vertical")), L10n::tr(QStringLiteral("Top 6 in this range.")), &verticalLabel, kOrange),
+        topClients(f),
+        cardDistribution(f, "techFocusCard", QStringLiteral("techDomainDistribution"), QStringLiteral("memory"),
+                         L10n::tr(QStringLiteral("Technology focus")), L10n::tr(QStringLiteral("What clients want to hit.")), &domainLabel, kOrange),
+        cardDistribution(f, "mostRequestedCard", QStringLiteral("demoSelectionDistribution"), QStringLiteral("auto_awesome"),
+                         L10n::tr(QStringLiteral("Most requested")), L10n::tr(QStringLiteral("Experiences asked for.")), &experienceLabel, kBlue),
+        cardDistribution(f, "relationshipCard", QStringLiteral("clientsByRelationship"), QStringLiteral("handshake"),
+                         L10n::tr(QStringLiteral("Relationship stage")), L10n::tr(QStringLiteral("Distinct clients, by their latest visit.")), &labelPerParts, kBlue),
+        cardDistribution(f, "busiestHoursCard", QStringLiteral("timeSlotDistribution"), QStringLiteral("schedule"),
+                         L10n::tr(QStringLiteral("Busiest hours")), L10n::tr(QStringLiteral("Start time chosen.")), [](const QString &k) { return k; }, kBlue, 8),
     };
     QWidget *g = grade(cards, 380, 16, 3, {2, 1, 2, 1, 1, 1, 1, 1, 1, 1}, false, "advancedChartsGrid");
     g->setParent(parent);
     return g;
 }
 
-QWidget *custoEEspaco(const Fontes &f, QWidget *parent)
+QWidget *costAndSpace(const Fonts &f, QWidget *parent)
 {
-    QWidget *g = grade({custoPorFormato(f), prazoDoOrcamento(f), ocupacaoDasSalas(f)}, 380, 16, 3, {1, 1, 1}, false,
+    QWidget *g = grade({costPerFormat(f), budgetDeadline(f), roomsOccupancy(f)}, 380, 16, 3, {1, 1, 1}, false,
                        "costAndSpaceGrid");
     g->setParent(parent);
     return g;
 }
 
-QWidget *blocoFit(const Fontes &f, QWidget *parent)
+QWidget *fitBlock(const Fonts &f, QWidget *parent)
 {
-    if (f.erroFit) {
-        auto *w = cartaoAviso(f.escuro, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
+    if (f.fitError) {
+        auto *w = noticeCard(f.escuro, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
         w->setProperty("aviso", QStringLiteral("fitError"));
         return w;
     }
-    const QJsonObject m = f.fit ? f.fit->mapa() : QJsonObject();
+    const QJsonObject m = f.fit ? f.fit->map() : QJsonObject();
     const int count = n(m, QStringLiteral("count"));
     if (!f.fit || count == 0) {
-        auto *w = cartaoAviso(f.escuro, QStringLiteral("sports_score"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
+        auto *w = noticeCard(f.escuro, QStringLiteral("sports_score"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
         w->setProperty("aviso", QStringLiteral("fitEmpty"));
         return w;
     }
     const bool e = f.escuro;
-    const QJsonObject veredictos = mapa(m, QStringLiteral("byVerdict"));
-    const QJsonObject dimensoes = mapa(m, QStringLiteral("averageByDimension"));
+    const QJsonObject verdicts = map(m, QStringLiteral("byVerdict"));
+    const QJsonObject dimensions = map(m, QStringLiteral("averageByDimension"));
     const QList<QWidget *> tiles = {
-        tile(e, "tileFitScore", f.fit->comoEnviado({QStringLiteral("averageScore")}).value_or(QStringLiteral("0")),
+        tile(e, "tileFitScore", f.fit->asSentText({QStringLiteral("averageScore")}).value_or(QStringLiteral("0")),
              L10n::tr(QStringLiteral("Average fit score")), QStringLiteral("speed"), L10n::tr(QStringLiteral("of 25"))),
         tile(e, "tileFitAssessed", QString::number(count), L10n::tr(QStringLiteral("Clients assessed")), QStringLiteral("checklist")),
         tile(e, "tileFitReady", QString::number(n(m, QStringLiteral("readyToRace"))), L10n::tr(QStringLiteral("Ready to race")),
              QStringLiteral("sports_score"), QStringLiteral("20+")),
-        tile(e, "tileFitPits", QString::number(n(veredictos, QStringLiteral("NOT_READY"))), L10n::tr(QStringLiteral("Stay in the pits")),
-             QStringLiteral("back_hand"), std::nullopt, cor(kVermelho)),
+        tile(e, "tileFitPits", QString::number(n(verdicts, QStringLiteral("NOT_READY"))), L10n::tr(QStringLiteral("Stay in the pits")),
+             QStringLiteral("back_hand"), std::nullopt, cor(kRed)),
     };
     QList<QWidget *> dims;
-    for (const FitQuestion &q : RegrasDoFit::perguntas()) {
+    for (const FitQuestion &q : FitRules::questionList()) {
         const QString k = q.keyText();
-        const double a = real(dimensoes, k).value_or(0.0);
-        dims << barra(tr(q.label), 0, 5, corDaMedia(a), e, std::clamp(a / 5.0, 0.0, 1.0),
-                      f.fit->comoEnviado({QStringLiteral("averageByDimension"), k}).value_or(QStringLiteral("0")));
+        const double a = real(dimensions, k).value_or(0.0);
+        dims << barChart(tr(q.label), 0, 5, averageColour(a), e, std::clamp(a / 5.0, 0.0, 1.0),
+                      f.fit->asSentText({QStringLiteral("averageByDimension"), k}).value_or(QStringLiteral("0")));
     }
     QList<QWidget *> vs;
     for (const char *k : {"NOT_READY", "QUALIFYING", "RACE", "CHAMPIONSHIP"}) {
-        const VeredictoFit *v = RegrasDoFit::veredicto(QString::fromLatin1(k));
+        const VeredictoFit *v = FitRules::veredicto(QString::fromLatin1(k));
         const QString rot = v ? tr(v->headline) : QString::fromLatin1(k);
-        vs << barra(rot, n(veredictos, QString::fromLatin1(k)), count, corDoVeredicto(QString::fromLatin1(k)), e);
+        vs << barChart(rot, n(verdicts, QString::fromLatin1(k)), count, verdictColour(QString::fromLatin1(k)), e);
     }
     const QString t1 = L10n::tr(QStringLiteral("Where clients fall short"));
     const QString t2 = L10n::tr(QStringLiteral("Verdicts"));
     QList<QWidget *> cards = {
-        cartao(f, "fitDimensionsCard", t1, L10n::tr(QStringLiteral("Average per dimension, 1 to 5.")), QStringLiteral("insights"),
-               espalhadas(dims, t1)),
-        cartao(f, "fitVerdictsCard", t2, L10n::tr(QStringLiteral("How the assessed clients landed.")), QStringLiteral("flag"), espalhadas(vs, t2)),
+        cardItem(f, "fitDimensionsCard", t1, L10n::tr(QStringLiteral("Average per dimension, 1 to 5.")), QStringLiteral("insights"),
+               scattered(dims, t1)),
+        cardItem(f, "fitVerdictsCard", t2, L10n::tr(QStringLiteral("How the assessed clients landed.")), QStringLiteral("flag"), scattered(vs, t2)),
     };
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("fitBlock"));
@@ -811,12 +811,12 @@ QWidget *blocoFit(const Fontes &f, QWidget *parent)
     return w;
 }
 
-QWidget *conversaoDoFit(const Fontes &f, QWidget *parent)
+QWidget *fitConversion(const Fonts &f, QWidget *parent)
 {
-    const QJsonObject c = mapa(stats(f), QStringLiteral("fitConversion"));
-    const int avaliadas = n(c, QStringLiteral("avaliadas"));
-    if (avaliadas == 0) {
-        auto *w = cartaoAviso(f.escuro, QStringLiteral("route"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
+    const QJsonObject c = map(stats(f), QStringLiteral("fitConversion"));
+    const int assessed = n(c, QStringLiteral("avaliadas"));
+    if (assessed == 0) {
+        auto *w = noticeCard(f.escuro, QStringLiteral("route"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
         w->setProperty("aviso", QStringLiteral("conversionEmpty"));
         return w;
     }
@@ -825,76 +825,76 @@ QWidget *conversaoDoFit(const Fontes &f, QWidget *parent)
     auto *col = new QVBoxLayout(corpo);
     col->setContentsMargins(0, 0, 0, 0);
     col->addStretch(1);
-    const QList<QPair<QString, QString>> linhas = {
-        {L10n::tr(QStringLiteral("Assessments that became a booking")), linhaDeConversao(n(c, QStringLiteral("agendadas")), avaliadas)},
+    const QList<QPair<QString, QString>> lines = {
+        {L10n::tr(QStringLiteral("Assessments that became a booking")), conversionLine(n(c, QStringLiteral("agendadas")), assessed)},
         {L10n::tr(QStringLiteral("Of those, approved")), QString::number(n(c, QStringLiteral("aprovadas")))},
-        {L10n::tr(QStringLiteral("Average score, approved")), pontuacaoMedia(real(c, QStringLiteral("scoreMedioAprovado")))},
-        {L10n::tr(QStringLiteral("Average score, not approved")), pontuacaoMedia(real(c, QStringLiteral("scoreMedioNaoAprovado")))},
+        {L10n::tr(QStringLiteral("Average score, approved")), averageScore(real(c, QStringLiteral("scoreMedioAprovado")))},
+        {L10n::tr(QStringLiteral("Average score, not approved")), averageScore(real(c, QStringLiteral("scoreMedioNaoAprovado")))},
     };
-    for (const auto &[r, v] : linhas) {
-        col->addWidget(linhaDeNumero(r, v, f.escuro, corpo));
+    for (const auto &[r, v] : lines) {
+        col->addWidget(numberLine(r, v, f.escuro, corpo));
         col->addStretch(1);
     }
-    auto *card = cartao(f, "fitConversionCard", L10n::tr(QStringLiteral("Did the assessment hold up?")), L10n::tr(QStringLiteral("Assessed, then booked, then approved.")),
+    auto *card = cardItem(f, "fitConversionCard", L10n::tr(QStringLiteral("Did the assessment hold up?")), L10n::tr(QStringLiteral("Assessed, then booked, then approved.")),
                         QStringLiteral("route"), corpo);
     card->setParent(parent);
     return card;
 }
 
-QWidget *blocoSuporte(const Fontes &f, QWidget *parent)
+QWidget *supportBlock(const Fonts &f, QWidget *parent)
 {
-    if (f.erroSuporte) {
-        auto *w = cartaoAviso(f.escuro, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
+    if (f.supportError) {
+        auto *w = noticeCard(f.escuro, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
         w->setProperty("aviso", QStringLiteral("supportError"));
         return w;
     }
-    const QJsonObject m = f.suporte ? f.suporte->mapa() : QJsonObject();
+    const QJsonObject m = f.support ? f.support->map() : QJsonObject();
     const int total = n(m, QStringLiteral("total"));
-    if (!f.suporte || total == 0) {
-        auto *w = cartaoAviso(f.escuro, QStringLiteral("support_agent"), L10n::tr(QStringLiteral("No tickets in this range.")), parent);
+    if (!f.support || total == 0) {
+        auto *w = noticeCard(f.escuro, QStringLiteral("support_agent"), L10n::tr(QStringLiteral("No tickets in this range.")), parent);
         w->setProperty("aviso", QStringLiteral("supportEmpty"));
         return w;
     }
     const bool e = f.escuro;
-    auto distribuicaoDe = [&](const QString &chave) {
-        const QStringList ordem = f.suporte->chavesEmOrdem({chave});
-        return distribuicao(mapa(m, chave), QJsonArray::fromStringList(ordem), -1);
+    auto distributionOf = [&](const QString &keyName) {
+        const QStringList orderKeys = f.support->keysInOrder({keyName});
+        return distribuicao(map(m, keyName), QJsonArray::fromStringList(orderKeys), -1);
     };
-    const QList<Entrada> categorias = distribuicaoDe(QStringLiteral("porCategoria"));
-    const QList<Entrada> prioridades = distribuicaoDe(QStringLiteral("porPrioridade"));
-    const int esperando = n(m, QStringLiteral("esperandoSuporte"));
-    const int semResposta = n(m, QStringLiteral("semResposta"));
+    const QList<EntryItem> categories = distributionOf(QStringLiteral("porCategoria"));
+    const QList<EntryItem> priorities = distributionOf(QStringLiteral("porPrioridade"));
+    const int waiting = n(m, QStringLiteral("esperandoSuporte"));
+    const int withoutAnswer = n(m, QStringLiteral("semResposta"));
     const QList<QWidget *> tiles = {
         tile(e, "tileTickets", QString::number(total), L10n::tr(QStringLiteral("Tickets")), QStringLiteral("confirmation_number"),
              L10n::trArgs(QStringLiteral("%s resolved"), {n(m, QStringLiteral("resolvidos"))})),
-        tile(e, "tileWaiting", QString::number(esperando), L10n::tr(QStringLiteral("Waiting on support")), QStringLiteral("inbox"),
-             semResposta >= 1 ? std::optional<QString>(L10n::trArgs(QStringLiteral("%s never answered"), {semResposta}))
+        tile(e, "tileWaiting", QString::number(waiting), L10n::tr(QStringLiteral("Waiting on support")), QStringLiteral("inbox"),
+             withoutAnswer >= 1 ? std::optional<QString>(L10n::trArgs(QStringLiteral("%s never answered"), {withoutAnswer}))
                               : std::nullopt,
-             esperando >= 1 ? std::optional<QColor>(cor(kVermelho)) : std::nullopt),
-        tile(e, "tileFirstResponse", duracaoCurta(real(m, QStringLiteral("horasAtePrimeiraResposta"))), L10n::tr(QStringLiteral("First response")),
+             waiting >= 1 ? std::optional<QColor>(cor(kRed)) : std::nullopt),
+        tile(e, "tileFirstResponse", shortDurationText(real(m, QStringLiteral("horasAtePrimeiraResposta"))), L10n::tr(QStringLiteral("First response")),
              QStringLiteral("mark_chat_read"), L10n::tr(QStringLiteral("median"))),
-        tile(e, "tileTimeToResolve", duracaoCurta(real(m, QStringLiteral("horasAteResolver"))), L10n::tr(QStringLiteral("Time to resolve")),
+        tile(e, "tileTimeToResolve", shortDurationText(real(m, QStringLiteral("horasAteResolver"))), L10n::tr(QStringLiteral("Time to resolve")),
              QStringLiteral("task_alt"), L10n::tr(QStringLiteral("median"))),
     };
-    auto corpoDe = [&](const QList<Entrada> &es, const QString &nome, bool porPrioridade) -> QWidget * {
+    auto bodyOf = [&](const QList<EntryItem> &es, const QString &nameText, bool perPriority) -> QWidget * {
         if (es.isEmpty())
-            return chartEmpty(nada(), e);
-        int maximo = 1;
-        for (const Entrada &x : es)
-            maximo = std::max(maximo, x.contagem);
-        QList<QWidget *> linhas;
-        for (const Entrada &x : es)
-            linhas << barra(porPrioridade ? rotuloDePrioridade(x.chave) : rotuloDeCategoria(x.chave), x.contagem, maximo,
-                            porPrioridade ? corDaPrioridade(x.chave) : kAzul, e);
-        return espalhadas(linhas, nome);
+            return chartEmpty(nothing(), e);
+        int maxValue = 1;
+        for (const EntryItem &x : es)
+            maxValue = std::max(maxValue, x.contagem);
+        QList<QWidget *> lines;
+        for (const EntryItem &x : es)
+            lines << barChart(perPriority ? priorityLabel(x.keyName) : categoryLabel(x.keyName), x.contagem, maxValue,
+                            perPriority ? priorityColour(x.keyName) : kBlue, e);
+        return scattered(lines, nameText);
     };
     const QString t1 = L10n::tr(QStringLiteral("What people report"));
     const QString t2 = L10n::tr(QStringLiteral("How urgent it is"));
     QList<QWidget *> cards = {
-        cartao(f, "ticketCategoriesCard", t1, L10n::tr(QStringLiteral("Tickets by category.")), QStringLiteral("category"),
-               corpoDe(categorias, t1, false)),
-        cartao(f, "ticketPrioritiesCard", t2, L10n::tr(QStringLiteral("Tickets by priority.")), QStringLiteral("priority_high"),
-               corpoDe(prioridades, t2, true)),
+        cardItem(f, "ticketCategoriesCard", t1, L10n::tr(QStringLiteral("Tickets by category.")), QStringLiteral("category"),
+               bodyOf(categories, t1, false)),
+        cardItem(f, "ticketPrioritiesCard", t2, L10n::tr(QStringLiteral("Tickets by priority.")), QStringLiteral("priority_high"),
+               bodyOf(priorities, t2, true)),
     };
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("supportBlock"));
@@ -910,4 +910,4 @@ QWidget *blocoSuporte(const Fontes &f, QWidget *parent)
     return w;
 }
 
-} // namespace Painel
+} // namespace Dashboards

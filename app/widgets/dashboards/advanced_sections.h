@@ -10,37 +10,37 @@
 
 #include <optional>
 
-namespace Painel {
+namespace Dashboards {
 
-struct Fontes
+struct Fonts
 {
-    const RespostaPainel *estatisticas = nullptr;
-    const RespostaPainel *fit = nullptr;
-    const RespostaPainel *suporte = nullptr;
-    bool erroFit = false;
-    bool erroSuporte = false;
+    const PanelAnswer *statistics = nullptr;
+    const PanelAnswer *fit = nullptr;
+    const PanelAnswer *support = nullptr;
+    bool fitError = false;
+    bool supportError = false;
     bool escuro = true;
     // The window's width: legends hide under 520.
-    int larguraDaJanela = 1200;
+    int windowWidth = 1200;
 };
 
-QWidget *numeros(const Fontes &f, QWidget *parent = nullptr);
-QWidget *graficos(const Fontes &f, QWidget *parent = nullptr);
-QWidget *custoEEspaco(const Fontes &f, QWidget *parent = nullptr);
-QWidget *blocoFit(const Fontes &f, QWidget *parent = nullptr);
-QWidget *conversaoDoFit(const Fontes &f, QWidget *parent = nullptr);
-QWidget *blocoSuporte(const Fontes &f, QWidget *parent = nullptr);
+QWidget *numbers(const Fonts &f, QWidget *parent = nullptr);
+QWidget *charts(const Fonts &f, QWidget *parent = nullptr);
+QWidget *costAndSpace(const Fonts &f, QWidget *parent = nullptr);
+QWidget *fitBlock(const Fonts &f, QWidget *parent = nullptr);
+QWidget *fitConversion(const Fonts &f, QWidget *parent = nullptr);
+QWidget *supportBlock(const Fonts &f, QWidget *parent = nullptr);
 
 // The notice that stands in for a whole block.
-QWidget *cartaoAviso(bool escuro, const QString &icone, const QString &mensagem, QWidget *parent = nullptr);
+QWidget *noticeCard(bool escuro, const QString &icone, const QString &mensagem, QWidget *parent = nullptr);
 
 // One line of a label and its number.
-QWidget *linhaDeNumero(const QString &rotulo, const QString &numero, bool escuro, QWidget *parent = nullptr);
+QWidget *numberLine(const QString &rotulo, const QString &numero, bool escuro, QWidget *parent = nullptr);
 
 // Texts shown on tiles and lines, for tests.
-QString taxaDePresenca(const QJsonObject &estatisticas);
-QString diasAteDecidir(const QJsonObject &estatisticas);
-QString linhaDeConversao(int agendadas, int avaliadas);
-QString pontuacaoMedia(std::optional<double> media);
+QString presenceRate(const QJsonObject &statistics);
+QString daysToDecide(const QJsonObject &statistics);
+QString conversionLine(int scheduled, int assessed);
+QString averageScore(std::optional<double> media);
 
-} // namespace Painel
+} // namespace Dashboards

@@ -19,11 +19,11 @@
 
 #include <cmath>
 
-namespace Painel {
+namespace Dashboards {
 
 namespace {
 
-constexpr int kDias[] = {30, 90, 180, 365};
+constexpr int kDays[] = {30, 90, 180, 365};
 constexpr const char *kChips[] = {"30d", "90d", "6m", "1y"};
 
 QLabel *texto(const QString &t, double px, int peso, const QColor &c, QWidget *parent)
@@ -34,20 +34,20 @@ QLabel *texto(const QString &t, double px, int peso, const QColor &c, QWidget *p
     f.setPixelSize(int(std::lround(px)));
     f.setWeight(QFont::Weight(peso));
     l->setFont(f);
-    corDoTexto(l, c);
+    textColour(l, c);
     return l;
 }
 
 // A 5-high progress bar with round ends.
-class BarraDeAssinatura : public QWidget
+class SignOffBar : public QWidget
 {
 public:
-    BarraDeAssinatura(double razao, QColor trilho, QWidget *parent)
-        : QWidget(parent), m_razao(razao), m_trilho(trilho)
+    SignOffBar(double contrastRatio, QColor trilho, QWidget *parent)
+        : QWidget(parent), m_ratio(contrastRatio), m_track(trilho)
     {
         setFixedHeight(5);
     }
-    double razao() const { return m_razao; }
+    double contrastRatio() const { return m_ratio; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -55,26 +55,26 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_trilho);
+        p.setBrush(m_track);
         p.drawRoundedRect(QRectF(rect()), 2.5, 2.5);
-        const double w = std::clamp(m_razao, 0.0, 1.0) * width();
+        const double w = std::clamp(m_ratio, 0.0, 1.0) * width();
         if (w > 0) {
-            p.setBrush(cor(m_razao >= 0.99 ? kVerde : kLaranja));
+            p.setBrush(cor(m_ratio >= 0.99 ? kGreen : kOrange));
             p.drawRoundedRect(QRectF(0, 0, w, height()), 2.5, 2.5);
         }
     }
 
 private:
-    double m_razao;
-    QColor m_trilho;
+    double m_ratio;
+    QColor m_track;
 };
 
 // The NPS split: promoters, passives and detractors in proportion, round ends.
-class BarraNps : public QWidget
+class NpsBar : public QWidget
 {
 public:
-    BarraNps(int p, int q, int d, QColor passivos, QWidget *parent)
-        : QWidget(parent), m_p(p), m_q(q), m_d(d), m_passivos(passivos)
+    NpsBar(int p, int q, int d, QColor passive, QWidget *parent)
+        : QWidget(parent), m_p(p), m_q(q), m_d(d), m_passive(passive)
     {
         setFixedHeight(6);
     }
@@ -91,8 +91,8 @@ protected:
         clip.addRoundedRect(QRectF(rect()), 3, 3);
         p.setClipPath(clip);
         double x = 0;
-        const std::pair<int, QColor> partes[] = {{m_p, cor(kVerde)}, {m_q, m_passivos}, {m_d, cor(kVermelho)}};
-        for (const auto &[n, c] : partes) {
+        const std::pair<int, QColor> parts[] = {{m_p, cor(kGreen)}, {m_q, m_passive}, {m_d, cor(kRed)}};
+        for (const auto &[n, c] : parts) {
             if (n <= 0)
                 continue;
             const double w = n / total * width();
@@ -103,91 +103,91 @@ protected:
 
 private:
     int m_p, m_q, m_d;
-    QColor m_passivos;
+    QColor m_passive;
 };
 
 } // namespace
 
-double AreaMetricsPanel::razao(int assinadas, int envolvidas)
+double AreaMetricsPanel::contrastRatio(int signedOff, int involved)
 {
-    return envolvidas < 1 ? 0.0 : double(assinadas) / double(envolvidas);
+    return involved < 1 ? 0.0 : double(signedOff) / double(involved);
 }
 
-AreaMetricsPanel::AreaMetricsPanel(bool escuro, QWidget *parent) : QWidget(parent), m_escuro(escuro)
+AreaMetricsPanel::AreaMetricsPanel(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
 {
     setObjectName(QStringLiteral("areaMetricsPanel"));
     setAccessibleName(L10n::tr(QStringLiteral("Team performance and NPS")));
-    const Tons t = Tons::de(escuro);
+    const Tones t = Tones::de(escuro);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 18, 18, 18);
     col->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    auto *titulos = new QVBoxLayout;
-    titulos->setSpacing(2);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
     auto *titulo = texto(L10n::tr(QStringLiteral("Team performance and NPS")), 16, QFont::Bold, t.texto, this);
     QFont tf = titulo->font();
     tf.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     titulo->setFont(tf);
     titulo->setWordWrap(true);
     titulo->setObjectName(QStringLiteral("areaMetricsTitle"));
-    titulos->addWidget(titulo);
+    titles->addWidget(titulo);
     auto *sub = texto(L10n::tr(QStringLiteral("Effort measured from the system, quality from post-event ratings.")), 12,
-                      QFont::Normal, t.secundario, this);
+                      QFont::Normal, t.secondary, this);
     sub->setWordWrap(true);
     sub->setObjectName(QStringLiteral("areaMetricsSubtitle"));
-    titulos->addWidget(sub);
-    head->addLayout(titulos, 1);
+    titles->addWidget(sub);
+    head->addLayout(titles, 1);
     for (int i = 0; i < 4; ++i) {
         auto *chip = new DashboardChip(escuro, QString::fromLatin1(kChips[i]), {}, this, true);
-        chip->setObjectName(QStringLiteral("areaPeriodChip_%1").arg(kDias[i]));
-        chip->setAccessibleName(L10n::trArgs(QStringLiteral("Last %s days"), {kDias[i]}));
-        chip->setSelecionado(kDias[i] == m_dias);
-        const int d = kDias[i];
-        connect(chip, &QAbstractButton::clicked, this, [this, d] { escolherDias(d); });
+        chip->setObjectName(QStringLiteral("areaPeriodChip_%1").arg(kDays[i]));
+        chip->setAccessibleName(L10n::trArgs(QStringLiteral("Last %s days"), {kDays[i]}));
+        chip->setSelected(kDays[i] == m_days);
+        const int d = kDays[i];
+        connect(chip, &QAbstractButton::clicked, this, [this, d] { pickDays(d); });
         head->addWidget(chip, 0, Qt::AlignTop);
         m_chips.append(chip);
     }
     // Each period asks the service for the metrics again: the arrows only move along
     // the chips, and Space or Enter picks one.
-    m_periodos = new RovingFocus(this);
-    m_periodos->setItems(QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
+    m_periods = new RovingFocus(this);
+    m_periods->setItems(QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
     for (int i = 0; i < m_chips.size(); ++i)
-        if (kDias[i] == m_dias)
-            m_periodos->setStop(m_chips[i]);
+        if (kDays[i] == m_days)
+            m_periods->setStop(m_chips[i]);
     col->addLayout(head);
     col->addSpacing(16);
-    m_corpo = new QVBoxLayout;
-    m_corpo->setContentsMargins(0, 0, 0, 0);
-    col->addLayout(m_corpo);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(m_body);
     render();
     AppStart::runDetached(_carregar());
 }
 
-AreaMetricsPanel::Estado AreaMetricsPanel::estado() const
+AreaMetricsPanel::Situation AreaMetricsPanel::currentState() const
 {
-    if (m_carregando)
-        return Estado::carregando;
-    if (m_falhou)
-        return Estado::falhou;
-    return m_areas.isEmpty() ? Estado::vazio : Estado::mostrando;
+    if (m_loading)
+        return Situation::loadingNow;
+    if (m_failed)
+        return Situation::failed;
+    return m_areas.isEmpty() ? Situation::vazio : Situation::showing;
 }
 
-void AreaMetricsPanel::escolherDias(int dias)
+void AreaMetricsPanel::pickDays(int dias)
 {
-    m_dias = dias;
+    m_days = dias;
     for (int i = 0; i < m_chips.size(); ++i) {
-        m_chips[i]->setSelecionado(kDias[i] == dias);
-        if (kDias[i] == dias)
-            m_periodos->setStop(m_chips[i]);
+        m_chips[i]->setSelected(kDays[i] == dias);
+        if (kDays[i] == dias)
+            m_periods->setStop(m_chips[i]);
     }
     AppStart::runDetached(_carregar());
 }
 
-void AreaMetricsPanel::retraduzir()
+void AreaMetricsPanel::retranslate()
 {
     for (int i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setAccessibleName(L10n::trArgs(QStringLiteral("Last %s days"), {kDias[i]}));
+        m_chips[i]->setAccessibleName(L10n::trArgs(QStringLiteral("Last %s days"), {kDays[i]}));
     if (auto *t = findChild<QLabel *>(QStringLiteral("areaMetricsTitle")))
         t->setText(L10n::tr(QStringLiteral("Team performance and NPS")));
     if (auto *s = findChild<QLabel *>(QStringLiteral("areaMetricsSubtitle")))
@@ -196,26 +196,26 @@ void AreaMetricsPanel::retraduzir()
     render();
 }
 
-void AreaMetricsPanel::definirTema(bool escuro)
+void AreaMetricsPanel::setTheme(bool escuro)
 {
-    if (escuro == m_escuro)
+    if (escuro == m_dark)
         return;
-    m_escuro = escuro;
-    const Tons t = Tons::de(escuro);
-    const auto colorir = [](QLabel *label, const QColor &c) {
+    m_dark = escuro;
+    const Tones t = Tones::de(escuro);
+    const auto colour = [](QLabel *label, const QColor &c) {
         if (!label)
             return;
-        corDoTexto(label, c);
+        textColour(label, c);
     };
-    colorir(findChild<QLabel *>(QStringLiteral("areaMetricsTitle")), t.texto);
-    colorir(findChild<QLabel *>(QStringLiteral("areaMetricsSubtitle")), t.secundario);
+    colour(findChild<QLabel *>(QStringLiteral("areaMetricsTitle")), t.texto);
+    colour(findChild<QLabel *>(QStringLiteral("areaMetricsSubtitle")), t.secondary);
     for (DashboardChip *chip : std::as_const(m_chips))
-        chip->setEscuro(escuro);
+        chip->setDark(escuro);
     render();
     update();
 }
 
-void AreaMetricsPanel::recarregar()
+void AreaMetricsPanel::reload()
 {
     AppStart::runDetached(_carregar());
 }
@@ -223,44 +223,44 @@ void AreaMetricsPanel::recarregar()
 QCoro::Task<void> AreaMetricsPanel::_carregar()
 {
     QPointer<AreaMetricsPanel> self(this);
-    const int pedido = ++m_pedido;
-    m_carregando = true;
-    m_falhou = false;
+    const int request = ++m_request;
+    m_loading = true;
+    m_failed = false;
     // Cards already shown stay until the new period's figures arrive: the page keeps
     // its height and place instead of folding to a spinner and back.
-    if (!(m_conteudo && m_conteudo->property("mostraCartoes").toBool()))
+    if (!(m_content && m_content->property("mostraCartoes").toBool()))
         render();
-    std::optional<RespostaPainel> resposta;
+    std::optional<PanelAnswer> answer;
     try {
-        const QByteArray text = co_await ApiService::instance().getAreaMetricsText(m_dias);
-        resposta = RespostaPainel::ler(text);
-        const QJsonValue areas = resposta->mapa().value(QStringLiteral("areas"));
+        const QByteArray text = co_await ApiService::instance().getAreaMetricsText(m_days);
+        answer = PanelAnswer::ler(text);
+        const QJsonValue areas = answer->map().value(QStringLiteral("areas"));
         if (!areas.isArray() && !areas.isNull() && !areas.isUndefined())
-            resposta.reset();
+            answer.reset();
     } catch (...) {
-        resposta.reset();
+        answer.reset();
     }
     // Only the newest request may change the panel: the cards belong to the chip shown.
-    if (!self || pedido != m_pedido)
+    if (!self || request != m_request)
         co_return;
-    m_carregando = false;
-    if (!resposta) {
-        m_falhou = true;
+    m_loading = false;
+    if (!answer) {
+        m_failed = true;
     } else {
-        m_resposta = *resposta;
-        m_areas = lista(resposta->mapa(), QStringLiteral("areas"));
+        m_answer = *answer;
+        m_areas = itemList(answer->map(), QStringLiteral("areas"));
     }
     render();
-    Q_EMIT carregou();
+    Q_EMIT finishedLoading();
 }
 
 void AreaMetricsPanel::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    const bool lado = width() - 36 > 820;
-    if (lado != m_ladoALado) {
-        m_ladoALado = lado;
-        if (estado() == Estado::mostrando)
+    const bool side = width() - 36 > 820;
+    if (side != m_sideBySide) {
+        m_sideBySide = side;
+        if (currentState() == Situation::showing)
             render();
     }
 }
@@ -269,27 +269,27 @@ void AreaMetricsPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tons t = Tons::de(m_escuro);
-    p.setPen(QPen(t.linha, 1));
-    p.setBrush(m_escuro ? cor(0xFF18181B) : QColor(Qt::white));
+    const Tones t = Tones::de(m_dark);
+    p.setPen(QPen(t.rowLine, 1));
+    p.setBrush(m_dark ? cor(0xFF18181B) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
 void AreaMetricsPanel::render()
 {
-    if (m_conteudo) {
-        m_conteudo->hide();
-        m_conteudo->deleteLater();
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
     }
-    const Tons t = Tons::de(m_escuro);
-    m_conteudo = new QWidget(this);
-    m_conteudo->setObjectName(QStringLiteral("areaMetricsBody"));
-    auto *col = new QVBoxLayout(m_conteudo);
+    const Tones t = Tones::de(m_dark);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("areaMetricsBody"));
+    auto *col = new QVBoxLayout(m_content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    switch (estado()) {
-    case Estado::carregando: {
-        auto *sp = new Spinner(t.texto, m_conteudo, 24);
+    switch (currentState()) {
+    case Situation::loadingNow: {
+        auto *sp = new Spinner(t.texto, m_content, 24);
         sp->setObjectName(QStringLiteral("areaMetricsSpinner"));
         sp->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
         col->addSpacing(28);
@@ -297,42 +297,42 @@ void AreaMetricsPanel::render()
         col->addSpacing(28);
         break;
     }
-    case Estado::falhou: {
+    case Situation::failed: {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(Icon::label(QStringLiteral("cloud_off"), 18, t.secundario, m_conteudo));
-        auto *msg = texto(L10n::tr(QStringLiteral("Could not load this section.")), 13.5, QFont::Normal, t.secundario,
-                          m_conteudo);
+        row->addWidget(Icon::label(QStringLiteral("cloud_off"), 18, t.secondary, m_content));
+        auto *msg = texto(L10n::tr(QStringLiteral("Could not load this section.")), 13.5, QFont::Normal, t.secondary,
+                          m_content);
         msg->setObjectName(QStringLiteral("areaMetricsError"));
         msg->setAccessibleDescription(QStringLiteral("alert"));
         row->addWidget(msg, 1);
-        auto *retry = new DashboardTextButton(m_escuro, {}, m_conteudo, t.texto, true);
+        auto *retry = new DashboardTextButton(m_dark, {}, m_content, t.texto, true);
         retry->setObjectName(QStringLiteral("areaMetricsRetry"));
-        retry->setTexto(L10n::tr(QStringLiteral("Retry")));
-        connect(retry, &QAbstractButton::clicked, this, &AreaMetricsPanel::recarregar);
+        retry->setButtonText(L10n::tr(QStringLiteral("Retry")));
+        connect(retry, &QAbstractButton::clicked, this, &AreaMetricsPanel::reload);
         row->addWidget(retry);
         col->addSpacing(22);
         col->addLayout(row);
         col->addSpacing(22);
         break;
     }
-    case Estado::vazio: {
-        auto *msg = texto(L10n::tr(QStringLiteral("No data for this period yet.")), 13.5, QFont::Normal, t.secundario,
-                          m_conteudo);
+    case Situation::vazio: {
+        auto *msg = texto(L10n::tr(QStringLiteral("No data for this period yet.")), 13.5, QFont::Normal, t.secondary,
+                          m_content);
         msg->setObjectName(QStringLiteral("areaMetricsEmpty"));
         col->addSpacing(22);
         col->addWidget(msg);
         col->addSpacing(22);
         break;
     }
-    case Estado::mostrando: {
-        m_conteudo->setProperty("mostraCartoes", true);
-        m_ladoALado = width() - 36 > 820;
+    case Situation::showing: {
+        m_content->setProperty("mostraCartoes", true);
+        m_sideBySide = width() - 36 > 820;
         QList<QWidget *> cards;
         for (int i = 0; i < m_areas.size(); ++i)
             cards.append(cardPolo(m_areas[i], i));
-        if (m_ladoALado) {
-            if (QWidget *row = equalHeightRow(cards, 12, m_conteudo))
+        if (m_sideBySide) {
+            if (QWidget *row = equalHeightRow(cards, 12, m_content))
                 col->addWidget(row);
         } else {
             for (QWidget *c : std::as_const(cards)) {
@@ -343,10 +343,10 @@ void AreaMetricsPanel::render()
         break;
     }
     }
-    m_corpo->addWidget(m_conteudo);
+    m_body->addWidget(m_content);
 }
 
-QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int indice)
+QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
 {
     const std::optional<AreaAprovacao> area = AreaAprovacaoX::doApi(m.value(QStringLiteral("area")).toString());
     auto *card = new QWidget;
@@ -356,14 +356,14 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int indice)
         card->setFixedHeight(0);
         return card;
     }
-    const Tons t = Tons::de(m_escuro);
+    const Tones t = Tones::de(m_dark);
     card->setObjectName(QStringLiteral("areaCard_") + m.value(QStringLiteral("area")).toString());
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                            .arg(card->objectName(), (m_escuro ? cor(0xFF141416) : cor(0xFFF9FAFB)).name(),
-                                 t.linha.name()));
-    const QString nome = rotuloDe(*area);
-    card->setAccessibleName(nome);
+                            .arg(card->objectName(), (m_dark ? cor(0xFF141416) : cor(0xFFF9FAFB)).name(),
+                                 t.rowLine.name()));
+    const QString nameText = labelOf(*area);
+    card->setAccessibleName(nameText);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(14, 14, 14, 14);
     col->setSpacing(0);
@@ -373,35 +373,35 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int indice)
                                                               : QStringLiteral("dashboard_customize");
     auto *cab = new QHBoxLayout;
     cab->setSpacing(7);
-    cab->addWidget(Icon::label(icone, 17, t.secundario, card));
-    cab->addWidget(new RotuloCortado(nome, [&] { QFont f = card->font(); f.setPixelSize(14); f.setBold(true); return f; }(),
+    cab->addWidget(Icon::label(icone, 17, t.secondary, card));
+    cab->addWidget(new ClippedLabel(nameText, [&] { QFont f = card->font(); f.setPixelSize(14); f.setBold(true); return f; }(),
                                      t.texto, card), 1);
     col->addLayout(cab);
     col->addSpacing(12);
 
-    const QJsonObject rating = mapa(m, QStringLiteral("rating"));
-    const QJsonObject nps = mapa(m, QStringLiteral("nps"));
-    auto *linhaNps = new QHBoxLayout;
-    linhaNps->setSpacing(0);
+    const QJsonObject rating = map(m, QStringLiteral("rating"));
+    const QJsonObject nps = map(m, QStringLiteral("nps"));
+    auto *npsLine = new QHBoxLayout;
+    npsLine->setSpacing(0);
     const std::optional<double> score = real(nps, QStringLiteral("score"));
-    const std::uint32_t faixa = corDaFaixaNps(nps.value(QStringLiteral("band")).toString());
+    const std::uint32_t band = npsBandColour(nps.value(QStringLiteral("band")).toString());
     auto *scoreL = texto(score ? QString::number(qint64(std::trunc(*score))) : QStringLiteral("—"), 34, QFont::Medium,
-                         faixa ? cor(faixa) : t.texto, card);
+                         band ? cor(band) : t.texto, card);
     scoreL->setObjectName(QStringLiteral("npsScore"));
     QFont sf = scoreL->font();
     sf.setFamily(QStringLiteral("HouschkaRoundedAlt"));
     scoreL->setFont(sf);
-    linhaNps->addWidget(scoreL, 0, Qt::AlignBottom);
-    linhaNps->addSpacing(6);
-    auto *npsL = texto(QStringLiteral("NPS"), 11, QFont::ExtraBold, t.secundario, card);
+    npsLine->addWidget(scoreL, 0, Qt::AlignBottom);
+    npsLine->addSpacing(6);
+    auto *npsL = texto(QStringLiteral("NPS"), 11, QFont::ExtraBold, t.secondary, card);
     QFont nf = npsL->font();
     nf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     npsL->setFont(nf);
     npsL->setContentsMargins(0, 0, 0, 5);
-    linhaNps->addWidget(npsL, 0, Qt::AlignBottom);
-    linhaNps->addStretch(1);
+    npsLine->addWidget(npsL, 0, Qt::AlignBottom);
+    npsLine->addStretch(1);
     QString ratingText;
-    const auto media = RespostaPainel(m_resposta).comoEnviado(QStringList{QStringLiteral("areas"), QString::number(indice),
+    const auto media = PanelAnswer(m_answer).asSentText(QStringList{QStringLiteral("areas"), QString::number(itemIndex),
                                                                           QStringLiteral("rating"), QStringLiteral("average")});
     if (!media) {
         ratingText = L10n::tr(QStringLiteral("no ratings"));
@@ -411,56 +411,56 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int indice)
                                             : L10n::trArgs(QStringLiteral("%s ratings"), {count});
         ratingText = L10n::trArgs(QStringLiteral("%s/5 · %s"), {*media, contagem});
     }
-    auto *ratingL = texto(ratingText, 11.5, QFont::Normal, t.secundario, card);
+    auto *ratingL = texto(ratingText, 11.5, QFont::Normal, t.secondary, card);
     ratingL->setObjectName(QStringLiteral("ratingText"));
     ratingL->setContentsMargins(0, 0, 0, 4);
-    linhaNps->addWidget(ratingL, 0, Qt::AlignBottom);
-    col->addLayout(linhaNps);
+    npsLine->addWidget(ratingL, 0, Qt::AlignBottom);
+    col->addLayout(npsLine);
     col->addSpacing(6);
-    col->addWidget(barraNps(nps));
+    col->addWidget(npsBar(nps));
     col->addSpacing(12);
 
-    const int assinadas = n(m, QStringLiteral("signedOff"));
-    const int envolvidas = n(m, QStringLiteral("involved"));
-    const int pendentes = n(m, QStringLiteral("pending"));
-    auto *linhaAss = new QHBoxLayout;
-    auto *assL = texto(L10n::trArgs(QStringLiteral("%s of %s signed off"), {assinadas, envolvidas}), 12, QFont::DemiBold,
+    const int signedOff = n(m, QStringLiteral("signedOff"));
+    const int involved = n(m, QStringLiteral("involved"));
+    const int pending = n(m, QStringLiteral("pending"));
+    auto *assLine = new QHBoxLayout;
+    auto *assL = texto(L10n::trArgs(QStringLiteral("%s of %s signed off"), {signedOff, involved}), 12, QFont::DemiBold,
                        t.texto, card);
     assL->setObjectName(QStringLiteral("signedOffText"));
     assL->setWordWrap(true);
-    linhaAss->addWidget(assL, 1);
-    if (pendentes > 0) {
-        auto *abertas = texto(L10n::trArgs(QStringLiteral("%s open"), {pendentes}), 11.5, QFont::Bold, cor(kLaranja), card);
+    assLine->addWidget(assL, 1);
+    if (pending > 0) {
+        auto *abertas = texto(L10n::trArgs(QStringLiteral("%s open"), {pending}), 11.5, QFont::Bold, cor(kOrange), card);
         abertas->setObjectName(QStringLiteral("openText"));
-        linhaAss->addWidget(abertas);
+        assLine->addWidget(abertas);
     }
-    col->addLayout(linhaAss);
+    col->addLayout(assLine);
     col->addSpacing(6);
-    auto *barra = new BarraDeAssinatura(razao(assinadas, envolvidas), t.linha, card);
-    barra->setObjectName(QStringLiteral("signOffBar"));
-    barra->setProperty("razao", razao(assinadas, envolvidas));
-    barra->setAccessibleName(L10n::trArgs(QStringLiteral("%s of %s signed off"), {assinadas, envolvidas}));
-    col->addWidget(barra);
+    auto *barChart = new SignOffBar(contrastRatio(signedOff, involved), t.rowLine, card);
+    barChart->setObjectName(QStringLiteral("signOffBar"));
+    barChart->setProperty("razao", contrastRatio(signedOff, involved));
+    barChart->setAccessibleName(L10n::trArgs(QStringLiteral("%s of %s signed off"), {signedOff, involved}));
+    col->addWidget(barChart);
     col->addSpacing(12);
 
-    const auto dias = RespostaPainel(m_resposta).comoEnviado(
-        QStringList{QStringLiteral("areas"), QString::number(indice), QStringLiteral("avgDaysToSignOff")});
-    const QList<QPair<QString, QString>> linhas = {
+    const auto dias = PanelAnswer(m_answer).asSentText(
+        QStringList{QStringLiteral("areas"), QString::number(itemIndex), QStringLiteral("avgDaysToSignOff")});
+    const QList<QPair<QString, QString>> lines = {
         {L10n::tr(QStringLiteral("Avg. days to sign off")), dias.value_or(QStringLiteral("—"))},
         {L10n::tr(QStringLiteral("Checklist items done")), QString::number(n(m, QStringLiteral("checklistItemsDone")))},
         {L10n::tr(QStringLiteral("Change requests raised")), QString::number(n(m, QStringLiteral("changeRequestsRaised")))},
     };
-    static const char *kNomes[] = {"avgDaysValue", "checklistValue", "changeRequestsValue"};
-    for (int i = 0; i < linhas.size(); ++i) {
+    static const char *kNames[] = {"avgDaysValue", "checklistValue", "changeRequestsValue"};
+    for (int i = 0; i < lines.size(); ++i) {
         auto *row = new QHBoxLayout;
         // A label longer than the card ends in an ellipsis, never mid-word.
         QFont rf = card->font();
         rf.setPixelSize(12);
-        auto *rotulo = new RotuloCortado(linhas[i].first, rf, t.secundario, card);
+        auto *rotulo = new ClippedLabel(lines[i].first, rf, t.secondary, card);
         rotulo->setObjectName(QStringLiteral("areaMetricLabel"));
         row->addWidget(rotulo, 1);
-        auto *v = texto(linhas[i].second, 12.5, QFont::Bold, t.texto, card);
-        v->setObjectName(QString::fromLatin1(kNomes[i]));
+        auto *v = texto(lines[i].second, 12.5, QFont::Bold, t.texto, card);
+        v->setObjectName(QString::fromLatin1(kNames[i]));
         row->addWidget(v);
         col->addLayout(row);
         col->addSpacing(5);
@@ -468,14 +468,14 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int indice)
     return card;
 }
 
-QWidget *AreaMetricsPanel::barraNps(const QJsonObject &nps)
+QWidget *AreaMetricsPanel::npsBar(const QJsonObject &nps)
 {
-    const Tons t = Tons::de(m_escuro);
+    const Tones t = Tones::de(m_dark);
     const int p = n(nps, QStringLiteral("promoters"));
     const int q = n(nps, QStringLiteral("passives"));
     const int d = n(nps, QStringLiteral("detractors"));
     if (p + q + d == 0) {
-        auto *l = texto(L10n::tr(QStringLiteral("No post-event ratings yet.")), 11, QFont::Normal, t.secundario, nullptr);
+        auto *l = texto(L10n::tr(QStringLiteral("No post-event ratings yet.")), 11, QFont::Normal, t.secondary, nullptr);
         l->setObjectName(QStringLiteral("npsNoRatings"));
         return l;
     }
@@ -484,13 +484,13 @@ QWidget *AreaMetricsPanel::barraNps(const QJsonObject &nps)
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(5);
-    QColor passivos = t.secundario;
-    passivos.setAlphaF(0.45);
-    auto *barra = new BarraNps(p, q, d, passivos, w);
+    QColor passive = t.secondary;
+    passive.setAlphaF(0.45);
+    auto *barChart = new NpsBar(p, q, d, passive, w);
     const QString resumo = L10n::trArgs(QStringLiteral("%s promoters · %s passives · %s detractors"), {p, q, d});
-    barra->setAccessibleName(resumo);
-    col->addWidget(barra);
-    auto *l = texto(resumo, 10.5, QFont::Normal, t.secundario, w);
+    barChart->setAccessibleName(resumo);
+    col->addWidget(barChart);
+    auto *l = texto(resumo, 10.5, QFont::Normal, t.secondary, w);
     l->setObjectName(QStringLiteral("npsSplitText"));
     // Long in some languages: it wraps rather than being clipped.
     l->setWordWrap(true);
@@ -498,4 +498,4 @@ QWidget *AreaMetricsPanel::barraNps(const QJsonObject &nps)
     return w;
 }
 
-} // namespace Painel
+} // namespace Dashboards

@@ -11,7 +11,7 @@ class QLabel;
 class QVBoxLayout;
 class RovingFocus;
 
-namespace Painel {
+namespace Dashboards {
 
 class DashboardChip;
 
@@ -21,27 +21,27 @@ class AreaMetricsPanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Estado { carregando, falhou, vazio, mostrando };
+    enum class Situation { loadingNow, failed, vazio, showing };
 
     explicit AreaMetricsPanel(bool escuro, QWidget *parent = nullptr);
 
-    int dias() const { return m_dias; }
-    Estado estado() const;
+    int dias() const { return m_days; }
+    Situation currentState() const;
     const QList<QJsonObject> &areas() const { return m_areas; }
     // Taps a period chip (30, 90, 180, 365).
-    void escolherDias(int dias);
-    void recarregar();
+    void pickDays(int dias);
+    void reload();
     // Rebuilds the texts from the areas held, without a request.
-    void retraduzir();
+    void retranslate();
     // Draws the panel in the other theme from what it holds; its period stays and
     // nothing is asked again.
-    void definirTema(bool escuro);
+    void setTheme(bool escuro);
 
     // Sign-off share of an area: signedOff / involved, 0 when involved is below 1.
-    static double razao(int assinadas, int envolvidas);
+    static double contrastRatio(int signedOff, int involved);
 
 Q_SIGNALS:
-    void carregou();
+    void finishedLoading();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -50,22 +50,22 @@ protected:
 private:
     QCoro::Task<void> _carregar();
     void render();
-    QWidget *cardPolo(const QJsonObject &area, int indice);
-    QWidget *barraNps(const QJsonObject &nps);
+    QWidget *cardPolo(const QJsonObject &area, int itemIndex);
+    QWidget *npsBar(const QJsonObject &nps);
 
-    bool m_escuro;
-    int m_dias = 180;
-    bool m_carregando = true;
-    bool m_falhou = false;
+    bool m_dark;
+    int m_days = 180;
+    bool m_loading = true;
+    bool m_failed = false;
     QList<QJsonObject> m_areas;
-    RespostaPainel m_resposta;
-    int m_pedido = 0;
-    bool m_ladoALado = false;
+    PanelAnswer m_answer;
+    int m_request = 0;
+    bool m_sideBySide = false;
     QList<DashboardChip *> m_chips;
     // The period chips are one Tab stop, held by the chosen period.
-    RovingFocus *m_periodos = nullptr;
-    QVBoxLayout *m_corpo;
-    QWidget *m_conteudo = nullptr;
+    RovingFocus *m_periods = nullptr;
+    QVBoxLayout *m_body;
+    QWidget *m_content = nullptr;
 };
 
-} // namespace Painel
+} // namespace Dashboards

@@ -4,76 +4,76 @@
 
 #include <QPainter>
 
-namespace Painel {
+namespace Dashboards {
 
-LegendaDePontos::LegendaDePontos(const QList<QPair<QString, QColor>> &entradas, QColor corDoTexto, int ponto,
-                                 double tamanhoDoTexto, int espacoX, int espacoY, QWidget *parent)
-    : QWidget(parent), m_entradas(entradas), m_texto(corDoTexto), m_ponto(ponto), m_espacoX(espacoX),
-      m_espacoY(espacoY)
+PointsLegend::PointsLegend(const QList<QPair<QString, QColor>> &entries, QColor textColour, int drawDot,
+                                 double textPixelSize, int spaceX, int spaceY, QWidget *parent)
+    : QWidget(parent), m_entries(entries), m_text(textColour), m_point(drawDot), m_spaceX(spaceX),
+      m_spaceY(spaceY)
 {
     QFont f = font();
-    f.setPixelSize(int(tamanhoDoTexto + 0.5));
+    f.setPixelSize(int(textPixelSize + 0.5));
     setFont(f);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
-    QStringList nomes;
-    for (const auto &e : entradas)
-        nomes << e.first;
-    setAccessibleName(nomes.join(QStringLiteral(", ")));
+    QStringList names;
+    for (const auto &e : entries)
+        names << e.first;
+    setAccessibleName(names.join(QStringLiteral(", ")));
 }
 
-int LegendaDePontos::dispor(int largura, QList<QRect> *caixas) const
+int PointsLegend::layOut(int widthPx, QList<QRect> *boxes) const
 {
     const QFontMetrics fm(font());
-    const int h = std::max(fm.height(), m_ponto);
+    const int h = std::max(fm.height(), m_point);
     int x = 0, y = 0;
-    for (const auto &e : m_entradas) {
-        const int w = m_ponto + 4 + qRound(ChartKit::larguraDoTexto(font(), e.first));
-        if (x > 0 && x + w > largura) {
+    for (const auto &e : m_entries) {
+        const int w = m_point + 4 + qRound(ChartKit::measuredTextWidth(font(), e.first));
+        if (x > 0 && x + w > widthPx) {
             x = 0;
-            y += h + m_espacoY;
+            y += h + m_spaceY;
         }
-        if (caixas)
-            caixas->append(QRect(x, y, w, h));
-        x += w + m_espacoX;
+        if (boxes)
+            boxes->append(QRect(x, y, w, h));
+        x += w + m_spaceX;
     }
-    return m_entradas.isEmpty() ? 0 : y + h;
+    return m_entries.isEmpty() ? 0 : y + h;
 }
 
-int LegendaDePontos::heightForWidth(int largura) const
+int PointsLegend::heightForWidth(int widthPx) const
 {
-    return dispor(largura, nullptr);
+    return layOut(widthPx, nullptr);
 }
 
-QSize LegendaDePontos::sizeHint() const
+QSize PointsLegend::sizeHint() const
 {
     const QFontMetrics fm(font());
     int w = 0;
-    for (const auto &e : m_entradas)
-        w += m_ponto + 4 + qRound(ChartKit::larguraDoTexto(font(), e.first)) + m_espacoX;
-    return {std::max(0, w - m_espacoX), dispor(1 << 20, nullptr)};
+    for (const auto &e : m_entries)
+        w += m_point + 4 + qRound(ChartKit::measuredTextWidth(font(), e.first)) + m_spaceX;
+    return {std::max(0, w - m_spaceX), layOut(1 << 20, nullptr)};
 }
 
-void LegendaDePontos::paintEvent(QPaintEvent *)
+void PointsLegend::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QList<QRect> caixas;
-    dispor(width(), &caixas);
-    for (int i = 0; i < caixas.size(); ++i) {
-        const QRect &c = caixas[i];
-        const QColor cor = m_entradas[i].second;
-        ChartKit::desenharGuardado(p, QRectF(c.left(), c.center().y() - m_ponto / 2.0 + 0.5, m_ponto, m_ponto),
+    QList<QRect> boxes;
+    layOut(width(), &boxes);
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QRect &c = boxes[i];
+        const QColor cor = m_entries[i].second;
+        ChartKit::drawSaved(p, QRectF(c.left(), c.center().y() - m_point / 2.0 + 0.5, m_point, m_point),
                                    QStringLiteral("dot|%1").arg(cor.rgba(), 0, 16), [&](QPainter &q, const QRectF &r) {
                                        q.setPen(Qt::NoPen);
                                        q.setBrush(cor);
                                        q.drawEllipse(r);
                                    });
-        p.setPen(m_texto);
-        ChartKit::desenharTexto(p, font(), QRectF(c.left() + m_ponto + 4, c.top(), c.width() - m_ponto - 4 + 2, c.height()),
-                                Qt::AlignVCenter | Qt::AlignLeft, m_entradas[i].first, -1, m_fundo);
+        p.setPen(m_text);
+        ChartKit::drawTextIn(p, font(), QRectF(c.left() + m_point + 4, c.top(), c.width() - m_point - 4 + 2, c.height()),
+                                Qt::AlignVCenter | Qt::AlignLeft, m_entries[i].first, -1, m_background);
     }
 }
 
-} // namespace Painel
+} // namespace Dashboards

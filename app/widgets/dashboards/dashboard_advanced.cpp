@@ -23,123 +23,123 @@
 
 #include <algorithm>
 
-namespace Painel {
+namespace Dashboards {
 
-DashboardAdvanced::DashboardAdvanced(bool escuro, QWidget *parent) : QWidget(parent), m_escuro(escuro)
+DashboardAdvanced::DashboardAdvanced(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
 {
     setObjectName(QStringLiteral("dashboardAdvanced"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_rolagem = new QScrollArea(this);
-    m_rolagem->setObjectName(QStringLiteral("dashboardAdvancedScroll"));
-    m_rolagem->setFrameShape(QFrame::NoFrame);
-    m_rolagem->setWidgetResizable(true);
-    m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("dashboardAdvancedScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Always scrollable, so a short page can still be pulled down to refresh.
-    m_rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_rolagem->viewport()->setAutoFillBackground(false);
-    auto *pagina = new QWidget;
-    pagina->setObjectName(QStringLiteral("dashboardAdvancedPage"));
-    pagina->setAutoFillBackground(false);
-    m_coluna = new QVBoxLayout(pagina);
-    m_coluna->setContentsMargins(16, 4, 16, 24);
-    m_coluna->setSpacing(0);
-    m_indicadorPuxar = new Spinner(Tons::de(escuro).texto, pagina, 20);
-    m_indicadorPuxar->setObjectName(QStringLiteral("dashboardPullSpinner"));
-    m_indicadorPuxar->hide();
-    m_coluna->addWidget(m_indicadorPuxar, 0, Qt::AlignHCenter);
-    m_barra = new DashboardFilterBar(escuro, pagina);
-    m_barra->aoMudarPeriodo = [this](PeriodoPainel p) { aoMudarPeriodo(p); };
-    m_barra->aoMudarTipo = [this](TipoPainel t) { aoMudarTipo(t); };
-    m_coluna->addWidget(m_barra);
-    m_coluna->addSpacing(18);
-    m_coluna->addStretch(1);
-    m_rolagem->setWidget(pagina);
-    outer->addWidget(m_rolagem);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *pageIndex = new QWidget;
+    pageIndex->setObjectName(QStringLiteral("dashboardAdvancedPage"));
+    pageIndex->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(pageIndex);
+    m_column->setContentsMargins(16, 4, 16, 24);
+    m_column->setSpacing(0);
+    m_pullIndicator = new Spinner(Tones::de(escuro).texto, pageIndex, 20);
+    m_pullIndicator->setObjectName(QStringLiteral("dashboardPullSpinner"));
+    m_pullIndicator->hide();
+    m_column->addWidget(m_pullIndicator, 0, Qt::AlignHCenter);
+    m_bar = new DashboardFilterBar(escuro, pageIndex);
+    m_bar->aoMudarPeriodo = [this](PeriodoPainel p) { aoMudarPeriodo(p); };
+    m_bar->aoMudarTipo = [this](TipoPainel t) { aoMudarTipo(t); };
+    m_column->addWidget(m_bar);
+    m_column->addSpacing(18);
+    m_column->addStretch(1);
+    m_scroll->setWidget(pageIndex);
+    outer->addWidget(m_scroll);
 
-    QScrollBar *bar = m_rolagem->verticalScrollBar();
-    new PullToRefresh(m_rolagem, [bar] { return bar->value() <= bar->minimum(); },
-                      [this] { AppStart::runDetached(puxar()); });
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    new PullToRefresh(m_scroll, [bar] { return bar->value() <= bar->minimum(); },
+                      [this] { AppStart::runDetached(pull()); });
 
-    redesenhar();
+    redraw();
     AppStart::runDetached(_carregar());
 }
 
-DashboardAdvanced::Estado DashboardAdvanced::estado() const
+DashboardAdvanced::Situation DashboardAdvanced::currentState() const
 {
     if (_estatisticas)
-        return Estado::conteudo;
-    return _erroEstatisticas ? Estado::erro : Estado::esperando;
+        return Situation::content;
+    return _erroEstatisticas ? Situation::erro : Situation::waiting;
 }
 
 QString DashboardAdvanced::legenda() const
 {
-    return Painel::legenda(_estatisticas ? &_estatisticas->mapa() : nullptr, _tipo);
+    return Dashboards::legenda(_estatisticas ? &_estatisticas->map() : nullptr, _tipo);
 }
 
-double DashboardAdvanced::opacidade() const
+double DashboardAdvanced::opacityValue() const
 {
-    return m_opacidade ? m_opacidade->opacity() : 1.0;
+    return m_opacity ? m_opacity->opacity() : 1.0;
 }
 
-void DashboardAdvanced::retraduzir()
+void DashboardAdvanced::retranslate()
 {
-    redesenhar();
-    if (m_conteudo)
-        construirConteudo(true);
-    refazerTituloDasAreas();
+    redraw();
+    if (m_content)
+        buildContent(true);
+    redoAreasTitle();
     if (m_areas)
-        m_areas->retraduzir();
+        m_areas->retranslate();
 }
 
-void DashboardAdvanced::refazerTituloDasAreas()
+void DashboardAdvanced::redoAreasTitle()
 {
-    if (!m_tituloAreas)
+    if (!m_areasTitle)
         return;
-    QWidget *novo = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
+    QWidget *newOne = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
                                  L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side.")),
-                                 QStringLiteral("groups"), m_escuro, m_conteudo);
-    novo->setObjectName(m_tituloAreas->objectName());
-    delete m_conteudo->layout()->replaceWidget(m_tituloAreas, novo);
-    delete m_tituloAreas;
-    m_tituloAreas = novo;
+                                 QStringLiteral("groups"), m_dark, m_content);
+    newOne->setObjectName(m_areasTitle->objectName());
+    delete m_content->layout()->replaceWidget(m_areasTitle, newOne);
+    delete m_areasTitle;
+    m_areasTitle = newOne;
 }
 
-void DashboardAdvanced::definirTema(bool escuro)
+void DashboardAdvanced::setTheme(bool escuro)
 {
-    if (escuro == m_escuro)
+    if (escuro == m_dark)
         return;
-    m_escuro = escuro;
+    m_dark = escuro;
     // The filters, the replies held and the area panel's period stay: only the look is
     // drawn again, and nothing is asked of the service.
-    m_barra->definirTema(escuro);
-    m_indicadorPuxar->setColour(Tons::de(escuro).texto);
-    delete m_esperando;
-    m_esperando = nullptr;
-    if (m_conteudo)
-        construirConteudo(true);
-    refazerTituloDasAreas();
+    m_bar->setTheme(escuro);
+    m_pullIndicator->setColour(Tones::de(escuro).texto);
+    delete m_waiting;
+    m_waiting = nullptr;
+    if (m_content)
+        buildContent(true);
+    redoAreasTitle();
     if (m_areas)
-        m_areas->definirTema(escuro);
-    redesenhar();
+        m_areas->setTheme(escuro);
+    redraw();
 }
 
-void DashboardAdvanced::recarregar()
+void DashboardAdvanced::reload()
 {
-    AppStart::runDetached(puxar());
+    AppStart::runDetached(pull());
 }
 
-QCoro::Task<void> DashboardAdvanced::puxar()
+QCoro::Task<void> DashboardAdvanced::pull()
 {
     QPointer<DashboardAdvanced> self(this);
-    ++m_puxando;
-    m_indicadorPuxar->show();
+    ++m_pulling;
+    m_pullIndicator->show();
     co_await _carregar();
     if (!self)
         co_return;
-    if (--m_puxando == 0)
-        m_indicadorPuxar->hide();
+    if (--m_pulling == 0)
+        m_pullIndicator->hide();
 }
 
 void DashboardAdvanced::aoMudarPeriodo(PeriodoPainel p)
@@ -147,7 +147,7 @@ void DashboardAdvanced::aoMudarPeriodo(PeriodoPainel p)
     if (p == _periodo)
         return;
     _periodo = p;
-    redesenhar();
+    redraw();
     AppStart::runDetached(_carregar());
 }
 
@@ -156,116 +156,116 @@ void DashboardAdvanced::aoMudarTipo(TipoPainel t)
     if (t == _tipo)
         return;
     _tipo = t;
-    redesenhar();
+    redraw();
     AppStart::runDetached(_carregar());
 }
 
 QCoro::Task<void> DashboardAdvanced::_carregar()
 {
     QPointer<DashboardAdvanced> self(this);
-    const int minha = ++_geracao;
+    const int my = ++_geracao;
     _carregando = true;
     _erroEstatisticas.reset();
-    redesenhar();
-    const QString periodo = wireDoPeriodo(_periodo);
-    const QString tipo = wireDoTipo(_tipo);
-    const int dias = diasDoPeriodo(_periodo);
-    auto vigente = [&] { return self && _geracao == minha; };
+    redraw();
+    const QString periodo = periodWire(_periodo);
+    const QString tipo = typeWire(_tipo);
+    const int dias = periodDays(_periodo);
+    auto isCurrent = [&] { return self && _geracao == my; };
 
-    std::optional<RespostaPainel> resposta;
+    std::optional<PanelAnswer> answer;
     QString erro;
     try {
-        resposta = RespostaPainel::ler(co_await ApiService::instance().getDashboardStatsText(periodo, tipo));
+        answer = PanelAnswer::ler(co_await ApiService::instance().getDashboardStatsText(periodo, tipo));
     } catch (...) {
         erro = mensagemDeErro(std::current_exception());
     }
-    if (!vigente())
+    if (!isCurrent())
         co_return;
-    if (resposta) {
-        _estatisticas = resposta;
-        ++m_revisao[kEstatisticas];
+    if (answer) {
+        _estatisticas = answer;
+        ++m_review[kStatistics];
     } else {
         _erroEstatisticas = erro;
     }
     _carregando = false;
-    redesenhar();
+    redraw();
 
-    resposta.reset();
+    answer.reset();
     try {
-        resposta = RespostaPainel::ler(co_await ApiService::instance().getFitMetricsText(dias));
+        answer = PanelAnswer::ler(co_await ApiService::instance().getFitMetricsText(dias));
     } catch (...) {
         erro = mensagemDeErro(std::current_exception());
     }
-    if (!vigente())
+    if (!isCurrent())
         co_return;
-    if (resposta) {
-        _metricasFit = resposta;
+    if (answer) {
+        _metricasFit = answer;
         _erroFit.reset();
     } else {
         _metricasFit.reset();
         _erroFit = erro;
     }
-    ++m_revisao[kFit];
-    redesenhar();
+    ++m_review[kFit];
+    redraw();
 
-    resposta.reset();
+    answer.reset();
     try {
-        resposta = RespostaPainel::ler(co_await ApiService::instance().getTicketMetricsText(dias));
+        answer = PanelAnswer::ler(co_await ApiService::instance().getTicketMetricsText(dias));
     } catch (...) {
         erro = mensagemDeErro(std::current_exception());
     }
-    if (!vigente())
+    if (!isCurrent())
         co_return;
-    if (resposta) {
-        _metricasSuporte = resposta;
+    if (answer) {
+        _metricasSuporte = answer;
         _erroSuporte.reset();
     } else {
         _metricasSuporte.reset();
         _erroSuporte = erro;
     }
-    ++m_revisao[kSuporte];
-    redesenhar();
-    Q_EMIT carregamentoTerminou();
+    ++m_review[kSupport];
+    redraw();
+    Q_EMIT loadFinished();
 }
 
-void DashboardAdvanced::redesenhar()
+void DashboardAdvanced::redraw()
 {
-    m_barra->definir(_periodo, _tipo, legenda(), _carregando && _estatisticas.has_value());
-    mostrarEstado();
+    m_bar->assign(_periodo, _tipo, legenda(), _carregando && _estatisticas.has_value());
+    showState();
 }
 
-void DashboardAdvanced::mostrarEstado()
+void DashboardAdvanced::showState()
 {
-    const Tons t = Tons::de(m_escuro);
-    const Estado e = estado();
-    if (e != Estado::esperando && m_esperando) {
-        delete m_esperando;
-        m_esperando = nullptr;
+    const Tones t = Tones::de(m_dark);
+    const Situation e = currentState();
+    if (e != Situation::waiting && m_waiting) {
+        delete m_waiting;
+        m_waiting = nullptr;
     }
-    if (e != Estado::erro && m_erro) {
-        delete m_erro;
-        m_erro = nullptr;
+    if (e != Situation::erro && m_error) {
+        delete m_error;
+        m_error = nullptr;
     }
-    const int posicao = m_coluna->count() - 1; // before the closing stretch
-    if (e == Estado::esperando && !m_esperando) {
-        m_esperando = new QWidget;
-        m_esperando->setObjectName(QStringLiteral("dashboardAdvancedWaiting"));
-        m_esperando->setFixedHeight(280);
-        auto *l = new QVBoxLayout(m_esperando);
-        auto *sp = new Spinner(t.texto, m_esperando, 28);
+    const int posicao = m_column->count() - 1; // before the closing stretch
+    if (e == Situation::waiting && !m_waiting) {
+        m_waiting = new QWidget;
+        m_waiting->setObjectName(QStringLiteral("dashboardAdvancedWaiting"));
+        m_waiting->setFixedHeight(280);
+        auto *l = new QVBoxLayout(m_waiting);
+        auto *sp = new Spinner(t.texto, m_waiting, 28);
         sp->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
         l->addWidget(sp, 0, Qt::AlignCenter);
-        m_coluna->insertWidget(posicao, m_esperando);
+        m_column->insertWidget(posicao, m_waiting);
     }
-    if (e == Estado::erro) {
-        delete m_erro;
-        m_erro = new QWidget;
-        m_erro->setObjectName(QStringLiteral("dashboardAdvancedError"));
-        auto *l = new QVBoxLayout(m_erro);
+    if (e == Situation::erro) {
+        delete m_error;
+        m_error = new QWidget;
+        m_error->setObjectName(QStringLiteral("dashboardAdvancedError"));
+        auto *l = new QVBoxLayout(m_error);
         l->setContentsMargins(24, 40, 24, 40);
         l->setSpacing(10);
-        l->addWidget(Icon::label(QStringLiteral("cloud_off"), 48, t.secundario, m_erro), 0, Qt::AlignHCenter);
-        auto *titulo = new QLabel(L10n::tr(QStringLiteral("Could not load the dashboard.")), m_erro);
+        l->addWidget(Icon::label(QStringLiteral("cloud_off"), 48, t.secondary, m_error), 0, Qt::AlignHCenter);
+        auto *titulo = new QLabel(L10n::tr(QStringLiteral("Could not load the dashboard.")), m_error);
         titulo->setObjectName(QStringLiteral("dashboardAdvancedErrorTitle"));
         titulo->setAlignment(Qt::AlignCenter);
         QFont tf = titulo->font();
@@ -273,16 +273,16 @@ void DashboardAdvanced::mostrarEstado()
         tf.setBold(true);
         titulo->setFont(tf);
         l->addWidget(titulo);
-        auto *msg = new QLabel(_erroEstatisticas.value_or(QString()), m_erro);
+        auto *msg = new QLabel(_erroEstatisticas.value_or(QString()), m_error);
         msg->setObjectName(QStringLiteral("dashboardAdvancedErrorMessage"));
         msg->setTextFormat(Qt::PlainText);
         msg->setAlignment(Qt::AlignCenter);
         msg->setWordWrap(true);
         msg->setAccessibleDescription(QStringLiteral("alert"));
-        corDoTexto(msg, t.secundario);
+        textColour(msg, t.secondary);
         l->addWidget(msg);
         auto *retry = new QPushButton(Icon::pixmap(QStringLiteral("refresh"), 18, Qt::white),
-                                      L10n::tr(QStringLiteral("Retry")), m_erro);
+                                      L10n::tr(QStringLiteral("Retry")), m_error);
         retry->setObjectName(QStringLiteral("dashboardAdvancedRetry"));
         retry->setAccessibleName(L10n::tr(QStringLiteral("Retry")));
         retry->setCursor(Qt::PointingHandCursor);
@@ -294,168 +294,168 @@ void DashboardAdvanced::mostrarEstado()
             QMetaObject::invokeMethod(this, [this] { AppStart::runDetached(_carregar()); }, Qt::QueuedConnection);
         });
         l->addWidget(retry, 0, Qt::AlignHCenter);
-        m_coluna->insertWidget(posicao, m_erro);
+        m_column->insertWidget(posicao, m_error);
     }
-    if (e == Estado::conteudo) {
-        if (!m_conteudo) {
-            m_conteudo = new QWidget;
-            m_conteudo->setObjectName(QStringLiteral("dashboardAdvancedContent"));
-            auto *col = new QVBoxLayout(m_conteudo);
+    if (e == Situation::content) {
+        if (!m_content) {
+            m_content = new QWidget;
+            m_content->setObjectName(QStringLiteral("dashboardAdvancedContent"));
+            auto *col = new QVBoxLayout(m_content);
             col->setContentsMargins(0, 0, 0, 0);
             col->setSpacing(0);
-            m_secoes = new QVBoxLayout;
-            m_secoes->setContentsMargins(0, 0, 0, 0);
-            col->addLayout(m_secoes);
+            m_sections = new QVBoxLayout;
+            m_sections->setContentsMargins(0, 0, 0, 0);
+            col->addLayout(m_sections);
             col->addSpacing(26);
-            m_tituloAreas = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
+            m_areasTitle = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
                                          L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side.")),
-                                         QStringLiteral("groups"), m_escuro, m_conteudo);
-            col->addWidget(m_tituloAreas);
+                                         QStringLiteral("groups"), m_dark, m_content);
+            col->addWidget(m_areasTitle);
             // The panel keeps its own period and loads by itself; the filters never reach it.
-            m_areas = new AreaMetricsPanel(m_escuro, m_conteudo);
+            m_areas = new AreaMetricsPanel(m_dark, m_content);
             col->addWidget(m_areas);
-            m_opacidade = new QGraphicsOpacityEffect(m_conteudo);
-            m_opacidade->setOpacity(1.0);
-            m_conteudo->setGraphicsEffect(m_opacidade);
+            m_opacity = new QGraphicsOpacityEffect(m_content);
+            m_opacity->setOpacity(1.0);
+            m_content->setGraphicsEffect(m_opacity);
             m_fade = new QVariantAnimation(this);
             connect(m_fade, &QVariantAnimation::valueChanged, this,
-                    [this](const QVariant &v) { m_opacidade->setOpacity(v.toDouble()); });
+                    [this](const QVariant &v) { m_opacity->setOpacity(v.toDouble()); });
             // Fully opaque needs no off-screen pass at all.
             connect(m_fade, &QVariantAnimation::finished, this,
-                    [this] { m_opacidade->setEnabled(m_opacidade->opacity() < 1.0); });
-            m_coluna->insertWidget(posicao, m_conteudo);
+                    [this] { m_opacity->setEnabled(m_opacity->opacity() < 1.0); });
+            m_column->insertWidget(posicao, m_content);
         }
-        construirConteudo(false);
-        const double alvo = _carregando ? 0.45 : 1.0;
-        if (m_opacidade->opacity() != alvo) {
+        buildContent(false);
+        const double targetValue = _carregando ? 0.45 : 1.0;
+        if (m_opacity->opacity() != targetValue) {
             m_fade->stop();
-            const int ms = ChartKit::duracao(180);
+            const int ms = ChartKit::durationText(180);
             if (ms <= 0) {
-                m_opacidade->setOpacity(alvo);
+                m_opacity->setOpacity(targetValue);
             } else {
-                m_fade->setStartValue(m_opacidade->opacity());
-                m_fade->setEndValue(alvo);
+                m_fade->setStartValue(m_opacity->opacity());
+                m_fade->setEndValue(targetValue);
                 m_fade->setDuration(ms);
                 m_fade->start();
             }
         }
-        m_opacidade->setEnabled(_carregando || m_fade->state() == QAbstractAnimation::Running);
+        m_opacity->setEnabled(_carregando || m_fade->state() == QAbstractAnimation::Running);
     }
 }
 
 namespace {
 
 // A bar row by the card it sits in and its label.
-QString chaveDaBarra(const ChartKit::BarraHorizontal *barra)
+QString barKey(const ChartKit::HorizontalBar *barChart)
 {
-    QString cartao;
-    for (QWidget *w = barra->parentWidget(); w; w = w->parentWidget())
+    QString cardItem;
+    for (QWidget *w = barChart->parentWidget(); w; w = w->parentWidget())
         if (qobject_cast<ChartCard *>(w)) {
-            cartao = w->objectName();
+            cardItem = w->objectName();
             break;
         }
-    return cartao + u'\n' + barra->rotulo();
+    return cardItem + u'\n' + barChart->rotulo();
 }
 
 } // namespace
 
-void DashboardAdvanced::construirConteudo(bool tudo)
+void DashboardAdvanced::buildContent(bool tudo)
 {
-    Fontes f;
-    f.estatisticas = _estatisticas ? &*_estatisticas : nullptr;
+    Fonts f;
+    f.statistics = _estatisticas ? &*_estatisticas : nullptr;
     f.fit = _metricasFit ? &*_metricasFit : nullptr;
-    f.suporte = _metricasSuporte ? &*_metricasSuporte : nullptr;
-    f.erroFit = _erroFit.has_value();
-    f.erroSuporte = _erroSuporte.has_value();
-    f.escuro = m_escuro;
-    f.larguraDaJanela = window() ? window()->width() : width();
+    f.support = _metricasSuporte ? &*_metricasSuporte : nullptr;
+    f.fitError = _erroFit.has_value();
+    f.supportError = _erroSuporte.has_value();
+    f.escuro = m_dark;
+    f.windowWidth = window() ? window()->width() : width();
 
-    if (!tudo && m_secoesGeradas) {
+    if (!tudo && m_generatedSections) {
         // The kind and the statistics set the glance's caption; it changes in place.
-        if (m_tituloGlance)
-            if (auto *sub = m_tituloGlance->findChild<QLabel *>(QStringLiteral("sectionSubtitle")))
+        if (m_glanceTitle)
+            if (auto *sub = m_glanceTitle->findChild<QLabel *>(QStringLiteral("sectionSubtitle")))
                 sub->setText(legenda());
-        auto *col = static_cast<QVBoxLayout *>(m_secoesGeradas->layout());
-        for (Bloco &b : m_blocos) {
-            if (m_construida[b.fonte] == m_revisao[b.fonte])
+        auto *col = static_cast<QVBoxLayout *>(m_generatedSections->layout());
+        for (AdvancedBlock &b : m_blocks) {
+            if (m_built[b.baseFont] == m_review[b.baseFont])
                 continue;
             // A bar row of the same card and label as one on the page moves from the
             // old share to the new one rather than growing from zero again.
-            QHash<QString, double> mostradas;
-            for (auto *barra : b.widget->findChildren<ChartKit::BarraHorizontal *>())
-                mostradas.insert(chaveDaBarra(barra), barra->mostrada());
-            QWidget *novo = b.construir(f, m_secoesGeradas);
-            for (auto *barra : novo->findChildren<ChartKit::BarraHorizontal *>()) {
-                const auto antes = mostradas.constFind(chaveDaBarra(barra));
-                if (antes != mostradas.cend())
-                    barra->continuarDe(*antes);
+            QHash<QString, double> shownValues;
+            for (auto *barChart : b.widget->findChildren<ChartKit::HorizontalBar *>())
+                shownValues.insert(barKey(barChart), barChart->shownValue());
+            QWidget *newOne = b.build(f, m_generatedSections);
+            for (auto *barChart : newOne->findChildren<ChartKit::HorizontalBar *>()) {
+                const auto dayBefore = shownValues.constFind(barKey(barChart));
+                if (dayBefore != shownValues.cend())
+                    barChart->continueOf(*dayBefore);
             }
             // The charts on the page stay and move to the new figures; the tiles stay
             // and show them.
-            ChartKit::manterGraficos(b.widget, novo);
-            manterTiles(b.widget, novo);
-            delete col->replaceWidget(b.widget, novo);
+            ChartKit::keepCharts(b.widget, newOne);
+            keepTiles(b.widget, newOne);
+            delete col->replaceWidget(b.widget, newOne);
             b.widget->hide();
             b.widget->deleteLater();
-            b.widget = novo;
+            b.widget = newOne;
         }
-        std::copy(std::begin(m_revisao), std::end(m_revisao), std::begin(m_construida));
+        std::copy(std::begin(m_review), std::end(m_review), std::begin(m_built));
         return;
     }
 
-    if (m_secoesGeradas) {
-        m_secoesGeradas->hide();
-        m_secoesGeradas->deleteLater();
+    if (m_generatedSections) {
+        m_generatedSections->hide();
+        m_generatedSections->deleteLater();
     }
-    m_secoesGeradas = new QWidget(m_conteudo);
-    m_secoesGeradas->setObjectName(QStringLiteral("dashboardAdvancedSections"));
-    auto *col = new QVBoxLayout(m_secoesGeradas);
+    m_generatedSections = new QWidget(m_content);
+    m_generatedSections->setObjectName(QStringLiteral("dashboardAdvancedSections"));
+    auto *col = new QVBoxLayout(m_generatedSections);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_larguraConstruida = f.larguraDaJanela;
-    m_blocos.clear();
-    auto secao = [&](const QString &titulo, const QString &subtitulo, const QString &icone, const char *nome) {
-        QWidget *s = sectionTitle(titulo, subtitulo, icone, m_escuro, m_secoesGeradas);
-        s->setObjectName(QString::fromLatin1(nome));
+    m_builtWidth = f.windowWidth;
+    m_blocks.clear();
+    auto makeSection = [&](const QString &titulo, const QString &subtitulo, const QString &icone, const char *nameText) {
+        QWidget *s = sectionTitle(titulo, subtitulo, icone, m_dark, m_generatedSections);
+        s->setObjectName(QString::fromLatin1(nameText));
         col->addWidget(s);
         return s;
     };
-    auto bloco = [&](Fonte fonte, QWidget *(*construir)(const Fontes &, QWidget *)) {
-        QWidget *w = construir(f, m_secoesGeradas);
+    auto blockWidget = [&](Font baseFont, QWidget *(*build)(const Fonts &, QWidget *)) {
+        QWidget *w = build(f, m_generatedSections);
         col->addWidget(w);
-        m_blocos.append({fonte, construir, w});
+        m_blocks.append({baseFont, build, w});
     };
-    m_tituloGlance = secao(L10n::tr(QStringLiteral("The period at a glance")), legenda(), QStringLiteral("speed"), "sectionGlance");
-    bloco(kEstatisticas, &numeros);
+    m_glanceTitle = makeSection(L10n::tr(QStringLiteral("The period at a glance")), legenda(), QStringLiteral("speed"), "sectionGlance");
+    blockWidget(kStatistics, &numbers);
     col->addSpacing(26);
-    secao(L10n::tr(QStringLiteral("How the space is used")), L10n::tr(QStringLiteral("Engagements, events and room bookings on one axis.")),
+    makeSection(L10n::tr(QStringLiteral("How the space is used")), L10n::tr(QStringLiteral("Engagements, events and room bookings on one axis.")),
           QStringLiteral("stacked_bar_chart"), "sectionSpace");
-    bloco(kEstatisticas, &graficos);
+    blockWidget(kStatistics, &charts);
     col->addSpacing(26);
-    secao(L10n::tr(QStringLiteral("Cost and space")), L10n::tr(QStringLiteral("What a format costs, and which room is saturated.")),
+    makeSection(L10n::tr(QStringLiteral("Cost and space")), L10n::tr(QStringLiteral("What a format costs, and which room is saturated.")),
           QStringLiteral("payments"), "sectionCost");
-    bloco(kEstatisticas, &custoEEspaco);
+    blockWidget(kStatistics, &costAndSpace);
     col->addSpacing(26);
-    secao(L10n::tr(QStringLiteral("Orvela Fit Assessment")), L10n::tr(QStringLiteral("How ready the clients being assessed are.")),
+    makeSection(L10n::tr(QStringLiteral("Orvela Fit Assessment")), L10n::tr(QStringLiteral("How ready the clients being assessed are.")),
           QStringLiteral("sports_score"), "sectionFit");
-    bloco(kFit, &blocoFit);
+    blockWidget(kFit, &fitBlock);
     col->addSpacing(14);
-    bloco(kEstatisticas, &conversaoDoFit);
+    blockWidget(kStatistics, &fitConversion);
     col->addSpacing(26);
-    secao(L10n::tr(QStringLiteral("Support")), L10n::tr(QStringLiteral("The queue, and how fast it moves.")),
+    makeSection(L10n::tr(QStringLiteral("Support")), L10n::tr(QStringLiteral("The queue, and how fast it moves.")),
           QStringLiteral("support_agent"), "sectionSupport");
-    bloco(kSuporte, &blocoSuporte);
-    m_secoes->addWidget(m_secoesGeradas);
-    std::copy(std::begin(m_revisao), std::end(m_revisao), std::begin(m_construida));
+    blockWidget(kSupport, &supportBlock);
+    m_sections->addWidget(m_generatedSections);
+    std::copy(std::begin(m_review), std::end(m_review), std::begin(m_built));
 }
 
 void DashboardAdvanced::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     // The colour legends come and go at a window width of 520.
-    const int largura = window() ? window()->width() : width();
-    if (m_conteudo && m_larguraConstruida >= 0 && (largura < 520) != (m_larguraConstruida < 520))
-        construirConteudo(true);
+    const int widthPx = window() ? window()->width() : width();
+    if (m_content && m_builtWidth >= 0 && (widthPx < 520) != (m_builtWidth < 520))
+        buildContent(true);
 }
 
-} // namespace Painel
+} // namespace Dashboards

@@ -14,11 +14,11 @@ class QVariantAnimation;
 class QVBoxLayout;
 class Spinner;
 
-namespace Painel {
+namespace Dashboards {
 
 class AreaMetricsPanel;
 class DashboardFilterBar;
-struct Fontes;
+struct Fonts;
 
 // The Advanced tab: statistics, fit and ticket metrics for one period and kind, in six
 // titled sections under the filter bar. Loads run one source after the other; a newer
@@ -27,101 +27,101 @@ class DashboardAdvanced : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Estado { esperando, erro, conteudo };
+    enum class Situation { waiting, erro, content };
 
     explicit DashboardAdvanced(bool escuro, QWidget *parent = nullptr);
 
     // Runs one load; completes when it has finished or been abandoned.
     QCoro::Task<void> _carregar();
-    void recarregar();
+    void reload();
     // The texts again in the current language, from the replies held.
-    void retraduzir();
+    void retranslate();
     // Draws the tab in the other theme from what it holds: filters, replies and the
     // area panel's period stay, and no request is sent.
-    void definirTema(bool escuro);
-    bool escuro() const { return m_escuro; }
+    void setTheme(bool escuro);
+    bool escuro() const { return m_dark; }
 
     void aoMudarPeriodo(PeriodoPainel periodo);
     void aoMudarTipo(TipoPainel tipo);
 
     PeriodoPainel periodo() const { return _periodo; }
     TipoPainel tipo() const { return _tipo; }
-    bool carregando() const { return _carregando; }
-    int geracao() const { return _geracao; }
-    Estado estado() const;
-    const std::optional<RespostaPainel> &estatisticas() const { return _estatisticas; }
-    const std::optional<RespostaPainel> &metricasFit() const { return _metricasFit; }
-    const std::optional<RespostaPainel> &metricasSuporte() const { return _metricasSuporte; }
-    std::optional<QString> erroEstatisticas() const { return _erroEstatisticas; }
-    bool erroFit() const { return _erroFit.has_value(); }
-    bool erroSuporte() const { return _erroSuporte.has_value(); }
+    bool loadingNow() const { return _carregando; }
+    int generation() const { return _geracao; }
+    Situation currentState() const;
+    const std::optional<PanelAnswer> &statistics() const { return _estatisticas; }
+    const std::optional<PanelAnswer> &fitMetrics() const { return _metricasFit; }
+    const std::optional<PanelAnswer> &supportMetrics() const { return _metricasSuporte; }
+    std::optional<QString> statisticsError() const { return _erroEstatisticas; }
+    bool fitError() const { return _erroFit.has_value(); }
+    bool supportError() const { return _erroSuporte.has_value(); }
     QString legenda() const;
-    DashboardFilterBar *barraDeFiltros() const { return m_barra; }
-    AreaMetricsPanel *painelDeAreas() const { return m_areas; }
-    QScrollArea *rolagem() const { return m_rolagem; }
+    DashboardFilterBar *filtersBar() const { return m_bar; }
+    AreaMetricsPanel *areasPanel() const { return m_areas; }
+    QScrollArea *scrollArea() const { return m_scroll; }
     // The opacity the content is drawn at (0.45 while a reload runs).
-    double opacidade() const;
+    double opacityValue() const;
     // Whether a pull-to-refresh (or F5) load is still running.
-    bool atualizandoPorPuxar() const { return m_puxando > 0; }
+    bool updatingByPull() const { return m_pulling > 0; }
 
 Q_SIGNALS:
-    void carregamentoTerminou();
+    void loadFinished();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void redesenhar();
+    void redraw();
     // Builds the sections again from the replies: all of them when `tudo` (language,
     // window width), else only those whose source changed since they were built.
-    void construirConteudo(bool tudo);
-    void mostrarEstado();
-    void refazerTituloDasAreas();
-    QCoro::Task<void> puxar();
+    void buildContent(bool tudo);
+    void showState();
+    void redoAreasTitle();
+    QCoro::Task<void> pull();
 
-    bool m_escuro;
+    bool m_dark;
     PeriodoPainel _periodo = PeriodoPainel::seisMeses;
     TipoPainel _tipo = TipoPainel::tudo;
-    std::optional<RespostaPainel> _estatisticas;
-    std::optional<RespostaPainel> _metricasFit;
-    std::optional<RespostaPainel> _metricasSuporte;
+    std::optional<PanelAnswer> _estatisticas;
+    std::optional<PanelAnswer> _metricasFit;
+    std::optional<PanelAnswer> _metricasSuporte;
     std::optional<QString> _erroEstatisticas;
     std::optional<QString> _erroFit;
     std::optional<QString> _erroSuporte;
     bool _carregando = true;
     int _geracao = 0;
 
-    QScrollArea *m_rolagem;
-    QVBoxLayout *m_coluna;
-    DashboardFilterBar *m_barra;
-    Spinner *m_indicadorPuxar;
-    QWidget *m_esperando = nullptr;
-    QWidget *m_erro = nullptr;
-    QWidget *m_conteudo = nullptr;
-    QVBoxLayout *m_secoes = nullptr;
-    QWidget *m_secoesGeradas = nullptr;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    DashboardFilterBar *m_bar;
+    Spinner *m_pullIndicator;
+    QWidget *m_waiting = nullptr;
+    QWidget *m_error = nullptr;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_sections = nullptr;
+    QWidget *m_generatedSections = nullptr;
     AreaMetricsPanel *m_areas = nullptr;
-    QWidget *m_tituloAreas = nullptr;
-    QGraphicsOpacityEffect *m_opacidade = nullptr;
+    QWidget *m_areasTitle = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
     QVariantAnimation *m_fade = nullptr;
-    int m_puxando = 0;
-    int m_larguraConstruida = -1;
+    int m_pulling = 0;
+    int m_builtWidth = -1;
 
     // Each source's revision, raised whenever its reply or error changes, and the
     // revision its sections were built from: a reload that only dims the page, or a
     // new fit reply, leaves every section it does not touch as it is.
-    enum Fonte { kEstatisticas, kFit, kSuporte, kFontes };
-    int m_revisao[kFontes] = {0, 0, 0};
-    int m_construida[kFontes] = {-1, -1, -1};
-    QWidget *m_tituloGlance = nullptr;
+    enum Font { kStatistics, kFit, kSupport, kFonts };
+    int m_review[kFonts] = {0, 0, 0};
+    int m_built[kFonts] = {-1, -1, -1};
+    QWidget *m_glanceTitle = nullptr;
     // The built blocks in page order, with the source each is read from and its builder.
-    struct Bloco
+    struct AdvancedBlock
     {
-        Fonte fonte;
-        QWidget *(*construir)(const Fontes &, QWidget *);
+        Font baseFont;
+        QWidget *(*build)(const Fonts &, QWidget *);
         QWidget *widget;
     };
-    QList<Bloco> m_blocos;
+    QList<AdvancedBlock> m_blocks;
 };
 
-} // namespace Painel
+} // namespace Dashboards

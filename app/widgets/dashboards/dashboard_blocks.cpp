@@ -28,32 +28,32 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Painel {
+namespace Dashboards {
 
-Tons Tons::de(bool escuro)
+Tones Tones::de(bool escuro)
 {
-    Tons t;
+    Tones t;
     t.escuro = escuro;
     t.texto = escuro ? QColor(Qt::white) : QColor(Qt::black);
-    t.secundario = escuro ? cor(0xFF9CA3AF) : cor(0xFF6B7280);
-    t.linha = escuro ? cor(0xFF27272A) : cor(0xFFE5E7EB);
-    t.superficie = ChartKit::superficieDoCartao(escuro);
-    t.verde = cor(kVerde);
+    t.secondary = escuro ? cor(0xFF9CA3AF) : cor(0xFF6B7280);
+    t.rowLine = escuro ? cor(0xFF27272A) : cor(0xFFE5E7EB);
+    t.surface = ChartKit::cardSurface(escuro);
+    t.green = cor(kGreen);
     return t;
 }
 
-QColor cor(std::uint32_t argb, double alfa)
+QColor cor(std::uint32_t argb, double alpha)
 {
     QColor c = QColor::fromRgba(argb);
-    if (alfa < 1.0)
-        c.setAlphaF(c.alphaF() * alfa);
+    if (alpha < 1.0)
+        c.setAlphaF(c.alphaF() * alpha);
     return c;
 }
 
-void desenharDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
+void drawDecoration(QPainter &p, const QRectF &boxRect, bool escuro)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const Tons t = Tons::de(escuro);
+    const Tones t = Tones::de(escuro);
     if (!escuro) {
         // A soft shadow 4 below: a few widening rings of faint black stand in for a blur.
         for (int i = 0; i < 4; ++i) {
@@ -61,39 +61,39 @@ void desenharDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
             s.setAlphaF(0.045 / 2.5);
             p.setPen(Qt::NoPen);
             p.setBrush(s);
-            p.drawRoundedRect(caixa.adjusted(-i * 0.5, 1 + i, i * 0.5, std::min(double(kSombra), 1.0 + i)), 16 + i, 16 + i);
+            p.drawRoundedRect(boxRect.adjusted(-i * 0.5, 1 + i, i * 0.5, std::min(double(kShadow), 1.0 + i)), 16 + i, 16 + i);
         }
     }
-    p.setPen(QPen(t.linha, 1));
-    p.setBrush(t.superficie);
-    p.drawRoundedRect(caixa.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p.setPen(QPen(t.rowLine, 1));
+    p.setBrush(t.surface);
+    p.drawRoundedRect(boxRect.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
 namespace {
 
 // Room around the box in a cached picture: the shadow's rings and the edge's smoothing.
-constexpr int kFolga = 2 + kSombra;
+constexpr int kSlack = 2 + kShadow;
 
-struct ChaveDaDecoracao
+struct DecorationKey
 {
     QSizeF tamanho;
     QPointF fracao;
-    qreal escala;
+    qreal scaleFactor;
     bool escuro;
-    bool operator==(const ChaveDaDecoracao &o) const
+    bool operator==(const DecorationKey &o) const
     {
-        return tamanho == o.tamanho && fracao == o.fracao && escala == o.escala && escuro == o.escuro;
+        return tamanho == o.tamanho && fracao == o.fracao && scaleFactor == o.scaleFactor && escuro == o.escuro;
     }
 };
 
-size_t qHash(const ChaveDaDecoracao &c, size_t seed = 0)
+size_t qHash(const DecorationKey &c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.escala, c.escuro);
+    return qHashMulti(seed, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.scaleFactor, c.escuro);
 }
 
 } // namespace
 
-void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
+void paintDecoration(QPainter &p, const QRectF &boxRect, bool escuro)
 {
     p.setRenderHint(QPainter::Antialiasing);
     const QTransform &m = p.deviceTransform();
@@ -101,99 +101,99 @@ void pintarDecoracao(QPainter &p, const QRectF &caixa, bool escuro)
     // box is among the dearest things it paints: each look is drawn once into a picture
     // and copied from then on. Only a shift, with the screen's even scale, can be copied
     // pixel for pixel; under any other transform the box is drawn as it is.
-    const qreal escala = m.m11();
-    if (m.type() > QTransform::TxScale || escala <= 0 || !qFuzzyCompare(escala, m.m22()) || caixa.isEmpty()) {
-        desenharDecoracao(p, caixa, escuro);
+    const qreal scaleFactor = m.m11();
+    if (m.type() > QTransform::TxScale || scaleFactor <= 0 || !qFuzzyCompare(scaleFactor, m.m22()) || boxRect.isEmpty()) {
+        drawDecoration(p, boxRect, escuro);
         return;
     }
     // Where the box falls between device pixels is part of its look.
-    const QPointF origem = m.map(caixa.topLeft());
-    const QPointF fracao(origem.x() - std::floor(origem.x()), origem.y() - std::floor(origem.y()));
-    const ChaveDaDecoracao chave{caixa.size(), fracao, escala, escuro};
-    static QCache<ChaveDaDecoracao, QImage> cache(48);
-    QImage *imagem = cache.object(chave);
-    if (!imagem) {
+    const QPointF origin = m.map(boxRect.topLeft());
+    const QPointF fracao(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+    const DecorationKey keyName{boxRect.size(), fracao, scaleFactor, escuro};
+    static QCache<DecorationKey, QImage> cache(48);
+    QImage *image = cache.object(keyName);
+    if (!image) {
         // In device pixels, so the copy is the drawing itself whatever the screen's scale.
-        const QSize tamanho(int(std::ceil(caixa.width() * escala + fracao.x())) + 2 * kFolga,
-                            int(std::ceil(caixa.height() * escala + fracao.y())) + 2 * kFolga);
-        imagem = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
-        imagem->fill(Qt::transparent);
-        QPainter q(imagem);
-        q.translate(kFolga + fracao.x(), kFolga + fracao.y());
-        q.scale(escala, escala);
-        desenharDecoracao(q, QRectF(QPointF(0, 0), caixa.size()), escuro);
+        const QSize tamanho(int(std::ceil(boxRect.width() * scaleFactor + fracao.x())) + 2 * kSlack,
+                            int(std::ceil(boxRect.height() * scaleFactor + fracao.y())) + 2 * kSlack);
+        image = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        QPainter q(image);
+        q.translate(kSlack + fracao.x(), kSlack + fracao.y());
+        q.scale(scaleFactor, scaleFactor);
+        drawDecoration(q, QRectF(QPointF(0, 0), boxRect.size()), escuro);
         q.end();
-        imagem->setDevicePixelRatio(escala);
-        cache.insert(chave, imagem);
+        image->setDevicePixelRatio(scaleFactor);
+        cache.insert(keyName, image);
     }
     // The picture's corner lands on the device pixel left of and above the box, less the
     // room around it.
-    p.drawImage(caixa.topLeft() - (fracao + QPointF(kFolga, kFolga)) / escala, *imagem);
+    p.drawImage(boxRect.topLeft() - (fracao + QPointF(kSlack, kSlack)) / scaleFactor, *image);
     // Callers go on with the pen and brush the box was drawn with.
-    const Tons t = Tons::de(escuro);
-    p.setPen(QPen(t.linha, 1));
-    p.setBrush(t.superficie);
+    const Tones t = Tones::de(escuro);
+    p.setPen(QPen(t.rowLine, 1));
+    p.setBrush(t.surface);
 }
 
 // ---- One-line label
 
-RotuloCortado::RotuloCortado(const QString &texto, const QFont &fonte, const QColor &c, QWidget *parent,
-                             Qt::Alignment alinhamento)
-    : QWidget(parent), m_texto(texto), m_cor(c), m_alinhamento(alinhamento)
+ClippedLabel::ClippedLabel(const QString &texto, const QFont &baseFont, const QColor &c, QWidget *parent,
+                             Qt::Alignment textAlignment)
+    : QWidget(parent), m_text(texto), m_colour(c), m_alignment(textAlignment)
 {
-    setFont(fonte);
+    setFont(baseFont);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(fontMetrics().height() + 1);
     setAccessibleName(texto);
 }
 
-void RotuloCortado::setTexto(const QString &texto)
+void ClippedLabel::setButtonText(const QString &texto)
 {
-    m_texto = texto;
+    m_text = texto;
     setAccessibleName(texto);
     updateGeometry();
     update();
 }
 
-QSize RotuloCortado::sizeHint() const
+QSize ClippedLabel::sizeHint() const
 {
-    return {qRound(ChartKit::larguraDoTexto(font(), m_texto)) + 2, fontMetrics().height() + 1};
+    return {qRound(ChartKit::measuredTextWidth(font(), m_text)) + 2, fontMetrics().height() + 1};
 }
 
-QSize RotuloCortado::minimumSizeHint() const
+QSize ClippedLabel::minimumSizeHint() const
 {
     return {20, fontMetrics().height() + 1};
 }
 
-void RotuloCortado::paintEvent(QPaintEvent *)
+void ClippedLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(m_cor);
-    ChartKit::desenharTexto(p, font(), QRectF(rect()), int(m_alinhamento), m_texto, width());
+    p.setPen(m_colour);
+    ChartKit::drawTextIn(p, font(), QRectF(rect()), int(m_alignment), m_text, width());
 }
 
 // ---- Cards
 
-CartaoPainel::CartaoPainel(bool escuro, QWidget *parent) : QWidget(parent), m_escuro(escuro)
+PanelCard::PanelCard(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-void CartaoPainel::paintEvent(QPaintEvent *)
+void PanelCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    pintarDecoracao(p, QRectF(rect()).adjusted(0, 0, 0, -kSombra), m_escuro);
+    paintDecoration(p, QRectF(rect()).adjusted(0, 0, 0, -kShadow), m_dark);
 }
 
 namespace {
 
-QFont fonte(const QWidget *w, double px, int peso = QFont::Normal, double espacamento = 0)
+QFont baseFont(const QWidget *w, double px, int peso = QFont::Normal, double letterSpacing = 0)
 {
     QFont f = w ? w->font() : QFont();
     f.setPixelSize(int(std::lround(px)));
     f.setWeight(QFont::Weight(peso));
-    if (espacamento != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, espacamento);
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
 }
 
@@ -201,41 +201,41 @@ QFont fonte(const QWidget *w, double px, int peso = QFont::Normal, double espaca
 
 ChartCard::ChartCard(bool escuro, const QString &titulo, const QString &subtitulo, const QString &icone, int altura,
                      QWidget *corpo, QWidget *acessorio, QWidget *parent)
-    : CartaoPainel(escuro, parent), m_titulo(titulo), m_subtitulo(subtitulo), m_icone(icone), m_corpo(corpo),
-      m_acessorio(acessorio), m_altura(std::max(0, altura))
+    : PanelCard(escuro, parent), m_title(titulo), m_subtitle(subtitulo), m_icon(icone), m_body(corpo),
+      m_accessory(acessorio), m_height(std::max(0, altura))
 {
     setAccessibleName(titulo);
     setAccessibleDescription(subtitulo);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (m_corpo)
-        m_corpo->setParent(this);
-    if (m_acessorio)
-        m_acessorio->setParent(this);
+    if (m_body)
+        m_body->setParent(this);
+    if (m_accessory)
+        m_accessory->setParent(this);
 }
 
-QFont ChartCard::fonteTitulo() const
+QFont ChartCard::titleFont() const
 {
-    return fonte(this, 13.5, QFont::Bold, -0.1);
+    return baseFont(this, 13.5, QFont::Bold, -0.1);
 }
 
-QFont ChartCard::fonteSubtitulo() const
+QFont ChartCard::subtitleFont() const
 {
-    return fonte(this, 11.5);
+    return baseFont(this, 11.5);
 }
 
-int ChartCard::alturaDoCabecalho() const
+int ChartCard::headerHeight() const
 {
-    if (m_alturaDosTextos < 0)
-        m_alturaDosTextos = QFontMetrics(fonteTitulo()).height() + 1 + QFontMetrics(fonteSubtitulo()).height();
-    int h = std::max(26, m_alturaDosTextos);
-    if (m_acessorio)
-        h = std::max(h, m_acessorio->heightForWidth(std::min(260, std::max(0, width() / 2))));
+    if (m_textsHeight < 0)
+        m_textsHeight = QFontMetrics(titleFont()).height() + 1 + QFontMetrics(subtitleFont()).height();
+    int h = std::max(26, m_textsHeight);
+    if (m_accessory)
+        h = std::max(h, m_accessory->heightForWidth(std::min(260, std::max(0, width() / 2))));
     return h;
 }
 
 QSize ChartCard::sizeHint() const
 {
-    return {320, 14 + alturaDoCabecalho() + 25 + m_altura + 16 + kSombra};
+    return {320, 14 + headerHeight() + 25 + m_height + 16 + kShadow};
 }
 
 QSize ChartCard::minimumSizeHint() const
@@ -243,112 +243,112 @@ QSize ChartCard::minimumSizeHint() const
     return {120, sizeHint().height()};
 }
 
-void ChartCard::setAltura(int altura)
+void ChartCard::setBodyHeight(int altura)
 {
     altura = std::max(0, altura);
-    if (altura == m_altura)
+    if (altura == m_height)
         return;
-    m_altura = altura;
+    m_height = altura;
     updateGeometry();
     resizeEvent(nullptr);
 }
 
-bool ChartCard::trocarCorpo(QWidget *de, QWidget *para)
+bool ChartCard::swapBody(QWidget *de, QWidget *forType)
 {
-    if (!de || !para || de != m_corpo)
+    if (!de || !forType || de != m_body)
         return false;
-    const QRect lugar = de->geometry();
-    para->setParent(this);
-    m_corpo = para;
-    para->setGeometry(lugar);
+    const QRect place = de->geometry();
+    forType->setParent(this);
+    m_body = forType;
+    forType->setGeometry(place);
     return true;
 }
 
 void ChartCard::childEvent(QChildEvent *e)
 {
     // A body taken by another card is no longer this one's.
-    if (e->removed() && e->child() == m_corpo)
-        m_corpo = nullptr;
-    CartaoPainel::childEvent(e);
+    if (e->removed() && e->child() == m_body)
+        m_body = nullptr;
+    PanelCard::childEvent(e);
 }
 
 void ChartCard::resizeEvent(QResizeEvent *)
 {
-    const int cab = alturaDoCabecalho();
-    const int larguraUtil = std::max(0, width() - 32);
-    if (m_acessorio) {
-        const int w = std::min(m_acessorio->sizeHint().width(), std::min(260, larguraUtil / 2));
-        m_acessorio->setGeometry(16 + larguraUtil - w, 14 + 2, w, m_acessorio->heightForWidth(w) > 0
-                                                                    ? m_acessorio->heightForWidth(w)
-                                                                    : m_acessorio->sizeHint().height());
+    const int cab = headerHeight();
+    const int usableWidth = std::max(0, width() - 32);
+    if (m_accessory) {
+        const int w = std::min(m_accessory->sizeHint().width(), std::min(260, usableWidth / 2));
+        m_accessory->setGeometry(16 + usableWidth - w, 14 + 2, w, m_accessory->heightForWidth(w) > 0
+                                                                    ? m_accessory->heightForWidth(w)
+                                                                    : m_accessory->sizeHint().height());
     }
-    if (m_corpo)
-        m_corpo->setGeometry(16, 14 + cab + 25, larguraUtil, m_altura);
+    if (m_body)
+        m_body->setGeometry(16, 14 + cab + 25, usableWidth, m_height);
 }
 
 void ChartCard::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::FontChange) {
-        m_alturaDosTextos = -1;
+        m_textsHeight = -1;
         updateGeometry();
     }
-    CartaoPainel::changeEvent(e);
+    PanelCard::changeEvent(e);
 }
 
 void ChartCard::paintEvent(QPaintEvent *e)
 {
-    CartaoPainel::paintEvent(e);
+    PanelCard::paintEvent(e);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tons t = Tons::de(escuro());
+    const Tones t = Tones::de(escuro());
     const QRectF box(16, 14, 26, 26);
-    QColor caixa = t.texto;
-    caixa.setAlphaF(0.055);
+    QColor boxRect = t.texto;
+    boxRect.setAlphaF(0.055);
     // The icon in its box, on the card's surface: one picture per icon and look.
-    ChartKit::desenharGuardado(
-        p, box, QStringLiteral("cardIcon|%1|%2|%3").arg(m_icone).arg(caixa.rgba(), 0, 16).arg(t.secundario.rgba(), 0, 16),
+    ChartKit::drawSaved(
+        p, box, QStringLiteral("cardIcon|%1|%2|%3").arg(m_icon).arg(boxRect.rgba(), 0, 16).arg(t.secondary.rgba(), 0, 16),
         [&](QPainter &q, const QRectF &r) {
             q.setPen(Qt::NoPen);
-            q.setBrush(caixa);
+            q.setBrush(boxRect);
             q.drawRoundedRect(r, 8, 8);
-            ChartKit::desenharIcone(q, r, m_icone, 14, t.secundario);
+            ChartKit::drawIcon(q, r, m_icon, 14, t.secondary);
         },
-        t.superficie);
+        t.surface);
     const int x = 16 + 26 + 9;
-    int livre = width() - 16 - x;
-    if (m_acessorio)
-        livre -= m_acessorio->width() + 8;
-    const QFont ft = fonteTitulo(), fs = fonteSubtitulo();
+    int free = width() - 16 - x;
+    if (m_accessory)
+        free -= m_accessory->width() + 8;
+    const QFont ft = titleFont(), fs = subtitleFont();
     const QFontMetrics mt(ft), ms(fs);
     p.setPen(t.texto);
-    ChartKit::desenharTexto(p, ft, QRectF(x, 14, std::max(0, livre), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                            m_titulo, std::max(0, livre), t.superficie);
-    p.setPen(t.secundario);
-    ChartKit::desenharTexto(p, fs, QRectF(x, 14 + mt.height() + 1, std::max(0, livre), ms.height()),
-                            Qt::AlignLeft | Qt::AlignVCenter, m_subtitulo, std::max(0, livre), t.superficie);
-    QColor div = t.linha;
+    ChartKit::drawTextIn(p, ft, QRectF(x, 14, std::max(0, free), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                            m_title, std::max(0, free), t.surface);
+    p.setPen(t.secondary);
+    ChartKit::drawTextIn(p, fs, QRectF(x, 14 + mt.height() + 1, std::max(0, free), ms.height()),
+                            Qt::AlignLeft | Qt::AlignVCenter, m_subtitle, std::max(0, free), t.surface);
+    QColor div = t.rowLine;
     div.setAlphaF(0.7);
-    const int y = 14 + alturaDoCabecalho() + 12;
+    const int y = 14 + headerHeight() + 12;
     p.fillRect(QRect(16, y, std::max(0, width() - 32), 1), div);
 }
 
 QWidget *chartEmpty(const QString &mensagem, bool escuro, QWidget *parent)
 {
-    const Tons t = Tons::de(escuro);
+    const Tones t = Tones::de(escuro);
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("chartEmpty"));
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     col->addStretch(1);
-    col->addWidget(Icon::label(QStringLiteral("insert_chart_outlined"), 26, t.secundario, w), 0, Qt::AlignHCenter);
+    col->addWidget(Icon::label(QStringLiteral("insert_chart_outlined"), 26, t.secondary, w), 0, Qt::AlignHCenter);
     auto *m = new QLabel(mensagem, w);
     m->setObjectName(QStringLiteral("chartEmptyMessage"));
     m->setTextFormat(Qt::PlainText);
     m->setAlignment(Qt::AlignCenter);
     m->setWordWrap(true);
-    m->setFont(fonte(w, 12.5));
-    corDoTexto(m, t.secundario);
+    m->setFont(baseFont(w, 12.5));
+    textColour(m, t.secondary);
     col->addWidget(m);
     col->addStretch(1);
     return w;
@@ -358,178 +358,178 @@ QWidget *chartEmpty(const QString &mensagem, bool escuro, QWidget *parent)
 
 StatTile::StatTile(bool escuro, const QString &valor, const QString &rotulo, const QString &icone,
                    std::optional<QString> etiqueta, std::optional<QColor> c, QWidget *parent)
-    : QWidget(parent), m_escuro(escuro), m_valor(valor), m_rotulo(rotulo), m_icone(icone),
-      m_etiqueta(std::move(etiqueta)), m_cor(c.value_or(cor(kVerde)))
+    : QWidget(parent), m_dark(escuro), m_value(valor), m_label(rotulo), m_icon(icone),
+      m_tag(std::move(etiqueta)), m_colour(c.value_or(cor(kGreen)))
 {
     setObjectName(QStringLiteral("statTile"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    nomear();
+    updateAccessibleName();
 }
 
-void StatTile::nomear()
+void StatTile::updateAccessibleName()
 {
-    setAccessibleName(m_etiqueta ? m_rotulo + QStringLiteral(": ") + m_valor + QStringLiteral(" (") + *m_etiqueta + u')'
-                                 : m_rotulo + QStringLiteral(": ") + m_valor);
+    setAccessibleName(m_tag ? m_label + QStringLiteral(": ") + m_value + QStringLiteral(" (") + *m_tag + u')'
+                                 : m_label + QStringLiteral(": ") + m_value);
 }
 
-void StatTile::definir(const QString &valor, const QString &rotulo, const QString &icone,
+void StatTile::assign(const QString &valor, const QString &rotulo, const QString &icone,
                        std::optional<QString> etiqueta, std::optional<QColor> c)
 {
-    const QColor acento = c.value_or(cor(kVerde));
-    if (valor == m_valor && rotulo == m_rotulo && icone == m_icone && etiqueta == m_etiqueta && acento == m_cor)
+    const QColor accent = c.value_or(cor(kGreen));
+    if (valor == m_value && rotulo == m_label && icone == m_icon && etiqueta == m_tag && accent == m_colour)
         return;
-    const bool outraEtiqueta = etiqueta != m_etiqueta;
-    m_valor = valor;
-    m_rotulo = rotulo;
-    m_icone = icone;
-    m_etiqueta = std::move(etiqueta);
-    m_cor = acento;
-    nomear();
-    if (outraEtiqueta) {
+    const bool otherTag = etiqueta != m_tag;
+    m_value = valor;
+    m_label = rotulo;
+    m_icon = icone;
+    m_tag = std::move(etiqueta);
+    m_colour = accent;
+    updateAccessibleName();
+    if (otherTag) {
         // Another tag may need the lines under the icon, or no longer need them.
-        m_larguraDaEtiqueta = -1;
+        m_tagWidth = -1;
         updateGeometry();
     }
     update();
 }
 
-void StatTile::assumir(const StatTile &outro)
+void StatTile::takeOver(const StatTile &isOther)
 {
-    definir(outro.m_valor, outro.m_rotulo, outro.m_icone, outro.m_etiqueta, outro.m_cor);
+    assign(isOther.m_value, isOther.m_label, isOther.m_icon, isOther.m_tag, isOther.m_colour);
 }
 
-QFont StatTile::fonteDaEtiqueta() const
+QFont StatTile::tagFont() const
 {
-    return fonte(this, 10, QFont::DemiBold);
+    return baseFont(this, 10, QFont::DemiBold);
 }
 
 namespace {
 // The tile's inner box: 14 in from the sides, 13 from the top, 14 from the bottom above the shadow.
-constexpr int kDentroX = 14, kDentroTopo = 13, kDentroBase = 14;
-constexpr int kIcone = 28, kEspacoEtiqueta = 8, kLinhaEtiqueta = 20;
+constexpr int kInsideX = 14, kInsideTop = 13, kInsideBase = 14;
+constexpr int kIcon = 28, kTagSpace = 8, kTagLine = 20;
 } // namespace
 
-double StatTile::larguraDaEtiqueta() const
+double StatTile::tagWidth() const
 {
-    if (m_larguraDaEtiqueta < 0)
-        m_larguraDaEtiqueta = m_etiqueta ? QFontMetricsF(fonteDaEtiqueta()).horizontalAdvance(*m_etiqueta) : 0;
-    return m_larguraDaEtiqueta;
+    if (m_tagWidth < 0)
+        m_tagWidth = m_tag ? QFontMetricsF(tagFont()).horizontalAdvance(*m_tag) : 0;
+    return m_tagWidth;
 }
 
 void StatTile::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::FontChange) {
-        m_larguraDaEtiqueta = -1;
+        m_tagWidth = -1;
         updateGeometry();
     }
     QWidget::changeEvent(e);
 }
 
-bool StatTile::etiquetaAoLado(int largura) const
+bool StatTile::tagBeside(int widthPx) const
 {
-    if (!m_etiqueta)
+    if (!m_tag)
         return true;
-    const double maxW = largura - 2 * kDentroX - kIcone - kEspacoEtiqueta;
-    return larguraDaEtiqueta() + 16 <= maxW;
+    const double maxW = widthPx - 2 * kInsideX - kIcon - kTagSpace;
+    return tagWidth() + 16 <= maxW;
 }
 
-QRectF StatTile::pilulaAbaixo(int largura, int *linhas) const
+QRectF StatTile::belowPill(int widthPx, int *lines) const
 {
-    const int util = std::max(20, largura - 2 * kDentroX - 16);
-    const QFontMetrics fm(fonteDaEtiqueta());
-    QRect r = fm.boundingRect(QRect(0, 0, util, 1 << 16), Qt::TextWordWrap, *m_etiqueta);
+    const int usable = std::max(20, widthPx - 2 * kInsideX - 16);
+    const QFontMetrics fm(tagFont());
+    QRect r = fm.boundingRect(QRect(0, 0, usable, 1 << 16), Qt::TextWordWrap, *m_tag);
     // A word longer than the line (a long Tamil compound) breaks inside the word instead.
-    if (r.width() > util)
-        r = fm.boundingRect(QRect(0, 0, util, 1 << 16), Qt::TextWrapAnywhere, *m_etiqueta);
+    if (r.width() > usable)
+        r = fm.boundingRect(QRect(0, 0, usable, 1 << 16), Qt::TextWrapAnywhere, *m_tag);
     const int n = std::max(1, int(std::lround(double(r.height()) / fm.lineSpacing())));
-    if (linhas)
-        *linhas = n;
-    const double h = n == 1 ? kLinhaEtiqueta : r.height() + 8;
-    return QRectF(0, kIcone + kEspacoEtiqueta, std::min(util, r.width()) + 16, h);
+    if (lines)
+        *lines = n;
+    const double h = n == 1 ? kTagLine : r.height() + 8;
+    return QRectF(0, kIcon + kTagSpace, std::min(usable, r.width()) + 16, h);
 }
 
-int StatTile::heightForWidth(int largura) const
+int StatTile::heightForWidth(int widthPx) const
 {
-    if (etiquetaAoLado(largura))
-        return kAltura;
-    return kAltura + kEspacoEtiqueta + int(std::ceil(pilulaAbaixo(largura).height()));
+    if (tagBeside(widthPx))
+        return kHeight;
+    return kHeight + kTagSpace + int(std::ceil(belowPill(widthPx).height()));
 }
 
 void StatTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QRectF caixa = QRectF(rect()).adjusted(0, 0, 0, -kSombra);
-    pintarDecoracao(p, caixa, m_escuro);
-    const Tons t = Tons::de(m_escuro);
-    const QRectF dentro = caixa.adjusted(kDentroX, kDentroTopo, -kDentroX, -kDentroBase);
+    const QRectF boxRect = QRectF(rect()).adjusted(0, 0, 0, -kShadow);
+    paintDecoration(p, boxRect, m_dark);
+    const Tones t = Tones::de(m_dark);
+    const QRectF inside = boxRect.adjusted(kInsideX, kInsideTop, -kInsideX, -kInsideBase);
     // Icon box in the accent.
-    const QRectF box(dentro.left(), dentro.top(), kIcone, kIcone);
-    QColor fundo = m_cor;
-    fundo.setAlphaF(0.12);
+    const QRectF box(inside.left(), inside.top(), kIcon, kIcon);
+    QColor background = m_colour;
+    background.setAlphaF(0.12);
     // The icon in its box, on the tile's surface: one picture per icon and look.
-    ChartKit::desenharGuardado(
-        p, box, QStringLiteral("tileIcon|%1|%2").arg(m_icone).arg(m_cor.rgba(), 0, 16),
+    ChartKit::drawSaved(
+        p, box, QStringLiteral("tileIcon|%1|%2").arg(m_icon).arg(m_colour.rgba(), 0, 16),
         [&](QPainter &q, const QRectF &r) {
             q.setPen(Qt::NoPen);
-            q.setBrush(fundo);
+            q.setBrush(background);
             q.drawRoundedRect(r, 9, 9);
-            ChartKit::desenharIcone(q, r, m_icone, 15, m_cor);
+            ChartKit::drawIcon(q, r, m_icon, 15, m_colour);
         },
-        t.superficie);
+        t.surface);
     p.setPen(Qt::NoPen);
-    if (m_etiqueta) {
-        const QFont f = fonteDaEtiqueta();
-        QColor pf = m_cor;
+    if (m_tag) {
+        const QFont f = tagFont();
+        QColor pf = m_colour;
         pf.setAlphaF(0.10);
         p.setBrush(pf);
         p.setFont(f);
-        if (etiquetaAoLado(width())) {
-            const double w = larguraDaEtiqueta() + 16;
-            const QRectF pill(dentro.right() - w, box.center().y() - kLinhaEtiqueta / 2.0, w, kLinhaEtiqueta);
+        if (tagBeside(width())) {
+            const double w = tagWidth() + 16;
+            const QRectF pill(inside.right() - w, box.center().y() - kTagLine / 2.0, w, kTagLine);
             // The tag on its pill, on the tile's surface, as one picture.
-            const QString etiqueta = *m_etiqueta;
-            ChartKit::desenharGuardado(
-                p, pill, QStringLiteral("tileTag|%1|%2|").arg(m_cor.rgba(), 0, 16).arg(f.key()) + etiqueta,
+            const QString etiqueta = *m_tag;
+            ChartKit::drawSaved(
+                p, pill, QStringLiteral("tileTag|%1|%2|").arg(m_colour.rgba(), 0, 16).arg(f.key()) + etiqueta,
                 [&](QPainter &q, const QRectF &r) {
                     q.setPen(Qt::NoPen);
                     q.setBrush(pf);
                     q.drawRoundedRect(r, 10, 10);
-                    q.setPen(m_cor);
-                    ChartKit::desenharTexto(q, f, r, Qt::AlignCenter, etiqueta);
+                    q.setPen(m_colour);
+                    ChartKit::drawTextIn(q, f, r, Qt::AlignCenter, etiqueta);
                 },
-                t.superficie);
+                t.surface);
         } else {
-            int linhas = 1;
-            const QRectF pill = pilulaAbaixo(width(), &linhas).translated(dentro.topLeft());
-            p.drawRoundedRect(pill, linhas == 1 ? 10 : 8, linhas == 1 ? 10 : 8);
-            p.setPen(m_cor);
+            int lines = 1;
+            const QRectF pill = belowPill(width(), &lines).translated(inside.topLeft());
+            p.drawRoundedRect(pill, lines == 1 ? 10 : 8, lines == 1 ? 10 : 8);
+            p.setPen(m_colour);
             const QRectF texto = pill.adjusted(8, 0, -8, 0);
             const QFontMetrics fm(f);
-            const int quebra = fm.boundingRect(QRect(0, 0, int(texto.width()) + 1, 1 << 16), Qt::TextWordWrap,
-                                               *m_etiqueta).width() > texto.width() + 1
+            const int wrappedHeight = fm.boundingRect(QRect(0, 0, int(texto.width()) + 1, 1 << 16), Qt::TextWordWrap,
+                                               *m_tag).width() > texto.width() + 1
                                    ? Qt::TextWrapAnywhere
                                    : Qt::TextWordWrap;
-            p.drawText(texto.adjusted(0, 0, 1, 0), int(Qt::AlignLeft | Qt::AlignVCenter) | quebra, *m_etiqueta);
+            p.drawText(texto.adjusted(0, 0, 1, 0), int(Qt::AlignLeft | Qt::AlignVCenter) | wrappedHeight, *m_tag);
         }
     }
     // Label at the bottom, the value above it, scaled down to the width.
-    const QFont rf = fonte(this, 11.5, QFont::Medium);
+    const QFont rf = baseFont(this, 11.5, QFont::Medium);
     const QFontMetrics rfm(rf);
-    const QRectF rotulo(dentro.left(), dentro.bottom() - rfm.height(), dentro.width(), rfm.height());
-    p.setPen(t.secundario);
-    ChartKit::desenharTexto(p, rf, rotulo, Qt::AlignLeft | Qt::AlignVCenter, m_rotulo, int(rotulo.width()), t.superficie);
-    QFont vf = fonte(this, 27, QFont::ExtraBold, -0.9);
-    const double largura = ChartKit::larguraDoTexto(vf, m_valor);
-    if (largura > dentro.width() && largura > 0)
-        vf.setPixelSize(std::max(10, int(std::floor(27 * dentro.width() / largura))));
-    const QRectF valor(dentro.left(), rotulo.top() - 4 - 28, dentro.width(), 28);
+    const QRectF rotulo(inside.left(), inside.bottom() - rfm.height(), inside.width(), rfm.height());
+    p.setPen(t.secondary);
+    ChartKit::drawTextIn(p, rf, rotulo, Qt::AlignLeft | Qt::AlignVCenter, m_label, int(rotulo.width()), t.surface);
+    QFont vf = baseFont(this, 27, QFont::ExtraBold, -0.9);
+    const double widthPx = ChartKit::measuredTextWidth(vf, m_value);
+    if (widthPx > inside.width() && widthPx > 0)
+        vf.setPixelSize(std::max(10, int(std::floor(27 * inside.width() / widthPx))));
+    const QRectF valor(inside.left(), rotulo.top() - 4 - 28, inside.width(), 28);
     p.setPen(t.texto);
-    ChartKit::desenharTexto(p, vf, valor, Qt::AlignLeft | Qt::AlignBottom, m_valor, -1, t.superficie);
+    ChartKit::drawTextIn(p, vf, valor, Qt::AlignLeft | Qt::AlignBottom, m_value, -1, t.surface);
 }
 
 // ---- Headings and small pieces
 
-void corDoTexto(QLabel *label, const QColor &c)
+void textColour(QLabel *label, const QColor &c)
 {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, c);
@@ -540,27 +540,27 @@ void corDoTexto(QLabel *label, const QColor &c)
 QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro,
                       QWidget *parent)
 {
-    const Tons t = Tons::de(escuro);
+    const Tones t = Tones::de(escuro);
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("dashboardSectionTitle"));
     w->setAccessibleName(titulo);
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 10);
     row->setSpacing(8);
-    row->addWidget(Icon::label(icone, 16, t.secundario, w), 0, Qt::AlignTop);
+    row->addWidget(Icon::label(icone, 16, t.secondary, w), 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(1);
     auto *title = new QLabel(titulo, w);
     title->setObjectName(QStringLiteral("sectionTitleText"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(fonte(w, 14.5, QFont::ExtraBold, -0.2));
+    title->setFont(baseFont(w, 14.5, QFont::ExtraBold, -0.2));
     auto *sub = new QLabel(subtitulo, w);
     sub->setObjectName(QStringLiteral("sectionSubtitle"));
     sub->setTextFormat(Qt::PlainText);
     sub->setWordWrap(true);
-    sub->setFont(fonte(w, 11.5));
-    corDoTexto(title, t.texto);
-    corDoTexto(sub, t.secundario);
+    sub->setFont(baseFont(w, 11.5));
+    textColour(title, t.texto);
+    textColour(sub, t.secondary);
     col->addWidget(title);
     col->addWidget(sub);
     row->addLayout(col, 1);
@@ -569,10 +569,10 @@ QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QSt
 
 QWidget *trophyBadge(int posicao, QWidget *parent)
 {
-    static constexpr std::uint32_t kCores[] = {kOuro, kPrata, kBronze};
+    static constexpr std::uint32_t kColours[] = {kGold, kSilver, kBronze};
     if (posicao < 1 || posicao > 3)
         return nullptr;
-    auto *l = Icon::label(QStringLiteral("emoji_events"), 14, cor(kCores[posicao - 1]), parent);
+    auto *l = Icon::label(QStringLiteral("emoji_events"), 14, cor(kColours[posicao - 1]), parent);
     l->setObjectName(QStringLiteral("trophyBadge"));
     return l;
 }
@@ -581,10 +581,10 @@ QWidget *trophyBadge(int posicao, QWidget *parent)
 
 namespace {
 
-class Borda : public QWidget
+class Border : public QWidget
 {
 public:
-    Borda(QColor superficie, bool topo, QWidget *parent) : QWidget(parent), m_cor(superficie), m_topo(topo)
+    Border(QColor surface, bool topEdge, QWidget *parent) : QWidget(parent), m_colour(surface), m_top(topEdge)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedHeight(14);
@@ -595,23 +595,23 @@ protected:
     {
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
-        QColor clear = m_cor;
+        QColor clear = m_colour;
         clear.setAlphaF(0);
-        g.setColorAt(m_topo ? 0 : 1, m_cor);
-        g.setColorAt(m_topo ? 1 : 0, clear);
+        g.setColorAt(m_top ? 0 : 1, m_colour);
+        g.setColorAt(m_top ? 1 : 0, clear);
         p.fillRect(rect(), g);
     }
 
 private:
-    QColor m_cor;
-    bool m_topo;
+    QColor m_colour;
+    bool m_top;
 };
 
 } // namespace
 
 FadedScrollList::FadedScrollList(bool escuro, int quantidade, const std::function<QWidget *(int)> &construirItem,
                                  int espaco, QWidget *parent)
-    : QWidget(parent), m_quantidade(quantidade)
+    : QWidget(parent), m_amount(quantidade)
 {
     m_area = new QScrollArea(this);
     m_area->setFrameShape(QFrame::NoFrame);
@@ -619,29 +619,29 @@ FadedScrollList::FadedScrollList(bool escuro, int quantidade, const std::functio
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setWidgetResizable(true);
     m_area->viewport()->setAutoFillBackground(false);
-    auto *conteudo = new QWidget;
-    conteudo->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(conteudo);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(espaco);
     for (int i = 0; i < quantidade; ++i)
         col->addWidget(construirItem(i));
     col->addStretch(1);
-    m_area->setWidget(conteudo);
+    m_area->setWidget(content);
     // A scroll area fills the widget it is given with the window's colour; the rows sit
     // on the card's surface, which the edges fade into.
-    conteudo->setAutoFillBackground(false);
-    const Tons t = Tons::de(escuro);
-    m_topo = new Borda(t.superficie, true, this);
-    m_base = new Borda(t.superficie, false, this);
+    content->setAutoFillBackground(false);
+    const Tones t = Tones::de(escuro);
+    m_top = new Border(t.surface, true, this);
+    m_base = new Border(t.surface, false, this);
 }
 
 void FadedScrollList::resizeEvent(QResizeEvent *)
 {
     m_area->setGeometry(rect());
-    m_topo->setGeometry(0, 0, width(), 14);
+    m_top->setGeometry(0, 0, width(), 14);
     m_base->setGeometry(0, height() - 14, width(), 14);
-    m_topo->raise();
+    m_top->raise();
     m_base->raise();
 }
 
@@ -670,90 +670,90 @@ QWidget *equalHeightRow(const QList<QWidget *> &cartoes, int espaco, QWidget *pa
 
 ResponsiveCardGrid::ResponsiveCardGrid(const QList<QWidget *> &cartoes, double larguraMinima, int espaco,
                                        int maxPorLinha, QList<int> colunas, bool rolarQuandoEstreito, QWidget *parent)
-    : QWidget(parent), m_cartoes(cartoes), m_larguraMinima(larguraMinima), m_espaco(espaco),
-      m_maxPorLinha(maxPorLinha), m_colunas(std::move(colunas)), m_rolar(rolarQuandoEstreito)
+    : QWidget(parent), m_cards(cartoes), m_minWidth(larguraMinima), m_space(espaco),
+      m_maxPerLine(maxPorLinha), m_columns(std::move(colunas)), m_scroll(rolarQuandoEstreito)
 {
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
-    m_conteudo = new QWidget(this);
-    m_conteudo->setAutoFillBackground(false);
+    m_content = new QWidget(this);
+    m_content->setAutoFillBackground(false);
     for (QWidget *c : cartoes)
-        c->setParent(m_conteudo);
+        c->setParent(m_content);
     if (cartoes.isEmpty())
         hide();
 }
 
 namespace {
-int alturaDe(QWidget *w, int largura)
+int heightOf(QWidget *w, int widthPx)
 {
-    const int h = w->hasHeightForWidth() ? w->heightForWidth(largura) : -1;
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(widthPx) : -1;
     return h >= 0 ? h : w->sizeHint().height();
 }
 } // namespace
 
-int ResponsiveCardGrid::dispor(int largura, bool aplicar) const
+int ResponsiveCardGrid::layOut(int widthPx, bool apply) const
 {
-    const int n = int(m_cartoes.size());
-    if (n == 0 || largura <= 0)
+    const int n = int(m_cards.size());
+    if (n == 0 || widthPx <= 0)
         return 0;
-    const int p = porLinha(largura, m_larguraMinima, m_maxPorLinha);
-    m_emFaixa = Painel::emFaixa(m_rolar, p, n);
-    if (m_emFaixa) {
-        const int w = int(std::lround(larguraNaFaixa(largura)));
+    const int p = perLine(widthPx, m_minWidth, m_maxPerLine);
+    m_inBand = Dashboards::inBand(m_scroll, p, n);
+    if (m_inBand) {
+        const int w = int(std::lround(widthInBand(widthPx)));
         int h = 0;
-        for (QWidget *c : m_cartoes)
-            h = std::max(h, alturaDe(c, w));
-        if (aplicar) {
+        for (QWidget *c : m_cards)
+            h = std::max(h, heightOf(c, w));
+        if (apply) {
             int x = 0;
-            for (QWidget *c : m_cartoes) {
+            for (QWidget *c : m_cards) {
                 c->setGeometry(x, 0, w, h);
-                x += w + m_espaco;
+                x += w + m_space;
             }
-            m_conteudo->resize(x - m_espaco, h);
+            m_content->resize(x - m_space, h);
         }
-        m_linhas = {};
+        m_lines = {};
         return h;
     }
-    m_linhas = linhas(n, p, m_colunas);
+    m_lines = lines(n, p, m_columns);
     int y = 0;
-    for (const auto &row : std::as_const(m_linhas)) {
+    for (const auto &row : std::as_const(m_lines)) {
         int flexes = 0;
-        for (const Celula &c : row)
+        for (const DashboardCell &c : row)
             flexes += c.flex;
-        const double livre = largura - m_espaco * (row.size() - 1);
+        const double free = widthPx - m_space * (row.size() - 1);
         QList<int> ws;
-        int usado = 0;
+        int used = 0;
         for (int i = 0; i < row.size(); ++i) {
-            const int w = i + 1 == row.size() ? int(livre) - usado : int(std::floor(livre * row[i].flex / flexes));
+            const int w = i + 1 == row.size() ? int(free) - used : int(std::floor(free * row[i].flex / flexes));
             ws.append(w);
-            usado += w;
+            used += w;
         }
         int h = 0;
         for (int i = 0; i < row.size(); ++i)
-            h = std::max(h, alturaDe(m_cartoes[row[i].indice], ws[i]));
-        if (aplicar) {
+            h = std::max(h, heightOf(m_cards[row[i].itemIndex], ws[i]));
+        if (apply) {
             int x = 0;
             for (int i = 0; i < row.size(); ++i) {
-                m_cartoes[row[i].indice]->setGeometry(x, y, ws[i], h);
-                x += ws[i] + m_espaco;
+                m_cards[row[i].itemIndex]->setGeometry(x, y, ws[i], h);
+                x += ws[i] + m_space;
             }
         }
-        y += h + m_espaco;
+        y += h + m_space;
     }
-    const int total = y - m_espaco;
-    if (aplicar)
-        m_conteudo->resize(largura, total);
+    const int total = y - m_space;
+    if (apply)
+        m_content->resize(widthPx, total);
     return total;
 }
 
-int ResponsiveCardGrid::heightForWidth(int largura) const
+int ResponsiveCardGrid::heightForWidth(int widthPx) const
 {
-    const bool faixa = m_emFaixa;
-    const Linhas l = m_linhas;
-    const int h = dispor(largura, false);
-    m_emFaixa = faixa;
-    m_linhas = l;
+    const bool band = m_inBand;
+    const Lines l = m_lines;
+    const int h = layOut(widthPx, false);
+    m_inBand = band;
+    m_lines = l;
     return h;
 }
 
@@ -770,8 +770,8 @@ QSize ResponsiveCardGrid::minimumSizeHint() const
 
 void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
 {
-    const int h = dispor(width(), true);
-    if (m_emFaixa) {
+    const int h = layOut(width(), true);
+    if (m_inBand) {
         // The strip scrolls sideways; the scroll area is made only when a strip is needed.
         if (!m_area) {
             m_area = new QScrollArea(this);
@@ -781,98 +781,98 @@ void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
             m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             m_area->viewport()->setAutoFillBackground(false);
             m_area->setAutoFillBackground(false);
-            m_area->setWidget(m_conteudo);
+            m_area->setWidget(m_content);
             // The scroll area makes the cards' holder fill its background, which marks it
             // opaque: under the page's dimming effect Qt then keeps whatever was drawn
             // there before (the strip as it stood while loading) beneath the cards. The
             // holder stays as clear as it is outside a strip.
-            m_conteudo->setAutoFillBackground(false);
+            m_content->setAutoFillBackground(false);
             m_area->show();
         }
         // The strip's scroll bar sits below the cards, not over them.
-        const int barra = m_area->horizontalScrollBar()->sizeHint().height();
-        m_area->setGeometry(0, 0, width(), h + barra);
-        if (height() != h + barra) {
-            setMinimumHeight(h + barra);
-            setMaximumHeight(h + barra);
+        const int barChart = m_area->horizontalScrollBar()->sizeHint().height();
+        m_area->setGeometry(0, 0, width(), h + barChart);
+        if (height() != h + barChart) {
+            setMinimumHeight(h + barChart);
+            setMaximumHeight(h + barChart);
         }
     } else {
         if (m_area) {
             m_area->takeWidget();
-            m_conteudo->setParent(this);
-            m_conteudo->show();
+            m_content->setParent(this);
+            m_content->show();
             delete m_area;
             m_area = nullptr;
             setMinimumHeight(0);
             setMaximumHeight(QWIDGETSIZE_MAX);
         }
-        m_conteudo->move(0, 0);
-        if (h != m_ultimaAltura)
+        m_content->move(0, 0);
+        if (h != m_lastHeight)
             updateGeometry();
     }
-    m_ultimaAltura = h;
+    m_lastHeight = h;
 }
 
 namespace {
 
 // The tiles of a grid by name, in order; none when a card is not a named tile.
-QStringList nomesDosTiles(const ResponsiveCardGrid *grade)
+QStringList tileNames(const ResponsiveCardGrid *grade)
 {
-    QStringList nomes;
+    QStringList names;
     for (QWidget *c : grade->cartoes()) {
         auto *t = qobject_cast<StatTile *>(c);
         if (!t || t->objectName().isEmpty())
             return {};
-        nomes << t->objectName();
+        names << t->objectName();
     }
-    return nomes;
+    return names;
 }
 
 } // namespace
 
-int manterTiles(QWidget *velho, QWidget *novo)
+int keepTiles(QWidget *stale, QWidget *newOne)
 {
-    if (!velho || !novo || velho == novo)
+    if (!stale || !newOne || stale == newOne)
         return 0;
-    int mantidas = 0;
-    for (ResponsiveCardGrid *nova : novo->findChildren<ResponsiveCardGrid *>()) {
-        if (nova->objectName().isEmpty())
+    int keptCount = 0;
+    for (ResponsiveCardGrid *newWindow : newOne->findChildren<ResponsiveCardGrid *>()) {
+        if (newWindow->objectName().isEmpty())
             continue;
-        auto *antiga = velho->findChild<ResponsiveCardGrid *>(nova->objectName());
-        const QStringList nomes = nomesDosTiles(nova);
-        if (!antiga || nomes.isEmpty() || nomesDosTiles(antiga) != nomes)
+        auto *oldWindow = stale->findChild<ResponsiveCardGrid *>(newWindow->objectName());
+        const QStringList names = tileNames(newWindow);
+        if (!oldWindow || names.isEmpty() || tileNames(oldWindow) != names)
             continue;
-        QWidget *dono = nova->parentWidget();
-        QLayout *layout = dono ? dono->layout() : nullptr;
+        QWidget *owner = newWindow->parentWidget();
+        QLayout *layout = owner ? owner->layout() : nullptr;
         if (!layout)
             continue;
         // Moving a widget to another parent takes the keyboard from it; it comes back.
-        QWidget *foco = QApplication::focusWidget();
-        const bool tinhaFoco = foco && antiga->isAncestorOf(foco);
-        QLayoutItem *item = layout->replaceWidget(nova, antiga);
+        QWidget *faceFocus = QApplication::focusWidget();
+        const bool hadFocus = faceFocus && oldWindow->isAncestorOf(faceFocus);
+        QLayoutItem *item = layout->replaceWidget(newWindow, oldWindow);
         if (!item)
             continue;
         delete item;
-        for (qsizetype i = 0; i < nomes.size(); ++i)
-            static_cast<StatTile *>(antiga->cartoes()[i])->assumir(*static_cast<StatTile *>(nova->cartoes()[i]));
-        antiga->show();
-        if (tinhaFoco)
-            foco->setFocus(Qt::OtherFocusReason);
-        nova->hide();
-        nova->deleteLater();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            static_cast<StatTile *>(oldWindow->cartoes()[i])->takeOver(*static_cast<StatTile *>(newWindow->cartoes()[i]));
+        oldWindow->show();
+        if (hadFocus)
+            faceFocus->setFocus(Qt::OtherFocusReason);
+        newWindow->hide();
+        newWindow->deleteLater();
         // A tile whose tag changed may want another height.
-        QEvent pedido(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(antiga, &pedido);
-        ++mantidas;
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(oldWindow, &request);
+        ++keptCount;
     }
-    return mantidas;
+    return keptCount;
 }
 
 bool ResponsiveCardGrid::event(QEvent *e)
 {
     if (e->type() == QEvent::LayoutRequest) {
         updateGeometry();
-        dispor(width(), true);
+        layOut(width(), true);
     }
     return QWidget::event(e);
 }
@@ -883,87 +883,87 @@ namespace {
 
 // The "Filters" button: tune icon, word, count badge and an arrow that turns while the
 // panel is open.
-class BotaoFiltros : public QAbstractButton
+class FiltersButton : public QAbstractButton
 {
 public:
-    BotaoFiltros(bool escuro, QWidget *parent) : QAbstractButton(parent), m_escuro(escuro)
+    FiltersButton(bool escuro, QWidget *parent) : QAbstractButton(parent), m_dark(escuro)
     {
         setObjectName(QStringLiteral("dashboardFiltersButton"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        m_giro = new QVariantAnimation(this);
-        m_giro->setEasingCurve(QEasingCurve::InOutCubic);
-        connect(m_giro, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_angulo = v.toDouble();
+        m_spin = new QVariantAnimation(this);
+        m_spin->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angle = v.toDouble();
             update();
         });
         // The box's border and fill change together over 160 ms: 0 is the plain box, 1
         // the green border, and the fill follows the count of active filters.
-        m_caixa = new QVariantAnimation(this);
-        m_caixa->setObjectName(QStringLiteral("filtersBoxChange"));
-        m_caixa->setEasingCurve(QEasingCurve::OutCubic);
-        m_caixa->setStartValue(0.0);
-        m_caixa->setEndValue(1.0);
-        connect(m_caixa, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_box = new QVariantAnimation(this);
+        m_box->setObjectName(QStringLiteral("filtersBoxChange"));
+        m_box->setEasingCurve(QEasingCurve::OutCubic);
+        m_box->setStartValue(0.0);
+        m_box->setEndValue(1.0);
+        connect(m_box, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             const double k = v.toDouble();
-            m_realce = m_realceDe + (m_realceAlvo - m_realceDe) * k;
-            m_preenchido = m_preenchidoDe + (m_preenchidoAlvo - m_preenchidoDe) * k;
-            setProperty("realce", m_realce);
-            setProperty("preenchido", m_preenchido);
+            m_highlight = m_highlightOf + (m_targetHighlight - m_highlightOf) * k;
+            m_filled = m_filledOf + (m_filledTarget - m_filledOf) * k;
+            setProperty("realce", m_highlight);
+            setProperty("preenchido", m_filled);
             update();
         });
         setFixedHeight(36);
     }
 
-    void mudarCaixa(double realce, double preenchido)
+    void changeBox(double realce, double filled)
     {
-        if (realce == m_realceAlvo && preenchido == m_preenchidoAlvo)
+        if (realce == m_targetHighlight && filled == m_filledTarget)
             return;
-        m_realceDe = m_realce;
-        m_preenchidoDe = m_preenchido;
-        m_realceAlvo = realce;
-        m_preenchidoAlvo = preenchido;
-        m_caixa->stop();
-        const int ms = ChartKit::duracao(160);
+        m_highlightOf = m_highlight;
+        m_filledOf = m_filled;
+        m_targetHighlight = realce;
+        m_filledTarget = filled;
+        m_box->stop();
+        const int ms = ChartKit::durationText(160);
         if (ms <= 0) {
-            m_realce = realce;
-            m_preenchido = preenchido;
-            setProperty("realce", m_realce);
-            setProperty("preenchido", m_preenchido);
+            m_highlight = realce;
+            m_filled = filled;
+            setProperty("realce", m_highlight);
+            setProperty("preenchido", m_filled);
             return;
         }
-        m_caixa->setDuration(ms);
-        m_caixa->start();
+        m_box->setDuration(ms);
+        m_box->start();
     }
 
-    void definir(int ativos, bool aberto)
+    void assign(int activeCount, bool isOpen)
     {
-        if (!m_iniciado) {
+        if (!m_started) {
             // The first look is drawn at once.
-            m_iniciado = true;
-            m_realce = m_realceAlvo = (aberto || ativos > 0) ? 1.0 : 0.0;
-            m_preenchido = m_preenchidoAlvo = ativos > 0 ? 1.0 : 0.0;
-            setProperty("realce", m_realce);
-            setProperty("preenchido", m_preenchido);
+            m_started = true;
+            m_highlight = m_targetHighlight = (isOpen || activeCount > 0) ? 1.0 : 0.0;
+            m_filled = m_filledTarget = activeCount > 0 ? 1.0 : 0.0;
+            setProperty("realce", m_highlight);
+            setProperty("preenchido", m_filled);
         } else {
-            mudarCaixa((aberto || ativos > 0) ? 1.0 : 0.0, ativos > 0 ? 1.0 : 0.0);
+            changeBox((isOpen || activeCount > 0) ? 1.0 : 0.0, activeCount > 0 ? 1.0 : 0.0);
         }
-        m_ativos = ativos;
-        if (aberto != m_aberto) {
-            m_aberto = aberto;
-            m_giro->stop();
-            const int ms = ChartKit::duracao(180);
+        m_active = activeCount;
+        if (isOpen != m_open) {
+            m_open = isOpen;
+            m_spin->stop();
+            const int ms = ChartKit::durationText(180);
             if (ms <= 0) {
-                m_angulo = aberto ? 180 : 0;
+                m_angle = isOpen ? 180 : 0;
             } else {
-                m_giro->setStartValue(m_angulo);
-                m_giro->setEndValue(aberto ? 180.0 : 0.0);
-                m_giro->setDuration(ms);
-                m_giro->start();
+                m_spin->setStartValue(m_angle);
+                m_spin->setEndValue(isOpen ? 180.0 : 0.0);
+                m_spin->setDuration(ms);
+                m_spin->start();
             }
         }
         setText(L10n::tr(QStringLiteral("Filters")));
-        setAccessibleName(ativos > 0 ? L10n::trArgs(QStringLiteral("Filters, %s active"), {ativos})
+        setAccessibleName(activeCount > 0 ? L10n::trArgs(QStringLiteral("Filters, %s active"), {activeCount})
                                      : L10n::tr(QStringLiteral("Filters")));
         updateGeometry();
         update();
@@ -971,15 +971,15 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFont f = fonteTexto();
+        const QFont f = textFont();
         int w = 12 + 15 + 7 + QFontMetrics(f).horizontalAdvance(text()) + 4 + 17 + 10;
-        if (m_ativos > 0)
+        if (m_active > 0)
             w += 6 + 17;
         return {w, 36};
     }
 
 protected:
-    QFont fonteTexto() const
+    QFont textFont() const
     {
         QFont f = font();
         f.setPixelSize(13);
@@ -991,66 +991,66 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tons t = Tons::de(m_escuro);
-        const double bw = 1.0 + 0.4 * m_realce;
-        QColor fill = t.verde;
-        fill.setAlphaF(0.08 * m_preenchido);
-        const auto mistura = [](const QColor &a, const QColor &b, double k) {
+        const Tones t = Tones::de(m_dark);
+        const double bw = 1.0 + 0.4 * m_highlight;
+        QColor fill = t.green;
+        fill.setAlphaF(0.08 * m_filled);
+        const auto mix = [](const QColor &a, const QColor &b, double k) {
             return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * k, a.greenF() + (b.greenF() - a.greenF()) * k,
                                     a.blueF() + (b.blueF() - a.blueF()) * k, a.alphaF() + (b.alphaF() - a.alphaF()) * k);
         };
-        p.setPen(QPen(mistura(t.linha, t.verde, m_realce), bw));
-        p.setBrush(m_preenchido > 0 ? QBrush(fill) : Qt::NoBrush);
+        p.setPen(QPen(mix(t.rowLine, t.green, m_highlight), bw));
+        p.setBrush(m_filled > 0 ? QBrush(fill) : Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
         if (hasFocus()) {
-            p.setPen(QPen(t.verde, 2, Qt::DotLine));
+            p.setPen(QPen(t.green, 2, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
         }
         double x = 12;
         Icon::paint(p, QRectF(x, 0, 15, height()), QStringLiteral("tune"), 15, t.texto);
         x += 15 + 7;
-        const QFont f = fonteTexto();
+        const QFont f = textFont();
         p.setFont(f);
         p.setPen(t.texto);
         const int tw = QFontMetrics(f).horizontalAdvance(text());
         p.drawText(QRectF(x, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         x += tw;
-        if (m_ativos > 0) {
+        if (m_active > 0) {
             x += 6;
             const QRectF badge(x, (height() - 17) / 2.0, 17, 17);
             p.setPen(Qt::NoPen);
-            p.setBrush(t.verde);
+            p.setBrush(t.green);
             p.drawRoundedRect(badge, 5, 5);
             QFont bf = font();
             bf.setPixelSize(10);
             bf.setWeight(QFont::ExtraBold);
             p.setFont(bf);
             p.setPen(Qt::white);
-            p.drawText(badge, Qt::AlignCenter, QString::number(m_ativos));
+            p.drawText(badge, Qt::AlignCenter, QString::number(m_active));
             x += 17;
         }
         x += 4;
         p.save();
         p.translate(x + 8.5, height() / 2.0);
-        p.rotate(m_angulo);
+        p.rotate(m_angle);
         Icon::paint(p, QRectF(-8.5, -8.5, 17, 17), QStringLiteral("keyboard_arrow_down"), 17, t.texto);
         p.restore();
     }
 
 private:
-    QVariantAnimation *m_caixa = nullptr;
-    bool m_iniciado = false;
-    double m_realce = 0, m_realceDe = 0, m_realceAlvo = 0;
-    double m_preenchido = 0, m_preenchidoDe = 0, m_preenchidoAlvo = 0;
-    bool m_escuro;
-    int m_ativos = 0;
-    bool m_aberto = false;
-    double m_angulo = 0;
-    QVariantAnimation *m_giro;
+    QVariantAnimation *m_box = nullptr;
+    bool m_started = false;
+    double m_highlight = 0, m_highlightOf = 0, m_targetHighlight = 0;
+    double m_filled = 0, m_filledOf = 0, m_filledTarget = 0;
+    bool m_dark;
+    int m_active = 0;
+    bool m_open = false;
+    double m_angle = 0;
+    QVariantAnimation *m_spin;
 };
 
-QLabel *tituloDoPainel(bool escuro, QWidget *parent)
+QLabel *panelTitle(bool escuro, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
@@ -1059,31 +1059,31 @@ QLabel *tituloDoPainel(bool escuro, QWidget *parent)
     f.setWeight(QFont::ExtraBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     l->setFont(f);
-    corDoTexto(l, Tons::de(escuro).secundario);
+    textColour(l, Tones::de(escuro).secondary);
     return l;
 }
 
 } // namespace
 
-DashboardFilterBar::DashboardFilterBar(bool escuro, QWidget *parent) : QWidget(parent), m_escuro(escuro)
+DashboardFilterBar::DashboardFilterBar(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
 {
     setObjectName(QStringLiteral("dashboardFilterBar"));
-    construir();
-    atualizar();
+    build();
+    refreshNow();
 }
 
-void DashboardFilterBar::construir()
+void DashboardFilterBar::build()
 {
-    const Tons t = Tons::de(m_escuro);
+    const Tones t = Tones::de(m_dark);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    auto *botao = new BotaoFiltros(m_escuro, this);
-    m_botao = botao;
-    connect(botao, &QAbstractButton::clicked, this, [this] { setAberto(!m_aberto); });
-    row->addWidget(botao);
+    auto *buttonSpec = new FiltersButton(m_dark, this);
+    m_button = buttonSpec;
+    connect(buttonSpec, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
+    row->addWidget(buttonSpec);
     row->addSpacing(10);
     m_spinner = new Spinner(t.texto, this, 12);
     m_spinner->setObjectName(QStringLiteral("dashboardRefreshing"));
@@ -1092,71 +1092,71 @@ void DashboardFilterBar::construir()
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_spinnerGap);
     // At most two lines; a longer caption ends in an ellipsis.
-    m_legendaLabel = new CappedLabel(QString(), 2, this);
-    m_legendaLabel->setObjectName(QStringLiteral("dashboardCaption"));
-    m_legendaLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont lf = m_legendaLabel->font();
+    m_legendLabel = new CappedLabel(QString(), 2, this);
+    m_legendLabel->setObjectName(QStringLiteral("dashboardCaption"));
+    m_legendLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont lf = m_legendLabel->font();
     lf.setPixelSize(12);
-    m_legendaLabel->setFont(lf);
-    corDoTexto(m_legendaLabel, t.secundario);
-    row->addWidget(m_legendaLabel, 1);
+    m_legendLabel->setFont(lf);
+    textColour(m_legendLabel, t.secondary);
+    row->addWidget(m_legendLabel, 1);
     col->addLayout(row);
 
-    m_envoltorio = new QWidget(this);
-    m_envoltorio->setObjectName(QStringLiteral("dashboardFilterPanelArea"));
-    m_envoltorio->setFixedHeight(0);
-    col->addWidget(m_envoltorio);
+    m_wrapper = new QWidget(this);
+    m_wrapper->setObjectName(QStringLiteral("dashboardFilterPanelArea"));
+    m_wrapper->setFixedHeight(0);
+    col->addWidget(m_wrapper);
 
-    m_painel = new QWidget(m_envoltorio);
-    m_painel->setObjectName(QStringLiteral("dashboardFilterPanel"));
-    m_painel->setAttribute(Qt::WA_StyledBackground);
-    m_painel->setStyleSheet(QStringLiteral("#dashboardFilterPanel { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                .arg((m_escuro ? cor(0xFF121214) : cor(0xFFFAFAFA)).name(), t.linha.name()));
-    auto *pc = new QVBoxLayout(m_painel);
+    m_panel = new QWidget(m_wrapper);
+    m_panel->setObjectName(QStringLiteral("dashboardFilterPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#dashboardFilterPanel { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                .arg((m_dark ? cor(0xFF121214) : cor(0xFFFAFAFA)).name(), t.rowLine.name()));
+    auto *pc = new QVBoxLayout(m_panel);
     pc->setContentsMargins(14, 12, 14, 14);
     pc->setSpacing(0);
-    m_tituloTipo = tituloDoPainel(m_escuro, m_painel);
-    pc->addWidget(m_tituloTipo);
+    m_typeTitle = panelTitle(m_dark, m_panel);
+    pc->addWidget(m_typeTitle);
     pc->addSpacing(7);
-    auto *tiposW = new QWidget(m_painel);
-    auto *tl = new WrapLayout(tiposW, 7, 7);
+    auto *typesW = new QWidget(m_panel);
+    auto *tl = new WrapLayout(typesW, 7, 7);
     tl->setContentsMargins(0, 0, 0, 0);
-    for (TipoPainel tp : tipos()) {
-        auto *c = new DashboardChip(m_escuro, rotulo(tp), iconeDoTipo(tp), tiposW);
-        c->setObjectName(QStringLiteral("kindChip_") + wireDoTipo(tp));
+    for (TipoPainel tp : panelTypes()) {
+        auto *c = new DashboardChip(m_dark, rotulo(tp), typeIcon(tp), typesW);
+        c->setObjectName(QStringLiteral("kindChip_") + typeWire(tp));
         connect(c, &QAbstractButton::clicked, this, [this, tp] {
             if (aoMudarTipo)
                 aoMudarTipo(tp);
         });
         tl->addWidget(c);
-        m_chipsTipo.append(c);
+        m_chipsType.append(c);
     }
-    pc->addWidget(tiposW);
+    pc->addWidget(typesW);
     // A kind or a period asks the service for the statistics again: the arrows only
     // move along a row, and Space or Enter picks the chip.
-    m_rovingTipo = new RovingFocus(tiposW);
-    m_rovingTipo->setItems(m_chipsTipo);
+    m_rovingType = new RovingFocus(typesW);
+    m_rovingType->setItems(m_chipsType);
     pc->addSpacing(14);
-    m_tituloPeriodo = tituloDoPainel(m_escuro, m_painel);
-    pc->addWidget(m_tituloPeriodo);
+    m_periodTitle = panelTitle(m_dark, m_panel);
+    pc->addWidget(m_periodTitle);
     pc->addSpacing(7);
-    auto *perW = new QWidget(m_painel);
+    auto *perW = new QWidget(m_panel);
     auto *plw = new WrapLayout(perW, 7, 7);
     plw->setContentsMargins(0, 0, 0, 0);
-    for (PeriodoPainel pp : periodos()) {
-        auto *c = new DashboardChip(m_escuro, chipDoPeriodo(pp), {}, perW);
-        c->setObjectName(QStringLiteral("periodChip_") + wireDoPeriodo(pp));
+    for (PeriodoPainel pp : periods()) {
+        auto *c = new DashboardChip(m_dark, periodChip(pp), {}, perW);
+        c->setObjectName(QStringLiteral("periodChip_") + periodWire(pp));
         connect(c, &QAbstractButton::clicked, this, [this, pp] {
             if (aoMudarPeriodo)
                 aoMudarPeriodo(pp);
         });
         plw->addWidget(c);
-        m_chipsPeriodo.append(c);
+        m_chipsPeriod.append(c);
     }
     pc->addWidget(perW);
-    m_rovingPeriodo = new RovingFocus(perW);
-    m_rovingPeriodo->setItems(m_chipsPeriodo);
-    auto *reset = new DashboardTextButton(m_escuro, QStringLiteral("restart_alt"), m_painel);
+    m_rovingPeriod = new RovingFocus(perW);
+    m_rovingPeriod->setItems(m_chipsPeriod);
+    auto *reset = new DashboardTextButton(m_dark, QStringLiteral("restart_alt"), m_panel);
     reset->setObjectName(QStringLiteral("dashboardFilterReset"));
     connect(reset, &QAbstractButton::clicked, this, [this] {
         // Kind first, then period: the owner sees the two choices in this order.
@@ -1168,139 +1168,139 @@ void DashboardFilterBar::construir()
     m_reset = reset;
     pc->addSpacing(12);
     pc->addWidget(reset, 0, Qt::AlignRight);
-    m_painel->hide();
+    m_panel->hide();
 
-    m_altura = new QVariantAnimation(this);
-    m_altura->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_altura, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_envoltorio->setFixedHeight(v.toInt());
+    m_height = new QVariantAnimation(this);
+    m_height->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_height, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_wrapper->setFixedHeight(v.toInt());
     });
-    connect(m_altura, &QVariantAnimation::finished, this, [this] {
-        if (!m_aberto)
-            m_painel->hide();
+    connect(m_height, &QVariantAnimation::finished, this, [this] {
+        if (!m_open)
+            m_panel->hide();
     });
 }
 
-void DashboardFilterBar::definirTema(bool escuro)
+void DashboardFilterBar::setTheme(bool escuro)
 {
-    if (escuro == m_escuro)
+    if (escuro == m_dark)
         return;
-    m_escuro = escuro;
+    m_dark = escuro;
     // Every piece is coloured when it is made: made again, with the same choices.
-    const bool tinhaFoco = isAncestorOf(QApplication::focusWidget());
-    delete m_altura;
-    m_altura = nullptr;
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    delete m_height;
+    m_height = nullptr;
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     delete layout();
-    m_chipsTipo.clear();
-    m_chipsPeriodo.clear();
-    construir();
-    if (m_aberto) {
-        m_painel->show();
-        const int largura = std::max(200, width());
-        const int h = m_painel->layout()->totalHeightForWidth(largura);
-        m_painel->setGeometry(0, 10, largura, h);
-        m_envoltorio->setFixedHeight(h + 10);
+    m_chipsType.clear();
+    m_chipsPeriod.clear();
+    build();
+    if (m_open) {
+        m_panel->show();
+        const int widthPx = std::max(200, width());
+        const int h = m_panel->layout()->totalHeightForWidth(widthPx);
+        m_panel->setGeometry(0, 10, widthPx, h);
+        m_wrapper->setFixedHeight(h + 10);
     }
-    atualizar();
-    if (tinhaFoco)
-        m_botao->setFocus(Qt::OtherFocusReason);
+    refreshNow();
+    if (hadFocus)
+        m_button->setFocus(Qt::OtherFocusReason);
 }
 
-int DashboardFilterBar::ativosMostrados() const
+int DashboardFilterBar::activeShown() const
 {
-    return ativos(m_periodo, m_tipo);
+    return activeCount(m_period, m_type);
 }
 
-void DashboardFilterBar::definir(PeriodoPainel periodo, TipoPainel tipo, const QString &legenda, bool atualizando)
+void DashboardFilterBar::assign(PeriodoPainel periodo, TipoPainel tipo, const QString &legenda, bool atualizando)
 {
-    m_periodo = periodo;
-    m_tipo = tipo;
-    m_legenda = legenda;
-    m_atualizando = atualizando;
-    atualizar();
+    m_period = periodo;
+    m_type = tipo;
+    m_legend = legenda;
+    m_updating = atualizando;
+    refreshNow();
 }
 
-void DashboardFilterBar::setAberto(bool aberto)
+void DashboardFilterBar::setOpen(bool isOpen)
 {
-    if (aberto == m_aberto)
+    if (isOpen == m_open)
         return;
-    m_aberto = aberto;
-    const int largura = std::max(200, width());
-    m_painel->show();
-    const int alvoPainel = m_painel->layout()->totalHeightForWidth(largura);
-    m_painel->setGeometry(0, 10, largura, alvoPainel);
-    const int alvo = aberto ? alvoPainel + 10 : 0;
-    m_altura->stop();
-    const int ms = ChartKit::duracao(180);
+    m_open = isOpen;
+    const int widthPx = std::max(200, width());
+    m_panel->show();
+    const int targetPanel = m_panel->layout()->totalHeightForWidth(widthPx);
+    m_panel->setGeometry(0, 10, widthPx, targetPanel);
+    const int targetValue = isOpen ? targetPanel + 10 : 0;
+    m_height->stop();
+    const int ms = ChartKit::durationText(180);
     if (ms <= 0) {
-        m_envoltorio->setFixedHeight(alvo);
-        if (!aberto)
-            m_painel->hide();
+        m_wrapper->setFixedHeight(targetValue);
+        if (!isOpen)
+            m_panel->hide();
     } else {
-        m_altura->setStartValue(m_envoltorio->height());
-        m_altura->setEndValue(alvo);
-        m_altura->setDuration(ms);
-        m_altura->start();
+        m_height->setStartValue(m_wrapper->height());
+        m_height->setEndValue(targetValue);
+        m_height->setDuration(ms);
+        m_height->start();
     }
-    atualizar();
+    refreshNow();
 }
 
-void DashboardFilterBar::atualizar()
+void DashboardFilterBar::refreshNow()
 {
-    static_cast<BotaoFiltros *>(m_botao)->definir(ativos(m_periodo, m_tipo), m_aberto);
-    m_spinner->setVisible(m_atualizando);
-    m_spinnerGap->setVisible(m_atualizando);
-    m_legendaLabel->setFullText(m_legenda);
-    m_legendaLabel->setAccessibleName(m_legenda);
-    m_tituloTipo->setText(L10n::tr(QStringLiteral("Type")).toUpper());
-    m_tituloPeriodo->setText(L10n::tr(QStringLiteral("Period")).toUpper());
-    for (int i = 0; i < m_chipsTipo.size(); ++i) {
-        auto *c = static_cast<DashboardChip *>(m_chipsTipo[i]);
-        c->setTexto(rotulo(tipos()[i]));
-        c->setSelecionado(tipos()[i] == m_tipo);
-        if (tipos()[i] == m_tipo)
-            m_rovingTipo->setStop(c);
+    static_cast<FiltersButton *>(m_button)->assign(activeCount(m_period, m_type), m_open);
+    m_spinner->setVisible(m_updating);
+    m_spinnerGap->setVisible(m_updating);
+    m_legendLabel->setFullText(m_legend);
+    m_legendLabel->setAccessibleName(m_legend);
+    m_typeTitle->setText(L10n::tr(QStringLiteral("Type")).toUpper());
+    m_periodTitle->setText(L10n::tr(QStringLiteral("Period")).toUpper());
+    for (int i = 0; i < m_chipsType.size(); ++i) {
+        auto *c = static_cast<DashboardChip *>(m_chipsType[i]);
+        c->setButtonText(rotulo(panelTypes()[i]));
+        c->setSelected(panelTypes()[i] == m_type);
+        if (panelTypes()[i] == m_type)
+            m_rovingType->setStop(c);
     }
-    for (int i = 0; i < m_chipsPeriodo.size(); ++i) {
-        auto *c = static_cast<DashboardChip *>(m_chipsPeriodo[i]);
-        c->setTexto(chipDoPeriodo(periodos()[i]));
-        c->setSelecionado(periodos()[i] == m_periodo);
-        if (periodos()[i] == m_periodo)
-            m_rovingPeriodo->setStop(c);
+    for (int i = 0; i < m_chipsPeriod.size(); ++i) {
+        auto *c = static_cast<DashboardChip *>(m_chipsPeriod[i]);
+        c->setButtonText(periodChip(periods()[i]));
+        c->setSelected(periods()[i] == m_period);
+        if (periods()[i] == m_period)
+            m_rovingPeriod->setStop(c);
     }
     auto *reset = static_cast<DashboardTextButton *>(m_reset);
-    reset->setTexto(L10n::tr(QStringLiteral("Reset")));
-    const bool mostrarReset = ativos(m_periodo, m_tipo) > 0;
+    reset->setButtonText(L10n::tr(QStringLiteral("Reset")));
+    const bool showReset = activeCount(m_period, m_type) > 0;
     // Hiding the focused "Reset" would hand the keyboard to whatever follows on the page
     // (a chart far below), and the view would scroll there: the chosen kind takes it.
-    if (!mostrarReset && reset->hasFocus()) {
-        const qsizetype escolhido = tipos().indexOf(m_tipo);
-        if (QWidget *chip = m_chipsTipo.value(escolhido))
+    if (!showReset && reset->hasFocus()) {
+        const qsizetype chosen = panelTypes().indexOf(m_type);
+        if (QWidget *chip = m_chipsType.value(chosen))
             chip->setFocus(Qt::OtherFocusReason);
     }
-    reset->setVisible(mostrarReset);
-    if (m_aberto && m_painel->isVisible()) {
-        const int largura = std::max(200, width());
-        const int h = m_painel->layout()->totalHeightForWidth(largura);
-        m_painel->setGeometry(0, 10, largura, h);
-        if (m_altura->state() != QAbstractAnimation::Running)
-            m_envoltorio->setFixedHeight(h + 10);
+    reset->setVisible(showReset);
+    if (m_open && m_panel->isVisible()) {
+        const int widthPx = std::max(200, width());
+        const int h = m_panel->layout()->totalHeightForWidth(widthPx);
+        m_panel->setGeometry(0, 10, widthPx, h);
+        if (m_height->state() != QAbstractAnimation::Running)
+            m_wrapper->setFixedHeight(h + 10);
     }
 }
 
 void DashboardFilterBar::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (m_aberto)
-        atualizar();
+    if (m_open)
+        refreshNow();
 }
 
 void DashboardFilterBar::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::LanguageChange)
-        atualizar();
+        refreshNow();
     QWidget::changeEvent(e);
 }
 
-} // namespace Painel
+} // namespace Dashboards

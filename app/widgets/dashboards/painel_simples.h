@@ -6,7 +6,7 @@
 
 class QVBoxLayout;
 
-namespace Painel {
+namespace Dashboards {
 
 class ChartCard;
 class ResponsiveCardGrid;
@@ -20,83 +20,83 @@ class PainelSimples : public QWidget
 public:
     PainelSimples(const DashboardStats &stats, bool escuro, QWidget *parent = nullptr);
 
-    ChartCard *cartaoDoTempo() const { return m_tempo; }
-    bool escuro() const { return m_escuro; }
-    ChartCard *cartaoDaRosca() const { return m_rosca; }
-    ResponsiveCardGrid *faixa() const { return m_faixa; }
+    ChartCard *timeCard() const { return m_time; }
+    bool escuro() const { return m_dark; }
+    ChartCard *donutCard() const { return m_donut; }
+    ResponsiveCardGrid *band() const { return m_band; }
     // Whether the two chart cards stand side by side (else stacked).
-    bool ladoALado() const { return m_lado; }
+    bool isSideBySide() const { return m_side; }
     // Whether the donut stands above its legend (a narrow card) rather than beside it.
-    bool roscaEmPe() const { return m_roscaEmPe; }
+    bool uprightDonut() const { return m_uprightDonut; }
     // The least height the tab needs at a width so that neither chart is squeezed: a
     // shorter window scrolls instead.
-    int alturaMinima(int largura) const;
+    int minHeight(int widthPx) const;
 
     // The least height of a chart's body.
-    static constexpr int kCorpoMinimo = 180;
+    static constexpr int kMinBody = 180;
     // The donut's own height when it stands above its legend, and each legend entry's.
-    static constexpr int kRoscaEmPe = 170;
-    static constexpr int kEntradaEmPe = 30;
+    static constexpr int kUprightDonut = 170;
+    static constexpr int kUprightEntry = 30;
 
 Q_SIGNALS:
-    // alturaMinima() for the current width changed.
-    void alturaMinimaMudou();
+    // minHeight() for the current width changed.
+    void minHeightChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void construirFaixa();
-    void disporGraficos();
-    bool roscaEmPePara(int largura) const;
-    int minimoDaRosca(int largura) const;
-    int minimoDaArea(int largura) const;
-    QWidget *corpoDoTempo();
-    QWidget *corpoDaRosca();
+    void buildBand();
+    void layOutCharts();
+    bool uprightDonutFor(int widthPx) const;
+    int donutMin(int widthPx) const;
+    int areaMin(int widthPx) const;
+    QWidget *timeBody();
+    QWidget *donutBody();
 
     DashboardStats m_stats;
-    bool m_escuro;
-    int m_porLinha = 0;
-    bool m_lado = true;
-    bool m_roscaEmPe = false;
-    int m_alturaMinima = -1;
-    QVBoxLayout *m_coluna;
-    ResponsiveCardGrid *m_faixa = nullptr;
+    bool m_dark;
+    int m_perLine = 0;
+    bool m_side = true;
+    bool m_uprightDonut = false;
+    int m_minHeight = -1;
+    QVBoxLayout *m_column;
+    ResponsiveCardGrid *m_band = nullptr;
     QWidget *m_area;
-    ChartCard *m_tempo;
-    ChartCard *m_rosca;
+    ChartCard *m_time;
+    ChartCard *m_donut;
 };
 
 // Tiles per row of the number band for a width: 4 from 660, 2 from 340, else 1.
-int tilesPorLinha(int largura);
+int tilesPerLine(int widthPx);
 
 // The donut's legend: roomy (share over label), tight (share and label on a line) or
 // tiny (share only), by the height each entry gets.
-class LegendaDaRosca : public QWidget
+class DonutLegend : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Densidade { folgada, justa, minima };
+    enum class Density { loose, tight, minimal };
     struct Item
     {
         QString rotulo;
         QColor cor;
-        QString parcela;
+        QString share;
     };
-    LegendaDaRosca(QList<Item> itens, bool escuro, QWidget *parent = nullptr);
-    static Densidade densidadePara(double alturaPorItem);
-    Densidade densidade() const;
+    DonutLegend(QList<Item> itens, bool escuro, QWidget *parent = nullptr);
+    static Density densityFor(double heightPerItem);
+    Density density() const;
     // Under the donut the entries stand as a block in the middle, not at the left edge.
-    void setCentrada(bool centrada);
+    void setCentred(bool centred);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QList<Item> m_itens;
-    bool m_escuro;
-    bool m_centrada = false;
+    QList<Item> m_items;
+    bool m_dark;
+    bool m_centred = false;
 };
 
-} // namespace Painel
+} // namespace Dashboards

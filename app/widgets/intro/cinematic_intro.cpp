@@ -16,7 +16,7 @@ namespace {
 
 // Sound is a garnish: a failure to load, play or stop it never reaches the film.
 template<typename Call>
-void semDrama(Call &&call)
+void withoutDrama(Call &&call)
 {
     try {
         call();
@@ -28,9 +28,9 @@ void semDrama(Call &&call)
 
 CinematicIntro::CinematicIntro(std::function<void()> onDone, FilmClock *controller, bool mute,
                                QWidget *parent)
-    : QWidget(parent), _onDone(std::move(onDone)),
+    : QWidget(parent), m_onDone(std::move(onDone)),
       _filme(controller ? controller : new FilmClock(IntroFilm::kDurationMs, this)),
-      _controllerEhNosso(!controller), _mute(mute), _som(SoundPlayer::create())
+      _controllerEhNosso(!controller), m_mute(mute), _som(SoundPlayer::create())
 {
     setObjectName(QStringLiteral("cinematicIntro"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -39,14 +39,14 @@ CinematicIntro::CinematicIntro(std::function<void()> onDone, FilmClock *controll
     changeEvent(nullptr);
     connect(_filme, &FilmClock::valueChanged, this, &CinematicIntro::onTime);
     if (_controllerEhNosso)
-        connect(_filme, &FilmClock::completed, this, &CinematicIntro::encerrar);
+        connect(_filme, &FilmClock::completed, this, &CinematicIntro::closeSession);
     else
         connect(_filme, &QObject::destroyed, this, [this] { _filme = nullptr; });
 }
 
 CinematicIntro::~CinematicIntro()
 {
-    if (_keyWindow)
+    if (m_keyWindow)
         qApp->removeEventFilter(this);
     // The own clock goes with the film (it is a child); a given one is left alone. The
     // player ends any sound still playing when it is dropped.
@@ -84,11 +84,11 @@ void CinematicIntro::onTime()
 
 void CinematicIntro::paintEvent(QPaintEvent *)
 {
-    if (!_firstFrameDrawn) {
-        _firstFrameDrawn = true;
+    if (!m_firstFrameDrawn) {
+        m_firstFrameDrawn = true;
         // Only the own clock runs by itself, and only after a first frame is on screen.
         if (_controllerEhNosso)
-            QTimer::singleShot(0, this, &CinematicIntro::comecar);
+            QTimer::singleShot(0, this, &CinematicIntro::startIntro);
     }
     if (!_filme || _filme->isCompleted())
         return;
@@ -96,49 +96,49 @@ void CinematicIntro::paintEvent(QPaintEvent *)
     CinematicScene::paint(p, rect(), _filme->value(), shorterSide());
 }
 
-void CinematicIntro::comecar()
+void CinematicIntro::startIntro()
 {
     if (!isVisible())
         return;
     if (ReducedMotion::instance()->enabled()) {
-        encerrar();
+        closeSession();
         return;
     }
-    if (!_mute)
-        semDrama([this] { _som->play(QString::fromLatin1(kSoundAsset)); });
+    if (!m_mute)
+        withoutDrama([this] { _som->play(QString::fromLatin1(kSoundAsset)); });
     _filme->forward();
 }
 
-void CinematicIntro::encerrar()
+void CinematicIntro::closeSession()
 {
     if (_encerrado)
         return;
     _encerrado = true;
     update();
-    if (_onDone)
-        _onDone();
+    if (m_onDone)
+        m_onDone();
 }
 
-void CinematicIntro::pular()
+void CinematicIntro::skip()
 {
     if (_encerrado || !_filme)
         return;
-    semDrama([this] { _som->stop(); });
+    withoutDrama([this] { _som->stop(); });
     _filme->animateTo(1.0, IntroFilm::kSkipMs);
 }
 
 void CinematicIntro::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    pular();
+    skip();
 }
 
 void CinematicIntro::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Escape skips too, wherever the focus is in this window, while the film covers it.
-    if (!_keyWindow) {
-        _keyWindow = window();
+    if (!m_keyWindow) {
+        m_keyWindow = window();
         qApp->installEventFilter(this);
     }
     onTime();
@@ -146,23 +146,23 @@ void CinematicIntro::showEvent(QShowEvent *event)
 
 void CinematicIntro::hideEvent(QHideEvent *event)
 {
-    if (_keyWindow)
+    if (m_keyWindow)
         qApp->removeEventFilter(this);
-    _keyWindow = nullptr;
+    m_keyWindow = nullptr;
     QWidget::hideEvent(event);
 }
 
 bool CinematicIntro::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
-    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && _keyWindow
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && m_keyWindow
         && holdsInput() && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == _keyWindow) {
+        && static_cast<QWidget *>(watched)->window() == m_keyWindow) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             event->accept();
             if (type == QEvent::KeyPress && !key->isAutoRepeat())
-                pular();
+                skip();
             return true;
         }
     }

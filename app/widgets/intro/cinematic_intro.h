@@ -32,14 +32,14 @@ public:
     static constexpr const char *kSkipHint = ORV_TR_NOOP("Click or press Escape to skip");
 
     FilmClock *filme() const { return _filme; }
-    bool controllerEhNosso() const { return _controllerEhNosso; }
-    bool encerrado() const { return _encerrado; }
-    bool mute() const { return _mute; }
+    bool controllerIsOurs() const { return _controllerEhNosso; }
+    bool closed() const { return _encerrado; }
+    bool mute() const { return m_mute; }
     // Whether pointer input still stops at the film.
     bool holdsInput() const;
 
     // The skip: what a click does.
-    void pular();
+    void skip();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,17 +50,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void comecar();
-    void encerrar();
+    void startIntro();
+    void closeSession();
     void onTime();
     double shorterSide() const;
 
-    std::function<void()> _onDone;
+    std::function<void()> m_onDone;
     FilmClock *_filme;
     bool _controllerEhNosso;
-    bool _mute;
+    bool m_mute;
     bool _encerrado = false;
-    bool _firstFrameDrawn = false;
+    bool m_firstFrameDrawn = false;
     std::unique_ptr<SoundPlayer> _som;
-    QPointer<QWidget> _keyWindow;
+    QPointer<QWidget> m_keyWindow;
 };

@@ -158,7 +158,7 @@ void paintContent(QPainter &p, const QRectF &area, double t, double shorterSide,
 
     // Dust over the whole area.
     p.setPen(Qt::NoPen);
-    for (const IntroFilm::Mote &mote : IntroFilm::poeira()) {
+    for (const IntroFilm::Mote &mote : IntroFilm::dust()) {
         const IntroFilm::MoteAt m = IntroFilm::moteAt(mote, t, ph.r);
         if (m.opacity <= 0)
             continue;

@@ -25,8 +25,8 @@ KioskRoomCard::KioskRoomCard(RoomType room, QWidget *parent) : QWidget(parent), 
 
 void KioskRoomCard::setDay(const QList<QJsonObject> &today, int nowMinute, bool compact)
 {
-    m_inUse = Kiosk::ocupadaAgora(today, m_room, nowMinute);
-    m_occupancy = Kiosk::ocupacaoDoDia(today, m_room);
+    m_inUse = Kiosk::busyNow(today, m_room, nowMinute);
+    m_occupancy = Kiosk::dayOccupancy(today, m_room);
     m_compact = compact;
     const QList<QJsonObject> list = Kiosk::dayList(today, m_room);
     if (list.isEmpty()) {

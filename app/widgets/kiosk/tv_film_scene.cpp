@@ -139,7 +139,7 @@ private:
 
 } // namespace
 
-TvFilmScene::TvFilmScene(const Dados &dados, QWidget *parent) : QWidget(parent), m_dados(dados)
+TvFilmScene::TvFilmScene(const TvData &flowData, QWidget *parent) : QWidget(parent), m_sceneData(flowData)
 {
     setObjectName(QStringLiteral("tvFilmScene"));
     setAccessibleName(L10n::tr(QStringLiteral("This week")));
@@ -151,7 +151,7 @@ TvFilmScene::TvFilmScene(const Dados &dados, QWidget *parent) : QWidget(parent),
     } catch (const std::exception &) {
         m_qrValid = false; // an address too long for a code: the tile stays white
     }
-    iniciarVideo();
+    startVideo();
 }
 
 TvFilmScene::~TvFilmScene()
@@ -166,7 +166,7 @@ QString TvFilmScene::filmUrl() const
     return ApiConfig::baseUrl() + QStringLiteral("/uploads/orvela-launch.mp4");
 }
 
-void TvFilmScene::iniciarVideo()
+void TvFilmScene::startVideo()
 {
     m_video = FilmPlayer::create(this);
     if (!m_video) {
@@ -215,11 +215,11 @@ void TvFilmScene::iniciarVideo()
     m_video->open(QUrl(filmUrl()));
 }
 
-TvFilmScene::Filme TvFilmScene::filme() const
+TvFilmScene::Film TvFilmScene::filme() const
 {
     if (_falhou)
-        return Filme::Failed;
-    return _pronto ? Filme::Playing : Filme::Waiting;
+        return Film::Failed;
+    return _pronto ? Film::Playing : Film::Waiting;
 }
 
 int TvFilmScene::progressThousandths(qint64 position, qint64 duration)
@@ -229,16 +229,16 @@ int TvFilmScene::progressThousandths(qint64 position, qint64 duration)
     return int(std::clamp<qint64>(std::llround(1000.0 * double(position) / double(duration)), 0, 1000));
 }
 
-void TvFilmScene::setDados(const Dados &dados)
+void TvFilmScene::setSceneData(const TvData &flowData)
 {
-    m_dados = dados;
+    m_sceneData = flowData;
     update();
 }
 
 QList<qreal> TvFilmScene::rise() const
 {
     QList<qreal> out;
-    for (qsizetype i = 0; i < m_dados.semanaPorDia.size() && i < qsizetype(m_rise.size()) - 1; ++i)
+    for (qsizetype i = 0; i < m_sceneData.semanaPorDia.size() && i < qsizetype(m_rise.size()) - 1; ++i)
         out << m_rise[i];
     out << m_rise.back();
     return out;
@@ -309,8 +309,8 @@ void TvFilmScene::paintEvent(QPaintEvent *)
 
     const qreal rowsTop = 22 + 14;
     const qreal rowsBottom = panel.bottom() - kFooterHeight - 12;
-    const auto days = m_dados.semanaPorDia.keys(); // ascending
-    const QDate today = m_dados.agora.date();
+    const auto days = m_sceneData.semanaPorDia.keys(); // ascending
+    const QDate today = m_sceneData.agora.date();
     const qreal rowH = days.isEmpty() ? 0 : (rowsBottom - rowsTop) / days.size();
     for (qsizetype i = 0; i < days.size(); ++i) {
         const qreal v = i < qsizetype(m_rise.size()) - 1 ? m_rise[i] : 1.0;
@@ -320,7 +320,7 @@ void TvFilmScene::paintEvent(QPaintEvent *)
         p.setOpacity(v);
         p.translate(0, (1 - v) * 16);
         paintDay(p, QRectF(panel.left(), rowsTop + i * rowH, panel.width(), rowH - 8), days[i],
-                 m_dados.semanaPorDia.value(days[i]), days[i] == today, days[i] < today);
+                 m_sceneData.semanaPorDia.value(days[i]), days[i] == today, days[i] < today);
         p.restore();
     }
 
@@ -422,9 +422,9 @@ void TvFilmScene::paintFooter(QPainter &p, const QRectF &r)
     const qreal lineH = QFontMetricsF(numberFont).height();
     const qreal total = 3 * lineH + 2 * 8;
     qreal y = left.center().y() - total / 2;
-    const std::pair<int, const char *> rows[] = {{m_dados.visitasNaSemana, ORV_TR_NOOP("visits this week")},
-                                                 {m_dados.clientesNaSemana, ORV_TR_NOOP("clients")},
-                                                 {m_dados.salasHoje, ORV_TR_NOOP("rooms booked today")}};
+    const std::pair<int, const char *> rows[] = {{m_sceneData.visitasNaSemana, ORV_TR_NOOP("visits this week")},
+                                                 {m_sceneData.clientesNaSemana, ORV_TR_NOOP("clients")},
+                                                 {m_sceneData.salasHoje, ORV_TR_NOOP("rooms booked today")}};
     for (const auto &[value, label] : rows) {
         const QFontMetricsF nm(numberFont);
         const QString figure = QString::number(value);

@@ -24,7 +24,7 @@ class TvFilmScene : public QWidget
 {
     Q_OBJECT
 public:
-    struct Dados
+    struct TvData
     {
         QMap<QDate, QList<QJsonObject>> semanaPorDia;
         QDateTime agora;
@@ -32,20 +32,20 @@ public:
         int clientesNaSemana = 0;
         int salasHoje = 0;
     };
-    enum class Filme { Waiting, Playing, Failed };
+    enum class Film { Waiting, Playing, Failed };
 
     static inline constexpr int kRiseMs = 520;
     static inline constexpr int kRowStepMs = 90;
     static inline constexpr int kFooterDelayMs = 560;
     static inline constexpr int kStallCheckMs = 4'000;
 
-    explicit TvFilmScene(const Dados &dados, QWidget *parent = nullptr);
+    explicit TvFilmScene(const TvData &flowData, QWidget *parent = nullptr);
     ~TvFilmScene() override;
 
-    void setDados(const Dados &dados);
-    const Dados &dados() const { return m_dados; }
+    void setSceneData(const TvData &flowData);
+    const TvData &flowData() const { return m_sceneData; }
 
-    Filme filme() const;
+    Film filme() const;
     FilmPlayer *player() const { return m_video; }
     QString filmUrl() const;
     QString qrText() const { return m_qrText; }
@@ -64,7 +64,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void iniciarVideo();
+    void startVideo();
     void startEntrance();
     void layoutFilm();
     QRectF panelRect() const;
@@ -72,7 +72,7 @@ private:
                   bool past);
     void paintFooter(QPainter &p, const QRectF &r);
 
-    Dados m_dados;
+    TvData m_sceneData;
     QPointer<FilmPlayer> m_video;
     bool _pronto = false;
     bool _falhou = false;

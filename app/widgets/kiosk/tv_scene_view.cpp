@@ -57,50 +57,50 @@ int wrappedLineCount(const QString &text, const QFont &font, qreal width, int mo
 
 } // namespace
 
-TvSceneView::TvSceneView(Tv::Cena cena, const Tv::Dados &dados, QWidget *parent)
-    : QWidget(parent), m_cena(cena), m_dados(dados)
+TvSceneView::TvSceneView(Tv::Scene currentScene, const Tv::TvData &flowData, QWidget *parent)
+    : QWidget(parent), m_currentScene(currentScene), m_sceneData(flowData)
 {
-    setObjectName(QStringLiteral("tvScene_") + Tv::cenaName(cena));
-    setAccessibleName(titulo(cena));
+    setObjectName(QStringLiteral("tvScene_") + Tv::sceneName(currentScene));
+    setAccessibleName(titulo(currentScene));
 }
 
-void TvSceneView::setDados(const Tv::Dados &dados)
+void TvSceneView::setSceneData(const Tv::TvData &flowData)
 {
-    m_dados = dados;
-    setAccessibleName(titulo(m_cena));
+    m_sceneData = flowData;
+    setAccessibleName(titulo(m_currentScene));
     update();
 }
 
-QString TvSceneView::titulo(Tv::Cena cena)
+QString TvSceneView::titulo(Tv::Scene currentScene)
 {
-    switch (cena) {
-    case Tv::Cena::semana: return L10n::tr(QStringLiteral("This week"));
-    case Tv::Cena::hoje: return L10n::tr(QStringLiteral("Today"));
-    case Tv::Cena::proximos: return L10n::tr(QStringLiteral("Coming up"));
-    case Tv::Cena::salas: return L10n::tr(QStringLiteral("Rooms today"));
-    case Tv::Cena::filme: break;
+    switch (currentScene) {
+    case Tv::Scene::semana: return L10n::tr(QStringLiteral("This week"));
+    case Tv::Scene::hoje: return L10n::tr(QStringLiteral("Today"));
+    case Tv::Scene::proximos: return L10n::tr(QStringLiteral("Coming up"));
+    case Tv::Scene::salas: return L10n::tr(QStringLiteral("Rooms today"));
+    case Tv::Scene::filme: break;
     }
     return {};
 }
 
 QString TvSceneView::contagem() const
 {
-    switch (m_cena) {
-    case Tv::Cena::semana: return QString::number(m_dados.daSemana().size());
-    case Tv::Cena::hoje: {
-        const qsizetype n = m_dados.deHoje().size() + m_dados.salasHoje().size();
+    switch (m_currentScene) {
+    case Tv::Scene::semana: return QString::number(m_sceneData.ofWeek().size());
+    case Tv::Scene::hoje: {
+        const qsizetype n = m_sceneData.ofToday().size() + m_sceneData.salasHoje().size();
         return n ? QString::number(n) : QString();
     }
-    case Tv::Cena::proximos: return QString::number(m_dados.foraDaSemana().size());
-    case Tv::Cena::salas: return QString::number(m_dados.salasHoje().size());
-    case Tv::Cena::filme: break;
+    case Tv::Scene::proximos: return QString::number(m_sceneData.outsideWeek().size());
+    case Tv::Scene::salas: return QString::number(m_sceneData.salasHoje().size());
+    case Tv::Scene::filme: break;
     }
     return {};
 }
 
 int TvSceneView::leftColumnCount() const
 {
-    const int taken = int(std::min<qsizetype>(8, m_dados.foraDaSemana().size()));
+    const int taken = int(std::min<qsizetype>(8, m_sceneData.outsideWeek().size()));
     if (width() > 1100 && taken > 3)
         return (taken + 1) / 2;
     return taken;
@@ -111,20 +111,20 @@ void TvSceneView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(rect());
-    switch (m_cena) {
-    case Tv::Cena::semana:
-        paintSemana(p, paintTitle(p, titulo(m_cena), colour(Kiosk::kGreen), contagem()));
+    switch (m_currentScene) {
+    case Tv::Scene::semana:
+        paintWeek(p, paintTitle(p, titulo(m_currentScene), colour(Kiosk::kGreen), contagem()));
         break;
-    case Tv::Cena::hoje:
-        paintHoje(p, paintTitle(p, titulo(m_cena), colour(Kiosk::kOrange), contagem()));
+    case Tv::Scene::hoje:
+        paintToday(p, paintTitle(p, titulo(m_currentScene), colour(Kiosk::kOrange), contagem()));
         break;
-    case Tv::Cena::proximos:
-        paintProximos(p, paintTitle(p, titulo(m_cena), colour(Kiosk::kGreen), contagem()));
+    case Tv::Scene::proximos:
+        paintNext(p, paintTitle(p, titulo(m_currentScene), colour(Kiosk::kGreen), contagem()));
         break;
-    case Tv::Cena::salas:
-        paintSalas(p, paintTitle(p, titulo(m_cena), white(0.6), contagem()));
+    case Tv::Scene::salas:
+        paintRooms(p, paintTitle(p, titulo(m_currentScene), white(0.6), contagem()));
         break;
-    case Tv::Cena::filme: break;
+    case Tv::Scene::filme: break;
     }
 }
 
@@ -142,10 +142,10 @@ qreal TvSceneView::paintTitle(QPainter &p, const QString &title, const QColor &c
     return kTitleRow + kGapAfterTitle;
 }
 
-void TvSceneView::paintSemana(QPainter &p, qreal top)
+void TvSceneView::paintWeek(QPainter &p, qreal top)
 {
-    const auto week = m_dados.semanaPorDia();
-    const QDate today = m_dados.agora.date();
+    const auto week = m_sceneData.semanaPorDia();
+    const QDate today = m_sceneData.agora.date();
     const qreal gap = 16;
     const qreal colW = (width() - gap * 4) / 5;
     const qreal colH = height() - top;
@@ -192,11 +192,11 @@ void TvSceneView::paintSemana(QPainter &p, qreal top)
     }
 }
 
-void TvSceneView::paintHoje(QPainter &p, qreal top)
+void TvSceneView::paintToday(QPainter &p, qreal top)
 {
-    const auto deHoje = m_dados.deHoje();
-    const auto salas = m_dados.salasHoje();
-    if (deHoje.isEmpty() && salas.isEmpty()) {
+    const auto ofToday = m_sceneData.ofToday();
+    const auto salas = m_sceneData.salasHoje();
+    if (ofToday.isEmpty() && salas.isEmpty()) {
         const qreal mid = top + (height() - top) / 2;
         Icon::paint(p, QRectF(0, mid - 120, width(), 120), QStringLiteral("event_available"), 110, white(0.18));
         line(p, QRectF(0, mid + 10, width(), 44), L10n::tr(QStringLiteral("Nothing scheduled today.")), KioskPaint::font(30),
@@ -205,9 +205,9 @@ void TvSceneView::paintHoje(QPainter &p, qreal top)
     }
     qreal y = top;
     const qreal cardH = 104;
-    for (int i = 0; i < std::min<qsizetype>(5, deHoje.size()); ++i) {
-        const QJsonObject &e = deHoje[i];
-        const bool now = Tv::estaAcontecendo(e, m_dados.hoje, m_dados.agora);
+    for (int i = 0; i < std::min<qsizetype>(5, ofToday.size()); ++i) {
+        const QJsonObject &e = ofToday[i];
+        const bool now = Tv::isHappening(e, m_sceneData.hoje, m_sceneData.agora);
         const QRectF card(0, y, width(), cardH);
         p.setBrush(now ? colour(Kiosk::kGreen, 0.12) : colour(kPanel));
         p.setPen(now ? QPen(colour(Kiosk::kGreen), 3) : QPen(colour(kPanelBorder), 1));
@@ -236,7 +236,7 @@ void TvSceneView::paintHoje(QPainter &p, qreal top)
                  KioskPaint::font(16, QFont::ExtraBold, false, 2), colour(Kiosk::kOrange));
         y += cardH + 14;
     }
-    if (!salas.isEmpty() && deHoje.size() < 4) {
+    if (!salas.isEmpty() && ofToday.size() < 4) {
         y += 12;
         for (int i = 0; i < std::min<qsizetype>(3, salas.size()); ++i) {
             const QJsonObject &r = salas[i];
@@ -248,15 +248,15 @@ void TvSceneView::paintHoje(QPainter &p, qreal top)
     }
 }
 
-void TvSceneView::paintProximos(QPainter &p, qreal top)
+void TvSceneView::paintNext(QPainter &p, qreal top)
 {
-    const auto all = m_dados.foraDaSemana();
+    const auto all = m_sceneData.outsideWeek();
     const QList<QJsonObject> taken = all.mid(0, 8);
     const int leftCount = leftColumnCount();
     const bool two = leftCount < taken.size();
     const qreal colW = two ? (width() - 48) / 2 : width();
     const qreal rowH = 108;
-    const QDate today = m_dados.agora.date();
+    const QDate today = m_sceneData.agora.date();
     for (qsizetype i = 0; i < taken.size(); ++i) {
         const bool right = i >= leftCount;
         const qsizetype row = right ? i - leftCount : i;
@@ -283,7 +283,7 @@ void TvSceneView::paintProximos(QPainter &p, qreal top)
     }
 }
 
-void TvSceneView::paintSalas(QPainter &p, qreal top)
+void TvSceneView::paintRooms(QPainter &p, qreal top)
 {
     const auto rooms = RoomBooking::displayOrder();
     const int cols = width() > 1100 ? 4 : 2;
@@ -300,9 +300,9 @@ void TvSceneView::paintSalas(QPainter &p, qreal top)
     for (int i = 0; i < rooms.size(); ++i) {
         const RoomType room = rooms[i];
         const QRectF card((i % cols) * (cardW + gap), top + (i / cols) * (cardH + gap), cardW, cardH);
-        const auto list = m_dados.salaHoje(room);
+        const auto list = m_sceneData.todayRoom(room);
         const bool busy = std::any_of(list.cbegin(), list.cend(),
-                                      [&](const QJsonObject &r) { return Tv::cobreAgora(r, m_dados.agora); });
+                                      [&](const QJsonObject &r) { return Tv::coversMoment(r, m_sceneData.agora); });
         p.setBrush(busy ? colour(Kiosk::kRed, 0.12) : colour(kPanel));
         p.setPen(busy ? QPen(colour(Kiosk::kRed), 3) : QPen(colour(kPanelBorder), 1));
         p.drawRoundedRect(card.adjusted(1, 1, -1, -1), 20, 20);
@@ -344,7 +344,7 @@ void TvSceneView::paintSalas(QPainter &p, qreal top)
             continue;
         }
         for (int k = 0; k < shown; ++k) {
-            const bool now = Tv::cobreAgora(list[k], m_dados.agora);
+            const bool now = Tv::coversMoment(list[k], m_sceneData.agora);
             line(p, QRectF(inner.left(), y, inner.width(), entryH - 2), Kiosk::spanText(list[k]),
                  KioskPaint::font(entryPt, now ? QFont::Bold : QFont::Normal), now ? QColor(Qt::white) : white(0.5));
             if (y + entryH - 2 <= card.bottom())

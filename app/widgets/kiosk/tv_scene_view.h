@@ -12,14 +12,14 @@ class TvSceneView : public QWidget
 {
     Q_OBJECT
 public:
-    TvSceneView(Tv::Cena cena, const Tv::Dados &dados, QWidget *parent = nullptr);
+    TvSceneView(Tv::Scene currentScene, const Tv::TvData &flowData, QWidget *parent = nullptr);
 
-    Tv::Cena cena() const { return m_cena; }
-    void setDados(const Tv::Dados &dados);
+    Tv::Scene currentScene() const { return m_currentScene; }
+    void setSceneData(const Tv::TvData &flowData);
 
     // The title row's count ("" for none) and what the scene lists, for tests.
     QString contagem() const;
-    static QString titulo(Tv::Cena cena);
+    static QString titulo(Tv::Scene currentScene);
     // Coming up: how many entries stand in the left column (all of them in one column).
     int leftColumnCount() const;
     // Rooms today: the booking lines of a room's card that stand inside the card at
@@ -31,12 +31,12 @@ protected:
 
 private:
     qreal paintTitle(QPainter &p, const QString &title, const QColor &colour, const QString &count);
-    void paintSemana(QPainter &p, qreal top);
-    void paintHoje(QPainter &p, qreal top);
-    void paintProximos(QPainter &p, qreal top);
-    void paintSalas(QPainter &p, qreal top);
+    void paintWeek(QPainter &p, qreal top);
+    void paintToday(QPainter &p, qreal top);
+    void paintNext(QPainter &p, qreal top);
+    void paintRooms(QPainter &p, qreal top);
 
-    Tv::Cena m_cena;
-    Tv::Dados m_dados;
+    Tv::Scene m_currentScene;
+    Tv::TvData m_sceneData;
     QMap<RoomType, QStringList> m_shownSpans;
 };

@@ -46,9 +46,9 @@ void infoToast(QWidget *context, const QString &text, int ms)
 }
 
 // The user acts in the role the notification addresses when they hold it.
-QCoro::Task<void> trocarPapelSePreciso(QPointer<QWidget> context, std::optional<QString> roleText)
+QCoro::Task<void> swapRoleIfNeeded(QPointer<QWidget> context, std::optional<QString> roleText)
 {
-    AuthProvider *auth = authDoApp();
+    AuthProvider *auth = appAuth();
     if (!auth || !auth->currentUser())
         co_return;
     const User &user = *auth->currentUser();
@@ -78,15 +78,15 @@ QWidget *sheetOf(QWidget *w)
 
 } // namespace
 
-AuthProvider *authDoApp()
+AuthProvider *appAuth()
 {
     auto *nav = rootNavigator();
     return nav ? qobject_cast<AuthProvider *>(nav->session()) : nullptr;
 }
 
-EsperaDoApp &EsperaDoApp::config()
+AppWait &AppWait::config()
 {
-    static EsperaDoApp c;
+    static AppWait c;
     return c;
 }
 
@@ -168,12 +168,12 @@ void NotificationBell::resizeEvent(QResizeEvent *event)
 void NotificationBell::_navigateToNotifications()
 {
     if (auto *nav = rootNavigator())
-        abrirGavetaDeNotificacoes(*nav);
+        openNotificationsDrawer(*nav);
 }
 
 QCoro::Task<void> abrirNotificacao(QPointer<QWidget> context, AppNotification notification)
 {
-    co_await trocarPapelSePreciso(context, notification.forRole());
+    co_await swapRoleIfNeeded(context, notification.forRole());
     if (!shown(context))
         co_return;
     if (QWidget *sheet = sheetOf(context)) {
@@ -182,10 +182,10 @@ QCoro::Task<void> abrirNotificacao(QPointer<QWidget> context, AppNotification no
     }
     const QString action = notification.actionUrl().value_or(QString());
     if (action.trimmed().isEmpty()) {
-        NavigationService::instance().navigateTo(NotificationRules::caminhoPeloMapaAntigo(notification));
+        NavigationService::instance().navigateTo(NotificationRules::pathByOldMap(notification));
         co_return;
     }
-    const QString path = NotificationRules::normalizar(action);
+    const QString path = NotificationRules::normalize(action);
     if (path == QLatin1String("/app/notifications"))
         co_return;
     NavigationService::instance().navigateTo(path);
@@ -200,26 +200,26 @@ QCoro::Task<void> abrirCaminhoDoAviso(QString path, std::optional<QString> roleT
         bringWindowForward(nav->window());
     }
     // Wait for a signed-in screen: the click may come while the app is still starting.
-    const EsperaDoApp espera = EsperaDoApp::config();
+    const AppWait wait = AppWait::config();
     QElapsedTimer clock;
     clock.start();
     QPointer<QWidget> context;
     while (true) {
         auto *nav = rootNavigator();
-        AuthProvider *auth = authDoApp();
+        AuthProvider *auth = appAuth();
         if (nav && nav->isVisible() && auth && auth->currentUser()) {
             context = nav;
             break;
         }
-        if (clock.elapsed() >= espera.limite.count())
+        if (clock.elapsed() >= wait.limit.count())
             co_return;
         QTimer timer;
         timer.setSingleShot(true);
-        timer.start(espera.intervalo);
+        timer.start(wait.pollInterval);
         co_await timer;
     }
-    co_await trocarPapelSePreciso(context, roleText);
+    co_await swapRoleIfNeeded(context, roleText);
     if (!shown(context))
         co_return;
-    NavigationService::instance().navigateTo(NotificationRules::normalizar(trimmed));
+    NavigationService::instance().navigateTo(NotificationRules::normalize(trimmed));
 }

@@ -44,12 +44,12 @@ private:
 };
 
 // The signed-in session of the app: the provider behind the root navigator.
-AuthProvider *authDoApp();
+AuthProvider *appAuth();
 
 // Opens the notifications drawer on the root navigator's overlay: a side sheet 400 px
 // wide on wide windows, a bottom sheet at 75 % of the height on narrow ones. Returns the
 // sheet (the navigator owns it).
-QWidget *abrirGavetaDeNotificacoes(RootNavigator &navigator, AuthProvider *auth = nullptr);
+QWidget *openNotificationsDrawer(RootNavigator &navigator, AuthProvider *auth = nullptr);
 
 // Opens a notification from the drawer: switches to the role it addresses when the
 // user holds it, closes the sheet holding `context`, then navigates to its destination.
@@ -58,9 +58,9 @@ QCoro::Task<void> abrirNotificacao(QPointer<QWidget> context, AppNotification no
 QCoro::Task<void> abrirCaminhoDoAviso(QString path, std::optional<QString> roleText);
 
 // How long and how often a toast click waits for a signed-in screen; tests shorten both.
-struct EsperaDoApp
+struct AppWait
 {
-    std::chrono::milliseconds limite{10000};
-    std::chrono::milliseconds intervalo{300};
-    static EsperaDoApp &config();
+    std::chrono::milliseconds limit{10000};
+    std::chrono::milliseconds pollInterval{300};
+    static AppWait &config();
 };

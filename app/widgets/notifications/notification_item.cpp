@@ -45,12 +45,12 @@ const std::array<NotificationTypeStyle, 13> kStyles{{
 class IconTile : public QWidget
 {
 public:
-    IconTile(NotificationType type, QWidget *parent) : QWidget(parent), _style(estiloDoTipo(type))
+    IconTile(NotificationType type, QWidget *parent) : QWidget(parent), m_style(typeStyle(type))
     {
         setFixedSize(40, 40);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(iconLabel(QString::fromLatin1(_style.icon), 24, _style.colour, this), 0, Qt::AlignCenter);
+        layout->addWidget(iconLabel(QString::fromLatin1(m_style.icon), 24, m_style.colour, this), 0, Qt::AlignCenter);
     }
 
 protected:
@@ -58,7 +58,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = _style.colour;
+        QColor fill = m_style.colour;
         fill.setAlphaF(0.10f);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
@@ -66,12 +66,12 @@ protected:
     }
 
 private:
-    NotificationTypeStyle _style;
+    NotificationTypeStyle m_style;
 };
 
 } // namespace
 
-NotificationTypeStyle estiloDoTipo(NotificationType type)
+NotificationTypeStyle typeStyle(NotificationType type)
 {
     return kStyles[std::size_t(type)];
 }
@@ -93,14 +93,14 @@ QWidget *buildNotificationIcon(NotificationType type, QWidget *parent)
 }
 
 NotificationCard::NotificationCard(const AppNotification &notification, const QDateTime &now, QWidget *parent)
-    : QFrame(parent), _notification(notification)
+    : QFrame(parent), m_notification(notification)
 {
     setObjectName(QStringLiteral("notificationCard_") + notification.id());
     // An entry of the drawer's list that opens from the keyboard as from a tap; an
     // unread one says so, as its dot does.
     setAccessibleName(notification.isRead() ? notification.title()
                                             : notification.title() + QStringLiteral(", ") + L10n::tr("unread"));
-    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(_notification); }, QAccessible::ListItem);
+    KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(m_notification); }, QAccessible::ListItem);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground, false);
 
@@ -109,29 +109,29 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     const QString grey = dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
     const QString text = dark ? QStringLiteral("#F9FAFB") : QStringLiteral("#111827");
 
-    _content = new QWidget(this);
-    _content->setObjectName(QStringLiteral("cardContent"));
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("cardContent"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_content);
+    outer->addWidget(m_content);
 
-    auto *row = new QHBoxLayout(_content);
+    auto *row = new QHBoxLayout(m_content);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    row->addWidget(buildNotificationIcon(notification.type(), _content), 0, Qt::AlignTop);
+    row->addWidget(buildNotificationIcon(notification.type(), m_content), 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *title = new QLabel(notification.title(), _content);
+    auto *title = new QLabel(notification.title(), m_content);
     title->setObjectName(QStringLiteral("notificationTitle"));
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: %2;")
                              .arg(text, unread ? QStringLiteral("700") : QStringLiteral("500")));
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
     if (unread) {
-        auto *dot = new QWidget(_content);
+        auto *dot = new QWidget(m_content);
         dot->setObjectName(QStringLiteral("unreadDot"));
         dot->setFixedSize(8, 8);
         dot->setStyleSheet(QStringLiteral("background: #3B82F6; border-radius: 4px;"));
@@ -139,7 +139,7 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     }
     column->addLayout(titleRow);
 
-    auto *message = new QLabel(_content);
+    auto *message = new QLabel(m_content);
     message->setObjectName(QStringLiteral("notificationMessage"));
     message->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(grey));
     // The whole message, wrapped to the card's width: a cut message may lose the very
@@ -149,7 +149,7 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     message->setTextFormat(Qt::PlainText);
     column->addWidget(message);
 
-    auto *age = new QLabel(NotificationRules::idadeRelativa(notification.createdAt(), now), _content);
+    auto *age = new QLabel(NotificationRules::relativeAge(notification.createdAt(), now), m_content);
     age->setObjectName(QStringLiteral("notificationAge"));
     age->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(grey));
     column->addWidget(age);
@@ -162,7 +162,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = ThemeProvider::instance().isDark();
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (_dragX < 0) {
+    if (m_dragX < 0) {
         // What the swipe uncovers: red with a white bin at the trailing side.
         QPainterPath path;
         path.addRoundedRect(r, 12, 12);
@@ -173,8 +173,8 @@ void NotificationCard::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(r.adjusted(0, 0, -20, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("delete"));
     }
-    const QRectF card = r.translated(_dragX, 0);
-    const bool unread = !_notification.isRead();
+    const QRectF card = r.translated(m_dragX, 0);
+    const bool unread = !m_notification.isRead();
     QColor border = unread ? QColor(0x3B, 0x82, 0xF6, 140) : (dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 25));
     p.setPen(QPen(border, unread ? 2.0 : 1.0));
     p.setBrush(dark ? QColor(0x1F, 0x29, 0x37) : Qt::white);
@@ -187,7 +187,7 @@ void NotificationCard::keyPressEvent(QKeyEvent *event)
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier) {
         event->accept();
         if (!event->isAutoRepeat())
-            Q_EMIT swiped(_notification);
+            Q_EMIT swiped(m_notification);
         return;
     }
     QFrame::keyPressEvent(event);
@@ -197,34 +197,34 @@ void NotificationCard::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    _pressed = true;
-    _pressAt = event->position().toPoint();
-    _dragX = 0;
+    m_pressed = true;
+    m_pressAt = event->position().toPoint();
+    m_dragX = 0;
 }
 
 void NotificationCard::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!_pressed)
+    if (!m_pressed)
         return;
     // Only towards the leading edge.
-    _dragX = std::min(0, event->position().toPoint().x() - _pressAt.x());
-    _content->move(_dragX, 0);
+    m_dragX = std::min(0, event->position().toPoint().x() - m_pressAt.x());
+    m_content->move(m_dragX, 0);
     update();
 }
 
 void NotificationCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!_pressed || event->button() != Qt::LeftButton)
+    if (!m_pressed || event->button() != Qt::LeftButton)
         return;
-    _pressed = false;
-    const int dx = _dragX;
-    _dragX = 0;
-    _content->move(0, 0);
+    m_pressed = false;
+    const int dx = m_dragX;
+    m_dragX = 0;
+    m_content->move(0, 0);
     update();
     if (dx < -width() / 3) {
-        Q_EMIT swiped(_notification);
+        Q_EMIT swiped(m_notification);
         return;
     }
     if (std::abs(dx) < 8)
-        Q_EMIT tapped(_notification);
+        Q_EMIT tapped(m_notification);
 }

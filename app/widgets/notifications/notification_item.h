@@ -17,7 +17,7 @@ struct NotificationTypeStyle
     const char *icon; // Material Icons ligature
     QColor colour;
 };
-NotificationTypeStyle estiloDoTipo(NotificationType type);
+NotificationTypeStyle typeStyle(NotificationType type);
 
 // A rounded tile of the type's colour at 10 % holding its icon (24 px) in that colour.
 QWidget *buildNotificationIcon(NotificationType type, QWidget *parent = nullptr);
@@ -34,9 +34,9 @@ class NotificationCard : public QFrame
 public:
     NotificationCard(const AppNotification &notification, const QDateTime &now, QWidget *parent = nullptr);
 
-    const AppNotification &notification() const { return _notification; }
+    const AppNotification &notification() const { return m_notification; }
     // A completed swipe, as the user's drag ends it.
-    void swipeAway() { Q_EMIT swiped(_notification); }
+    void swipeAway() { Q_EMIT swiped(m_notification); }
 
 Q_SIGNALS:
     void tapped(const AppNotification &notification);
@@ -50,9 +50,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    AppNotification _notification;
-    QWidget *_content = nullptr;
-    QPoint _pressAt;
-    int _dragX = 0;
-    bool _pressed = false;
+    AppNotification m_notification;
+    QWidget *m_content = nullptr;
+    QPoint m_pressAt;
+    int m_dragX = 0;
+    bool m_pressed = false;
 };

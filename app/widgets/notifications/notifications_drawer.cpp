@@ -263,7 +263,7 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
 // ---------------------------------------------------------------- snack bar
 
 DeletionSnackBar::DeletionSnackBar(QWidget *window, std::function<void(bool)> closed)
-    : QFrame(window), _closed(std::move(closed)), _timer(new QTimer(this))
+    : QFrame(window), m_closed(std::move(closed)), m_timer(new QTimer(this))
 {
     if (currentSnackBar())
         currentSnackBar()->dismiss();
@@ -281,9 +281,9 @@ DeletionSnackBar::DeletionSnackBar(QWidget *window, std::function<void(bool)> cl
     undoButton->setCursor(Qt::PointingHandCursor);
     connect(undoButton, &QPushButton::clicked, this, &DeletionSnackBar::undo);
     layout->addWidget(undoButton);
-    _timer->setSingleShot(true);
-    connect(_timer, &QTimer::timeout, this, &DeletionSnackBar::dismiss);
-    _timer->start(4000);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &DeletionSnackBar::dismiss);
+    m_timer->start(4000);
     if (window) {
         const int w = std::min(480, window->width() - 32);
         resize(w, sizeHint().height());
@@ -305,7 +305,7 @@ DeletionSnackBar *DeletionSnackBar::current()
 
 void DeletionSnackBar::undo()
 {
-    _undone = true;
+    m_undone = true;
     dismiss();
 }
 
@@ -318,31 +318,31 @@ void DeletionSnackBar::dismiss()
 
 void DeletionSnackBar::finish()
 {
-    if (_finished)
+    if (m_finished)
         return;
-    _finished = true;
+    m_finished = true;
     if (currentSnackBar() == this)
         currentSnackBar() = nullptr;
-    if (auto closed = std::move(_closed))
-        closed(_undone);
+    if (auto closed = std::move(m_closed))
+        closed(m_undone);
 }
 
 // ---------------------------------------------------------------- drawer
 
 NotificationsDrawer::NotificationsDrawer(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), _auth(auth), _explicitAuth(auth != nullptr),
-      _clock([] { return QDateTime::currentDateTimeUtc(); }), _ageTimer(new QTimer(this)),
-      _layout(new QVBoxLayout(this))
+    : QWidget(parent), m_auth(auth), m_explicitAuth(auth != nullptr),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); }), m_ageTimer(new QTimer(this)),
+      m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("notificationsDrawer"));
     setAccessibleName(L10n::tr(QStringLiteral("Notifications")));
     // A list: the panel holding it opens at its full height, whatever the list holds.
     AdaptivePanel::setFillsPanel(this);
     connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] { rebuild(); });
-    _layout->setContentsMargins(0, 0, 0, 0);
-    _layout->setSpacing(0);
-    _ageTimer->setInterval(60000);
-    connect(_ageTimer, &QTimer::timeout, this, [this] {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_ageTimer->setInterval(60000);
+    connect(m_ageTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
             rebuild();
     });
@@ -353,7 +353,7 @@ NotificationsDrawer::~NotificationsDrawer() = default;
 
 AuthProvider *NotificationsDrawer::auth() const
 {
-    return _explicitAuth ? _auth.data() : authDoApp();
+    return m_explicitAuth ? m_auth.data() : appAuth();
 }
 
 void NotificationsDrawer::showEvent(QShowEvent *event)
@@ -376,74 +376,74 @@ void NotificationsDrawer::keyPressEvent(QKeyEvent *event)
 
 void NotificationsDrawer::start()
 {
-    if (_started)
+    if (m_started)
         return;
-    _started = true;
+    m_started = true;
     AppStart::runDetached(_loadNotifications());
     _setupRealtimeListener();
-    _ageTimer->start();
+    m_ageTimer->start();
 }
 
 void NotificationsDrawer::selectBucket(const std::optional<QString> &key)
 {
-    _animateTabs = _selectedKey != key;
-    _selectedKey = key;
+    m_animateTabs = m_selectedKey != key;
+    m_selectedKey = key;
     rebuild();
 }
 
 QCoro::Task<void> NotificationsDrawer::_loadNotifications()
 {
     QPointer<NotificationsDrawer> self(this);
-    _isLoading = true;
-    _error.reset();
-    _nextOffset = 0;
-    _hasMore = true;
+    m_isLoading = true;
+    m_error.reset();
+    m_nextOffset = 0;
+    m_hasMore = true;
     rebuild();
     try {
         const QJsonObject reply = co_await ApiService::instance().getNotifications(std::nullopt, kPageSize, 0);
         const QList<AppNotification> page = decodePage(reply);
         if (!self)
             co_return;
-        _notifications = page;
-        _isLoading = false;
-        _nextOffset = kPageSize;
-        _hasMore = page.size() == kPageSize;
+        m_notifications = page;
+        m_isLoading = false;
+        m_nextOffset = kPageSize;
+        m_hasMore = page.size() == kPageSize;
     } catch (const MissingNotifications &) {
         if (!self)
             co_return;
-        _error = L10n::tr("No notifications data received");
-        _isLoading = false;
+        m_error = L10n::tr("No notifications data received");
+        m_isLoading = false;
     } catch (...) {
         const QString text = mensagemDeErro(std::current_exception());
         if (!self)
             co_return;
-        _error = text;
-        _isLoading = false;
+        m_error = text;
+        m_isLoading = false;
     }
     rebuild();
 }
 
 QCoro::Task<void> NotificationsDrawer::_loadMoreNotifications()
 {
-    if (_isLoadingMore || !_hasMore)
+    if (m_isLoadingMore || !m_hasMore)
         co_return;
     QPointer<NotificationsDrawer> self(this);
-    _isLoadingMore = true;
+    m_isLoadingMore = true;
     rebuild();
     try {
-        const int offset = _nextOffset;
+        const int offset = m_nextOffset;
         const QJsonObject reply = co_await ApiService::instance().getNotifications(std::nullopt, kPageSize, offset);
         const QList<AppNotification> page = decodePage(reply);
         if (!self)
             co_return;
-        _notifications.append(page);
-        _isLoadingMore = false;
-        _nextOffset += kPageSize;
-        _hasMore = page.size() == kPageSize;
+        m_notifications.append(page);
+        m_isLoadingMore = false;
+        m_nextOffset += kPageSize;
+        m_hasMore = page.size() == kPageSize;
     } catch (...) {
         if (!self)
             co_return;
-        _isLoadingMore = false; // silent: the button comes back
+        m_isLoadingMore = false; // silent: the button comes back
     }
     rebuild();
 }
@@ -451,13 +451,13 @@ QCoro::Task<void> NotificationsDrawer::_loadMoreNotifications()
 void NotificationsDrawer::_setupRealtimeListener()
 {
     connect(&UnifiedNotificationService::instance(), &UnifiedNotificationService::notificationReceived, this,
-            &NotificationsDrawer::_onIncoming);
+            &NotificationsDrawer::onIncoming);
 }
 
-void NotificationsDrawer::_onIncoming(const QJsonObject &json)
+void NotificationsDrawer::onIncoming(const QJsonObject &json)
 {
     try {
-        _notifications.prepend(AppNotification::fromJson(json));
+        m_notifications.prepend(AppNotification::fromJson(json));
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("NotificationsDrawer: failed to process incoming notification: ")
                                   + QString::fromUtf8(e.what());
@@ -468,19 +468,19 @@ void NotificationsDrawer::_onIncoming(const QJsonObject &json)
 
 QList<AppNotification> NotificationsDrawer::_sortNotifications() const
 {
-    return NotificationRules::ordenar(NotificationRules::daCaixa(_notifications, _selectedKey));
+    return NotificationRules::sortNotifications(NotificationRules::daCaixa(m_notifications, m_selectedKey));
 }
 
 void NotificationsDrawer::replaceById(const AppNotification &notification)
 {
-    for (AppNotification &n : _notifications)
+    for (AppNotification &n : m_notifications)
         if (n.id() == notification.id())
             n = notification;
 }
 
 void NotificationsDrawer::insertClamped(int index, const AppNotification &notification)
 {
-    _notifications.insert(std::clamp<qsizetype>(index, 0, _notifications.size()), notification);
+    m_notifications.insert(std::clamp<qsizetype>(index, 0, m_notifications.size()), notification);
 }
 
 QCoro::Task<void> NotificationsDrawer::_handleNotificationTap(AppNotification notification)
@@ -515,8 +515,8 @@ QCoro::Task<void> NotificationsDrawer::_markAsRead(AppNotification notification)
 QCoro::Task<void> NotificationsDrawer::_markAllAsRead()
 {
     QPointer<NotificationsDrawer> self(this);
-    const QList<AppNotification> kept = _notifications;
-    for (AppNotification &n : _notifications)
+    const QList<AppNotification> kept = m_notifications;
+    for (AppNotification &n : m_notifications)
         n = n.copyWith(true);
     rebuild();
     try {
@@ -524,17 +524,17 @@ QCoro::Task<void> NotificationsDrawer::_markAllAsRead()
     } catch (...) {
         if (!self)
             co_return;
-        _notifications = kept;
+        m_notifications = kept;
         rebuild();
     }
 }
 
 void NotificationsDrawer::_handleSwipeDelete(const AppNotification &notification)
 {
-    const qsizetype index = std::find_if(_notifications.begin(), _notifications.end(),
+    const qsizetype index = std::find_if(m_notifications.begin(), m_notifications.end(),
                                          [&](const AppNotification &n) { return n.id() == notification.id(); })
-                            - _notifications.begin();
-    if (index >= _notifications.size())
+                            - m_notifications.begin();
+    if (index >= m_notifications.size())
         return;
     // Deleted from the keyboard (Delete on its card): the keyboard goes on to the card
     // that takes its place in the list, or the one before it at the end.
@@ -545,7 +545,7 @@ void NotificationsDrawer::_handleSwipeDelete(const AppNotification &notification
     for (const AppNotification &n : _sortNotifications())
         order << n.id();
     const qsizetype place = order.indexOf(notification.id());
-    _notifications.removeAt(index);
+    m_notifications.removeAt(index);
     rebuild();
     if (keyboardOnIt && place >= 0) {
         order.removeAt(place);
@@ -602,18 +602,18 @@ void NotificationsDrawer::_handleSwipeDelete(const AppNotification &notification
 void NotificationsDrawer::rebuild()
 {
     // A tab chosen by the keyboard keeps it on its twin in the new row.
-    const QString focusedTab = KeyboardAccess::focusedNameWithin(_tabs);
-    if (auto *scroll = _body ? _body->findChild<QScrollArea *>(QStringLiteral("notificationsScroll")) : nullptr)
-        _scrollValue = scroll->verticalScrollBar()->value();
-    for (QWidget *w : {_header, _tabs, _body}) {
+    const QString focusedTab = KeyboardAccess::focusedNameWithin(m_tabs);
+    if (auto *scroll = m_body ? m_body->findChild<QScrollArea *>(QStringLiteral("notificationsScroll")) : nullptr)
+        m_scrollValue = scroll->verticalScrollBar()->value();
+    for (QWidget *w : {_header, m_tabs, m_body}) {
         if (w) {
-            _layout->removeWidget(w);
+            m_layout->removeWidget(w);
             w->hide();
             w->deleteLater();
         }
     }
     _header = _buildDrawerHeader();
-    _layout->addWidget(_header);
+    m_layout->addWidget(_header);
 
     QList<UserRole> roles;
     QStringList areas;
@@ -621,16 +621,16 @@ void NotificationsDrawer::rebuild()
         roles = a->currentUser()->roles();
         areas = a->currentUser()->areas();
     }
-    _tabs = new NotificationRoleTabs(NotificationRules::caixasDe(_notifications, roles, areas), _selectedKey,
+    m_tabs = new NotificationRoleTabs(NotificationRules::caixasDe(m_notifications, roles, areas), m_selectedKey,
                                      [this](const std::optional<QString> &key) {
                                          // Deferred: the tab row goes away with the rebuild.
                                          QTimer::singleShot(0, this, [this, key] { selectBucket(key); });
                                      },
-                                     this, std::exchange(_animateTabs, false));
-    _layout->addWidget(_tabs);
-    _body = _buildBody();
-    _layout->addWidget(_body, 1);
-    KeyboardAccess::focusTwin(_tabs, focusedTab);
+                                     this, std::exchange(m_animateTabs, false));
+    m_layout->addWidget(m_tabs);
+    m_body = _buildBody();
+    m_layout->addWidget(m_body, 1);
+    KeyboardAccess::focusTwin(m_tabs, focusedTab);
 }
 
 QWidget *NotificationsDrawer::_buildDrawerHeader()
@@ -654,7 +654,7 @@ QWidget *NotificationsDrawer::_buildDrawerHeader()
     title->setObjectName(QStringLiteral("drawerTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(textColour()));
     row->addWidget(title, 1);
-    const bool anyUnread = std::any_of(_notifications.begin(), _notifications.end(),
+    const bool anyUnread = std::any_of(m_notifications.begin(), m_notifications.end(),
                                        [](const AppNotification &n) { return !n.isRead(); });
     if (anyUnread) {
         auto *all = iconButton(QStringLiteral("done_all"), L10n::tr(QStringLiteral("Mark all read")),
@@ -677,7 +677,7 @@ QWidget *NotificationsDrawer::_buildBody()
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    if (_isLoading) {
+    if (m_isLoading) {
         layout->addStretch(1);
         auto *ring = new BusyRing(body);
         ring->setObjectName(QStringLiteral("drawerSpinner"));
@@ -685,13 +685,13 @@ QWidget *NotificationsDrawer::_buildBody()
         layout->addStretch(1);
         return body;
     }
-    if (_error) {
+    if (m_error) {
         layout->setContentsMargins(24, 0, 24, 0);
         layout->addStretch(1);
         layout->addWidget(iconLabel(QStringLiteral("error_outline"), 64, QColor(0xEF, 0x44, 0x44), body), 0, Qt::AlignCenter);
         layout->addWidget(textLabel(L10n::tr(QStringLiteral("Error loading notifications")),
                                     QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(textColour()), body));
-        auto *message = textLabel(*_error, QStringLiteral("color: %1;").arg(greyColour()), body);
+        auto *message = textLabel(*m_error, QStringLiteral("color: %1;").arg(greyColour()), body);
         message->setObjectName(QStringLiteral("drawerErrorText"));
         layout->addWidget(message);
         auto *retry = new QPushButton(L10n::tr(QStringLiteral("Retry")), body);
@@ -701,7 +701,7 @@ QWidget *NotificationsDrawer::_buildBody()
         layout->addStretch(1);
         return body;
     }
-    if (_notifications.isEmpty()) {
+    if (m_notifications.isEmpty()) {
         layout->addStretch(1);
         layout->addWidget(iconLabel(QStringLiteral("notifications_none"), 64, QColor(greyColour()), body), 0, Qt::AlignCenter);
         auto *empty = textLabel(L10n::tr(QStringLiteral("No notifications")),
@@ -743,11 +743,11 @@ QWidget *NotificationsDrawer::_buildBody()
     column->setSpacing(10);
     for (const AppNotification &n : _sortNotifications())
         column->addWidget(_buildNotificationCard(n));
-    if (_isLoadingMore) {
+    if (m_isLoadingMore) {
         auto *ring = new BusyRing(list);
         ring->setObjectName(QStringLiteral("loadMoreSpinner"));
         column->addWidget(ring, 0, Qt::AlignCenter);
-    } else if (_hasMore) {
+    } else if (m_hasMore) {
         auto *more = new QPushButton(L10n::tr(QStringLiteral("Load more")), list);
         more->setObjectName(QStringLiteral("loadMoreButton"));
         more->setCursor(Qt::PointingHandCursor);
@@ -766,14 +766,14 @@ QWidget *NotificationsDrawer::_buildBody()
     column->addStretch(1);
     scroll->setWidget(list);
     layout->addWidget(scroll);
-    const int value = _scrollValue;
+    const int value = m_scrollValue;
     QTimer::singleShot(0, scroll, [scroll, value] { scroll->verticalScrollBar()->setValue(value); });
     return body;
 }
 
 QWidget *NotificationsDrawer::_buildNotificationCard(const AppNotification &notification)
 {
-    auto *card = new NotificationCard(notification, _clock());
+    auto *card = new NotificationCard(notification, m_clock());
     connect(card, &NotificationCard::tapped, this,
             [this](const AppNotification &n) { AppStart::runDetached(_handleNotificationTap(n)); });
     connect(card, &NotificationCard::swiped, this, [this](const AppNotification &n) {
@@ -784,7 +784,7 @@ QWidget *NotificationsDrawer::_buildNotificationCard(const AppNotification &noti
 
 // ---------------------------------------------------------------- panel
 
-QWidget *abrirGavetaDeNotificacoes(RootNavigator &navigator, AuthProvider *auth)
+QWidget *openNotificationsDrawer(RootNavigator &navigator, AuthProvider *auth)
 {
     QPointer<AuthProvider> provider(auth);
     // Narrow: a sheet with rounded top corners that opens at 75 % of the height and

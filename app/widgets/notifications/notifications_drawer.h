@@ -49,10 +49,10 @@ public:
 
 private:
     void finish();
-    std::function<void(bool)> _closed;
-    bool _undone = false;
-    bool _finished = false;
-    QTimer *_timer;
+    std::function<void(bool)> m_closed;
+    bool m_undone = false;
+    bool m_finished = false;
+    QTimer *m_timer;
 };
 
 // The signed-in user's notifications: paged from the service (20 at a time), with the
@@ -69,21 +69,21 @@ public:
     ~NotificationsDrawer() override;
 
     // The clock of the relative ages (tests pin it).
-    void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // Loads the first page and starts following live notifications; runs once, on the
     // first show.
     void start();
     // Rebuilds the view (also every 60 s, so ages move on).
     void rebuild();
 
-    const QList<AppNotification> &notifications() const { return _notifications; }
+    const QList<AppNotification> &notifications() const { return m_notifications; }
     QList<AppNotification> shownNotifications() const { return _sortNotifications(); }
-    bool isLoading() const { return _isLoading; }
-    bool isLoadingMore() const { return _isLoadingMore; }
-    bool hasMore() const { return _hasMore; }
-    int nextOffset() const { return _nextOffset; }
-    std::optional<QString> errorText() const { return _error; }
-    std::optional<QString> selectedKey() const { return _selectedKey; }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    int nextOffset() const { return m_nextOffset; }
+    std::optional<QString> errorText() const { return m_error; }
+    std::optional<QString> selectedKey() const { return m_selectedKey; }
     void selectBucket(const std::optional<QString> &key);
 
     QCoro::Task<void> _loadNotifications();
@@ -106,7 +106,7 @@ protected:
 private:
     QList<AppNotification> _sortNotifications() const;
     void _setupRealtimeListener();
-    void _onIncoming(const QJsonObject &json);
+    void onIncoming(const QJsonObject &json);
     void replaceById(const AppNotification &notification);
     void insertClamped(int index, const AppNotification &notification);
     AuthProvider *auth() const;
@@ -114,23 +114,23 @@ private:
     QWidget *_buildBody();
     QWidget *_buildNotificationCard(const AppNotification &notification);
 
-    QPointer<AuthProvider> _auth;
-    bool _explicitAuth = false;
-    std::function<QDateTime()> _clock;
-    QList<AppNotification> _notifications;
-    bool _isLoading = true;
-    bool _isLoadingMore = false;
-    bool _hasMore = true;
-    int _nextOffset = 0;
-    std::optional<QString> _error;
-    std::optional<QString> _selectedKey;
-    bool _started = false;
-    bool _animateTabs = false;
-    QTimer *_ageTimer;
-    QVBoxLayout *_layout;
+    QPointer<AuthProvider> m_auth;
+    bool m_explicitAuth = false;
+    std::function<QDateTime()> m_clock;
+    QList<AppNotification> m_notifications;
+    bool m_isLoading = true;
+    bool m_isLoadingMore = false;
+    bool m_hasMore = true;
+    int m_nextOffset = 0;
+    std::optional<QString> m_error;
+    std::optional<QString> m_selectedKey;
+    bool m_started = false;
+    bool m_animateTabs = false;
+    QTimer *m_ageTimer;
+    QVBoxLayout *m_layout;
     QWidget *_header = nullptr;
-    QWidget *_tabs = nullptr;
-    QWidget *_body = nullptr;
-    int _scrollValue = 0;
+    QWidget *m_tabs = nullptr;
+    QWidget *m_body = nullptr;
+    int m_scrollValue = 0;
 };
 

@@ -35,7 +35,7 @@ PairedWatchesList::PairedWatchesList(QWidget *parent) : QWidget(parent)
     m_rows->setSpacing(4);
     column->addLayout(m_rows);
     hide();
-    AppStart::runDetached(carregar());
+    AppStart::runDetached(loadAll());
 }
 
 PairedWatchesList::~PairedWatchesList()
@@ -43,7 +43,7 @@ PairedWatchesList::~PairedWatchesList()
     *m_alive = false;
 }
 
-QCoro::Task<void> PairedWatchesList::carregar()
+QCoro::Task<void> PairedWatchesList::loadAll()
 {
     QPointer<PairedWatchesList> self(this);
     std::shared_ptr<bool> alive = m_alive;
@@ -67,7 +67,7 @@ QCoro::Task<void> PairedWatchesList::carregar()
     Q_EMIT loaded();
 }
 
-QCoro::Task<void> PairedWatchesList::encerrar(QString id)
+QCoro::Task<void> PairedWatchesList::closeSession(QString id)
 {
     if (m_busy)
         co_return;
@@ -90,7 +90,7 @@ QCoro::Task<void> PairedWatchesList::encerrar(QString id)
         render();
         co_return;
     }
-    co_await carregar();
+    co_await loadAll();
 }
 
 void PairedWatchesList::render()
@@ -118,7 +118,7 @@ void PairedWatchesList::render()
         end->setEnabled(!m_busy);
         end->setCursor(Qt::PointingHandCursor);
         const QString id = w.value(QStringLiteral("id")).toString();
-        connect(end, &QPushButton::clicked, this, [this, id] { AppStart::runDetached(encerrar(id)); });
+        connect(end, &QPushButton::clicked, this, [this, id] { AppStart::runDetached(closeSession(id)); });
         line->addWidget(end);
         m_rows->addWidget(row);
     }

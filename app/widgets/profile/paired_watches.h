@@ -19,8 +19,8 @@ public:
     explicit PairedWatchesList(QWidget *parent = nullptr);
     ~PairedWatchesList() override;
 
-    QCoro::Task<void> carregar();
-    QCoro::Task<void> encerrar(QString id);
+    QCoro::Task<void> loadAll();
+    QCoro::Task<void> closeSession(QString id);
     int count() const { return int(m_watches.size()); }
 
 Q_SIGNALS:

@@ -80,7 +80,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Cores::temaEscuro(this) ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7));
+        p.fillRect(rect(), Palette::isDarkTheme(this) ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
     }
 };
 
@@ -113,31 +113,31 @@ protected:
     // Taken here so the shared sheet's own drag-to-dismiss does not also run.
     void mousePressEvent(QMouseEvent *event) override
     {
-        _startY = event->globalPosition().y();
-        _dragging = true;
+        m_startY = event->globalPosition().y();
+        m_dragging = true;
         if (started)
             started();
         event->accept();
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        if (_dragging && moved)
-            moved(int(std::lround(event->globalPosition().y() - _startY)));
+        if (m_dragging && moved)
+            moved(int(std::lround(event->globalPosition().y() - m_startY)));
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (!_dragging)
+        if (!m_dragging)
             return;
-        _dragging = false;
+        m_dragging = false;
         if (ended)
-            ended(int(std::lround(event->globalPosition().y() - _startY)));
+            ended(int(std::lround(event->globalPosition().y() - m_startY)));
         event->accept();
     }
 
 private:
-    qreal _startY = 0;
-    bool _dragging = false;
+    qreal m_startY = 0;
+    bool m_dragging = false;
 };
 
 QString wireName(UserRole role)
@@ -162,13 +162,13 @@ using profile::Field;
 using profile::Section;
 
 ProfileDrawer::ProfileDrawer(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), _auth(auth), _explicitAuth(auth != nullptr)
+    : QWidget(parent), m_auth(auth), m_explicitAuth(auth != nullptr)
 {
     setObjectName(QStringLiteral("profileDrawer"));
     setAccessibleName(L10n::tr("Profile Settings"));
-    _column = new QVBoxLayout(this);
-    _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(0);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
     if (AuthProvider *a = this->auth())
         connect(a, &AuthProvider::changed, this, &ProfileDrawer::onUserChanged);
     // Restyled in place while open (queued: the shell marks the window's theme first).
@@ -185,7 +185,7 @@ ProfileDrawer::~ProfileDrawer() = default;
 
 AuthProvider *ProfileDrawer::auth() const
 {
-    return _explicitAuth ? _auth.data() : authDoApp();
+    return m_explicitAuth ? m_auth.data() : appAuth();
 }
 
 const std::optional<User> &ProfileDrawer::user() const
@@ -202,67 +202,67 @@ void ProfileDrawer::build()
     const auto &u = user();
     if (!u)
         return;   // nobody signed in: an empty panel
-    _shownRoles = u->roles();
+    m_shownRoles = u->roles();
 
     auto *handle = new DragHandle(this);
     handle->hide();
-    handle->started = [this] { _dragStartFactor = _sheetFactor; };
+    handle->started = [this] { m_dragStartFactor = m_sheetFactor; };
     handle->moved = [this](int dy) { dragSheet(dy, false); };
     handle->ended = [this](int dy) { dragSheet(dy, true); };
-    _handle = handle;
-    _column->addWidget(_handle);
-    _column->addWidget(buildHeader());
+    m_handle = handle;
+    m_column->addWidget(m_handle);
+    m_column->addWidget(buildHeader());
 
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("profileScroll"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("profileScroll"));
     // Scrolls with its content's keys and the wheel; no Tab stop of its own.
-    _scroll->setFocusPolicy(Qt::NoFocus);
-    _scroll->setAccessibleName(L10n::tr("Profile Settings"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    _content = new QWidget;
-    _content->setObjectName(QStringLiteral("profileContent"));
-    _content->setAutoFillBackground(false);
-    auto *list = new QVBoxLayout(_content);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setAccessibleName(L10n::tr("Profile Settings"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("profileContent"));
+    m_content->setAutoFillBackground(false);
+    auto *list = new QVBoxLayout(m_content);
     list->setContentsMargins(16, 16, 16, 24);
     list->setSpacing(12);
 
     list->addWidget(buildIdentityCard());
-    if (_shownRoles.size() > 1) {
-        _roleSlot = buildRoleSwitcherSlot();
-        if (_roleSlot)
-            list->addWidget(_roleSlot);
+    if (m_shownRoles.size() > 1) {
+        m_roleSlot = buildRoleSwitcherSlot();
+        if (m_roleSlot)
+            list->addWidget(m_roleSlot);
     }
 
-    _account = new Section(QStringLiteral("profileAccount"), QStringLiteral("person"),
-                           L10n::tr("Account"), buildAccountBody(), _content);
-    connect(_account, &Section::headerClicked, this, [this] { toggleSection(SectionId::account); });
-    list->addWidget(_account);
+    m_account = new Section(QStringLiteral("profileAccount"), QStringLiteral("person"),
+                           L10n::tr("Account"), buildAccountBody(), m_content);
+    connect(m_account, &Section::headerClicked, this, [this] { toggleSection(SectionId::account); });
+    list->addWidget(m_account);
 
-    _notificationsBody = buildNotificationsBody();
-    _notifications = new Section(QStringLiteral("profileNotifications"), QStringLiteral("notifications"),
-                                 L10n::tr("Notifications"), _notificationsBody, _content);
-    connect(_notifications, &Section::headerClicked, this,
+    m_notificationsBody = buildNotificationsBody();
+    m_notifications = new Section(QStringLiteral("profileNotifications"), QStringLiteral("notifications"),
+                                 L10n::tr("Notifications"), m_notificationsBody, m_content);
+    connect(m_notifications, &Section::headerClicked, this,
             [this] { toggleSection(SectionId::notifications); });
-    list->addWidget(_notifications);
+    list->addWidget(m_notifications);
 
-    _security = new Section(QStringLiteral("profileSecurity"), QStringLiteral("lock"),
-                            L10n::tr("Security"), buildSecurityBody(), _content);
-    connect(_security, &Section::headerClicked, this, [this] { toggleSection(SectionId::security); });
-    list->addWidget(_security);
+    m_security = new Section(QStringLiteral("profileSecurity"), QStringLiteral("lock"),
+                            L10n::tr("Security"), buildSecurityBody(), m_content);
+    connect(m_security, &Section::headerClicked, this, [this] { toggleSection(SectionId::security); });
+    list->addWidget(m_security);
 
     list->addSpacing(4);
-    list->addWidget(new Divider(_content));
+    list->addWidget(new Divider(m_content));
     list->addSpacing(4);
     list->addWidget(buildWatchEntries());
     if (QWidget *exit = buildExitSlot())
         list->addWidget(exit);
     list->addStretch(1);
 
-    _scroll->setWidget(_content);
-    _column->addWidget(_scroll, 1);
+    m_scroll->setWidget(m_content);
+    m_column->addWidget(m_scroll, 1);
 }
 
 QWidget *ProfileDrawer::buildHeader()
@@ -298,27 +298,27 @@ QWidget *ProfileDrawer::buildHeader()
 QWidget *ProfileDrawer::buildIdentityCard()
 {
     const User &u = *user();
-    auto *card = new QFrame(_content);
+    auto *card = new QFrame(m_content);
     card->setObjectName(QStringLiteral("profileIdentityCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    _avatar = new AvatarGroup(getAbsoluteUrl(u.avatarUrl()), u.name(), card);
-    connect(_avatar, &AvatarGroup::uploadRequested, this,
+    m_avatar = new AvatarGroup(getAbsoluteUrl(u.avatarUrl()), u.name(), card);
+    connect(m_avatar, &AvatarGroup::uploadRequested, this,
             [this] { AppStart::runDetached(_uploadAvatar()); });
-    row->addWidget(_avatar, 0, Qt::AlignVCenter);
+    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addStretch(1);
-    _nameLabel = new ElidedLabel(QStringLiteral("profileName"), card);
-    texts->addWidget(_nameLabel);
-    _loginLabel = new ElidedLabel(QStringLiteral("profileLogin"), card);
-    texts->addWidget(_loginLabel);
-    _roleBadge = new QLabel(card);
-    _roleBadge->setObjectName(QStringLiteral("profileRoleBadge"));
+    m_nameLabel = new ElidedLabel(QStringLiteral("profileName"), card);
+    texts->addWidget(m_nameLabel);
+    m_loginLabel = new ElidedLabel(QStringLiteral("profileLogin"), card);
+    texts->addWidget(m_loginLabel);
+    m_roleBadge = new QLabel(card);
+    m_roleBadge->setObjectName(QStringLiteral("profileRoleBadge"));
     texts->addSpacing(4);
-    texts->addWidget(_roleBadge, 0, Qt::AlignLeft);
+    texts->addWidget(m_roleBadge, 0, Qt::AlignLeft);
     texts->addStretch(1);
     row->addLayout(texts, 1);
     fillIdentity();
@@ -328,20 +328,20 @@ QWidget *ProfileDrawer::buildIdentityCard()
 void ProfileDrawer::fillIdentity()
 {
     const auto &u = user();
-    if (!u || !_nameLabel)
+    if (!u || !m_nameLabel)
         return;
-    _nameLabel->setText(u->name());
-    _nameLabel->setAccessibleName(u->name());
+    m_nameLabel->setText(u->name());
+    m_nameLabel->setAccessibleName(u->name());
     const QString login = usuarioVisivel(u->email());
-    _loginLabel->setText(login);
-    _loginLabel->setAccessibleName(login);
-    _roleBadge->setText(wireName(u->role()));
-    _roleBadge->setAccessibleName(_roleBadge->text());
-    if (_emailValue) {
-        _emailValue->setText(login);
-        _emailValue->setAccessibleName(login);
+    m_loginLabel->setText(login);
+    m_loginLabel->setAccessibleName(login);
+    m_roleBadge->setText(wireName(u->role()));
+    m_roleBadge->setAccessibleName(m_roleBadge->text());
+    if (m_emailValue) {
+        m_emailValue->setText(login);
+        m_emailValue->setAccessibleName(login);
     }
-    _avatar->setUser(getAbsoluteUrl(u->avatarUrl()), u->name());
+    m_avatar->setUser(getAbsoluteUrl(u->avatarUrl()), u->name());
 }
 
 void ProfileDrawer::onUserChanged()
@@ -349,18 +349,18 @@ void ProfileDrawer::onUserChanged()
     const auto &u = user();
     if (!u) {
         // Signed out while open: show nothing more of the account.
-        if (_content)
-            _content->hide();
+        if (m_content)
+            m_content->hide();
         return;
     }
-    if (!_nameLabel)
+    if (!m_nameLabel)
         return;
     fillIdentity();
-    if (u->roles() != _shownRoles && _roleSlot == nullptr && u->roles().size() > 1) {
-        _shownRoles = u->roles();
-        _roleSlot = buildRoleSwitcherSlot();
-        if (_roleSlot)
-            static_cast<QVBoxLayout *>(_content->layout())->insertWidget(1, _roleSlot);
+    if (u->roles() != m_shownRoles && m_roleSlot == nullptr && u->roles().size() > 1) {
+        m_shownRoles = u->roles();
+        m_roleSlot = buildRoleSwitcherSlot();
+        if (m_roleSlot)
+            static_cast<QVBoxLayout *>(m_content->layout())->insertWidget(1, m_roleSlot);
     }
 }
 
@@ -369,7 +369,7 @@ QWidget *ProfileDrawer::buildRoleSwitcherSlot()
     AuthProvider *provider = auth();
     if (!provider)
         return nullptr;
-    auto *switcher = new ProfileRoleSwitcher(provider, _content);
+    auto *switcher = new ProfileRoleSwitcher(provider, m_content);
     connect(switcher, &ProfileRoleSwitcher::switched, this, &ProfileDrawer::afterRoleSwitch);
     return switcher;
 }
@@ -386,12 +386,12 @@ QWidget *ProfileDrawer::buildExitSlot()
     AuthProvider *provider = auth();
     if (!provider)
         return nullptr;
-    return new ProfileExitSection(provider, _content);
+    return new ProfileExitSection(provider, m_content);
 }
 
 QWidget *ProfileDrawer::buildWatchEntries()
 {
-    auto *box = new QWidget(_content);
+    auto *box = new QWidget(m_content);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -415,11 +415,11 @@ Section *ProfileDrawer::section(SectionId id) const
 {
     switch (id) {
     case SectionId::account:
-        return _account;
+        return m_account;
     case SectionId::notifications:
-        return _notifications;
+        return m_notifications;
     case SectionId::security:
-        return _security;
+        return m_security;
     }
     return nullptr;
 }
@@ -450,25 +450,25 @@ void ProfileDrawer::toggleSection(SectionId id)
         break;
     case SectionId::notifications:
         // The real body counts the registered devices afresh each time it opens.
-        if (open && _notificationsBody
-            && _notificationsBody->metaObject()->indexOfMethod("refresh()") >= 0)
-            QMetaObject::invokeMethod(_notificationsBody, "refresh");
+        if (open && m_notificationsBody
+            && m_notificationsBody->metaObject()->indexOfMethod("refresh()") >= 0)
+            QMetaObject::invokeMethod(m_notificationsBody, "refresh");
         break;
     }
 }
 
 void ProfileDrawer::_animateSheetSize()
 {
-    if (!_narrow)
+    if (!m_narrow)
         return;
     const double target = (isExpanded(SectionId::account) || isExpanded(SectionId::security))
                               ? kSheetExpanded
                               : kSheetCollapsed;
-    if (target == _sheetTarget)
+    if (target == m_sheetTarget)
         return;
-    _sheetTarget = target;
+    m_sheetTarget = target;
     QPointer<ProfileDrawer> self(this);
-    Motion::run(this, profile::motionMs(kSheetMs), _sheetFactor, target, Motion::fastOutSlowIn(),
+    Motion::run(this, profile::motionMs(kSheetMs), m_sheetFactor, target, Motion::fastOutSlowIn(),
                 [self](double v) {
                     if (self)
                         self->applySheetFactor(v);
@@ -477,7 +477,7 @@ void ProfileDrawer::_animateSheetSize()
 
 void ProfileDrawer::applySheetFactor(double factor)
 {
-    _sheetFactor = factor;
+    m_sheetFactor = factor;
     if (AdaptivePanel *panel = AdaptivePanel::of(this))
         panel->setSheetFactor(factor);
 }
@@ -485,9 +485,9 @@ void ProfileDrawer::applySheetFactor(double factor)
 void ProfileDrawer::dragSheet(int dy, bool released)
 {
     AdaptivePanel *panel = AdaptivePanel::of(this);
-    if (!_narrow || !panel || panel->height() <= 0)
+    if (!m_narrow || !panel || panel->height() <= 0)
         return;
-    const double wanted = _dragStartFactor - double(dy) / panel->height();
+    const double wanted = m_dragStartFactor - double(dy) / panel->height();
     if (released && wanted < kSheetMin - kSheetDismissSlack) {
         // Pulled well below the smallest size: the sheet goes, as a modal sheet does.
         closePanel();
@@ -495,7 +495,7 @@ void ProfileDrawer::dragSheet(int dy, bool released)
     }
     applySheetFactor(std::clamp(wanted, kSheetMin, kSheetMax));
     // A section toggled after a drag animates to its size from wherever the drag left.
-    _sheetTarget = _sheetFactor;
+    m_sheetTarget = m_sheetFactor;
 }
 
 // ---- lifecycle ----------------------------------------------------------------------
@@ -503,8 +503,8 @@ void ProfileDrawer::dragSheet(int dy, bool released)
 void ProfileDrawer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!_started) {
-        _started = true;
+    if (!m_started) {
+        m_started = true;
         firstLayout();
     }
 }
@@ -512,31 +512,31 @@ void ProfileDrawer::showEvent(QShowEvent *event)
 void ProfileDrawer::firstLayout()
 {
     applyTheme();
-    if (!_account)
+    if (!m_account)
         return;
-    _narrow = ResponsiveHelper::isMobile(this);
-    _handle->setVisible(_narrow);
-    if (_narrow) {
+    m_narrow = ResponsiveHelper::isMobile(this);
+    m_handle->setVisible(m_narrow);
+    if (m_narrow) {
         // The sheet's heights are this panel's to choose; the shared sheet keeps them.
         AdaptivePanel::setSheetExtent(this, {kSheetCollapsed, kSheetMin, kSheetMax});
         if (AdaptivePanel *panel = AdaptivePanel::of(this))
-            panel->setSheetFactor(_sheetFactor);
+            panel->setSheetFactor(m_sheetFactor);
     }
     const QWidget *w = window();
     if (w->width() >= kAccountOpenMinWidth && w->height() >= kAccountOpenMinHeight)
-        _account->setExpanded(true, false);
+        m_account->setExpanded(true, false);
 }
 
 void ProfileDrawer::applyTheme()
 {
-    _dark = Cores::temaEscuro(this);
-    const QString text = _dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#09090B");
-    const QString muted = _dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#71717A");
-    const QString border = _dark ? QStringLiteral("#27272A") : QStringLiteral("#E4E4E7");
-    const QString card = _dark ? QStringLiteral("#111113") : QStringLiteral("#FFFFFF");
-    const QString field = _dark ? QStringLiteral("#18181B") : QStringLiteral("#F4F4F5");
-    const QString tile = _dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("rgba(0,0,0,0.05)");
-    const QString focus = _dark ? QStringLiteral("#71717A") : QStringLiteral("#52525B");
+    m_dark = Palette::isDarkTheme(this);
+    const QString text = m_dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#09090B");
+    const QString muted = m_dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#71717A");
+    const QString border = m_dark ? QStringLiteral("#27272A") : QStringLiteral("#E4E4E7");
+    const QString card = m_dark ? QStringLiteral("#111113") : QStringLiteral("#FFFFFF");
+    const QString field = m_dark ? QStringLiteral("#18181B") : QStringLiteral("#F4F4F5");
+    const QString tile = m_dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("rgba(0,0,0,0.05)");
+    const QString focus = m_dark ? QStringLiteral("#71717A") : QStringLiteral("#52525B");
     setStyleSheet(QStringLiteral(
         "QScrollArea#profileScroll, QWidget#profileContent { background: transparent; border: none; }"
         "QLabel { color: %1; background: transparent; }"
@@ -572,7 +572,7 @@ void ProfileDrawer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = Cores::temaEscuro(this) ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+    const QColor fill = Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
     if (ResponsiveHelper::isMobile(this)) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 20, 20);
@@ -629,26 +629,26 @@ void ProfileDrawer::_showError(std::exception_ptr failure)
 
 void ProfileDrawer::setSaving(bool saving)
 {
-    _saving = saving;
-    if (_nameField)
-        _nameField->setBusy(saving);
-    if (_saveButton)
-        _saveButton->setBusy(saving);
+    m_saving = saving;
+    if (m_nameField)
+        m_nameField->setBusy(saving);
+    if (m_saveButton)
+        m_saveButton->setBusy(saving);
 }
 
 void ProfileDrawer::setUploading(bool uploading)
 {
-    _uploading = uploading;
-    if (_avatar)
-        _avatar->setUploading(uploading);
+    m_uploading = uploading;
+    if (m_avatar)
+        m_avatar->setUploading(uploading);
 }
 
 void ProfileDrawer::setChanging(bool changing)
 {
-    _changing = changing;
+    m_changing = changing;
     for (Field *f : passwordFields())
         if (f)
             f->setBusy(changing);
-    if (_changeButton)
-        _changeButton->setBusy(changing);
+    if (m_changeButton)
+        m_changeButton->setBusy(changing);
 }

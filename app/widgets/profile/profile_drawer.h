@@ -69,15 +69,15 @@ public:
 
     bool isExpanded(SectionId id) const;
     void toggleSection(SectionId id);
-    bool isSaving() const { return _saving; }
-    bool isUploading() const { return _uploading; }
-    bool isChanging() const { return _changing; }
-    bool isNarrow() const { return _narrow; }
+    bool isSaving() const { return m_saving; }
+    bool isUploading() const { return m_uploading; }
+    bool isChanging() const { return m_changing; }
+    bool isNarrow() const { return m_narrow; }
     // The sheet's height share now and where it is heading (narrow windows only).
-    double sheetFactor() const { return _sheetFactor; }
-    double sheetTarget() const { return _sheetTarget; }
+    double sheetFactor() const { return m_sheetFactor; }
+    double sheetTarget() const { return m_sheetTarget; }
     // Takes the height the sheet had (applied as the panel shows).
-    void setSheetShare(double share) { _sheetFactor = _sheetTarget = share; }
+    void setSheetShare(double share) { m_sheetFactor = m_sheetTarget = share; }
 
     bool hasHeightForWidth() const override { return false; }
 
@@ -119,38 +119,38 @@ private:
     void openWatchPreview();
     QList<profile::Field *> passwordFields() const;
 
-    QPointer<AuthProvider> _auth;
-    bool _explicitAuth = false;
-    bool _started = false;
-    bool _narrow = false;
-    bool _dark = true;
+    QPointer<AuthProvider> m_auth;
+    bool m_explicitAuth = false;
+    bool m_started = false;
+    bool m_narrow = false;
+    bool m_dark = true;
 
-    QVBoxLayout *_column = nullptr;
-    QWidget *_handle = nullptr;
-    QScrollArea *_scroll = nullptr;
-    QWidget *_content = nullptr;
-    QWidget *_roleSlot = nullptr;
-    QWidget *_notificationsBody = nullptr;
-    profile::AvatarGroup *_avatar = nullptr;
-    QLabel *_nameLabel = nullptr;
-    QLabel *_loginLabel = nullptr;
-    QLabel *_roleBadge = nullptr;
-    QLabel *_emailValue = nullptr;
-    profile::Section *_account = nullptr;
-    profile::Section *_notifications = nullptr;
-    profile::Section *_security = nullptr;
-    profile::Field *_nameField = nullptr;
-    profile::ActionButton *_saveButton = nullptr;
-    profile::Field *_currentPassword = nullptr;
-    profile::Field *_newPassword = nullptr;
-    profile::Field *_confirmPassword = nullptr;
-    profile::ActionButton *_changeButton = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_handle = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_roleSlot = nullptr;
+    QWidget *m_notificationsBody = nullptr;
+    profile::AvatarGroup *m_avatar = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_loginLabel = nullptr;
+    QLabel *m_roleBadge = nullptr;
+    QLabel *m_emailValue = nullptr;
+    profile::Section *m_account = nullptr;
+    profile::Section *m_notifications = nullptr;
+    profile::Section *m_security = nullptr;
+    profile::Field *m_nameField = nullptr;
+    profile::ActionButton *m_saveButton = nullptr;
+    profile::Field *m_currentPassword = nullptr;
+    profile::Field *m_newPassword = nullptr;
+    profile::Field *m_confirmPassword = nullptr;
+    profile::ActionButton *m_changeButton = nullptr;
 
-    bool _saving = false;
-    bool _uploading = false;
-    bool _changing = false;
-    double _sheetFactor = kSheetCollapsed;
-    double _sheetTarget = kSheetCollapsed;
-    double _dragStartFactor = kSheetCollapsed;
-    QList<UserRole> _shownRoles;
+    bool m_saving = false;
+    bool m_uploading = false;
+    bool m_changing = false;
+    double m_sheetFactor = kSheetCollapsed;
+    double m_sheetTarget = kSheetCollapsed;
+    double m_dragStartFactor = kSheetCollapsed;
+    QList<UserRole> m_shownRoles;
 };

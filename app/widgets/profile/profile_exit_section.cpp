@@ -118,19 +118,19 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(56);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        _spinner = new Spinner(kRed, this);
-        _spinner->setFixedSize(18, 18);
-        _spinner->hide();
+        m_spinner = new Spinner(kRed, this);
+        m_spinner->setFixedSize(18, 18);
+        m_spinner->hide();
         setBusy(false);
     }
     void setBusy(bool busy)
     {
-        _busy = busy;
+        m_busy = busy;
         // Shown in English in every language, like the deletion's busy text.
         setText(busy ? QStringLiteral("Signing out...") : L10n::tr(QStringLiteral("Sign out")));
         setAccessibleName(text());
         setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        _spinner->setVisible(busy);
+        m_spinner->setVisible(busy);
         update();
     }
     QSize sizeHint() const override { return {300, 56}; }
@@ -138,19 +138,19 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const bool dark = Cores::temaEscuro(this);
+        const bool dark = Palette::isDarkTheme(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(hasFocus() ? Cores::cor(Cores::kAcento)
-                                 : (dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7)),
+        p.setPen(QPen(hasFocus() ? Palette::cor(Palette::kAccent)
+                                 : (dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)),
                       1));
-        p.setBrush(underMouse() && !_busy ? (dark ? Cores::cor(Cores::kSuperficieAlta) : QColor(0xF4, 0xF4, 0xF5))
-                                          : (dark ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white)));
+        p.setBrush(underMouse() && !m_busy ? (dark ? Palette::cor(Palette::kHighSurface) : QColor(0xF4, 0xF4, 0xF5))
+                                          : (dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white)));
         p.drawRoundedRect(box, 14, 14);
         const QRect iconRect(16, (height() - 22) / 2, 22, 22);
-        if (_busy)
-            _spinner->move(iconRect.center().x() - 8, iconRect.center().y() - 8);
+        if (m_busy)
+            m_spinner->move(iconRect.center().x() - 8, iconRect.center().y() - 8);
         else
             Icon::paint(p, iconRect, QStringLiteral("logout"), 20, kRed);
         QFont f = font();
@@ -162,14 +162,14 @@ protected:
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
         Icon::paint(p, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), QStringLiteral("chevron_right"), 20,
-                    Cores::cor(Cores::kTextoMudo));
+                    Palette::cor(Palette::kMutedText));
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
 
 private:
-    bool _busy = false;
-    QWidget *_spinner = nullptr;
+    bool m_busy = false;
+    QWidget *m_spinner = nullptr;
 };
 
 } // namespace
@@ -177,12 +177,12 @@ private:
 // ---- LogoutConfirmDialog
 
 LogoutConfirmDialog::LogoutConfirmDialog(QWidget *context, std::shared_ptr<bool> confirmed)
-    : OverlayDialog(context), _confirmed(std::move(confirmed))
+    : OverlayDialog(context), m_confirmed(std::move(confirmed))
 {
     setObjectName(QStringLiteral("logoutConfirmDialog"));
     const QString heading = L10n::tr(QStringLiteral("Logout"));
     setAccessibleName(heading);
-    styleCard(card(), Cores::temaEscuro(context));
+    styleCard(card(), Palette::isDarkTheme(context));
     cardLayout()->addWidget(dialogTitle(heading, card()));
     cardLayout()->addWidget(dialogText(L10n::tr(QStringLiteral("Are you sure you want to logout?")), card()));
     auto *actions = new QHBoxLayout;
@@ -199,7 +199,7 @@ LogoutConfirmDialog::LogoutConfirmDialog(QWidget *context, std::shared_ptr<bool>
     cardLayout()->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, &OverlayDialog::dismiss);
     connect(confirm, &QPushButton::clicked, this, [this] {
-        *_confirmed = true;
+        *m_confirmed = true;
         dismiss();
     });
 }
@@ -223,12 +223,12 @@ void LogoutConfirmDialog::mousePressEvent(QMouseEvent *event)
 // ---- DeleteAccountDialog
 
 DeleteAccountDialog::DeleteAccountDialog(QWidget *context, std::shared_ptr<bool> confirmed)
-    : OverlayDialog(context), _confirmed(std::move(confirmed))
+    : OverlayDialog(context), m_confirmed(std::move(confirmed))
 {
     setObjectName(QStringLiteral("deleteAccountDialog"));
     const QString heading = L10n::tr(QStringLiteral("Delete Account"));
     setAccessibleName(heading);
-    styleCard(card(), Cores::temaEscuro(context));
+    styleCard(card(), Palette::isDarkTheme(context));
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
@@ -249,108 +249,108 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget *context, std::shared_ptr<bool>
     cf.setWeight(QFont::DemiBold);
     caption->setFont(cf);
     fieldColumn->addWidget(caption);
-    _field = new QLineEdit(card());
-    _field->setObjectName(QStringLiteral("deleteConfirmField"));
-    _field->setAccessibleName(caption->text());
+    m_field = new QLineEdit(card());
+    m_field->setObjectName(QStringLiteral("deleteConfirmField"));
+    m_field->setAccessibleName(caption->text());
     // The word itself is never translated.
-    _field->setPlaceholderText(QString::fromLatin1(kDeleteWord));
-    fieldColumn->addWidget(_field);
-    _error = new QLabel(card());
-    _error->setObjectName(QStringLiteral("deleteError"));
-    _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: #EF4444;"));
-    _error->hide();
-    fieldColumn->addWidget(_error);
+    m_field->setPlaceholderText(QString::fromLatin1(kDeleteWord));
+    fieldColumn->addWidget(m_field);
+    m_error = new QLabel(card());
+    m_error->setObjectName(QStringLiteral("deleteError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_error->hide();
+    fieldColumn->addWidget(m_error);
     cardLayout()->addLayout(fieldColumn);
 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    _cancel = cancelButton(card());
-    _delete = new QPushButton(L10n::tr(QStringLiteral("Yes, delete my account")), card());
-    _delete->setObjectName(QStringLiteral("confirmDeleteButton"));
-    _delete->setAccessibleName(_delete->text());
-    _delete->setStyleSheet(redButtonStyle());
-    _delete->setCursor(Qt::PointingHandCursor);
-    _spinner = new Spinner(kRed, _delete);
-    _spinner->setFixedSize(18, 18);
-    _spinner->hide();
-    actions->addWidget(_cancel);
-    actions->addWidget(_delete);
+    m_cancel = cancelButton(card());
+    m_delete = new QPushButton(L10n::tr(QStringLiteral("Yes, delete my account")), card());
+    m_delete->setObjectName(QStringLiteral("confirmDeleteButton"));
+    m_delete->setAccessibleName(m_delete->text());
+    m_delete->setStyleSheet(redButtonStyle());
+    m_delete->setCursor(Qt::PointingHandCursor);
+    m_spinner = new Spinner(kRed, m_delete);
+    m_spinner->setFixedSize(18, 18);
+    m_spinner->hide();
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_delete);
     cardLayout()->addLayout(actions);
 
-    connect(_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString upper = text.toUpper();
         if (upper != text) {
-            const int cursor = _field->cursorPosition();
-            _field->setText(upper);
-            _field->setCursorPosition(cursor);
+            const int cursor = m_field->cursorPosition();
+            m_field->setText(upper);
+            m_field->setCursorPosition(cursor);
         }
     });
-    connect(_field, &QLineEdit::textChanged, this, [this] {
-        _error->clear();
-        _error->hide();
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        m_error->clear();
+        m_error->hide();
         refresh();
     });
-    connect(_field, &QLineEdit::returnPressed, _delete, &QPushButton::click);
-    connect(_cancel, &QPushButton::clicked, this, [this] {
-        if (!_deleting)
+    connect(m_field, &QLineEdit::returnPressed, m_delete, &QPushButton::click);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (!m_deleting)
             dismiss();
     });
-    connect(_delete, &QPushButton::clicked, this, [this] {
-        if (!_deleting && palavraConfirma(_field->text()))
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (!m_deleting && wordConfirms(m_field->text()))
             Q_EMIT confirmRequested();
     });
     refresh();
-    _field->setFocus();
+    m_field->setFocus();
 }
 
-bool DeleteAccountDialog::palavraConfirma(const QString &typed)
+bool DeleteAccountDialog::wordConfirms(const QString &typed)
 {
     return typed.trimmed().toUpper() == QLatin1String(kDeleteWord);
 }
 
 QString DeleteAccountDialog::errorText() const
 {
-    return _error->text();
+    return m_error->text();
 }
 
 void DeleteAccountDialog::setDeleting(bool deleting)
 {
-    _deleting = deleting;
+    m_deleting = deleting;
     if (deleting) {
-        _error->clear();
-        _error->hide();
+        m_error->clear();
+        m_error->hide();
     }
     refresh();
 }
 
 void DeleteAccountDialog::setError(const QString &message)
 {
-    _error->setText(message);
-    _error->setVisible(!message.isEmpty());
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
 }
 
 void DeleteAccountDialog::closeConfirmed()
 {
-    *_confirmed = true;
+    *m_confirmed = true;
     dismiss();
 }
 
 void DeleteAccountDialog::refresh()
 {
-    _field->setEnabled(!_deleting);
-    _cancel->setEnabled(!_deleting);
-    _delete->setEnabled(!_deleting && palavraConfirma(_field->text()));
-    _delete->setText(_deleting ? QString() : L10n::tr(QStringLiteral("Yes, delete my account")));
-    _delete->setMinimumWidth(std::max(_delete->minimumWidth(), _delete->sizeHint().width()));
-    _spinner->setVisible(_deleting);
-    _spinner->move((_delete->width() - _spinner->width()) / 2, (_delete->height() - _spinner->height()) / 2);
+    m_field->setEnabled(!m_deleting);
+    m_cancel->setEnabled(!m_deleting);
+    m_delete->setEnabled(!m_deleting && wordConfirms(m_field->text()));
+    m_delete->setText(m_deleting ? QString() : L10n::tr(QStringLiteral("Yes, delete my account")));
+    m_delete->setMinimumWidth(std::max(m_delete->minimumWidth(), m_delete->sizeHint().width()));
+    m_spinner->setVisible(m_deleting);
+    m_spinner->move((m_delete->width() - m_spinner->width()) / 2, (m_delete->height() - m_spinner->height()) / 2);
 }
 
 void DeleteAccountDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (!_deleting)
+        if (!m_deleting)
             dismiss();
         return;
     }
@@ -359,64 +359,64 @@ void DeleteAccountDialog::keyPressEvent(QKeyEvent *event)
 
 // ---- ProfileExitSection
 
-ProfileExitSection::ProfileExitSection(AuthProvider *auth, QWidget *parent) : QWidget(parent), _auth(auth)
+ProfileExitSection::ProfileExitSection(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(QStringLiteral("profileExitSection"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    _signOut = new SignOutCard(this);
-    _fade = new QGraphicsOpacityEffect(_signOut);
-    _fade->setOpacity(1.0);
-    _signOut->setGraphicsEffect(_fade);
+    m_signOut = new SignOutCard(this);
+    m_fade = new QGraphicsOpacityEffect(m_signOut);
+    m_fade->setOpacity(1.0);
+    m_signOut->setGraphicsEffect(m_fade);
     _fadeAnimation = new QVariantAnimation(this);
     connect(_fadeAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { _fade->setOpacity(v.toDouble()); });
-    column->addWidget(_signOut);
-    connect(_signOut, &QAbstractButton::clicked, this, &ProfileExitSection::_handleLogout);
+            [this](const QVariant &v) { m_fade->setOpacity(v.toDouble()); });
+    column->addWidget(m_signOut);
+    connect(m_signOut, &QAbstractButton::clicked, this, &ProfileExitSection::_handleLogout);
 
-    _deleteLink = new QPushButton(this);
-    _deleteLink->setObjectName(QStringLiteral("deleteAccountLink"));
-    _deleteLink->setFlat(true);
-    _deleteLink->setMinimumHeight(44);
-    QFont lf = _deleteLink->font();
+    m_deleteLink = new QPushButton(this);
+    m_deleteLink->setObjectName(QStringLiteral("deleteAccountLink"));
+    m_deleteLink->setFlat(true);
+    m_deleteLink->setMinimumHeight(44);
+    QFont lf = m_deleteLink->font();
     lf.setPixelSize(13);
-    _deleteLink->setFont(lf);
-    column->addWidget(_deleteLink, 0, Qt::AlignHCenter);
-    connect(_deleteLink, &QPushButton::clicked, this, &ProfileExitSection::_handleDeleteAccount);
+    m_deleteLink->setFont(lf);
+    column->addWidget(m_deleteLink, 0, Qt::AlignHCenter);
+    connect(m_deleteLink, &QPushButton::clicked, this, &ProfileExitSection::_handleDeleteAccount);
     render();
 }
 
 void ProfileExitSection::render()
 {
-    static_cast<SignOutCard *>(_signOut)->setBusy(_signingOut);
-    const double opacity = _signingOut ? 0.6 : 1.0;
-    if (!qFuzzyCompare(_fade->opacity(), opacity)) {
+    static_cast<SignOutCard *>(m_signOut)->setBusy(m_signingOut);
+    const double opacity = m_signingOut ? 0.6 : 1.0;
+    if (!qFuzzyCompare(m_fade->opacity(), opacity)) {
         const int ms = ReducedMotion::instance()->enabled() ? 0 : Motion::duration(kFadeMs);
         _fadeAnimation->stop();
         if (ms <= 0) {
-            _fade->setOpacity(opacity);
+            m_fade->setOpacity(opacity);
         } else {
             _fadeAnimation->setDuration(ms);
-            _fadeAnimation->setStartValue(_fade->opacity());
+            _fadeAnimation->setStartValue(m_fade->opacity());
             _fadeAnimation->setEndValue(opacity);
             _fadeAnimation->start();
         }
     }
     // Shown in English in every language.
-    _deleteLink->setText(_deleting ? QStringLiteral("Deleting account...") : L10n::tr(QStringLiteral("Delete account")));
-    _deleteLink->setAccessibleName(_deleteLink->text());
-    _deleteLink->setCursor(_deleting ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    _deleteLink->setStyleSheet(
+    m_deleteLink->setText(m_deleting ? QStringLiteral("Deleting account...") : L10n::tr(QStringLiteral("Delete account")));
+    m_deleteLink->setAccessibleName(m_deleteLink->text());
+    m_deleteLink->setCursor(m_deleting ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_deleteLink->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; border: none; padding: 8px 16px; color: %1; }"
                        " QPushButton:hover { text-decoration: underline; }")
-            .arg(_deleting ? QStringLiteral("#71717A") : QStringLiteral("#EF4444")));
+            .arg(m_deleting ? QStringLiteral("#71717A") : QStringLiteral("#EF4444")));
 }
 
 void ProfileExitSection::_handleLogout()
 {
-    if (_signingOut)
+    if (m_signingOut)
         return;
     AppStart::runDetached(logout());
 }
@@ -430,18 +430,18 @@ QCoro::Task<void> ProfileExitSection::logout()
     // A named awaiter: GCC 12 destroys temporaries inside a co_await twice.
     auto closed = OverlayEnd(static_cast<OverlayDialog *>(dialog));
     co_await std::move(closed);
-    if (!*confirmed || !self || _signingOut)
+    if (!*confirmed || !self || m_signingOut)
         co_return;
-    _signingOut = true;
+    m_signingOut = true;
     render();
-    if (_auth)
-        co_await _auth->logout();
+    if (m_auth)
+        co_await m_auth->logout();
     // The panel does not close itself: it leaves with the signed-in shell.
 }
 
 void ProfileExitSection::_handleDeleteAccount()
 {
-    if (_deleting)
+    if (m_deleting)
         return;
     AppStart::runDetached(deleteAccount());
 }
@@ -450,7 +450,7 @@ QCoro::Task<void> ProfileExitSection::deleteAccount()
 {
     QPointer<ProfileExitSection> self(this);
     QPointer<QWidget> window = this->window();
-    QPointer<AuthProvider> auth = _auth;
+    QPointer<AuthProvider> auth = m_auth;
     auto confirmed = std::make_shared<bool>(false);
     QPointer<DeleteAccountDialog> dialog = new DeleteAccountDialog(this, confirmed);
     connect(dialog, &DeleteAccountDialog::confirmRequested, dialog,
@@ -462,7 +462,7 @@ QCoro::Task<void> ProfileExitSection::deleteAccount()
 
     if (!*confirmed) {
         if (self) {
-            _deleting = false;
+            m_deleting = false;
             render();
         }
         co_return;
@@ -473,7 +473,7 @@ QCoro::Task<void> ProfileExitSection::deleteAccount()
         co_await auth->logout();
     const QString done = L10n::tr(QStringLiteral("Your account has been deleted."));
     if (self) {
-        _deleting = false;
+        m_deleting = false;
         render();
         ToastNotification::show(this, done, ToastType::success);
     } else if (window) {
@@ -488,7 +488,7 @@ QCoro::Task<void> ProfileExitSection::runDeletion(QPointer<ProfileExitSection> s
         co_return;
     dialog->setDeleting(true);
     if (self) {
-        self->_deleting = true;
+        self->m_deleting = true;
         self->render();
     }
     std::exception_ptr failure;
@@ -507,7 +507,7 @@ QCoro::Task<void> ProfileExitSection::runDeletion(QPointer<ProfileExitSection> s
         dialog->setError(mensagemDeErro(failure, ServiceMessage::asItStands));
     }
     if (self) {
-        self->_deleting = false;
+        self->m_deleting = false;
         self->render();
     }
 }

@@ -29,7 +29,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    std::shared_ptr<bool> _confirmed;
+    std::shared_ptr<bool> m_confirmed;
 };
 
 // The account deletion dialog: the user types DELETE to arm "Yes, delete my account".
@@ -43,9 +43,9 @@ public:
     DeleteAccountDialog(QWidget *context, std::shared_ptr<bool> confirmed);
 
     // The typed word, trimmed and in capitals, is exactly DELETE.
-    static bool palavraConfirma(const QString &typed);
+    static bool wordConfirms(const QString &typed);
 
-    bool isDeleting() const { return _deleting; }
+    bool isDeleting() const { return m_deleting; }
     QString errorText() const;
     void setDeleting(bool deleting);
     void setError(const QString &message);
@@ -61,13 +61,13 @@ protected:
 private:
     void refresh();
 
-    std::shared_ptr<bool> _confirmed;
-    QLineEdit *_field = nullptr;
-    QLabel *_error = nullptr;
-    QPushButton *_cancel = nullptr;
-    QPushButton *_delete = nullptr;
-    QWidget *_spinner = nullptr;
-    bool _deleting = false;
+    std::shared_ptr<bool> m_confirmed;
+    QLineEdit *m_field = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_delete = nullptr;
+    QWidget *m_spinner = nullptr;
+    bool m_deleting = false;
 };
 
 // The foot of the profile panel: the sign-out card and the red "Delete account" link,
@@ -86,10 +86,10 @@ public:
     // Opens the deletion dialog; a confirmed deletion signs out and says so.
     void _handleDeleteAccount();
 
-    bool isSigningOut() const { return _signingOut; }
-    bool isDeleting() const { return _deleting; }
-    QAbstractButton *signOutCard() const { return _signOut; }
-    QPushButton *deleteLink() const { return _deleteLink; }
+    bool isSigningOut() const { return m_signingOut; }
+    bool isDeleting() const { return m_deleting; }
+    QAbstractButton *signOutCard() const { return m_signOut; }
+    QPushButton *deleteLink() const { return m_deleteLink; }
 
 private:
     QCoro::Task<void> logout();
@@ -98,11 +98,11 @@ private:
     static QCoro::Task<void> runDeletion(QPointer<ProfileExitSection> self, QPointer<DeleteAccountDialog> dialog);
     void render();
 
-    QPointer<AuthProvider> _auth;
-    QAbstractButton *_signOut = nullptr;
-    QGraphicsOpacityEffect *_fade = nullptr;
+    QPointer<AuthProvider> m_auth;
+    QAbstractButton *m_signOut = nullptr;
+    QGraphicsOpacityEffect *m_fade = nullptr;
     QVariantAnimation *_fadeAnimation = nullptr;
-    QPushButton *_deleteLink = nullptr;
-    bool _signingOut = false;
-    bool _deleting = false;
+    QPushButton *m_deleteLink = nullptr;
+    bool m_signingOut = false;
+    bool m_deleting = false;
 };

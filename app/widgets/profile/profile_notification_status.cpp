@@ -26,17 +26,17 @@ const QColor kGood(0x10, 0xB9, 0x81);
 const QColor kBad(0xF0, 0x5E, 0x1B);
 
 // Place labels of the failure list; shown as they are, in every language.
-const QString kOndeConsultarTokens = QStringLiteral("consultar tokens");
-const QString kOndeReativar = QStringLiteral("reativar avisos");
-const QString kOndeTeste = QStringLiteral("teste de aviso");
+const QString kWhereToQueryTokens = QStringLiteral("consultar tokens");
+const QString kWhereToReactivate = QStringLiteral("reativar avisos");
+const QString kWhereToTest = QStringLiteral("teste de aviso");
 
 QColor textColour(const QWidget *w)
 {
-    return Cores::temaEscuro(w) ? QColor(0xE4, 0xE4, 0xE7) : QColor(0x18, 0x18, 0x1B);
+    return Palette::isDarkTheme(w) ? QColor(0xE4, 0xE4, 0xE7) : QColor(0x18, 0x18, 0x1B);
 }
 QColor mutedColour(const QWidget *w)
 {
-    return Cores::temaEscuro(w) ? Cores::cor(Cores::kTextoSuave) : QColor(0x52, 0x52, 0x5B);
+    return Palette::isDarkTheme(w) ? Palette::cor(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B);
 }
 
 QString buttonStyle(bool dark)
@@ -57,37 +57,37 @@ QString buttonStyle(bool dark)
 
 namespace detail {
 
-// ---- LinhasCortadas
+// ---- ClippedLines
 
-LinhasCortadas::LinhasCortadas(int maxLines, Qt::Alignment alignment, QWidget *parent)
-    : QWidget(parent), _maxLines(maxLines), _alignment(alignment)
+ClippedLines::ClippedLines(int maxLines, Qt::Alignment alignment, QWidget *parent)
+    : QWidget(parent), m_maxLines(maxLines), m_alignment(alignment)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-void LinhasCortadas::setText(const QString &text)
+void ClippedLines::setText(const QString &text)
 {
-    if (text == _text)
+    if (text == m_text)
         return;
-    _text = text;
+    m_text = text;
     setAccessibleName(text);
     updateGeometry();
     update();
 }
 
-void LinhasCortadas::setColour(const QColor &colour)
+void ClippedLines::setColour(const QColor &colour)
 {
-    _colour = colour;
+    m_colour = colour;
     update();
 }
 
-QStringList LinhasCortadas::lines(int width) const
+QStringList ClippedLines::lines(int width) const
 {
     QStringList out;
-    if (_text.isEmpty() || width <= 0)
+    if (m_text.isEmpty() || width <= 0)
         return out;
     const QFontMetrics fm(font());
-    QTextLayout layout(_text, font());
+    QTextLayout layout(m_text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -97,126 +97,126 @@ QStringList LinhasCortadas::lines(int width) const
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (out.size() + 1 == _maxLines) {
+        if (out.size() + 1 == m_maxLines) {
             // The last line allowed takes the rest of the text, cut to fit.
-            const QString rest = _text.mid(line.textStart()).simplified();
+            const QString rest = m_text.mid(line.textStart()).simplified();
             out << fm.elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        out << _text.mid(line.textStart(), line.textLength()).trimmed();
+        out << m_text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return out;
 }
 
-int LinhasCortadas::heightForWidth(int width) const
+int ClippedLines::heightForWidth(int width) const
 {
     const int n = std::max<int>(1, int(lines(width).size()));
     return n * QFontMetrics(font()).lineSpacing();
 }
 
-QSize LinhasCortadas::sizeHint() const
+QSize ClippedLines::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int natural = fm.horizontalAdvance(_text) + 2;
+    const int natural = fm.horizontalAdvance(m_text) + 2;
     return {std::min(natural, 260), heightForWidth(std::min(natural, 260))};
 }
 
-QSize LinhasCortadas::minimumSizeHint() const
+QSize ClippedLines::minimumSizeHint() const
 {
     // Room for the longest word, so a word is only split when nothing else fits.
     const QFontMetrics fm(font());
     int widest = 40;
-    for (const QString &word : _text.split(u' ', Qt::SkipEmptyParts))
+    for (const QString &word : m_text.split(u' ', Qt::SkipEmptyParts))
         widest = std::max(widest, fm.horizontalAdvance(word) + 2);
     return {std::min(widest, 200), fm.lineSpacing()};
 }
 
-void LinhasCortadas::paintEvent(QPaintEvent *)
+void ClippedLines::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font());
-    p.setPen(_colour.isValid() ? _colour : palette().color(QPalette::WindowText));
+    p.setPen(m_colour.isValid() ? m_colour : palette().color(QPalette::WindowText));
     const int spacing = QFontMetrics(font()).lineSpacing();
     int y = 0;
     for (const QString &line : lines(width())) {
-        p.drawText(QRect(0, y, width(), spacing), int(_alignment | Qt::AlignVCenter), line);
+        p.drawText(QRect(0, y, width(), spacing), int(m_alignment | Qt::AlignVCenter), line);
         y += spacing;
     }
 }
 
-// ---- LinhaDeEstado
+// ---- StateLine
 
-FilaQueDobra::FilaQueDobra(QWidget *parent) : QWidget(parent)
+FoldingQueue::FoldingQueue(QWidget *parent) : QWidget(parent)
 {
-    _box = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    _box->setContentsMargins(0, 0, 0, 0);
-    _box->setSpacing(10);
+    m_box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_box->setContentsMargins(0, 0, 0, 0);
+    m_box->setSpacing(10);
 }
 
-int FilaQueDobra::larguraLadoALado() const
+int FoldingQueue::sideBySideWidth() const
 {
     int total = 0;
-    for (int i = 0; i < _box->count(); ++i)
-        if (QWidget *w = _box->itemAt(i)->widget(); w && !w->isHidden())
-            total += w->sizeHint().width() + (total > 0 ? _box->spacing() : 0);
+    for (int i = 0; i < m_box->count(); ++i)
+        if (QWidget *w = m_box->itemAt(i)->widget(); w && !w->isHidden())
+            total += w->sizeHint().width() + (total > 0 ? m_box->spacing() : 0);
     return total;
 }
 
-QSize FilaQueDobra::minimumSizeHint() const
+QSize FoldingQueue::minimumSizeHint() const
 {
     // Stacked, it needs no more than its widest button, and that may shrink too.
     return {0, QWidget::minimumSizeHint().height()};
 }
 
-void FilaQueDobra::resizeEvent(QResizeEvent *event)
+void FoldingQueue::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const auto direction = larguraLadoALado() <= width() ? QBoxLayout::LeftToRight
+    const auto direction = sideBySideWidth() <= width() ? QBoxLayout::LeftToRight
                                                          : QBoxLayout::TopToBottom;
-    if (_box->direction() != direction) {
-        _box->setDirection(direction);
+    if (m_box->direction() != direction) {
+        m_box->setDirection(direction);
         updateGeometry();
     }
 }
 
-LinhaDeEstado::LinhaDeEstado(const QString &objectName, QWidget *parent) : QWidget(parent)
+StateLine::StateLine(const QString &objectName, QWidget *parent) : QWidget(parent)
 {
     setObjectName(objectName);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    _mark = new QLabel(this);
-    _mark->setFixedSize(20, 20);
-    _mark->setAlignment(Qt::AlignCenter);
-    row->addWidget(_mark, 0, Qt::AlignTop);
-    _label = new QLabel(this);
+    m_mark = new QLabel(this);
+    m_mark->setFixedSize(20, 20);
+    m_mark->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_mark, 0, Qt::AlignTop);
+    m_label = new QLabel(this);
     // A long translation wraps instead of pushing the section past the sheet's edge.
-    _label->setWordWrap(true);
-    _label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    QFont lf = _label->font();
+    m_label->setWordWrap(true);
+    m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QFont lf = m_label->font();
     lf.setPixelSize(13);
-    _label->setFont(lf);
-    row->addWidget(_label, 0, Qt::AlignTop);
+    m_label->setFont(lf);
+    row->addWidget(m_label, 0, Qt::AlignTop);
     // The value takes all the room the label leaves and sits at its right edge.
-    _value = new LinhasCortadas(2, Qt::AlignRight, this);
-    QFont vf = _value->font();
+    m_value = new ClippedLines(2, Qt::AlignRight, this);
+    QFont vf = m_value->font();
     vf.setPixelSize(13);
     vf.setBold(true);
-    _value->setFont(vf);
-    row->addWidget(_value, 1);
+    m_value->setFont(vf);
+    row->addWidget(m_value, 1);
 }
 
-void LinhaDeEstado::set(bool ok, const QString &label, const QString &value)
+void StateLine::set(bool ok, const QString &label, const QString &value)
 {
-    _ok = ok;
-    _mark->setPixmap(Icon::pixmap(ok ? QStringLiteral("check_circle") : QStringLiteral("error_outline"), 18,
+    m_ok = ok;
+    m_mark->setPixmap(Icon::pixmap(ok ? QStringLiteral("check_circle") : QStringLiteral("error_outline"), 18,
                                   ok ? kGood : kBad, devicePixelRatioF()));
-    _label->setText(label);
-    _label->setStyleSheet(QStringLiteral("color: %1;").arg(mutedColour(this).name()));
-    _value->setText(value);
-    _value->setColour(textColour(this));
+    m_label->setText(label);
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(mutedColour(this).name()));
+    m_value->setText(value);
+    m_value->setColour(textColour(this));
     setAccessibleName(label + QStringLiteral(": ") + value);
 }
 
@@ -233,56 +233,56 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    _channel = new detail::LinhaDeEstado(QStringLiteral("statusChannel"), this);
-    column->addWidget(_channel);
-    _channelNote = new QLabel(L10n::tr(QStringLiteral("Only while the app is open.")), this);
-    _channelNote->setObjectName(QStringLiteral("statusChannelNote"));
-    _channelNote->setWordWrap(true);
-    QFont nf = _channelNote->font();
+    m_channel = new detail::StateLine(QStringLiteral("statusChannel"), this);
+    column->addWidget(m_channel);
+    m_channelNote = new QLabel(L10n::tr(QStringLiteral("Only while the app is open.")), this);
+    m_channelNote->setObjectName(QStringLiteral("statusChannelNote"));
+    m_channelNote->setWordWrap(true);
+    QFont nf = m_channelNote->font();
     nf.setPixelSize(11);
-    _channelNote->setFont(nf);
-    _channelNote->setContentsMargins(30, 0, 0, 0);
-    _channelNote->setStyleSheet(QStringLiteral("color: %1;").arg(Cores::cor(Cores::kTextoMudo).name()));
-    column->addWidget(_channelNote);
+    m_channelNote->setFont(nf);
+    m_channelNote->setContentsMargins(30, 0, 0, 0);
+    m_channelNote->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::cor(Palette::kMutedText).name()));
+    column->addWidget(m_channelNote);
     column->addSpacing(-6);
 
-    _devices = new detail::LinhaDeEstado(QStringLiteral("statusDevices"), this);
-    column->addWidget(_devices);
-    _realtime = new detail::LinhaDeEstado(QStringLiteral("statusRealtime"), this);
-    column->addWidget(_realtime);
+    m_devices = new detail::StateLine(QStringLiteral("statusDevices"), this);
+    column->addWidget(m_devices);
+    m_realtime = new detail::StateLine(QStringLiteral("statusRealtime"), this);
+    column->addWidget(m_realtime);
 
-    auto *buttonRow = new detail::FilaQueDobra(this);
+    auto *buttonRow = new detail::FoldingQueue(this);
     buttonRow->setObjectName(QStringLiteral("notificationButtons"));
     QBoxLayout *buttons = buttonRow->box();
-    _sendTest = new QPushButton(L10n::tr(QStringLiteral("Send a test")), this);
-    _sendTest->setObjectName(QStringLiteral("sendTestButton"));
-    _sendTest->setAccessibleName(_sendTest->text());
-    _sendTest->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    _sendTest->setCursor(Qt::PointingHandCursor);
-    _sendTestSpinner = new Spinner(Cores::cor(Cores::kTextoSuave), _sendTest);
-    _sendTestSpinner->setFixedSize(16, 16);
-    _sendTestSpinner->hide();
-    _checkAgain = new QPushButton(L10n::tr(QStringLiteral("Check again")), this);
-    _checkAgain->setObjectName(QStringLiteral("checkAgainButton"));
-    _checkAgain->setAccessibleName(_checkAgain->text());
-    _checkAgain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    _checkAgain->setCursor(Qt::PointingHandCursor);
-    for (auto *b : {_sendTest, _checkAgain}) {
+    m_sendTest = new QPushButton(L10n::tr(QStringLiteral("Send a test")), this);
+    m_sendTest->setObjectName(QStringLiteral("sendTestButton"));
+    m_sendTest->setAccessibleName(m_sendTest->text());
+    m_sendTest->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_sendTest->setCursor(Qt::PointingHandCursor);
+    m_sendTestSpinner = new Spinner(Palette::cor(Palette::kSoftText), m_sendTest);
+    m_sendTestSpinner->setFixedSize(16, 16);
+    m_sendTestSpinner->hide();
+    m_checkAgain = new QPushButton(L10n::tr(QStringLiteral("Check again")), this);
+    m_checkAgain->setObjectName(QStringLiteral("checkAgainButton"));
+    m_checkAgain->setAccessibleName(m_checkAgain->text());
+    m_checkAgain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_checkAgain->setCursor(Qt::PointingHandCursor);
+    for (auto *b : {m_sendTest, m_checkAgain}) {
         b->setIconSize(QSize(18, 18));
         buttons->addWidget(b, 1);
     }
     column->addWidget(buttonRow);
-    connect(_sendTest, &QPushButton::clicked, this, &ProfileNotificationStatus::_testarAvisoNativo);
-    connect(_checkAgain, &QPushButton::clicked, this, &ProfileNotificationStatus::_reativarAvisos);
+    connect(m_sendTest, &QPushButton::clicked, this, &ProfileNotificationStatus::_testarAvisoNativo);
+    connect(m_checkAgain, &QPushButton::clicked, this, &ProfileNotificationStatus::_reativarAvisos);
 
-    _failures = new QWidget(this);
-    _failures->setObjectName(QStringLiteral("lastFailures"));
-    _failuresLayout = new QVBoxLayout(_failures);
-    _failuresLayout->setContentsMargins(0, 4, 0, 0);
-    _failuresLayout->setSpacing(4);
-    column->addWidget(_failures);
+    m_failures = new QWidget(this);
+    m_failures->setObjectName(QStringLiteral("lastFailures"));
+    m_failuresLayout = new QVBoxLayout(m_failures);
+    m_failuresLayout->setContentsMargins(0, 4, 0, 0);
+    m_failuresLayout->setSpacing(4);
+    column->addWidget(m_failures);
 
-    connect(&UnifiedNotificationService::instance(), &UnifiedNotificationService::tempoRealMudou, this,
+    connect(&UnifiedNotificationService::instance(), &UnifiedNotificationService::realTimeChanged, this,
             &ProfileNotificationStatus::render);
     applyTheme();
     render();
@@ -297,15 +297,15 @@ void ProfileNotificationStatus::showEvent(QShowEvent *event)
 
 void ProfileNotificationStatus::applyTheme()
 {
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QColor iconColour = dark ? QColor(0xE4, 0xE4, 0xE7) : QColor(0x18, 0x18, 0x1B);
-    _sendTest->setIcon(QIcon(Icon::pixmap(QStringLiteral("notifications_none"), 18, iconColour, 2.0)));
-    _checkAgain->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, iconColour, 2.0)));
-    for (auto *b : {_sendTest, _checkAgain})
+    m_sendTest->setIcon(QIcon(Icon::pixmap(QStringLiteral("notifications_none"), 18, iconColour, 2.0)));
+    m_checkAgain->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, iconColour, 2.0)));
+    for (auto *b : {m_sendTest, m_checkAgain})
         b->setStyleSheet(buttonStyle(dark));
 }
 
-int ProfileNotificationStatus::contarDispositivos(const QList<QJsonObject> &tokens)
+int ProfileNotificationStatus::countDevices(const QList<QJsonObject> &tokens)
 {
     int count = 0;
     for (const QJsonObject &t : tokens) {
@@ -324,46 +324,46 @@ void ProfileNotificationStatus::refresh()
 QCoro::Task<void> ProfileNotificationStatus::_colherEstadoDosAvisos()
 {
     QPointer<ProfileNotificationStatus> self(this);
-    _loading = true;
+    m_loading = true;
     render();
     int count = 0;
     try {
         const QList<QJsonObject> tokens = co_await ApiService::instance().listarTokensFCM();
-        count = contarDispositivos(tokens);
+        count = countDevices(tokens);
     } catch (...) {
-        DiagnosticoDeAvisos::instancia().registrar(kOndeConsultarTokens, std::current_exception());
+        DiagnosticoDeAvisos::instancia().registrar(kWhereToQueryTokens, std::current_exception());
     }
     if (!self)
         co_return;
     _count = count;
-    _loading = false;
+    m_loading = false;
     render();
     Q_EMIT refreshed();
 }
 
 void ProfileNotificationStatus::_reativarAvisos()
 {
-    if (_loading)
+    if (m_loading)
         return;
-    AppStart::runDetached(reativar());
+    AppStart::runDetached(reactivate());
 }
 
-QCoro::Task<void> ProfileNotificationStatus::reativar()
+QCoro::Task<void> ProfileNotificationStatus::reactivate()
 {
     QPointer<ProfileNotificationStatus> self(this);
-    _loading = true;
+    m_loading = true;
     render();
     try {
         const bool working = co_await UnifiedNotificationService::instance().tentarRegistrarDeNovo();
         if (!working) {
             // The set-up steps record why; this line says that checking again did not help.
             DiagnosticoDeAvisos::instancia().registrar(
-                kOndeReativar, DesktopNotificationService::instance().isReady()
+                kWhereToReactivate, DesktopNotificationService::instance().isReady()
                                    ? QStringLiteral(ORV_TR_NOOP("the real-time connection is still down"))
                                    : QStringLiteral(ORV_TR_NOOP("desktop notifications are still unavailable")));
         }
     } catch (...) {
-        DiagnosticoDeAvisos::instancia().registrar(kOndeReativar, std::current_exception());
+        DiagnosticoDeAvisos::instancia().registrar(kWhereToReactivate, std::current_exception());
     }
     if (!self)
         co_return;
@@ -372,18 +372,18 @@ QCoro::Task<void> ProfileNotificationStatus::reativar()
 
 void ProfileNotificationStatus::_testarAvisoNativo()
 {
-    if (_sendingTest)
+    if (m_sendingTest)
         return;
-    _sendingTest = true;
+    m_sendingTest = true;
     render();
     try {
         DesktopNotificationService::instance().showNotification(
             L10n::tr(QStringLiteral("Test notification")),
             L10n::tr(QStringLiteral("If you see this, native notifications work.")));
     } catch (...) {
-        DiagnosticoDeAvisos::instancia().registrar(kOndeTeste, std::current_exception());
+        DiagnosticoDeAvisos::instancia().registrar(kWhereToTest, std::current_exception());
     }
-    _sendingTest = false;
+    m_sendingTest = false;
     render();
     refresh();
 }
@@ -391,52 +391,52 @@ void ProfileNotificationStatus::_testarAvisoNativo()
 void ProfileNotificationStatus::render()
 {
     const bool desktopReady = DesktopNotificationService::instance().isReady();
-    _channel->set(desktopReady, L10n::tr(QStringLiteral("Channel")),
+    m_channel->set(desktopReady, L10n::tr(QStringLiteral("Channel")),
                   desktopReady ? L10n::tr(QStringLiteral("System (desktop)"))
                                : L10n::tr(QStringLiteral("Unavailable on this computer")));
-    _devices->set(!_loading && _count > 0, L10n::tr(QStringLiteral("Registered devices")),
-                  _loading ? QStringLiteral("…") : QString::number(_count));
+    m_devices->set(!m_loading && _count > 0, L10n::tr(QStringLiteral("Registered devices")),
+                  m_loading ? QStringLiteral("…") : QString::number(_count));
     const bool live = UnifiedNotificationService::instance().tempoRealConectado();
-    _realtime->set(live, L10n::tr(QStringLiteral("Real-time connection")),
+    m_realtime->set(live, L10n::tr(QStringLiteral("Real-time connection")),
                    live ? L10n::tr(QStringLiteral("Connected")) : L10n::tr(QStringLiteral("Disconnected")));
 
-    _sendTest->setEnabled(!_sendingTest);
-    _sendTestSpinner->setVisible(_sendingTest);
-    _sendTestSpinner->move(16, (_sendTest->height() - _sendTestSpinner->height()) / 2);
-    _sendTest->setIconSize(_sendingTest ? QSize(0, 0) : QSize(18, 18));
-    _checkAgain->setEnabled(!_loading);
+    m_sendTest->setEnabled(!m_sendingTest);
+    m_sendTestSpinner->setVisible(m_sendingTest);
+    m_sendTestSpinner->move(16, (m_sendTest->height() - m_sendTestSpinner->height()) / 2);
+    m_sendTest->setIconSize(m_sendingTest ? QSize(0, 0) : QSize(18, 18));
+    m_checkAgain->setEnabled(!m_loading);
     renderFailures();
 }
 
 void ProfileNotificationStatus::renderFailures()
 {
-    while (QLayoutItem *item = _failuresLayout->takeAt(0)) {
+    while (QLayoutItem *item = m_failuresLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     const QList<FalhaDeAviso> falhas = DiagnosticoDeAvisos::instancia().falhas();
-    _failures->setVisible(!falhas.isEmpty());
+    m_failures->setVisible(!falhas.isEmpty());
     if (falhas.isEmpty())
         return;
-    auto *caption = new QLabel(L10n::tr(QStringLiteral("Last failures")), _failures);
+    auto *caption = new QLabel(L10n::tr(QStringLiteral("Last failures")), m_failures);
     caption->setObjectName(QStringLiteral("lastFailuresCaption"));
     QFont cf = caption->font();
     cf.setPixelSize(12);
     cf.setBold(true);
     caption->setFont(cf);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(mutedColour(this).name()));
-    _failuresLayout->addWidget(caption);
-    for (qsizetype i = 0; i < std::min<qsizetype>(falhas.size(), kFalhasMostradas); ++i) {
-        auto *line = new detail::LinhasCortadas(2, Qt::AlignLeft, _failures);
+    m_failuresLayout->addWidget(caption);
+    for (qsizetype i = 0; i < std::min<qsizetype>(falhas.size(), kShownFailures); ++i) {
+        auto *line = new detail::ClippedLines(2, Qt::AlignLeft, m_failures);
         line->setObjectName(QStringLiteral("failureLine"));
         QFont f = line->font();
         f.setPixelSize(11);
         line->setFont(f);
-        line->setColour(Cores::cor(Cores::kTextoMudo));
+        line->setColour(Palette::cor(Palette::kMutedText));
         // Failures of the app's own steps are recorded as English source strings and
         // shown in the current language; a service's own message has no entry and
         // stays as the service wrote it. The place labels are fixed words.
         line->setText(falhas[i].onde + QStringLiteral(": ") + L10n::tr(falhas[i].erro));
-        _failuresLayout->addWidget(line);
+        m_failuresLayout->addWidget(line);
     }
 }

@@ -14,31 +14,31 @@ namespace detail {
 
 // Buttons side by side while their labels fit, one above the other when a long
 // translation would clip them.
-class FilaQueDobra : public QWidget
+class FoldingQueue : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FilaQueDobra(QWidget *parent = nullptr);
-    QBoxLayout *box() const { return _box; }
-    bool empilhada() const { return _box->direction() == QBoxLayout::TopToBottom; }
+    explicit FoldingQueue(QWidget *parent = nullptr);
+    QBoxLayout *box() const { return m_box; }
+    bool stacked() const { return m_box->direction() == QBoxLayout::TopToBottom; }
     QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int larguraLadoALado() const;
-    QBoxLayout *_box;
+    int sideBySideWidth() const;
+    QBoxLayout *m_box;
 };
 
 // A text cut with an ellipsis after at most `maxLines` lines.
-class LinhasCortadas : public QWidget
+class ClippedLines : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 public:
-    LinhasCortadas(int maxLines, Qt::Alignment alignment, QWidget *parent = nullptr);
-    QString text() const { return _text; }
+    ClippedLines(int maxLines, Qt::Alignment alignment, QWidget *parent = nullptr);
+    QString text() const { return m_text; }
     void setText(const QString &text);
     void setColour(const QColor &colour);
     bool hasHeightForWidth() const override { return true; }
@@ -53,30 +53,30 @@ private:
     // The lines drawn in `width`, the last one already cut.
     QStringList lines(int width) const;
 
-    QString _text;
-    int _maxLines;
-    Qt::Alignment _alignment;
-    QColor _colour;
+    QString m_text;
+    int m_maxLines;
+    Qt::Alignment m_alignment;
+    QColor m_colour;
 };
 
 // One status line: a good/bad mark, the label and the value. Tests read the
 // properties "ok" and "value".
-class LinhaDeEstado : public QWidget
+class StateLine : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(bool ok READ ok)
     Q_PROPERTY(QString value READ value)
 public:
-    LinhaDeEstado(const QString &objectName, QWidget *parent);
+    StateLine(const QString &objectName, QWidget *parent);
     void set(bool ok, const QString &label, const QString &value);
-    bool ok() const { return _ok; }
-    QString value() const { return _value->text(); }
+    bool ok() const { return m_ok; }
+    QString value() const { return m_value->text(); }
 
 private:
-    bool _ok = false;
-    QLabel *_mark = nullptr;
-    QLabel *_label = nullptr;
-    LinhasCortadas *_value = nullptr;
+    bool m_ok = false;
+    QLabel *m_mark = nullptr;
+    QLabel *m_label = nullptr;
+    ClippedLines *m_value = nullptr;
 };
 
 } // namespace detail
@@ -89,7 +89,7 @@ class ProfileNotificationStatus : public QWidget
 {
     Q_OBJECT
 public:
-    static inline constexpr int kFalhasMostradas = 4;
+    static inline constexpr int kShownFailures = 4;
 
     explicit ProfileNotificationStatus(QWidget *parent = nullptr);
 
@@ -101,12 +101,12 @@ public:
     // "Send a test": one desktop notification, then a refresh.
     void _testarAvisoNativo();
 
-    bool isLoading() const { return _loading; }
-    bool isSendingTest() const { return _sendingTest; }
+    bool isLoading() const { return m_loading; }
+    bool isSendingTest() const { return m_sendingTest; }
     int deviceCount() const { return _count; }
 
     // Tokens count unless their "isValid" is the value false.
-    static int contarDispositivos(const QList<QJsonObject> &tokens);
+    static int countDevices(const QList<QJsonObject> &tokens);
 
 Q_SIGNALS:
     // A refresh has ended and its count is shown.
@@ -119,21 +119,21 @@ private:
     // Colours follow the theme of the window the section ends up in.
     void applyTheme();
     QCoro::Task<void> _colherEstadoDosAvisos();
-    QCoro::Task<void> reativar();
+    QCoro::Task<void> reactivate();
     void render();
     void renderFailures();
 
-    detail::LinhaDeEstado *_channel = nullptr;
-    QLabel *_channelNote = nullptr;
-    detail::LinhaDeEstado *_devices = nullptr;
-    detail::LinhaDeEstado *_realtime = nullptr;
-    QPushButton *_sendTest = nullptr;
-    QWidget *_sendTestSpinner = nullptr;
-    QPushButton *_checkAgain = nullptr;
-    QWidget *_failures = nullptr;
-    QVBoxLayout *_failuresLayout = nullptr;
+    detail::StateLine *m_channel = nullptr;
+    QLabel *m_channelNote = nullptr;
+    detail::StateLine *m_devices = nullptr;
+    detail::StateLine *m_realtime = nullptr;
+    QPushButton *m_sendTest = nullptr;
+    QWidget *m_sendTestSpinner = nullptr;
+    QPushButton *m_checkAgain = nullptr;
+    QWidget *m_failures = nullptr;
+    QVBoxLayout *m_failuresLayout = nullptr;
 
-    bool _loading = false;
-    bool _sendingTest = false;
+    bool m_loading = false;
+    bool m_sendingTest = false;
     int _count = 0;
 };

@@ -35,10 +35,10 @@ struct Ink
 
 Ink inkFor(const QWidget *w)
 {
-    if (Cores::temaEscuro(w))
-        return {QColor(0x11, 0x11, 0x13), Cores::cor(Cores::kBorda), QColor(0x52, 0x52, 0x5B),
-                Qt::white, Cores::cor(Cores::kTextoSuave), QColor(255, 255, 255, 14),
-                QColor(255, 255, 255, 38), Cores::cor(Cores::kTextoSuave), QColor(255, 255, 255, 10)};
+    if (Palette::isDarkTheme(w))
+        return {QColor(0x11, 0x11, 0x13), Palette::cor(Palette::kBorder), QColor(0x52, 0x52, 0x5B),
+                Qt::white, Palette::cor(Palette::kSoftText), QColor(255, 255, 255, 14),
+                QColor(255, 255, 255, 38), Palette::cor(Palette::kSoftText), QColor(255, 255, 255, 10)};
     return {Qt::white, QColor(0xE4, 0xE4, 0xE7), QColor(0xA1, 0xA1, 0xAA), QColor(0x09, 0x09, 0x0B),
             QColor(0x71, 0x71, 0x7A), QColor(0, 0, 0, 10), QColor(0, 0, 0, 28), QColor(0x52, 0x52, 0x5B),
             QColor(0, 0, 0, 8)};
@@ -221,7 +221,7 @@ void Section::paintEvent(QPaintEvent *)
     const double t = m_emphasis;
     const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
     if (t > 0.0)
-        Sombra::pintar(p, card, 14, QColor(0, 0, 0, int(70 * t)), 4, 14);
+        CardShadow::paintShadow(p, card, 14, QColor(0, 0, 0, int(70 * t)), 4, 14);
     const double pen = 1.0 + t;
     p.setPen(QPen(mix(ink.border, ink.borderStrong, t), pen));
     p.setBrush(ink.card);
@@ -345,7 +345,7 @@ void ActionButton::setBusy(bool busy)
 {
     m_busy = busy;
     setEnabled(!busy);
-    m_spinner->setColour(Cores::temaEscuro(this) ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white));
+    m_spinner->setColour(Palette::isDarkTheme(this) ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white));
     m_spinner->move(iconRect().topLeft());
     m_spinner->setVisible(busy);
     update();
@@ -374,7 +374,7 @@ void ActionButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     const QColor fill = dark ? QColor(Qt::white) : QColor(0x09, 0x09, 0x0B);
     const QColor ink = dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white);
     p.setOpacity(isEnabled() || m_busy ? 1.0 : 0.5);
@@ -427,9 +427,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Cores::temaEscuro(this);
+        const bool dark = Palette::isDarkTheme(this);
         const QColor fill = dark ? QColor(Qt::white) : QColor(0x09, 0x09, 0x0B);
-        const QColor ring = dark ? Cores::cor(Cores::kFundo) : QColor(Qt::white);
+        const QColor ring = dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
         p.setPen(QPen(ring, 2));
         p.setBrush(fill);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -40,10 +40,10 @@ RoleTrack::RoleTrack(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("roleSwitcherTrack"));
     setFixedHeight(ProfileRoleSwitcher::kSegmentHeight + 2 * kTrackPad);
-    _animation = new QVariantAnimation(this);
-    _animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        _fill = v.toDouble();
+    m_animation = new QVariantAnimation(this);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_fill = v.toDouble();
         update();
     });
 }
@@ -56,30 +56,30 @@ void RoleTrack::setCount(int count)
 
 void RoleTrack::setFill(double position, bool visible)
 {
-    _fill = position;
-    _fillVisible = visible;
+    m_fill = position;
+    m_fillVisible = visible;
     update();
 }
 
 void RoleTrack::paintEvent(QPaintEvent *)
 {
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(dark ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
     p.setBrush(RoleSegment::trackColour(dark));
     p.drawRoundedRect(outer, 12, 12);
-    if (!_fillVisible || _count <= 0)
+    if (!m_fillVisible || _count <= 0)
         return;
     const double w = double(width() - 2 * kTrackPad) / _count;
-    const QRectF fill(kTrackPad + _fill * w, kTrackPad, w, height() - 2 * kTrackPad);
+    const QRectF fill(kTrackPad + m_fill * w, kTrackPad, w, height() - 2 * kTrackPad);
     p.setPen(Qt::NoPen);
     p.setBrush(fillColour(dark));
     p.drawRoundedRect(fill, 9, 9);
 }
 
-RoleSegment::RoleSegment(UserRole role, QWidget *parent) : QAbstractButton(parent), _role(role)
+RoleSegment::RoleSegment(UserRole role, QWidget *parent) : QAbstractButton(parent), m_role(role)
 {
     const QString label = ProfileRoleSwitcher::_roleLabel(role);
     setObjectName(QStringLiteral("roleSegment_") + json::writeEnum(role).toString());
@@ -94,47 +94,47 @@ RoleSegment::RoleSegment(UserRole role, QWidget *parent) : QAbstractButton(paren
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // Checked is the selected state; taps must not toggle it on their own.
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on != _active) {
+        if (on != m_active) {
             const QSignalBlocker block(this);
-            setChecked(_active);
+            setChecked(m_active);
         }
     });
-    _spinner = new Spinner(QColor(0xA1, 0xA1, 0xAA), this);
-    _spinner->setFixedSize(ProfileRoleSwitcher::kSpinnerSize, ProfileRoleSwitcher::kSpinnerSize);
-    _spinner->hide();
+    m_spinner = new Spinner(QColor(0xA1, 0xA1, 0xAA), this);
+    m_spinner->setFixedSize(ProfileRoleSwitcher::kSpinnerSize, ProfileRoleSwitcher::kSpinnerSize);
+    m_spinner->hide();
 }
 
 void RoleSegment::setState(bool active, bool busy)
 {
-    _active = active;
-    _busy = busy && !active;
+    m_active = active;
+    m_busy = busy && !active;
     {
         const QSignalBlocker block(this);
         setChecked(active);
     }
     setCursor(active || busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
-    _spinner->setVisible(_busy);
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    m_spinner->setVisible(m_busy);
     update();
 }
 
 void RoleSegment::paintEvent(QPaintEvent *)
 {
-    _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
-    if (_busy)
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    if (m_busy)
         return;
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont f = font();
     f.setPixelSize(13);
-    f.setWeight(_active ? QFont::DemiBold : QFont::Medium);
+    f.setWeight(m_active ? QFont::DemiBold : QFont::Medium);
     p.setFont(f);
-    p.setPen(textColour(_active, dark));
+    p.setPen(textColour(m_active, dark));
     const QRect area = rect().adjusted(8, 0, -8, 0);
     p.drawText(area, Qt::AlignCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    if (hasFocus() && _keyboardFocus) {
-        p.setPen(QPen(Cores::cor(Cores::kAcento), 1.5));
+    if (hasFocus() && m_keyboardFocus) {
+        p.setPen(QPen(Palette::cor(Palette::kAccent), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
     }
@@ -145,12 +145,12 @@ QColor RoleSegment::textColour(bool active, bool dark)
     if (active)
         return dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white);
     // Zinc 400 reads on the dark track; the light track needs zinc 600.
-    return dark ? Cores::cor(Cores::kTextoSuave) : QColor(0x52, 0x52, 0x5B);
+    return dark ? Palette::cor(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B);
 }
 
 QColor RoleSegment::trackColour(bool dark)
 {
-    return dark ? Cores::cor(Cores::kSuperficie) : QColor(0xF4, 0xF4, 0xF5);
+    return dark ? Palette::cor(Palette::kSurface) : QColor(0xF4, 0xF4, 0xF5);
 }
 
 void RoleSegment::focusInEvent(QFocusEvent *event)
@@ -158,7 +158,7 @@ void RoleSegment::focusInEvent(QFocusEvent *event)
     // The ring is for keyboard users (Tab, or an arrow moving along the segments); a
     // click or a window gaining focus draws none.
     const Qt::FocusReason reason = event->reason();
-    _keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
                      || (reason == Qt::OtherFocusReason && KeyboardAccess::lastInputWasKeyboard());
     QAbstractButton::focusInEvent(event);
 }
@@ -168,7 +168,7 @@ void RoleSegment::focusInEvent(QFocusEvent *event)
 // ---- the control
 
 ProfileRoleSwitcher::ProfileRoleSwitcher(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), _auth(auth)
+    : QWidget(parent), m_auth(auth)
 {
     setObjectName(QStringLiteral("profileRoleSwitcher"));
     setAccessibleName(L10n::tr(QStringLiteral("VIEWING AS")));
@@ -176,29 +176,29 @@ ProfileRoleSwitcher::ProfileRoleSwitcher(AuthProvider *auth, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    _caption = new QLabel(L10n::tr(QStringLiteral("VIEWING AS")), this);
-    _caption->setObjectName(QStringLiteral("roleSwitcherCaption"));
-    QFont cf = _caption->font();
+    m_caption = new QLabel(L10n::tr(QStringLiteral("VIEWING AS")), this);
+    m_caption->setObjectName(QStringLiteral("roleSwitcherCaption"));
+    QFont cf = m_caption->font();
     cf.setPixelSize(11);
     cf.setBold(true);
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
-    _caption->setFont(cf);
+    m_caption->setFont(cf);
     // No colour of its own: the panel's caption style follows the theme.
-    _caption->setProperty("role", QStringLiteral("caption"));
-    _caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700;"));
-    column->addWidget(_caption);
+    m_caption->setProperty("role", QStringLiteral("caption"));
+    m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700;"));
+    column->addWidget(m_caption);
 
-    _track = new detail::RoleTrack(this);
-    auto *row = new QHBoxLayout(_track);
+    m_track = new detail::RoleTrack(this);
+    auto *row = new QHBoxLayout(m_track);
     row->setContentsMargins(kTrackPad, kTrackPad, kTrackPad, kTrackPad);
     row->setSpacing(0);
-    column->addWidget(_track);
+    column->addWidget(m_track);
     // Choosing a role asks the service to switch and closes the panel: the arrows only
     // move along the segments, and Space or Enter switches.
-    _roving = new RovingFocus(_track);
+    m_roving = new RovingFocus(m_track);
 
-    if (_auth)
-        connect(_auth, &SessionSource::changed, this, &ProfileRoleSwitcher::syncWithUser);
+    if (m_auth)
+        connect(m_auth, &SessionSource::changed, this, &ProfileRoleSwitcher::syncWithUser);
     rebuildSegments();
 }
 
@@ -210,7 +210,7 @@ QString ProfileRoleSwitcher::_roleLabel(UserRole role)
 
 QAbstractButton *ProfileRoleSwitcher::segment(UserRole role) const
 {
-    for (auto *s : _segments)
+    for (auto *s : m_segments)
         if (s->role() == role)
             return s;
     return nullptr;
@@ -218,16 +218,16 @@ QAbstractButton *ProfileRoleSwitcher::segment(UserRole role) const
 
 std::optional<UserRole> ProfileRoleSwitcher::activeRole() const
 {
-    if (!_auth || !_auth->currentUser())
+    if (!m_auth || !m_auth->currentUser())
         return std::nullopt;
-    return _auth->currentUser()->role();
+    return m_auth->currentUser()->role();
 }
 
 void ProfileRoleSwitcher::syncWithUser()
 {
     const QList<UserRole> roles =
-        _auth && _auth->currentUser() ? _auth->currentUser()->roles() : QList<UserRole>{};
-    if (roles != _roles)
+        m_auth && m_auth->currentUser() ? m_auth->currentUser()->roles() : QList<UserRole>{};
+    if (roles != m_roles)
         rebuildSegments();
     else
         moveFill(true);
@@ -236,18 +236,18 @@ void ProfileRoleSwitcher::syncWithUser()
 
 void ProfileRoleSwitcher::rebuildSegments()
 {
-    qDeleteAll(_segments);
-    _segments.clear();
-    _roles = _auth && _auth->currentUser() ? _auth->currentUser()->roles() : QList<UserRole>{};
-    auto *row = static_cast<QHBoxLayout *>(_track->layout());
-    for (UserRole role : _roles) {
-        auto *s = new detail::RoleSegment(role, _track);
+    qDeleteAll(m_segments);
+    m_segments.clear();
+    m_roles = m_auth && m_auth->currentUser() ? m_auth->currentUser()->roles() : QList<UserRole>{};
+    auto *row = static_cast<QHBoxLayout *>(m_track->layout());
+    for (UserRole role : m_roles) {
+        auto *s = new detail::RoleSegment(role, m_track);
         connect(s, &QAbstractButton::clicked, this, [this, role] { _handleSwitchRole(role); });
         row->addWidget(s, 1);
-        _segments << s;
+        m_segments << s;
     }
-    _track->setCount(int(_roles.size()));
-    _roving->setItems(QList<QWidget *>(_segments.cbegin(), _segments.cend()));
+    m_track->setCount(int(m_roles.size()));
+    m_roving->setItems(QList<QWidget *>(m_segments.cbegin(), m_segments.cend()));
     moveFill(false);
     refreshSegments();
 }
@@ -255,30 +255,30 @@ void ProfileRoleSwitcher::rebuildSegments()
 void ProfileRoleSwitcher::refreshSegments()
 {
     const auto active = activeRole();
-    for (auto *s : _segments)
-        s->setState(active && s->role() == *active, _switching);
-    _roving->setStop(active ? segment(*active) : nullptr);
+    for (auto *s : m_segments)
+        s->setState(active && s->role() == *active, m_switching);
+    m_roving->setStop(active ? segment(*active) : nullptr);
 }
 
 void ProfileRoleSwitcher::moveFill(bool animate)
 {
     const auto active = activeRole();
-    const qsizetype index = active ? _roles.indexOf(*active) : -1;
-    QVariantAnimation *a = _track->animation();
+    const qsizetype index = active ? m_roles.indexOf(*active) : -1;
+    QVariantAnimation *a = m_track->animation();
     a->stop();
     if (index < 0) {
-        _track->setFill(0, false);
+        m_track->setFill(0, false);
         return;
     }
     const double to = double(index);
     const int ms = ReducedMotion::instance()->enabled() ? 0 : Motion::duration(kAnimationMs);
-    if (!animate || ms <= 0 || qFuzzyCompare(_track->fill() + 1, to + 1)) {
-        _track->setFill(to, true);
+    if (!animate || ms <= 0 || qFuzzyCompare(m_track->fill() + 1, to + 1)) {
+        m_track->setFill(to, true);
         return;
     }
-    _track->setFill(_track->fill(), true);
+    m_track->setFill(m_track->fill(), true);
     a->setDuration(ms);
-    a->setStartValue(_track->fill());
+    a->setStartValue(m_track->fill());
     a->setEndValue(to);
     a->start();
 }
@@ -286,7 +286,7 @@ void ProfileRoleSwitcher::moveFill(bool animate)
 void ProfileRoleSwitcher::_handleSwitchRole(UserRole role)
 {
     const auto active = activeRole();
-    if (_switching || !active || *active == role)
+    if (m_switching || !active || *active == role)
         return;
     AppStart::runDetached(switchTo(role));
 }
@@ -294,13 +294,13 @@ void ProfileRoleSwitcher::_handleSwitchRole(UserRole role)
 QCoro::Task<void> ProfileRoleSwitcher::switchTo(UserRole role)
 {
     QPointer<ProfileRoleSwitcher> self(this);
-    _switching = true;
+    m_switching = true;
     refreshSegments();
     std::exception_ptr failure;
     try {
-        if (!_auth)
+        if (!m_auth)
             throw std::runtime_error("no session provider");
-        co_await _auth->switchRole(role);
+        co_await m_auth->switchRole(role);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -308,7 +308,7 @@ QCoro::Task<void> ProfileRoleSwitcher::switchTo(UserRole role)
         co_return;
     if (failure) {
         ToastNotification::show(this, SignIn::failureText(failure), ToastType::error);
-        _switching = false;
+        m_switching = false;
         refreshSegments();
         co_return;
     }

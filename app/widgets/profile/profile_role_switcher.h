@@ -42,9 +42,9 @@ public:
     // Switches to `role` unless it is the active one or a switch is running.
     void _handleSwitchRole(UserRole role);
 
-    bool isSwitching() const { return _switching; }
+    bool isSwitching() const { return m_switching; }
     // The segments' roles, in the order shown.
-    QList<UserRole> roles() const { return _roles; }
+    QList<UserRole> roles() const { return m_roles; }
     // The segment of `role`, if shown.
     QAbstractButton *segment(UserRole role) const;
 
@@ -60,14 +60,14 @@ private:
     void moveFill(bool animate);
     std::optional<UserRole> activeRole() const;
 
-    QPointer<AuthProvider> _auth;
-    QLabel *_caption = nullptr;
-    detail::RoleTrack *_track = nullptr;
-    QList<UserRole> _roles;
-    QList<detail::RoleSegment *> _segments;
+    QPointer<AuthProvider> m_auth;
+    QLabel *m_caption = nullptr;
+    detail::RoleTrack *m_track = nullptr;
+    QList<UserRole> m_roles;
+    QList<detail::RoleSegment *> m_segments;
     // The segments are one Tab stop, held by the active role.
-    RovingFocus *_roving = nullptr;
-    bool _switching = false;
+    RovingFocus *m_roving = nullptr;
+    bool m_switching = false;
 };
 
 namespace detail {
@@ -80,17 +80,17 @@ public:
     explicit RoleTrack(QWidget *parent);
     void setCount(int count);
     void setFill(double position, bool visible);
-    double fill() const { return _fill; }
-    QVariantAnimation *animation() const { return _animation; }
+    double fill() const { return m_fill; }
+    QVariantAnimation *animation() const { return m_animation; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int _count = 0;
-    double _fill = 0;
-    bool _fillVisible = false;
-    QVariantAnimation *_animation = nullptr;
+    double m_fill = 0;
+    bool m_fillVisible = false;
+    QVariantAnimation *m_animation = nullptr;
 };
 
 // One role: its label, or a small spinner while another role is being switched to.
@@ -102,20 +102,20 @@ public:
     static QColor textColour(bool active, bool dark);
     static QColor trackColour(bool dark);
     RoleSegment(UserRole role, QWidget *parent);
-    UserRole role() const { return _role; }
+    UserRole role() const { return m_role; }
     void setState(bool active, bool busy);
-    bool showsSpinner() const { return _busy; }
+    bool showsSpinner() const { return m_busy; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    UserRole _role;
-    bool _keyboardFocus = false;
-    bool _active = false;
-    bool _busy = false;
-    QWidget *_spinner = nullptr;
+    UserRole m_role;
+    bool m_keyboardFocus = false;
+    bool m_active = false;
+    bool m_busy = false;
+    QWidget *m_spinner = nullptr;
 };
 
 } // namespace detail

@@ -82,7 +82,7 @@ QFrame *readOnlyEmailBox(QWidget *parent, QLabel **value)
 
 QList<Field *> ProfileDrawer::passwordFields() const
 {
-    return {_currentPassword, _newPassword, _confirmPassword};
+    return {m_currentPassword, m_newPassword, m_confirmPassword};
 }
 
 bool ProfileDrawer::_isPasswordStrong(const QString &text)
@@ -114,32 +114,32 @@ QWidget *ProfileDrawer::buildAccountBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    _nameField = new Field(QStringLiteral("profileNameField"), L10n::tr("Full Name"),
+    m_nameField = new Field(QStringLiteral("profileNameField"), L10n::tr("Full Name"),
                            QStringLiteral("person_outline"), body);
-    _nameField->setText(user() ? user()->name() : QString());
-    _nameField->edit()->setInputMethodHints(Qt::ImhNoPredictiveText);
-    column->addWidget(_nameField);
-    column->addWidget(readOnlyEmailBox(body, &_emailValue));
+    m_nameField->setText(user() ? user()->name() : QString());
+    m_nameField->edit()->setInputMethodHints(Qt::ImhNoPredictiveText);
+    column->addWidget(m_nameField);
+    column->addWidget(readOnlyEmailBox(body, &m_emailValue));
     const QString login = user() ? usuarioVisivel(user()->email()) : QString();
-    _emailValue->setText(login);
-    _emailValue->setAccessibleName(login);
-    _saveButton = new ActionButton(QStringLiteral("profileSaveName"), L10n::tr("Save Changes"),
+    m_emailValue->setText(login);
+    m_emailValue->setAccessibleName(login);
+    m_saveButton = new ActionButton(QStringLiteral("profileSaveName"), L10n::tr("Save Changes"),
                                    QStringLiteral("save"), body);
-    connect(_saveButton, &QPushButton::clicked, this,
+    connect(m_saveButton, &QPushButton::clicked, this,
             [this] { AppStart::runDetached(_updateProfile()); });
-    column->addWidget(_saveButton);
+    column->addWidget(m_saveButton);
     return body;
 }
 
 QCoro::Task<> ProfileDrawer::_updateProfile()
 {
-    if (_saving || !_nameField)
+    if (m_saving || !m_nameField)
         co_return;
-    const QString name = _nameField->text().trimmed();
-    _nameField->setError(std::nullopt);
+    const QString name = m_nameField->text().trimmed();
+    m_nameField->setError(std::nullopt);
     if (name.isEmpty()) {
         const QString message = L10n::tr("Name cannot be empty");
-        _nameField->setError(message);
+        m_nameField->setError(message);
         ToastNotification::show(this, message, ToastType::error);
         co_return;
     }
@@ -176,15 +176,15 @@ QCoro::Task<> ProfileDrawer::_updateProfile()
         co_return;
     }
     ToastNotification::show(this, L10n::tr("Profile updated successfully!"), ToastType::success);
-    _account->setExpanded(false);
+    m_account->setExpanded(false);
     setSaving(false);
-    _nameField->setError(std::nullopt);
+    m_nameField->setError(std::nullopt);
     _animateSheetSize();
 }
 
 QCoro::Task<> ProfileDrawer::_uploadAvatar()
 {
-    if (_uploading)
+    if (m_uploading)
         co_return;
     QPointer<ProfileDrawer> self(this);
     std::optional<QString> path;
@@ -264,25 +264,25 @@ QWidget *ProfileDrawer::buildSecurityBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    _currentPassword = new Field(QStringLiteral("profileCurrentPassword"),
+    m_currentPassword = new Field(QStringLiteral("profileCurrentPassword"),
                                  L10n::tr("Current Password"), QStringLiteral("lock_outline"), body);
-    _currentPassword->makePassword(QStringLiteral("profileCurrentPasswordEye"));
-    _newPassword = new Field(QStringLiteral("profileNewPassword"), L10n::tr("New Password"),
+    m_currentPassword->makePassword(QStringLiteral("profileCurrentPasswordEye"));
+    m_newPassword = new Field(QStringLiteral("profileNewPassword"), L10n::tr("New Password"),
                              QStringLiteral("lock_outline"), body);
-    _newPassword->makePassword(QStringLiteral("profileNewPasswordEye"));
-    _confirmPassword = new Field(QStringLiteral("profileConfirmPassword"),
+    m_newPassword->makePassword(QStringLiteral("profileNewPasswordEye"));
+    m_confirmPassword = new Field(QStringLiteral("profileConfirmPassword"),
                                  L10n::tr("Confirm New Password"), QStringLiteral("lock_outline"), body);
-    _confirmPassword->makePassword(QStringLiteral("profileConfirmPasswordEye"));
+    m_confirmPassword->makePassword(QStringLiteral("profileConfirmPasswordEye"));
     // Enter moves on and never submits.
-    connect(_currentPassword->edit(), &QLineEdit::returnPressed, this,
-            [this] { _newPassword->edit()->setFocus(); });
-    connect(_newPassword->edit(), &QLineEdit::returnPressed, this,
-            [this] { _confirmPassword->edit()->setFocus(); });
-    connect(_confirmPassword->edit(), &QLineEdit::returnPressed, this,
-            [this] { _confirmPassword->edit()->clearFocus(); });
-    column->addWidget(_currentPassword);
-    column->addWidget(_newPassword);
-    column->addWidget(_confirmPassword);
+    connect(m_currentPassword->edit(), &QLineEdit::returnPressed, this,
+            [this] { m_newPassword->edit()->setFocus(); });
+    connect(m_newPassword->edit(), &QLineEdit::returnPressed, this,
+            [this] { m_confirmPassword->edit()->setFocus(); });
+    connect(m_confirmPassword->edit(), &QLineEdit::returnPressed, this,
+            [this] { m_confirmPassword->edit()->clearFocus(); });
+    column->addWidget(m_currentPassword);
+    column->addWidget(m_newPassword);
+    column->addWidget(m_confirmPassword);
 
     auto *note = new QFrame(body);
     note->setProperty("role", QStringLiteral("noteBox"));
@@ -301,23 +301,23 @@ QWidget *ProfileDrawer::buildSecurityBody()
     noteRow->addWidget(noteText, 1);
     column->addWidget(note);
 
-    _changeButton = new ActionButton(QStringLiteral("profileChangePassword"), L10n::tr("Change Password"),
+    m_changeButton = new ActionButton(QStringLiteral("profileChangePassword"), L10n::tr("Change Password"),
                                      QStringLiteral("lock"), body);
-    connect(_changeButton, &QPushButton::clicked, this,
+    connect(m_changeButton, &QPushButton::clicked, this,
             [this] { AppStart::runDetached(_changePassword()); });
-    column->addWidget(_changeButton);
+    column->addWidget(m_changeButton);
     return body;
 }
 
 QCoro::Task<> ProfileDrawer::_changePassword()
 {
-    if (_changing || !_currentPassword)
+    if (m_changing || !m_currentPassword)
         co_return;
     // Passwords are taken exactly as typed: trimming would set a password other than
     // the one the user will type at the next sign-in.
-    const QString current = _currentPassword->text();
-    const QString next = _newPassword->text();
-    const QString confirmation = _confirmPassword->text();
+    const QString current = m_currentPassword->text();
+    const QString next = m_newPassword->text();
+    const QString confirmation = m_confirmPassword->text();
     for (Field *f : passwordFields())
         f->setError(std::nullopt);
 
@@ -327,26 +327,26 @@ QCoro::Task<> ProfileDrawer::_changePassword()
     };
     if (current.isEmpty()) {
         const QString m = L10n::tr("Please enter your current password");
-        refuse(_currentPassword, m, m);
+        refuse(m_currentPassword, m, m);
         co_return;
     }
     if (next.isEmpty()) {
         const QString m = L10n::tr("Please enter a new password");
-        refuse(_newPassword, m, m);
+        refuse(m_newPassword, m, m);
         co_return;
     }
     if (next.size() < kMinPasswordLength) {
         const QString m = L10n::tr("New password must be at least 8 characters");
-        refuse(_newPassword, m, m);
+        refuse(m_newPassword, m, m);
         co_return;
     }
     if (next != confirmation) {
         const QString m = L10n::tr("Passwords do not match");
-        refuse(_confirmPassword, m, m);
+        refuse(m_confirmPassword, m, m);
         co_return;
     }
     if (!_isPasswordStrong(next)) {
-        refuse(_newPassword, L10n::tr("Must include uppercase, lowercase, number, and special character"),
+        refuse(m_newPassword, L10n::tr("Must include uppercase, lowercase, number, and special character"),
                L10n::tr("Password must contain at least one uppercase letter, one lowercase letter, one number, and one special character"));
         co_return;
     }
@@ -375,7 +375,7 @@ QCoro::Task<> ProfileDrawer::_changePassword()
     for (Field *f : passwordFields())
         f->setText(QString());
     ToastNotification::show(this, L10n::tr("Password changed successfully!"), ToastType::success);
-    _security->setExpanded(false);
+    m_security->setExpanded(false);
     setChanging(false);
     for (Field *f : passwordFields())
         f->setError(std::nullopt);

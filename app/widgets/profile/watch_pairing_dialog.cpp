@@ -64,7 +64,7 @@ QLabel *mutedLabel(const QString &text, const QString &objectName, int pixelSize
 
 // ---- the code field's rule
 
-bool CodigoDeRelogioValidator::caractereValido(QChar c)
+bool WatchCodeValidator::validCharacter(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'2' && u <= u'9')
@@ -72,15 +72,15 @@ bool CodigoDeRelogioValidator::caractereValido(QChar c)
     return u >= u'A' && u <= u'Z' && u != u'I' && u != u'O';
 }
 
-QValidator::State CodigoDeRelogioValidator::validate(QString &input, int &) const
+QValidator::State WatchCodeValidator::validate(QString &input, int &) const
 {
     input = input.toUpper();
-    if (input.size() > kTamanho)
+    if (input.size() > kSize)
         return Invalid;
     for (QChar c : input)
-        if (!caractereValido(c))
+        if (!validCharacter(c))
             return Invalid;
-    return input.size() == kTamanho ? Acceptable : Intermediate;
+    return input.size() == kSize ? Acceptable : Intermediate;
 }
 
 // ---- the dialog
@@ -88,7 +88,7 @@ QValidator::State CodigoDeRelogioValidator::validate(QString &input, int &) cons
 WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
 {
     setObjectName(QStringLiteral("watchPairingDialog"));
-    const bool dark = Cores::temaEscuro(caller);
+    const bool dark = Palette::isDarkTheme(caller);
     card()->setStyleSheet(cardStyle(dark));
     // The card keeps its width when it turns to the short "Watch connected" state.
     if (parentWidget())
@@ -103,93 +103,93 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
     badge->setStyleSheet(dark ? QStringLiteral("background: #27272A; border-radius: 12px;")
                               : QStringLiteral("background: #F4F4F5; border-radius: 12px;"));
     head->addWidget(badge);
-    _title = new QLabel(L10n::tr(QStringLiteral("Connect a watch")), card());
-    _title->setObjectName(QStringLiteral("watchTitle"));
-    _title->setWordWrap(true);
-    QFont tf = _title->font();
+    m_title = new QLabel(L10n::tr(QStringLiteral("Connect a watch")), card());
+    m_title->setObjectName(QStringLiteral("watchTitle"));
+    m_title->setWordWrap(true);
+    QFont tf = m_title->font();
     tf.setPixelSize(18);
     tf.setWeight(QFont::DemiBold);
-    _title->setFont(tf);
-    head->addWidget(_title, 1);
+    m_title->setFont(tf);
+    head->addWidget(m_title, 1);
     cardLayout()->addLayout(head);
 
-    _text = mutedLabel(L10n::tr(QStringLiteral("Open the app on your watch and type the code it shows.")),
+    m_text = mutedLabel(L10n::tr(QStringLiteral("Open the app on your watch and type the code it shows.")),
                        QStringLiteral("watchText"), 14, card());
-    cardLayout()->addWidget(_text);
+    cardLayout()->addWidget(m_text);
 
-    _field = new QLineEdit(card());
-    _field->setObjectName(QStringLiteral("watchCodeField"));
-    _field->setAccessibleName(L10n::tr(QStringLiteral("Connect a watch")));
-    _field->setPlaceholderText(QStringLiteral("ABC234"));
-    _field->setMaxLength(CodigoDeRelogioValidator::kTamanho);
-    _field->setValidator(new CodigoDeRelogioValidator(_field));
+    m_field = new QLineEdit(card());
+    m_field->setObjectName(QStringLiteral("watchCodeField"));
+    m_field->setAccessibleName(L10n::tr(QStringLiteral("Connect a watch")));
+    m_field->setPlaceholderText(QStringLiteral("ABC234"));
+    m_field->setMaxLength(WatchCodeValidator::kSize);
+    m_field->setValidator(new WatchCodeValidator(m_field));
     QFont ff(QStringLiteral("monospace"));
     ff.setStyleHint(QFont::Monospace);
     ff.setPixelSize(22);
     ff.setLetterSpacing(QFont::AbsoluteSpacing, 6);
-    _field->setFont(ff);
-    _field->setAlignment(Qt::AlignCenter);
-    cardLayout()->addWidget(_field);
+    m_field->setFont(ff);
+    m_field->setAlignment(Qt::AlignCenter);
+    cardLayout()->addWidget(m_field);
 
-    _message = new QLabel(card());
-    _message->setObjectName(QStringLiteral("watchMessage"));
-    _message->setWordWrap(true);
-    _message->setStyleSheet(QStringLiteral("color: #EF4444;"));
-    _message->hide();
-    cardLayout()->addWidget(_message);
+    m_message = new QLabel(card());
+    m_message->setObjectName(QStringLiteral("watchMessage"));
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_message->hide();
+    cardLayout()->addWidget(m_message);
 
-    _note = mutedLabel(L10n::tr(QStringLiteral("The watch will have the same access as this account.")),
+    m_note = mutedLabel(L10n::tr(QStringLiteral("The watch will have the same access as this account.")),
                        QStringLiteral("watchNote"), 12, card());
-    cardLayout()->addWidget(_note);
+    cardLayout()->addWidget(m_note);
 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    _cancel = new QPushButton(L10n::tr(QStringLiteral("Cancel")), card());
-    _cancel->setObjectName(QStringLiteral("watchCancelButton"));
-    _connect = new QPushButton(L10n::tr(QStringLiteral("Connect")), card());
-    _connect->setObjectName(QStringLiteral("watchConnectButton"));
-    _connect->setDefault(true);
-    _done = new QPushButton(L10n::tr(QStringLiteral("Done")), card());
-    _done->setObjectName(QStringLiteral("watchDoneButton"));
-    _done->hide();
-    for (auto *b : {_cancel, _connect, _done}) {
+    m_cancel = new QPushButton(L10n::tr(QStringLiteral("Cancel")), card());
+    m_cancel->setObjectName(QStringLiteral("watchCancelButton"));
+    m_connect = new QPushButton(L10n::tr(QStringLiteral("Connect")), card());
+    m_connect->setObjectName(QStringLiteral("watchConnectButton"));
+    m_connect->setDefault(true);
+    m_done = new QPushButton(L10n::tr(QStringLiteral("Done")), card());
+    m_done->setObjectName(QStringLiteral("watchDoneButton"));
+    m_done->hide();
+    for (auto *b : {m_cancel, m_connect, m_done}) {
         b->setAccessibleName(b->text());
         b->setCursor(Qt::PointingHandCursor);
         actions->addWidget(b);
     }
-    _spinner = new Spinner(dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white), _connect);
-    _spinner->setFixedSize(18, 18);
-    _spinner->hide();
+    m_spinner = new Spinner(dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white), m_connect);
+    m_spinner->setFixedSize(18, 18);
+    m_spinner->hide();
     cardLayout()->addLayout(actions);
 
-    connect(_cancel, &QPushButton::clicked, this, &OverlayDialog::dismiss);
-    connect(_done, &QPushButton::clicked, this, &OverlayDialog::dismiss);
-    connect(_connect, &QPushButton::clicked, this, &WatchPairingDialog::connectWatch);
+    connect(m_cancel, &QPushButton::clicked, this, &OverlayDialog::dismiss);
+    connect(m_done, &QPushButton::clicked, this, &OverlayDialog::dismiss);
+    connect(m_connect, &QPushButton::clicked, this, &WatchPairingDialog::connectWatch);
     // Enter acts like "Connect" whatever has been typed: the field's validator holds
     // back returnPressed until six characters stand, which left a short code silent.
-    _field->installEventFilter(this);
-    connect(_field, &QLineEdit::textEdited, this, [this] { showMessage({}); });
-    setAccessibleName(_title->text());
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textEdited, this, [this] { showMessage({}); });
+    setAccessibleName(m_title->text());
     refresh();
 }
 
 QString WatchPairingDialog::messageText() const
 {
-    return _message->text();
+    return m_message->text();
 }
 
 void WatchPairingDialog::showMessage(const QString &text)
 {
-    _message->setText(text);
-    _message->setVisible(!text.isEmpty());
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
 }
 
 void WatchPairingDialog::connectWatch()
 {
-    if (_sending || _connected)
+    if (m_sending || m_connected)
         return;
-    const QString codigo = _field->text().trimmed().toUpper();
-    if (codigo.size() < CodigoDeRelogioValidator::kTamanho) {
+    const QString codigo = m_field->text().trimmed().toUpper();
+    if (codigo.size() < WatchCodeValidator::kSize) {
         showMessage(L10n::tr(QStringLiteral("Type the six characters shown on the watch.")));
         return;
     }
@@ -199,18 +199,18 @@ void WatchPairingDialog::connectWatch()
 QCoro::Task<void> WatchPairingDialog::approve(QString codigo)
 {
     QPointer<WatchPairingDialog> self(this);
-    _sending = true;
+    m_sending = true;
     showMessage({});
     refresh();
     std::exception_ptr failure;
     try {
-        co_await ApiService::instance().aprovarPareamentoDeRelogio(codigo);
+        co_await ApiService::instance().approveWatchPairing(codigo);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    _sending = false;
+    m_sending = false;
     if (failure)
         showMessage(mensagemDeErro(failure, ServiceMessage::asItStands));
     else
@@ -220,33 +220,33 @@ QCoro::Task<void> WatchPairingDialog::approve(QString codigo)
 
 void WatchPairingDialog::showConnected()
 {
-    _connected = true;
-    _title->setText(L10n::tr(QStringLiteral("Watch connected")));
-    _text->setText(L10n::tr(QStringLiteral("Your watch is signing in now.")));
-    setAccessibleName(_title->text());
-    _field->hide();
-    _note->hide();
-    _cancel->hide();
-    _connect->hide();
-    _done->show();
-    _done->setFocus();
+    m_connected = true;
+    m_title->setText(L10n::tr(QStringLiteral("Watch connected")));
+    m_text->setText(L10n::tr(QStringLiteral("Your watch is signing in now.")));
+    setAccessibleName(m_title->text());
+    m_field->hide();
+    m_note->hide();
+    m_cancel->hide();
+    m_connect->hide();
+    m_done->show();
+    m_done->setFocus();
 }
 
 void WatchPairingDialog::refresh()
 {
-    _field->setEnabled(!_sending);
-    _connect->setEnabled(!_sending);
+    m_field->setEnabled(!m_sending);
+    m_connect->setEnabled(!m_sending);
     // While the approval is on its way there is nothing to cancel.
-    _cancel->setEnabled(!_sending);
-    _connect->setText(_sending ? QString() : L10n::tr(QStringLiteral("Connect")));
-    _connect->setMinimumWidth(std::max(_connect->minimumWidth(), _connect->sizeHint().width()));
-    _spinner->setVisible(_sending);
-    _spinner->move((_connect->width() - _spinner->width()) / 2, (_connect->height() - _spinner->height()) / 2);
+    m_cancel->setEnabled(!m_sending);
+    m_connect->setText(m_sending ? QString() : L10n::tr(QStringLiteral("Connect")));
+    m_connect->setMinimumWidth(std::max(m_connect->minimumWidth(), m_connect->sizeHint().width()));
+    m_spinner->setVisible(m_sending);
+    m_spinner->move((m_connect->width() - m_spinner->width()) / 2, (m_connect->height() - m_spinner->height()) / 2);
 }
 
 bool WatchPairingDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _field && event->type() == QEvent::KeyPress) {
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             connectWatch();

@@ -14,16 +14,16 @@ class QPushButton;
 void mostrarPareamentoDeRelogio(QWidget *caller);
 
 // Letters and digits a watch code is made of: no I, O, 0 or 1, which read alike.
-class CodigoDeRelogioValidator : public QValidator
+class WatchCodeValidator : public QValidator
 {
     Q_OBJECT
 public:
-    static inline constexpr int kTamanho = 6;
+    static inline constexpr int kSize = 6;
 
     using QValidator::QValidator;
     // Turns typed letters into capitals; refuses any other character and a seventh one.
     State validate(QString &input, int &pos) const override;
-    static bool caractereValido(QChar c);
+    static bool validCharacter(QChar c);
 };
 
 class WatchPairingDialog : public OverlayDialog
@@ -32,8 +32,8 @@ class WatchPairingDialog : public OverlayDialog
 public:
     explicit WatchPairingDialog(QWidget *caller);
 
-    bool isSending() const { return _sending; }
-    bool isConnected() const { return _connected; }
+    bool isSending() const { return m_sending; }
+    bool isConnected() const { return m_connected; }
     QString messageText() const;
 
 protected:
@@ -47,15 +47,15 @@ private:
     void showConnected();
     void refresh();
 
-    QLabel *_title = nullptr;
-    QLabel *_text = nullptr;
-    QLabel *_note = nullptr;
-    QLineEdit *_field = nullptr;
-    QLabel *_message = nullptr;
-    QPushButton *_cancel = nullptr;
-    QPushButton *_connect = nullptr;
-    QPushButton *_done = nullptr;
-    QWidget *_spinner = nullptr;
-    bool _sending = false;
-    bool _connected = false;
+    QLabel *m_title = nullptr;
+    QLabel *m_text = nullptr;
+    QLabel *m_note = nullptr;
+    QLineEdit *m_field = nullptr;
+    QLabel *m_message = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_connect = nullptr;
+    QPushButton *m_done = nullptr;
+    QWidget *m_spinner = nullptr;
+    bool m_sending = false;
+    bool m_connected = false;
 };

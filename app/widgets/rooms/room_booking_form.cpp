@@ -53,7 +53,7 @@ QString inputStyle(bool dark)
 
 RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Submit submit, std::function<void()> back,
                                  const QString &stepLabel, QWidget *parent)
-    : QWidget(parent), _room(room), _day(day), _dark(dark), _submitCallback(std::move(submit))
+    : QWidget(parent), m_room(room), m_day(day), m_dark(dark), m_submitCallback(std::move(submit))
 {
     setObjectName(QStringLiteral("roomBookingForm"));
     setAccessibleName(L10n::trArgs("Book %s", {RoomBooking::roomLabel(room)}));
@@ -61,19 +61,19 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     setStyleSheet(QStringLiteral("#roomBookingForm { background: %1; }").arg(hex(panelBackground(dark))));
     AdaptivePanel::setSheetExtent(this, SheetExtent{0.75, 0.5, 0.9});
     const auto t = Rooms::initialTimes(day, now());
-    _start = t.start;
-    _end = t.end;
+    m_start = t.start;
+    m_end = t.end;
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     // The developer's sample-data button, shown only for the developer account.
-    _quickFill = iconButton(QStringLiteral("flash_on"), L10n::tr("Fill with mock data"), QColor(0xFF, 0x98, 0x00), this);
-    _quickFill->setObjectName(QStringLiteral("roomFormQuickFill"));
-    _quickFill->setVisible(false);
-    connect(_quickFill, &QPushButton::clicked, this, &RoomBookingForm::fillMockData);
+    m_quickFill = iconButton(QStringLiteral("flash_on"), L10n::tr("Fill with mock data"), QColor(0xFF, 0x98, 0x00), this);
+    m_quickFill->setObjectName(QStringLiteral("roomFormQuickFill"));
+    m_quickFill->setVisible(false);
+    connect(m_quickFill, &QPushButton::clicked, this, &RoomBookingForm::fillMockData);
     col->addWidget(new FlowHeader(dark, back, stepLabel, L10n::trArgs("Book %s", {RoomBooking::roomLabel(room)}),
-                                  DateFormat::format(day, QStringLiteral("EEEE, MMMM d, yyyy")), {_quickFill}, this));
+                                  DateFormat::format(day, QStringLiteral("EEEE, MMMM d, yyyy")), {m_quickFill}, this));
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -98,7 +98,7 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
         b->setMinimumHeight(44);
         b->setStyleSheet(QStringLiteral("QPushButton { %1 text-align: left; font-weight: 600; }").arg(inputStyle(dark)));
         connect(b, &QPushButton::clicked, this, [this, isStart] { pickTime(isStart); });
-        (isStart ? _startButton : _endButton) = b;
+        (isStart ? m_startButton : m_endButton) = b;
         c->addWidget(b);
         times->addLayout(c, 1);
     }
@@ -106,29 +106,29 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     f->addSpacing(8);
 
     f->addWidget(fieldLabel(L10n::tr("Purpose"), dark, body));
-    _purpose = new QPlainTextEdit(body);
-    _purpose->setObjectName(QStringLiteral("purpose"));
-    _purpose->setAccessibleName(L10n::tr("Purpose"));
-    _purpose->setPlaceholderText(L10n::tr("What is the meeting about?"));
-    _purpose->setFixedHeight(64);
-    _purpose->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(inputStyle(dark)));
-    f->addWidget(_purpose);
-    _purposeError = errorLabel(body);
-    _purposeError->setObjectName(QStringLiteral("purposeError"));
-    f->addWidget(_purposeError);
+    m_purpose = new QPlainTextEdit(body);
+    m_purpose->setObjectName(QStringLiteral("purpose"));
+    m_purpose->setAccessibleName(L10n::tr("Purpose"));
+    m_purpose->setPlaceholderText(L10n::tr("What is the meeting about?"));
+    m_purpose->setFixedHeight(64);
+    m_purpose->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(inputStyle(dark)));
+    f->addWidget(m_purpose);
+    m_purposeError = errorLabel(body);
+    m_purposeError->setObjectName(QStringLiteral("purposeError"));
+    f->addWidget(m_purposeError);
     f->addSpacing(8);
 
     f->addWidget(fieldLabel(L10n::tr("Number of Attendees"), dark, body));
-    _attendees = new QLineEdit(QStringLiteral("1"), body);
-    _attendees->setObjectName(QStringLiteral("attendees"));
-    _attendees->setAccessibleName(L10n::tr("Number of Attendees"));
-    _attendees->setPlaceholderText(L10n::trArgs("Max: %s", {Rooms::facts(room).capacity}));
-    _attendees->setInputMethodHints(Qt::ImhDigitsOnly);
-    _attendees->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(inputStyle(dark)));
-    f->addWidget(_attendees);
-    _attendeesError = errorLabel(body);
-    _attendeesError->setObjectName(QStringLiteral("attendeesError"));
-    f->addWidget(_attendeesError);
+    m_attendees = new QLineEdit(QStringLiteral("1"), body);
+    m_attendees->setObjectName(QStringLiteral("attendees"));
+    m_attendees->setAccessibleName(L10n::tr("Number of Attendees"));
+    m_attendees->setPlaceholderText(L10n::trArgs("Max: %s", {Rooms::facts(room).capacity}));
+    m_attendees->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_attendees->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(inputStyle(dark)));
+    f->addWidget(m_attendees);
+    m_attendeesError = errorLabel(body);
+    m_attendeesError->setObjectName(QStringLiteral("attendeesError"));
+    f->addWidget(m_attendeesError);
     f->addSpacing(8);
 
     f->addWidget(fieldLabel(L10n::tr("Vertical (optional)"), dark, body));
@@ -143,16 +143,16 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     f->addWidget(_vertical);
     f->addSpacing(16);
 
-    _submitButton = new QPushButton(L10n::tr("Submit Booking"), body);
-    _submitButton->setObjectName(QStringLiteral("submitBooking"));
-    _submitButton->setAccessibleName(L10n::tr("Submit Booking"));
-    _submitButton->setFixedHeight(48);
-    _submitButton->setCursor(Qt::PointingHandCursor);
-    _submitButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+    m_submitButton = new QPushButton(L10n::tr("Submit Booking"), body);
+    m_submitButton->setObjectName(QStringLiteral("submitBooking"));
+    m_submitButton->setAccessibleName(L10n::tr("Submit Booking"));
+    m_submitButton->setFixedHeight(48);
+    m_submitButton->setCursor(Qt::PointingHandCursor);
+    m_submitButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
                                                 " font-size: 15px; font-weight: 600; } QPushButton:disabled { background: #9CA3AF; }")
                                      .arg(roomColour(room).name(), QStringLiteral("white")));
-    connect(_submitButton, &QPushButton::clicked, this, &RoomBookingForm::submit);
-    f->addWidget(_submitButton);
+    connect(m_submitButton, &QPushButton::clicked, this, &RoomBookingForm::submit);
+    f->addWidget(m_submitButton);
     f->addStretch(1);
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
@@ -161,41 +161,41 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
 
 void RoomBookingForm::refreshTimes()
 {
-    _startButton->setText(Rooms::fromMinutes(_start));
-    _endButton->setText(Rooms::fromMinutes(_end));
+    m_startButton->setText(Rooms::fromMinutes(m_start));
+    m_endButton->setText(Rooms::fromMinutes(m_end));
     // The spoken name carries the time chosen, as the text shows it.
-    _startButton->setAccessibleName(L10n::tr("Start Time") + QStringLiteral(", ") + _startButton->text());
-    _endButton->setAccessibleName(L10n::tr("End Time") + QStringLiteral(", ") + _endButton->text());
+    m_startButton->setAccessibleName(L10n::tr("Start Time") + QStringLiteral(", ") + m_startButton->text());
+    m_endButton->setAccessibleName(L10n::tr("End Time") + QStringLiteral(", ") + m_endButton->text());
 }
 
 void RoomBookingForm::setPickedTimes(const QPoint &times)
 {
-    _start = times.x();
-    _end = times.y();
+    m_start = times.x();
+    m_end = times.y();
     refreshTimes();
 }
 
 void RoomBookingForm::setPicked(bool start, int minute)
 {
     if (start) {
-        _start = minute;
-        _end = Rooms::endAfterStart(_start, _end);
+        m_start = minute;
+        m_end = Rooms::endAfterStart(m_start, m_end);
     } else {
-        _end = minute;
+        m_end = minute;
     }
     refreshTimes();
 }
 
 bool RoomBookingForm::pickTime(bool start)
 {
-    const auto range = Rooms::pickerRange(start, _day, now(), _start);
+    const auto range = Rooms::pickerRange(start, m_day, now(), m_start);
     if (range.empty()) {
         SnackBar::show(this, L10n::tr("No available time slots for this date"));
         return false;
     }
-    const int initial = std::clamp(start ? _start : _end, range.lowest, range.highest);
+    const int initial = std::clamp(start ? m_start : m_end, range.lowest, range.highest);
     const QString title = start ? L10n::tr("Start Time") : L10n::tr("End Time");
-    const bool dark = _dark;
+    const bool dark = m_dark;
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<RoomBookingForm> self(this);
@@ -216,39 +216,39 @@ bool RoomBookingForm::pickTime(bool start)
 
 void RoomBookingForm::submit()
 {
-    if (_submitting)
+    if (m_submitting)
         return;
-    const QString purposeProblem = Rooms::purposeError(_purpose->toPlainText());
-    const QString attendeesProblem = Rooms::attendeesError(_attendees->text());
-    _purposeError->setText(L10n::tr(purposeProblem));
-    _purposeError->setVisible(!purposeProblem.isEmpty());
-    _attendeesError->setText(L10n::tr(attendeesProblem));
-    _attendeesError->setVisible(!attendeesProblem.isEmpty());
+    const QString purposeProblem = Rooms::purposeError(m_purpose->toPlainText());
+    const QString attendeesProblem = Rooms::attendeesError(m_attendees->text());
+    m_purposeError->setText(L10n::tr(purposeProblem));
+    m_purposeError->setVisible(!purposeProblem.isEmpty());
+    m_attendeesError->setText(L10n::tr(attendeesProblem));
+    m_attendeesError->setVisible(!attendeesProblem.isEmpty());
     if (!purposeProblem.isEmpty() || !attendeesProblem.isEmpty())
         return;
-    if (const auto refusal = Rooms::checkSubmit(_room, _day, _start, _end, _attendees->text(), now())) {
+    if (const auto refusal = Rooms::checkSubmit(m_room, m_day, m_start, m_end, m_attendees->text(), now())) {
         SnackBar::show(this, refusal->argument.isEmpty() ? L10n::tr(refusal->message)
                                                          : L10n::trArgs(refusal->message, {refusal->argument}));
         return;
     }
     const QString vertical = _vertical->currentIndex() >= 0 ? _vertical->currentData().toString() : QString();
-    AppStart::runDetached(runSubmit(Rooms::bookingMap(_room, _day, _start, _end, _purpose->toPlainText(),
-                                                      _attendees->text(), vertical)));
+    AppStart::runDetached(runSubmit(Rooms::bookingMap(m_room, m_day, m_start, m_end, m_purpose->toPlainText(),
+                                                      m_attendees->text(), vertical)));
 }
 
 QCoro::Task<void> RoomBookingForm::runSubmit(QJsonObject booking)
 {
     QPointer<RoomBookingForm> self(this);
-    _submitting = true;
-    _submitButton->setEnabled(false);
-    _submitButton->setText(QStringLiteral("…"));
-    auto call = _submitCallback(booking);
+    m_submitting = true;
+    m_submitButton->setEnabled(false);
+    m_submitButton->setText(QStringLiteral("…"));
+    auto call = m_submitCallback(booking);
     co_await std::move(call);
     if (!self)
         co_return;
-    _submitting = false;
-    _submitButton->setEnabled(true);
-    _submitButton->setText(L10n::tr("Submit Booking"));
+    m_submitting = false;
+    m_submitButton->setEnabled(true);
+    m_submitButton->setText(L10n::tr("Submit Booking"));
 }
 
 RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, int initial, bool dark,
@@ -267,45 +267,45 @@ RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, in
     auto *t = new QLabel(title, this);
     t->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dark))));
     top->addWidget(t, 1);
-    _done = new QPushButton(L10n::tr("Done"), this);
-    _done->setObjectName(QStringLiteral("pickerDone"));
-    _done->setAccessibleName(L10n::tr("Done"));
-    _done->setFlat(true);
-    _done->setCursor(Qt::PointingHandCursor);
-    _done->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-weight: 700; border: none; font-size: 15px; }"));
-    top->addWidget(_done);
+    m_done = new QPushButton(L10n::tr("Done"), this);
+    m_done->setObjectName(QStringLiteral("pickerDone"));
+    m_done->setAccessibleName(L10n::tr("Done"));
+    m_done->setFlat(true);
+    m_done->setCursor(Qt::PointingHandCursor);
+    m_done->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-weight: 700; border: none; font-size: 15px; }"));
+    top->addWidget(m_done);
     col->addLayout(top);
     auto *wheels = new QHBoxLayout;
     wheels->addStretch(1);
-    _hours = new QComboBox(this);
-    _hours->setObjectName(QStringLiteral("pickerHours"));
-    _hours->setAccessibleName(L10n::tr("Hour"));
+    m_hours = new QComboBox(this);
+    m_hours->setObjectName(QStringLiteral("pickerHours"));
+    m_hours->setAccessibleName(L10n::tr("Hour"));
     for (int h = lowest / 60; h <= highest / 60; ++h)
-        _hours->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), h);
-    const int at = _hours->findData(initial / 60);
-    _hours->setCurrentIndex(at < 0 ? 0 : at);
-    _minutes = new QComboBox(this);
-    _minutes->setObjectName(QStringLiteral("pickerMinutes"));
-    _minutes->setAccessibleName(L10n::tr("Minute"));
-    _minutes->addItem(QStringLiteral("00"), 0);
-    _minutes->addItem(QStringLiteral("30"), 30);
-    _minutes->setCurrentIndex(initial % 60 == 30 ? 1 : 0);
-    for (QComboBox *c : {_hours, _minutes}) {
+        m_hours->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), h);
+    const int at = m_hours->findData(initial / 60);
+    m_hours->setCurrentIndex(at < 0 ? 0 : at);
+    m_minutes = new QComboBox(this);
+    m_minutes->setObjectName(QStringLiteral("pickerMinutes"));
+    m_minutes->setAccessibleName(L10n::tr("Minute"));
+    m_minutes->addItem(QStringLiteral("00"), 0);
+    m_minutes->addItem(QStringLiteral("30"), 30);
+    m_minutes->setCurrentIndex(initial % 60 == 30 ? 1 : 0);
+    for (QComboBox *c : {m_hours, m_minutes}) {
         c->setMinimumSize(90, 48);
         c->setStyleSheet(QStringLiteral("QComboBox { font-size: 22px; }"));
     }
-    FocusKeeper::markFirstFocus(_hours);
-    wheels->addWidget(_hours);
+    FocusKeeper::markFirstFocus(m_hours);
+    wheels->addWidget(m_hours);
     auto *colon = new QLabel(QStringLiteral(":"), this);
     colon->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 700;").arg(hex(textColour(dark))));
     wheels->addWidget(colon);
-    wheels->addWidget(_minutes);
+    wheels->addWidget(m_minutes);
     wheels->addStretch(1);
     col->addStretch(1);
     col->addLayout(wheels);
     col->addStretch(2);
-    connect(_done, &QPushButton::clicked, this, [this, onDone] {
-        const int minute = _hours->currentData().toInt() * 60 + _minutes->currentData().toInt();
+    connect(m_done, &QPushButton::clicked, this, [this, onDone] {
+        const int minute = m_hours->currentData().toInt() * 60 + m_minutes->currentData().toInt();
         AdaptivePanel::close(this);
         if (onDone)
             onDone(minute);
@@ -314,15 +314,15 @@ RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, in
 
 void RoomBookingForm::setQuickFill(bool enabled)
 {
-    _quickFill->setVisible(enabled);
+    m_quickFill->setVisible(enabled);
 }
 
 void RoomBookingForm::fillMockData()
 {
-    if (!_quickFill->isVisible())
+    if (!m_quickFill->isVisible())
         return;
     // A sample booking; the times stay as the user picked them.
-    _purpose->setPlainText(L10n::tr("Team sync to plan the next visit"));
-    _attendees->setText(QStringLiteral("4"));
+    m_purpose->setPlainText(L10n::tr("Team sync to plan the next visit"));
+    m_attendees->setText(QStringLiteral("4"));
     _vertical->setCurrentIndex(_vertical->findData(Rooms::verticalCodes().value(0)));
 }

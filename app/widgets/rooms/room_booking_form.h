@@ -30,9 +30,9 @@ public:
     RoomBookingForm(RoomType room, const QDate &day, bool dark, Submit submit, std::function<void()> back = {},
                     const QString &stepLabel = {}, QWidget *parent = nullptr);
 
-    int startMinute() const { return _start; }
-    int endMinute() const { return _end; }
-    QPoint pickedTimes() const { return {_start, _end}; }
+    int startMinute() const { return m_start; }
+    int endMinute() const { return m_end; }
+    QPoint pickedTimes() const { return {m_start, m_end}; }
     void setPickedTimes(const QPoint &times);
     // Sets a picked time as the picker's "Done" does.
     void setPicked(bool start, int minute);
@@ -43,36 +43,36 @@ public:
     // purpose, the attendees and the vertical with sample values.
     void setQuickFill(bool enabled);
     void fillMockData();
-    QPushButton *quickFillButton() const { return _quickFill; }
-    bool submitting() const { return _submitting; }
+    QPushButton *quickFillButton() const { return m_quickFill; }
+    bool submitting() const { return m_submitting; }
 
-    QPlainTextEdit *purposeField() const { return _purpose; }
-    QLineEdit *attendeesField() const { return _attendees; }
+    QPlainTextEdit *purposeField() const { return m_purpose; }
+    QLineEdit *attendeesField() const { return m_attendees; }
     QComboBox *verticalField() const { return _vertical; }
-    QPushButton *submitButton() const { return _submitButton; }
-    QLabel *purposeError() const { return _purposeError; }
-    QLabel *attendeesError() const { return _attendeesError; }
+    QPushButton *submitButton() const { return m_submitButton; }
+    QLabel *purposeError() const { return m_purposeError; }
+    QLabel *attendeesError() const { return m_attendeesError; }
 
 private:
     QCoro::Task<void> runSubmit(QJsonObject booking);
     void refreshTimes();
 
-    QPushButton *_quickFill = nullptr;
-    RoomType _room;
-    QDate _day;
-    bool _dark;
-    Submit _submitCallback;
-    int _start = 0;
-    int _end = 0;
-    bool _submitting = false;
-    QPushButton *_startButton = nullptr;
-    QPushButton *_endButton = nullptr;
-    QPlainTextEdit *_purpose = nullptr;
-    QLineEdit *_attendees = nullptr;
+    QPushButton *m_quickFill = nullptr;
+    RoomType m_room;
+    QDate m_day;
+    bool m_dark;
+    Submit m_submitCallback;
+    int m_start = 0;
+    int m_end = 0;
+    bool m_submitting = false;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_endButton = nullptr;
+    QPlainTextEdit *m_purpose = nullptr;
+    QLineEdit *m_attendees = nullptr;
     QComboBox *_vertical = nullptr;
-    QPushButton *_submitButton = nullptr;
-    QLabel *_purposeError = nullptr;
-    QLabel *_attendeesError = nullptr;
+    QPushButton *m_submitButton = nullptr;
+    QLabel *m_purposeError = nullptr;
+    QLabel *m_attendeesError = nullptr;
 };
 
 // The time picker: an hour wheel and a minute wheel ("00", "30").
@@ -82,12 +82,12 @@ class RoomTimePicker : public QWidget
 public:
     RoomTimePicker(const QString &title, int lowest, int highest, int initial, bool dark,
                    std::function<void(int)> onDone, QWidget *parent = nullptr);
-    QComboBox *hours() const { return _hours; }
-    QComboBox *minutes() const { return _minutes; }
-    QPushButton *doneButton() const { return _done; }
+    QComboBox *hours() const { return m_hours; }
+    QComboBox *minutes() const { return m_minutes; }
+    QPushButton *doneButton() const { return m_done; }
 
 private:
-    QComboBox *_hours = nullptr;
-    QComboBox *_minutes = nullptr;
-    QPushButton *_done = nullptr;
+    QComboBox *m_hours = nullptr;
+    QComboBox *m_minutes = nullptr;
+    QPushButton *m_done = nullptr;
 };

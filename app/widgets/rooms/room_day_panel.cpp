@@ -26,7 +26,7 @@ namespace {
 class ElidingLabel : public QLabel
 {
 public:
-    ElidingLabel(const QString &text, QWidget *parent) : QLabel(parent), _full(text)
+    ElidingLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
     {
         setTextFormat(Qt::PlainText);
         setToolTip(text);
@@ -39,13 +39,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QLabel::resizeEvent(event);
-        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, contentsRect().width()));
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, contentsRect().width()));
         if (shown != text())
             QLabel::setText(shown);
     }
 
 private:
-    QString _full;
+    QString m_full;
 };
 
 QString text(const QJsonObject &o, const char *key)
@@ -84,7 +84,7 @@ QString rgba(const QColor &c, double alpha)
 RoomDayPanel::RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDate &day, bool dark,
                            std::function<void()> onBook, std::function<void()> back, const QString &stepLabel,
                            QWidget *parent)
-    : QWidget(parent), _room(room), _day(day), _dark(dark), _rows(Rooms::buildTimeline(daySlots))
+    : QWidget(parent), m_room(room), m_day(day), m_dark(dark), m_rows(Rooms::buildTimeline(daySlots))
 {
     setObjectName(QStringLiteral("roomDayPanel"));
     setAccessibleName(RoomBooking::roomLabel(room));
@@ -110,11 +110,11 @@ RoomDayPanel::RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDa
     auto *rowsLayout = new QVBoxLayout(list);
     rowsLayout->setContentsMargins(16, 8, 16, 8);
     rowsLayout->setSpacing(1);
-    for (const auto &r : std::as_const(_rows)) {
+    for (const auto &r : std::as_const(m_rows)) {
         QWidget *w = r.booked ? bookedRow(r) : freeRow(r.minute);
         w->setFixedHeight(r.height());
         rowsLayout->addWidget(w);
-        _rowWidgets << w;
+        m_rowWidgets << w;
     }
     rowsLayout->addStretch(1);
     // The day's booked blocks are one Tab stop, walked by Up and Down.
@@ -127,21 +127,21 @@ RoomDayPanel::RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDa
     bar->setStyleSheet(QStringLiteral("#bookBar { border-top: 1px solid %1; }").arg(hex(borderColour(dark))));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 12, 16, 16);
-    _book = new QPushButton(L10n::tr("Book"), bar);
-    _book->setObjectName(QStringLiteral("bookRoom"));
-    _book->setAccessibleName(L10n::tr("Book"));
-    _book->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 20, dark ? QColor(Qt::black) : QColor(Qt::white), 2.0)));
-    _book->setFixedHeight(48);
-    _book->setCursor(Qt::PointingHandCursor);
-    _book->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+    m_book = new QPushButton(L10n::tr("Book"), bar);
+    m_book->setObjectName(QStringLiteral("bookRoom"));
+    m_book->setAccessibleName(L10n::tr("Book"));
+    m_book->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 20, dark ? QColor(Qt::black) : QColor(Qt::white), 2.0)));
+    m_book->setFixedHeight(48);
+    m_book->setCursor(Qt::PointingHandCursor);
+    m_book->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
                                         " font-size: 15px; font-weight: 600; }")
                              .arg(dark ? QStringLiteral("white") : QStringLiteral("black"),
                                   dark ? QStringLiteral("black") : QStringLiteral("white")));
-    connect(_book, &QPushButton::clicked, this, [onBook] {
+    connect(m_book, &QPushButton::clicked, this, [onBook] {
         if (onBook)
             onBook();
     });
-    barRow->addWidget(_book);
+    barRow->addWidget(m_book);
     col->addWidget(bar);
 }
 
@@ -155,12 +155,12 @@ QWidget *RoomDayPanel::freeRow(int minute)
     row->setSpacing(0);
     auto *time = new QLabel(Rooms::fromMinutes(minute), w);
     time->setFixedWidth(50);
-    time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(hex(mutedColour(_dark))));
+    time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(hex(mutedColour(m_dark))));
     row->addWidget(time);
     auto *box = new QWidget(w);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
-                           .arg(_dark ? QStringLiteral("#232327") : QStringLiteral("#F3F4F6")));
+                           .arg(m_dark ? QStringLiteral("#232327") : QStringLiteral("#F3F4F6")));
     row->addWidget(box, 1);
     return w;
 }
@@ -200,7 +200,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     line->addWidget(Icon::label(r.approved ? QStringLiteral("check_circle") : QStringLiteral("schedule"), 14, colour, box));
     auto *whenLabel = new QLabel(when, box);
     whenLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 12px; background: transparent; border: none;")
-                                 .arg(hex(textColour(_dark))));
+                                 .arg(hex(textColour(m_dark))));
     line->addWidget(whenLabel);
     auto *chip = new QLabel(r.approved ? L10n::tr("Confirmed") : L10n::tr("Pending"), box);
     chip->setObjectName(QStringLiteral("blockChip"));
@@ -216,7 +216,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
             auto *p = new ElidingLabel(purpose, box);
             p->setObjectName(QStringLiteral("blockPurpose"));
             p->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
-                                 .arg(hex(textColour(_dark))));
+                                 .arg(hex(textColour(m_dark))));
             p->setMinimumWidth(10);
             inner->addWidget(p);
         }
@@ -224,7 +224,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
         auto *who = new QLabel(by.isEmpty() ? L10n::tr("Unknown") : by, box);
         who->setObjectName(QStringLiteral("blockBooker"));
         who->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent; border: none;")
-                               .arg(hex(mutedColour(_dark))));
+                               .arg(hex(mutedColour(m_dark))));
         inner->addWidget(who);
     }
     inner->addStretch(1);
@@ -234,9 +234,9 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
 
 void RoomDayPanel::showSlotDetail(const QJsonObject &slot)
 {
-    const RoomType room = _room;
-    const QDate day = _day;
-    const bool dark = _dark;
+    const RoomType room = m_room;
+    const QDate day = m_day;
+    const bool dark = m_dark;
     AdaptivePanelOptions o;
     o.backgroundColor = Qt::transparent;
     o.desktopMaxWidth = 440;
@@ -252,13 +252,13 @@ SlotDetail::SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day,
                       .arg(hex(panelBackground(dark))));
     const QString status = slot.value(QStringLiteral("status")).toString(QStringLiteral("PENDING"));
     QColor colour = QColor::fromRgba(Rooms::kRed);
-    _status = L10n::tr("Rejected");
+    m_status = L10n::tr("Rejected");
     if (status == u"APPROVED") {
         colour = QColor::fromRgba(Rooms::kGreen);
-        _status = L10n::tr("Approved");
+        m_status = L10n::tr("Approved");
     } else if (status == u"PENDING") {
         colour = QColor::fromRgba(Rooms::kOrange);
-        _status = L10n::tr("Pending");
+        m_status = L10n::tr("Pending");
     }
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(24, 12, 24, 24);
@@ -273,7 +273,7 @@ SlotDetail::SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day,
     auto *name = new QLabel(RoomBooking::roomLabel(room), this);
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 19px; font-weight: 700;").arg(hex(textColour(dark))));
     top->addWidget(name, 1);
-    auto *chip = new QLabel(_status, this);
+    auto *chip = new QLabel(m_status, this);
     chip->setObjectName(QStringLiteral("slotStatus"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px; font-weight: 600;")
                             .arg(colour.name(), rgba(colour, 0.15)));

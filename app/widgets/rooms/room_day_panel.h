@@ -24,9 +24,9 @@ public:
     RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDate &day, bool dark, std::function<void()> onBook,
                  std::function<void()> back = {}, const QString &stepLabel = {}, QWidget *parent = nullptr);
 
-    const QList<Rooms::TimelineRow> &rows() const { return _rows; }
-    QList<QWidget *> rowWidgets() const { return _rowWidgets; }
-    QPushButton *bookButton() const { return _book; }
+    const QList<Rooms::TimelineRow> &rows() const { return m_rows; }
+    QList<QWidget *> rowWidgets() const { return m_rowWidgets; }
+    QPushButton *bookButton() const { return m_book; }
     RoomsUi::FlowHeader *header() const { return _header; }
 
     // The pop-up of a booked slot, over the panel.
@@ -36,12 +36,12 @@ private:
     QWidget *freeRow(int minute);
     QWidget *bookedRow(const Rooms::TimelineRow &row);
 
-    RoomType _room;
-    QDate _day;
-    bool _dark;
-    QList<Rooms::TimelineRow> _rows;
-    QList<QWidget *> _rowWidgets;
-    QPushButton *_book = nullptr;
+    RoomType m_room;
+    QDate m_day;
+    bool m_dark;
+    QList<Rooms::TimelineRow> m_rows;
+    QList<QWidget *> m_rowWidgets;
+    QPushButton *m_book = nullptr;
     RoomsUi::FlowHeader *_header = nullptr;
 };
 
@@ -51,8 +51,8 @@ class SlotDetail : public QWidget
     Q_OBJECT
 public:
     SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day, bool dark, QWidget *parent = nullptr);
-    QString statusText() const { return _status; }
+    QString statusText() const { return m_status; }
 
 private:
-    QString _status;
+    QString m_status;
 };

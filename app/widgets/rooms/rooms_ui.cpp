@@ -98,30 +98,30 @@ QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColo
 
 FlowHeader::FlowHeader(bool dark, std::function<void()> back, const QString &stepLabel, const QString &title,
                        const QString &subtitle, QList<QWidget *> extras, QWidget *parent)
-    : QWidget(parent), _dark(dark)
+    : QWidget(parent), m_dark(dark)
 {
     setObjectName(QStringLiteral("roomsFlowHeader"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(back ? 6 : 20, 12, 12, 12);
     row->setSpacing(8);
     if (back) {
-        _back = iconButton(QStringLiteral("arrow_back"), L10n::tr("Back"), textColour(dark), this);
-        _back->setObjectName(QStringLiteral("headerBack"));
-        connect(_back, &QPushButton::clicked, this, [back] { back(); });
-        row->addWidget(_back);
+        m_back = iconButton(QStringLiteral("arrow_back"), L10n::tr("Back"), textColour(dark), this);
+        m_back->setObjectName(QStringLiteral("headerBack"));
+        connect(m_back, &QPushButton::clicked, this, [back] { back(); });
+        row->addWidget(m_back);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = new QLabel(title, this);
-    _title->setObjectName(QStringLiteral("headerTitle"));
-    _title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dark))));
-    _title->setMinimumWidth(40);
-    _subtitle = new QLabel(subtitle, this);
-    _subtitle->setObjectName(QStringLiteral("headerSubtitle"));
-    _subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dark))));
-    _subtitle->setMinimumWidth(40);
-    texts->addWidget(_title);
-    texts->addWidget(_subtitle);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("headerTitle"));
+    m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dark))));
+    m_title->setMinimumWidth(40);
+    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle->setObjectName(QStringLiteral("headerSubtitle"));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dark))));
+    m_subtitle->setMinimumWidth(40);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     if (!stepLabel.isEmpty()) {
         auto *chip = new QLabel(stepLabel, this);
@@ -135,16 +135,16 @@ FlowHeader::FlowHeader(bool dark, std::function<void()> back, const QString &ste
         w->setParent(this);
         row->addWidget(w);
     }
-    _close = iconButton(QStringLiteral("close"), L10n::tr("Close"), textColour(dark), this);
-    _close->setObjectName(QStringLiteral("headerClose"));
-    connect(_close, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
-    row->addWidget(_close);
+    m_close = iconButton(QStringLiteral("close"), L10n::tr("Close"), textColour(dark), this);
+    m_close->setObjectName(QStringLiteral("headerClose"));
+    connect(m_close, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
+    row->addWidget(m_close);
 }
 
 void FlowHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(borderColour(_dark));
+    p.setPen(borderColour(m_dark));
     p.drawLine(0, height() - 1, width(), height() - 1);
 }
 
@@ -183,23 +183,23 @@ WeekDayCell::Look WeekDayCell::mix(const Look &from, const Look &to, double t)
 
 void WeekDayCell::setLook(const Look &look)
 {
-    if (_hasLook && look == _target)
+    if (m_hasLook && look == m_target)
         return;
-    if (_animation)
-        _animation->stop();
-    _target = look;
-    if (!_hasLook) {
-        _hasLook = true;
-        _shown = look;
+    if (m_animation)
+        m_animation->stop();
+    m_target = look;
+    if (!m_hasLook) {
+        m_hasLook = true;
+        m_shown = look;
         update();
         return;
     }
-    _from = _shown;
+    m_from = m_shown;
     QPointer<WeekDayCell> self(this);
-    _animation = Motion::run(this, kAnimationMs, 0.0, 1.0, QEasingCurve(QEasingCurve::InOutQuad), [self](double t) {
+    m_animation = Motion::run(this, kAnimationMs, 0.0, 1.0, QEasingCurve(QEasingCurve::InOutQuad), [self](double t) {
         if (!self)
             return;
-        self->_shown = mix(self->_from, self->_target, t);
+        self->m_shown = mix(self->m_from, self->m_target, t);
         self->update();
     });
 }
@@ -219,10 +219,10 @@ void WeekDayCell::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(_shown.opacity);
+    p.setOpacity(m_shown.opacity);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(_shown.outline.alpha() > 0 ? QPen(_shown.outline, 1) : QPen(Qt::NoPen));
-    p.setBrush(_shown.fill);
+    p.setPen(m_shown.outline.alpha() > 0 ? QPen(m_shown.outline, 1) : QPen(Qt::NoPen));
+    p.setBrush(m_shown.fill);
     p.drawRoundedRect(box, 12, 12);
     const QStringList lines = text().split(u'\n');
     QFont small = font();
@@ -236,7 +236,7 @@ void WeekDayCell::paintEvent(QPaintEvent *)
     const int gap = 2;
     const int total = smallMetrics.height() + gap + bigMetrics.height();
     const int top = (height() - total) / 2;
-    p.setPen(_shown.text);
+    p.setPen(m_shown.text);
     p.setFont(small);
     p.drawText(QRect(0, top, width(), smallMetrics.height()), Qt::AlignCenter,
                smallMetrics.elidedText(lines.value(0), Qt::ElideRight, width() - 4));
@@ -244,7 +244,7 @@ void WeekDayCell::paintEvent(QPaintEvent *)
     p.drawText(QRect(0, top + smallMetrics.height() + gap, width(), bigMetrics.height()), Qt::AlignCenter,
                lines.value(1));
     if (hasFocus()) {
-        QColor ring = _shown.text;
+        QColor ring = m_shown.text;
         ring.setAlphaF(0.6);
         p.setPen(QPen(ring, 2));
         p.setBrush(Qt::NoBrush);

@@ -45,20 +45,20 @@ class FlowHeader : public QWidget
 public:
     FlowHeader(bool dark, std::function<void()> back, const QString &stepLabel, const QString &title,
                const QString &subtitle, QList<QWidget *> extras = {}, QWidget *parent = nullptr);
-    QLabel *titleLabel() const { return _title; }
-    QLabel *subtitleLabel() const { return _subtitle; }
-    QPushButton *closeButton() const { return _close; }
-    QPushButton *backButton() const { return _back; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *subtitleLabel() const { return m_subtitle; }
+    QPushButton *closeButton() const { return m_close; }
+    QPushButton *backButton() const { return m_back; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool _dark;
-    QLabel *_title = nullptr;
-    QLabel *_subtitle = nullptr;
-    QPushButton *_close = nullptr;
-    QPushButton *_back = nullptr;
+    bool m_dark;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QPushButton *m_close = nullptr;
+    QPushButton *m_back = nullptr;
 };
 
 QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent);
@@ -84,10 +84,10 @@ public:
 
     // The first look is taken at once; later ones animate from what is shown.
     void setLook(const Look &look);
-    Look shownLook() const { return _shown; }
-    Look targetLook() const { return _target; }
+    Look shownLook() const { return m_shown; }
+    Look targetLook() const { return m_target; }
     // The running change, if any (tests set it to chosen instants).
-    QVariantAnimation *animation() const { return _animation; }
+    QVariantAnimation *animation() const { return m_animation; }
     // `from` mixed `t` (0 to 1) of the way towards `to`; a transparent colour takes the
     // hue of the other end, so a fill fades in rather than passing through grey.
     static Look mix(const Look &from, const Look &to, double t);
@@ -99,11 +99,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Look _from;
-    Look _shown;
-    Look _target;
-    bool _hasLook = false;
-    QPointer<QVariantAnimation> _animation;
+    Look m_from;
+    Look m_shown;
+    Look m_target;
+    bool m_hasLook = false;
+    QPointer<QVariantAnimation> m_animation;
 };
 
 } // namespace RoomsUi

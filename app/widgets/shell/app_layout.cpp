@@ -44,7 +44,7 @@ struct ShellColours
 ShellColours coloursFor(bool dark)
 {
     if (dark)
-        return {Qt::black, Qt::white, Cores::cor(Cores::kTextoSuave), Cores::cor(Cores::kBorda),
+        return {Qt::black, Qt::white, Palette::cor(Palette::kSoftText), Palette::cor(Palette::kBorder),
                 QColor(255, 255, 255, 16)};
     return {Qt::white, Qt::black, QColor(0x71, 0x71, 0x7A), QColor(0xE4, 0xE4, 0xE7),
             QColor(0, 0, 0, 10)};
@@ -433,7 +433,7 @@ void AppLayout::setProfilePanelBuilder(ProfilePanelBuilder builder)
 }
 
 AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
-    : QWidget(parent), _navigator(&navigator), _page(page)
+    : QWidget(parent), m_navigator(&navigator), _page(page)
 {
     setObjectName(QStringLiteral("appLayout"));
     setAccessibleName(L10n::tr("Workspace"));
@@ -452,28 +452,28 @@ AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     auto *side = new Bar(Bar::Right, this);
-    _sidebar = side;
-    _sidebar->setObjectName(QStringLiteral("sideBar"));
-    _sidebar->setAccessibleName(L10n::tr("Main menu"));
-    _sidebar->setFixedWidth(kSidebarExpanded);
-    auto *sideColumn = new QVBoxLayout(_sidebar);
+    m_sidebar = side;
+    m_sidebar->setObjectName(QStringLiteral("sideBar"));
+    m_sidebar->setAccessibleName(L10n::tr("Main menu"));
+    m_sidebar->setFixedWidth(kSidebarExpanded);
+    auto *sideColumn = new QVBoxLayout(m_sidebar);
     sideColumn->setContentsMargins(10, 12, 11, 12);
     sideColumn->setSpacing(8);
-    _sideScroll = new QScrollArea(_sidebar);
-    _sideScroll->setObjectName(QStringLiteral("sideBarScroll"));
-    _sideScroll->setFocusPolicy(Qt::NoFocus);
-    _sideScroll->setAccessibleName(L10n::tr("Main menu"));
-    _sideScroll->setFrameShape(QFrame::NoFrame);
-    _sideScroll->setWidgetResizable(true);
-    _sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _sideScroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+    m_sideScroll = new QScrollArea(m_sidebar);
+    m_sideScroll->setObjectName(QStringLiteral("sideBarScroll"));
+    m_sideScroll->setFocusPolicy(Qt::NoFocus);
+    m_sideScroll->setAccessibleName(L10n::tr("Main menu"));
+    m_sideScroll->setFrameShape(QFrame::NoFrame);
+    m_sideScroll->setWidgetResizable(true);
+    m_sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sideScroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
     auto *list = new QWidget;
-    _sideList = new QVBoxLayout(list);
-    _sideList->setContentsMargins(0, 0, 0, 0);
-    _sideList->setSpacing(4);
-    _sideScroll->setWidget(list);
-    sideColumn->addWidget(_sideScroll, 1);
-    auto *toggle = new QToolButton(_sidebar);
+    m_sideList = new QVBoxLayout(list);
+    m_sideList->setContentsMargins(0, 0, 0, 0);
+    m_sideList->setSpacing(4);
+    m_sideScroll->setWidget(list);
+    sideColumn->addWidget(m_sideScroll, 1);
+    auto *toggle = new QToolButton(m_sidebar);
     toggle->setObjectName(QStringLiteral("sideBarToggle"));
     toggle->setAutoRaise(true);
     toggle->setCursor(Qt::PointingHandCursor);
@@ -481,20 +481,20 @@ AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
     toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     toggle->setIconSize(QSize(22, 22));
     connect(toggle, &QToolButton::clicked, this, &AppLayout::toggleCollapsed);
-    _toggle = toggle;
-    sideColumn->addWidget(_toggle);
-    body->addWidget(_sidebar);
+    m_toggle = toggle;
+    sideColumn->addWidget(m_toggle);
+    body->addWidget(m_sidebar);
     body->addWidget(_page, 1);
     column->addLayout(body, 1);
 
     auto *bottom = new Bar(Bar::Top, this);
-    _bottomBar = bottom;
-    _bottomBar->setObjectName(QStringLiteral("bottomBar"));
-    _bottomBar->setAccessibleName(L10n::tr("Main menu"));
-    _bottomBar->setFixedHeight(kBottomBarHeight);
-    auto *bottomRow = new QHBoxLayout(_bottomBar);
+    m_bottomBar = bottom;
+    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    m_bottomBar->setAccessibleName(L10n::tr("Main menu"));
+    m_bottomBar->setFixedHeight(kBottomBarHeight);
+    auto *bottomRow = new QHBoxLayout(m_bottomBar);
     bottomRow->setContentsMargins(8, 1, 8, 0);
-    column->addWidget(_bottomBar);
+    column->addWidget(m_bottomBar);
 
     if (auto *session = navigator.session())
         connect(session, &SessionSource::changed, this, &AppLayout::rebuild);
@@ -508,7 +508,7 @@ AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
 
 void AppLayout::_initializeNotifications()
 {
-    if (_notificacoesIniciadas)
+    if (m_startedNotifications)
         return;
     QPointer<AppLayout> self(this);
     [](QPointer<AppLayout> self) -> QCoro::Task<> {
@@ -516,7 +516,7 @@ void AppLayout::_initializeNotifications()
             auto started = UnifiedNotificationService::instance().initialize();
             co_await std::move(started);
             if (self)
-                self->_notificacoesIniciadas = true;
+                self->m_startedNotifications = true;
         } catch (...) {
             // The shell works without the hub; the flag stays down.
         }
@@ -531,26 +531,26 @@ int AppLayout::windowWidth() const
 
 void AppLayout::rebuild()
 {
-    const std::optional<User> user = _navigator ? userSource()(_navigator->session()) : std::nullopt;
+    const std::optional<User> user = m_navigator ? userSource()(m_navigator->session()) : std::nullopt;
     const bool dark = ThemeProvider::instance().isDark();
     // A session re-read that changes nothing (the app coming back to the foreground)
     // leaves the header and menus as they are: rebuilding them would take the focus
     // from a header button and close the language menu open under it.
-    if (_built && user == _user && dark == _dark && isNarrowWidth(windowWidth()) == _narrow
-        && _builtLanguage == L10n::language())
+    if (m_built && user == m_user && dark == m_dark && isNarrowWidth(windowWidth()) == m_narrow
+        && m_builtLanguage == L10n::language())
         return;
-    _built = true;
-    _builtLanguage = L10n::language();
-    _user = user;
-    _dark = dark;
+    m_built = true;
+    m_builtLanguage = L10n::language();
+    m_user = user;
+    m_dark = dark;
     // The shell's pieces that draw themselves (panels, toasts, palette) read this.
     if (QWidget *win = window())
-        win->setProperty("orvelaThemeDark", _dark);
-    _narrow = isNarrowWidth(windowWidth());
-    const ShellColours c = coloursFor(_dark);
+        win->setProperty("orvelaThemeDark", m_dark);
+    m_narrow = isNarrowWidth(windowWidth());
+    const ShellColours c = coloursFor(m_dark);
     static_cast<HeaderBar *>(_header)->setColours(c);
-    static_cast<Bar *>(_sidebar)->setColours(c);
-    static_cast<Bar *>(_bottomBar)->setColours(c);
+    static_cast<Bar *>(m_sidebar)->setColours(c);
+    static_cast<Bar *>(m_bottomBar)->setColours(c);
     buildHeader();
     buildMenus();
     update();
@@ -564,20 +564,20 @@ void AppLayout::buildHeader()
             w->deleteLater();
         delete item;
     }
-    _profileButton = nullptr;
-    const ShellColours c = coloursFor(_dark);
-    _header->setVisible(_user.has_value());
-    if (!_user)
+    m_profileButton = nullptr;
+    const ShellColours c = coloursFor(m_dark);
+    _header->setVisible(m_user.has_value());
+    if (!m_user)
         return;
 
-    row->addWidget(new Logo(_narrow ? 30 : 34, _dark, _header));
+    row->addWidget(new Logo(m_narrow ? 30 : 34, m_dark, _header));
     row->addStretch(1);
 
     // The bell follows the unread count and opens the notifications drawer.
     row->addWidget(new NotificationBell(_header));
 
     auto *theme = headerIconButton(QStringLiteral("themeToggle"), L10n::tr("Switch theme"),
-                                   _dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+                                   m_dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
                                    c, _header);
     connect(theme, &QToolButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
     row->addWidget(theme);
@@ -588,9 +588,9 @@ void AppLayout::buildHeader()
     row->addWidget(language);
     row->addSpacing(6);
 
-    auto *profile = new ProfileButton(*_user, !_narrow, c, _header);
+    auto *profile = new ProfileButton(*m_user, !m_narrow, c, _header);
     connect(profile, &QAbstractButton::clicked, this, &AppLayout::openProfile);
-    _profileButton = profile;
+    m_profileButton = profile;
     row->addWidget(profile);
 }
 
@@ -609,53 +609,53 @@ void markAsMenuEntry(QAbstractButton *entry, bool current)
 
 void AppLayout::buildMenus()
 {
-    const ShellColours c = coloursFor(_dark);
-    _items = _user ? RoleMenu::_getMenuItems(*_user) : QList<MenuItem>{};
+    const ShellColours c = coloursFor(m_dark);
+    m_items = m_user ? RoleMenu::_getMenuItems(*m_user) : QList<MenuItem>{};
     const QString current =
-        _navigator ? Location::parse(_navigator->currentLocation()).path : QString();
+        m_navigator ? Location::parse(m_navigator->currentLocation()).path : QString();
     auto go = [this](const QString &path) {
-        if (_navigator)
-            _navigator->go(path);
+        if (m_navigator)
+            m_navigator->go(path);
     };
 
-    for (auto *entry : std::as_const(_sideEntries))
+    for (auto *entry : std::as_const(m_sideEntries))
         entry->deleteLater();
-    _sideEntries.clear();
-    while (QLayoutItem *item = _sideList->takeAt(0))
+    m_sideEntries.clear();
+    while (QLayoutItem *item = m_sideList->takeAt(0))
         delete item;
-    for (const MenuItem &item : std::as_const(_items)) {
+    for (const MenuItem &item : std::as_const(m_items)) {
         auto *entry = new detail::SideMenuEntry(item, RoleMenu::_isMenuItemActive(item.path, current),
-                                                c, _sideList->parentWidget());
-        if (_collapsed)
+                                                c, m_sideList->parentWidget());
+        if (m_collapsed)
             entry->setToolTip(item.labelText);
         connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
         markAsMenuEntry(entry, RoleMenu::_isMenuItemActive(item.path, current));
-        _sideList->addWidget(entry);
-        _sideEntries.append(entry);
+        m_sideList->addWidget(entry);
+        m_sideEntries.append(entry);
     }
-    _sideList->addStretch(1);
+    m_sideList->addStretch(1);
 
-    auto *bottomRow = static_cast<QHBoxLayout *>(_bottomBar->layout());
+    auto *bottomRow = static_cast<QHBoxLayout *>(m_bottomBar->layout());
     while (QLayoutItem *item = bottomRow->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
-    const bool tight = _items.size() > 5;
+    const bool tight = m_items.size() > 5;
     bottomRow->setSpacing(tight ? 0 : 4);
     bottomRow->setContentsMargins(tight ? 2 : 8, 1, tight ? 2 : 8, 0);
-    for (const MenuItem &item : std::as_const(_items)) {
+    for (const MenuItem &item : std::as_const(m_items)) {
         auto *entry = new detail::BottomNavEntry(item, RoleMenu::_isMenuItemActive(item.path, current),
-                                                 tight, c, _bottomBar);
+                                                 tight, c, m_bottomBar);
         connect(entry, &QAbstractButton::clicked, this, [go, path = item.path] { go(path); });
         markAsMenuEntry(entry, RoleMenu::_isMenuItemActive(item.path, current));
         bottomRow->addWidget(entry, 1);
     }
 
-    auto *toggle = static_cast<QToolButton *>(_toggle);
-    const QString chevron = _collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left");
+    auto *toggle = static_cast<QToolButton *>(m_toggle);
+    const QString chevron = m_collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left");
     toggle->setIcon(QIcon(Icon::pixmap(chevron, 22, c.muted, 2.0)));
-    const QString toggleName = _collapsed ? L10n::tr("Expand menu") : L10n::tr("Collapse menu");
+    const QString toggleName = m_collapsed ? L10n::tr("Expand menu") : L10n::tr("Collapse menu");
     toggle->setAccessibleName(toggleName);
     toggle->setToolTip(toggleName);
     toggle->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:10px;}"
@@ -669,19 +669,19 @@ void AppLayout::buildMenus()
 
 void AppLayout::updateForm()
 {
-    const bool signedIn = _user.has_value();
+    const bool signedIn = m_user.has_value();
     _page->setVisible(signedIn);
-    _sidebar->setVisible(signedIn && !_narrow);
-    _bottomBar->setVisible(signedIn && _narrow);
+    m_sidebar->setVisible(signedIn && !m_narrow);
+    m_bottomBar->setVisible(signedIn && m_narrow);
 }
 
 void AppLayout::toggleCollapsed()
 {
-    _collapsed = !_collapsed;
-    const int from = _sidebar->width();
-    const int to = _collapsed ? kSidebarCollapsed : kSidebarExpanded;
-    for (auto *entry : std::as_const(_sideEntries))
-        entry->setToolTip(_collapsed ? entry->text() : QString());
+    m_collapsed = !m_collapsed;
+    const int from = m_sidebar->width();
+    const int to = m_collapsed ? kSidebarCollapsed : kSidebarExpanded;
+    for (auto *entry : std::as_const(m_sideEntries))
+        entry->setToolTip(m_collapsed ? entry->text() : QString());
     buildMenus();
     QPointer<AppLayout> self(this);
     Motion::run(this, kSidebarMs, from, to, QEasingCurve(QEasingCurve::InOutCubic),
@@ -693,13 +693,13 @@ void AppLayout::toggleCollapsed()
 
 void AppLayout::setSidebarWidth(int width)
 {
-    _sidebarWidth = width;
-    _sidebar->setFixedWidth(width);
+    m_sidebarWidth = width;
+    m_sidebar->setFixedWidth(width);
 }
 
 void AppLayout::openProfile()
 {
-    if (!_user)
+    if (!m_user)
         return;
     PanelBuilder builder = profileBuilder()
         ? PanelBuilder(profileBuilder())
@@ -710,13 +710,13 @@ void AppLayout::openProfile()
 void AppLayout::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), coloursFor(_dark).background);
+    p.fillRect(rect(), coloursFor(m_dark).background);
 }
 
 void AppLayout::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (isNarrowWidth(windowWidth()) != _narrow)
+    if (isNarrowWidth(windowWidth()) != m_narrow)
         rebuild();
 }
 
@@ -724,19 +724,19 @@ void AppLayout::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The window is only known once the shell is placed in it.
-    if (window() != _watchedWindow) {
-        if (_watchedWindow)
-            _watchedWindow->removeEventFilter(this);
-        _watchedWindow = window();
-        _watchedWindow->installEventFilter(this);
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
         rebuild();
     }
 }
 
 bool AppLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize
-        && isNarrowWidth(windowWidth()) != _narrow)
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize
+        && isNarrowWidth(windowWidth()) != m_narrow)
         rebuild();
     return QWidget::eventFilter(watched, event);
 }

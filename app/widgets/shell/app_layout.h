@@ -56,17 +56,17 @@ public:
     using ProfilePanelBuilder = std::function<QWidget *()>;
     static void setProfilePanelBuilder(ProfilePanelBuilder builder);
 
-    std::optional<User> user() const { return _user; }
-    bool isNarrow() const { return _narrow; }
-    bool collapsed() const { return _collapsed; }
+    std::optional<User> user() const { return m_user; }
+    bool isNarrow() const { return m_narrow; }
+    bool collapsed() const { return m_collapsed; }
     void toggleCollapsed();
-    QList<MenuItem> menuItems() const { return _items; }
+    QList<MenuItem> menuItems() const { return m_items; }
 
     QWidget *header() const { return _header; }
-    QWidget *sidebar() const { return _sidebar; }
-    QWidget *bottomBar() const { return _bottomBar; }
+    QWidget *sidebar() const { return m_sidebar; }
+    QWidget *bottomBar() const { return m_bottomBar; }
     QWidget *page() const { return _page; }
-    QAbstractButton *profileButton() const { return _profileButton; }
+    QAbstractButton *profileButton() const { return m_profileButton; }
 
     // Opens the profile side sheet (what the profile button does).
     void openProfile();
@@ -87,26 +87,26 @@ private:
     void setSidebarWidth(int width);
     int windowWidth() const;
 
-    QPointer<RootNavigator> _navigator;
+    QPointer<RootNavigator> m_navigator;
     QWidget *_page;
     QWidget *_header = nullptr;
-    QWidget *_sidebar = nullptr;
-    QScrollArea *_sideScroll = nullptr;
-    QVBoxLayout *_sideList = nullptr;
-    QAbstractButton *_toggle = nullptr;
-    QWidget *_bottomBar = nullptr;
-    QAbstractButton *_profileButton = nullptr;
-    QList<detail::SideMenuEntry *> _sideEntries;
-    QPointer<QWidget> _watchedWindow;
+    QWidget *m_sidebar = nullptr;
+    QScrollArea *m_sideScroll = nullptr;
+    QVBoxLayout *m_sideList = nullptr;
+    QAbstractButton *m_toggle = nullptr;
+    QWidget *m_bottomBar = nullptr;
+    QAbstractButton *m_profileButton = nullptr;
+    QList<detail::SideMenuEntry *> m_sideEntries;
+    QPointer<QWidget> m_watchedWindow;
 
-    std::optional<User> _user;
+    std::optional<User> m_user;
     // What the header and menus were last built for.
-    bool _built = false;
-    QString _builtLanguage;
-    QList<MenuItem> _items;
-    bool _collapsed = false;
-    bool _notificacoesIniciadas = false;
-    bool _narrow = false;
-    bool _dark = true;
-    int _sidebarWidth = kSidebarExpanded;
+    bool m_built = false;
+    QString m_builtLanguage;
+    QList<MenuItem> m_items;
+    bool m_collapsed = false;
+    bool m_startedNotifications = false;
+    bool m_narrow = false;
+    bool m_dark = true;
+    int m_sidebarWidth = kSidebarExpanded;
 };

@@ -18,17 +18,17 @@
 
 // ---- key cap ----------------------------------------------------------------------
 
-Tecla::Tecla(const QString &texto, bool escuro, QWidget *parent)
+KeyCap::KeyCap(const QString &texto, bool escuro, QWidget *parent)
     : QWidget(parent)
-    , m_texto(texto)
-    , m_escuro(escuro)
+    , m_text(texto)
+    , m_dark(escuro)
 {
     setObjectName(QStringLiteral("tecla"));
     setAccessibleName(texto);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QFont Tecla::fonte()
+QFont KeyCap::baseFont()
 {
     QFont f;
     f.setPixelSize(11);
@@ -37,18 +37,18 @@ QFont Tecla::fonte()
     return f;
 }
 
-QSize Tecla::tamanho(const QString &texto)
+QSize KeyCap::tamanho(const QString &texto)
 {
-    const QFontMetrics fm(fonte());
+    const QFontMetrics fm(baseFont());
     return QSize(std::max(22, fm.horizontalAdvance(texto) + 14), 22);
 }
 
-QSize Tecla::sizeHint() const
+QSize KeyCap::sizeHint() const
 {
-    return tamanho(m_texto);
+    return tamanho(m_text);
 }
 
-QRect Tecla::pintar(QPainter &p, int right, int centreY, const QString &texto, bool escuro)
+QRect KeyCap::paintShadow(QPainter &p, int right, int centreY, const QString &texto, bool escuro)
 {
     const QSize s = tamanho(texto);
     const QRect r(right - s.width(), centreY - s.height() / 2, s.width(), s.height());
@@ -57,39 +57,39 @@ QRect Tecla::pintar(QPainter &p, int right, int centreY, const QString &texto, b
     p.setPen(QPen(escuro ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD4, 0xD4, 0xD8), 1));
     p.setBrush(escuro ? QColor(0x27, 0x27, 0x2A) : QColor(0xF4, 0xF4, 0xF5));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    p.setFont(fonte());
+    p.setFont(baseFont());
     p.setPen(escuro ? Qt::white : Qt::black);
     p.drawText(r, Qt::AlignCenter, texto);
     p.restore();
     return r;
 }
 
-void Tecla::paintEvent(QPaintEvent *)
+void KeyCap::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    pintar(p, width(), height() / 2, m_texto, m_escuro);
+    paintShadow(p, width(), height() / 2, m_text, m_dark);
 }
 
 // ---- help dialog ------------------------------------------------------------------
 
 namespace {
-constexpr int kAjudaLargura = 360;
-constexpr int kAjudaPad = 24;
+constexpr int kHelpWidth = 360;
+constexpr int kHelpPad = 24;
 } // namespace
 
-AjudaDeAtalhos::AjudaDeAtalhos(QWidget *host, const QList<Comando> &visiveis)
+ShortcutsHelp::ShortcutsHelp(QWidget *host, const QList<Comando> &visibleSet)
     : ModalOverlay(host, 0.54, true)
-    , m_escuro(Cores::temaEscuro(host))
+    , m_dark(Palette::isDarkTheme(host))
 {
     setObjectName(QStringLiteral("ajudaDeAtalhos"));
     setAccessibleName(L10n::tr("Keyboard shortcuts"));
 
-    const QColor texto = m_escuro ? Qt::white : Qt::black;
+    const QColor texto = m_dark ? Qt::white : Qt::black;
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("ajudaDeAtalhosCard"));
     card->setAccessibleName(L10n::tr("Keyboard shortcuts"));
     auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(kAjudaPad, kAjudaPad, kAjudaPad, 16);
+    col->setContentsMargins(kHelpPad, kHelpPad, kHelpPad, 16);
     col->setSpacing(0);
 
     auto *titulo = new QLabel(L10n::tr("Keyboard shortcuts"), card);
@@ -100,47 +100,47 @@ AjudaDeAtalhos::AjudaDeAtalhos(QWidget *host, const QList<Comando> &visiveis)
     col->addSpacing(16);
 
     int i = 0;
-    for (const LinhaDaAjuda &linha : linhasDaAjuda(visiveis)) {
+    for (const HelpLine &rowLine : helpLines(visibleSet)) {
         auto *row = new QWidget(card);
         row->setObjectName(QStringLiteral("ajudaLinha%1").arg(i++));
-        row->setAccessibleName(linha.rotulo + QLatin1Char(' ') + linha.tecla);
+        row->setAccessibleName(rowLine.rotulo + QLatin1Char(' ') + rowLine.keyCode);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 5, 0, 5);
-        auto *rotulo = new QLabel(linha.rotulo, row);
+        auto *rotulo = new QLabel(rowLine.rotulo, row);
         rotulo->setObjectName(QStringLiteral("ajudaRotulo"));
         rotulo->setStyleSheet(QStringLiteral("font-size: 13.5px; color: %1;")
-                                  .arg(Cores::cor(m_escuro ? Cores::kTextoSuave : 0xFF3F3F46).name()));
+                                  .arg(Palette::cor(m_dark ? Palette::kSoftText : 0xFF3F3F46).name()));
         h->addWidget(rotulo, 1);
-        h->addWidget(new Tecla(linha.tecla, m_escuro, row));
+        h->addWidget(new KeyCap(rowLine.keyCode, m_dark, row));
         col->addWidget(row);
     }
 
     col->addSpacing(16);
-    auto *acoes = new QHBoxLayout;
-    acoes->addStretch(1);
-    auto *fechar = new QPushButton(L10n::tr("Close"), card);
-    fechar->setObjectName(QStringLiteral("ajudaFechar"));
-    fechar->setAccessibleName(L10n::tr("Close"));
-    fechar->setCursor(Qt::PointingHandCursor);
-    fechar->setStyleSheet(
+    auto *pulsoActions = new QHBoxLayout;
+    pulsoActions->addStretch(1);
+    auto *closeNow = new QPushButton(L10n::tr("Close"), card);
+    closeNow->setObjectName(QStringLiteral("ajudaFechar"));
+    closeNow->setAccessibleName(L10n::tr("Close"));
+    closeNow->setCursor(Qt::PointingHandCursor);
+    closeNow->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; font-weight: 600; font-size: 14px; border: none;"
                        " padding: 8px 14px; border-radius: 8px; background: transparent; }"
                        " QPushButton:hover { background: %2; }")
-            .arg(Cores::cor(Cores::kAcento).name(),
-                 m_escuro ? QStringLiteral("rgba(255,255,255,0.06)")
+            .arg(Palette::cor(Palette::kAccent).name(),
+                 m_dark ? QStringLiteral("rgba(255,255,255,0.06)")
                           : QStringLiteral("rgba(0,0,0,0.05)")));
-    connect(fechar, &QPushButton::clicked, this, [this] { closeWith(); });
-    acoes->addWidget(fechar);
-    col->addLayout(acoes);
+    connect(closeNow, &QPushButton::clicked, this, [this] { closeWith(); });
+    pulsoActions->addWidget(closeNow);
+    col->addLayout(pulsoActions);
 
     setCard(card);
     open();
-    fechar->setFocus();
+    closeNow->setFocus();
 }
 
-QRect AjudaDeAtalhos::cardGeometry(const QSize &area) const
+QRect ShortcutsHelp::cardGeometry(const QSize &area) const
 {
-    const int w = std::min(kAjudaLargura + 2 * kAjudaPad, area.width() - 48);
+    const int w = std::min(kHelpWidth + 2 * kHelpPad, area.width() - 48);
     const int h = std::min(card()->layout()->heightForWidth(w) > 0
                                ? card()->layout()->heightForWidth(w)
                                : card()->sizeHint().height(),
@@ -148,21 +148,21 @@ QRect AjudaDeAtalhos::cardGeometry(const QSize &area) const
     return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
 }
 
-void AjudaDeAtalhos::paintBackdrop(QPainter &p, const QRect &r)
+void ShortcutsHelp::paintBackdrop(QPainter &p, const QRect &r)
 {
     p.setOpacity(progress());
-    Sombra::pintar(p, r, 20, QColor(0, 0, 0, 110), 12, 32);
-    p.setPen(QPen(m_escuro ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7), 1));
-    p.setBrush(m_escuro ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+    CardShadow::paintShadow(p, r, 20, QColor(0, 0, 0, 110), 12, 32);
+    p.setPen(QPen(m_dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setBrush(m_dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
 }
 
-QCoro::Task<> abrirAjuda(QWidget *context, QList<Comando> visiveis)
+QCoro::Task<> openHelp(QWidget *context, QList<Comando> visibleSet)
 {
     QWidget *host = OverlayHost::of(context);
     if (!host)
         co_return;
-    auto *dialog = new AjudaDeAtalhos(host, visiveis);
+    auto *dialog = new ShortcutsHelp(host, visibleSet);
     // A named awaiter: GCC 12 destroys temporaries inside a co_await twice. OverlayEnd
     // also resumes when the help goes with its window without finishing.
     auto ended = OverlayEnd(static_cast<ModalOverlay *>(dialog));
@@ -197,36 +197,36 @@ void CamadaDeAtalhos::watchTopLevel()
         m_topLevel->installEventFilter(this);
 }
 
-void CamadaDeAtalhos::setPapelAtivo(const QString &papel)
+void CamadaDeAtalhos::setActiveRole(const QString &roleKey)
 {
-    m_papel = papel;
-    m_vinculos = vinculosPara(papel);
+    m_activeRole = roleKey;
+    m_links = linksFor(roleKey);
 }
 
-bool CamadaDeAtalhos::tratar(int key, Qt::KeyboardModifiers modifiers)
+bool CamadaDeAtalhos::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    const auto v = resolverAtalho(m_vinculos, key, modifiers);
+    const auto v = resolveShortcut(m_links, key, modifiers);
     if (!v)
         return false;
-    switch (v->acao) {
-    case AcaoDeAtalho::AbrirPaleta:
-        if (m_abrirPaleta)
-            m_abrirPaleta();
+    switch (v->shortcutAction) {
+    case ShortcutAction::OpenPalette:
+        if (m_openPalette)
+            m_openPalette();
         else if (m_window)
-            abrirPaleta(m_window, m_papel, m_navigate);
+            abrirPaleta(m_window, m_activeRole, m_navigate);
         break;
-    case AcaoDeAtalho::AbrirAjuda:
-        if (m_abrirAjuda)
-            m_abrirAjuda();
+    case ShortcutAction::OpenHelp:
+        if (m_openHelp)
+            m_openHelp();
         else if (m_window)
-            abrirAjuda(m_window, comandosVisiveisPara(m_papel));
+            openHelp(m_window, visibleCommandsFor(m_activeRole));
         break;
-    case AcaoDeAtalho::Navegar:
+    case ShortcutAction::NavigateTo:
         if (m_navigate)
-            m_navigate(v->rota);
+            m_navigate(v->routeKey);
         break;
     }
-    Q_EMIT acionado(v->acao, v->rota);
+    Q_EMIT activated(v->shortcutAction, v->routeKey);
     return true;
 }
 
@@ -239,10 +239,10 @@ bool CamadaDeAtalhos::eventFilter(QObject *watched, QEvent *event)
     const bool ours = watched == m_window || (watched == m_topLevel && m_topLevel);
     // While a modal panel or dialog is open the page under it stays as it is: the
     // bindings wait until it closes.
-    if (ours && event->type() == QEvent::KeyPress && !m_vinculos.isEmpty()
+    if (ours && event->type() == QEvent::KeyPress && !m_links.isEmpty()
         && !FocusKeeper::topLayer(m_topLevel ? m_topLevel.data() : m_window.data())) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (tratar(key->key(), key->modifiers())) {
+        if (handleKey(key->key(), key->modifiers())) {
             key->accept();
             return true;
         }

@@ -16,45 +16,45 @@ class QPainter;
 using Navigate = std::function<void(const QString &location)>;
 
 // The key cap: a key's text in a small rounded box.
-class Tecla : public QWidget
+class KeyCap : public QWidget
 {
     Q_OBJECT
 public:
-    Tecla(const QString &texto, bool escuro, QWidget *parent = nullptr);
+    KeyCap(const QString &texto, bool escuro, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
-    static QFont fonte();
+    static QFont baseFont();
     static QSize tamanho(const QString &texto);
     // Paints a key cap whose right edge is `right`, centred on `centreY`.
-    static QRect pintar(QPainter &painter, int right, int centreY, const QString &texto,
+    static QRect paintShadow(QPainter &painter, int right, int centreY, const QString &texto,
                         bool escuro);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_texto;
-    bool m_escuro;
+    QString m_text;
+    bool m_dark;
 };
 
 // The list of shortcuts, as a dialog on the overlay; "Close", Escape or the barrier
 // close it.
-class AjudaDeAtalhos : public ModalOverlay
+class ShortcutsHelp : public ModalOverlay
 {
     Q_OBJECT
 public:
-    AjudaDeAtalhos(QWidget *host, const QList<Comando> &visiveis);
+    ShortcutsHelp(QWidget *host, const QList<Comando> &visibleSet);
 
 protected:
     QRect cardGeometry(const QSize &area) const override;
     void paintBackdrop(QPainter &painter, const QRect &cardRect) override;
 
 private:
-    bool m_escuro;
+    bool m_dark;
 };
 
 // Shows the shortcut list; completes when it closes.
-QCoro::Task<> abrirAjuda(QWidget *context, QList<Comando> visiveis);
+QCoro::Task<> openHelp(QWidget *context, QList<Comando> visibleSet);
 
 // The keyboard-shortcut layer of a window. While someone is signed in it binds Ctrl+K
 // (command palette), Shift+/ (this list of shortcuts) and the shortcut of every command
@@ -69,19 +69,19 @@ public:
 
     // The signed-in user's active role as its wire name; empty when no one is signed
     // in. Call it whenever the session changes: the bindings follow at once.
-    void setPapelAtivo(const QString &papel);
-    QString papelAtivo() const { return m_papel; }
-    const QList<Vinculo> &vinculos() const { return m_vinculos; }
+    void setActiveRole(const QString &roleKey);
+    QString activeRole() const { return m_activeRole; }
+    const QList<CommandLink> &links() const { return m_links; }
 
     // What Ctrl+K and "?" open; replaceable so the shell can add its own behaviour.
-    void setAbrirPaleta(std::function<void()> abrir) { m_abrirPaleta = std::move(abrir); }
-    void setAbrirAjuda(std::function<void()> abrir) { m_abrirAjuda = std::move(abrir); }
+    void setOpenPalette(std::function<void()> openWindow) { m_openPalette = std::move(openWindow); }
+    void setOpenHelp(std::function<void()> openWindow) { m_openHelp = std::move(openWindow); }
 
     // Acts on a key press as the layer would; true when a binding took it.
-    bool tratar(int key, Qt::KeyboardModifiers modifiers);
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
 Q_SIGNALS:
-    void acionado(AcaoDeAtalho acao, const QString &rota);
+    void activated(ShortcutAction shortcutAction, const QString &routeKey);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,8 +92,8 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_topLevel;
     Navigate m_navigate;
-    QString m_papel;
-    QList<Vinculo> m_vinculos;
-    std::function<void()> m_abrirPaleta;
-    std::function<void()> m_abrirAjuda;
+    QString m_activeRole;
+    QList<CommandLink> m_links;
+    std::function<void()> m_openPalette;
+    std::function<void()> m_openHelp;
 };

@@ -36,7 +36,7 @@ public:
     PaletteRows(CommandPalette *palette, bool escuro)
         : QWidget(palette)
         , m_palette(palette)
-        , m_escuro(escuro)
+        , m_dark(escuro)
     {
         setObjectName(QStringLiteral("commandPaletteList"));
         setAccessibleName(L10n::tr("Commands"));
@@ -47,13 +47,13 @@ public:
     QSize sizeHint() const override
     {
         return QSize(CommandPalette::kWidth,
-                     int(m_palette->visiveis().size()) * CommandPalette::kRowHeight + 2 * kListPad);
+                     int(m_palette->visibleSet().size()) * CommandPalette::kRowHeight + 2 * kListPad);
     }
 
     int rowAt(const QPoint &pos) const
     {
         const int i = (pos.y() - kListPad) / CommandPalette::kRowHeight;
-        return pos.y() >= kListPad && i < m_palette->visiveis().size() ? i : -1;
+        return pos.y() >= kListPad && i < m_palette->visibleSet().size() ? i : -1;
     }
 
 protected:
@@ -62,30 +62,30 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const auto itens = m_palette->visiveis();
-        const QColor icone = m_escuro ? QColor(255, 255, 255, 178) : QColor(0, 0, 0, 138);
-        const QColor texto = m_escuro ? QColor(Qt::white) : QColor(0x18, 0x18, 0x1B);
+        const auto itens = m_palette->visibleSet();
+        const QColor icone = m_dark ? QColor(255, 255, 255, 178) : QColor(0, 0, 0, 138);
+        const QColor texto = m_dark ? QColor(Qt::white) : QColor(0x18, 0x18, 0x1B);
         for (int i = 0; i < itens.size(); ++i) {
             const QRect row(8, kListPad + i * CommandPalette::kRowHeight, width() - 16,
                             CommandPalette::kRowHeight);
-            const bool sel = i == m_palette->selecionado();
+            const bool sel = i == m_palette->selectedKey();
             if (sel || i == m_hover) {
-                const int a = sel ? (m_escuro ? 15 : 10) : (m_escuro ? 7 : 5);
+                const int a = sel ? (m_dark ? 15 : 10) : (m_dark ? 7 : 5);
                 p.setPen(Qt::NoPen);
-                p.setBrush(m_escuro ? QColor(255, 255, 255, a) : QColor(0, 0, 0, a));
+                p.setBrush(m_dark ? QColor(255, 255, 255, a) : QColor(0, 0, 0, a));
                 p.drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 10, 10);
             }
             if (sel) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(Cores::cor(Cores::kAcento));
+                p.setBrush(Palette::cor(Palette::kAccent));
                 p.drawRoundedRect(QRectF(row.left() + 1, row.center().y() - 8, 3, 16), 1.5, 1.5);
             }
             Icon::paint(p, QRectF(row.left() + 14, row.center().y() - 9 + 0.5, 18, 18),
-                        itens[i].icone, 18, sel ? Cores::cor(Cores::kAcento) : icone);
+                        itens[i].icone, 18, sel ? Palette::cor(Palette::kAccent) : icone);
             int right = row.right() - 12;
-            if (itens[i].atalho) {
-                const QRect cap = Tecla::pintar(p, right, row.center().y() + 1,
-                                                textoDaTecla(*itens[i].atalho), m_escuro);
+            if (itens[i].shortcutSpec) {
+                const QRect cap = KeyCap::paintShadow(p, right, row.center().y() + 1,
+                                                textoDaTecla(*itens[i].shortcutSpec), m_dark);
                 right = cap.left() - 12;
             }
             QFont f = font();
@@ -96,7 +96,7 @@ protected:
             const QRect label(row.left() + 14 + 18 + 12, row.top(), right - (row.left() + 44),
                               row.height());
             p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetrics(f).elidedText(itens[i].rotuloTraduzido(), Qt::ElideRight,
+                       QFontMetrics(f).elidedText(itens[i].translatedLabel(), Qt::ElideRight,
                                                   label.width()));
         }
     }
@@ -121,12 +121,12 @@ protected:
         e->accept();
         const int r = rowAt(e->position().toPoint());
         if (e->button() == Qt::LeftButton && r >= 0)
-            m_palette->escolher(r);
+            m_palette->pick(r);
     }
 
 public:
     CommandPalette *palette() const { return m_palette; }
-    int count() const { return int(m_palette->visiveis().size()); }
+    int count() const { return int(m_palette->visibleSet().size()); }
     QRect rowRect(int i) const
     {
         return QRect(8, kListPad + i * CommandPalette::kRowHeight, width() - 16, CommandPalette::kRowHeight);
@@ -134,7 +134,7 @@ public:
 
 private:
     CommandPalette *m_palette;
-    bool m_escuro;
+    bool m_dark;
     int m_hover = -1;
 };
 
@@ -157,11 +157,11 @@ public:
     {
         if (!isValid())
             return {};
-        const Comando c = m_rows->palette()->visiveis().at(m_index);
+        const Comando c = m_rows->palette()->visibleSet().at(m_index);
         if (t == QAccessible::Name)
-            return c.rotuloTraduzido();
-        if (t == QAccessible::Accelerator && c.atalho)
-            return textoDaTecla(*c.atalho);
+            return c.translatedLabel();
+        if (t == QAccessible::Accelerator && c.shortcutSpec)
+            return textoDaTecla(*c.shortcutSpec);
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -179,7 +179,7 @@ public:
         st.selectable = true;
         st.focusable = true;
         st.invisible = !m_rows || !m_rows->isVisible();
-        if (isValid() && m_index == m_rows->palette()->selecionado()) {
+        if (isValid() && m_index == m_rows->palette()->selectedKey()) {
             st.selected = true;
             st.focused = true;
             st.active = true;
@@ -194,7 +194,7 @@ public:
     void doAction(const QString &name) override
     {
         if (name == pressAction() && isValid())
-            m_rows->palette()->escolher(m_index);
+            m_rows->palette()->pick(m_index);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -231,7 +231,7 @@ public:
         const int i = rows()->rowAt(rows()->mapFromGlobal(QPoint(x, y)));
         return i >= 0 ? child(i) : nullptr;
     }
-    QAccessibleInterface *focusChild() const override { return child(rows()->palette()->selecionado()); }
+    QAccessibleInterface *focusChild() const override { return child(rows()->palette()->selectedKey()); }
 
 private:
     PaletteRows *rows() const { return static_cast<PaletteRows *>(widget()); }
@@ -264,10 +264,10 @@ void announceSelected(QWidget *rows, int index)
 }
 } // namespace
 
-CommandPalette::CommandPalette(QWidget *host, QList<Comando> oferecidos)
+CommandPalette::CommandPalette(QWidget *host, QList<Comando> offered)
     : ModalOverlay(host, 0.55, true)
-    , m_oferecidos(std::move(oferecidos))
-    , m_escuro(Cores::temaEscuro(host))
+    , m_offered(std::move(offered))
+    , m_dark(Palette::isDarkTheme(host))
 {
     setObjectName(QStringLiteral("commandPalette"));
     setAccessibleName(L10n::tr("Command palette"));
@@ -284,144 +284,144 @@ CommandPalette::CommandPalette(QWidget *host, QList<Comando> oferecidos)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *busca = new QWidget(card);
-    busca->setFixedHeight(kSearchHeight);
-    auto *h = new QHBoxLayout(busca);
+    auto *searchRow = new QWidget(card);
+    searchRow->setFixedHeight(kSearchHeight);
+    auto *h = new QHBoxLayout(searchRow);
     h->setContentsMargins(18, 0, 18, 0);
     h->setSpacing(12);
-    const QColor muted = Cores::cor(Cores::kTextoMudo);
+    const QColor muted = Palette::cor(Palette::kMutedText);
     h->addWidget(Icon::label(QStringLiteral("search"), 20,
-                             m_escuro ? Cores::cor(Cores::kTextoSuave) : QColor(0x52, 0x52, 0x5B),
-                             busca));
-    m_campo = new QLineEdit(busca);
-    m_campo->setObjectName(QStringLiteral("commandPaletteSearch"));
-    m_campo->setAccessibleName(L10n::tr("Type a command or search…"));
-    m_campo->setPlaceholderText(L10n::tr("Type a command or search…"));
-    m_campo->setFrame(false);
-    m_campo->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
+                             m_dark ? Palette::cor(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B),
+                             searchRow));
+    m_field = new QLineEdit(searchRow);
+    m_field->setObjectName(QStringLiteral("commandPaletteSearch"));
+    m_field->setAccessibleName(L10n::tr("Type a command or search…"));
+    m_field->setPlaceholderText(L10n::tr("Type a command or search…"));
+    m_field->setFrame(false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
                                           " font-size: 15px; color: %1; selection-background-color: %2; }")
-                               .arg(m_escuro ? QStringLiteral("white") : QStringLiteral("black"),
-                                    Cores::cor(Cores::kAcento).name()));
-    QPalette pal = m_campo->palette();
+                               .arg(m_dark ? QStringLiteral("white") : QStringLiteral("black"),
+                                    Palette::cor(Palette::kAccent).name()));
+    QPalette pal = m_field->palette();
     pal.setColor(QPalette::PlaceholderText, muted);
-    m_campo->setPalette(pal);
-    h->addWidget(m_campo, 1);
-    col->addWidget(busca);
+    m_field->setPalette(pal);
+    h->addWidget(m_field, 1);
+    col->addWidget(searchRow);
 
     auto *divisor = new QWidget(card);
     divisor->setFixedHeight(1);
     divisor->setAutoFillBackground(false);
     divisor->setStyleSheet(QStringLiteral("background: %1;")
-                               .arg(m_escuro ? Cores::cor(Cores::kBorda).name()
+                               .arg(m_dark ? Palette::cor(Palette::kBorder).name()
                                              : QStringLiteral("#E4E4E7")));
     col->addWidget(divisor);
 
-    m_linhas = new detail::PaletteRows(this, m_escuro);
-    m_rolagem = new QScrollArea(card);
-    m_rolagem->setObjectName(QStringLiteral("commandPaletteScroll"));
-    m_rolagem->setFrameShape(QFrame::NoFrame);
-    m_rolagem->setWidgetResizable(true);
-    m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rolagem->setStyleSheet(QStringLiteral(
+    m_lines = new detail::PaletteRows(this, m_dark);
+    m_scroll = new QScrollArea(card);
+    m_scroll->setObjectName(QStringLiteral("commandPaletteScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
         " QScrollBar:vertical { width: 6px; background: transparent; margin: 4px 2px; }"
         " QScrollBar::handle:vertical { background: rgba(127,127,127,0.35); border-radius: 3px; }"
         " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
-    m_rolagem->viewport()->setAutoFillBackground(false);
-    m_rolagem->setWidget(m_linhas);
-    m_linhas->setAutoFillBackground(false);
-    col->addWidget(m_rolagem, 1);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(m_lines);
+    m_lines->setAutoFillBackground(false);
+    col->addWidget(m_scroll, 1);
 
-    m_vazio = new QLabel(L10n::tr("Nothing matches that."), card);
-    m_vazio->setObjectName(QStringLiteral("commandPaletteEmpty"));
-    m_vazio->setAccessibleName(L10n::tr("Nothing matches that."));
-    m_vazio->setAlignment(Qt::AlignCenter);
-    m_vazio->setMinimumHeight(72);
-    m_vazio->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; background: transparent;")
+    m_empty = new QLabel(L10n::tr("Nothing matches that."), card);
+    m_empty->setObjectName(QStringLiteral("commandPaletteEmpty"));
+    m_empty->setAccessibleName(L10n::tr("Nothing matches that."));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMinimumHeight(72);
+    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; background: transparent;")
                                .arg(muted.name()));
-    col->addWidget(m_vazio, 1);
+    col->addWidget(m_empty, 1);
 
-    m_rodape = new QLabel(L10n::tr("↑↓ to move · Enter to open · Esc to close"), card);
-    m_rodape->setObjectName(QStringLiteral("commandPaletteHint"));
-    m_rodape->setAccessibleName(L10n::tr("↑↓ to move · Enter to open · Esc to close"));
-    m_rodape->setFixedHeight(kFooterHeight);
-    m_rodape->setContentsMargins(18, 0, 18, 0);
-    m_rodape->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;")
+    m_footer = new QLabel(L10n::tr("↑↓ to move · Enter to open · Esc to close"), card);
+    m_footer->setObjectName(QStringLiteral("commandPaletteHint"));
+    m_footer->setAccessibleName(L10n::tr("↑↓ to move · Enter to open · Esc to close"));
+    m_footer->setFixedHeight(kFooterHeight);
+    m_footer->setContentsMargins(18, 0, 18, 0);
+    m_footer->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;")
                                 .arg(muted.name()));
-    col->addWidget(m_rodape);
+    col->addWidget(m_footer);
 
-    m_campo->installEventFilter(this);
-    connect(m_campo, &QLineEdit::textChanged, this, [this] {
-        m_selecionado = 0;
-        atualizar();
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        m_selected = 0;
+        refreshNow();
     });
-    connect(m_campo, &QLineEdit::returnPressed, this, &CommandPalette::confirmar);
+    connect(m_field, &QLineEdit::returnPressed, this, &CommandPalette::confirm);
 
     setCard(card);
-    atualizar();
+    refreshNow();
     open();
-    m_campo->setFocus(Qt::OtherFocusReason);
+    m_field->setFocus(Qt::OtherFocusReason);
 }
 
-void CommandPalette::atualizar()
+void CommandPalette::refreshNow()
 {
-    m_visiveis = filtrarComandos(m_oferecidos, m_campo->text());
-    const bool vazio = m_visiveis.isEmpty();
-    m_rolagem->setVisible(!vazio);
-    m_vazio->setVisible(vazio);
-    m_linhas->setAccessibleDescription(
-        Plural::tr(m_visiveis.size(), ORV_TR_NOOP("%s command"), ORV_TR_NOOP("%s commands")));
+    m_visible = filtrarComandos(m_offered, m_field->text());
+    const bool vazio = m_visible.isEmpty();
+    m_scroll->setVisible(!vazio);
+    m_empty->setVisible(vazio);
+    m_lines->setAccessibleDescription(
+        Plural::tr(m_visible.size(), ORV_TR_NOOP("%s command"), ORV_TR_NOOP("%s commands")));
     // The rows keep their full height inside the scroll area: a resizable scroll area
     // squeezes a widget without a minimum into its viewport, which left the rows below
     // the box's height unreachable, with no scroll bar and no wheel.
-    m_linhas->setMinimumHeight(m_linhas->sizeHint().height());
-    m_linhas->updateGeometry();
+    m_lines->setMinimumHeight(m_lines->sizeHint().height());
+    m_lines->updateGeometry();
     relayout();
-    rolarParaSelecionado();
-    m_linhas->update();
+    scrollToSelected();
+    m_lines->update();
     if (!vazio)
-        announceSelected(m_linhas, m_selecionado);
+        announceSelected(m_lines, m_selected);
 }
 
-void CommandPalette::rolarParaSelecionado()
+void CommandPalette::scrollToSelected()
 {
-    if (m_visiveis.isEmpty())
+    if (m_visible.isEmpty())
         return;
-    const int y = kListPad + m_selecionado * kRowHeight;
-    m_rolagem->ensureVisible(0, y + kRowHeight / 2, 0, kRowHeight / 2 + kListPad);
+    const int y = kListPad + m_selected * kRowHeight;
+    m_scroll->ensureVisible(0, y + kRowHeight / 2, 0, kRowHeight / 2 + kListPad);
 }
 
-void CommandPalette::mover(int passo)
+void CommandPalette::moveFunction(int stepKey)
 {
-    const int n = int(m_visiveis.size());
+    const int n = int(m_visible.size());
     if (n == 0)
         return;
-    m_selecionado = ((m_selecionado + passo) % n + n) % n;
-    rolarParaSelecionado();
-    m_linhas->update();
-    announceSelected(m_linhas, m_selecionado);
+    m_selected = ((m_selected + stepKey) % n + n) % n;
+    scrollToSelected();
+    m_lines->update();
+    announceSelected(m_lines, m_selected);
 }
 
-void CommandPalette::confirmar()
+void CommandPalette::confirm()
 {
-    const int n = int(m_visiveis.size());
+    const int n = int(m_visible.size());
     if (n == 0)
         return;
-    escolher(std::clamp(m_selecionado, 0, n - 1));
+    pick(std::clamp(m_selected, 0, n - 1));
 }
 
-void CommandPalette::escolher(int indice)
+void CommandPalette::pick(int itemIndex)
 {
-    if (isClosing() || indice < 0 || indice >= m_visiveis.size())
+    if (isClosing() || itemIndex < 0 || itemIndex >= m_visible.size())
         return;
-    m_escolhido = m_visiveis[indice];
-    closeWith(m_escolhido->rota);
+    m_chosen = m_visible[itemIndex];
+    closeWith(m_chosen->routeKey);
 }
 
 QRect CommandPalette::cardGeometry(const QSize &area) const
 {
     const int w = std::min(kWidth, area.width() - 32);
-    const int listH = m_visiveis.isEmpty() ? 72 : int(m_visiveis.size()) * kRowHeight + 2 * kListPad;
+    const int listH = m_visible.isEmpty() ? 72 : int(m_visible.size()) * kRowHeight + 2 * kListPad;
     const int h = std::min({kMaxHeight, kSearchHeight + 1 + listH + kFooterHeight,
                             area.height() - 32});
     // Raised above the centre: -0.55 on a scale where -1 is the top edge.
@@ -432,35 +432,35 @@ QRect CommandPalette::cardGeometry(const QSize &area) const
 void CommandPalette::paintBackdrop(QPainter &p, const QRect &r)
 {
     p.setOpacity(progress());
-    Sombra::pintar(p, r, kRadius, QColor(0, 0, 0, 89), 16, 40);
+    CardShadow::paintShadow(p, r, kRadius, QColor(0, 0, 0, 89), 16, 40);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_escuro ? Cores::cor(Cores::kSuperficie) : QColor(Qt::white));
+    p.setBrush(m_dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
     p.drawPath(shape);
     // The hint strip, a shade off the box, clipped to the rounded corners.
     p.save();
     p.setClipPath(shape);
     p.fillRect(QRect(r.left(), r.bottom() - kFooterHeight + 1, r.width(), kFooterHeight),
-               m_escuro ? QColor(0x12, 0x12, 0x14) : QColor(0xF4, 0xF4, 0xF5));
-    p.setPen(m_escuro ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7));
+               m_dark ? QColor(0x12, 0x12, 0x14) : QColor(0xF4, 0xF4, 0xF5));
+    p.setPen(m_dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
     p.drawLine(r.left(), r.bottom() - kFooterHeight + 1, r.right(), r.bottom() - kFooterHeight + 1);
     p.restore();
-    p.setPen(QPen(m_escuro ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 20), 1));
+    p.setPen(QPen(m_dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 20), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }
 
 bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_campo && event->type() == QEvent::KeyPress) {
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         switch (k->key()) {
         case Qt::Key_Down:
-            mover(+1);
+            moveFunction(+1);
             return true;
         case Qt::Key_Up:
-            mover(-1);
+            moveFunction(-1);
             return true;
         case Qt::Key_Escape:
             closeWith();
@@ -472,18 +472,18 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
     return ModalOverlay::eventFilter(watched, event);
 }
 
-QCoro::Task<> abrirPaleta(QWidget *context, QString papelAtivo, Navigate navigate)
+QCoro::Task<> abrirPaleta(QWidget *context, QString activeRole, Navigate navigate)
 {
-    if (papelAtivo.isEmpty() || !context)
+    if (activeRole.isEmpty() || !context)
         co_return;
     QWidget *host = OverlayHost::of(context);
     QPointer<QWidget> ctx(context);
-    auto *palette = new CommandPalette(host, comandosVisiveisPara(papelAtivo));
+    auto *palette = new CommandPalette(host, visibleCommandsFor(activeRole));
     // A named awaiter: GCC 12 destroys temporaries inside a co_await twice. A palette
     // destroyed with its window ends the wait as dismissed.
     auto ended = OverlayEnd(static_cast<ModalOverlay *>(palette));
-    const QVariant rota = co_await std::move(ended);
-    if (!ctx || !rota.isValid() || rota.toString().isEmpty() || !navigate)
+    const QVariant routeKey = co_await std::move(ended);
+    if (!ctx || !routeKey.isValid() || routeKey.toString().isEmpty() || !navigate)
         co_return;
-    navigate(rota.toString());
+    navigate(routeKey.toString());
 }

@@ -27,16 +27,16 @@ public:
     static inline constexpr int kMaxHeight = 420;
     static inline constexpr int kRowHeight = 44;
 
-    CommandPalette(QWidget *host, QList<Comando> oferecidos);
+    CommandPalette(QWidget *host, QList<Comando> offered);
 
-    QList<Comando> visiveis() const { return m_visiveis; }
-    int selecionado() const { return m_selecionado; }
-    std::optional<Comando> escolhido() const { return m_escolhido; }
-    QLineEdit *campo() const { return m_campo; }
+    QList<Comando> visibleSet() const { return m_visible; }
+    int selectedKey() const { return m_selected; }
+    std::optional<Comando> chosen() const { return m_chosen; }
+    QLineEdit *inputField() const { return m_field; }
 
-    void mover(int passo);
-    void confirmar();
-    void escolher(int indice);
+    void moveFunction(int stepKey);
+    void confirm();
+    void pick(int itemIndex);
 
 protected:
     QRect cardGeometry(const QSize &area) const override;
@@ -44,22 +44,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void atualizar();
-    void rolarParaSelecionado();
+    void refreshNow();
+    void scrollToSelected();
 
-    QList<Comando> m_oferecidos;
-    QList<Comando> m_visiveis;
-    int m_selecionado = 0;
-    std::optional<Comando> m_escolhido;
-    bool m_escuro;
-    QLineEdit *m_campo = nullptr;
-    QScrollArea *m_rolagem = nullptr;
-    detail::PaletteRows *m_linhas = nullptr;
-    QLabel *m_vazio = nullptr;
-    QWidget *m_rodape = nullptr;
+    QList<Comando> m_offered;
+    QList<Comando> m_visible;
+    int m_selected = 0;
+    std::optional<Comando> m_chosen;
+    bool m_dark;
+    QLineEdit *m_field = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    detail::PaletteRows *m_lines = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_footer = nullptr;
 };
 
-// Opens the palette with the commands `papelAtivo` may use and, once one is chosen,
+// Opens the palette with the commands `activeRole` may use and, once one is chosen,
 // goes to its route while `context` still exists. Does nothing when no one is signed
 // in (empty role).
-QCoro::Task<> abrirPaleta(QWidget *context, QString papelAtivo, Navigate navigate);
+QCoro::Task<> abrirPaleta(QWidget *context, QString activeRole, Navigate navigate);

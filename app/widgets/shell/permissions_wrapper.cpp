@@ -25,15 +25,15 @@ void PermissionsWrapper::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // After the first frame, so the shell is on screen before any system prompt.
-    if (!_pedidas)
+    if (!m_requested)
         QTimer::singleShot(0, this, [this] { requestOnce(); });
 }
 
 void PermissionsWrapper::requestOnce()
 {
-    if (_pedidas)
+    if (m_requested)
         return;
-    _pedidas = true;
+    m_requested = true;
     auto ask = [](QPointer<PermissionsWrapper> self) -> QCoro::Task<void> {
         auto asked = PermissionsService::instance().requestInitialPermissions();
         co_await std::move(asked);

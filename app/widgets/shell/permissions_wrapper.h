@@ -12,7 +12,7 @@ class PermissionsWrapper : public QWidget
 public:
     explicit PermissionsWrapper(QWidget *child, QWidget *parent = nullptr);
 
-    bool permissionsRequested() const { return _pedidas; }
+    bool permissionsRequested() const { return m_requested; }
 
 Q_SIGNALS:
     void permissionsAsked();
@@ -22,5 +22,5 @@ protected:
 
 private:
     void requestOnce();
-    bool _pedidas = false;
+    bool m_requested = false;
 };

@@ -41,26 +41,26 @@ void TicketDetailDrawerContent::setChatBuilder(ChatBuilder builder)
 
 TicketDetailDrawerContent::TicketDetailDrawerContent(QString ticketId, std::function<void()> close,
                                                      QWidget *parent)
-    : QWidget(parent), _id(std::move(ticketId)), _close(std::move(close)), _layout(new QVBoxLayout(this))
+    : QWidget(parent), m_id(std::move(ticketId)), m_close(std::move(close)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("ticketDrawerContent"));
     setAccessibleName(L10n::tr("Support Ticket"));
-    _layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
 
 void TicketDetailDrawerContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!_started) {
-        _started = true;
+    if (!m_started) {
+        m_started = true;
         AppStart::runDetached(_loadTicket());
     }
 }
 
 bool TicketDetailDrawerContent::isStaff() const
 {
-    AuthProvider *auth = authDoApp();
+    AuthProvider *auth = appAuth();
     return ticketchat::mayChangeStatus(auth && auth->currentUser() ? std::optional(auth->currentUser()->role())
                                                                    : std::nullopt);
 }
@@ -68,7 +68,7 @@ bool TicketDetailDrawerContent::isStaff() const
 QCoro::Task<void> TicketDetailDrawerContent::_loadTicket()
 {
     QPointer<TicketDetailDrawerContent> self(this);
-    const QString path = QString::fromUtf8("/api/tickets/") + UrlEncoding::component(_id);
+    const QString path = QString::fromUtf8("/api/tickets/") + UrlEncoding::component(m_id);
     std::optional<Ticket> loaded;
     std::optional<QString> failure;
     try {
@@ -80,24 +80,24 @@ QCoro::Task<void> TicketDetailDrawerContent::_loadTicket()
     }
     if (!self)
         co_return;
-    if (loaded && !failure && _chat) {
+    if (loaded && !failure && m_chat) {
         // The chat below keeps its conversation, typed text and sends in flight.
         _onTicketUpdated(*loaded);
         co_return;
     }
     if (loaded)
-        _ticket = loaded;
-    _error = failure;
-    _loading = false;
+        m_ticket = loaded;
+    m_error = failure;
+    m_loading = false;
     rebuild();
 }
 
 void TicketDetailDrawerContent::_onTicketUpdated(const Ticket &ticket)
 {
-    _ticket = ticket;
+    m_ticket = ticket;
     // The chat reports every load it makes; only the header above it is redrawn, so
     // the chat is never made again (which would load and report again, without end).
-    if (!_chat || !_header) {
+    if (!m_chat || !_header) {
         rebuild();
         return;
     }
@@ -114,31 +114,31 @@ void TicketDetailDrawerContent::_onTicketUpdated(const Ticket &ticket)
 
 void TicketDetailDrawerContent::rebuild()
 {
-    _chat = nullptr;
+    m_chat = nullptr;
     _header = nullptr;
-    if (_view) {
-        _layout->removeWidget(_view);
-        _view->hide();
-        _view->deleteLater();
+    if (m_view) {
+        m_layout->removeWidget(m_view);
+        m_view->hide();
+        m_view->deleteLater();
     }
     auto *view = new QWidget(this);
     view->setObjectName(QStringLiteral("ticketView"));
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (_loading) {
+    if (m_loading) {
         column->addStretch(1);
         auto *ring = new BusyRing(view);
         ring->setObjectName(QStringLiteral("ticketSpinner"));
         column->addWidget(ring, 0, Qt::AlignCenter);
         column->addStretch(1);
-    } else if (_error || !_ticket) {
+    } else if (m_error || !m_ticket) {
         column->addStretch(1);
         auto *glyph = new QLabel(view);
-        glyph->setPixmap(Icon::pixmap(QStringLiteral("error_outline"), 48, Cores::cor(kRed, 0.5)));
+        glyph->setPixmap(Icon::pixmap(QStringLiteral("error_outline"), 48, Palette::cor(kRed, 0.5)));
         glyph->setAlignment(Qt::AlignCenter);
         column->addWidget(glyph);
-        auto *text = new QLabel(_error.value_or(L10n::tr("Ticket not found")), view);
+        auto *text = new QLabel(m_error.value_or(L10n::tr("Ticket not found")), view);
         text->setObjectName(QStringLiteral("ticketError"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
@@ -152,7 +152,7 @@ void TicketDetailDrawerContent::rebuild()
         options.staffControls = isStaff();
         options.titleShown = false;
         QWidget *chat = chatBuilder()
-            ? chatBuilder()(_id, [self = QPointer<TicketDetailDrawerContent>(this)](const Ticket &t) {
+            ? chatBuilder()(m_id, [self = QPointer<TicketDetailDrawerContent>(this)](const Ticket &t) {
                   if (self)
                       self->_onTicketUpdated(t);
               }, options)
@@ -161,15 +161,15 @@ void TicketDetailDrawerContent::rebuild()
             chat = new QWidget;
         chat->setObjectName(chat->objectName().isEmpty() ? QStringLiteral("ticketChat") : chat->objectName());
         column->addWidget(chat, 1);
-        _chat = chat;
+        m_chat = chat;
     }
-    _view = view;
-    _layout->addWidget(view, 1);
+    m_view = view;
+    m_layout->addWidget(view, 1);
 }
 
 QWidget *TicketDetailDrawerContent::buildHeader()
 {
-    const bool dark = Cores::temaEscuro(this);
+    const bool dark = Palette::isDarkTheme(this);
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("ticketHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
@@ -186,11 +186,11 @@ QWidget *TicketDetailDrawerContent::buildHeader()
     close->setFixedSize(36, 36);
     close->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 22, dark ? QColor(Qt::white) : QColor(Qt::black))));
     connect(close, &QToolButton::clicked, this, [this] {
-        if (_close)
-            _close();
+        if (m_close)
+            m_close();
     });
     row->addWidget(close);
-    auto *title = new QLabel(_ticket->title(), header);
+    auto *title = new QLabel(m_ticket->title(), header);
     title->setObjectName(QStringLiteral("ticketTitle"));
     title->setWordWrap(true);
     QFont f = title->font();

@@ -40,11 +40,11 @@ public:
 
     TicketDetailDrawerContent(QString ticketId, std::function<void()> close, QWidget *parent = nullptr);
 
-    bool isLoading() const { return _loading; }
-    std::optional<QString> errorText() const { return _error; }
-    const std::optional<Ticket> &ticket() const { return _ticket; }
+    bool isLoading() const { return m_loading; }
+    std::optional<QString> errorText() const { return m_error; }
+    const std::optional<Ticket> &ticket() const { return m_ticket; }
     // The conversation below the header (nullptr while loading or failed).
-    QWidget *chat() const { return _chat; }
+    QWidget *chat() const { return m_chat; }
 
     QCoro::Task<void> _loadTicket();
     void _onTicketUpdated(const Ticket &ticket);
@@ -57,14 +57,14 @@ private:
     void rebuild();
     QWidget *buildHeader();
 
-    QString _id;
-    std::function<void()> _close;
-    bool _started = false;
-    bool _loading = true;
-    std::optional<QString> _error;
-    std::optional<Ticket> _ticket;
-    QVBoxLayout *_layout;
-    QPointer<QWidget> _view;
+    QString m_id;
+    std::function<void()> m_close;
+    bool m_started = false;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    std::optional<Ticket> m_ticket;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_view;
     QPointer<QWidget> _header;
-    QPointer<QWidget> _chat;
+    QPointer<QWidget> m_chat;
 };

@@ -57,7 +57,7 @@ namespace {
 std::function<std::optional<User>()> &userSource()
 {
     static std::function<std::optional<User>()> source = []() -> std::optional<User> {
-        AuthProvider *auth = authDoApp();
+        AuthProvider *auth = appAuth();
         return auth ? auth->currentUser() : std::nullopt;
     };
     return source;
@@ -458,7 +458,7 @@ void TicketChatView::showEvent(QShowEvent *event)
 
 bool TicketChatView::dark() const
 {
-    return Cores::temaEscuro(this);
+    return Palette::isDarkTheme(this);
 }
 
 void TicketChatView::setTitleShown(bool shown)
@@ -1031,7 +1031,7 @@ QCoro::Task<void> TicketChatView::chooseStatus(TicketStatus status)
     if (!m_state->ticket() || m_state->ticket()->status() == status)
         co_return;
     if (status == TicketStatus::RESOLVED || status == TicketStatus::CLOSED) {
-        confirmarEncerramento(status);
+        confirmClosing(status);
         co_return;
     }
     co_await m_state->applyStatus(status, std::nullopt);
@@ -1062,7 +1062,7 @@ QCoro::Task<void> applyClosing(QPointer<QWidget> box, QPointer<TicketChatState> 
 
 } // namespace
 
-void TicketChatView::confirmarEncerramento(TicketStatus status)
+void TicketChatView::confirmClosing(TicketStatus status)
 {
     QPointer<TicketChatState> state(m_state);
     const QString label = ticketchat::statusLabel(status);

@@ -93,7 +93,7 @@ public:
     QCoro::Task<void> showAttachmentPicker();
     QCoro::Task<void> chooseStatus(TicketStatus status);
     // Opens the closing dialog for RESOLVED or CLOSED; its confirm applies the change.
-    void confirmarEncerramento(TicketStatus status);
+    void confirmClosing(TicketStatus status);
     // Whether the error view or the empty conversation shows, which a pull (or F5)
     // loads again; reload() does it then.
     bool reloadable() const;

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-using namespace PulsoTempo;
+using namespace PulsoTime;
 
 namespace {
 
@@ -22,7 +22,7 @@ QString tr(const char *text)
     return L10n::tr(QString::fromUtf8(text));
 }
 
-QString textoDe(const QJsonValue &v)
+QString textOf(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -40,7 +40,7 @@ QString textoDe(const QJsonValue &v)
 } // namespace
 
 AcoesDoPulso::AcoesDoPulso(QWidget *contexto, std::function<QDateTime()> agora)
-    : m_ctx(contexto), m_agora(std::move(agora))
+    : m_ctx(contexto), m_now(std::move(agora))
 {
 }
 
@@ -52,14 +52,14 @@ int AcoesDoPulso::_minutoDe(const QDateTime &t)
     return time.hour() * 60 + time.minute();
 }
 
-QList<int> AcoesDoPulso::_dasJanelas(const QList<JanelaDoPulso> &janelas, std::optional<int> agoraMin)
+QList<int> AcoesDoPulso::_dasJanelas(const QList<PulsoWindow> &pulsoWindows, std::optional<int> agoraMin)
 {
     QList<int> out;
-    for (const JanelaDoPulso &j : janelas) {
+    for (const PulsoWindow &j : pulsoWindows) {
         const int s = minutosDe(j.inicio);
         const int e = minutosDe(j.fim);
         for (int t = s; t + kGrade <= e; t += kGrade)
-            if ((!agoraMin || t >= *agoraMin) && t >= kPrimeiroInicio && t <= kUltimoInicio)
+            if ((!agoraMin || t >= *agoraMin) && t >= kFirstStart && t <= kLastStart)
                 out << t;
     }
     std::sort(out.begin(), out.end());
@@ -68,49 +68,49 @@ QList<int> AcoesDoPulso::_dasJanelas(const QList<JanelaDoPulso> &janelas, std::o
 
 int AcoesDoPulso::_tetoDaJanela(const SalaDoPulso &sala, int inicio)
 {
-    int teto = kUltimoFim - inicio;
-    for (const JanelaDoPulso &j : sala.abertas)
+    int cap = kLastEnd - inicio;
+    for (const PulsoWindow &j : sala.abertas)
         if (minutosDe(j.inicio) <= inicio && inicio < minutosDe(j.fim)) {
-            teto = minutosDe(j.fim) - inicio;
+            cap = minutosDe(j.fim) - inicio;
             break;
         }
-    return std::clamp(teto, 0, kDuracaoMaxima);
+    return std::clamp(cap, 0, kMaxDuration);
 }
 
-QList<int> AcoesDoPulso::extensoes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
+QList<int> AcoesDoPulso::extensionMinutes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
                                    const QDateTime &agora)
 {
     if (!emCurso(item, agora) || !item.fim || !sala)
         return {};
     const int e = minutosDe(*item.fim);
-    std::optional<int> livre;
-    for (const JanelaDoPulso &j : sala->abertas)
+    std::optional<int> free;
+    for (const PulsoWindow &j : sala->abertas)
         if (minutosDe(j.inicio) <= e && e < minutosDe(j.fim))
-            livre = minutosDe(j.fim) - e; // the last matching window decides
+            free = minutosDe(j.fim) - e; // the last matching window decides
     QList<int> out;
-    if (livre)
-        for (int m : kExtensoes)
-            if (m <= *livre)
+    if (free)
+        for (int m : kExtensions)
+            if (m <= *free)
                 out << m;
     return out;
 }
 
-QList<OpcaoDoPulso> AcoesDoPulso::opcoesDoItem(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
+QList<OpcaoDoPulso> AcoesDoPulso::itemOptions(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
                                                const QDateTime &agora)
 {
-    const bool emAndamento = emCurso(item, agora);
+    const bool inProgress = emCurso(item, agora);
     const auto ate = minutosAte(item, agora);
-    const bool logo = ate && *ate >= 1 && *ate <= kAntesDoInicio;
-    const QList<int> ext = extensoes(item, sala, agora);
+    const bool logo = ate && *ate >= 1 && *ate <= kBeforeStart;
+    const QList<int> ext = extensionMinutes(item, sala, agora);
     QList<OpcaoDoPulso> out;
-    if (emAndamento || logo)
+    if (inProgress || logo)
         out << OpcaoDoPulso{QStringLiteral("presenca"), tr("I'm here"), std::nullopt, QStringLiteral("how_to_reg")};
     if (!ext.isEmpty())
         out << OpcaoDoPulso{QStringLiteral("esticar"), tr("Extend"),
                             QStringLiteral("+%1 min").arg(ext.first()), QStringLiteral("more_time"), false, true};
     // A booking that starts at 21:00 or later could not end a minute after its start
     // and by 21:00 both: it is not offered the early end.
-    if (emAndamento && minutosDe(item.inicio) < kUltimoFim)
+    if (inProgress && minutosDe(item.inicio) < kLastEnd)
         out << OpcaoDoPulso{QStringLiteral("liberar"), tr("Free the room"), tr("Now"),
                             QStringLiteral("logout")};
     out << OpcaoDoPulso{QStringLiteral("remarcar"), tr("Reschedule"), std::nullopt, QStringLiteral("edit_calendar"),
@@ -120,7 +120,7 @@ QList<OpcaoDoPulso> AcoesDoPulso::opcoesDoItem(const ItemDoPulso &item, const st
     return out;
 }
 
-QString AcoesDoPulso::rotuloDeDuracao(int minutos)
+QString AcoesDoPulso::durationLabel(int minutos)
 {
     if (minutos < 60)
         return QStringLiteral("%1 min").arg(minutos);
@@ -129,17 +129,17 @@ QString AcoesDoPulso::rotuloDeDuracao(int minutos)
     return r == 0 ? QStringLiteral("%1 h").arg(h) : QStringLiteral("%1 h %2").arg(h).arg(r);
 }
 
-QString AcoesDoPulso::_rotuloDePapel(const QString &papel)
+QString AcoesDoPulso::_rotuloDePapel(const QString &roleKey)
 {
-    if (papel == u"MANAGER")
+    if (roleKey == u"MANAGER")
         return tr("Manager");
-    if (papel == u"ADMIN")
+    if (roleKey == u"ADMIN")
         return QStringLiteral("Admin");
-    if (papel == u"KIOSK")
+    if (roleKey == u"KIOSK")
         return QStringLiteral("Kiosk");
     // Each further role by its own name: an account that is support staff and a user
     // must tell its two options apart.
-    if (papel == u"SUPPORT")
+    if (roleKey == u"SUPPORT")
         return tr("Support");
     return tr("User");
 }
@@ -148,7 +148,7 @@ QString AcoesDoPulso::_rotuloDeDia(const QString &dia, const QDateTime &agora)
 {
     if (dia == diaISO(agora))
         return tr("Today");
-    if (dia == diaMais(agora, 1))
+    if (dia == dayPlus(agora, 1))
         return tr("Tomorrow");
     const QDate d = QDate::fromString(dia, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
@@ -159,60 +159,60 @@ QString AcoesDoPulso::_rotuloDeDia(const QString &dia, const QDateTime &agora)
         .arg(d.month(), 2, 10, QLatin1Char('0'));
 }
 
-QString AcoesDoPulso::mensagemDaFalha(const std::exception_ptr &falha, const QString &reserva)
+QString AcoesDoPulso::failureMessage(const std::exception_ptr &failure, const QString &reservation)
 {
     try {
-        if (falha)
-            std::rethrow_exception(falha);
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (const ApiException &e) {
         // The service may end its refusal with a short form for small screens, after "|".
         const QString texto = e.message();
         const qsizetype bar = texto.lastIndexOf(u'|');
         if (bar < 0)
-            return reserva;
-        const QString curta = texto.mid(bar + 1).trimmed();
-        return curta.isEmpty() || curta.size() > kMaiorErro ? reserva : curta;
+            return reservation;
+        const QString shortLabel = texto.mid(bar + 1).trimmed();
+        return shortLabel.isEmpty() || shortLabel.size() > kLargerError ? reservation : shortLabel;
     } catch (...) {
         // A lost session or a failed exchange says so, when it fits the watch.
         const QString texto = mensagemDeErro(std::current_exception());
-        return texto.size() > kMaiorErro ? reserva : texto;
+        return texto.size() > kLargerError ? reservation : texto;
     }
-    return reserva;
+    return reservation;
 }
 
 // ---------------------------------------------------------------- feedback
 
-QCoro::Task<void> AcoesDoPulso::aviso(QString texto, bool ok) const
+QCoro::Task<void> AcoesDoPulso::notice(QString texto, bool ok) const
 {
     if (!m_ctx)
         co_return;
     co_await avisoRapido(m_ctx, texto, ok);
 }
 
-QCoro::Task<bool> AcoesDoPulso::_chamar(QCoro::Task<QJsonObject> pedido, QString reserva, QString sucesso) const
+QCoro::Task<bool> AcoesDoPulso::_chamar(QCoro::Task<QJsonObject> request, QString reservation, QString success) const
 {
-    const AcoesDoPulso eu = *this;
-    std::exception_ptr falha;
+    const AcoesDoPulso me = *this;
+    std::exception_ptr failure;
     try {
-        if (eu.m_ctx)
-            co_await comEspera(eu.m_ctx.data(), std::move(pedido));
+        if (me.m_ctx)
+            co_await comEspera(me.m_ctx.data(), std::move(request));
         else
-            co_await std::move(pedido);
+            co_await std::move(request);
     } catch (...) {
-        falha = std::current_exception();
+        failure = std::current_exception();
     }
-    if (!falha) {
+    if (!failure) {
         if (auto h = Haptics::instance())
             h->mediumImpact();
-        if (eu.vivo())
-            co_await eu.aviso(sucesso, true);
+        if (me.live())
+            co_await me.notice(success, true);
         co_return true;
     }
     // The device's strongest buzz stands for a vibration.
     if (auto h = Haptics::instance())
         h->heavyImpact();
-    if (eu.vivo())
-        co_await eu.aviso(mensagemDaFalha(falha, reserva), false);
+    if (me.live())
+        co_await me.notice(failureMessage(failure, reservation), false);
     co_return false;
 }
 
@@ -220,148 +220,148 @@ QCoro::Task<bool> AcoesDoPulso::_chamar(QCoro::Task<QJsonObject> pedido, QString
 
 QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPulso> sala) const
 {
-    const AcoesDoPulso eu = *this;
+    const AcoesDoPulso me = *this;
     if (!item || !item->id)
         co_return false;
     const QString id = *item->id;
-    const QDateTime agora = eu.m_agora();
-    const QList<int> ext = extensoes(*item, sala, agora);
+    const QDateTime agora = me.m_now();
+    const QList<int> ext = extensionMinutes(*item, sala, agora);
     QString contexto = Hora::mostrar(item->inicio);
     if (item->fim)
         contexto += QStringLiteral(" – ") + Hora::mostrar(*item->fim);
-    if (!eu.vivo())
+    if (!me.live())
         co_return false;
-    const QVariant escolha = co_await abrirSeletor(eu.m_ctx, opcoesDoItem(*item, sala, agora),
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, itemOptions(*item, sala, agora),
                                                    item->sala.value_or(item->titulo), contexto);
-    if (!escolha.isValid() || !eu.vivo())
+    if (!choice.isValid() || !me.live())
         co_return false;
-    const QString v = escolha.toString();
-    const QString naoReservado = tr("Not booked");
+    const QString v = choice.toString();
+    const QString unreserved = tr("Not booked");
     ApiService &api = ApiService::instance();
     if (v == u"presenca")
-        co_return co_await eu._chamar(api.watchPresenca(id), naoReservado, tr("You're in"));
+        co_return co_await me._chamar(api.watchPresence(id), unreserved, tr("You're in"));
     if (v == u"esticar") {
         QList<OpcaoDoPulso> opcoes;
         for (int m : ext)
             opcoes << OpcaoDoPulso{m, QStringLiteral("+%1 min").arg(m),
                                    Hora::mostrar(item->inicio) + QStringLiteral(" – ")
                                        + Hora::mostrar(hhmmDe(minutosDe(*item->fim) + m))};
-        const QVariant m = co_await abrirSeletor(eu.m_ctx, opcoes, tr("Extend"));
-        if (!m.isValid() || !eu.vivo())
+        const QVariant m = co_await abrirSeletor(me.m_ctx, opcoes, tr("Extend"));
+        if (!m.isValid() || !me.live())
             co_return false;
-        co_return co_await eu._chamar(
-            api.watchRemarcar(id, item->dia, item->inicio, hhmmDe(minutosDe(*item->fim) + m.toInt())), naoReservado,
+        co_return co_await me._chamar(
+            api.watchReschedule(id, item->dia, item->inicio, hhmmDe(minutosDe(*item->fim) + m.toInt())), unreserved,
             tr("Extended"));
     }
     if (v == u"liberar") {
         // Ends now, but at least a minute after the start and never after 21:00 (the
         // option is only offered to bookings that start before 21:00).
-        const int fim = std::min(std::max(_minutoDe(agora), minutosDe(item->inicio) + 1), kUltimoFim);
-        co_return co_await eu._chamar(api.watchRemarcar(id, item->dia, item->inicio, hhmmDe(fim)), naoReservado,
+        const int fim = std::min(std::max(_minutoDe(agora), minutosDe(item->inicio) + 1), kLastEnd);
+        co_return co_await me._chamar(api.watchReschedule(id, item->dia, item->inicio, hhmmDe(fim)), unreserved,
                                       tr("Room freed"));
     }
     if (v == u"remarcar") {
         if (!sala)
             co_return false;
-        co_return co_await eu._remarcar(id, *sala, agora);
+        co_return co_await me._remarcar(id, *sala, agora);
     }
     if (v == u"cancelar") {
         QList<OpcaoDoPulso> opcoes;
-        for (const char *motivo : {"Change of plans", "No longer needed", "Schedule conflict", "Other"})
-            opcoes << OpcaoDoPulso{tr(motivo), tr(motivo)};
-        const QVariant motivo = co_await abrirSeletor(eu.m_ctx, opcoes, tr("Why?"));
-        if (!motivo.isValid() || !eu.vivo())
+        for (const char *reasonText : {"Change of plans", "No longer needed", "Schedule conflict", "Other"})
+            opcoes << OpcaoDoPulso{tr(reasonText), tr(reasonText)};
+        const QVariant reasonText = co_await abrirSeletor(me.m_ctx, opcoes, tr("Why?"));
+        if (!reasonText.isValid() || !me.live())
             co_return false;
-        co_return co_await eu._chamar(api.watchCancelar(id, motivo.toString()), naoReservado, tr("Cancelled"));
+        co_return co_await me._chamar(api.watchCancel(id, reasonText.toString()), unreserved, tr("Cancelled"));
     }
     co_return false;
 }
 
-QList<OpcaoDoPulso> AcoesDoPulso::opcoesDeDuracao(const SalaDoPulso &sala, int inicio) const
+QList<OpcaoDoPulso> AcoesDoPulso::durationOptions(const SalaDoPulso &sala, int inicio) const
 {
-    const int teto = _tetoDaJanela(sala, inicio);
+    const int cap = _tetoDaJanela(sala, inicio);
     QList<OpcaoDoPulso> out;
-    for (int d : kDuracoes)
-        if (d <= teto)
-            out << OpcaoDoPulso{d, rotuloDeDuracao(d),
+    for (int d : kDurations)
+        if (d <= cap)
+            out << OpcaoDoPulso{d, durationLabel(d),
                                 Hora::mostrar(hhmmDe(inicio)) + QStringLiteral(" – ") + Hora::mostrar(hhmmDe(inicio + d))};
     return out;
 }
 
 QCoro::Task<bool> AcoesDoPulso::_remarcar(QString id, SalaDoPulso sala, QDateTime agora) const
 {
-    const AcoesDoPulso eu = *this;
-    const std::optional<QString> dia = co_await eu._escolherDia(sala, agora);
-    if (!dia || !eu.vivo())
+    const AcoesDoPulso me = *this;
+    const std::optional<QString> dia = co_await me._escolherDia(sala, agora);
+    if (!dia || !me.live())
         co_return false;
     const bool hoje = *dia == diaISO(agora);
     // Arguments of an awaited call are built beforehand: a conditional inside the
     // awaited expression is not safe with this compiler's coroutines.
-    std::optional<QDateTime> agoraSeHoje;
-    std::optional<QString> linhaDoDia;
+    std::optional<QDateTime> nowIfToday;
+    std::optional<QString> dayLine;
     if (hoje)
-        agoraSeHoje = agora;
+        nowIfToday = agora;
     else
-        linhaDoDia = _rotuloDeDia(*dia, agora);
-    const QList<int> inicios = co_await eu._iniciosPossiveis(sala, *dia, agoraSeHoje);
-    if (!eu.vivo())
+        dayLine = _rotuloDeDia(*dia, agora);
+    const QList<int> startMinutes = co_await me._iniciosPossiveis(sala, *dia, nowIfToday);
+    if (!me.live())
         co_return false;
-    if (inicios.isEmpty()) {
-        co_await eu.aviso(tr("No slot left today"), false);
+    if (startMinutes.isEmpty()) {
+        co_await me.notice(tr("No slot left today"), false);
         co_return false;
     }
     QList<OpcaoDoPulso> opcoes;
-    for (int s : inicios)
+    for (int s : startMinutes)
         opcoes << OpcaoDoPulso{s, Hora::mostrar(hhmmDe(s))};
-    const QVariant s = co_await abrirSeletor(eu.m_ctx, opcoes, sala.rotulo,
-                                             linhaDoDia);
-    if (!s.isValid() || !eu.vivo())
+    const QVariant s = co_await abrirSeletor(me.m_ctx, opcoes, sala.rotulo,
+                                             dayLine);
+    if (!s.isValid() || !me.live())
         co_return false;
     const int inicio = s.toInt();
     // The picker opens even with no duration that fits; it then says so.
-    const QVariant d = co_await abrirSeletor(eu.m_ctx, eu.opcoesDeDuracao(sala, inicio), sala.rotulo,
+    const QVariant d = co_await abrirSeletor(me.m_ctx, me.durationOptions(sala, inicio), sala.rotulo,
                                              Hora::mostrar(hhmmDe(inicio)), tr("Nothing fits"));
-    if (!d.isValid() || !eu.vivo())
+    if (!d.isValid() || !me.live())
         co_return false;
-    co_return co_await eu._chamar(
-        ApiService::instance().watchRemarcar(id, *dia, hhmmDe(inicio), hhmmDe(inicio + d.toInt())), tr("Not booked"),
+    co_return co_await me._chamar(
+        ApiService::instance().watchReschedule(id, *dia, hhmmDe(inicio), hhmmDe(inicio + d.toInt())), tr("Not booked"),
         tr("Moved"));
 }
 
 QCoro::Task<std::optional<QString>> AcoesDoPulso::_escolherDia(SalaDoPulso sala, QDateTime agora) const
 {
-    const AcoesDoPulso eu = *this;
+    const AcoesDoPulso me = *this;
     QList<OpcaoDoPulso> opcoes;
     const int m = _minutoDe(agora);
-    for (int i = 0; i < kDias; ++i) {
-        const QString dia = diaMais(agora, i);
+    for (int i = 0; i < kDays; ++i) {
+        const QString dia = dayPlus(agora, i);
         OpcaoDoPulso o{dia, _rotuloDeDia(dia, agora)};
         if (i == 0) {
-            if (m < kPrimeiroInicio || m > kUltimoInicio)
+            if (m < kFirstStart || m > kLastStart)
                 o.detalhe = tr("Closed now");
             else if (_dasJanelas(sala.abertas, m).isEmpty())
                 o.detalhe = tr("No slot left today");
         }
         opcoes << o;
     }
-    if (!eu.vivo())
+    if (!me.live())
         co_return std::nullopt;
-    const QVariant escolha = co_await abrirSeletor(eu.m_ctx, opcoes, sala.rotulo);
-    if (!escolha.isValid())
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, sala.rotulo);
+    if (!choice.isValid())
         co_return std::nullopt;
-    co_return escolha.toString();
+    co_return choice.toString();
 }
 
 QCoro::Task<QList<int>> AcoesDoPulso::_iniciosPossiveis(SalaDoPulso sala, QString dia,
                                                         std::optional<QDateTime> agora) const
 {
-    const AcoesDoPulso eu = *this;
+    const AcoesDoPulso me = *this;
     if (agora)
         co_return _dasJanelas(sala.abertas, _minutoDe(*agora));
     try {
         QJsonObject reply;
-        if (eu.m_ctx)
-            reply = co_await comEspera(eu.m_ctx.data(), ApiService::instance().getWatchRooms(dia));
+        if (me.m_ctx)
+            reply = co_await comEspera(me.m_ctx.data(), ApiService::instance().getWatchRooms(dia));
         else
             reply = co_await ApiService::instance().getWatchRooms(dia);
         for (const SalaDoPulso &s : SalaDoPulso::doPayload(reply))
@@ -377,142 +377,142 @@ QCoro::Task<QList<int>> AcoesDoPulso::_iniciosPossiveis(SalaDoPulso sala, QStrin
 
 QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime agora) const
 {
-    const AcoesDoPulso eu = *this;
-    const QString hora = horaISO(agora);
-    QList<SalaDoPulso> livres;
+    const AcoesDoPulso me = *this;
+    const QString timeOfDay = horaISO(agora);
+    QList<SalaDoPulso> freeList;
     for (const SalaDoPulso &s : salas)
-        if (!s.ocupadaAte(hora))
-            livres << s;
-    if (livres.isEmpty()) {
-        co_await eu.aviso(tr("No slot left today"), false);
+        if (!s.ocupadaAte(timeOfDay))
+            freeList << s;
+    if (freeList.isEmpty()) {
+        co_await me.notice(tr("No slot left today"), false);
         co_return false;
     }
     const int m = _minutoDe(agora);
-    if (m < kPrimeiroInicio || m > kUltimoInicio) {
-        co_await eu.aviso(tr("Closed now"), false);
+    if (m < kFirstStart || m > kLastStart) {
+        co_await me.notice(tr("Closed now"), false);
         co_return false;
     }
-    const SalaDoPulso sala = livres.first();
+    const SalaDoPulso sala = freeList.first();
     int fim = m + kGrade;
-    if (const auto ate = sala.livreAte(hora); ate && minutosDe(*ate) < fim)
+    if (const auto ate = sala.livreAte(timeOfDay); ate && minutosDe(*ate) < fim)
         fim = minutosDe(*ate);
-    fim = std::min(fim, kUltimoFim);
-    if (fim - m < kMenorSalaAgora) {
-        co_await eu.aviso(tr("No slot left today"), false);
+    fim = std::min(fim, kLastEnd);
+    if (fim - m < kSmallerRoomNow) {
+        co_await me.notice(tr("No slot left today"), false);
         co_return false;
     }
-    const QJsonObject pedido{{QStringLiteral("room"), sala.sala},
+    const QJsonObject request{{QStringLiteral("room"), sala.sala},
                              {QStringLiteral("date"), diaISO(agora)},
                              {QStringLiteral("startTime"), hhmmDe(m)},
                              {QStringLiteral("endTime"), hhmmDe(fim)},
                              {QStringLiteral("purpose"), tr("Meeting")},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await eu._chamar(reservarUmaVez(pedido), tr("Not booked"),
+    co_return co_await me._chamar(reserveOnce(request), tr("Not booked"),
                                   sala.rotulo + QStringLiteral(" · ") + Hora::mostrar(hhmmDe(m)));
 }
 
 QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso sala) const
 {
-    const AcoesDoPulso eu = *this;
-    const QDateTime agora = eu.m_agora();
-    const std::optional<QString> dia = co_await eu._escolherDia(sala, agora);
-    if (!dia || !eu.vivo())
+    const AcoesDoPulso me = *this;
+    const QDateTime agora = me.m_now();
+    const std::optional<QString> dia = co_await me._escolherDia(sala, agora);
+    if (!dia || !me.live())
         co_return false;
     const bool hoje = *dia == diaISO(agora);
     // Arguments of an awaited call are built beforehand: a conditional inside the
     // awaited expression is not safe with this compiler's coroutines.
-    std::optional<QDateTime> agoraSeHoje;
-    std::optional<QString> linhaDoDia;
+    std::optional<QDateTime> nowIfToday;
+    std::optional<QString> dayLine;
     if (hoje)
-        agoraSeHoje = agora;
+        nowIfToday = agora;
     else
-        linhaDoDia = _rotuloDeDia(*dia, agora);
-    const QList<int> inicios = co_await eu._iniciosPossiveis(sala, *dia, agoraSeHoje);
-    if (!eu.vivo())
+        dayLine = _rotuloDeDia(*dia, agora);
+    const QList<int> startMinutes = co_await me._iniciosPossiveis(sala, *dia, nowIfToday);
+    if (!me.live())
         co_return false;
-    if (inicios.isEmpty()) {
-        co_await eu.aviso(tr("No slot left today"), false);
+    if (startMinutes.isEmpty()) {
+        co_await me.notice(tr("No slot left today"), false);
         co_return false;
     }
     const int m = _minutoDe(agora);
     QList<OpcaoDoPulso> opcoes;
-    for (int t : inicios) {
+    for (int t : startMinutes) {
         if (hoje && t <= m)
             opcoes << OpcaoDoPulso{t, tr("Now"), Hora::mostrar(hhmmDe(t))};
         else
             opcoes << OpcaoDoPulso{t, Hora::mostrar(hhmmDe(t))};
     }
-    const QVariant s = co_await abrirSeletor(eu.m_ctx, opcoes, sala.rotulo,
-                                             linhaDoDia);
-    if (!s.isValid() || !eu.vivo())
+    const QVariant s = co_await abrirSeletor(me.m_ctx, opcoes, sala.rotulo,
+                                             dayLine);
+    if (!s.isValid() || !me.live())
         co_return false;
     const int inicio = s.toInt();
-    const QList<OpcaoDoPulso> duracoes = eu.opcoesDeDuracao(sala, inicio);
-    if (duracoes.isEmpty())
+    const QList<OpcaoDoPulso> durations = me.durationOptions(sala, inicio);
+    if (durations.isEmpty())
         co_return false;
-    const QVariant d = co_await abrirSeletor(eu.m_ctx, duracoes, sala.rotulo, Hora::mostrar(hhmmDe(inicio)));
-    if (!d.isValid() || !eu.vivo())
+    const QVariant d = co_await abrirSeletor(me.m_ctx, durations, sala.rotulo, Hora::mostrar(hhmmDe(inicio)));
+    if (!d.isValid() || !me.live())
         co_return false;
-    QList<OpcaoDoPulso> propositos;
+    QList<OpcaoDoPulso> purposes;
     for (const char *p : {"Meeting", "Client visit", "Focus time", "Call"})
-        propositos << OpcaoDoPulso{tr(p), tr(p)};
-    const QVariant proposito = co_await abrirSeletor(eu.m_ctx, propositos, tr("Booking purpose"));
-    if (!proposito.isValid() || !eu.vivo())
+        purposes << OpcaoDoPulso{tr(p), tr(p)};
+    const QVariant purpose = co_await abrirSeletor(me.m_ctx, purposes, tr("Booking purpose"));
+    if (!purpose.isValid() || !me.live())
         co_return false;
-    const QJsonObject pedido{{QStringLiteral("room"), sala.sala},
+    const QJsonObject request{{QStringLiteral("room"), sala.sala},
                              {QStringLiteral("date"), *dia},
                              {QStringLiteral("startTime"), hhmmDe(inicio)},
                              {QStringLiteral("endTime"), hhmmDe(inicio + d.toInt())},
-                             {QStringLiteral("purpose"), proposito.toString()},
+                             {QStringLiteral("purpose"), purpose.toString()},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await eu._chamar(reservarUmaVez(pedido), tr("Not booked"), tr("Booked"));
+    co_return co_await me._chamar(reserveOnce(request), tr("Not booked"), tr("Booked"));
 }
 
 // One booking is one request id. When its answer is lost on the way (time-out, broken
 // connection), the room's day tells whether the service saved it; if it shows the
 // booked stretch, the request goes again under the same id and the service answers
 // with the booking it already made (or says the room is someone else's).
-QCoro::Task<QJsonObject> AcoesDoPulso::reservarUmaVez(QJsonObject pedido)
+QCoro::Task<QJsonObject> AcoesDoPulso::reserveOnce(QJsonObject request)
 {
     ApiService &api = ApiService::instance();
     const QString id = ApiService::newRequestId();
-    std::exception_ptr perdida;
+    std::exception_ptr lost;
     try {
-        const QJsonObject feito = co_await api.watchReservar(pedido, id);
-        co_return QJsonObject(feito);
+        const QJsonObject outcome = co_await api.watchReserve(request, id);
+        co_return QJsonObject(outcome);
     } catch (const TransportException &) {
-        perdida = std::current_exception();
+        lost = std::current_exception();
     }
-    bool aparece = false;
+    bool appears = false;
     try {
-        const QJsonObject dia = co_await api.getWatchRooms(pedido.value(QStringLiteral("date")).toString());
+        const QJsonObject dia = co_await api.getWatchRooms(request.value(QStringLiteral("date")).toString());
         for (const SalaDoPulso &s : SalaDoPulso::doPayload(dia))
-            if (s.sala == pedido.value(QStringLiteral("room")).toString())
-                for (const JanelaDoPulso &j : s.ocupadas)
-                    aparece = aparece
-                        || (j.inicio == pedido.value(QStringLiteral("startTime")).toString()
-                            && j.fim == pedido.value(QStringLiteral("endTime")).toString());
+            if (s.sala == request.value(QStringLiteral("room")).toString())
+                for (const PulsoWindow &j : s.ocupadas)
+                    appears = appears
+                        || (j.inicio == request.value(QStringLiteral("startTime")).toString()
+                            && j.fim == request.value(QStringLiteral("endTime")).toString());
     } catch (...) {
     }
-    if (!aparece)
-        std::rethrow_exception(perdida);
-    const QJsonObject confirmado = co_await api.watchReservar(pedido, id);
-    co_return QJsonObject(confirmado);
+    if (!appears)
+        std::rethrow_exception(lost);
+    const QJsonObject confirmed = co_await api.watchReserve(request, id);
+    co_return QJsonObject(confirmed);
 }
 
 // ---------------------------------------------------------------- approvals, sign-off, role
 
 QCoro::Task<bool> AcoesDoPulso::aprovar() const
 {
-    const AcoesDoPulso eu = *this;
+    const AcoesDoPulso me = *this;
     QJsonArray fila;
     try {
-        QCoro::Task<QJsonObject> pedido = ApiService::instance().getWatchFila();
+        QCoro::Task<QJsonObject> request = ApiService::instance().getWatchQueue();
         QJsonObject reply;
-        if (eu.m_ctx)
-            reply = co_await comEspera(eu.m_ctx.data(), std::move(pedido));
+        if (me.m_ctx)
+            reply = co_await comEspera(me.m_ctx.data(), std::move(request));
         else
-            reply = co_await std::move(pedido);
+            reply = co_await std::move(request);
         if (reply.value(QStringLiteral("fila")).isArray())
             fila = reply.value(QStringLiteral("fila")).toArray();
         else if (reply.value(QStringLiteral("queue")).isArray())
@@ -520,10 +520,10 @@ QCoro::Task<bool> AcoesDoPulso::aprovar() const
     } catch (...) {
         fila = QJsonArray();
     }
-    if (!eu.vivo())
+    if (!me.live())
         co_return false;
     if (fila.isEmpty()) {
-        co_await eu.aviso(tr("Nothing to approve"), false);
+        co_await me.notice(tr("Nothing to approve"), false);
         co_return false;
     }
     QList<OpcaoDoPulso> opcoes;
@@ -531,68 +531,68 @@ QCoro::Task<bool> AcoesDoPulso::aprovar() const
         if (!v.isObject())
             continue;
         const QJsonObject o = v.toObject();
-        const QJsonValue por = o.value(QStringLiteral("bookedBy"));
-        const QJsonValue nome = por.toObject().value(QStringLiteral("name"));
-        const QString rotulo = por.isObject() && !nome.isUndefined() && !nome.isNull()
-            ? textoDe(nome)
-            : rotuloDeSala(textoDe(o.value(QStringLiteral("room"))));
-        opcoes << OpcaoDoPulso{textoDe(o.value(QStringLiteral("id"))), rotulo,
-                               Hora::mostrar(textoDe(o.value(QStringLiteral("startTime"))))};
+        const QJsonValue bookedBy = o.value(QStringLiteral("bookedBy"));
+        const QJsonValue nameText = bookedBy.toObject().value(QStringLiteral("name"));
+        const QString rotulo = bookedBy.isObject() && !nameText.isUndefined() && !nameText.isNull()
+            ? textOf(nameText)
+            : rotuloDeSala(textOf(o.value(QStringLiteral("room"))));
+        opcoes << OpcaoDoPulso{textOf(o.value(QStringLiteral("id"))), rotulo,
+                               Hora::mostrar(textOf(o.value(QStringLiteral("startTime"))))};
     }
-    const QString linha = QStringLiteral("%1 · %2").arg(fila.size()).arg(
+    const QString rowLine = QStringLiteral("%1 · %2").arg(fila.size()).arg(
         L10n::trIn(QStringLiteral("watch"), QStringLiteral("Pending")));
-    const QVariant id = co_await abrirSeletor(eu.m_ctx, opcoes, tr("Approvals"), linha);
-    if (!id.isValid() || !eu.vivo())
+    const QVariant id = co_await abrirSeletor(me.m_ctx, opcoes, tr("Approvals"), rowLine);
+    if (!id.isValid() || !me.live())
         co_return false;
-    co_return co_await eu._chamar(ApiService::instance().watchAprovar(id.toString()), tr("Not booked"),
+    co_return co_await me._chamar(ApiService::instance().watchApprove(id.toString()), tr("Not booked"),
                                   tr("Approved"));
 }
 
 QCoro::Task<bool> AcoesDoPulso::assinar(QList<ItemPtr> itens) const
 {
-    const AcoesDoPulso eu = *this;
+    const AcoesDoPulso me = *this;
     if (itens.isEmpty()) {
-        co_await eu.aviso(tr("Nothing to approve"), false);
+        co_await me.notice(tr("Nothing to approve"), false);
         co_return false;
     }
     QList<OpcaoDoPulso> opcoes;
     for (int i = 0; i < itens.size(); ++i)
         opcoes << OpcaoDoPulso{i, itens[i]->titulo, Hora::mostrar(itens[i]->inicio)};
-    if (!eu.vivo())
+    if (!me.live())
         co_return false;
-    const QVariant escolha = co_await abrirSeletor(eu.m_ctx, opcoes, tr("Sign"));
-    if (!escolha.isValid() || !eu.vivo())
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, tr("Sign"));
+    if (!choice.isValid() || !me.live())
         co_return false;
-    const ItemPtr item = itens.value(escolha.toInt());
+    const ItemPtr item = itens.value(choice.toInt());
     if (!item || !item->id || !item->area)
         co_return false;
-    co_return co_await eu._chamar(ApiService::instance().watchAssinar(*item->id, *item->area), tr("Not booked"),
+    co_return co_await me._chamar(ApiService::instance().watchSignOff(*item->id, *item->area), tr("Not booked"),
                                   tr("Signed"));
 }
 
-QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> ativo, QStringList papeis) const
+QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, QStringList papeis) const
 {
-    const AcoesDoPulso eu = *this;
-    if (papeis.size() < 2 || !eu.vivo())
+    const AcoesDoPulso me = *this;
+    if (papeis.size() < 2 || !me.live())
         co_return false;
     QList<OpcaoDoPulso> opcoes;
     for (const QString &p : papeis)
-        opcoes << OpcaoDoPulso{p, _rotuloDePapel(p), std::nullopt, std::nullopt, ativo && *ativo == p};
-    const QVariant escolha = co_await abrirSeletor(eu.m_ctx, opcoes, tr("Role"), tr("changes everywhere"));
-    if (!escolha.isValid() || !eu.vivo())
+        opcoes << OpcaoDoPulso{p, _rotuloDePapel(p), std::nullopt, std::nullopt, activeRole && *activeRole == p};
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, tr("Role"), tr("changes everywhere"));
+    if (!choice.isValid() || !me.live())
         co_return false;
-    const QString papel = escolha.toString();
-    if (ativo && papel == *ativo)
+    const QString roleKey = choice.toString();
+    if (activeRole && roleKey == *activeRole)
         co_return false;
-    co_return co_await eu._chamar(trocarPapelEmToda(eu.m_ctx, papel), tr("Not booked"), _rotuloDePapel(papel));
+    co_return co_await me._chamar(swapRoleInAll(me.m_ctx, roleKey), tr("Not booked"), _rotuloDePapel(roleKey));
 }
 
 // The role is the session's, which the watch shares with the desktop when it runs
 // inside it: the switch goes to the one session holder, so the desktop's pages follow
 // at once instead of showing the old role's pages that the service now refuses.
-QCoro::Task<QJsonObject> AcoesDoPulso::trocarPapelEmToda(QPointer<QWidget> ctx, QString papel)
+QCoro::Task<QJsonObject> AcoesDoPulso::swapRoleInAll(QPointer<QWidget> ctx, QString roleKey)
 {
-    const QJsonObject reply = co_await ApiService::instance().watchTrocarPapel(papel);
+    const QJsonObject reply = co_await ApiService::instance().watchSwapRole(roleKey);
     AuthProvider *auth = nullptr;
     for (QWidget *w = ctx.data(); w && !auth; w = w->parentWidget())
         if (auto *nav = qobject_cast<RootNavigator *>(w))

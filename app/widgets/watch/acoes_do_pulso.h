@@ -31,17 +31,17 @@ public:
                           std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); });
 
     // ---- The venue's rules (minutes of the day).
-    static constexpr int kPrimeiroInicio = 480;  // 08:00
-    static constexpr int kUltimoInicio = 1200;   // 20:00, also the last moment for "Room now"
-    static constexpr int kUltimoFim = 1260;      // 21:00
+    static constexpr int kFirstStart = 480;  // 08:00
+    static constexpr int kLastStart = 1200;   // 20:00, also the last moment for "Room now"
+    static constexpr int kLastEnd = 1260;      // 21:00
     static constexpr int kGrade = 30;
-    static constexpr int kDuracaoMaxima = 240;
-    static constexpr int kMenorSalaAgora = 10;
-    static constexpr int kDias = 30;
-    static constexpr int kAntesDoInicio = 10;
-    static constexpr int kMaiorErro = 60;
-    static constexpr int kDuracoes[] = {30, 60, 90, 120};
-    static constexpr int kExtensoes[] = {15, 30, 60};
+    static constexpr int kMaxDuration = 240;
+    static constexpr int kSmallerRoomNow = 10;
+    static constexpr int kDays = 30;
+    static constexpr int kBeforeStart = 10;
+    static constexpr int kLargerError = 60;
+    static constexpr int kDurations[] = {30, 60, 90, 120};
+    static constexpr int kExtensions[] = {15, 30, 60};
 
     // ---- Actions.
     QCoro::Task<bool> acoesDoItem(ItemPtr item, std::optional<SalaDoPulso> sala) const;
@@ -49,41 +49,41 @@ public:
     QCoro::Task<bool> reservar(SalaDoPulso sala) const;
     QCoro::Task<bool> aprovar() const;
     QCoro::Task<bool> assinar(QList<ItemPtr> itens) const;
-    QCoro::Task<bool> trocarPapel(std::optional<QString> ativo, QStringList papeis) const;
+    QCoro::Task<bool> trocarPapel(std::optional<QString> activeRole, QStringList papeis) const;
 
     // ---- Rules, open to tests.
     static int _minutoDe(const QDateTime &t);
     // Half-hour starts inside the windows, from each window's own start; with
     // `agoraMin`, none before it. Sorted, duplicates kept.
-    static QList<int> _dasJanelas(const QList<JanelaDoPulso> &janelas, std::optional<int> agoraMin);
+    static QList<int> _dasJanelas(const QList<PulsoWindow> &pulsoWindows, std::optional<int> agoraMin);
     // The longest stay from `inicio` within today's windows of the room, 0..240.
     static int _tetoDaJanela(const SalaDoPulso &sala, int inicio);
     // The extensions an item in progress may take (15, 30, 60 that fit the free window
     // after its end); empty when it is not in progress or has no end or no room.
-    static QList<int> extensoes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
+    static QList<int> extensionMinutes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
                                 const QDateTime &agora);
     // The options of an own booking, in menu order (values "presenca", "esticar",
     // "liberar", "remarcar", "cancelar").
-    static QList<OpcaoDoPulso> opcoesDoItem(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
+    static QList<OpcaoDoPulso> itemOptions(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
                                             const QDateTime &agora);
     // 30 min, 1 h, 1 h 30, 2 h.
-    static QString rotuloDeDuracao(int minutos);
-    static QString _rotuloDePapel(const QString &papel);
+    static QString durationLabel(int minutos);
+    static QString _rotuloDePapel(const QString &roleKey);
     static QString _rotuloDeDia(const QString &dia, const QDateTime &agora);
     // The toast text for a failed request.
-    static QString mensagemDaFalha(const std::exception_ptr &falha, const QString &reserva);
+    static QString failureMessage(const std::exception_ptr &failure, const QString &reservation);
 
 private:
-    bool vivo() const { return !m_ctx.isNull(); }
-    QCoro::Task<bool> _chamar(QCoro::Task<QJsonObject> pedido, QString reserva, QString sucesso) const;
-    static QCoro::Task<QJsonObject> trocarPapelEmToda(QPointer<QWidget> ctx, QString papel);
-    static QCoro::Task<QJsonObject> reservarUmaVez(QJsonObject pedido);
+    bool live() const { return !m_ctx.isNull(); }
+    QCoro::Task<bool> _chamar(QCoro::Task<QJsonObject> request, QString reservation, QString success) const;
+    static QCoro::Task<QJsonObject> swapRoleInAll(QPointer<QWidget> ctx, QString roleKey);
+    static QCoro::Task<QJsonObject> reserveOnce(QJsonObject request);
     QCoro::Task<bool> _remarcar(QString id, SalaDoPulso sala, QDateTime agora) const;
     QCoro::Task<std::optional<QString>> _escolherDia(SalaDoPulso sala, QDateTime agora) const;
     QCoro::Task<QList<int>> _iniciosPossiveis(SalaDoPulso sala, QString dia, std::optional<QDateTime> agora) const;
-    QCoro::Task<void> aviso(QString texto, bool ok) const;
-    QList<OpcaoDoPulso> opcoesDeDuracao(const SalaDoPulso &sala, int inicio) const;
+    QCoro::Task<void> notice(QString texto, bool ok) const;
+    QList<OpcaoDoPulso> durationOptions(const SalaDoPulso &sala, int inicio) const;
 
     QPointer<QWidget> m_ctx;
-    std::function<QDateTime()> m_agora;
+    std::function<QDateTime()> m_now;
 };

@@ -12,7 +12,7 @@
 namespace {
 
 using OrvelaWatch::branco;
-using OrvelaWatch::laranja;
+using OrvelaWatch::orange;
 
 double clamp01(double v)
 {
@@ -37,32 +37,32 @@ QColor mix(const QColor &a, const QColor &b, double t)
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-struct Geometria
+struct RimGeometry
 {
     QPointF c;
     double r;
 
     QPointF em(double fracao, double radius) const
     {
-        const double a = AroDoDia::anguloDe(fracao) * M_PI / 180.0;
+        const double a = AroDoDia::angleOf(fracao) * M_PI / 180.0;
         return {c.x() + radius * std::cos(a), c.y() + radius * std::sin(a)};
     }
     QPointF em(double fracao) const { return em(fracao, r); }
-    QRectF caixa(double radius) const { return {c.x() - radius, c.y() - radius, 2 * radius, 2 * radius}; }
+    QRectF boxRect(double radius) const { return {c.x() - radius, c.y() - radius, 2 * radius, 2 * radius}; }
 };
 
 // An arc from place a to place b (clockwise on screen).
-void arco(QPainter &p, const Geometria &g, double radius, double a, double b)
+void arc(QPainter &p, const RimGeometry &g, double radius, double a, double b)
 {
     if (b - a <= 1e-6)
         return;
-    const double start = -AroDoDia::anguloDe(a);
+    const double start = -AroDoDia::angleOf(a);
     const double span = -270.0 * (b - a);
-    p.drawArc(g.caixa(radius), int(std::lround(start * 16)), int(std::lround(span * 16)));
+    p.drawArc(g.boxRect(radius), int(std::lround(start * 16)), int(std::lround(span * 16)));
 }
 
 // A strand that leaves the ring at place 0, waves `waves` times and rejoins it at `ate`.
-QPolygonF fio(const Geometria &g, double ate, int waves, double amplitude, double phase)
+QPolygonF wavyThread(const RimGeometry &g, double ate, int waves, double amplitude, double phase)
 {
     QPolygonF poly;
     const int steps = std::max(8, int(ate * 220));
@@ -75,7 +75,7 @@ QPolygonF fio(const Geometria &g, double ate, int waves, double amplitude, doubl
     return poly;
 }
 
-void ponto(QPainter &p, const QPointF &at, double radius, const QColor &colour)
+void drawDot(QPainter &p, const QPointF &at, double radius, const QColor &colour)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
@@ -96,89 +96,89 @@ void halo(QPainter &p, const QPointF &at, double radius, const QColor &colour)
 
 } // namespace
 
-void pintarAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &aro)
+void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
 {
-    const double visibilidade = clamp01(aro.visibilidade);
+    const double visibilidade = clamp01(rim.visibilidade);
     if (visibilidade <= 0.01 || area.width() < 20 || area.height() < 20)
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(p.opacity() * easeOutCubic(visibilidade));
 
-    const Geometria g{area.center(), std::min(area.width(), area.height()) / 2 - 6};
-    const double o = clamp01(aro.abertura);
+    const RimGeometry g{area.center(), std::min(area.width(), area.height()) / 2 - 6};
+    const double o = clamp01(rim.abertura);
     const double trilho = easeOutCubic(clamp01(o / 0.45));
-    const double avanco = easeInOutCubic(clamp01((o - 0.30) / 0.65));
-    const double agora = clamp01(aro.agora);
-    const double energia = clamp01(aro.energia);
-    const bool abrindo = o < 1.0;
-    const bool comEnergia = energia > 0;
+    const double advanceProgress = easeInOutCubic(clamp01((o - 0.30) / 0.65));
+    const double agora = clamp01(rim.agora);
+    const double energia = clamp01(rim.energia);
+    const bool opening = o < 1.0;
+    const bool withEnergy = energia > 0;
     // While the ring opens it flickers a little and its strands are a touch thicker.
-    const double tremor = abrindo ? 0.85 + 0.15 * std::sin(o * 47.0) : 1.0;
-    const double grossura = abrindo ? 0.5 * (1 - o) : 0.0;
-    const double respiro = comEnergia ? 0.78 + 0.22 * std::sin(2 * M_PI * energia) : 1.0;
+    const double tremor = opening ? 0.85 + 0.15 * std::sin(o * 47.0) : 1.0;
+    const double thickness = opening ? 0.5 * (1 - o) : 0.0;
+    const double breathingRoom = withEnergy ? 0.78 + 0.22 * std::sin(2 * M_PI * energia) : 1.0;
 
     // Track.
     QPen pen(branco(0.07), 2, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    arco(p, g, g.r, 0, trilho);
+    arc(p, g, g.r, 0, trilho);
     if (trilho > 0 && trilho < 0.999)
-        ponto(p, g.em(trilho), 1.8, branco(0.9));
+        drawDot(p, g.em(trilho), 1.8, branco(0.9));
 
     // Progress of the day.
-    const double fim = agora * avanco;
+    const double fim = agora * advanceProgress;
     if (fim > 0.001) {
         // The glow: a few wide, faint strokes stand in for a blur.
         for (const auto &[width, alpha] : {std::pair{15.0, 0.05}, std::pair{11.0, 0.08}, std::pair{7.0, 0.22}}) {
-            p.setPen(QPen(laranja(alpha * tremor * respiro), width, Qt::SolidLine, Qt::RoundCap));
-            arco(p, g, g.r, 0, fim);
+            p.setPen(QPen(orange(alpha * tremor * breathingRoom), width, Qt::SolidLine, Qt::RoundCap));
+            arc(p, g, g.r, 0, fim);
         }
-        const double fase = 2 * M_PI * energia;
+        const double wavePhase = 2 * M_PI * energia;
         // Orange and white strands.
-        p.setPen(QPen(laranja(0.85 * tremor), 1.1 + grossura, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(fio(g, fim, 9, 3.2, fase));
-        p.setPen(QPen(branco(0.55 * tremor), 0.8 + grossura, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(fio(g, fim, 14, 2.4, -fase * 1.3));
+        p.setPen(QPen(orange(0.85 * tremor), 1.1 + thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(wavyThread(g, fim, 9, 3.2, wavePhase));
+        p.setPen(QPen(branco(0.55 * tremor), 0.8 + thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(wavyThread(g, fim, 14, 2.4, -wavePhase * 1.3));
         // The third strand brightens towards now.
-        const QPolygonF terceiro = fio(g, fim, 11, 2.8, fase * 0.7 + 1.1);
-        for (int i = 1; i < terceiro.size(); ++i) {
-            const double t = double(i) / (terceiro.size() - 1);
-            p.setPen(QPen(mix(laranja(0.35 * tremor), QColor(255, 190, 160, int(240 * tremor)), t), 1.0 + grossura,
+        const QPolygonF third = wavyThread(g, fim, 11, 2.8, wavePhase * 0.7 + 1.1);
+        for (int i = 1; i < third.size(); ++i) {
+            const double t = double(i) / (third.size() - 1);
+            p.setPen(QPen(mix(orange(0.35 * tremor), QColor(255, 190, 160, int(240 * tremor)), t), 1.0 + thickness,
                           Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(terceiro[i - 1], terceiro[i]);
+            p.drawLine(third[i - 1], third[i]);
         }
-        if (comEnergia) {
+        if (withEnergy) {
             // Sparks riding the third strand.
             for (int k = 0; k < 4; ++k) {
                 double t = energia + k / 4.0;
                 t -= std::floor(t);
-                const int idx = std::clamp(int(t * (terceiro.size() - 1)), 0, int(terceiro.size()) - 1);
-                halo(p, terceiro[idx], 3.0, laranja(0.6));
-                ponto(p, terceiro[idx], 0.9, branco(0.95));
+                const int idx = std::clamp(int(t * (third.size() - 1)), 0, int(third.size()) - 1);
+                halo(p, third[idx], 3.0, orange(0.6));
+                drawDot(p, third[idx], 0.9, branco(0.95));
             }
             // Once open, a short runner travels from the start to now once per cycle.
-            if (!abrindo) {
-                const double comprimento = 0.12 * fim;
-                const double cabeca = energia * fim;
-                const double cauda = std::max(0.0, cabeca - comprimento);
-                const int passos = 12;
-                for (int i = 0; i < passos; ++i) {
-                    const double a = cauda + (cabeca - cauda) * i / passos;
-                    const double b = cauda + (cabeca - cauda) * (i + 1) / passos;
-                    p.setPen(QPen(mix(laranja(0.2), branco(0.95), double(i + 1) / passos), 2.2, Qt::SolidLine,
+            if (!opening) {
+                const double arcLength = 0.12 * fim;
+                const double head = energia * fim;
+                const double tail = std::max(0.0, head - arcLength);
+                const int stepKeys = 12;
+                for (int i = 0; i < stepKeys; ++i) {
+                    const double a = tail + (head - tail) * i / stepKeys;
+                    const double b = tail + (head - tail) * (i + 1) / stepKeys;
+                    p.setPen(QPen(mix(orange(0.2), branco(0.95), double(i + 1) / stepKeys), 2.2, Qt::SolidLine,
                                   Qt::RoundCap));
-                    arco(p, g, g.r, a, b);
+                    arc(p, g, g.r, a, b);
                 }
             }
         }
-        if (avanco > 0 && avanco < 0.999) {
+        if (advanceProgress > 0 && advanceProgress < 0.999) {
             // The growing front: a glow and small zigzag sparks.
             const QPointF front = g.em(fim);
-            halo(p, front, 9, laranja(0.55));
-            p.setPen(QPen(laranja(0.9), 0.9, Qt::SolidLine, Qt::RoundCap));
+            halo(p, front, 9, orange(0.55));
+            p.setPen(QPen(orange(0.9), 0.9, Qt::SolidLine, Qt::RoundCap));
             for (int k = 0; k < 3; ++k) {
-                const double a = (AroDoDia::anguloDe(fim) + 90 + k * 35 + o * 400) * M_PI / 180.0;
+                const double a = (AroDoDia::angleOf(fim) + 90 + k * 35 + o * 400) * M_PI / 180.0;
                 const QPointF d(std::cos(a), std::sin(a));
                 const QPointF n(-d.y(), d.x());
                 QPolygonF zig;
@@ -189,31 +189,31 @@ void pintarAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &aro)
     }
 
     // Marks of today's items, once the track has reached them.
-    for (const MarcaDoAro &m : aro.itens) {
+    for (const RimMark &m : rim.itens) {
         const double f = clamp01(m.fracao);
         if (f > trilho + 1e-9)
             continue;
         const QPointF at = g.em(f);
-        if (abrindo && avanco > 0 && std::abs(f - fim) < 0.03)
+        if (opening && advanceProgress > 0 && std::abs(f - fim) < 0.03)
             halo(p, at, 8, branco(0.6)); // flashes as the front passes
         if (!m.passou) {
-            halo(p, at, 7, laranja(0.35));
-            ponto(p, at, 2.8, laranja());
+            halo(p, at, 7, orange(0.35));
+            drawDot(p, at, 2.8, orange());
         } else {
-            ponto(p, at, 2.0, branco(0.25));
+            drawDot(p, at, 2.0, branco(0.25));
         }
     }
 
     // The current time, once the opening is nearly done.
     if (o >= 0.9) {
-        const QPointF dentro = g.em(agora, g.r - 5);
-        const QPointF fora = g.em(agora, g.r + 5);
-        double clarao = 0.5;
-        if (comEnergia && !abrindo && energia > 0.88)
-            clarao = 0.5 + 0.5 * (energia - 0.88) / 0.12; // the runner arrives
-        halo(p, g.em(agora), 8 + 6 * (clarao - 0.5), laranja(clarao));
+        const QPointF inside = g.em(agora, g.r - 5);
+        const QPointF outside = g.em(agora, g.r + 5);
+        double flash = 0.5;
+        if (withEnergy && !opening && energia > 0.88)
+            flash = 0.5 + 0.5 * (energia - 0.88) / 0.12; // the runner arrives
+        halo(p, g.em(agora), 8 + 6 * (flash - 0.5), orange(flash));
         p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(dentro, fora);
+        p.drawLine(inside, outside);
     }
     p.restore();
 }
@@ -225,16 +225,16 @@ AroDoDiaWidget::AroDoDiaWidget(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void AroDoDiaWidget::setAro(const AroDoDia &aro)
+void AroDoDiaWidget::setRim(const AroDoDia &rim)
 {
-    if (aro == m_aro)
+    if (rim == m_rim)
         return;
-    m_aro = aro;
+    m_rim = rim;
     update();
 }
 
 void AroDoDiaWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    pintarAroDoDia(p, rect(), m_aro);
+    paintAroDoDia(p, rect(), m_rim);
 }

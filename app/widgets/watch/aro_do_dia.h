@@ -9,16 +9,16 @@
 
 class QPainter;
 
-struct MarcaDoAro
+struct RimMark
 {
     double fracao = 0; // place on the ring, 0..1
     bool passou = false;
-    bool operator==(const MarcaDoAro &) const = default;
+    bool operator==(const RimMark &) const = default;
 };
 
 struct AroDoDia
 {
-    QList<MarcaDoAro> itens;
+    QList<RimMark> itens;
     double agora = 0;        // place of the current time
     double abertura = 0;     // opening animation, 0..1
     double visibilidade = 1; // 1 on the Now face, 0 a page away
@@ -27,24 +27,24 @@ struct AroDoDia
     bool operator==(const AroDoDia &) const = default;
 
     // Angle on screen, clockwise from the positive x axis, of a ring place.
-    static double anguloDe(double fracao) { return 135.0 + 270.0 * fracao; }
+    static double angleOf(double fracao) { return 135.0 + 270.0 * fracao; }
 };
 
 // Paints the ring into `area`. Never throws.
-void pintarAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &aro);
+void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim);
 
 class AroDoDiaWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit AroDoDiaWidget(QWidget *parent = nullptr);
-    const AroDoDia &aro() const { return m_aro; }
+    const AroDoDia &rim() const { return m_rim; }
     // Repaints only when something the picture depends on changed.
-    void setAro(const AroDoDia &aro);
+    void setRim(const AroDoDia &rim);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    AroDoDia m_aro;
+    AroDoDia m_rim;
 };

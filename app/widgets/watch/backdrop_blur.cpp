@@ -60,7 +60,7 @@ void boxPass(const std::vector<QRgb> &in, std::vector<QRgb> &out, int w, int h, 
 
 } // namespace
 
-QImage desfocar(const QImage &source, qreal sigma)
+QImage blur(const QImage &source, qreal sigma)
 {
     if (source.isNull() || sigma <= 0.3)
         return source;
@@ -93,12 +93,12 @@ QImage desfocar(const QImage &source, qreal sigma)
     return out;
 }
 
-QImage fundoDesfocado(QWidget *host, qreal sigma)
+QImage blurredBackground(QWidget *host, qreal sigma)
 {
     if (!host || host->width() <= 0 || host->height() <= 0)
         return {};
     QImage shot(host->size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::black);
     host->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    return desfocar(shot, sigma);
+    return blur(shot, sigma);
 }

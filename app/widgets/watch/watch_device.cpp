@@ -17,16 +17,16 @@
 
 namespace OrvelaWatch {
 
-QList<PontoDoGrao> pontosDoGrao(const QSizeF &area, double densidade, double opacidadeMaxima)
+QList<GrainPoint> grainPoints(const QSizeF &area, double density, double maxOpacity)
 {
-    const int n = std::clamp(int(std::lround(area.width() * area.height() * densidade)), 0, 12000);
-    QRandomGenerator gerador(1337);
-    QList<PontoDoGrao> out;
+    const int n = std::clamp(int(std::lround(area.width() * area.height() * density)), 0, 12000);
+    QRandomGenerator generator(1337);
+    QList<GrainPoint> out;
     out.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const double x = gerador.generateDouble() * area.width();
-        const double y = gerador.generateDouble() * area.height();
-        out << PontoDoGrao{QPointF(x, y), gerador.generateDouble() * opacidadeMaxima};
+        const double x = generator.generateDouble() * area.width();
+        const double y = generator.generateDouble() * area.height();
+        out << GrainPoint{QPointF(x, y), generator.generateDouble() * maxOpacity};
     }
     return out;
 }
@@ -35,21 +35,21 @@ QList<PontoDoGrao> pontosDoGrao(const QSizeF &area, double densidade, double opa
 
 namespace {
 
-constexpr QPointF kCentro(234, 355);
-constexpr double kRaioCaixa = 210;
-constexpr double kRaioAro = 209.25;
-constexpr double kRaioVidro = 193;
+constexpr QPointF kCentre(234, 355);
+constexpr double kBoxRadius = 210;
+constexpr double kRimRadius = 209.25;
+constexpr double kGlassRadius = 193;
 
-QRectF disco(double raio)
+QRectF disc(double raio)
 {
-    return QRectF(kCentro.x() - raio, kCentro.y() - raio, 2 * raio, 2 * raio);
+    return QRectF(kCentre.x() - raio, kCentre.y() - raio, 2 * raio, 2 * raio);
 }
 
 // One picture layer at a fixed place in the scene; input passes through it.
-class Camada : public QGraphicsItem
+class Layer : public QGraphicsItem
 {
 public:
-    explicit Camada(QRectF area) : m_area(area)
+    explicit Layer(QRectF area) : m_area(area)
     {
         setAcceptedMouseButtons(Qt::NoButton);
         setAcceptHoverEvents(false);
@@ -62,10 +62,10 @@ protected:
 
 // The straps: one up to the top edge, one down to the bottom, each 214.2 px wide at
 // its root on the centre line, narrowing along a gentle curve to 180.6 px at the edge.
-class Pulseira : public Camada
+class Wristband : public Layer
 {
 public:
-    Pulseira() : Camada(QRectF(0, 0, WatchDevice::kLargura, WatchDevice::kAltura))
+    Wristband() : Layer(QRectF(0, 0, WatchDevice::kWidth, WatchDevice::kHeight))
     {
         setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     }
@@ -73,24 +73,24 @@ public:
     {
         p->setRenderHint(QPainter::Antialiasing);
         _strap(*p, 0);
-        _strap(*p, WatchDevice::kAltura);
+        _strap(*p, WatchDevice::kHeight);
     }
 
 private:
-    static void _strap(QPainter &p, double bordaY)
+    static void _strap(QPainter &p, double borderY)
     {
-        const double raiz = 214.2 / 2;
-        const double ponta = 180.6 / 2;
-        const double cx = kCentro.x();
-        const double cy = kCentro.y();
-        const double meio = (cy + bordaY) / 2;
+        const double rootObject = 214.2 / 2;
+        const double tipOffset = 180.6 / 2;
+        const double cx = kCentre.x();
+        const double cy = kCentre.y();
+        const double half = (cy + borderY) / 2;
         QPainterPath path;
-        path.moveTo(cx - raiz, cy);
-        path.quadTo(cx - ponta - 4, meio, cx - ponta, bordaY);
-        path.lineTo(cx + ponta, bordaY);
-        path.quadTo(cx + ponta + 4, meio, cx + raiz, cy);
+        path.moveTo(cx - rootObject, cy);
+        path.quadTo(cx - tipOffset - 4, half, cx - tipOffset, borderY);
+        path.lineTo(cx + tipOffset, borderY);
+        path.quadTo(cx + tipOffset + 4, half, cx + rootObject, cy);
         path.closeSubpath();
-        QLinearGradient g(cx - raiz, 0, cx + raiz, 0);
+        QLinearGradient g(cx - rootObject, 0, cx + rootObject, 0);
         g.setColorAt(0.0, QColor(0x0B, 0x0B, 0x0D));
         g.setColorAt(0.18, QColor(0x1C, 0x1C, 0x20));
         g.setColorAt(0.5, QColor(0x24, 0x24, 0x29));
@@ -101,19 +101,19 @@ private:
         p.setPen(QPen(QColor(255, 255, 255, 10), 1));
         p.drawPath(path);
         // Darker toward the case, where the strap tucks under it.
-        QLinearGradient sombra(0, cy, 0, bordaY);
-        sombra.setColorAt(0, QColor(0, 0, 0, 110));
-        sombra.setColorAt(0.35, QColor(0, 0, 0, 0));
-        p.fillPath(path, sombra);
+        QLinearGradient shadow(0, cy, 0, borderY);
+        shadow.setColorAt(0, QColor(0, 0, 0, 110));
+        shadow.setColorAt(0.35, QColor(0, 0, 0, 0));
+        p.fillPath(path, shadow);
     }
 };
 
 // The case: crown and side button, drop shadow, brushed body with the accent, rim and
 // the black glass.
-class Caixa : public Camada
+class BoxLayer : public Layer
 {
 public:
-    explicit Caixa(QColor accent) : Camada(QRectF(0, 120, WatchDevice::kLargura, 480)), m_accent(accent)
+    explicit BoxLayer(QColor accent) : Layer(QRectF(0, 120, WatchDevice::kWidth, 480)), m_accent(accent)
     {
         setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     }
@@ -123,14 +123,14 @@ public:
         _button(*p);
         _crown(*p);
         // Soft shadow 16 px below.
-        QRadialGradient sombra(kCentro + QPointF(0, 16), kRaioCaixa + 14);
-        sombra.setColorAt(0.86, QColor(0, 0, 0, 150));
-        sombra.setColorAt(1.0, QColor(0, 0, 0, 0));
+        QRadialGradient shadow(kCentre + QPointF(0, 16), kBoxRadius + 14);
+        shadow.setColorAt(0.86, QColor(0, 0, 0, 150));
+        shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
         p->setPen(Qt::NoPen);
-        p->setBrush(sombra);
-        p->drawEllipse(disco(kRaioCaixa + 14).translated(0, 16));
+        p->setBrush(shadow);
+        p->drawEllipse(disc(kBoxRadius + 14).translated(0, 16));
         // Brushed metal: a sweep of greys.
-        QConicalGradient metal(kCentro, 135);
+        QConicalGradient metal(kCentre, 135);
         metal.setColorAt(0.00, QColor(0x8A, 0x8D, 0x94));
         metal.setColorAt(0.15, QColor(0x4A, 0x4C, 0x52));
         metal.setColorAt(0.35, QColor(0x9C, 0x9F, 0xA6));
@@ -139,58 +139,58 @@ public:
         metal.setColorAt(0.90, QColor(0x44, 0x46, 0x4B));
         metal.setColorAt(1.00, QColor(0x8A, 0x8D, 0x94));
         p->setBrush(metal);
-        p->drawEllipse(disco(kRaioCaixa));
-        QRadialGradient brilho(kCentro - QPointF(110, 120), 260);
-        brilho.setColorAt(0, QColor(255, 255, 255, 70));
-        brilho.setColorAt(1, QColor(255, 255, 255, 0));
-        p->setBrush(brilho);
-        p->drawEllipse(disco(kRaioCaixa));
-        QColor tinta = m_accent;
-        tinta.setAlphaF(0.10);
-        p->setBrush(tinta);
-        p->drawEllipse(disco(kRaioCaixa));
+        p->drawEllipse(disc(kBoxRadius));
+        QRadialGradient glow(kCentre - QPointF(110, 120), 260);
+        glow.setColorAt(0, QColor(255, 255, 255, 70));
+        glow.setColorAt(1, QColor(255, 255, 255, 0));
+        p->setBrush(glow);
+        p->drawEllipse(disc(kBoxRadius));
+        QColor ink = m_accent;
+        ink.setAlphaF(0.10);
+        p->setBrush(ink);
+        p->drawEllipse(disc(kBoxRadius));
         // The rim, lit from the top left.
-        QLinearGradient luz(kCentro - QPointF(kRaioAro, kRaioAro), kCentro + QPointF(kRaioAro, kRaioAro));
-        luz.setColorAt(0, QColor(255, 255, 255, 190));
-        luz.setColorAt(0.5, QColor(255, 255, 255, 40));
-        luz.setColorAt(1, QColor(255, 255, 255, 10));
+        QLinearGradient light(kCentre - QPointF(kRimRadius, kRimRadius), kCentre + QPointF(kRimRadius, kRimRadius));
+        light.setColorAt(0, QColor(255, 255, 255, 190));
+        light.setColorAt(0.5, QColor(255, 255, 255, 40));
+        light.setColorAt(1, QColor(255, 255, 255, 10));
         p->setBrush(Qt::NoBrush);
-        p->setPen(QPen(QBrush(luz), 1.5));
-        p->drawEllipse(disco(kRaioAro));
+        p->setPen(QPen(QBrush(light), 1.5));
+        p->drawEllipse(disc(kRimRadius));
         // The glass.
         p->setPen(Qt::NoPen);
         p->setBrush(Qt::black);
-        p->drawEllipse(disco(kRaioVidro));
+        p->drawEllipse(disc(kGlassRadius));
     }
 
 private:
     void _crown(QPainter &p) const
     {
-        const QRectF coroa(kCentro.x() + 200, kCentro.y() - 23, 32, 46);
-        QLinearGradient g(coroa.topLeft(), coroa.bottomLeft());
+        const QRectF crown(kCentre.x() + 200, kCentre.y() - 23, 32, 46);
+        QLinearGradient g(crown.topLeft(), crown.bottomLeft());
         g.setColorAt(0, QColor(0x9A, 0x9D, 0xA4));
         g.setColorAt(0.5, QColor(0x5A, 0x5C, 0x62));
         g.setColorAt(1, QColor(0x33, 0x34, 0x38));
         p.setPen(QPen(QColor(0, 0, 0, 120), 1));
         p.setBrush(g);
-        p.drawRoundedRect(coroa, 6, 6);
+        p.drawRoundedRect(crown, 6, 6);
         p.setPen(QPen(QColor(0, 0, 0, 110), 1.2));
         for (int i = 1; i <= 3; ++i) {
-            const double y = coroa.top() + coroa.height() * i / 4.0;
-            p.drawLine(QPointF(coroa.left() + 12, y), QPointF(coroa.right() - 3, y));
+            const double y = crown.top() + crown.height() * i / 4.0;
+            p.drawLine(QPointF(crown.left() + 12, y), QPointF(crown.right() - 3, y));
         }
     }
     void _button(QPainter &p) const
     {
         // Between 94 and 70 px above the centre, 19 px out of the case's edge there.
-        const double borda = std::sqrt(kRaioCaixa * kRaioCaixa - 82.0 * 82.0);
-        const QRectF botao(kCentro.x() + borda - 14, kCentro.y() - 94, 14 + 19, 24);
-        QLinearGradient g(botao.topLeft(), botao.bottomLeft());
+        const double borderColour = std::sqrt(kBoxRadius * kBoxRadius - 82.0 * 82.0);
+        const QRectF buttonSpec(kCentre.x() + borderColour - 14, kCentre.y() - 94, 14 + 19, 24);
+        QLinearGradient g(buttonSpec.topLeft(), buttonSpec.bottomLeft());
         g.setColorAt(0, QColor(0x8E, 0x91, 0x98));
         g.setColorAt(1, QColor(0x3C, 0x3E, 0x43));
         p.setPen(QPen(QColor(0, 0, 0, 120), 1));
         p.setBrush(g);
-        p.drawRoundedRect(botao, 5, 5);
+        p.drawRoundedRect(buttonSpec, 5, 5);
     }
 
     QColor m_accent;
@@ -198,19 +198,19 @@ private:
 
 // The round screen: clips the proxy of the watch app to the 328 px circle, so only
 // the circle shows and takes the pointer.
-class TelaRedonda : public QGraphicsItem
+class RoundScreen : public QGraphicsItem
 {
 public:
-    TelaRedonda()
+    RoundScreen()
     {
         setFlag(QGraphicsItem::ItemClipsChildrenToShape);
         setFlag(QGraphicsItem::ItemHasNoContents);
     }
-    QRectF boundingRect() const override { return WatchDevice::tela(); }
+    QRectF boundingRect() const override { return WatchDevice::screenRect(); }
     QPainterPath shape() const override
     {
         QPainterPath path;
-        path.addEllipse(WatchDevice::tela());
+        path.addEllipse(WatchDevice::screenRect());
         return path;
     }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
@@ -220,7 +220,7 @@ public:
 // scene's mouse grabber, even where no child of the app takes the press itself: the
 // moves and the release that follow then reach the app, whose pager and scroll areas
 // follow the drag, as they would on the watch.
-class ProxyDaTela : public QGraphicsProxyWidget
+class ScreenProxy : public QGraphicsProxyWidget
 {
 public:
     using QGraphicsProxyWidget::QGraphicsProxyWidget;
@@ -235,35 +235,35 @@ protected:
 
 // The glass dome over the screen: three soft highlight arcs near its edge and a faint
 // grain. It takes no input at all, so every touch lands on the screen below.
-class Cupula : public Camada
+class Dome : public Layer
 {
 public:
-    Cupula() : Camada(WatchDevice::caixa()) {}
+    Dome() : Layer(WatchDevice::boxRect()) {}
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         p->setRenderHint(QPainter::Antialiasing);
-        QPainterPath vidro;
-        vidro.addEllipse(disco(kRaioVidro));
-        p->setClipPath(vidro);
-        arco(*p, kRaioVidro - 16, 150, 80, 26, 0.045); // broad, on the left
-        arco(*p, kRaioVidro - 8, 105, 35, 5, 0.16);    // thin, top left
-        arco(*p, kRaioVidro - 9, -20, 40, 4, 0.09);    // thin, right
+        QPainterPath glass;
+        glass.addEllipse(disc(kGlassRadius));
+        p->setClipPath(glass);
+        arc(*p, kGlassRadius - 16, 150, 80, 26, 0.045); // broad, on the left
+        arc(*p, kGlassRadius - 8, 105, 35, 5, 0.16);    // thin, top left
+        arc(*p, kGlassRadius - 9, -20, 40, 4, 0.09);    // thin, right
         // The grain, from its fixed seed.
-        const QRectF area = WatchDevice::caixa();
-        for (const auto &g : OrvelaWatch::pontosDoGrao(area.size(), WatchDevice::kGraoDensidade,
-                                                       WatchDevice::kGraoOpacidade))
-            p->fillRect(QRectF(area.topLeft() + g.posicao, QSizeF(1, 1)), QColor::fromRgbF(1, 1, 1, g.opacidade));
+        const QRectF area = WatchDevice::boxRect();
+        for (const auto &g : OrvelaWatch::grainPoints(area.size(), WatchDevice::kGrainDensity,
+                                                       WatchDevice::kGrainOpacity))
+            p->fillRect(QRectF(area.topLeft() + g.posicao, QSizeF(1, 1)), QColor::fromRgbF(1, 1, 1, g.opacityValue));
     }
 
 private:
     // A blurred arc: layered strokes, wide and faint to narrow and brighter.
-    static void arco(QPainter &p, double raio, double inicioGraus, double extensaoGraus, double largura, double alfa)
+    static void arc(QPainter &p, double raio, double startDegrees, double spanDegrees, double widthPx, double alpha)
     {
-        const QRectF r = disco(raio);
+        const QRectF r = disc(raio);
         for (int i = 4; i >= 1; --i) {
-            QPen pen(QColor::fromRgbF(1, 1, 1, alfa / 2.2), largura * i / 2.5, Qt::SolidLine, Qt::RoundCap);
+            QPen pen(QColor::fromRgbF(1, 1, 1, alpha / 2.2), widthPx * i / 2.5, Qt::SolidLine, Qt::RoundCap);
             p.setPen(pen);
-            p.drawArc(r, int(inicioGraus * 16), int(extensaoGraus * 16));
+            p.drawArc(r, int(startDegrees * 16), int(spanDegrees * 16));
         }
     }
 };
@@ -319,18 +319,18 @@ WatchDevice::WatchDevice(QWidget *child, QColor accent, QWidget *parent) : QGrap
     setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto *scene = new QGraphicsScene(QRectF(0, 0, kLargura, kAltura), this);
+    auto *scene = new QGraphicsScene(QRectF(0, 0, kWidth, kHeight), this);
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(scene);
-    scene->addItem(new Pulseira);
-    scene->addItem(new Caixa(accent));
-    auto *redonda = new TelaRedonda;
-    scene->addItem(redonda);
-    child->setFixedSize(kTela, kTela);
-    m_proxy = new ProxyDaTela(redonda);
+    scene->addItem(new Wristband);
+    scene->addItem(new BoxLayer(accent));
+    auto *round = new RoundScreen;
+    scene->addItem(round);
+    child->setFixedSize(kScreen, kScreen);
+    m_proxy = new ScreenProxy(round);
     m_proxy->setWidget(child);
-    m_proxy->setPos(tela().topLeft());
-    scene->addItem(new Cupula);
+    m_proxy->setPos(screenRect().topLeft());
+    scene->addItem(new Dome);
     scene->setFocusItem(m_proxy);
     scene->setStickyFocus(true);
 }
@@ -341,14 +341,14 @@ WatchDevice::~WatchDevice()
     delete scene();
 }
 
-double WatchDevice::escala() const
+double WatchDevice::scaleFactor() const
 {
     return transform().m11();
 }
 
-QPoint WatchDevice::paraViewport(const QPoint &pontoNoApp) const
+QPoint WatchDevice::toViewport(const QPoint &pointInApp) const
 {
-    return mapFromScene(m_proxy->mapToScene(QPointF(pontoNoApp)));
+    return mapFromScene(m_proxy->mapToScene(QPointF(pointInApp)));
 }
 
 void WatchDevice::resizeEvent(QResizeEvent *e)
@@ -368,25 +368,25 @@ void WatchAmbience::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRectF r = rect();
-    const QPointF foco(r.center().x(), r.height() * 0.42);
-    const double lado = std::min(r.width(), r.height());
-    QRadialGradient fundo(foco, std::max(r.width(), r.height()) * 0.75);
-    fundo.setColorAt(0, QColor(0x1A, 0x1A, 0x20));
-    fundo.setColorAt(0.55, QColor(0x0B, 0x0B, 0x0E));
-    fundo.setColorAt(1, QColor(0x05, 0x05, 0x07));
-    p.fillRect(r, fundo);
+    const QPointF faceFocus(r.center().x(), r.height() * 0.42);
+    const double side = std::min(r.width(), r.height());
+    QRadialGradient background(faceFocus, std::max(r.width(), r.height()) * 0.75);
+    background.setColorAt(0, QColor(0x1A, 0x1A, 0x20));
+    background.setColorAt(0.55, QColor(0x0B, 0x0B, 0x0E));
+    background.setColorAt(1, QColor(0x05, 0x05, 0x07));
+    p.fillRect(r, background);
     // The accent, added as light: 9 % at the focus, gone at half the shorter side.
-    QRadialGradient brilho(foco, lado / 2);
+    QRadialGradient glow(faceFocus, side / 2);
     QColor a = m_accent;
     a.setAlphaF(0.09);
-    brilho.setColorAt(0, a);
+    glow.setColorAt(0, a);
     a.setAlphaF(0);
-    brilho.setColorAt(1, a);
+    glow.setColorAt(1, a);
     p.setCompositionMode(QPainter::CompositionMode_Plus);
-    p.fillRect(r, brilho);
+    p.fillRect(r, glow);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QRadialGradient vinheta(r.center(), std::hypot(r.width(), r.height()) / 2);
-    vinheta.setColorAt(0.55, QColor(0, 0, 0, 0));
-    vinheta.setColorAt(1, QColor(0, 0, 0, 150));
-    p.fillRect(r, vinheta);
+    QRadialGradient vignette(r.center(), std::hypot(r.width(), r.height()) / 2);
+    vignette.setColorAt(0.55, QColor(0, 0, 0, 0));
+    vignette.setColorAt(1, QColor(0, 0, 0, 150));
+    p.fillRect(r, vignette);
 }

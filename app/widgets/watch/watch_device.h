@@ -20,13 +20,13 @@ namespace OrvelaWatch {
 // The grain's dots over an area: their number is the area times the density, rounded
 // and limited to 0..12000; places and opacities come from a generator with a fixed
 // seed, so every paint shows the same dots.
-struct PontoDoGrao
+struct GrainPoint
 {
     QPointF posicao;
-    double opacidade;
-    bool operator==(const PontoDoGrao &) const = default;
+    double opacityValue;
+    bool operator==(const GrainPoint &) const = default;
 };
-QList<PontoDoGrao> pontosDoGrao(const QSizeF &area, double densidade, double opacidadeMaxima);
+QList<GrainPoint> grainPoints(const QSizeF &area, double density, double maxOpacity);
 
 } // namespace OrvelaWatch
 
@@ -34,14 +34,14 @@ class WatchDevice : public QGraphicsView
 {
     Q_OBJECT
 public:
-    static constexpr int kLargura = 468;
-    static constexpr int kAltura = 710;
-    static constexpr int kTela = 328;
+    static constexpr int kWidth = 468;
+    static constexpr int kHeight = 710;
+    static constexpr int kScreen = 328;
     // The case area and, inside it, the screen.
-    static constexpr QRectF caixa() { return QRectF(0, 145, 468, 420); }
-    static constexpr QRectF tela() { return QRectF(70, 145 + 46, 328, 328); }
-    static constexpr double kGraoDensidade = 0.0009;
-    static constexpr double kGraoOpacidade = 0.03;
+    static constexpr QRectF boxRect() { return QRectF(0, 145, 468, 420); }
+    static constexpr QRectF screenRect() { return QRectF(70, 145 + 46, 328, 328); }
+    static constexpr double kGrainDensity = 0.0009;
+    static constexpr double kGrainOpacity = 0.03;
 
     // Takes `child` (the watch app) onto the watch's screen.
     WatchDevice(QWidget *child, QColor accent, QWidget *parent = nullptr);
@@ -50,11 +50,11 @@ public:
     QWidget *child() const { return m_child; }
     QGraphicsProxyWidget *proxy() const { return m_proxy; }
     // The picture's scale on screen.
-    double escala() const;
+    double scaleFactor() const;
     // Where a point of the watch app lies in this view's viewport.
-    QPoint paraViewport(const QPoint &pontoNoApp) const;
+    QPoint toViewport(const QPoint &pointInApp) const;
 
-    QSize sizeHint() const override { return QSize(kLargura, kAltura); }
+    QSize sizeHint() const override { return QSize(kWidth, kHeight); }
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -18,16 +18,16 @@
 #include <cmath>
 
 using namespace OrvelaWatch;
-using namespace PulsoTempo;
+using namespace PulsoTime;
 
 namespace {
 
-QWidget *coluna(QWidget *parent = nullptr, int margemTopo = 0, int margemBase = 0)
+QWidget *columnWidget(QWidget *parent = nullptr, int topMargin = 0, int baseMargin = 0)
 {
     auto *w = new QWidget(parent);
     w->setAttribute(Qt::WA_TranslucentBackground);
     auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, margemTopo, 0, margemBase);
+    l->setContentsMargins(0, topMargin, 0, baseMargin);
     l->setSpacing(0);
     return w;
 }
@@ -46,10 +46,10 @@ QLabel *icone(const QString &name, int size, const QColor &colour)
 }
 
 // The brand mark, `height` px high.
-class Marca : public QWidget
+class Mark : public QWidget
 {
 public:
-    explicit Marca(int height)
+    explicit Mark(int height)
     {
         setObjectName(QStringLiteral("watchMark"));
         setAccessibleName(QStringLiteral("Orvela"));
@@ -74,29 +74,29 @@ private:
     }
 };
 
-QWidget *carregando()
+QWidget *loadingNow()
 {
-    QWidget *w = coluna(nullptr, 26, 26);
+    QWidget *w = columnWidget(nullptr, 26, 26);
     w->setObjectName(QStringLiteral("watchLoading"));
     w->setAccessibleName(L10n::tr("Loading"));
-    auto *s = new Spinner(laranja(), w, 20);
+    auto *s = new Spinner(orange(), w, 20);
     col(w)->addWidget(s, 0, Qt::AlignHCenter);
     return w;
 }
 
 QWidget *vazio(const QString &icon, const QString &text)
 {
-    QWidget *w = coluna(nullptr, 14, 14);
+    QWidget *w = columnWidget(nullptr, 14, 14);
     w->setObjectName(QStringLiteral("watchEmpty"));
     w->setAccessibleName(text);
     w->setProperty("icone", icon);
     col(w)->addWidget(icone(icon, 20, branco(0.4)), 0, Qt::AlignHCenter);
     col(w)->addSpacing(7);
-    col(w)->addWidget(new RotuloDoPulso(text, corpo(11.5), branco(0.6), Qt::AlignHCenter, 3));
+    col(w)->addWidget(new PulsoLabel(text, corpo(11.5), branco(0.6), Qt::AlignHCenter, 3));
     return w;
 }
 
-QWidget *rodape(const QString &icon, const QString &count, const QString &label)
+QWidget *footer(const QString &icon, const QString &count, const QString &label)
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("watchFooter"));
@@ -108,31 +108,31 @@ QWidget *rodape(const QString &icon, const QString &count, const QString &label)
     row->addStretch(1);
     row->addWidget(icone(icon, 11, branco(0.45)));
     row->addSpacing(5);
-    auto *n = new RotuloDoPulso(count, numero(10.5, QFont::Bold), branco(0.7), Qt::AlignLeft);
+    auto *n = new PulsoLabel(count, numero(10.5, QFont::Bold), branco(0.7), Qt::AlignLeft);
     n->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(n);
     row->addSpacing(4);
-    auto *l = new RotuloDoPulso(label, corpo(10.5), branco(0.45), Qt::AlignLeft);
+    auto *l = new PulsoLabel(label, corpo(10.5), branco(0.45), Qt::AlignLeft);
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(l);
     row->addStretch(1);
     return w;
 }
 
-QDate diaDe(const QString &dia, const QDateTime &relogio)
+QDate dayOf(const QString &dia, const QDateTime &watch)
 {
     const QDate d = QDate::fromString(dia, QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d : relogio.toLocalTime().date();
+    return d.isValid() ? d : watch.toLocalTime().date();
 }
 
-QWidget *proximo(const ItemDoPulso &item, const QDateTime &relogio)
+QWidget *isSoon(const ItemDoPulso &item, const QDateTime &watch)
 {
-    QWidget *w = coluna();
+    QWidget *w = columnWidget();
     w->setObjectName(QStringLiteral("watchNext"));
-    const auto contagem = contagemCurta(minutosAte(item, relogio));
-    QString faixa = Hora::mostrar(item.inicio);
+    const auto contagem = contagemCurta(minutosAte(item, watch));
+    QString band = Hora::mostrar(item.inicio);
     if (item.fim)
-        faixa += QChar(0x2013) + Hora::mostrar(*item.fim);
+        band += QChar(0x2013) + Hora::mostrar(*item.fim);
     QString sub = item.titulo;
     if (item.sala)
         sub += QStringLiteral(" · ") + *item.sala;
@@ -143,7 +143,7 @@ QWidget *proximo(const ItemDoPulso &item, const QDateTime &relogio)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    auto *title = new RotuloDoPulso(L10n::tr("Next up").toUpper(), titulo(), laranja(), Qt::AlignHCenter);
+    auto *title = new PulsoLabel(L10n::tr("Next up").toUpper(), titulo(), orange(), Qt::AlignHCenter);
     title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(title);
     if (contagem) {
@@ -156,33 +156,33 @@ QWidget *proximo(const ItemDoPulso &item, const QDateTime &relogio)
 
     QFont big = corpo(27, QFont::Bold);
     big.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-    auto *range = new RotuloDoPulso(faixa, big, Qt::white, Qt::AlignHCenter);
+    auto *range = new PulsoLabel(band, big, Qt::white, Qt::AlignHCenter);
     range->setObjectName(QStringLiteral("watchNextTime"));
     range->setShrinkToFit(true);
     col(w)->addWidget(range);
     col(w)->addSpacing(4);
-    auto *subtitle = new RotuloDoPulso(sub, corpo(12.5, QFont::Medium), item.pendente ? laranja() : branco(0.92),
+    auto *subtitle = new PulsoLabel(sub, corpo(12.5, QFont::Medium), item.pendente ? orange() : branco(0.92),
                                        Qt::AlignHCenter, 2);
     subtitle->setObjectName(QStringLiteral("watchNextTitle"));
     col(w)->addWidget(subtitle);
-    if (item.dia != diaISO(relogio)) {
+    if (item.dia != diaISO(watch)) {
         col(w)->addSpacing(3);
-        auto *date = new RotuloDoPulso(DateFormat::format(diaDe(item.dia, relogio), QStringLiteral("EEE d MMM")),
+        auto *date = new PulsoLabel(DateFormat::format(dayOf(item.dia, watch), QStringLiteral("EEE d MMM")),
                                        corpo(10.5), branco(0.5), Qt::AlignHCenter);
         date->setObjectName(QStringLiteral("watchNextDate"));
         col(w)->addWidget(date);
     }
-    w->setAccessibleName(L10n::tr("Next up") + QStringLiteral(": ") + faixa + QStringLiteral(", ") + sub
+    w->setAccessibleName(L10n::tr("Next up") + QStringLiteral(": ") + band + QStringLiteral(", ") + sub
                          + (contagem ? QStringLiteral(", ") + *contagem : QString()));
     w->setProperty("contagem", contagem.value_or(QString()));
     return w;
 }
 
 // A counter card of the Your day face.
-class Cartao : public QWidget
+class Card : public QWidget
 {
 public:
-    Cartao(int count, const QString &label, const QColor &colour) : m_count(count), m_label(label), m_colour(colour)
+    Card(int count, const QString &label, const QColor &colour) : m_count(count), m_label(label), m_colour(colour)
     {
         setObjectName(QStringLiteral("watchCard"));
         setAccessibleName(QString::number(count) + QLatin1Char(' ') + label);
@@ -228,34 +228,34 @@ private:
 };
 
 // One alert: a dot (glowing orange while unread), the title and when it came.
-class LinhaDeAviso : public QWidget
+class NoticeLine : public QWidget
 {
 public:
-    explicit LinhaDeAviso(const QJsonObject &aviso)
+    explicit NoticeLine(const QJsonObject &notice)
     {
         setObjectName(QStringLiteral("watchAlertRow"));
         setAttribute(Qt::WA_TranslucentBackground);
-        m_lido = aviso.value(QStringLiteral("isRead")) == QJsonValue(true);
-        setProperty("lido", m_lido);
-        const QString title = aviso.value(QStringLiteral("title")).toString();
+        m_read = notice.value(QStringLiteral("isRead")) == QJsonValue(true);
+        setProperty("lido", m_read);
+        const QString title = notice.value(QStringLiteral("title")).toString();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6 + 8, 4, 0, 4);
         auto *c = new QVBoxLayout;
         c->setSpacing(0);
-        c->addWidget(new RotuloDoPulso(title, corpo(11.5, m_lido ? QFont::Normal : QFont::DemiBold),
-                                       branco(m_lido ? 0.55 : 0.95), Qt::AlignLeft, 2));
+        c->addWidget(new PulsoLabel(title, corpo(11.5, m_read ? QFont::Normal : QFont::DemiBold),
+                                       branco(m_read ? 0.55 : 0.95), Qt::AlignLeft, 2));
         QString when;
-        QDateTime created = QDateTime::fromString(aviso.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
+        QDateTime created = QDateTime::fromString(notice.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
         if (!created.isValid())
-            created = QDateTime::fromString(aviso.value(QStringLiteral("createdAt")).toString(), Qt::ISODate);
+            created = QDateTime::fromString(notice.value(QStringLiteral("createdAt")).toString(), Qt::ISODate);
         if (created.isValid()) {
             created = created.toLocalTime();
             when = Hora::diaDaSemanaCurto(created.date()) + QLatin1Char(' ') + Hora::mostrar(horaISO(created));
-            c->addWidget(new RotuloDoPulso(when, numero(9.5), branco(0.33), Qt::AlignLeft));
+            c->addWidget(new PulsoLabel(when, numero(9.5), branco(0.33), Qt::AlignLeft));
         }
         row->addLayout(c, 1);
         setAccessibleName(title + (when.isEmpty() ? QString() : QStringLiteral(", ") + when)
-                          + (m_lido ? QString() : QStringLiteral(", ") + L10n::tr("unread")));
+                          + (m_read ? QString() : QStringLiteral(", ") + L10n::tr("unread")));
     }
 
 protected:
@@ -265,27 +265,27 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF at(3, 4 + 4 + 3);
         p.setPen(Qt::NoPen);
-        if (!m_lido) {
+        if (!m_read) {
             QRadialGradient g(at, 9);
-            g.setColorAt(0.3, laranja(0.45));
-            g.setColorAt(1, laranja(0));
+            g.setColorAt(0.3, orange(0.45));
+            g.setColorAt(1, orange(0));
             p.setBrush(g);
             p.drawEllipse(at, 9, 9);
         }
-        p.setBrush(m_lido ? branco(0.18) : laranja());
+        p.setBrush(m_read ? branco(0.18) : orange());
         p.drawEllipse(at, 3, 3);
     }
 
 private:
-    bool m_lido = false;
+    bool m_read = false;
 };
 
-ChipDoPulso *chipDeItem(const ItemPtr &item, const QString &detalhe, const std::function<void(ItemPtr)> &aoTocar)
+ChipDoPulso *itemChip(const ItemPtr &item, const QString &detalhe, const std::function<void(ItemPtr)> &aoTocar)
 {
-    ChipDoPulso::Campos c;
+    ChipDoPulso::Fields c;
     c.rotulo = item->titulo;
     c.detalhe = detalhe;
-    c.cor = Faces::corDoItem(*item);
+    c.cor = Faces::itemColour(*item);
     if (item->temAcoes() && aoTocar) {
         c.seta = true;
         c.aoTocar = [aoTocar, item] { aoTocar(item); };
@@ -293,7 +293,7 @@ ChipDoPulso *chipDeItem(const ItemPtr &item, const QString &detalhe, const std::
     return new ChipDoPulso(c);
 }
 
-int inteiro(const QJsonObject &o, const char *key)
+int intOf(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
@@ -305,101 +305,101 @@ int inteiro(const QJsonObject &o, const char *key)
 
 namespace Faces {
 
-QColor corDoItem(const ItemDoPulso &item)
+QColor itemColour(const ItemDoPulso &item)
 {
     if (item.pendente)
-        return laranja();
+        return orange();
     if (item.ehSala())
-        return azul();
+        return blue();
     return branco(0.35);
 }
 
-QWidget *agora(bool agendaFalhou, const std::optional<Pulso> &pulso, const QDateTime &relogio, int salasEmUso)
+QWidget *agora(bool agendaFailed, const std::optional<Pulso> &pulso, const QDateTime &watch, int roomsInUse)
 {
     if (!pulso)
-        return carregando();
-    QWidget *w = coluna();
+        return loadingNow();
+    QWidget *w = columnWidget();
     w->setObjectName(QStringLiteral("watchNowFace"));
-    col(w)->addWidget(new Marca(21), 0, Qt::AlignHCenter);
+    col(w)->addWidget(new Mark(21), 0, Qt::AlignHCenter);
     col(w)->addSpacing(6);
-    const QString line = DateFormat::format(relogio.toLocalTime().date(), QStringLiteral("EEE d MMM"))
-                         + QStringLiteral(" · ") + Hora::mostrar(horaISO(relogio));
-    auto *clock = new RotuloDoPulso(line, numero(10.5), branco(0.5), Qt::AlignHCenter);
+    const QString line = DateFormat::format(watch.toLocalTime().date(), QStringLiteral("EEE d MMM"))
+                         + QStringLiteral(" · ") + Hora::mostrar(horaISO(watch));
+    auto *clock = new PulsoLabel(line, numero(10.5), branco(0.5), Qt::AlignHCenter);
     clock->setObjectName(QStringLiteral("watchClockLine"));
     col(w)->addWidget(clock);
     col(w)->addSpacing(12);
-    if (const ItemPtr next = proximoDoPulso(*pulso, relogio))
-        col(w)->addWidget(proximo(*next, relogio));
-    else if (agendaFalhou)
+    if (const ItemPtr next = proximoDoPulso(*pulso, watch))
+        col(w)->addWidget(isSoon(*next, watch));
+    else if (agendaFailed)
         col(w)->addWidget(vazio(QStringLiteral("cloud_off"), L10n::tr("Could not load this section.")));
     else
         col(w)->addWidget(vazio(QStringLiteral("done_all"), L10n::tr("Nothing today.")));
-    if (salasEmUso > 0) {
+    if (roomsInUse > 0) {
         col(w)->addSpacing(10);
-        col(w)->addWidget(rodape(QStringLiteral("meeting_room"), QString::number(salasEmUso), L10n::tr("Rooms in use")));
+        col(w)->addWidget(footer(QStringLiteral("meeting_room"), QString::number(roomsInUse), L10n::tr("Rooms in use")));
     }
     return w;
 }
 
-QList<QWidget *> hoje(const std::function<void(ItemPtr)> &aoTocarItem, const std::optional<Pulso> &pulso,
-                      const QDateTime &relogio)
+QList<QWidget *> hoje(const std::function<void(ItemPtr)> &onPlayItem, const std::optional<Pulso> &pulso,
+                      const QDateTime &watch)
 {
     if (!pulso)
-        return {carregando()};
+        return {loadingNow()};
     QList<QWidget *> out;
-    const QList<ItemPtr> dia = doDia(*pulso, relogio);
+    const QList<ItemPtr> dia = doDia(*pulso, watch);
     if (!dia.isEmpty()) {
         for (const ItemPtr &i : dia)
-            out << chipDeItem(i, Hora::mostrar(i->inicio), aoTocarItem);
+            out << itemChip(i, Hora::mostrar(i->inicio), onPlayItem);
         return out;
     }
-    const QString hojeISO = diaISO(relogio);
-    QList<ItemPtr> vindo;
+    const QString todayIso = diaISO(watch);
+    QList<ItemPtr> coming;
     for (const ItemPtr &i : pulso->tudo())
-        if (i->dia > hojeISO && vindo.size() < 4)
-            vindo << i;
-    if (vindo.isEmpty())
+        if (i->dia > todayIso && coming.size() < 4)
+            coming << i;
+    if (coming.isEmpty())
         return {vazio(QStringLiteral("done_all"), L10n::tr("Nothing today."))};
-    auto *none = new RotuloDoPulso(L10n::tr("Nothing today."), corpo(10.5), branco(0.45), Qt::AlignHCenter);
+    auto *none = new PulsoLabel(L10n::tr("Nothing today."), corpo(10.5), branco(0.45), Qt::AlignHCenter);
     none->setObjectName(QStringLiteral("watchNothingToday"));
     out << none;
     auto *gap = new QWidget;
     gap->setFixedHeight(8);
     out << gap;
-    for (const ItemPtr &i : vindo)
-        out << chipDeItem(i, Hora::diaDaSemanaCurto(diaDe(i->dia, relogio)) + QStringLiteral(" · ") + Hora::mostrar(i->inicio),
-                          aoTocarItem);
+    for (const ItemPtr &i : coming)
+        out << itemChip(i, Hora::diaDaSemanaCurto(dayOf(i->dia, watch)) + QStringLiteral(" · ") + Hora::mostrar(i->inicio),
+                          onPlayItem);
     return out;
 }
 
-QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &aoTocarSala, const QDateTime &relogio,
-                       const std::optional<QList<SalaDoPulso>> &lista)
+QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &onPlayRoom, const QDateTime &watch,
+                       const std::optional<QList<SalaDoPulso>> &itemList)
 {
-    if (!lista)
-        return {carregando()};
-    if (lista->isEmpty())
+    if (!itemList)
+        return {loadingNow()};
+    if (itemList->isEmpty())
         return {vazio(QStringLiteral("cloud_off"), L10n::tr("Could not load this section."))};
-    const QString agora = horaISO(relogio);
+    const QString agora = horaISO(watch);
     QList<QWidget *> out;
-    int livres = 0;
-    for (const SalaDoPulso &s : *lista) {
-        ChipDoPulso::Campos c;
+    int freeList = 0;
+    for (const SalaDoPulso &s : *itemList) {
+        ChipDoPulso::Fields c;
         c.rotulo = s.rotulo;
         if (const auto ate = s.ocupadaAte(agora)) {
             c.detalhe = QStringLiteral("→ ") + Hora::mostrar(*ate);
-            c.detalheFalado = L10n::trArgs(QStringLiteral("In use until %s"), {Hora::mostrar(*ate)});
-            c.cor = laranja();
+            c.spokenDetail = L10n::trArgs(QStringLiteral("In use until %s"), {Hora::mostrar(*ate)});
+            c.cor = orange();
         } else {
-            const auto livre = s.livreAte(agora);
-            c.detalhe = livre ? Hora::mostrar(*livre) : L10n::tr("Free");
-            if (livre)
-                c.detalheFalado = L10n::trArgs(QStringLiteral("Free until %s"), {Hora::mostrar(*livre)});
-            c.cor = verde();
-            ++livres;
+            const auto free = s.livreAte(agora);
+            c.detalhe = free ? Hora::mostrar(*free) : L10n::tr("Free");
+            if (free)
+                c.spokenDetail = L10n::trArgs(QStringLiteral("Free until %s"), {Hora::mostrar(*free)});
+            c.cor = green();
+            ++freeList;
         }
         c.seta = true;
-        if (aoTocarSala)
-            c.aoTocar = [aoTocarSala, s] { aoTocarSala(s); };
+        if (onPlayRoom)
+            c.aoTocar = [onPlayRoom, s] { onPlayRoom(s); };
         else
             c.seta = false;
         out << new ChipDoPulso(c);
@@ -407,31 +407,31 @@ QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &aoTocarSa
     auto *gap = new QWidget;
     gap->setFixedHeight(8);
     out << gap;
-    auto *total = new RotuloDoPulso(QString::number(livres) + QLatin1Char(' ') + L10n::tr("Free"), corpo(10.5),
-                                    verde(0.75), Qt::AlignHCenter);
+    auto *total = new PulsoLabel(QString::number(freeList) + QLatin1Char(' ') + L10n::tr("Free"), corpo(10.5),
+                                    green(0.75), Qt::AlignHCenter);
     total->setObjectName(QStringLiteral("watchFreeRooms"));
     out << total;
     return out;
 }
 
-QList<QWidget *> avisos(const std::function<void()> &marcarTodos, const std::optional<QJsonArray> &lista, int naoLidos)
+QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optional<QJsonArray> &itemList, int unread)
 {
-    if (!lista)
-        return {carregando()};
-    if (lista->isEmpty())
+    if (!itemList)
+        return {loadingNow()};
+    if (itemList->isEmpty())
         return {vazio(QStringLiteral("notifications_none"), L10n::tr("All caught up!"))};
     QList<QWidget *> out;
-    for (int i = 0; i < std::min<int>(8, int(lista->size())); ++i)
-        out << new LinhaDeAviso(lista->at(i).toObject());
-    if (naoLidos > 0) {
+    for (int i = 0; i < std::min<int>(8, int(itemList->size())); ++i)
+        out << new NoticeLine(itemList->at(i).toObject());
+    if (unread > 0) {
         auto *gap = new QWidget;
         gap->setFixedHeight(6);
         out << gap;
-        ChipDoPulso::Campos c;
+        ChipDoPulso::Fields c;
         c.rotulo = L10n::tr("Mark all as read");
         c.icone = QStringLiteral("done_all");
         c.compacto = true;
-        c.aoTocar = marcarTodos;
+        c.aoTocar = markAll;
         auto *holder = new QWidget;
         holder->setAttribute(Qt::WA_TranslucentBackground);
         auto *row = new QHBoxLayout(holder);
@@ -444,11 +444,11 @@ QList<QWidget *> avisos(const std::function<void()> &marcarTodos, const std::opt
     return out;
 }
 
-QList<QWidget *> resumo(const std::function<void()> &abrirMenu, const std::optional<QJsonObject> &dados)
+QList<QWidget *> resumo(const std::function<void()> &openMenu, const std::optional<QJsonObject> &flowData)
 {
-    if (!dados)
-        return {carregando()};
-    const auto linha = [](QWidget *a, QWidget *b) {
+    if (!flowData)
+        return {loadingNow()};
+    const auto rowLine = [](QWidget *a, QWidget *b) {
         auto *w = new QWidget;
         w->setAttribute(Qt::WA_TranslucentBackground);
         auto *row = new QHBoxLayout(w);
@@ -459,21 +459,21 @@ QList<QWidget *> resumo(const std::function<void()> &abrirMenu, const std::optio
         return w;
     };
     QList<QWidget *> out;
-    out << linha(new Cartao(inteiro(*dados, "livres"), L10n::tr("Free"), verde()),
-                 new Cartao(inteiro(*dados, "reunioes"), L10n::tr("Meeting"), azul()));
+    out << rowLine(new Card(intOf(*flowData, "livres"), L10n::tr("Free"), green()),
+                 new Card(intOf(*flowData, "reunioes"), L10n::tr("Meeting"), blue()));
     auto *gap = new QWidget;
     gap->setFixedHeight(6);
     out << gap;
-    out << linha(new Cartao(inteiro(*dados, "aguardam"), L10n::trIn(QStringLiteral("watch"), QStringLiteral("Pending")), laranja()),
-                 new Cartao(inteiro(*dados, "pessoas"), L10n::tr("At Orvela"), Qt::white));
+    out << rowLine(new Card(intOf(*flowData, "aguardam"), L10n::trIn(QStringLiteral("watch"), QStringLiteral("Pending")), orange()),
+                 new Card(intOf(*flowData, "pessoas"), L10n::tr("At Orvela"), Qt::white));
     auto *gap2 = new QWidget;
     gap2->setFixedHeight(10);
     out << gap2;
-    ChipDoPulso::Campos menu;
+    ChipDoPulso::Fields menu;
     menu.rotulo = L10n::tr("Menu");
     menu.icone = QStringLiteral("menu");
     menu.seta = true;
-    menu.aoTocar = abrirMenu;
+    menu.aoTocar = openMenu;
     auto *chip = new ChipDoPulso(menu);
     chip->setObjectName(QStringLiteral("watchMenuChip"));
     out << chip;

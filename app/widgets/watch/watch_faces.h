@@ -19,20 +19,20 @@ class QWidget;
 namespace Faces {
 
 // Now: the date and time, the next item (or an empty state), the rooms in use.
-QWidget *agora(bool agendaFalhou, const std::optional<Pulso> &pulso, const QDateTime &relogio, int salasEmUso);
+QWidget *agora(bool agendaFailed, const std::optional<Pulso> &pulso, const QDateTime &watch, int roomsInUse);
 // Today: today's remaining items, else "Nothing today." with the next four days' items.
-QList<QWidget *> hoje(const std::function<void(ItemPtr)> &aoTocarItem, const std::optional<Pulso> &pulso,
-                      const QDateTime &relogio);
+QList<QWidget *> hoje(const std::function<void(ItemPtr)> &onPlayItem, const std::optional<Pulso> &pulso,
+                      const QDateTime &watch);
 // Rooms: every room, busy until or free until, and the count of free rooms.
-QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &aoTocarSala, const QDateTime &relogio,
+QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &onPlayRoom, const QDateTime &watch,
                        const std::optional<QList<SalaDoPulso>> &salas);
 // Alerts: the first eight alerts and, with unread ones, "Mark all as read".
-QList<QWidget *> avisos(const std::function<void()> &marcarTodos, const std::optional<QJsonArray> &avisos,
-                        int naoLidos);
+QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optional<QJsonArray> &avisos,
+                        int unread);
 // Your day: four counters and the menu.
-QList<QWidget *> resumo(const std::function<void()> &abrirMenu, const std::optional<QJsonObject> &resumo);
+QList<QWidget *> resumo(const std::function<void()> &openMenu, const std::optional<QJsonObject> &resumo);
 
 // The colour of an item's dot: orange pending, blue room booking, faint white else.
-QColor corDoItem(const ItemDoPulso &item);
+QColor itemColour(const ItemDoPulso &item);
 
 } // namespace Faces

@@ -45,7 +45,7 @@ QSvgRenderer &logo()
 
 } // namespace
 
-void pintarIntro(QPainter &p, const QSizeF &size, qreal v)
+void paintIntro(QPainter &p, const QSizeF &size, qreal v)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -84,7 +84,7 @@ void pintarIntro(QPainter &p, const QSizeF &size, qreal v)
     }
 
     // The mark.
-    const double a = curvaDeEntrada(clamp01(v / 0.55));
+    const double a = entryCurve(clamp01(v / 0.55));
     if (a > 0 && logo().isValid()) {
         const QSizeF natural = logo().defaultSize();
         const double h = 54 * (0.6 + 0.4 * a);
@@ -110,32 +110,32 @@ void pintarIntro(QPainter &p, const QSizeF &size, qreal v)
 }
 
 WatchIntro::WatchIntro(std::function<void()> aoTerminar, QWidget *parent)
-    : QWidget(parent), m_aoTerminar(std::move(aoTerminar))
+    : QWidget(parent), m_onFinish(std::move(aoTerminar))
 {
     setObjectName(QStringLiteral("watchIntro"));
     setAccessibleName(L10n::tr("Intro film. Tap to skip."));
     setFocusPolicy(Qt::StrongFocus);
-    m_filme = new QVariantAnimation(this);
-    m_filme->setStartValue(0.0);
-    m_filme->setEndValue(1.0);
-    m_filme->setDuration(kDuracaoMs);
-    connect(m_filme, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setValor(v.toReal()); });
-    connect(m_filme, &QVariantAnimation::finished, this, [this] { encerrar(); });
+    m_filmAnimation = new QVariantAnimation(this);
+    m_filmAnimation->setStartValue(0.0);
+    m_filmAnimation->setEndValue(1.0);
+    m_filmAnimation->setDuration(kSceneDurationMs);
+    connect(m_filmAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setProgressValue(v.toReal()); });
+    connect(m_filmAnimation, &QVariantAnimation::finished, this, [this] { closeSession(); });
 }
 
 WatchIntro::~WatchIntro()
 {
-    m_filme->stop();
-    pararSom();
+    m_filmAnimation->stop();
+    stopSound();
 }
 
 void WatchIntro::showEvent(QShowEvent *)
 {
-    if (m_comecou)
+    if (m_started)
         return;
-    m_comecou = true;
+    m_started = true;
     // After the first frame is on screen.
-    QTimer::singleShot(0, this, [this] { comecar(); });
+    QTimer::singleShot(0, this, [this] { startIntro(); });
 }
 
 namespace {
@@ -163,34 +163,34 @@ private:
 
 } // namespace
 
-void WatchIntro::comecar()
+void WatchIntro::startIntro()
 {
-    if (semMovimento()) {
-        encerrar();
+    if (withoutMotion()) {
+        closeSession();
         return;
     }
     // The audio player belongs to this showing and goes with it.
-    m_som = IntroSound::instance();
-    if (!m_som)
-        m_som = std::make_shared<SystemIntroSound>();
+    m_sound = IntroSound::instance();
+    if (!m_sound)
+        m_sound = std::make_shared<SystemIntroSound>();
     try {
-        m_som->play(QString::fromLatin1(kSomAsset));
+        m_sound->play(QString::fromLatin1(kSoundAsset));
     } catch (...) {
         // Silent film then.
     }
-    m_filme->start();
+    m_filmAnimation->start();
 }
 
-void WatchIntro::pararSom()
+void WatchIntro::stopSound()
 {
     try {
-        if (m_som)
-            m_som->stop();
+        if (m_sound)
+            m_sound->stop();
     } catch (...) {
     }
 }
 
-void WatchIntro::setValor(qreal v)
+void WatchIntro::setProgressValue(qreal v)
 {
     m_v = v;
     // Once it has faded out the faces below take the touches.
@@ -198,45 +198,45 @@ void WatchIntro::setValor(qreal v)
     update();
 }
 
-void WatchIntro::pular()
+void WatchIntro::skip()
 {
-    if (m_encerrado)
+    if (m_closed)
         return;
-    pararSom();
+    stopSound();
     const qreal from = m_v;
-    m_filme->stop();
-    if (semMovimento()) {
-        encerrar();
+    m_filmAnimation->stop();
+    if (withoutMotion()) {
+        closeSession();
         return;
     }
-    m_filme->setStartValue(from);
-    m_filme->setEndValue(1.0);
-    m_filme->setDuration(260);
-    m_filme->start();
+    m_filmAnimation->setStartValue(from);
+    m_filmAnimation->setEndValue(1.0);
+    m_filmAnimation->setDuration(260);
+    m_filmAnimation->start();
 }
 
-void WatchIntro::encerrar()
+void WatchIntro::closeSession()
 {
-    if (m_encerrado)
+    if (m_closed)
         return;
-    m_encerrado = true;
-    setValor(1.0);
-    pararSom();
-    if (m_aoTerminar)
-        m_aoTerminar();
+    m_closed = true;
+    setProgressValue(1.0);
+    stopSound();
+    if (m_onFinish)
+        m_onFinish();
 }
 
 void WatchIntro::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
-    pular();
+    skip();
 }
 
 void WatchIntro::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) {
         e->accept();
-        pular();
+        skip();
         return;
     }
     QWidget::keyPressEvent(e);
@@ -245,5 +245,5 @@ void WatchIntro::keyPressEvent(QKeyEvent *e)
 void WatchIntro::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    pintarIntro(p, size(), m_v);
+    paintIntro(p, size(), m_v);
 }

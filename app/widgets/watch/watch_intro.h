@@ -19,13 +19,13 @@ public:
     ~WatchIntro() override;
 
     qreal valor() const { return m_v; }
-    bool encerrado() const { return m_encerrado; }
-    void pular();
+    bool closed() const { return m_closed; }
+    void skip();
 
-    static constexpr int kDuracaoMs = 2800;
+    static constexpr int kSceneDurationMs = 2800;
     // The sound under the film, an asset shipped in the program (PCM WAV, which plays
     // without a decoder plugin).
-    static constexpr const char *kSomAsset = "sounds/intro-reveal.wav";
+    static constexpr const char *kSoundAsset = "sounds/intro-reveal.wav";
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -34,18 +34,18 @@ protected:
     void showEvent(QShowEvent *) override;
 
 private:
-    void comecar();
-    void encerrar();
-    void setValor(qreal v);
-    void pararSom();
+    void startIntro();
+    void closeSession();
+    void setProgressValue(qreal v);
+    void stopSound();
 
-    std::function<void()> m_aoTerminar;
-    QVariantAnimation *m_filme;
+    std::function<void()> m_onFinish;
+    QVariantAnimation *m_filmAnimation;
     qreal m_v = 0;
-    bool m_comecou = false;
-    bool m_encerrado = false;
-    std::shared_ptr<IntroSound> m_som;
+    bool m_started = false;
+    bool m_closed = false;
+    std::shared_ptr<IntroSound> m_sound;
 };
 
 // Paints the film at value v into `size` (also for tests).
-void pintarIntro(QPainter &p, const QSizeF &size, qreal v);
+void paintIntro(QPainter &p, const QSizeF &size, qreal v);

@@ -26,23 +26,23 @@
 
 namespace OrvelaWatch {
 
-QColor laranja(qreal alpha)
+QColor orange(qreal alpha)
 {
-    QColor c = QColor::fromRgb(kLaranja);
+    QColor c = QColor::fromRgb(kOrange);
     c.setAlphaF(float(alpha));
     return c;
 }
 
-QColor verde(qreal alpha)
+QColor green(qreal alpha)
 {
-    QColor c = QColor::fromRgb(kVerde);
+    QColor c = QColor::fromRgb(kGreen);
     c.setAlphaF(float(alpha));
     return c;
 }
 
-QColor azul(qreal alpha)
+QColor blue(qreal alpha)
 {
-    QColor c = QColor::fromRgb(kAzul);
+    QColor c = QColor::fromRgb(kBlue);
     c.setAlphaF(float(alpha));
     return c;
 }
@@ -64,7 +64,7 @@ QColor realce()
     return branco(0.14);
 }
 
-QColor cartaoDoAviso()
+QColor noticeCard()
 {
     QColor c = QColor::fromRgb(0xFF16161A);
     c.setAlphaF(0.92f);
@@ -100,7 +100,7 @@ QFont titulo()
     return f;
 }
 
-qreal curvaDeEntrada(qreal t)
+qreal entryCurve(qreal t)
 {
     static const QEasingCurve curve = [] {
         QEasingCurve c(QEasingCurve::BezierSpline);
@@ -110,7 +110,7 @@ qreal curvaDeEntrada(qreal t)
     return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
-bool semMovimento()
+bool withoutMotion()
 {
     const auto layer = ReducedMotion::instance();
     return layer && layer->enabled();
@@ -120,19 +120,19 @@ bool semMovimento()
 
 using namespace OrvelaWatch;
 
-// ---------------------------------------------------------------- RotuloDoPulso
+// ---------------------------------------------------------------- PulsoLabel
 
 namespace {
 // A painted label is read as text, as a QLabel is.
 QAccessibleInterface *paintedLabelAccessible(const QString &, QObject *object)
 {
-    if (auto *label = qobject_cast<RotuloDoPulso *>(object))
+    if (auto *label = qobject_cast<PulsoLabel *>(object))
         return new QAccessibleWidget(label, QAccessible::StaticText);
     return nullptr;
 }
 } // namespace
 
-RotuloDoPulso::RotuloDoPulso(const QString &text, const QFont &font, const QColor &colour, Qt::Alignment align,
+PulsoLabel::PulsoLabel(const QString &text, const QFont &font, const QColor &colour, Qt::Alignment align,
                              int maxLines, QWidget *parent)
     : QWidget(parent), m_text(text), m_font(font), m_colour(colour), m_align(align), m_maxLines(std::max(1, maxLines))
 {
@@ -148,7 +148,7 @@ RotuloDoPulso::RotuloDoPulso(const QString &text, const QFont &font, const QColo
     setSizePolicy(sp);
 }
 
-void RotuloDoPulso::setText(const QString &text)
+void PulsoLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -158,25 +158,25 @@ void RotuloDoPulso::setText(const QString &text)
     update();
 }
 
-void RotuloDoPulso::setColour(const QColor &colour)
+void PulsoLabel::setColour(const QColor &colour)
 {
     m_colour = colour;
     update();
 }
 
-void RotuloDoPulso::setShrinkToFit(bool on)
+void PulsoLabel::setShrinkToFit(bool on)
 {
     m_shrink = on;
     updateGeometry();
     update();
 }
 
-qreal RotuloDoPulso::lineHeight(const QFont &font) const
+qreal PulsoLabel::lineHeight(const QFont &font) const
 {
     return QFontMetricsF(font).height() * 1.1;
 }
 
-QFont RotuloDoPulso::fontFor(int width) const
+QFont PulsoLabel::fontFor(int width) const
 {
     if (!m_shrink || width <= 0)
         return m_font;
@@ -188,7 +188,7 @@ QFont RotuloDoPulso::fontFor(int width) const
     return f;
 }
 
-QList<RotuloDoPulso::Line> RotuloDoPulso::linesFor(int width, const QFont &font) const
+QList<PulsoLabel::Line> PulsoLabel::linesFor(int width, const QFont &font) const
 {
     QList<Line> lines;
     if (m_text.isEmpty() || width <= 0)
@@ -220,26 +220,26 @@ QList<RotuloDoPulso::Line> RotuloDoPulso::linesFor(int width, const QFont &font)
     return lines;
 }
 
-QSize RotuloDoPulso::sizeHint() const
+QSize PulsoLabel::sizeHint() const
 {
     const QFontMetricsF fm(m_font);
     const int w = int(std::ceil(fm.horizontalAdvance(m_text))) + 2;
     return {w, int(std::ceil(lineHeight(m_font)))};
 }
 
-QSize RotuloDoPulso::minimumSizeHint() const
+QSize PulsoLabel::minimumSizeHint() const
 {
     return {10, int(std::ceil(lineHeight(m_font)))};
 }
 
-int RotuloDoPulso::heightForWidth(int width) const
+int PulsoLabel::heightForWidth(int width) const
 {
     const QFont f = fontFor(width);
     const int n = std::max<int>(1, int(linesFor(width, f).size()));
     return int(std::ceil(n * lineHeight(f)));
 }
 
-void RotuloDoPulso::paintEvent(QPaintEvent *)
+void PulsoLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -270,15 +270,15 @@ constexpr qreal kChipGap = 2.5;
 constexpr int kDetailMax = 78;
 } // namespace
 
-ChipDoPulso::ChipDoPulso(Campos campos, QWidget *parent) : QAbstractButton(parent), m_campos(std::move(campos))
+ChipDoPulso::ChipDoPulso(Fields fieldValues, QWidget *parent) : QAbstractButton(parent), m_fields(std::move(fieldValues))
 {
     setObjectName(QStringLiteral("watchChip"));
-    setText(m_campos.rotulo);
-    QString name = m_campos.rotulo;
-    if (m_campos.detalhe)
-        name += QStringLiteral(", ") + m_campos.detalheFalado.value_or(*m_campos.detalhe);
+    setText(m_fields.rotulo);
+    QString name = m_fields.rotulo;
+    if (m_fields.detalhe)
+        name += QStringLiteral(", ") + m_fields.spokenDetail.value_or(*m_fields.detalhe);
     setAccessibleName(name);
-    setSizePolicy(m_campos.compacto ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(m_fields.compacto ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_anim = new QVariantAnimation(this);
     m_anim->setDuration(180);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
@@ -286,14 +286,14 @@ ChipDoPulso::ChipDoPulso(Campos campos, QWidget *parent) : QAbstractButton(paren
         m_press = v.toReal();
         update();
     });
-    if (m_campos.aoTocar) {
+    if (m_fields.aoTocar) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        connect(this, &QAbstractButton::pressed, this, [this] { setPressionado(true); });
-        connect(this, &QAbstractButton::released, this, [this] { setPressionado(false); });
+        connect(this, &QAbstractButton::pressed, this, [this] { setPressed(true); });
+        connect(this, &QAbstractButton::released, this, [this] { setPressed(false); });
         // Queued: the tap's work may rebuild the face this chip sits on.
         connect(this, &QAbstractButton::clicked, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { if (m_campos.aoTocar) m_campos.aoTocar(); },
+            QMetaObject::invokeMethod(this, [this] { if (m_fields.aoTocar) m_fields.aoTocar(); },
                                       Qt::QueuedConnection);
         });
     } else {
@@ -303,13 +303,13 @@ ChipDoPulso::ChipDoPulso(Campos campos, QWidget *parent) : QAbstractButton(paren
     }
 }
 
-void ChipDoPulso::setPressionado(bool on)
+void ChipDoPulso::setPressed(bool on)
 {
-    if (on == m_pressionado)
+    if (on == m_pressed)
         return;
-    m_pressionado = on;
+    m_pressed = on;
     m_anim->stop();
-    if (semMovimento()) {
+    if (withoutMotion()) {
         m_press = on ? 1 : 0;
         update();
         return;
@@ -319,10 +319,10 @@ void ChipDoPulso::setPressionado(bool on)
     m_anim->start();
 }
 
-void ChipDoPulso::cancelarToque()
+void ChipDoPulso::cancelTouch()
 {
     setDown(false);
-    setPressionado(false);
+    setPressed(false);
 }
 
 void ChipDoPulso::focusInEvent(QFocusEvent *e)
@@ -341,16 +341,16 @@ QSize ChipDoPulso::sizeHint() const
 {
     const QFontMetricsF label(corpo(12, QFont::DemiBold));
     const QFontMetricsF detail(numero(10.5));
-    qreal w = kChipPadX * 2 + label.horizontalAdvance(m_campos.rotulo);
-    if (m_campos.cor)
+    qreal w = kChipPadX * 2 + label.horizontalAdvance(m_fields.rotulo);
+    if (m_fields.cor)
         w += 7 + 8;
-    else if (m_campos.icone)
+    else if (m_fields.icone)
         w += 13 + 8;
-    if (m_campos.detalhe)
-        w += 6 + std::min<qreal>(kDetailMax, detail.horizontalAdvance(*m_campos.detalhe));
-    if (m_campos.marcado)
+    if (m_fields.detalhe)
+        w += 6 + std::min<qreal>(kDetailMax, detail.horizontalAdvance(*m_fields.detalhe));
+    if (m_fields.marcado)
         w += 5 + 13;
-    else if (m_campos.seta)
+    else if (m_fields.seta)
         w += 3 + 15;
     const int h = int(std::ceil(label.height() + kChipPadY * 2 + kChipGap * 2));
     return {int(std::ceil(w)), h};
@@ -358,7 +358,7 @@ QSize ChipDoPulso::sizeHint() const
 
 QSize ChipDoPulso::minimumSizeHint() const
 {
-    return {m_campos.compacto ? sizeHint().width() : 60, sizeHint().height()};
+    return {m_fields.compacto ? sizeHint().width() : 60, sizeHint().height()};
 }
 
 void ChipDoPulso::paintEvent(QPaintEvent *)
@@ -382,14 +382,14 @@ void ChipDoPulso::paintEvent(QPaintEvent *)
     fill.setColorAt(0, mix(trilho(), realce(), m_press));
     fill.setColorAt(1, mix(branco(0.04), branco(0.14), m_press));
     p.setBrush(fill);
-    p.setPen(QPen(m_campos.marcado ? branco(0.5) : (hasFocus() ? laranja(0.8) : branco(0.08)), 1));
+    p.setPen(QPen(m_fields.marcado ? branco(0.5) : (hasFocus() ? orange(0.8) : branco(0.08)), 1));
     p.drawRoundedRect(r, radius, radius);
 
     qreal x = r.left() + kChipPadX;
     qreal right = r.right() - kChipPadX;
     const qreal cy = r.center().y();
-    if (m_campos.cor) {
-        const QColor c = *m_campos.cor;
+    if (m_fields.cor) {
+        const QColor c = *m_fields.cor;
         QRadialGradient glow(QPointF(x + 3.5, cy), 7);
         QColor g = c;
         g.setAlphaF(0.5f * c.alphaF());
@@ -401,22 +401,22 @@ void ChipDoPulso::paintEvent(QPaintEvent *)
         p.setBrush(c);
         p.drawEllipse(QPointF(x + 3.5, cy), 3.5, 3.5);
         x += 7 + 8;
-    } else if (m_campos.icone) {
-        Icon::paint(p, QRectF(x, cy - 6.5, 13, 13), *m_campos.icone, 13, branco(0.75));
+    } else if (m_fields.icone) {
+        Icon::paint(p, QRectF(x, cy - 6.5, 13, 13), *m_fields.icone, 13, branco(0.75));
         x += 13 + 8;
     }
-    if (m_campos.marcado) {
-        Icon::paint(p, QRectF(right - 13, cy - 6.5, 13, 13), QStringLiteral("check"), 13, laranja());
+    if (m_fields.marcado) {
+        Icon::paint(p, QRectF(right - 13, cy - 6.5, 13, 13), QStringLiteral("check"), 13, orange());
         right -= 13 + 5;
-    } else if (m_campos.seta) {
+    } else if (m_fields.seta) {
         Icon::paint(p, QRectF(right - 15, cy - 7.5, 15, 15), QStringLiteral("chevron_right"), 15, branco(0.35));
         right -= 15 + 3;
     }
-    if (m_campos.detalhe) {
+    if (m_fields.detalhe) {
         const QFont f = numero(10.5);
         const QFontMetricsF fm(f);
         const qreal avail = std::max<qreal>(0, std::min<qreal>(kDetailMax, right - x - 30));
-        const QString d = fm.elidedText(*m_campos.detalhe, Qt::ElideRight, avail);
+        const QString d = fm.elidedText(*m_fields.detalhe, Qt::ElideRight, avail);
         const qreal w = fm.horizontalAdvance(d);
         p.setFont(f);
         p.setPen(branco(0.55));
@@ -427,7 +427,7 @@ void ChipDoPulso::paintEvent(QPaintEvent *)
     const QFontMetricsF lfm(lf);
     p.setFont(lf);
     p.setPen(Qt::white);
-    const QString label = lfm.elidedText(m_campos.rotulo, Qt::ElideRight, std::max<qreal>(0, right - x));
+    const QString label = lfm.elidedText(m_fields.rotulo, Qt::ElideRight, std::max<qreal>(0, right - x));
     p.drawText(QRectF(x, r.top(), std::max<qreal>(0, right - x), r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
 }
 
@@ -453,14 +453,14 @@ void TituloDeFace::paintEvent(QPaintEvent *)
     const QFont f = titulo();
     const QFontMetricsF fm(f);
     p.setFont(f);
-    p.setPen(laranja());
+    p.setPen(orange());
     const QString t = fm.elidedText(m_text.toUpper(), Qt::ElideRight, width());
     p.drawText(QRectF(0, 0, width(), fm.height()), Qt::AlignCenter, t);
     const qreal y = fm.height() + 5;
     QLinearGradient g(width() / 2.0 - 15, 0, width() / 2.0 + 15, 0);
-    g.setColorAt(0, laranja(0));
-    g.setColorAt(0.5, laranja(0.55));
-    g.setColorAt(1, laranja(0));
+    g.setColorAt(0, orange(0));
+    g.setColorAt(0.5, orange(0.55));
+    g.setColorAt(1, orange(0));
     p.fillRect(QRectF(width() / 2.0 - 15, y, 30, 1), g);
 }
 
@@ -484,11 +484,11 @@ void PilulaDeContagem::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setBrush(laranja(0.16));
-    p.setPen(QPen(laranja(0.35), 1));
+    p.setBrush(orange(0.16));
+    p.setPen(QPen(orange(0.35), 1));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setFont(numero(10, QFont::Bold));
-    p.setPen(laranja());
+    p.setPen(orange());
     p.drawText(r, Qt::AlignCenter, m_text);
 }
 
@@ -503,10 +503,10 @@ namespace {
 // Fades what is scrolled under the edges. An edge fades only as far as there is
 // content beyond it: at rest the title at the top stands in full, and the band deepens
 // over the first band's height of scrolling.
-class VeuDasBordas : public QWidget
+class EdgeVeil : public QWidget
 {
 public:
-    VeuDasBordas(qreal fade, QScrollBar *bar, QWidget *parent) : QWidget(parent), m_fade(fade), m_bar(bar)
+    EdgeVeil(qreal fade, QScrollBar *bar, QWidget *parent) : QWidget(parent), m_fade(fade), m_bar(bar)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -517,7 +517,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const auto [top, bottom] = JanelaDoMostrador::intensidades(m_bar->value(), m_bar->maximum(), m_fade * height());
+        const auto [top, bottom] = JanelaDoMostrador::intensities(m_bar->value(), m_bar->maximum(), m_fade * height());
         if (top <= 0 && bottom <= 0)
             return;
         QPainter p(this);
@@ -555,23 +555,23 @@ JanelaDoMostrador::JanelaDoMostrador(qreal fade, QWidget *parent) : QScrollArea(
     viewport()->setPalette(clear);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    m_veu = new VeuDasBordas(fade, verticalScrollBar(), this);
+    m_veil = new EdgeVeil(fade, verticalScrollBar(), this);
 }
 
-std::pair<qreal, qreal> JanelaDoMostrador::intensidades(int valor, int maximo, qreal faixa)
+std::pair<qreal, qreal> JanelaDoMostrador::intensities(int valor, int maxValue, qreal band)
 {
-    if (faixa <= 0)
+    if (band <= 0)
         return {0, 0};
-    const qreal top = std::clamp(qreal(valor) / faixa, 0.0, 1.0);
-    const qreal bottom = std::clamp(qreal(maximo - valor) / faixa, 0.0, 1.0);
+    const qreal top = std::clamp(qreal(valor) / band, 0.0, 1.0);
+    const qreal bottom = std::clamp(qreal(maxValue - valor) / band, 0.0, 1.0);
     return {top, bottom};
 }
 
 void JanelaDoMostrador::resizeEvent(QResizeEvent *e)
 {
     QScrollArea::resizeEvent(e);
-    m_veu->setGeometry(viewport()->geometry());
-    m_veu->raise();
+    m_veil->setGeometry(viewport()->geometry());
+    m_veil->raise();
 }
 
 // ---------------------------------------------------------------- EntradaEmCascata
@@ -580,11 +580,11 @@ namespace {
 
 // Draws its widget at opacity v, moved down by 10 × (1 − v) px: the entrance moves
 // the picture, never the layout, so nothing around it jumps.
-class Entrada : public QGraphicsEffect
+class EntryItem : public QGraphicsEffect
 {
 public:
-    explicit Entrada(QObject *parent) : QGraphicsEffect(parent) {}
-    void setValor(qreal v)
+    explicit EntryItem(QObject *parent) : QGraphicsEffect(parent) {}
+    void setProgressValue(qreal v)
     {
         m_v = v;
         update();
@@ -607,19 +607,19 @@ private:
 };
 
 // Holds one child and plays its entrance once, after its delay.
-class UmDeCada : public QWidget
+class OneOfEach : public QWidget
 {
 public:
-    UmDeCada(QWidget *child, int delayMs, bool animar, QWidget *parent) : QWidget(parent)
+    OneOfEach(QWidget *child, int delayMs, bool animate, QWidget *parent) : QWidget(parent)
     {
         child->setParent(this);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(child);
         setAccessibleName(child->accessibleName());
-        if (!animar || semMovimento())
+        if (!animate || withoutMotion())
             return;
-        m_effect = new Entrada(this);
+        m_effect = new EntryItem(this);
         setGraphicsEffect(m_effect);
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
@@ -636,7 +636,7 @@ private:
         anim->setEndValue(1.0);
         connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
             if (m_effect)
-                m_effect->setValor(curvaDeEntrada(value.toReal()));
+                m_effect->setProgressValue(entryCurve(value.toReal()));
         });
         connect(anim, &QVariantAnimation::finished, this, [this] {
             // Done: no effect left to re-render the child on every paint.
@@ -646,7 +646,7 @@ private:
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
-    Entrada *m_effect = nullptr;
+    EntryItem *m_effect = nullptr;
 };
 
 } // namespace
@@ -659,7 +659,7 @@ EntradaEmCascata::EntradaEmCascata(int stepMs, QWidget *parent) : QWidget(parent
     m_column->setSpacing(0);
 }
 
-void EntradaEmCascata::setFilhos(const QList<QWidget *> &filhos, bool animar)
+void EntradaEmCascata::setChildren(const QList<QWidget *> &childWidgets, bool animate)
 {
     while (QLayoutItem *item = m_column->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -669,11 +669,11 @@ void EntradaEmCascata::setFilhos(const QList<QWidget *> &filhos, bool animar)
         delete item;
     }
     int i = 0;
-    for (QWidget *child : filhos)
-        m_column->addWidget(new UmDeCada(child, m_step * i++, animar, this));
+    for (QWidget *child : childWidgets)
+        m_column->addWidget(new OneOfEach(child, m_step * i++, animate, this));
 }
 
-QList<QWidget *> EntradaEmCascata::filhos() const
+QList<QWidget *> EntradaEmCascata::childWidgets() const
 {
     QList<QWidget *> out;
     for (int i = 0; i < m_column->count(); ++i)
@@ -685,7 +685,7 @@ QList<QWidget *> EntradaEmCascata::filhos() const
 
 // ---------------------------------------------------------------- PoeiraAmbiente
 
-void pintarPoeira(QPainter &p, const QSizeF &size, qreal t)
+void paintDust(QPainter &p, const QSizeF &size, qreal t)
 {
     // Re-seeded on every paint: the motes keep their places without being stored.
     std::mt19937 rng(11);
@@ -711,42 +711,42 @@ PoeiraAmbiente::PoeiraAmbiente(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void PoeiraAmbiente::setFase(qreal t)
+void PoeiraAmbiente::setPhase(qreal t)
 {
     // The motes rise a few pixels a second: ten repaints a second are plenty, and each
     // one also repaints the faces above.
-    if (std::abs(t - m_fase) < 0.002)
+    if (std::abs(t - m_phase) < 0.002)
         return;
-    m_fase = t;
+    m_phase = t;
     update();
 }
 
 void PoeiraAmbiente::showEvent(QShowEvent *)
 {
-    if (semMovimento())
+    if (withoutMotion())
         return;
-    if (!m_ciclo) {
-        m_ciclo = new QVariantAnimation(this);
-        m_ciclo->setDuration(50000);
-        m_ciclo->setStartValue(0.0);
-        m_ciclo->setEndValue(1.0);
-        m_ciclo->setLoopCount(-1);
-        connect(m_ciclo, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setFase(v.toReal()); });
+    if (!m_cycle) {
+        m_cycle = new QVariantAnimation(this);
+        m_cycle->setDuration(50000);
+        m_cycle->setStartValue(0.0);
+        m_cycle->setEndValue(1.0);
+        m_cycle->setLoopCount(-1);
+        connect(m_cycle, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setPhase(v.toReal()); });
     }
-    m_ciclo->start();
+    m_cycle->start();
 }
 
 void PoeiraAmbiente::hideEvent(QHideEvent *)
 {
-    if (m_ciclo)
-        m_ciclo->pause();
+    if (m_cycle)
+        m_cycle->pause();
 }
 
 void PoeiraAmbiente::paintEvent(QPaintEvent *)
 {
-    if (semMovimento())
+    if (withoutMotion())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    pintarPoeira(p, size(), m_fase);
+    paintDust(p, size(), m_phase);
 }

@@ -23,17 +23,17 @@ class QVBoxLayout;
 
 namespace OrvelaWatch {
 
-inline constexpr QRgb kLaranja = 0xFFF55324;
-inline constexpr QRgb kVerde = 0xFF34D399;
-inline constexpr QRgb kAzul = 0xFF60A5FA;
+inline constexpr QRgb kOrange = 0xFFF55324;
+inline constexpr QRgb kGreen = 0xFF34D399;
+inline constexpr QRgb kBlue = 0xFF60A5FA;
 
-QColor laranja(qreal alpha = 1.0);
-QColor verde(qreal alpha = 1.0);
-QColor azul(qreal alpha = 1.0);
+QColor orange(qreal alpha = 1.0);
+QColor green(qreal alpha = 1.0);
+QColor blue(qreal alpha = 1.0);
 QColor branco(qreal alpha);
 QColor trilho();
 QColor realce();
-QColor cartaoDoAviso();
+QColor noticeCard();
 
 // Body text; sizes are pixels and may be fractional.
 QFont corpo(qreal size, int peso = QFont::Normal);
@@ -43,19 +43,19 @@ QFont numero(qreal size, int peso = QFont::Medium);
 QFont titulo();
 
 // The curve the watch's entrances share: Cubic(0.16, 1.0, 0.3, 1.0).
-qreal curvaDeEntrada(qreal t);
+qreal entryCurve(qreal t);
 
 // Reduced motion: entrances jump to their end.
-bool semMovimento();
+bool withoutMotion();
 
 } // namespace OrvelaWatch
 
 // A painted text: plain text only, elided on its last allowed line.
-class RotuloDoPulso : public QWidget
+class PulsoLabel : public QWidget
 {
     Q_OBJECT
 public:
-    RotuloDoPulso(const QString &text, const QFont &font, const QColor &colour,
+    PulsoLabel(const QString &text, const QFont &font, const QColor &colour,
                   Qt::Alignment align = Qt::AlignHCenter, int maxLines = 1, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
@@ -97,12 +97,12 @@ class ChipDoPulso : public QAbstractButton
 {
     Q_OBJECT
 public:
-    struct Campos
+    struct Fields
     {
         QString rotulo;
         std::optional<QString> detalhe;
         // What a screen reader says for the detail when its signs read badly ("→ 16:00").
-        std::optional<QString> detalheFalado;
+        std::optional<QString> spokenDetail;
         std::optional<QColor> cor;
         std::optional<QString> icone;
         bool seta = false;
@@ -111,12 +111,12 @@ public:
         std::function<void()> aoTocar;
     };
 
-    explicit ChipDoPulso(Campos campos, QWidget *parent = nullptr);
+    explicit ChipDoPulso(Fields fieldValues, QWidget *parent = nullptr);
 
-    const Campos &campos() const { return m_campos; }
-    bool pressionado() const { return m_pressionado; }
+    const Fields &fieldValues() const { return m_fields; }
+    bool isPressed() const { return m_pressed; }
     // A drag took the touch over: no tap on release.
-    void cancelarToque();
+    void cancelTouch();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -127,10 +127,10 @@ protected:
     void focusOutEvent(QFocusEvent *) override;
 
 private:
-    void setPressionado(bool on);
+    void setPressed(bool on);
 
-    Campos m_campos;
-    bool m_pressionado = false;
+    Fields m_fields;
+    bool m_pressed = false;
     qreal m_press = 0; // 0 idle .. 1 pressed
     QVariantAnimation *m_anim = nullptr;
 };
@@ -174,14 +174,14 @@ class JanelaDoMostrador : public QScrollArea
 public:
     explicit JanelaDoMostrador(qreal fade = 0.2, QWidget *parent = nullptr);
     // How deep the top and the bottom fade (0 to 1) with the scroll at `valor` of
-    // `maximo`, for a band of `faixa` pixels.
-    static std::pair<qreal, qreal> intensidades(int valor, int maximo, qreal faixa);
+    // `maxValue`, for a band of `band` pixels.
+    static std::pair<qreal, qreal> intensities(int valor, int maxValue, qreal band);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QWidget *m_veu = nullptr;
+    QWidget *m_veil = nullptr;
 };
 
 // A column whose children enter one after another, `step` ms apart: each fades in
@@ -191,9 +191,9 @@ class EntradaEmCascata : public QWidget
     Q_OBJECT
 public:
     explicit EntradaEmCascata(int stepMs = 45, QWidget *parent = nullptr);
-    // Replaces the children; `animar` plays the entrance for the new ones.
-    void setFilhos(const QList<QWidget *> &filhos, bool animar);
-    QList<QWidget *> filhos() const;
+    // Replaces the children; `animate` plays the entrance for the new ones.
+    void setChildren(const QList<QWidget *> &childWidgets, bool animate);
+    QList<QWidget *> childWidgets() const;
 
 private:
     int m_step;
@@ -206,8 +206,8 @@ class PoeiraAmbiente : public QWidget
     Q_OBJECT
 public:
     explicit PoeiraAmbiente(QWidget *parent = nullptr);
-    qreal fase() const { return m_fase; }
-    void setFase(qreal t);
+    qreal wavePhase() const { return m_phase; }
+    void setPhase(qreal t);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -215,9 +215,9 @@ protected:
     void hideEvent(QHideEvent *) override;
 
 private:
-    qreal m_fase = 0;
-    QVariantAnimation *m_ciclo = nullptr;
+    qreal m_phase = 0;
+    QVariantAnimation *m_cycle = nullptr;
 };
 
 // Paints the dust at phase t into `size` (for the widget and for tests).
-void pintarPoeira(QPainter &p, const QSizeF &size, qreal t);
+void paintDust(QPainter &p, const QSizeF &size, qreal t);

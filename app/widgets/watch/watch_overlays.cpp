@@ -28,7 +28,7 @@
 
 using namespace OrvelaWatch;
 
-QWidget *mostradorDe(QWidget *context)
+QWidget *dialOf(QWidget *context)
 {
     for (QWidget *w = context; w; w = w->parentWidget())
         if (w->property("watchDisplay").toBool())
@@ -36,91 +36,91 @@ QWidget *mostradorDe(QWidget *context)
     return context ? context->window() : nullptr;
 }
 
-// ---------------------------------------------------------------- TelaDoRelogio
+// ---------------------------------------------------------------- WatchOverlayScreen
 
-TelaDoRelogio::TelaDoRelogio(QWidget *display) : QWidget(display)
+WatchOverlayScreen::WatchOverlayScreen(QWidget *display) : QWidget(display)
 {
     setGeometry(display->rect());
     display->installEventFilter(this);
 }
 
-bool TelaDoRelogio::eventFilter(QObject *watched, QEvent *event)
+bool WatchOverlayScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
 }
 
-void TelaDoRelogio::terminar(const QVariant &result)
+void WatchOverlayScreen::finish(const QVariant &result)
 {
-    if (m_terminado)
+    if (m_finished)
         return;
-    m_terminado = true;
-    emit terminou(result);
+    m_finished = true;
+    emit finishedWith(result);
 }
 
-struct FimDaTela::Estado
+struct ScreenEnd::Situation
 {
     bool fim = false;
-    QVariant resultado;
-    std::coroutine_handle<> esperando;
+    QVariant fitResult;
+    std::coroutine_handle<> waiting;
     QMetaObject::Connection a, b;
 
-    static void acabar(const std::shared_ptr<Estado> &e, const QVariant &r)
+    static void wrapUp(const std::shared_ptr<Situation> &e, const QVariant &r)
     {
         if (e->fim)
             return;
         e->fim = true;
-        e->resultado = r;
+        e->fitResult = r;
         QObject::disconnect(e->a);
         QObject::disconnect(e->b);
-        if (const auto h = e->esperando)
+        if (const auto h = e->waiting)
             QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
 };
 
-FimDaTela::FimDaTela(TelaDoRelogio *tela) : m_estado(std::make_shared<Estado>())
+ScreenEnd::ScreenEnd(WatchOverlayScreen *screenRect) : m_state(std::make_shared<Situation>())
 {
-    if (!tela) {
-        m_estado->fim = true;
+    if (!screenRect) {
+        m_state->fim = true;
         return;
     }
-    const std::weak_ptr<Estado> weak = m_estado;
-    m_estado->a = QObject::connect(tela, &TelaDoRelogio::terminou, [weak](const QVariant &r) {
+    const std::weak_ptr<Situation> weak = m_state;
+    m_state->a = QObject::connect(screenRect, &WatchOverlayScreen::finishedWith, [weak](const QVariant &r) {
         if (auto e = weak.lock())
-            Estado::acabar(e, r);
+            Situation::wrapUp(e, r);
     });
-    m_estado->b = QObject::connect(tela, &QObject::destroyed, [weak] {
+    m_state->b = QObject::connect(screenRect, &QObject::destroyed, [weak] {
         if (auto e = weak.lock())
-            Estado::acabar(e, QVariant());
+            Situation::wrapUp(e, QVariant());
     });
 }
 
-bool FimDaTela::await_ready() const noexcept
+bool ScreenEnd::await_ready() const noexcept
 {
-    return m_estado->fim;
+    return m_state->fim;
 }
 
-void FimDaTela::await_suspend(std::coroutine_handle<> awaiting) noexcept
+void ScreenEnd::await_suspend(std::coroutine_handle<> awaiting) noexcept
 {
-    m_estado->esperando = awaiting;
+    m_state->waiting = awaiting;
 }
 
-QVariant FimDaTela::await_resume()
+QVariant ScreenEnd::await_resume()
 {
-    return m_estado->resultado;
+    return m_state->fitResult;
 }
 
 // ---------------------------------------------------------------- avisoRapido
 
 namespace {
 
-std::chrono::milliseconds g_duracaoDoAviso{1900};
+std::chrono::milliseconds g_noticeDuration{1900};
 
-class CartaoDoAviso : public QWidget
+class NoticeCard : public QWidget
 {
 public:
-    CartaoDoAviso(QWidget *display, const QString &texto, bool ok) : QWidget(display), m_texto(texto), m_ok(ok)
+    NoticeCard(QWidget *display, const QString &texto, bool ok) : QWidget(display), m_text(texto), m_ok(ok)
     {
         setObjectName(QStringLiteral("watchToast"));
         setAccessibleName(texto);
@@ -128,13 +128,13 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const int w = 152;
         const QFontMetricsF fm(corpo(11.5));
-        m_linhas = linhas(texto, w - 32);
-        const int h = 16 + 26 + 9 + int(std::ceil(m_linhas.size() * fm.height() * 1.25)) + 14;
+        m_lines = lines(texto, w - 32);
+        const int h = 16 + 26 + 9 + int(std::ceil(m_lines.size() * fm.height() * 1.25)) + 14;
         resize(w, h);
         move((display->width() - w) / 2, (display->height() - h) / 2);
         // The card sits over the faces: take their picture now, before it shows.
-        m_fundo = fundoDesfocado(display, 12).copy(geometry());
-        if (semMovimento()) {
+        m_background = blurredBackground(display, 12).copy(geometry());
+        if (withoutMotion()) {
             m_v = 1;
         } else {
             auto *anim = new QVariantAnimation(this);
@@ -142,7 +142,7 @@ public:
             anim->setStartValue(0.0);
             anim->setEndValue(1.0);
             connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-                m_v = curvaDeEntrada(v.toReal());
+                m_v = entryCurve(v.toReal());
                 update();
             });
             anim->start(QAbstractAnimation::DeleteWhenStopped);
@@ -164,15 +164,15 @@ protected:
         p.translate(c);
         p.scale(s, s);
         p.translate(-c);
-        const QColor accent = m_ok ? verde() : laranja();
+        const QColor accent = m_ok ? green() : orange();
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
         shape.addRoundedRect(r, 22, 22);
         p.save();
         p.setClipPath(shape);
-        p.drawImage(QPointF(0, 0), m_fundo);
+        p.drawImage(QPointF(0, 0), m_background);
         p.restore();
-        p.fillPath(shape, cartaoDoAviso());
+        p.fillPath(shape, noticeCard());
         QColor border = accent;
         border.setAlphaF(0.35f);
         p.setPen(QPen(border, 1));
@@ -195,14 +195,14 @@ protected:
         p.setPen(branco(0.95));
         const QFontMetricsF fm(corpo(11.5));
         qreal y = 16 + 26 + 9;
-        for (const QString &line : m_linhas) {
+        for (const QString &line : m_lines) {
             p.drawText(QRectF(16, y, width() - 32, fm.height() * 1.25), Qt::AlignCenter, line);
             y += fm.height() * 1.25;
         }
     }
 
 private:
-    static QStringList linhas(const QString &text, int width)
+    static QStringList lines(const QString &text, int width)
     {
         QStringList out;
         QTextLayout layout(text, corpo(11.5));
@@ -218,44 +218,44 @@ private:
         return out;
     }
 
-    QString m_texto;
+    QString m_text;
     bool m_ok;
-    QStringList m_linhas;
-    QImage m_fundo;
+    QStringList m_lines;
+    QImage m_background;
     qreal m_v = 0;
 };
 
 } // namespace
 
-std::chrono::milliseconds duracaoDoAviso()
+std::chrono::milliseconds noticeDuration()
 {
-    return g_duracaoDoAviso;
+    return g_noticeDuration;
 }
 
-void setDuracaoDoAviso(std::chrono::milliseconds ms)
+void setNoticeDuration(std::chrono::milliseconds ms)
 {
-    g_duracaoDoAviso = ms;
+    g_noticeDuration = ms;
 }
 
 QCoro::Task<void> avisoRapido(QWidget *context, QString texto, bool ok)
 {
-    QWidget *display = mostradorDe(context);
+    QWidget *display = dialOf(context);
     if (!display)
         co_return;
-    QPointer<QWidget> card = new CartaoDoAviso(display, texto, ok);
-    co_await QCoro::sleepFor(g_duracaoDoAviso);
+    QPointer<QWidget> card = new NoticeCard(display, texto, ok);
+    co_await QCoro::sleepFor(g_noticeDuration);
     delete card.data();
 }
 
-// ---------------------------------------------------------------- TelaDeSelecao
+// ---------------------------------------------------------------- SelectionScreen
 
 namespace {
 
 // The back chevron at the picker's left edge.
-class Voltar : public QAbstractButton
+class Back : public QAbstractButton
 {
 public:
-    explicit Voltar(QWidget *parent) : QAbstractButton(parent)
+    explicit Back(QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("watchPickerBack"));
         setAccessibleName(L10n::tr("Back"));
@@ -269,7 +269,7 @@ protected:
     {
         QPainter p(this);
         Icon::paint(p, QRectF(6, 20, 22, 22), QStringLiteral("chevron_left"), 22,
-                    hasFocus() ? laranja() : branco(0.35));
+                    hasFocus() ? orange() : branco(0.35));
     }
 };
 
@@ -283,26 +283,26 @@ QWidget *ancestorChip(QWidget *w, QWidget *stop)
 
 // How far in the picker is at v (0 gone, 1 at rest): drawn at opacity v and scaled
 // about its centre from 0.92 to 1.0.
-void pintarNaPassagem(QPainter &painter, const QRectF &area, qreal v, const std::function<void()> &pintar)
+void paintInTransition(QPainter &painter, const QRectF &area, qreal v, const std::function<void()> &paintShadow)
 {
     painter.save();
     painter.setOpacity(painter.opacity() * v);
-    const qreal k = TelaDeSelecao::escalaEm(v);
+    const qreal k = SelectionScreen::scaleIn(v);
     painter.translate(area.center());
     painter.scale(k, k);
     painter.translate(-area.center());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    pintar();
+    paintShadow();
     painter.restore();
 }
 
 // The picker on its way in: the whole page (its blurred background and its options as
 // they cascade in) drawn as one picture.
-class Entrando : public QGraphicsEffect
+class Entering : public QGraphicsEffect
 {
 public:
-    explicit Entrando(QObject *parent) : QGraphicsEffect(parent) {}
-    void setValor(qreal v)
+    explicit Entering(QObject *parent) : QGraphicsEffect(parent) {}
+    void setProgressValue(qreal v)
     {
         m_v = v;
         update();
@@ -313,7 +313,7 @@ protected:
     {
         QPoint offset;
         const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
-        pintarNaPassagem(*painter, QRectF(offset, pixmap.deviceIndependentSize()), m_v,
+        paintInTransition(*painter, QRectF(offset, pixmap.deviceIndependentSize()), m_v,
                          [&] { painter->drawPixmap(offset, pixmap); });
     }
 
@@ -324,11 +324,11 @@ private:
 // The picker on its way out, once it has answered: its last picture, fading and
 // shrinking over the faces. It takes no touches and no keys; the faces below are
 // live again at once.
-class Saindo : public QWidget
+class Leaving : public QWidget
 {
 public:
-    Saindo(QWidget *display, const QPixmap &foto, const QRect &onde, qreal de, int ms)
-        : QWidget(display), m_foto(foto), m_v(de)
+    Leaving(QWidget *display, const QPixmap &snapshot, const QRect &onde, qreal de, int ms)
+        : QWidget(display), m_snapshot(snapshot), m_v(de)
     {
         setObjectName(QStringLiteral("watchPickerLeaving"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -340,7 +340,7 @@ public:
         anim->setStartValue(de);
         anim->setEndValue(0.0);
         connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &t) {
-            m_v = curvaDeEntrada(t.toReal());
+            m_v = entryCurve(t.toReal());
             setProperty("visivel", m_v);
             update();
         });
@@ -357,31 +357,31 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        pintarNaPassagem(p, QRectF(rect()), m_v, [&] { p.drawPixmap(QPointF(0, 0), m_foto); });
+        paintInTransition(p, QRectF(rect()), m_v, [&] { p.drawPixmap(QPointF(0, 0), m_snapshot); });
     }
 
 private:
-    QPixmap m_foto;
+    QPixmap m_snapshot;
     qreal m_v;
 };
 
 } // namespace
 
-TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QString> contexto,
+SelectionScreen::SelectionScreen(QWidget *display, QString titulo, std::optional<QString> contexto,
                              QList<OpcaoDoPulso> opcoes, std::optional<QString> vazio)
-    : TelaDoRelogio(display)
+    : WatchOverlayScreen(display)
 {
     setObjectName(QStringLiteral("watchPicker"));
     setAccessibleName(titulo);
     setFocusPolicy(Qt::StrongFocus);
     // The faces stay visible behind, blurred and darkened.
-    m_fundo = fundoDesfocado(display, 14);
+    m_background = blurredBackground(display, 14);
 
     const int side = std::min(width(), height());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(int(0.13 * side), int(0.16 * side), int(0.13 * side), int(0.16 * side));
-    m_janela = new JanelaDoMostrador(0.2, this);
-    outer->addWidget(m_janela);
+    m_window = new JanelaDoMostrador(0.2, this);
+    outer->addWidget(m_window);
 
     auto *content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -392,7 +392,7 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
     column->addWidget(new TituloDeFace(titulo, content));
     if (contexto) {
         column->addSpacing(6);
-        auto *ctx = new RotuloDoPulso(*contexto, corpo(10.5), branco(0.5), Qt::AlignHCenter, 2, content);
+        auto *ctx = new PulsoLabel(*contexto, corpo(10.5), branco(0.5), Qt::AlignHCenter, 2, content);
         ctx->setObjectName(QStringLiteral("watchPickerContext"));
         column->addWidget(ctx);
     }
@@ -400,7 +400,7 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
     if (!opcoes.isEmpty()) {
         QList<QWidget *> chips;
         for (const OpcaoDoPulso &o : opcoes) {
-            ChipDoPulso::Campos c;
+            ChipDoPulso::Fields c;
             c.rotulo = o.rotulo;
             c.detalhe = o.detalhe;
             c.icone = o.icone;
@@ -410,41 +410,41 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
             c.aoTocar = [this, valor] {
                 if (auto h = Haptics::instance())
                     h->selectionClick();
-                escolher(valor);
+                pick(valor);
             };
             chips << new ChipDoPulso(c);
         }
-        auto *cascata = new EntradaEmCascata(45, content);
-        cascata->setFilhos(chips, true);
-        column->addWidget(cascata);
+        auto *cascade = new EntradaEmCascata(45, content);
+        cascade->setChildren(chips, true);
+        column->addWidget(cascade);
     } else {
         column->addSpacing(18);
-        auto *empty = new RotuloDoPulso(vazio.value_or(QStringLiteral("—")), corpo(12), branco(0.6), Qt::AlignHCenter,
+        auto *empty = new PulsoLabel(vazio.value_or(QStringLiteral("—")), corpo(12), branco(0.6), Qt::AlignHCenter,
                                         3, content);
         empty->setObjectName(QStringLiteral("watchPickerEmpty"));
         column->addWidget(empty);
         column->addSpacing(18);
     }
     column->addStretch(1);
-    m_janela->setWidget(content);
+    m_window->setWidget(content);
 
-    auto *back = new Voltar(this);
+    auto *back = new Back(this);
     back->move(0, (height() - back->height()) / 2);
     connect(back, &QAbstractButton::clicked, this, [this] { sair(); });
 
     // The page comes in over 300 ms as its options cascade in; under reduced motion it
     // stands at once.
-    if (const int ms = Motion::duration(kEntradaMs); ms > 0) {
-        auto *efeito = new Entrando(this);
-        setGraphicsEffect(efeito);
+    if (const int ms = Motion::duration(kEntryMs); ms > 0) {
+        auto *entryFade = new Entering(this);
+        setGraphicsEffect(entryFade);
         m_anim = new QVariantAnimation(this);
         m_anim->setDuration(ms);
         m_anim->setStartValue(0.0);
         m_anim->setEndValue(1.0);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this, efeito](const QVariant &t) {
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this, entryFade](const QVariant &t) {
             m_t = t.toReal();
-            m_visivel = curvaDeEntrada(m_t);
-            efeito->setValor(m_visivel);
+            m_visible = entryCurve(m_t);
+            entryFade->setProgressValue(m_visible);
         });
         connect(m_anim, &QVariantAnimation::finished, this, [this] {
             // At rest: no effect left to re-render the page on every paint.
@@ -455,7 +455,7 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
         m_anim->start();
     } else {
         m_t = 1;
-        m_visivel = 1;
+        m_visible = 1;
     }
     show();
     raise();
@@ -463,12 +463,12 @@ TelaDeSelecao::TelaDeSelecao(QWidget *display, QString titulo, std::optional<QSt
     qApp->installEventFilter(this);
 }
 
-TelaDeSelecao::~TelaDeSelecao()
+SelectionScreen::~SelectionScreen()
 {
     qApp->removeEventFilter(this);
 }
 
-bool TelaDeSelecao::eventFilter(QObject *watched, QEvent *event)
+bool SelectionScreen::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -480,117 +480,117 @@ bool TelaDeSelecao::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::MouseButtonPress) {
         if (me->button() != Qt::LeftButton)
             return false;
-        m_pressionado = true;
-        m_arrastando = false;
-        m_inicio = m_ultimo = me->globalPosition();
-        m_ultimoMs = QDateTime::currentMSecsSinceEpoch();
-        m_velocidade = 0;
-        m_rolagemInicial = m_janela->verticalScrollBar()->value();
-        m_chipSob = ancestorChip(w, this);
+        m_pressed = true;
+        m_dragging = false;
+        m_start = m_last = me->globalPosition();
+        m_lastMs = QDateTime::currentMSecsSinceEpoch();
+        m_speed = 0;
+        m_initialScroll = m_window->verticalScrollBar()->value();
+        m_chipUnder = ancestorChip(w, this);
         return false;
     }
-    if (!m_pressionado)
+    if (!m_pressed)
         return false;
-    const QPointF d = me->globalPosition() - m_inicio;
+    const QPointF d = me->globalPosition() - m_start;
     if (type == QEvent::MouseMove) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        const qint64 dt = std::max<qint64>(1, now - m_ultimoMs);
-        m_velocidade = (me->globalPosition().x() - m_ultimo.x()) * 1000.0 / dt;
-        m_ultimo = me->globalPosition();
-        m_ultimoMs = now;
-        if (!m_arrastando && std::hypot(d.x(), d.y()) > 8) {
-            m_arrastando = true;
-            if (auto *chip = qobject_cast<ChipDoPulso *>(m_chipSob.data()))
-                chip->cancelarToque();
+        const qint64 dt = std::max<qint64>(1, now - m_lastMs);
+        m_speed = (me->globalPosition().x() - m_last.x()) * 1000.0 / dt;
+        m_last = me->globalPosition();
+        m_lastMs = now;
+        if (!m_dragging && std::hypot(d.x(), d.y()) > 8) {
+            m_dragging = true;
+            if (auto *chip = qobject_cast<ChipDoPulso *>(m_chipUnder.data()))
+                chip->cancelTouch();
         }
-        if (m_arrastando && std::abs(d.y()) > std::abs(d.x()))
-            m_janela->verticalScrollBar()->setValue(m_rolagemInicial - int(d.y()));
-        return m_arrastando;
+        if (m_dragging && std::abs(d.y()) > std::abs(d.x()))
+            m_window->verticalScrollBar()->setValue(m_initialScroll - int(d.y()));
+        return m_dragging;
     }
     // Release.
-    m_pressionado = false;
-    if (!m_arrastando)
+    m_pressed = false;
+    if (!m_dragging)
         return false;
-    if (d.x() > 0 && std::abs(d.x()) > std::abs(d.y()) && m_velocidade > 250)
+    if (d.x() > 0 && std::abs(d.x()) > std::abs(d.y()) && m_speed > 250)
         sair();
     return true;
 }
 
-void TelaDeSelecao::paintEvent(QPaintEvent *)
+void SelectionScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), m_fundo);
+    p.drawImage(QPointF(0, 0), m_background);
     p.fillRect(rect(), QColor(0, 0, 0, int(0.72 * 255)));
 }
 
-void TelaDeSelecao::escolher(const QVariant &valor)
+void SelectionScreen::pick(const QVariant &valor)
 {
-    fechar(valor);
+    closeNow(valor);
 }
 
-void TelaDeSelecao::sair()
+void SelectionScreen::sair()
 {
-    fechar(QVariant());
+    closeNow(QVariant());
 }
 
-void TelaDeSelecao::fechar(const QVariant &result)
+void SelectionScreen::closeNow(const QVariant &result)
 {
-    if (terminado())
+    if (isFinished())
         return;
-    terminar(result);
+    finish(result);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // The answer is given and the page leaves the faces (and the keyboard) at once; what
     // the eye sees fade out over 180 ms is its picture, from wherever its way in stood.
-    const int ms = int(std::lround(Motion::duration(kSaidaMs) * m_t));
+    const int ms = int(std::lround(Motion::duration(kExitMs) * m_t));
     if (ms > 0 && parentWidget() && isVisible()) {
         delete m_anim;
         m_anim = nullptr;
         setGraphicsEffect(nullptr);
-        new Saindo(parentWidget(), grab(), geometry(), m_t, ms);
+        new Leaving(parentWidget(), grab(), geometry(), m_t, ms);
     }
     hide();
     deleteLater();
 }
 
-qreal TelaDeSelecao::escalaEm(qreal visivel)
+qreal SelectionScreen::scaleIn(qreal visible)
 {
-    return 0.92 + 0.08 * visivel;
+    return 0.92 + 0.08 * visible;
 }
 
-void TelaDeSelecao::mousePressEvent(QMouseEvent *e)
+void SelectionScreen::mousePressEvent(QMouseEvent *e)
 {
-    m_pressionado = true;
-    m_arrastando = false;
-    m_inicio = m_ultimo = e->globalPosition();
-    m_ultimoMs = QDateTime::currentMSecsSinceEpoch();
-    m_velocidade = 0;
-    m_rolagemInicial = m_janela->verticalScrollBar()->value();
+    m_pressed = true;
+    m_dragging = false;
+    m_start = m_last = e->globalPosition();
+    m_lastMs = QDateTime::currentMSecsSinceEpoch();
+    m_speed = 0;
+    m_initialScroll = m_window->verticalScrollBar()->value();
     e->accept();
 }
 
-void TelaDeSelecao::mouseMoveEvent(QMouseEvent *e)
+void SelectionScreen::mouseMoveEvent(QMouseEvent *e)
 {
-    if (!m_pressionado)
+    if (!m_pressed)
         return;
-    const QPointF d = e->globalPosition() - m_inicio;
+    const QPointF d = e->globalPosition() - m_start;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 dt = std::max<qint64>(1, now - m_ultimoMs);
-    m_velocidade = (e->globalPosition().x() - m_ultimo.x()) * 1000.0 / dt;
-    m_ultimo = e->globalPosition();
-    m_ultimoMs = now;
-    if (!m_arrastando && std::hypot(d.x(), d.y()) > 8)
-        m_arrastando = true;
-    if (m_arrastando && std::abs(d.y()) > std::abs(d.x()))
-        m_janela->verticalScrollBar()->setValue(m_rolagemInicial - int(d.y()));
+    const qint64 dt = std::max<qint64>(1, now - m_lastMs);
+    m_speed = (e->globalPosition().x() - m_last.x()) * 1000.0 / dt;
+    m_last = e->globalPosition();
+    m_lastMs = now;
+    if (!m_dragging && std::hypot(d.x(), d.y()) > 8)
+        m_dragging = true;
+    if (m_dragging && std::abs(d.y()) > std::abs(d.x()))
+        m_window->verticalScrollBar()->setValue(m_initialScroll - int(d.y()));
 }
 
-void TelaDeSelecao::mouseReleaseEvent(QMouseEvent *e)
+void SelectionScreen::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (!m_pressionado)
+    if (!m_pressed)
         return;
-    m_pressionado = false;
-    const QPointF d = e->globalPosition() - m_inicio;
-    if (!m_arrastando) {
+    m_pressed = false;
+    const QPointF d = e->globalPosition() - m_start;
+    if (!m_dragging) {
         // A tap that hit no option leaves.
         if (!ancestorChip(childAt(e->position().toPoint()), this))
             sair();
@@ -598,28 +598,28 @@ void TelaDeSelecao::mouseReleaseEvent(QMouseEvent *e)
     }
     // A swipe to the right that is still moving fast leaves; slower ones, left swipes
     // and vertical drags do not.
-    if (d.x() > 0 && std::abs(d.x()) > std::abs(d.y()) && m_velocidade > 250)
+    if (d.x() > 0 && std::abs(d.x()) > std::abs(d.y()) && m_speed > 250)
         sair();
 }
 
-void TelaDeSelecao::keyPressEvent(QKeyEvent *e)
+void SelectionScreen::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
         e->accept();
         sair();
         return;
     }
-    TelaDoRelogio::keyPressEvent(e);
+    WatchOverlayScreen::keyPressEvent(e);
 }
 
 QCoro::Task<QVariant> abrirSeletor(QWidget *context, QList<OpcaoDoPulso> opcoes, QString titulo,
                                    std::optional<QString> contexto, std::optional<QString> vazio)
 {
-    QWidget *display = mostradorDe(context);
+    QWidget *display = dialOf(context);
     if (!display)
         co_return QVariant();
-    auto *tela = new TelaDeSelecao(display, titulo, contexto, opcoes, vazio);
-    FimDaTela fim(tela);
+    auto *screenRect = new SelectionScreen(display, titulo, contexto, opcoes, vazio);
+    ScreenEnd fim(screenRect);
     const QVariant result = co_await fim;
     co_return QVariant(result);
 }
@@ -629,10 +629,10 @@ QCoro::Task<QVariant> abrirSeletor(QWidget *context, QList<OpcaoDoPulso> opcoes,
 namespace {
 
 // The turning arc: 1.7 radians of a sweep from transparent to opaque orange.
-class ArcoGirando : public QWidget
+class SpinningArc : public QWidget
 {
 public:
-    explicit ArcoGirando(QWidget *parent) : QWidget(parent)
+    explicit SpinningArc(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("watchSpinnerArc"));
         resize(34, 34);
@@ -642,10 +642,10 @@ public:
         m_anim->setEndValue(360.0);
         m_anim->setLoopCount(-1);
         connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_angulo = v.toReal();
+            m_angle = v.toReal();
             update();
         });
-        if (!semMovimento())
+        if (!withoutMotion())
             m_anim->start();
     }
 
@@ -656,30 +656,30 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
         p.translate(box.center());
-        p.rotate(m_angulo);
+        p.rotate(m_angle);
         p.translate(-box.center());
         // Qt's conical gradient turns counter-clockwise; mirrored, it sweeps clockwise
         // from transparent at angle 0 to opaque after a full turn.
         QConicalGradient g(box.center(), 0);
-        g.setColorAt(0, laranja());
-        g.setColorAt(1, laranja(0));
+        g.setColorAt(0, orange());
+        g.setColorAt(1, orange(0));
         p.setPen(QPen(QBrush(g), 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(box, 0, -int(1.7 * 180 / M_PI * 16));
     }
 
 private:
     QVariantAnimation *m_anim;
-    qreal m_angulo = 0;
+    qreal m_angle = 0;
 };
 
-class Girando : public TelaDoRelogio
+class Spinning : public WatchOverlayScreen
 {
 public:
-    explicit Girando(QWidget *display) : TelaDoRelogio(display)
+    explicit Spinning(QWidget *display) : WatchOverlayScreen(display)
     {
         setObjectName(QStringLiteral("watchBusyVeil"));
         setAccessibleName(L10n::tr("Loading"));
-        auto *arc = new ArcoGirando(this);
+        auto *arc = new SpinningArc(this);
         arc->move((width() - arc->width()) / 2, (height() - arc->height()) / 2);
         m_arc = arc;
         m_display = display;
@@ -691,7 +691,7 @@ public:
         // meant for the display is held while the veil is up.
         qApp->installEventFilter(this);
     }
-    ~Girando() override { qApp->removeEventFilter(this); }
+    ~Spinning() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
@@ -714,7 +714,7 @@ public:
         default:
             break;
         }
-        return TelaDoRelogio::eventFilter(watched, e);
+        return WatchOverlayScreen::eventFilter(watched, e);
     }
 
 protected:
@@ -740,12 +740,12 @@ private:
 
 } // namespace
 
-QWidget *mostrarVeu(QWidget *context)
+QWidget *showVeil(QWidget *context)
 {
-    QWidget *display = mostradorDe(context);
+    QWidget *display = dialOf(context);
     if (!display)
         return nullptr;
-    auto *veu = new Girando(display);
-    veu->setFocus(Qt::OtherFocusReason);
-    return veu;
+    auto *veil = new Spinning(display);
+    veil->setFocus(Qt::OtherFocusReason);
+    return veil;
 }

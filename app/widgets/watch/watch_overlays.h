@@ -20,49 +20,49 @@ class QVariantAnimation;
 
 // The watch display that holds `context` (the nearest widget marked "watchDisplay"),
 // else its window: overlays of the watch never spill over the desktop around it.
-QWidget *mostradorDe(QWidget *context);
+QWidget *dialOf(QWidget *context);
 
 // A layer that covers the whole watch display and follows its size.
-class TelaDoRelogio : public QWidget
+class WatchOverlayScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TelaDoRelogio(QWidget *display);
+    explicit WatchOverlayScreen(QWidget *display);
 
 Q_SIGNALS:
     // Emitted once, with the result (empty for none).
-    void terminou(const QVariant &result);
+    void finishedWith(const QVariant &result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void terminar(const QVariant &result);
-    bool terminado() const { return m_terminado; }
+    void finish(const QVariant &result);
+    bool isFinished() const { return m_finished; }
 
 private:
-    bool m_terminado = false;
+    bool m_finished = false;
 };
 
 // Awaits a layer's end; a destroyed layer ends with an empty result. Resumes queued,
 // never inside the layer's own signal or destructor.
-class FimDaTela
+class ScreenEnd
 {
 public:
-    explicit FimDaTela(TelaDoRelogio *tela);
+    explicit ScreenEnd(WatchOverlayScreen *screenRect);
     bool await_ready() const noexcept;
     void await_suspend(std::coroutine_handle<> awaiting) noexcept;
     QVariant await_resume();
 
-    struct Estado;
+    struct Situation;
 
 private:
-    std::shared_ptr<Estado> m_estado;
+    std::shared_ptr<Situation> m_state;
 };
 
 // ---- Short toast
 
 // How long a toast stays (1.9 s); tests shorten it.
-std::chrono::milliseconds duracaoDoAviso();
-void setDuracaoDoAviso(std::chrono::milliseconds ms);
+std::chrono::milliseconds noticeDuration();
+void setNoticeDuration(std::chrono::milliseconds ms);
 
 // Centres a toast card on the watch display, waits and removes it; completes when it
 // is gone. Green with a check mark when `ok`, orange with an exclamation mark else.
@@ -80,26 +80,26 @@ struct OpcaoDoPulso
     bool seta = false;
 };
 
-class TelaDeSelecao : public TelaDoRelogio
+class SelectionScreen : public WatchOverlayScreen
 {
     Q_OBJECT
 public:
-    TelaDeSelecao(QWidget *display, QString titulo, std::optional<QString> contexto, QList<OpcaoDoPulso> opcoes,
+    SelectionScreen(QWidget *display, QString titulo, std::optional<QString> contexto, QList<OpcaoDoPulso> opcoes,
                   std::optional<QString> vazio);
-    ~TelaDeSelecao() override;
+    ~SelectionScreen() override;
 
     // How long the page takes to come in and to leave; both follow the entrance curve.
-    static constexpr int kEntradaMs = 300;
-    static constexpr int kSaidaMs = 180;
-    // The page's scale when it shows at `visivel` (0 to 1) of its way in.
-    static qreal escalaEm(qreal visivel);
+    static constexpr int kEntryMs = 300;
+    static constexpr int kExitMs = 180;
+    // The page's scale when it shows at `visible` (0 to 1) of its way in.
+    static qreal scaleIn(qreal visible);
 
     // Leaves without a choice.
     void sair();
-    void escolher(const QVariant &valor);
+    void pick(const QVariant &valor);
     // How far in the page stands (1 at rest), and its way in while it plays (for tests).
-    qreal visivel() const { return m_visivel; }
-    QVariantAnimation *entrada() const { return m_anim; }
+    qreal visible() const { return m_visible; }
+    QVariantAnimation *entry() const { return m_anim; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -111,22 +111,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fechar(const QVariant &result);
+    void closeNow(const QVariant &result);
 
-    QImage m_fundo;
-    JanelaDoMostrador *m_janela = nullptr;
+    QImage m_background;
+    JanelaDoMostrador *m_window = nullptr;
     QVariantAnimation *m_anim = nullptr;
     // The way in's progress (0 to 1) and what the curve makes of it.
     qreal m_t = 0;
-    qreal m_visivel = 0;
-    QPointF m_inicio;
-    QPointF m_ultimo;
-    qint64 m_ultimoMs = 0;
-    qreal m_velocidade = 0;
-    int m_rolagemInicial = 0;
-    bool m_arrastando = false;
-    bool m_pressionado = false;
-    QPointer<QWidget> m_chipSob;
+    qreal m_visible = 0;
+    QPointF m_start;
+    QPointF m_last;
+    qint64 m_lastMs = 0;
+    qreal m_speed = 0;
+    int m_initialScroll = 0;
+    bool m_dragging = false;
+    bool m_pressed = false;
+    QPointer<QWidget> m_chipUnder;
 };
 
 // Opens the picker on the watch display of `context`; completes with the chosen
@@ -138,7 +138,7 @@ QCoro::Task<QVariant> abrirSeletor(QWidget *context, QList<OpcaoDoPulso> opcoes,
 // ---- Spinner veil
 
 // Shows the veil over the watch display of `context`; deleting it removes it.
-QWidget *mostrarVeu(QWidget *context);
+QWidget *showVeil(QWidget *context);
 
 // Runs `tarefa` under the veil. The veil is gone before the caller sees the result
 // or the failure, which passes on unchanged.
@@ -147,9 +147,9 @@ QCoro::Task<T> comEspera(QWidget *context, QCoro::Task<T> tarefa)
 {
     struct Remove
     {
-        QPointer<QWidget> veu;
-        ~Remove() { delete veu.data(); }
-    } remove{mostrarVeu(context)};
+        QPointer<QWidget> veil;
+        ~Remove() { delete veil.data(); }
+    } remove{showVeil(context)};
     if constexpr (std::is_void_v<T>)
         co_await std::move(tarefa);
     else

@@ -18,71 +18,71 @@
 #include <cmath>
 
 namespace {
-constexpr double kLimiar = 8;      // px before a press becomes a drag
-constexpr double kArremesso = 300; // px/s that carries a swipe to the next page
+constexpr double kThreshold = 8;      // px before a press becomes a drag
+constexpr double kThrow = 300; // px/s that carries a swipe to the next page
 } // namespace
 
-PaginasDoRelogio::PaginasDoRelogio(QWidget *parent) : QWidget(parent)
+WatchPages::WatchPages(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("watchPager"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     m_anim = new QVariantAnimation(this);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setPosicao(v.toDouble()); });
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setPagerPosition(v.toDouble()); });
     qApp->installEventFilter(this);
 }
 
-PaginasDoRelogio::~PaginasDoRelogio()
+WatchPages::~WatchPages()
 {
     qApp->removeEventFilter(this);
 }
 
-void PaginasDoRelogio::addPagina(QWidget *page)
+void WatchPages::addPage(QWidget *page)
 {
     page->setParent(this);
-    m_paginas << page;
-    posicionar();
+    m_pages << page;
+    placeChildren();
     page->show();
 }
 
-void PaginasDoRelogio::setPosicao(double pos)
+void WatchPages::setPagerPosition(double pos)
 {
     pos = std::clamp(pos, 0.0, double(std::max(0, count() - 1)));
     if (pos == m_pos)
         return;
     m_pos = pos;
-    posicionar();
-    emit posicaoMudou(m_pos);
+    placeChildren();
+    emit positionChanged(m_pos);
     const int rounded = int(std::lround(m_pos));
-    if (rounded != m_atual) {
-        m_atual = rounded;
-        emit paginaMudou(m_atual);
+    if (rounded != m_current) {
+        m_current = rounded;
+        emit pageChanged(m_current);
     }
 }
 
-void PaginasDoRelogio::posicionar()
+void WatchPages::placeChildren()
 {
     const int w = width();
-    for (int i = 0; i < m_paginas.size(); ++i) {
+    for (int i = 0; i < m_pages.size(); ++i) {
         const int x = int(std::lround((i - m_pos) * w));
-        m_paginas[i]->setGeometry(x, 0, w, height());
+        m_pages[i]->setGeometry(x, 0, w, height());
         // Pages out of sight cost nothing to paint.
-        m_paginas[i]->setVisible(std::abs(i - m_pos) < 1.0);
+        m_pages[i]->setVisible(std::abs(i - m_pos) < 1.0);
     }
 }
 
-void PaginasDoRelogio::resizeEvent(QResizeEvent *)
+void WatchPages::resizeEvent(QResizeEvent *)
 {
-    posicionar();
+    placeChildren();
 }
 
-void PaginasDoRelogio::animarPara(int page, int ms)
+void WatchPages::animateTo(int page, int ms)
 {
     page = std::clamp(page, 0, std::max(0, count() - 1));
     m_anim->stop();
-    if (ms <= 0 || OrvelaWatch::semMovimento()) {
-        setPosicao(page);
+    if (ms <= 0 || OrvelaWatch::withoutMotion()) {
+        setPagerPosition(page);
         return;
     }
     m_anim->setDuration(ms);
@@ -91,23 +91,23 @@ void PaginasDoRelogio::animarPara(int page, int ms)
     m_anim->start();
 }
 
-void PaginasDoRelogio::irPara(int page)
+void WatchPages::goTo(int page)
 {
-    animarPara(page, 0);
+    animateTo(page, 0);
 }
 
-void PaginasDoRelogio::soltar()
+void WatchPages::release()
 {
-    int alvo = int(std::lround(m_pos));
-    if (m_velocidade < -kArremesso)
-        alvo = int(std::ceil(m_pos - 1e-9));
-    else if (m_velocidade > kArremesso)
-        alvo = int(std::floor(m_pos + 1e-9));
-    alvo = std::clamp(alvo, int(std::floor(m_posInicial)) - 1, int(std::ceil(m_posInicial)) + 1);
-    animarPara(alvo, 300);
+    int targetValue = int(std::lround(m_pos));
+    if (m_speed < -kThrow)
+        targetValue = int(std::ceil(m_pos - 1e-9));
+    else if (m_speed > kThrow)
+        targetValue = int(std::floor(m_pos + 1e-9));
+    targetValue = std::clamp(targetValue, int(std::floor(m_initialPos)) - 1, int(std::ceil(m_initialPos)) + 1);
+    animateTo(targetValue, 300);
 }
 
-QAbstractScrollArea *PaginasDoRelogio::rolagemDe(QWidget *w) const
+QAbstractScrollArea *WatchPages::scrollOf(QWidget *w) const
 {
     for (; w && w != this; w = w->parentWidget())
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
@@ -115,7 +115,7 @@ QAbstractScrollArea *PaginasDoRelogio::rolagemDe(QWidget *w) const
     return nullptr;
 }
 
-bool PaginasDoRelogio::eventFilter(QObject *watched, QEvent *event)
+bool WatchPages::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -127,32 +127,32 @@ bool PaginasDoRelogio::eventFilter(QObject *watched, QEvent *event)
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
         m_anim->stop();
-        m_gesto = Gesto::Pendente;
-        m_inicio = m_ultimo = me->globalPosition();
-        m_ultimoMs = now;
-        m_velocidade = 0;
-        m_posInicial = m_pos;
-        m_alvo = w;
-        m_rolagem = rolagemDe(w);
-        m_rolagemInicial = m_rolagem ? m_rolagem->verticalScrollBar()->value() : 0;
+        m_gesture = PagerGesture::Pending;
+        m_start = m_last = me->globalPosition();
+        m_lastMs = now;
+        m_speed = 0;
+        m_initialPos = m_pos;
+        m_target = w;
+        m_scroll = scrollOf(w);
+        m_initialScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
         return false;
     }
-    if (m_gesto == Gesto::Nenhum)
+    if (m_gesture == PagerGesture::NoGesture)
         return false;
     if (type == QEvent::MouseMove) {
-        const QPointF d = me->globalPosition() - m_inicio;
-        const qint64 dt = std::max<qint64>(1, now - m_ultimoMs);
-        m_velocidade = 0.6 * m_velocidade + 0.4 * (me->globalPosition().x() - m_ultimo.x()) * 1000.0 / dt;
-        m_ultimo = me->globalPosition();
-        m_ultimoMs = now;
-        if (m_gesto == Gesto::Pendente) {
-            if (std::hypot(d.x(), d.y()) < kLimiar)
+        const QPointF d = me->globalPosition() - m_start;
+        const qint64 dt = std::max<qint64>(1, now - m_lastMs);
+        m_speed = 0.6 * m_speed + 0.4 * (me->globalPosition().x() - m_last.x()) * 1000.0 / dt;
+        m_last = me->globalPosition();
+        m_lastMs = now;
+        if (m_gesture == PagerGesture::Pending) {
+            if (std::hypot(d.x(), d.y()) < kThreshold)
                 return false;
-            m_gesto = std::abs(d.x()) > std::abs(d.y()) ? Gesto::Horizontal : Gesto::Vertical;
+            m_gesture = std::abs(d.x()) > std::abs(d.y()) ? PagerGesture::Horizontal : PagerGesture::Vertical;
             // The drag owns the touch now: the chip under it must not tap on release.
-            for (QWidget *p = m_alvo; p && p != this; p = p->parentWidget()) {
+            for (QWidget *p = m_target; p && p != this; p = p->parentWidget()) {
                 if (auto *chip = qobject_cast<ChipDoPulso *>(p)) {
-                    chip->cancelarToque();
+                    chip->cancelTouch();
                     break;
                 }
                 if (auto *button = qobject_cast<QAbstractButton *>(p)) {
@@ -161,42 +161,42 @@ bool PaginasDoRelogio::eventFilter(QObject *watched, QEvent *event)
                 }
             }
         }
-        if (m_gesto == Gesto::Horizontal && width() > 0)
-            setPosicao(m_posInicial - d.x() / width());
-        else if (m_gesto == Gesto::Vertical && m_rolagem)
-            m_rolagem->verticalScrollBar()->setValue(m_rolagemInicial - int(d.y()));
+        if (m_gesture == PagerGesture::Horizontal && width() > 0)
+            setPagerPosition(m_initialPos - d.x() / width());
+        else if (m_gesture == PagerGesture::Vertical && m_scroll)
+            m_scroll->verticalScrollBar()->setValue(m_initialScroll - int(d.y()));
         return true;
     }
     // Release.
-    const Gesto gesto = m_gesto;
-    m_gesto = Gesto::Nenhum;
-    if (gesto == Gesto::Horizontal) {
-        soltar();
+    const PagerGesture gesture = m_gesture;
+    m_gesture = PagerGesture::NoGesture;
+    if (gesture == PagerGesture::Horizontal) {
+        release();
         return true;
     }
-    return gesto == Gesto::Vertical;
+    return gesture == PagerGesture::Vertical;
 }
 
-void PaginasDoRelogio::keyPressEvent(QKeyEvent *e)
+void WatchPages::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Left || e->key() == Qt::Key_PageUp) {
-        animarPara(m_atual - 1);
+        animateTo(m_current - 1);
         e->accept();
         return;
     }
     if (e->key() == Qt::Key_Right || e->key() == Qt::Key_PageDown) {
-        animarPara(m_atual + 1);
+        animateTo(m_current + 1);
         e->accept();
         return;
     }
     QWidget::keyPressEvent(e);
 }
 
-void PaginasDoRelogio::wheelEvent(QWheelEvent *e)
+void WatchPages::wheelEvent(QWheelEvent *e)
 {
     const QPoint d = e->angleDelta();
     if (std::abs(d.x()) > std::abs(d.y()) && d.x() != 0) {
-        animarPara(m_atual + (d.x() < 0 ? 1 : -1));
+        animateTo(m_current + (d.x() < 0 ? 1 : -1));
         e->accept();
         return;
     }
@@ -205,14 +205,14 @@ void PaginasDoRelogio::wheelEvent(QWheelEvent *e)
 
 // ---------------------------------------------------------------- dots
 
-PontosDePagina::PontosDePagina(int count, QWidget *parent) : QWidget(parent), m_count(count)
+PagePoints::PagePoints(int count, QWidget *parent) : QWidget(parent), m_count(count)
 {
     setObjectName(QStringLiteral("watchPageDots"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     for (int i = 0; i < count; ++i) {
-        m_tamanho << (i == 0 ? 5.5 : 3.5);
-        m_laranja << (i == 0 ? 1.0 : 0.0);
+        m_size << (i == 0 ? 5.5 : 3.5);
+        m_orange << (i == 0 ? 1.0 : 0.0);
     }
     m_anim = new QVariantAnimation(this);
     m_anim->setDuration(180);
@@ -221,43 +221,43 @@ PontosDePagina::PontosDePagina(int count, QWidget *parent) : QWidget(parent), m_
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double t = v.toDouble();
         for (int i = 0; i < m_count; ++i) {
-            const double alvoT = i == m_atual ? 5.5 : 3.5;
-            const double alvoL = corDoPonto(i) == OrvelaWatch::laranja() ? 1.0 : 0.0;
-            m_tamanho[i] = m_deTamanho[i] + (alvoT - m_deTamanho[i]) * t;
-            m_laranja[i] = m_deLaranja[i] + (alvoL - m_deLaranja[i]) * t;
+            const double targetT = i == m_current ? 5.5 : 3.5;
+            const double targetL = pointColour(i) == OrvelaWatch::orange() ? 1.0 : 0.0;
+            m_size[i] = m_fromSize[i] + (targetT - m_fromSize[i]) * t;
+            m_orange[i] = m_fromOrange[i] + (targetL - m_fromOrange[i]) * t;
         }
         update();
     });
     resize(sizeHint());
 }
 
-QSize PontosDePagina::sizeHint() const
+QSize PagePoints::sizeHint() const
 {
     return {int(std::ceil(m_count * 3.5 + 2 + m_count * 5)), 6};
 }
 
-QColor PontosDePagina::corDoPonto(int i) const
+QColor PagePoints::pointColour(int i) const
 {
-    if (i == m_atual || (i == 3 && m_naoLidos))
-        return OrvelaWatch::laranja();
+    if (i == m_current || (i == 3 && m_unread))
+        return OrvelaWatch::orange();
     return OrvelaWatch::branco(0.25);
 }
 
-void PontosDePagina::setEstado(int atual, bool alertasNaoLidos)
+void PagePoints::setPageState(int currentArea, bool unreadAlerts)
 {
-    if (atual == m_atual && alertasNaoLidos == m_naoLidos)
+    if (currentArea == m_current && unreadAlerts == m_unread)
         return;
-    m_atual = atual;
-    m_naoLidos = alertasNaoLidos;
-    setAccessibleName(L10n::trArgs(QStringLiteral("Page %s of %s"), {atual + 1, m_count}));
-    m_deTamanho = m_tamanho;
-    m_deLaranja = m_laranja;
+    m_current = currentArea;
+    m_unread = unreadAlerts;
+    setAccessibleName(L10n::trArgs(QStringLiteral("Page %s of %s"), {currentArea + 1, m_count}));
+    m_fromSize = m_size;
+    m_fromOrange = m_orange;
     m_anim->stop();
-    if (OrvelaWatch::semMovimento()) {
+    if (OrvelaWatch::withoutMotion()) {
         m_anim->setCurrentTime(180);
         for (int i = 0; i < m_count; ++i) {
-            m_tamanho[i] = i == m_atual ? 5.5 : 3.5;
-            m_laranja[i] = corDoPonto(i) == OrvelaWatch::laranja() ? 1.0 : 0.0;
+            m_size[i] = i == m_current ? 5.5 : 3.5;
+            m_orange[i] = pointColour(i) == OrvelaWatch::orange() ? 1.0 : 0.0;
         }
         update();
         return;
@@ -265,21 +265,21 @@ void PontosDePagina::setEstado(int atual, bool alertasNaoLidos)
     m_anim->start();
 }
 
-void PontosDePagina::paintEvent(QPaintEvent *)
+void PagePoints::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     double total = 0;
-    for (double t : m_tamanho)
+    for (double t : m_size)
         total += t + 5;
     double x = (width() - total) / 2;
     const double cy = height() / 2.0;
     for (int i = 0; i < m_count; ++i) {
         x += 2.5;
-        const double d = m_tamanho[i];
+        const double d = m_size[i];
         const QColor a = OrvelaWatch::branco(0.25);
-        const QColor b = OrvelaWatch::laranja();
-        const double t = m_laranja[i];
+        const QColor b = OrvelaWatch::orange();
+        const double t = m_orange[i];
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
                                     float(a.blueF() + (b.blueF() - a.blueF()) * t),

@@ -11,28 +11,28 @@
 class QAbstractScrollArea;
 class QVariantAnimation;
 
-class PaginasDoRelogio : public QWidget
+class WatchPages : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PaginasDoRelogio(QWidget *parent = nullptr);
-    ~PaginasDoRelogio() override;
+    explicit WatchPages(QWidget *parent = nullptr);
+    ~WatchPages() override;
 
-    void addPagina(QWidget *page);
-    int count() const { return int(m_paginas.size()); }
-    QWidget *pagina(int i) const { return m_paginas.value(i); }
+    void addPage(QWidget *page);
+    int count() const { return int(m_pages.size()); }
+    QWidget *pageIndex(int i) const { return m_pages.value(i); }
 
     // The fractional page shown (0 = first).
     double posicao() const { return m_pos; }
     // The page the position rounds to.
-    int atual() const { return m_atual; }
+    int currentArea() const { return m_current; }
 
-    void animarPara(int page, int ms = 300);
-    void irPara(int page);
+    void animateTo(int page, int ms = 300);
+    void goTo(int page);
 
 Q_SIGNALS:
-    void posicaoMudou(double posicao);
-    void paginaMudou(int page);
+    void positionChanged(double posicao);
+    void pageChanged(int page);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,36 +41,36 @@ protected:
     void wheelEvent(QWheelEvent *) override;
 
 private:
-    void setPosicao(double pos);
-    void posicionar();
-    void soltar();
-    QAbstractScrollArea *rolagemDe(QWidget *w) const;
+    void setPagerPosition(double pos);
+    void placeChildren();
+    void release();
+    QAbstractScrollArea *scrollOf(QWidget *w) const;
 
-    enum class Gesto { Nenhum, Pendente, Horizontal, Vertical };
+    enum class PagerGesture { NoGesture, Pending, Horizontal, Vertical };
 
-    QList<QWidget *> m_paginas;
+    QList<QWidget *> m_pages;
     double m_pos = 0;
-    int m_atual = 0;
+    int m_current = 0;
     QVariantAnimation *m_anim;
-    Gesto m_gesto = Gesto::Nenhum;
-    QPointF m_inicio;
-    double m_posInicial = 0;
-    QPointer<QAbstractScrollArea> m_rolagem;
-    int m_rolagemInicial = 0;
-    QPointer<QWidget> m_alvo;
-    QPointF m_ultimo;
-    qint64 m_ultimoMs = 0;
-    double m_velocidade = 0; // px/s, horizontal
+    PagerGesture m_gesture = PagerGesture::NoGesture;
+    QPointF m_start;
+    double m_initialPos = 0;
+    QPointer<QAbstractScrollArea> m_scroll;
+    int m_initialScroll = 0;
+    QPointer<QWidget> m_target;
+    QPointF m_last;
+    qint64 m_lastMs = 0;
+    double m_speed = 0; // px/s, horizontal
 };
 
 // Five dots: the shown face's larger and orange, Alerts orange also while unread.
-class PontosDePagina : public QWidget
+class PagePoints : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PontosDePagina(int count, QWidget *parent = nullptr);
-    void setEstado(int atual, bool alertasNaoLidos);
-    QColor corDoPonto(int i) const;
+    explicit PagePoints(int count, QWidget *parent = nullptr);
+    void setPageState(int currentArea, bool unreadAlerts);
+    QColor pointColour(int i) const;
     QSize sizeHint() const override;
 
 protected:
@@ -78,10 +78,10 @@ protected:
 
 private:
     int m_count;
-    int m_atual = 0;
-    bool m_naoLidos = false;
-    QList<double> m_tamanho; // animated diameters
-    QList<double> m_laranja; // animated 0 white .. 1 orange
+    int m_current = 0;
+    bool m_unread = false;
+    QList<double> m_size; // animated diameters
+    QList<double> m_orange; // animated 0 white .. 1 orange
     QVariantAnimation *m_anim;
-    QList<double> m_deTamanho, m_deLaranja;
+    QList<double> m_fromSize, m_fromOrange;
 };

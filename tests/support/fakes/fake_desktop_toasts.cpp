@@ -4,7 +4,7 @@
 
 namespace fakes {
 
-QCoro::Task<void> FakeDesktopToasts::configurar(const QString &name, const QString &)
+QCoro::Task<void> FakeDesktopToasts::configure(const QString &name, const QString &)
 {
     ++setups;
     if (failSetup)

@@ -21,7 +21,7 @@ public:
     QString appName;
     QList<Shown> shown;
 
-    QCoro::Task<void> configurar(const QString &name, const QString &policy) override;
+    QCoro::Task<void> configure(const QString &name, const QString &policy) override;
     void mostrar(const DesktopToast &toast, std::function<void()> onClick) override;
     // Clicks the toast at `index`; false when it has no click action.
     bool click(int index);

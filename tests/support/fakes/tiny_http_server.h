@@ -12,7 +12,7 @@ class QTcpSocket;
 
 namespace fakes {
 
-// A minimal HTTP/1.1 responder on 127.0.0.2 for download tests: one canned reply per
+// A minimal HTTP/1.1 answerQuestion on 127.0.0.2 for download tests: one canned reply per
 // path, or silence for paths marked as hanging. Replies close the connection.
 class TinyHttpServer : public QObject
 {

@@ -18,7 +18,7 @@ struct AreaHooks
     // it closes. `userId` is the signed-in user; `onSaved` runs after every successful save.
     std::function<QCoro::Task<void>(QWidget *context, AreaAprovacao area, QString bookingId,
                                     std::function<void()> onSaved, QString title, QString userId)>
-        abrirPainelDeAprovacao;
+        openApprovalPanel;
 
     static AreaHooks &instance();
 };

@@ -14,7 +14,7 @@ QString TeamsLink::baseUrl()
     return url;
 }
 
-QString TeamsLink::usuarios(const QStringList &emails)
+QString TeamsLink::users(const QStringList &emails)
 {
     QStringList kept;
     for (const QString &raw : emails) {
@@ -28,12 +28,12 @@ QString TeamsLink::usuarios(const QStringList &emails)
 
 QString TeamsLink::chat(const QStringList &emails, const QString &base)
 {
-    return base + QStringLiteral("/l/chat/0/0?users=") + UrlEncoding::component(usuarios(emails));
+    return base + QStringLiteral("/l/chat/0/0?users=") + UrlEncoding::component(users(emails));
 }
 
 bool TeamsLink::abrirChat(const QStringList &emails)
 {
-    if (usuarios(emails).isEmpty())
+    if (users(emails).isEmpty())
         return false;
     try {
         return FileOpener::instance()->openUrl(chat(emails)).ok;

@@ -14,7 +14,7 @@ public:
 
     // The addresses trimmed, those without "@" dropped, repeats dropped (the first
     // keeps its place), joined by "," with no blank.
-    static QString usuarios(const QStringList &emails);
+    static QString users(const QStringList &emails);
     // base + "/l/chat/0/0?users=" + the joined addresses as one query component.
     static QString chat(const QStringList &emails, const QString &base = baseUrl());
     // False without opening anything when no address is left; otherwise the URL

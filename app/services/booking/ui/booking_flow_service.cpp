@@ -59,7 +59,7 @@ std::optional<User> signedInUser(QWidget *context)
 }
 
 // Shows a panel without waiting for it to close.
-QCoro::Task<void> mostrarPainel(QPointer<QWidget> context, PanelBuilder builder, AdaptivePanelOptions options)
+QCoro::Task<void> showPanel(QPointer<QWidget> context, PanelBuilder builder, AdaptivePanelOptions options)
 {
     if (!context)
         co_return;
@@ -68,15 +68,15 @@ QCoro::Task<void> mostrarPainel(QPointer<QWidget> context, PanelBuilder builder,
 }
 
 // Closes the spinner, trying once more should the first attempt not take.
-void fecharSpinner(QPointer<BlockingSpinner> &spinner)
+void closeSpinner(QPointer<BlockingSpinner> &spinner)
 {
     for (int attempt = 0; attempt < 2 && spinner && !spinner->isClosing(); ++attempt)
-        spinner->fechar();
+        spinner->closeNow();
 }
 
 } // namespace
 
-std::shared_ptr<BookingFlowService> BookingFlowService::criar()
+std::shared_ptr<BookingFlowService> BookingFlowService::createFlow()
 {
     return std::shared_ptr<BookingFlowService>(new BookingFlowService());
 }
@@ -88,7 +88,7 @@ void BookingFlowService::setUserSource(UserSource source)
 
 int BookingFlowService::totalDePassos()
 {
-    return RegrasDoFluxo::totalDePassos(tipoDoProximoFluxo, formatoEscolhido);
+    return FlowRules::totalDePassos(tipoDoProximoFluxo, formatoEscolhido);
 }
 
 QString BookingFlowService::rotuloEstaticoDePasso(int n)
@@ -98,14 +98,14 @@ QString BookingFlowService::rotuloEstaticoDePasso(int n)
 
 std::optional<QString> BookingFlowService::formatoSugeridoPara(const std::optional<QJsonObject> &fit)
 {
-    return RegrasDoFluxo::formatoSugeridoPara(fit);
+    return FlowRules::formatoSugeridoPara(fit);
 }
 
 // ---- numbering -----------------------------------------------------------------------
 
 int BookingFlowService::_totalSteps() const
 {
-    return RegrasDoFluxo::totalDoFluxo(tipoDoProximoFluxo, _dados, formatoEscolhido);
+    return FlowRules::flowTotal(tipoDoProximoFluxo, m_data, formatoEscolhido);
 }
 
 QString BookingFlowService::_stepLabel(int n) const
@@ -115,22 +115,22 @@ QString BookingFlowService::_stepLabel(int n) const
 
 int BookingFlowService::_numeroDoPassoDosDados() const
 {
-    return RegrasDoFluxo::numeroDosDados(tipoDoProximoFluxo, _dados.edicao());
+    return FlowRules::dataNumber(tipoDoProximoFluxo, m_data.editingId());
 }
 
 int BookingFlowService::_numeroDoPassoDeQuemVem() const
 {
-    return RegrasDoFluxo::numeroDeQuemVem(tipoDoProximoFluxo, _dados.edicao());
+    return FlowRules::whoComesNumber(tipoDoProximoFluxo, m_data.editingId());
 }
 
 int BookingFlowService::_numeroDoPassoDoQuestionario() const
 {
-    return RegrasDoFluxo::numeroDoQuestionario(_dados.edicao());
+    return FlowRules::questionnaireNumber(m_data.editingId());
 }
 
 bool BookingFlowService::_requiresQuestionnaire() const
 {
-    return RegrasDoFluxo::requerQuestionario(tipoDoProximoFluxo, _dados.engagementType);
+    return FlowRules::requiresQuestionnaire(tipoDoProximoFluxo, m_data.engagementType);
 }
 
 // ---- starting ------------------------------------------------------------------------
@@ -138,38 +138,38 @@ bool BookingFlowService::_requiresQuestionnaire() const
 void BookingFlowService::iniciarFluxo(QWidget *context)
 {
     formatoEscolhido.reset();
-    _contexto = context;
+    m_context = context;
     _resetData();
     const auto user = signedInUser(context);
-    _usuario = user ? std::optional<QString>(user->id()) : std::nullopt;
-    _chave = QStringLiteral("fluxo:") + (user ? user->id() : QStringLiteral("anon"));
-    AppStart::runDetached(correrInicio(QPointer<QWidget>(context)));
+    m_user = user ? std::optional<QString>(user->id()) : std::nullopt;
+    m_key = QStringLiteral("fluxo:") + (user ? user->id() : QStringLiteral("anon"));
+    AppStart::runDetached(runStart(QPointer<QWidget>(context)));
 }
 
-QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
+QCoro::Task<void> BookingFlowService::runStart(QPointer<QWidget>)
 {
     auto self = shared_from_this();
-    const auto rascunho = DraftStore::ler(_chave);
+    const auto draft = DraftStore::ler(m_key);
     QWidget *live = _liveContext();
     if (!live)
         co_return;
-    if (rascunho && rascunho->value(QStringLiteral("tipo")).toString() == nomeDe(tipoDoProximoFluxo)) {
+    if (draft && draft->value(QStringLiteral("tipo")).toString() == nameOf(tipoDoProximoFluxo)) {
         QPointer<ResumeDraftDialog> dialog =
-            ResumeDraftDialog::open(live, RegrasDoFluxo::organizacaoDoRascunho(*rascunho));
-        bool sim = false;
+            ResumeDraftDialog::open(live, FlowRules::draftOrganization(*draft));
+        bool yes = false;
         if (dialog) {
             // Ends as dismissed when the dialog goes with its window unanswered.
             auto answered = OverlayEnd(static_cast<ModalOverlay *>(dialog.data()));
             const QVariant answer = co_await std::move(answered);
-            sim = answer.typeId() == QMetaType::Bool && answer.toBool();
+            yes = answer.typeId() == QMetaType::Bool && answer.toBool();
         }
         // A question closed by the end of the session is no answer: the draft stays for
         // its owner and nothing opens over whatever screen came next.
         live = _liveContext();
         if (!live)
             co_return;
-        if (sim) {
-            _retomarDoRascunho(live, *rascunho);
+        if (yes) {
+            _retomarDoRascunho(live, *draft);
             co_return;
         }
         _limparRascunho();
@@ -177,47 +177,47 @@ QCoro::Task<void> BookingFlowService::correrInicio(QPointer<QWidget>)
     _abrirPrimeiroPasso(live);
 }
 
-bool BookingFlowService::_sessaoViva() const
+bool BookingFlowService::liveSession() const
 {
-    const auto user = signedInUser(_contexto ? _contexto.data() : nullptr);
+    const auto user = signedInUser(m_context ? m_context.data() : nullptr);
     const std::optional<QString> id = user ? std::optional<QString>(user->id()) : std::nullopt;
-    return id == _usuario;
+    return id == m_user;
 }
 
 QWidget *BookingFlowService::_liveContext() const
 {
-    if (!_sessaoViva())
+    if (!liveSession())
         return nullptr;
-    if (_contexto && _contexto->isVisible())
-        return _contexto;
+    if (m_context && m_context->isVisible())
+        return m_context;
     return dynamic_cast<QWidget *>(NavigationService::instance().context());
 }
 
 void BookingFlowService::_abrirPrimeiroPasso(QWidget *context)
 {
     if (tipoDoProximoFluxo == TipoAgendamento::event) {
-        _dados.engagementType = QLatin1String(formatos::kVisita);
+        m_data.engagementType = QLatin1String(formats::kVisit);
         _showBaseInfoDrawer(context, false);
     } else {
         _showFitAssessmentDrawer(context);
     }
 }
 
-void BookingFlowService::_retomarDoRascunho(QWidget *context, const QJsonObject &rascunho)
+void BookingFlowService::_retomarDoRascunho(QWidget *context, const QJsonObject &draft)
 {
-    const RegrasDoFluxo::Retomada r = RegrasDoFluxo::retomar(rascunho);
+    const FlowRules::Resumed r = FlowRules::resumeFrom(draft);
     formatoEscolhido = r.formatoEscolhido;
-    _dados = r.dados;
-    if (tipoDoProximoFluxo == TipoAgendamento::event && !_dados.engagementType)
-        _dados.engagementType = QLatin1String(formatos::kVisita);
-    const QString passo = RegrasDoFluxo::passoAoRetomar(tipoDoProximoFluxo, _dados);
-    if (passo == QLatin1String(passos::kFormato))
+    m_data = r.flowData;
+    if (tipoDoProximoFluxo == TipoAgendamento::event && !m_data.engagementType)
+        m_data.engagementType = QLatin1String(formats::kVisit);
+    const QString stepKey = FlowRules::stepOnResume(tipoDoProximoFluxo, m_data);
+    if (stepKey == QLatin1String(stepKeys::kFormat))
         _showEngagementTypeDrawer(context, false);
-    else if (passo == QLatin1String(passos::kDados))
+    else if (stepKey == QLatin1String(stepKeys::kData))
         _showBaseInfoDrawer(context, false);
-    else if (passo == QLatin1String(passos::kParticipantes))
+    else if (stepKey == QLatin1String(stepKeys::kParticipants))
         _showAttendeesDrawer(context, false);
-    else if (passo == QLatin1String(passos::kQuestionario))
+    else if (stepKey == QLatin1String(stepKeys::kQuestionnaire))
         _showQuestionnaireDrawer(context, false);
     else
         _showFitAssessmentDrawer(context);
@@ -231,16 +231,16 @@ void BookingFlowService::startEditFlow(QWidget *context, const QList<QJsonObject
 {
     _resetData();
     tipoDoProximoFluxo = kind == u"EVENT" ? TipoAgendamento::event : TipoAgendamento::engagement;
-    _contexto = context;
+    m_context = context;
     const auto user = signedInUser(context);
-    _usuario = user ? std::optional<QString>(user->id()) : std::nullopt;
-    _chave.clear();
-    _dados.bookingId = bookingId;
-    _dados.engagementType = engagementType.value_or(QLatin1String(formatos::kVisita));
-    _dados.baseInfoEditada = baseInfo;
-    _dados.attendeesEditados = attendees;
-    _dados.answersEditadas = answers;
-    _onSaved = std::move(onSaved);
+    m_user = user ? std::optional<QString>(user->id()) : std::nullopt;
+    m_key.clear();
+    m_data.bookingId = bookingId;
+    m_data.engagementType = engagementType.value_or(QLatin1String(formats::kVisit));
+    m_data.editedBaseInfo = baseInfo;
+    m_data.editedAttendees = attendees;
+    m_data.editedAnswers = answers;
+    m_onSaved = std::move(onSaved);
     _showBaseInfoDrawer(context, false);
 }
 
@@ -252,7 +252,7 @@ bool BookingFlowService::quickFill(QWidget *context) const
     return quickFillEnabled(user ? std::optional<QString>(user->email()) : std::nullopt);
 }
 
-void BookingFlowService::abrirPasso(QWidget *context, const QString &id, bool replace, double,
+void BookingFlowService::openStep(QWidget *context, const QString &id, bool replace, double,
                                     std::function<QWidget *(QScrollArea *, QPointer<QWidget> *)> build)
 {
     if (!context)
@@ -271,10 +271,10 @@ void BookingFlowService::abrirPasso(QWidget *context, const QString &id, bool re
     o.enableDrag = true;
     o.stepId = id;
     o.replace = replace;
-    AppStart::runDetached(mostrarPainel(QPointer<QWidget>(context), std::move(builder), std::move(o)));
+    AppStart::runDetached(showPanel(QPointer<QWidget>(context), std::move(builder), std::move(o)));
 }
 
-void BookingFlowService::fecharPainel(QWidget *inside)
+void BookingFlowService::closePanel(QWidget *inside)
 {
     if (inside)
         AdaptivePanel::close(inside);
@@ -286,23 +286,23 @@ void BookingFlowService::_showFitAssessmentDrawer(QWidget *context)
 {
     auto self = shared_from_this();
     QPointer<QWidget> ctx(context);
-    abrirPasso(context, QLatin1String(passos::kFit), false, 0, [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
+    openStep(context, QLatin1String(stepKeys::kFit), false, 0, [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
         FitAssessmentDrawer::Inputs in;
         in.scroll = scroll;
         in.stepLabel = rotuloDoPassoDoFit();
         in.total = totalDePassos();
-        in.partial = self->_dados.fitParcial;
+        in.partial = self->m_data.partialFit;
         in.onPartial = [self](const QJsonObject &map) {
-            if (self->_submetendo)
+            if (self->m_submitting)
                 return;
-            self->_dados.fitParcial = map;
+            self->m_data.partialFit = map;
             self->_salvarRascunho();
         };
-        in.onClose = [self, opened] { self->fecharPainel(*opened); };
+        in.onClose = [self, opened] { self->closePanel(*opened); };
         in.onComplete = [self, ctx, opened](const QJsonObject &fit) {
-            self->_dados.fit = fit;
-            self->_dados.fitParcial.reset();
-            self->_dados.ultimoPasso = QLatin1String(passos::kFit);
+            self->m_data.fit = fit;
+            self->m_data.partialFit.reset();
+            self->m_data.lastStep = QLatin1String(stepKeys::kFit);
             self->_salvarRascunho();
             QWidget *live = self->_liveContext();
             self->_showEngagementTypeDrawer(live ? live : (ctx ? ctx.data() : opened->data()), true);
@@ -315,24 +315,24 @@ void BookingFlowService::_showEngagementTypeDrawer(QWidget *context, bool replac
 {
     auto self = shared_from_this();
     QPointer<QWidget> ctx(context);
-    abrirPasso(context, QLatin1String(passos::kFormato), replace, 0.85,
+    openStep(context, QLatin1String(stepKeys::kFormat), replace, 0.85,
                [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
                    EngagementTypeDrawer::Inputs in;
                    in.stepLabel = rotuloDoPassoDoFormato();
                    in.total = totalDePassos();
-                   in.suggested = formatoSugeridoPara(self->_dados.fit);
+                   in.suggested = formatoSugeridoPara(self->m_data.fit);
                    in.scroll = scroll;
                    in.onSelected = [self, ctx, opened](const QString &type) {
-                       self->_dados.engagementType = type;
+                       self->m_data.engagementType = type;
                        formatoEscolhido = type;
-                       self->_dados.ultimoPasso = QLatin1String(passos::kFormato);
+                       self->m_data.lastStep = QLatin1String(stepKeys::kFormat);
                        self->_salvarRascunho();
                        QWidget *live = self->_liveContext();
                        self->_showBaseInfoDrawer(live ? live : (ctx ? ctx.data() : opened->data()), true);
                    };
                    in.onBack = [self, opened] {
-                       if (!rebobinarPainel(QLatin1String(passos::kFit)))
-                           self->fecharPainel(*opened);
+                       if (!rebobinarPainel(QLatin1String(stepKeys::kFit)))
+                           self->closePanel(*opened);
                    };
                    return new EngagementTypeDrawer(std::move(in));
                });
@@ -342,40 +342,40 @@ void BookingFlowService::_showBaseInfoDrawer(QWidget *context, bool replace)
 {
     auto self = shared_from_this();
     QPointer<QWidget> ctx(context);
-    abrirPasso(context, QLatin1String(passos::kDados), replace, 0.75,
+    openStep(context, QLatin1String(stepKeys::kData), replace, 0.75,
                [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
                    BaseInfoDrawer::Inputs in;
                    in.stepLabel = self->_stepLabel(self->_numeroDoPassoDosDados());
                    in.step = self->_numeroDoPassoDosDados();
                    in.total = self->_totalSteps();
-                   in.initial = self->_dados.baseInfo ? self->_dados.baseInfo
-                       : self->_dados.baseInfoEditada  ? self->_dados.baseInfoEditada
+                   in.initial = self->m_data.baseInfo ? self->m_data.baseInfo
+                       : self->m_data.editedBaseInfo  ? self->m_data.editedBaseInfo
                                                        : self->_sementeInteligente(ctx);
-                   in.engagementType = self->_dados.engagementType;
+                   in.engagementType = self->m_data.engagementType;
                    in.tipo = tipoDoProximoFluxo;
                    in.quickFill = self->quickFill(ctx);
                    in.scroll = scroll;
-                   if (!self->_dados.edicao())
+                   if (!self->m_data.editingId())
                        in.onChange = [self](const QJsonObject &map) {
-                           if (map.isEmpty() || self->_submetendo)
+                           if (map.isEmpty() || self->m_submitting)
                                return;
-                           self->_dados.baseInfo = map;
+                           self->m_data.baseInfo = map;
                            self->_salvarRascunho();
                        };
                    in.onSubmit = [self, ctx, opened](const QJsonObject &map) {
-                       self->_dados.baseInfo = map;
-                       if (!self->_dados.edicao()) {
-                           self->_dados.ultimoPasso = QLatin1String(passos::kDados);
+                       self->m_data.baseInfo = map;
+                       if (!self->m_data.editingId()) {
+                           self->m_data.lastStep = QLatin1String(stepKeys::kData);
                            self->_salvarRascunho();
                        }
                        self->_showAttendeesDrawer(ctx ? ctx.data() : self->_liveContext(), true);
                        Q_UNUSED(opened);
                    };
                    in.onBack = [self, opened] {
-                       if (!self->_dados.edicao() && tipoDoProximoFluxo == TipoAgendamento::engagement
-                           && rebobinarPainel(QLatin1String(passos::kFormato)))
+                       if (!self->m_data.editingId() && tipoDoProximoFluxo == TipoAgendamento::engagement
+                           && rebobinarPainel(QLatin1String(stepKeys::kFormat)))
                            return;
-                       self->fecharPainel(*opened);
+                       self->closePanel(*opened);
                    };
                    return new BaseInfoDrawer(std::move(in));
                });
@@ -385,28 +385,28 @@ void BookingFlowService::_showAttendeesDrawer(QWidget *context, bool replace)
 {
     auto self = shared_from_this();
     QPointer<QWidget> ctx(context);
-    abrirPasso(context, QLatin1String(passos::kParticipantes), replace, 0.85,
+    openStep(context, QLatin1String(stepKeys::kParticipants), replace, 0.85,
                [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
                    AttendeesDrawer::Inputs in;
                    in.stepLabel = self->_stepLabel(self->_numeroDoPassoDeQuemVem());
                    in.step = self->_numeroDoPassoDeQuemVem();
                    in.total = self->_totalSteps();
-                   in.initial = self->_dados.attendees ? self->_dados.attendees : self->_dados.attendeesEditados;
+                   in.initial = self->m_data.attendees ? self->m_data.attendees : self->m_data.editedAttendees;
                    in.quickFill = self->quickFill(ctx);
                    in.scroll = scroll;
-                   if (!self->_dados.edicao())
+                   if (!self->m_data.editingId())
                        in.onChange = [self](const QList<QJsonObject> &list) {
-                           if (list.isEmpty() || self->_submetendo)
+                           if (list.isEmpty() || self->m_submitting)
                                return;
-                           self->_dados.attendees = list;
+                           self->m_data.attendees = list;
                            self->_salvarRascunho();
                        };
                    in.onSubmit = [self, ctx, opened](const QList<QJsonObject> &list) {
-                       if (self->_submetendo)
+                       if (self->m_submitting)
                            return;
-                       self->_dados.attendees = list;
-                       if (!self->_dados.edicao()) {
-                           self->_dados.ultimoPasso = QLatin1String(passos::kParticipantes);
+                       self->m_data.attendees = list;
+                       if (!self->m_data.editingId()) {
+                           self->m_data.lastStep = QLatin1String(stepKeys::kParticipants);
                            self->_salvarRascunho();
                        }
                        QWidget *target = ctx ? ctx.data() : self->_liveContext();
@@ -414,11 +414,11 @@ void BookingFlowService::_showAttendeesDrawer(QWidget *context, bool replace)
                            self->_showQuestionnaireDrawer(target, true);
                            return;
                        }
-                       self->concluirUltimoPasso(opened->data());
+                       self->finishLastStep(opened->data());
                        Q_UNUSED(target);
                    };
                    in.onBack = [self, ctx] {
-                       if (!rebobinarPainel(QLatin1String(passos::kDados)))
+                       if (!rebobinarPainel(QLatin1String(stepKeys::kData)))
                            self->_showBaseInfoDrawer(ctx ? ctx.data() : self->_liveContext(), true);
                    };
                    return new AttendeesDrawer(std::move(in));
@@ -429,33 +429,33 @@ void BookingFlowService::_showQuestionnaireDrawer(QWidget *context, bool replace
 {
     auto self = shared_from_this();
     QPointer<QWidget> ctx(context);
-    abrirPasso(context, QLatin1String(passos::kQuestionario), replace, 0.75,
+    openStep(context, QLatin1String(stepKeys::kQuestionnaire), replace, 0.75,
                [self, ctx](QScrollArea *scroll, QPointer<QWidget> *opened) {
                    QuestionnaireDrawer::Inputs in;
                    in.stepLabel = self->_stepLabel(self->_numeroDoPassoDoQuestionario());
                    in.step = self->_numeroDoPassoDoQuestionario();
                    in.total = self->_totalSteps();
-                   in.engagementType = self->_dados.engagementType;
-                   in.initial = self->_dados.answers ? self->_dados.answers : self->_dados.answersEditadas;
+                   in.engagementType = self->m_data.engagementType;
+                   in.initial = self->m_data.answers ? self->m_data.answers : self->m_data.editedAnswers;
                    in.quickFill = self->quickFill(ctx);
                    in.scroll = scroll;
-                   if (!self->_dados.edicao())
+                   if (!self->m_data.editingId())
                        in.onChange = [self](const QMap<QString, QString> &map) {
-                           if (map.isEmpty() || self->_submetendo)
+                           if (map.isEmpty() || self->m_submitting)
                                return;
-                           self->_dados.answers = map;
+                           self->m_data.answers = map;
                            self->_salvarRascunho();
                        };
                    in.onSubmit = [self, opened](const QMap<QString, QString> &map) {
-                       if (self->_submetendo)
+                       if (self->m_submitting)
                            return;
-                       self->_dados.answers = map;
-                       if (!self->_dados.edicao())
+                       self->m_data.answers = map;
+                       if (!self->m_data.editingId())
                            self->_salvarRascunho();
-                       self->concluirUltimoPasso(opened->data());
+                       self->finishLastStep(opened->data());
                    };
                    in.onBack = [self, ctx] {
-                       if (!rebobinarPainel(QLatin1String(passos::kParticipantes)))
+                       if (!rebobinarPainel(QLatin1String(stepKeys::kParticipants)))
                            self->_showAttendeesDrawer(ctx ? ctx.data() : self->_liveContext(), true);
                    };
                    return new QuestionnaireDrawer(std::move(in));
@@ -464,15 +464,15 @@ void BookingFlowService::_showQuestionnaireDrawer(QWidget *context, bool replace
 
 // The last step closes its panel and hands over to submission, on the run's live
 // context: the step's own widget goes with its panel.
-void BookingFlowService::concluirUltimoPasso(QWidget *step)
+void BookingFlowService::finishLastStep(QWidget *step)
 {
-    if (!_sessaoViva()) {
-        fecharPainel(step);
+    if (!liveSession()) {
+        closePanel(step);
         return;
     }
     QWidget *context = _liveContext();
-    fecharPainel(step);
-    if (_dados.edicao())
+    closePanel(step);
+    if (m_data.editingId())
         _saveEdit(context);
     else
         _submitBooking(context);
@@ -482,28 +482,28 @@ void BookingFlowService::concluirUltimoPasso(QWidget *step)
 
 void BookingFlowService::_salvarRascunho()
 {
-    if (_dados.edicao() || _chave.isEmpty())
+    if (m_data.editingId() || m_key.isEmpty())
         return;
-    DraftStore::salvar(_chave, RegrasDoFluxo::rascunhoDe(tipoDoProximoFluxo, _dados, formatoEscolhido));
+    DraftStore::salvar(m_key, FlowRules::draftOf(tipoDoProximoFluxo, m_data, formatoEscolhido));
 }
 
 void BookingFlowService::_limparRascunho()
 {
-    if (!_chave.isEmpty())
-        DraftStore::limpar(_chave);
+    if (!m_key.isEmpty())
+        DraftStore::limpar(m_key);
 }
 
 void BookingFlowService::_resetData()
 {
-    _dados = DadosDoFluxo();
-    _onSaved = nullptr;
-    _idDoPedido.clear();
+    m_data = FlowData();
+    m_onSaved = nullptr;
+    m_requestId.clear();
 }
 
 std::optional<QJsonObject> BookingFlowService::_sementeInteligente(QWidget *context) const
 {
     const auto user = signedInUser(context ? context : _liveContext());
-    return RegrasDoFluxo::sementeInteligente(user ? user->name() : QString(), _dados.fit);
+    return FlowRules::smartSeedFor(user ? user->name() : QString(), m_data.fit);
 }
 
 // ---- submission ----------------------------------------------------------------------
@@ -512,7 +512,7 @@ namespace {
 
 // What makes a listed booking the one a run sent: its day, start, kind, format and
 // company.
-const CreateCheck::Campos kCamposDaReserva{
+const CreateCheck::Fields kReservationFields{
     {QStringLiteral("date"), QStringLiteral("date")},
     {QStringLiteral("startTime"), QStringLiteral("startTime")},
     {QStringLiteral("kind"), QStringLiteral("kind")},
@@ -526,27 +526,27 @@ const CreateCheck::Campos kCamposDaReserva{
 void BookingFlowService::_submitBooking(QWidget *context)
 {
     // One request per run: a second press while the first is under way does nothing.
-    if (_submetendo)
+    if (m_submitting)
         return;
-    if (!_dados.baseInfo || !_dados.baseInfo->contains(QStringLiteral("date"))) {
+    if (!m_data.baseInfo || !m_data.baseInfo->contains(QStringLiteral("date"))) {
         if (context)
             ToastNotification::show(context, L10n::tr("Missing required booking information"), ToastType::error);
         return;
     }
-    _submetendo = true;
-    AppStart::runDetached(enviarCriacao(QPointer<QWidget>(context)));
+    m_submitting = true;
+    AppStart::runDetached(sendCreation(QPointer<QWidget>(context)));
 }
 
-QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
+QCoro::Task<void> BookingFlowService::sendCreation(QPointer<QWidget> context)
 {
     auto self = shared_from_this();
     QPointer<BlockingSpinner> spinner = BlockingSpinner::show(context ? context.data() : _liveContext());
-    const QJsonObject body = RegrasDoFluxo::buildBookingData(tipoDoProximoFluxo, _dados);
+    const QJsonObject body = FlowRules::buildBookingData(tipoDoProximoFluxo, m_data);
     // One id for this run's booking: sending it again after a failure is the same
     // request, which the service never carries out twice.
-    if (_idDoPedido.isEmpty())
-        _idDoPedido = ApiService::newRequestId();
-    const QString requestId = _idDoPedido;
+    if (m_requestId.isEmpty())
+        m_requestId = ApiService::newRequestId();
+    const QString requestId = m_requestId;
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     QJsonObject reply;
     std::exception_ptr failure;
@@ -559,9 +559,9 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
 
     // No answer is no proof of failure: the user's own list says whether the booking
     // was made before anything invites a second send.
-    std::optional<CreateCheck::Achado> achado;
-    if (CreateCheck::incerto(failure)) {
-        auto look = CreateCheck::verificar(
+    std::optional<CreateCheck::CheckFinding> finding;
+    if (CreateCheck::uncertain(failure)) {
+        auto look = CreateCheck::check(
             []() -> QCoro::Task<QJsonArray> {
                 // The user's own list, as my bookings reads it: the whole list is the
                 // reviewers' and need not hold what a requester just sent.
@@ -569,51 +569,51 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
                 const QJsonObject mine = co_await std::move(listed);
                 co_return mine.value(QStringLiteral("bookings")).toArray();
             },
-            body, kCamposDaReserva, sentAt);
-        const CreateCheck::Resultado found = co_await std::move(look);
+            body, kReservationFields, sentAt);
+        const CreateCheck::Result found = co_await std::move(look);
         // Whoever signs in meanwhile is told nothing of this user's booking.
-        if (!_sessaoViva()) {
-            fecharSpinner(spinner);
-            _submetendo = false;
+        if (!liveSession()) {
+            closeSpinner(spinner);
+            m_submitting = false;
             co_return;
         }
-        achado = found.achado;
-        if (found.achado == CreateCheck::Achado::criado) {
+        finding = found.finding;
+        if (found.finding == CreateCheck::CheckFinding::wasCreated) {
             failure = nullptr;
-            reply = found.registro;
+            reply = found.record;
         }
     }
 
     if (failure) {
-        fecharSpinner(spinner);
-        _submetendo = false;
+        closeSpinner(spinner);
+        m_submitting = false;
         // A run whose session ended (a 401 signs out) stops here: nothing reopens for the
         // next person at this screen, and the draft stays for its owner.
-        if (!_sessaoViva())
+        if (!liveSession())
             co_return;
         QWidget *where = _liveContext();
         if (!where && context)
             where = context;
         if (where) {
-            const QString text = achado ? CreateCheck::mensagem(*achado, true)
+            const QString text = finding ? CreateCheck::mensagem(*finding, true)
                                         : L10n::trArgs("Error creating booking: %s", {mensagemDeErro(failure)});
             ToastNotification::show(where, text, ToastType::error, 7s);
             _showBaseInfoDrawer(where, false);
         }
         co_return;
     }
-    if (achado) {
+    if (finding) {
         if (QWidget *where = _liveContext())
-            ToastNotification::show(where, CreateCheck::mensagem(*achado, true), ToastType::success, 7s);
+            ToastNotification::show(where, CreateCheck::mensagem(*finding, true), ToastType::success, 7s);
     }
 
     // The booking exists from here on: whatever follows, the user is told so and the
     // draft goes, so nobody is invited to send it twice.
     const QString id = reply.value(QStringLiteral("id")).toString();
     _limparRascunho();
-    fecharSpinner(spinner);
+    closeSpinner(spinner);
     _resetData();
-    if (!_sessaoViva())
+    if (!liveSession())
         co_return;
     QWidget *live = _liveContext();
     if (id.isEmpty()) {
@@ -643,39 +643,39 @@ QCoro::Task<void> BookingFlowService::enviarCriacao(QPointer<QWidget> context)
     o.isDismissible = false;
     o.enableDrag = false;
     o.desktopMaxWidth = 460;
-    AppStart::runDetached(mostrarPainel(QPointer<QWidget>(live), std::move(builder), std::move(o)));
+    AppStart::runDetached(showPanel(QPointer<QWidget>(live), std::move(builder), std::move(o)));
 }
 
 void BookingFlowService::_saveEdit(QWidget *context)
 {
-    if (_submetendo)
+    if (m_submitting)
         return;
-    if (!_dados.bookingId || !_dados.baseInfo) {
+    if (!m_data.bookingId || !m_data.baseInfo) {
         if (context)
             ToastNotification::show(context, L10n::tr("Missing required booking information"), ToastType::error);
         return;
     }
-    _submetendo = true;
-    AppStart::runDetached(enviarEdicao(QPointer<QWidget>(context)));
+    m_submitting = true;
+    AppStart::runDetached(sendEdit(QPointer<QWidget>(context)));
 }
 
-QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
+QCoro::Task<void> BookingFlowService::sendEdit(QPointer<QWidget> context)
 {
     auto self = shared_from_this();
-    const auto onSaved = _onSaved;
-    const QString id = *_dados.bookingId;
-    const QJsonObject body = RegrasDoFluxo::buildEditData(_dados);
+    const auto onSaved = m_onSaved;
+    const QString id = *m_data.bookingId;
+    const QJsonObject body = FlowRules::buildEditData(m_data);
     QPointer<BlockingSpinner> spinner = BlockingSpinner::show(context ? context.data() : _liveContext());
     try {
         auto updated = ApiService::instance().updateBooking(id, body);
         co_await std::move(updated);
     } catch (const std::exception &e) {
-        fecharSpinner(spinner);
-        _submetendo = false;
+        closeSpinner(spinner);
+        m_submitting = false;
         QWidget *where = _liveContext();
         if (!where && context)
             where = context;
-        if (where && _sessaoViva() && !fimDaSessao(e)) {
+        if (where && liveSession() && !sessionEnd(e)) {
             ToastNotification::show(where, L10n::trArgs("Error updating booking: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                     ToastType::error, 5s);
             // The run's answers are still held: the form comes back with what the user
@@ -684,9 +684,9 @@ QCoro::Task<void> BookingFlowService::enviarEdicao(QPointer<QWidget> context)
         }
         co_return;
     }
-    fecharSpinner(spinner);
+    closeSpinner(spinner);
     _resetData();
-    if (!_sessaoViva())
+    if (!liveSession())
         co_return;
     if (context)
         ToastNotification::show(context, L10n::tr("Booking updated successfully!"), ToastType::success, 2s);

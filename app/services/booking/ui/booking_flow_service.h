@@ -19,7 +19,7 @@ class User;
 // an event, keeps what each step hands back, keeps a draft of a new request after every
 // step, offers to resume a stored draft, and creates the booking at the end. The same
 // service edits an existing booking through its base information, attendees and
-// questionnaire. Every run makes its own instance (`criar`); the steps' callbacks hold
+// questionnaire. Every run makes its own instance (`createFlow`); the steps' callbacks hold
 // it, so it lives as long as its panel or its submission.
 class BookingFlowService : public std::enable_shared_from_this<BookingFlowService>
 {
@@ -29,7 +29,7 @@ public:
     // The format picked in the current run.
     static std::optional<QString> formatoEscolhido;
 
-    static std::shared_ptr<BookingFlowService> criar();
+    static std::shared_ptr<BookingFlowService> createFlow();
 
     // Who is signed in, for the draft key and the first step's seed. By default the
     // session provider of the window's root navigator; tests set their own.
@@ -51,9 +51,9 @@ public:
                        const std::optional<QMap<QString, QString>> &answers);
 
     // What the run holds (for tests and the steps' initial values).
-    const DadosDoFluxo &dados() const { return _dados; }
-    QString chaveDoRascunho() const { return _chave; }
-    bool submetendo() const { return _submetendo; }
+    const FlowData &flowData() const { return m_data; }
+    QString draftKey() const { return m_key; }
+    bool submitting() const { return m_submitting; }
 
     // Per-run numbering.
     int _totalSteps() const;
@@ -71,26 +71,26 @@ public:
 private:
     BookingFlowService() = default;
 
-    QCoro::Task<void> correrInicio(QPointer<QWidget> context);
-    QCoro::Task<void> enviarCriacao(QPointer<QWidget> context);
-    QCoro::Task<void> enviarEdicao(QPointer<QWidget> context);
+    QCoro::Task<void> runStart(QPointer<QWidget> context);
+    QCoro::Task<void> sendCreation(QPointer<QWidget> context);
+    QCoro::Task<void> sendEdit(QPointer<QWidget> context);
 
     // Where the run shows its next panel: its own context while shown, else the app's
     // navigator; nothing once the session the run began in has ended.
     QWidget *_liveContext() const;
     // Whether the user who started the run is still the one signed in.
-    bool _sessaoViva() const;
+    bool liveSession() const;
     void _abrirPrimeiroPasso(QWidget *context);
-    void _retomarDoRascunho(QWidget *context, const QJsonObject &rascunho);
+    void _retomarDoRascunho(QWidget *context, const QJsonObject &draft);
     void _showFitAssessmentDrawer(QWidget *context);
     void _showEngagementTypeDrawer(QWidget *context, bool replace);
     void _showBaseInfoDrawer(QWidget *context, bool replace = false);
     void _showAttendeesDrawer(QWidget *context, bool replace);
     void _showQuestionnaireDrawer(QWidget *context, bool replace);
-    void abrirPasso(QWidget *context, const QString &id, bool replace, double mobileInitial,
+    void openStep(QWidget *context, const QString &id, bool replace, double mobileInitial,
                     std::function<QWidget *(QScrollArea *, QPointer<QWidget> *opened)> build);
-    void fecharPainel(QWidget *inside);
-    void concluirUltimoPasso(QWidget *context);
+    void closePanel(QWidget *inside);
+    void finishLastStep(QWidget *context);
     // Whether the steps offer their sample-data buttons to the signed-in user.
     bool quickFill(QWidget *context) const;
     void _salvarRascunho();
@@ -98,13 +98,13 @@ private:
     void _resetData();
     std::optional<QJsonObject> _sementeInteligente(QWidget *context) const;
 
-    QPointer<QWidget> _contexto;
+    QPointer<QWidget> m_context;
     // Who started the run; a run ends with its session.
-    std::optional<QString> _usuario;
-    QString _chave;
-    DadosDoFluxo _dados;
-    std::function<void()> _onSaved;
-    bool _submetendo = false;
+    std::optional<QString> m_user;
+    QString m_key;
+    FlowData m_data;
+    std::function<void()> m_onSaved;
+    bool m_submitting = false;
     // The request id of this run's booking, kept across a failed send and its retry.
-    QString _idDoPedido;
+    QString m_requestId;
 };

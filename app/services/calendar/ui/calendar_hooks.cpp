@@ -14,12 +14,12 @@ CalendarHooks defaults()
     CalendarHooks h;
     // Each run of the flow is its own service instance; it keeps itself alive through
     // its steps' callbacks.
-    h.iniciarFluxo = [](QWidget *context) { BookingFlowService::criar()->iniciarFluxo(context); };
-    h.abrirFormulario = [](QWidget *context, const Booking &booking, QTime start, std::function<void(bool)> done) {
+    h.iniciarFluxo = [](QWidget *context) { BookingFlowService::createFlow()->iniciarFluxo(context); };
+    h.openForm = [](QWidget *context, const Booking &booking, QTime start, std::function<void(bool)> done) {
         // The request subset leaves out the identifier, and the form saves to it.
         QJsonObject json = booking.toJson();
         json.insert(QStringLiteral("id"), booking.id());
-        BookingFormScreen *form = BookingFormScreen::abrir(context, json, bookingDay(booking), start);
+        BookingFormScreen *form = BookingFormScreen::openWindow(context, json, bookingDay(booking), start);
         if (!form) {
             if (done)
                 done(false);

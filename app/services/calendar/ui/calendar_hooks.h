@@ -16,7 +16,7 @@ struct CalendarHooks
     std::function<void(QWidget *context)> iniciarFluxo;
     // Opens the edit form for `booking` at `start`; `done(true)` once it saved.
     std::function<void(QWidget *context, const Booking &booking, QTime start, std::function<void(bool)> done)>
-        abrirFormulario;
+        openForm;
 
     static CalendarHooks &instance();
     // Back to the defaults (tests).

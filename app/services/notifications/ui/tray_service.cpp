@@ -32,7 +32,7 @@ namespace {
 // icon file holds one PNG after its 22-byte header). Empty when it cannot be written.
 QString notificationIconPath()
 {
-    const QByteArray ico = TrayService::desenharIcone();
+    const QByteArray ico = TrayService::drawIcon();
     const QString folder = StandardFolders::instance()->applicationSupport();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return {};
@@ -98,35 +98,35 @@ TrayService::TrayService()
 
 void TrayService::resetForTesting()
 {
-    if (_window)
-        _window->removeEventFilter(this);
-    _window = nullptr;
-    _iniciado = false;
-    _impedirFechar = false;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = nullptr;
+    m_started = false;
+    m_blockClose = false;
     _naoLidos = 0;
-    _iconSource = {};
-    _quitter = {};
+    m_iconSource = {};
+    m_quitter = {};
 }
 
-QString TrayService::dicaDaBandeja(int naoLidos)
+QString TrayService::dicaDaBandeja(int unread)
 {
     // The product name is the same in every language.
-    if (naoLidos < 1)
+    if (unread < 1)
         return kProductName;
-    return kProductName + QStringLiteral(" — ") + newNotifications(naoLidos);
+    return kProductName + QStringLiteral(" — ") + newNotifications(unread);
 }
 
-QList<TrayMenuItem> TrayService::menuPara(int naoLidos)
+QList<TrayMenuItem> TrayService::menuFor(int unread)
 {
     QList<TrayMenuItem> items{{QStringLiteral("abrir"), L10n::tr(QStringLiteral("Open Orvela Scheduler"))}};
-    if (naoLidos > 0)
-        items.append({QStringLiteral("avisos"), newNotifications(naoLidos)});
+    if (unread > 0)
+        items.append({QStringLiteral("avisos"), newNotifications(unread)});
     items.append({QString(), QString(), true, false});
     items.append({QStringLiteral("sair"), L10n::tr(QStringLiteral("Quit"))});
     return items;
 }
 
-QByteArray TrayService::desenharIcone()
+QByteArray TrayService::drawIcon()
 {
     constexpr int kSize = 32;
     QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
@@ -170,19 +170,19 @@ QByteArray TrayService::desenharIcone()
 
 QCoro::Task<void> TrayService::iniciar(QWidget *window)
 {
-    if (_iniciado)
+    if (m_started)
         co_return;
-    _iniciado = true;
-    _window = window;
+    m_started = true;
+    m_window = window;
 
     const auto tray = Tray::instance();
     tray->setListener([this](const TrayEvent &event) { onEvent(event); });
     if (window)
         window->installEventFilter(this);
-    _impedirFechar = true;
+    m_blockClose = true;
 
     try {
-        const QByteArray bytes = _iconSource ? _iconSource() : desenharIcone();
+        const QByteArray bytes = m_iconSource ? m_iconSource() : drawIcon();
         if (bytes.isEmpty())
             throw std::runtime_error("the tray icon is empty");
         const QString folder = StandardFolders::instance()->applicationSupport();
@@ -195,30 +195,30 @@ QCoro::Task<void> TrayService::iniciar(QWidget *window)
         file.close();
         tray->setIcon(path);
         tray->setToolTip(dicaDaBandeja(_naoLidos));
-        montarMenu();
+        assembleMenu();
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[bandeja] indisponível: ") + QString::fromUtf8(e.what());
-        _iniciado = false;
-        _impedirFechar = false;
+        m_started = false;
+        m_blockClose = false;
     }
 }
 
-void TrayService::atualizarNaoLidos(int naoLidos)
+void TrayService::atualizarNaoLidos(int unread)
 {
-    if (!_iniciado || naoLidos == _naoLidos)
+    if (!m_started || unread == _naoLidos)
         return;
-    _naoLidos = naoLidos;
+    _naoLidos = unread;
     try {
         Tray::instance()->setToolTip(dicaDaBandeja(_naoLidos));
-        montarMenu();
+        assembleMenu();
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[bandeja] ") + QString::fromUtf8(e.what());
     }
 }
 
-void TrayService::montarMenu()
+void TrayService::assembleMenu()
 {
-    Tray::instance()->setMenu(menuPara(_naoLidos));
+    Tray::instance()->setMenu(menuFor(_naoLidos));
 }
 
 void TrayService::onEvent(const TrayEvent &event)
@@ -239,40 +239,40 @@ void TrayService::onEvent(const TrayEvent &event)
         if (event.menuKey == QLatin1String("abrir") || event.menuKey == QLatin1String("avisos"))
             mostrarJanela();
         else if (event.menuKey == QLatin1String("sair"))
-            sairDeVerdade();
+            leaveForReal();
         break;
     }
 }
 
 void TrayService::mostrarJanela()
 {
-    if (!_window)
+    if (!m_window)
         return;
-    bringWindowForward(_window);
+    bringWindowForward(m_window);
 }
 
-void TrayService::sairDeVerdade()
+void TrayService::leaveForReal()
 {
-    _impedirFechar = false;
+    m_blockClose = false;
     try {
         Tray::instance()->destroy();
     } catch (...) {
     }
-    _iniciado = false;
-    if (_quitter) {
-        _quitter();
+    m_started = false;
+    if (m_quitter) {
+        m_quitter();
         return;
     }
-    if (_window)
-        _window->close();
+    if (m_window)
+        m_window->close();
     QCoreApplication::quit();
 }
 
 bool TrayService::eventFilter(QObject *watched, QEvent *event)
 {
-    if (_impedirFechar && watched == _window && event->type() == QEvent::Close) {
+    if (m_blockClose && watched == m_window && event->type() == QEvent::Close) {
         event->ignore();
-        _window->hide();
+        m_window->hide();
         return true;
     }
     return QObject::eventFilter(watched, event);

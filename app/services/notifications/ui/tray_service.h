@@ -24,25 +24,25 @@ public:
     // Sets up the icon for the main window once.
     QCoro::Task<void> iniciar(QWidget *window);
     // The newest unread count of the notification hub.
-    void atualizarNaoLidos(int naoLidos);
+    void atualizarNaoLidos(int unread);
     void mostrarJanela();
 
-    static QString dicaDaBandeja(int naoLidos);
-    static QList<TrayMenuItem> menuPara(int naoLidos);
+    static QString dicaDaBandeja(int unread);
+    static QList<TrayMenuItem> menuFor(int unread);
 
-    bool isStarted() const { return _iniciado; }
-    bool isActive() const { return _iniciado; }
-    bool preventsClose() const { return _impedirFechar; }
-    int naoLidos() const { return _naoLidos; }
+    bool isStarted() const { return m_started; }
+    bool isActive() const { return m_started; }
+    bool preventsClose() const { return m_blockClose; }
+    int unread() const { return _naoLidos; }
 
     // The bytes of the icon file (the art is drawn by the app); tests make it fail.
-    void setIconSource(std::function<QByteArray()> source) { _iconSource = std::move(source); }
+    void setIconSource(std::function<QByteArray()> source) { m_iconSource = std::move(source); }
     // How "Quit" ends the app once the tray has let go of the window (tests replace it).
-    void setQuitter(std::function<void()> quitter) { _quitter = std::move(quitter); }
+    void setQuitter(std::function<void()> quitter) { m_quitter = std::move(quitter); }
     void resetForTesting();
 
     // The drawn icon as an .ico file: one 32×32 PNG image in the ICO container.
-    static QByteArray desenharIcone();
+    static QByteArray drawIcon();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,13 +50,13 @@ protected:
 private:
     TrayService();
     void onEvent(const TrayEvent &event);
-    void montarMenu();
-    void sairDeVerdade();
+    void assembleMenu();
+    void leaveForReal();
 
-    QPointer<QWidget> _window;
-    bool _iniciado = false;
-    bool _impedirFechar = false;
+    QPointer<QWidget> m_window;
+    bool m_started = false;
+    bool m_blockClose = false;
     int _naoLidos = 0;
-    std::function<QByteArray()> _iconSource;
-    std::function<void()> _quitter;
+    std::function<QByteArray()> m_iconSource;
+    std::function<void()> m_quitter;
 };

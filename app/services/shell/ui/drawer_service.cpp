@@ -71,7 +71,7 @@ QColor sheetColour()
 
 QColor mutedColour()
 {
-    return dark() ? Cores::cor(Cores::kTextoSuave) : QColor(0x71, 0x71, 0x7A);
+    return dark() ? Palette::cor(Palette::kSoftText) : QColor(0x71, 0x71, 0x7A);
 }
 
 // A surface with rounded top corners: the narrow sheet and the error drawer.
@@ -164,7 +164,7 @@ QWidget *genericHeader(DrawerType type, std::function<void()> close)
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(
         QStringLiteral("#drawerHeader{border-bottom:1px solid %1;}")
-            .arg((dark() ? Cores::cor(Cores::kBorda) : QColor(0xE4, 0xE4, 0xE7)).name()));
+            .arg((dark() ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)).name()));
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(12, 8, 16, 8);
     line->addWidget(closeButton(header, std::move(close)));
@@ -241,9 +241,9 @@ DrawerService &DrawerService::instance()
 
 void DrawerService::reset()
 {
-    _tipoAberto.reset();
-    _paramsAbertos.clear();
-    _rotaAnterior.clear();
+    m_openType.reset();
+    m_openParams.clear();
+    m_previousRoute.clear();
 }
 
 const char *DrawerService::drawerTitle(DrawerType type)
@@ -256,7 +256,7 @@ const char *DrawerService::paramsKey(DrawerType type)
     return row(type).paramsKey;
 }
 
-std::optional<QString> DrawerService::alvoDe(DrawerType type, const QVariantMap &params)
+std::optional<QString> DrawerService::targetOf(DrawerType type, const QVariantMap &params)
 {
     const char *key = row(type).paramsKey;
     if (!key)
@@ -273,7 +273,7 @@ std::optional<QString> DrawerService::alvoDe(DrawerType type, const QVariantMap 
 std::optional<QString> DrawerService::buildUrlForDrawer(DrawerType type, const QVariantMap &params,
                                                         const QString &previousRoute)
 {
-    const auto id = alvoDe(type, params);
+    const auto id = targetOf(type, params);
     switch (type) {
     case DrawerType::bookingDetails:
         if (!id)
@@ -339,7 +339,7 @@ void DrawerService::setContentBuilder(DrawerType type, ContentBuilder builder)
 QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &params,
                                            bool desktop)
 {
-    const auto id = alvoDe(type, params);
+    const auto id = targetOf(type, params);
     if (row(type).paramsKey && !id)
         return errorDrawer(type);
     const QString target = id.value_or(QString());
@@ -424,18 +424,18 @@ QCoro::Task<QVariant> DrawerService::openDrawer(QWidget *context, DrawerType typ
 {
     // Asking again for what is open (a page that sees the address the drawer itself
     // wrote) shows one drawer, not two.
-    if (_tipoAberto == type && alvoDe(type, _paramsAbertos) == alvoDe(type, params))
+    if (m_openType == type && targetOf(type, m_openParams) == targetOf(type, params))
         co_return QVariant();
 
     QPointer<QWidget> ctx(context);
     QPointer<RootNavigator> navigator(rootNavigatorOf(context));
-    _rotaAnterior = navigator ? Location::parse(navigator->currentLocation()).path : QString();
-    _tipoAberto = type;
-    _paramsAbertos = params;
+    m_previousRoute = navigator ? Location::parse(navigator->currentLocation()).path : QString();
+    m_openType = type;
+    m_openParams = params;
 
     std::optional<QString> address;
     if (updateUrl && navigator) {
-        address = buildUrlForDrawer(type, params, _rotaAnterior);
+        address = buildUrlForDrawer(type, params, m_previousRoute);
         if (address)
             navigator->replace(*address);
     }
@@ -455,12 +455,12 @@ QCoro::Task<QVariant> DrawerService::openDrawer(QWidget *context, DrawerType typ
         auto shown = showAdaptivePanel(host, std::move(narrow), std::move(options));
         result = co_await std::move(shown);
     } catch (...) {
-        _tipoAberto.reset();
-        _paramsAbertos.clear();
+        m_openType.reset();
+        m_openParams.clear();
         throw;
     }
-    _tipoAberto.reset();
-    _paramsAbertos.clear();
+    m_openType.reset();
+    m_openParams.clear();
 
     // The page under the drawer is still there while the location is the one the drawer
     // wrote (a list page takes the address in place; another may have been rebuilt by
@@ -476,8 +476,8 @@ QCoro::Task<QVariant> DrawerService::openDrawer(QWidget *context, DrawerType typ
 
 void DrawerService::navigateToBaseRoute(RootNavigator *navigator, DrawerType type)
 {
-    const auto route = baseRouteFor(type, _rotaAnterior);
-    _rotaAnterior.clear();
+    const auto route = baseRouteFor(type, m_previousRoute);
+    m_previousRoute.clear();
     if (route)
         navigator->go(*route);
 }
@@ -486,8 +486,8 @@ void DrawerService::closeDrawer(QWidget *inside)
 {
     if (inside && AdaptivePanel::of(inside))
         AdaptivePanel::close(inside);
-    _tipoAberto.reset();
-    _paramsAbertos.clear();
+    m_openType.reset();
+    m_openParams.clear();
 }
 
 void DrawerService::installAsDrawerOpener()

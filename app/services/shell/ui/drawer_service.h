@@ -38,9 +38,9 @@ public:
     // Closes the drawer that holds `inside` (a widget of its content).
     void closeDrawer(QWidget *inside);
 
-    std::optional<DrawerType> openType() const { return _tipoAberto; }
-    QVariantMap openParams() const { return _paramsAbertos; }
-    QString previousRoute() const { return _rotaAnterior; }
+    std::optional<DrawerType> openType() const { return m_openType; }
+    QVariantMap openParams() const { return m_openParams; }
+    QString previousRoute() const { return m_previousRoute; }
     // Forgets everything (tests).
     void reset();
 
@@ -49,7 +49,7 @@ public:
     // The params key that names the drawer's record; null for drawers without one.
     static const char *paramsKey(DrawerType type);
     // The record the drawer shows, when its type has one and the params carry it.
-    static std::optional<QString> alvoDe(DrawerType type, const QVariantMap &params);
+    static std::optional<QString> targetOf(DrawerType type, const QVariantMap &params);
     // The location while the drawer is open, given the page it was opened from; none
     // when the drawer has no address (or lacks its record). Identifiers are encoded.
     static std::optional<QString> buildUrlForDrawer(DrawerType type, const QVariantMap &params,
@@ -83,9 +83,9 @@ private:
     DrawerService() = default;
     void navigateToBaseRoute(RootNavigator *navigator, DrawerType type);
 
-    std::optional<DrawerType> _tipoAberto;
-    QVariantMap _paramsAbertos;
-    QString _rotaAnterior;
+    std::optional<DrawerType> m_openType;
+    QVariantMap m_openParams;
+    QString m_previousRoute;
 };
 
 // The root navigator that holds `context` (or is it).

@@ -49,9 +49,9 @@ const DrawerRouteScreen::DrawerOpener &DrawerRouteScreen::opener()
 DrawerRouteScreen::DrawerRouteScreen(const QString &drawerType, const QVariantMap &params,
                                      RootNavigator &navigator, QWidget *parent)
     : QWidget(parent)
-    , _drawerType(drawerType)
-    , _params(params)
-    , _navigator(navigator)
+    , m_drawerType(drawerType)
+    , m_params(params)
+    , m_navigator(navigator)
 {
     setObjectName(QStringLiteral("drawerRouteScreen"));
     setAccessibleName(drawerType);
@@ -61,8 +61,8 @@ DrawerRouteScreen::DrawerRouteScreen(const QString &drawerType, const QVariantMa
 
 void DrawerRouteScreen::start()
 {
-    if (_opened)
+    if (m_opened)
         return;
-    _opened = true;
-    openDrawerOverHome(this, &_navigator, _drawerType, _params);
+    m_opened = true;
+    openDrawerOverHome(this, &m_navigator, m_drawerType, m_params);
 }

@@ -26,14 +26,14 @@ public:
     DrawerRouteScreen(const QString &drawerType, const QVariantMap &params,
                       RootNavigator &navigator, QWidget *parent = nullptr);
 
-    QString drawerType() const { return _drawerType; }
-    QVariantMap params() const { return _params; }
+    QString drawerType() const { return m_drawerType; }
+    QVariantMap params() const { return m_params; }
 
 private:
     void start();
 
-    QString _drawerType;
-    QVariantMap _params;
-    RootNavigator &_navigator;
-    bool _opened = false;
+    QString m_drawerType;
+    QVariantMap m_params;
+    RootNavigator &m_navigator;
+    bool m_opened = false;
 };

@@ -48,10 +48,10 @@ const char *const kStyle = R"css(
 
 RootNavigator::RootNavigator(SessionSource *session, RouterConfig config, QWidget *parent)
     : QWidget(parent)
-    , _session(session)
-    , _config(std::move(config))
-    , _overlayHost(new OverlayHost(this))
-    , _focus(new FocusDiscipline(this))
+    , m_session(session)
+    , m_config(std::move(config))
+    , m_overlayHost(new OverlayHost(this))
+    , m_focus(new FocusDiscipline(this))
 {
     setObjectName(QStringLiteral("rootNavigator"));
     setAccessibleName(QStringLiteral("App"));
@@ -61,15 +61,15 @@ RootNavigator::RootNavigator(SessionSource *session, RouterConfig config, QWidge
     pal.setColor(QPalette::WindowText, QColor(0xEE, 0xF0, 0xF4));
     setPalette(pal);
 
-    connect(this, &RootNavigator::rootChanged, _focus, [this](RootChange change) {
+    connect(this, &RootNavigator::rootChanged, m_focus, [this](RootChange change) {
         switch (change) {
-        case RootChange::Push: _focus->didPush(); break;
-        case RootChange::Pop: _focus->didPop(); break;
-        case RootChange::Replace: _focus->didReplace(); break;
+        case RootChange::Push: m_focus->didPush(); break;
+        case RootChange::Pop: m_focus->didPop(); break;
+        case RootChange::Replace: m_focus->didReplace(); break;
         }
     });
-    if (_session)
-        connect(_session, &SessionSource::changed, this, &RootNavigator::onSessionChanged);
+    if (m_session)
+        connect(m_session, &SessionSource::changed, this, &RootNavigator::onSessionChanged);
 
     const Target start = resolve(QStringLiteral("/"));
     _entries.append(buildEntry(start));
@@ -80,16 +80,16 @@ RootNavigator::~RootNavigator()
 {
     // Overlays still open die with our children; their destroyed() must not reach a
     // navigator that is already half torn down.
-    for (const QPointer<QWidget> &overlay : std::as_const(_overlays))
+    for (const QPointer<QWidget> &overlay : std::as_const(m_overlays))
         if (overlay)
             disconnect(overlay, nullptr, this, nullptr);
 }
 
 RedirectInput RootNavigator::redirectInput() const
 {
-    if (!_session)
+    if (!m_session)
         return {};
-    return {_session->isLoading(), _session->user(), false};
+    return {m_session->isLoading(), m_session->user(), false};
 }
 
 QString RootNavigator::shellKeyFor(const std::optional<SessionUser> &user)
@@ -100,7 +100,7 @@ QString RootNavigator::shellKeyFor(const std::optional<SessionUser> &user)
 RootNavigator::Target RootNavigator::matchOnly(const Location &location) const
 {
     Target target{location, nullptr, std::nullopt, false};
-    for (const RouteEntry &route : _config.routes) {
+    for (const RouteEntry &route : m_config.routes) {
         if (auto m = matchRoute(route.pattern, location)) {
             target.route = &route;
             target.match = std::move(m);
@@ -112,7 +112,7 @@ RootNavigator::Target RootNavigator::matchOnly(const Location &location) const
 
 RootNavigator::Target RootNavigator::resolve(const QString &requested) const
 {
-    const Resolution r = resolveLocation(redirectInput(), Location::parse(requested), _config.mayOpen);
+    const Resolution r = resolveLocation(redirectInput(), Location::parse(requested), m_config.mayOpen);
     if (r.tooManyRedirects)
         return {r.location, nullptr, std::nullopt, true};
     return matchOnly(r.location);
@@ -134,8 +134,8 @@ QWidget *RootNavigator::buildPage(const Target &target)
 KeyedShell *RootNavigator::buildShell()
 {
     auto *area = new ShellPageArea;
-    QWidget *layout = _config.shellLayout ? _config.shellLayout(area, *this) : area;
-    QWidget *wrapped = _config.shellWrapper ? _config.shellWrapper(layout, *this) : layout;
+    QWidget *layout = m_config.shellLayout ? m_config.shellLayout(area, *this) : area;
+    QWidget *wrapped = m_config.shellWrapper ? m_config.shellWrapper(layout, *this) : layout;
     return new KeyedShell(shellKeyFor(redirectInput().user), wrapped, area);
 }
 
@@ -180,7 +180,7 @@ void RootNavigator::adopt(QWidget *widget)
 {
     widget->setProperty("routedPage", true);
     widget->setParent(this);
-    if (!_firstFrameDrawn)
+    if (!m_firstFrameDrawn)
         widget->installEventFilter(this);
     widget->setGeometry(rect());
     widget->show();
@@ -205,7 +205,7 @@ void RootNavigator::stackTop()
     }
     if (!_entries.isEmpty() && _entries.last().widget)
         _entries.last().widget->raise();
-    _overlayHost->raise();
+    m_overlayHost->raise();
 }
 
 void RootNavigator::changedRoot(RootChange change)
@@ -262,7 +262,7 @@ void RootNavigator::push(const QString &location)
 
 void RootNavigator::pop()
 {
-    if (!_overlays.isEmpty()) {
+    if (!m_overlays.isEmpty()) {
         popOverlay();
         return;
     }
@@ -431,7 +431,7 @@ void RootNavigator::rebuildForTheme()
 
 QWidget *RootNavigator::overlayHost() const
 {
-    return _overlayHost;
+    return m_overlayHost;
 }
 
 bool RootNavigator::focusNextPrevChild(bool next)
@@ -442,10 +442,10 @@ bool RootNavigator::focusNextPrevChild(bool next)
 
 void RootNavigator::pushOverlay(QWidget *overlay)
 {
-    if (!overlay || _overlays.contains(overlay))
+    if (!overlay || m_overlays.contains(overlay))
         return;
-    overlay->setParent(_overlayHost);
-    _overlays.append(overlay);
+    overlay->setParent(m_overlayHost);
+    m_overlays.append(overlay);
     connect(overlay, &QObject::destroyed, this, &RootNavigator::forgetOverlay);
     if (auto *modal = qobject_cast<ModalOverlay *>(overlay))
         connect(modal, &ModalOverlay::closeStarted, this, [this, modal] { forgetOverlay(modal); });
@@ -484,18 +484,18 @@ static void closeLayer(QWidget *overlay, bool atOnce)
 
 void RootNavigator::popOverlay(QWidget *overlay)
 {
-    if (!overlay && _overlays.isEmpty())
+    if (!overlay && m_overlays.isEmpty())
         return;
     if (!overlay)
-        overlay = _overlays.last();
-    const qsizetype index = _overlays.indexOf(overlay);
+        overlay = m_overlays.last();
+    const qsizetype index = m_overlays.indexOf(overlay);
     if (index < 0) {
         // Not (or no longer) registered, but on our overlay: still close it.
-        if (overlay && overlay->parentWidget() == _overlayHost)
+        if (overlay && overlay->parentWidget() == m_overlayHost)
             closeLayer(overlay, false);
         return;
     }
-    _overlays.removeAt(index);
+    m_overlays.removeAt(index);
     disconnect(overlay, nullptr, this, nullptr);
     closeLayer(overlay, false);
     changedRoot(RootChange::Pop);
@@ -510,9 +510,9 @@ void RootNavigator::closeAllOverlays()
         for (OverlayDialog *dialog : dialogs)
             dialog->dismiss();
     }
-    if (_overlays.isEmpty())
+    if (m_overlays.isEmpty())
         return;
-    const QList<QPointer<QWidget>> open = std::exchange(_overlays, {});
+    const QList<QPointer<QWidget>> open = std::exchange(m_overlays, {});
     for (qsizetype i = open.size() - 1; i >= 0; --i) {
         if (QWidget *overlay = open[i]) {
             disconnect(overlay, nullptr, this, nullptr);
@@ -527,9 +527,9 @@ void RootNavigator::forgetOverlay(QObject *overlay)
     // A layer on its way out (its exit still playing) must not call back later.
     if (overlay)
         disconnect(overlay, nullptr, this, nullptr);
-    for (qsizetype i = 0; i < _overlays.size(); ++i) {
-        if (!_overlays[i] || _overlays[i] == overlay) {
-            _overlays.removeAt(i);
+    for (qsizetype i = 0; i < m_overlays.size(); ++i) {
+        if (!m_overlays[i] || m_overlays[i] == overlay) {
+            m_overlays.removeAt(i);
             changedRoot(RootChange::Pop);
             return;
         }
@@ -538,7 +538,7 @@ void RootNavigator::forgetOverlay(QObject *overlay)
 
 int RootNavigator::overlayCount() const
 {
-    return int(_overlays.size());
+    return int(m_overlays.size());
 }
 
 void RootNavigator::paintEvent(QPaintEvent *)
@@ -551,16 +551,16 @@ bool RootNavigator::eventFilter(QObject *watched, QEvent *event)
 {
     // A page that paints all of itself hides this widget from the paint, so the first
     // frame is also seen where a routed page paints.
-    if (event->type() == QEvent::Paint && !_firstFrameDrawn && watched->property("routedPage").toBool())
+    if (event->type() == QEvent::Paint && !m_firstFrameDrawn && watched->property("routedPage").toBool())
         noteFirstFrame();
     return QWidget::eventFilter(watched, event);
 }
 
 void RootNavigator::noteFirstFrame()
 {
-    if (_firstFrameDrawn)
+    if (m_firstFrameDrawn)
         return;
-    _firstFrameDrawn = true;
+    m_firstFrameDrawn = true;
     for (QWidget *page : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         page->removeEventFilter(this);
     // From here on, code without a view may navigate.
@@ -580,5 +580,5 @@ void RootNavigator::resizeEvent(QResizeEvent *event)
         if (entry.widget)
             entry.widget->setGeometry(rect());
     }
-    _overlayHost->setGeometry(rect());
+    m_overlayHost->setGeometry(rect());
 }

@@ -63,7 +63,7 @@ public:
     KeyedShell *currentShell() const;
     int rootDepth() const { return int(_entries.size()); }
 
-    SessionSource *session() const { return _session; }
+    SessionSource *session() const { return m_session; }
     RedirectInput redirectInput() const;
     static QString shellKeyFor(const std::optional<SessionUser> &user);
 
@@ -117,13 +117,13 @@ private:
     void rebuildShellPage(ShellPageArea *area, int index);
     void forgetOverlay(QObject *overlay);
 
-    QPointer<SessionSource> _session;
-    RouterConfig _config;
+    QPointer<SessionSource> m_session;
+    RouterConfig m_config;
     QList<Entry> _entries;
-    QList<QPointer<QWidget>> _overlays;
-    OverlayHost *_overlayHost;
-    FocusDiscipline *_focus;
-    bool _firstFrameDrawn = false;
+    QList<QPointer<QWidget>> m_overlays;
+    OverlayHost *m_overlayHost;
+    FocusDiscipline *m_focus;
+    bool m_firstFrameDrawn = false;
     // Marks the first frame once, whoever painted it (this widget or a page over it).
     void noteFirstFrame();
 };

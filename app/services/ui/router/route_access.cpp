@@ -47,7 +47,7 @@ bool mayOpen(const QString &role, const QString &path)
         offer(item.path, names);
     }
     for (const Comando &command : todosOsComandos())
-        offer(command.rota, command.papeis);
+        offer(command.routeKey, command.papeis);
     return nearest < 0 || everyRole || roles.contains(role);
 }
 

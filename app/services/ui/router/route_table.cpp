@@ -228,7 +228,7 @@ RouterConfig appRouterConfig()
         {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("id"))); }},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
         {"/tv", false, tvScreen},
-        {"/watch", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return criarPaginaDoRelogio(kWatchBuild, n); }},
+        {"/watch", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return createWatchPage(kWatchBuild, n); }},
         {"/watch/entrar", false, signInScreen(ORV_TR_NOOP("Watch sign-in"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new WatchSignInScreen(a); })},
         {"/kiosk", false, kioskScreen},
         {"/kiosk/:room", false, kioskScreen},

@@ -42,8 +42,8 @@ ShellFrame::ShellFrame(QWidget *pageArea, QWidget *parent)
 
 KeyedShell::KeyedShell(const QString &key, QWidget *content, ShellPageArea *area, QWidget *parent)
     : QWidget(parent)
-    , _key(key)
-    , _area(area)
+    , m_key(key)
+    , m_area(area)
 {
     setObjectName(QStringLiteral("appShell"));
     setAccessibleName(L10n::tr("Workspace"));

@@ -24,10 +24,10 @@ public:
     KeyedShell(const QString &key, QWidget *content, ShellPageArea *area,
                QWidget *parent = nullptr);
 
-    QString key() const { return _key; }
-    ShellPageArea *pageArea() const { return _area; }
+    QString key() const { return m_key; }
+    ShellPageArea *pageArea() const { return m_area; }
 
 private:
-    QString _key;
-    ShellPageArea *_area;
+    QString m_key;
+    ShellPageArea *m_area;
 };

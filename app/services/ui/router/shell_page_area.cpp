@@ -51,12 +51,12 @@ ShellPageArea::ShellPageArea(QWidget *parent)
 
 QWidget *ShellPageArea::topPage() const
 {
-    return _pages.isEmpty() ? nullptr : _pages.last().widget.data();
+    return m_pages.isEmpty() ? nullptr : m_pages.last().widget.data();
 }
 
 Location ShellPageArea::topLocation() const
 {
-    return _pages.isEmpty() ? Location{} : _pages.last().location;
+    return m_pages.isEmpty() ? Location{} : m_pages.last().location;
 }
 
 void ShellPageArea::adopt(QWidget *page)
@@ -84,11 +84,11 @@ void ShellPageArea::run(QAbstractAnimation *animation, std::function<void()> don
         return;
     }
     QPointer<QAbstractAnimation> guard(animation);
-    _running.append({guard, done});
+    m_running.append({guard, done});
     connect(animation, &QAbstractAnimation::finished, this, [this, guard] {
-        for (qsizetype i = 0; i < _running.size(); ++i) {
-            if (_running[i].first == guard) {
-                auto finish = _running.takeAt(i).second;
+        for (qsizetype i = 0; i < m_running.size(); ++i) {
+            if (m_running[i].first == guard) {
+                auto finish = m_running.takeAt(i).second;
                 finish();
                 break;
             }
@@ -99,7 +99,7 @@ void ShellPageArea::run(QAbstractAnimation *animation, std::function<void()> don
 
 void ShellPageArea::finishTransitions()
 {
-    const auto running = std::exchange(_running, {});
+    const auto running = std::exchange(m_running, {});
     for (const auto &[animation, done] : running) {
         if (animation)
             animation->stop();
@@ -131,9 +131,9 @@ void ShellPageArea::setPage(const Location &location, QWidget *page)
 {
     finishTransitions();
     QWidget *old = topPage();
-    for (qsizetype i = 0; i + 1 < _pages.size(); ++i)
-        retire(_pages[i].widget);
-    _pages = {{location, page}};
+    for (qsizetype i = 0; i + 1 < m_pages.size(); ++i)
+        retire(m_pages[i].widget);
+    m_pages = {{location, page}};
     crossFade(old, page);
 }
 
@@ -141,10 +141,10 @@ void ShellPageArea::replaceTop(const Location &location, QWidget *page)
 {
     finishTransitions();
     QWidget *old = topPage();
-    if (_pages.isEmpty())
-        _pages.append({location, page});
+    if (m_pages.isEmpty())
+        m_pages.append({location, page});
     else
-        _pages.last() = {location, page};
+        m_pages.last() = {location, page};
     crossFade(old, page);
 }
 
@@ -152,7 +152,7 @@ void ShellPageArea::pushPage(const Location &location, QWidget *page)
 {
     finishTransitions();
     QPointer<QWidget> below(topPage());
-    _pages.append({location, page});
+    m_pages.append({location, page});
     adopt(page);
     const int ms = RouterAnimations::shellForwardMs();
     const QPoint start(qRound(width() * 0.03), 0);
@@ -175,9 +175,9 @@ void ShellPageArea::pushPage(const Location &location, QWidget *page)
 bool ShellPageArea::popPage()
 {
     finishTransitions();
-    if (_pages.size() < 2)
+    if (m_pages.size() < 2)
         return false;
-    QPointer<QWidget> leaving(_pages.takeLast().widget);
+    QPointer<QWidget> leaving(m_pages.takeLast().widget);
     if (QWidget *below = topPage()) {
         below->setGeometry(rect());
         below->show();
@@ -199,22 +199,22 @@ bool ShellPageArea::popPage()
 
 void ShellPageArea::retargetTop(const Location &location)
 {
-    if (_pages.isEmpty())
+    if (m_pages.isEmpty())
         return;
-    _pages.last().location = location;
-    if (QWidget *page = _pages.last().widget)
+    m_pages.last().location = location;
+    if (QWidget *page = m_pages.last().widget)
         page->setProperty("routeLocation", location.toString());
 }
 
 void ShellPageArea::rebuildPage(int index, QWidget *page)
 {
-    if (index < 0 || index >= _pages.size())
+    if (index < 0 || index >= m_pages.size())
         return;
     finishTransitions();
-    QWidget *old = _pages[index].widget;
-    _pages[index].widget = page;
+    QWidget *old = m_pages[index].widget;
+    m_pages[index].widget = page;
     adopt(page);
-    if (index + 1 < _pages.size())
+    if (index + 1 < m_pages.size())
         page->hide();
     else
         page->raise();
@@ -224,7 +224,7 @@ void ShellPageArea::rebuildPage(int index, QWidget *page)
 void ShellPageArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (const Page &p : std::as_const(_pages)) {
+    for (const Page &p : std::as_const(m_pages)) {
         if (p.widget)
             p.widget->setGeometry(rect());
     }

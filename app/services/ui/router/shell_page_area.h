@@ -38,7 +38,7 @@ public:
     // Swaps a page in place, without a transition (used for rebuilds).
     void rebuildPage(int index, QWidget *page);
 
-    const QList<Page> &pages() const { return _pages; }
+    const QList<Page> &pages() const { return m_pages; }
     QWidget *topPage() const;
     Location topLocation() const;
 
@@ -54,6 +54,6 @@ private:
     void crossFade(QWidget *from, QWidget *to);
     void run(QAbstractAnimation *animation, std::function<void()> done);
 
-    QList<Page> _pages;
-    QList<QPair<QPointer<QAbstractAnimation>, std::function<void()>>> _running;
+    QList<Page> m_pages;
+    QList<QPair<QPointer<QAbstractAnimation>, std::function<void()>>> m_running;
 };
