@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -281,6 +282,42 @@ private Q_SLOTS:
         const qint64 result = qint64(expected.width()) * expected.height() * 4;
         QVERIFY2(peak - before < result + whole / 8,
                  qPrintable(QStringLiteral("peak grew by %1 MB").arg((peak - before) / 1048576)));
+    }
+
+    // A picture about to be sent shows as it was taken (a photo held sideways stands up)
+    // and a large one shows smaller instead of not at all.
+    void aPictureAboutToBeSentShowsAsTaken_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("sideways photo") << "jpg" << QSize(400, 200) << QSize() << QSize(200, 400);
+        QTest::newRow("sideways photo, thumbnail") << "jpg" << QSize(400, 200) << QSize(100, 100) << QSize(100, 200);
+        QTest::newRow("48 MP photo") << "jpg" << QSize(8000, 6000) << QSize() << QSize(3000, 4000);
+        QTest::newRow("48 MP png, thumbnail") << "png" << QSize(8000, 6000) << QSize(320, 320) << QSize(426, 320);
+    }
+    void aPictureAboutToBeSentShowsAsTaken()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, stored);
+        QFETCH(QSize, shown);
+        QFETCH(QSize, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.") + format);
+        if (format == u"png") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(halvesPng(stored, false));
+        } else {
+            QImage photo(stored, QImage::Format_Grayscale8);
+            photo.fill(128);
+            QImageWriter writer(path);
+            // The camera's orientation mark: turn a quarter clockwise to stand up.
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+            QVERIFY2(writer.write(photo), qPrintable(writer.errorString()));
+        }
+        QCOMPARE(PictureDownload::decodeFile(path, shown).size(), expected);
     }
 
     // A refused Content-Length stops the download before any of its body is kept.

@@ -4,12 +4,12 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/tickets/ticket_form.h"
 #include "services/ui/router/root_navigator.h"
+#include "utils/ui/picture_download.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -35,9 +35,8 @@ LocalPreviewPage::LocalPreviewPage(QString path, QString fileName, QWidget *pare
     setFocusPolicy(Qt::StrongFocus);
     FocusKeeper::markLayer(this);
     if (TicketForm::isImageFile(m_name)) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        m_image = reader.read();
+        // A 48-megapixel photo shows smaller rather than not at all.
+        m_image = PictureDownload::decodeFile(path);
     }
 
     auto *column = new QVBoxLayout(this);

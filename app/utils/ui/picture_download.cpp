@@ -50,11 +50,13 @@ QSize readSize(QSize declared, QSize shownSize, Qt::AspectRatioMode mode)
 
 } // namespace
 
-QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
+QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation)
 {
     const qint64 start = device->pos();
+    const bool asTaken = orientation == Orientation::AsTaken;
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(asTaken);
     // The header's size comes before any pixel: a few bytes that claim a gigantic
     // picture are refused here instead of by an allocation that may not fail.
     const QSize declared = reader.size();
@@ -78,6 +80,7 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
             if (!device->seek(start))
                 return {};
             QImageReader whole(device);
+            whole.setAutoTransform(asTaken);
             whole.setScaledSize(target);
             whole.read(&image);
             return image;
@@ -91,6 +94,14 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode)
     if (qint64(image.width()) * qint64(image.height()) > kMaxPixels)
         return {};
     return image;
+}
+
+QImage decodeFile(const QString &path, QSize shownSize, Qt::AspectRatioMode mode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes)
+        return {};
+    return decode(&file, shownSize, mode, Orientation::AsTaken);
 }
 
 QCoro::Task<QImage> fetch(Request request)

@@ -66,9 +66,18 @@ QCoro::Task<QImage> fetch(Request request);
 // all when the owner went away first.
 void fetchThen(Request request, std::function<void(const QImage &)> done);
 
+// How a picture's own orientation mark (a photo taken sideways) is taken.
+enum class Orientation { AsStored, AsTaken };
+
 // Decodes the picture in `device` within kMaxPixels, scaled down to `shownSize` when it
 // is valid (and further, by halves, when it would still be over kMaxPixels); a null
 // image when it is refused.
-QImage decode(QIODevice *device, QSize shownSize = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
+QImage decode(QIODevice *device, QSize shownSize = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding,
+              Orientation orientation = Orientation::AsStored);
+
+// A picture on this machine about to be sent, as its sender took it: within the same
+// bounds as a downloaded one and kMaxBytes; a null image when it is refused.
+QImage decodeFile(const QString &path, QSize shownSize = {},
+                  Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
 
 } // namespace PictureDownload

@@ -2,12 +2,12 @@
 
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
+#include "utils/ui/picture_download.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "services/tickets/ticket_form.h"
 #include "widgets/common/icon.h"
 
 #include <QGridLayout>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -55,12 +55,7 @@ AttachmentCell::AttachmentCell(const PickedFile &file, bool dark, QWidget *paren
     setAccessibleName(file.fileName);
     setToolTip(file.fileName);
     if (TicketForm::isImageFile(file.fileName)) {
-        QImageReader reader(file.path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > 0)
-            reader.setScaledSize(size.scaled(320, 320, Qt::KeepAspectRatioByExpanding));
-        m_image = reader.read();
+        m_image = PictureDownload::decodeFile(file.path, QSize(320, 320));
     }
     auto *remove = new RemoveButton(this);
     remove->setAccessibleName(L10n::trArgs("Remove %s", {file.fileName}));

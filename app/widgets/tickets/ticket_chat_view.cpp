@@ -8,6 +8,7 @@
 #include "services/tickets/ticket_chat_state.h"
 #include "services/tickets/ui/voice_recording.h"
 #include "utils/responsive_helper.h"
+#include "utils/ui/picture_download.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
@@ -29,7 +30,6 @@
 #include "utils/service_text.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QThreadPool>
 #include <QEvent>
 #include <QFileInfo>
@@ -825,12 +825,7 @@ QImage TicketChatView::pendingPicture(const QString &path)
     const int side = int(kMediaSide * std::max(1.0, devicePixelRatioF()));
     QPointer<TicketChatView> self(this);
     QThreadPool::globalInstance()->start([self, path, side] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize full = reader.size();
-        if (full.isValid() && (full.width() > side || full.height() > side))
-            reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-        const QImage image = reader.read();
+        const QImage image = PictureDownload::decodeFile(path, QSize(side, side));
         QMetaObject::invokeMethod(qApp, [self, path, image] {
             if (!self)
                 return;
