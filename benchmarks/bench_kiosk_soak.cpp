@@ -354,11 +354,25 @@ int main(int argc, char **argv)
         pump(50);
     const bool playing = scene && scene->filme() == TvFilmScene::Film::Playing;
     const qint64 cpuBefore = cpuMs();
+    // A film that stands as one frozen picture still counts as playing; its position
+    // is what tells. The film loops, so the played time is summed over each step.
+    FilmPlayer *player = scene ? scene->player() : nullptr;
+    qint64 played = 0;
+    qint64 lastPosition = player ? player->position() : 0;
     QElapsedTimer wall;
     wall.start();
-    pump(filmSeconds * 1000);
+    while (wall.elapsed() < filmSeconds * 1000) {
+        pump(250);
+        if (!player)
+            continue;
+        const qint64 at = player->position();
+        played += at >= lastPosition ? at - lastPosition : at;
+        lastPosition = at;
+    }
     const double share = wall.elapsed() > 0 ? 100.0 * double(cpuMs() - cpuBefore) / double(wall.elapsed()) : -1;
-    std::printf("film_playing=%d film_seconds=%d film_cpu_pct_of_one_core=%.1f\n", int(playing), filmSeconds, share);
+    const double advance = wall.elapsed() > 0 ? 100.0 * double(played) / double(wall.elapsed()) : -1;
+    std::printf("film_playing=%d film_seconds=%d film_cpu_pct_of_one_core=%.1f film_advance_pct_of_wall=%.1f\n",
+                int(playing), filmSeconds, share, advance);
     std::fflush(stdout);
     KioskClock::set({});
     // Whatever the kiosk and the TV make per turn must be gone by the next one.
@@ -374,6 +388,9 @@ int main(int argc, char **argv)
         return from.heap > 0 ? std::max(0.0, 100.0 * double(to.heap - from.heap) / double(from.heap)) : -1.0;
     };
     verdict.atMost("heap growth (%)", heapGrowth(*first, *last), 5);
+    // A film that plays moves on with the wall clock; a frozen one stands still.
+    if (playing)
+        verdict.atLeast("film advance (% of wall time)", advance, 80);
     if (half)
         verdict.atMost("heap growth over the second half (%)", heapGrowth(*half, *last), 2);
     return verdict.finish();

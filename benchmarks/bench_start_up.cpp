@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -62,6 +63,34 @@ qint64 peakKb()
     return -1;
 }
 
+// With ORVELA_BENCH_MAPS set, the child also lists where its resident memory lies at
+// its first frame (the largest mappings by file, and the anonymous rest), for finding
+// what a start loads that it does not need yet.
+void printMaps()
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, qint64> byName;
+    QByteArray current;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!std::isupper(static_cast<unsigned char>(line.at(0)))) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            current = parts.size() >= 6 ? parts.mid(5).join(' ') : QByteArrayLiteral("[anonymous]");
+        } else if (line.startsWith("Rss:")) {
+            byName[current] += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    QList<QPair<qint64, QByteArray>> sorted;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(30, sorted.size()); ++i)
+        std::fprintf(stderr, "%8lld kB  %s\n", sorted[i].first, sorted[i].second.constData());
+}
+
 // Prints this child's figures once and ends it.
 void report()
 {
@@ -72,6 +101,8 @@ void report()
     const qint64 start = qgetenv(kStartEnv).toLongLong();
     const double ms = start > 0 ? double(monotonicNs() - start) / 1e6 : -1;
     std::printf("startup_ms=%.2f peak_kb=%lld\n", ms, peakKb());
+    if (qEnvironmentVariableIsSet("ORVELA_BENCH_MAPS"))
+        printMaps();
     std::fflush(stdout);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

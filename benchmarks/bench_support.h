@@ -78,6 +78,14 @@ public:
         else if (value >= target)
             m_missed << QStringLiteral("%1 %2 >= %3").arg(QString::fromUtf8(name)).arg(value, 0, 'f', 2).arg(target);
     }
+    // A figure that must be at least `target`.
+    void atLeast(const char *name, double value, double target)
+    {
+        if (!std::isfinite(value) || value < 0)
+            notMeasured(name);
+        else if (value < target)
+            m_missed << QStringLiteral("%1 %2 < %3").arg(QString::fromUtf8(name)).arg(value, 0, 'f', 2).arg(target);
+    }
     void notMeasured(const char *what) { m_unmeasured << QString::fromUtf8(what); }
 
     bool met() const { return m_missed.isEmpty() && m_unmeasured.isEmpty(); }
