@@ -21,6 +21,7 @@
 #include "screens/kiosk/tv_screen.h"
 #include "services/api_service.h"
 #include "services/kiosk/kiosk_clock.h"
+#include "utils/venue_clock.h"
 #include "services/token_storage.h"
 #include "standin_server.h"
 #include "standin_service.h"
@@ -211,7 +212,7 @@ int main(int argc, char **argv)
     while (day.dayOfWeek() > 5)
         day = day.addDays(1);
     QDateTime now(day, QTime(9, 0));
-    KioskClock::set([&now] { return now; });
+    VenueClock::setClock([&now] { return now; });
 
     auto service = std::make_shared<standin::StandinService>();
     service->setClock([&now] { return now.toUTC(); });
@@ -374,7 +375,7 @@ int main(int argc, char **argv)
     std::printf("film_playing=%d film_seconds=%d film_cpu_pct_of_one_core=%.1f film_advance_pct_of_wall=%.1f\n",
                 int(playing), filmSeconds, share, advance);
     std::fflush(stdout);
-    KioskClock::set({});
+    VenueClock::setClock({});
     // Whatever the kiosk and the TV make per turn must be gone by the next one.
     BenchSupport::Verdict verdict;
     verdict.atMost("widgets added", double(last->widgets - first->widgets), 0);

@@ -10,8 +10,6 @@
 #include "services/media_cache.h"
 #include "services/badges/guest_links.h"
 #include "widgets/notifications/notifications_drawer.h"
-#include "widgets/shell/app_layout.h"
-#include "widgets/profile/profile_drawer.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
@@ -23,14 +21,11 @@
 #include "services/ui/router/root_navigator.h"
 #include "services/notifications/ui/tray_service.h"
 #include "services/notifications/unified_notification_service.h"
-#include "utils/absolute_url.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/shell/camada_de_atalhos.h"
-#include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/ticket_chat_view.h"
 #include "widgets/common/toast_notification.h"
-#include "widgets/common/user_avatar.h"
 #include "widgets/intro/cinematic_intro.h"
 #include "services/session_files.h"
 
@@ -49,55 +44,12 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-RootView::IntroFactory &introFactory()
-{
-    static RootView::IntroFactory factory;
-    return factory;
-}
-
-} // namespace
-
 RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvider,
-                   QWidget *parent)
-    : QWidget(parent), m_auth(new AuthProvider(this)), _mostrarIntro(playIntro)
+                   QWidget *parent, IntroFactory intro)
+    : QWidget(parent), m_auth(new AuthProvider(this)), m_introFactory(std::move(intro)), _mostrarIntro(playIntro)
 {
     setObjectName(QStringLiteral("rootView"));
     retranslate();
-    // Avatars name their image relative to the service; drawer addresses open drawers.
-    AvatarDoUsuario::setResolver([](const QString &address) { return getAbsoluteUrl(address); });
-    DrawerService::installAsDrawerOpener();
-    AuthProvider *auth = m_auth;
-    DrawerService::setContentBuilder(
-        DrawerType::notifications,
-        [auth](const QString &, QScrollArea *, std::function<void()>) -> QWidget * {
-            return new NotificationsDrawer(auth);
-        });
-    DrawerService::setContentBuilder(
-        DrawerType::bookingDetails,
-        [provider = QPointer<AuthProvider>(auth)](const QString &id, QScrollArea *scroll,
-                                                  std::function<void()> close) -> QWidget * {
-            auto viewer = [provider]() -> BookingDetails::Viewer {
-                if (!provider || !provider->currentUser())
-                    return {};
-                const User &u = *provider->currentUser();
-                return {BookingDetails::nameOf(u.role()), u.id()};
-            };
-            return new BookingDetailsScreen(id, viewer, scroll, std::move(close));
-        });
-    DrawerService::setContentBuilder(
-        DrawerType::roomBookingDetails,
-        [auth = QPointer<AuthProvider>(auth)](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
-            return new RoomBookingDetailsScreen(id, auth.data(), scroll, std::move(close));
-        });
-    // Every ticket host (drawer, ticket lists, ticket page) shows this conversation.
-    TicketChatView::registerAsTicketChat();
-    // The builder outlives this view; a provider gone by then leaves the panel to the
-    // session behind the navigator.
-    AppLayout::setProfilePanelBuilder([provider = QPointer<AuthProvider>(auth)]() -> QWidget * {
-        return new ProfileDrawer(provider.data());
-    });
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     m_waiting = new WaitingScreen(_mostrarIntro, this);
@@ -136,9 +88,34 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
 
 RootView::~RootView() = default;
 
-void RootView::setIntroFactory(IntroFactory factory)
+ShellContext RootView::shellContext(AuthProvider *auth)
 {
-    introFactory() = std::move(factory);
+    ShellContext shell;
+    // A drawer may still be open while the provider goes; it then stands alone.
+    QPointer<AuthProvider> provider(auth);
+    shell.drawerContents[DrawerType::notifications] = [provider](const QString &, QScrollArea *,
+                                                                  std::function<void()>) -> QWidget * {
+        return new NotificationsDrawer(provider.data());
+    };
+    shell.drawerContents[DrawerType::bookingDetails] = [provider](const QString &id, QScrollArea *scroll,
+                                                                   std::function<void()> close) -> QWidget * {
+        auto viewer = [provider]() -> BookingDetails::Viewer {
+            if (!provider || !provider->currentUser())
+                return {};
+            const User &u = *provider->currentUser();
+            return {BookingDetails::nameOf(u.role()), u.id()};
+        };
+        return new BookingDetailsScreen(id, viewer, scroll, std::move(close));
+    };
+    shell.drawerContents[DrawerType::roomBookingDetails] = [provider](const QString &id, QScrollArea *scroll,
+                                                                       std::function<void()> close) -> QWidget * {
+        return new RoomBookingDetailsScreen(id, provider.data(), scroll, std::move(close));
+    };
+    // Drawer addresses open their drawer through the drawer service.
+    shell.drawerOpener = DrawerService::routeOpener();
+    // Every ticket host (drawer, ticket lists, ticket page) shows this conversation.
+    shell.ticketChat = TicketChatView::chatBuilder();
+    return shell;
 }
 
 void RootView::rebuild()
@@ -150,7 +127,9 @@ void RootView::rebuild()
 void RootView::showRoutedApp()
 {
     // The router listens to the provider itself from here on.
-    _router = new RootNavigator(m_auth, appRouterConfig(), this);
+    RouterConfig config = appRouterConfig();
+    config.shell = shellContext(m_auth);
+    _router = new RootNavigator(m_auth, std::move(config), this);
     _router->setObjectName(QStringLiteral("rootNavigator"));
     auto *stack = static_cast<QStackedLayout *>(layout());
     stack->addWidget(_router);
@@ -183,9 +162,9 @@ void RootView::showRoutedApp()
     connect(m_auth, &AuthProvider::changed, shortcuts, followRole);
 
     if (_mostrarIntro) {
-        if (const auto &factory = introFactory()) {
+        if (m_introFactory) {
             QPointer<RootView> self(this);
-            m_intro = factory(this, [self] {
+            m_intro = m_introFactory(this, [self] {
                 if (self)
                     self->introDone();
             });
@@ -412,11 +391,11 @@ QCoro::Task<void> run(QWidget *window)
         if (!target)
             co_return;
         // The brand film over the first page, with its sound; its end removes it.
-        RootView::setIntroFactory([](QWidget *parent, std::function<void()> done) -> QWidget * {
+        auto film = [](QWidget *parent, std::function<void()> done) -> QWidget * {
             return new CinematicIntro(std::move(done), nullptr, false, parent);
-        });
-        auto *view = new RootView(playIntro, &LocaleProvider::instance(),
-                                  &ThemeProvider::instance(), target);
+        };
+        auto *view = new RootView(playIntro, &LocaleProvider::instance(), &ThemeProvider::instance(), target,
+                                  film);
         auto *layout = target->layout();
         if (!layout) {
             layout = new QVBoxLayout(target);

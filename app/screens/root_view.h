@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "screens/waiting_screen.h"
+#include "services/ui/router/shell_context.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,13 +21,23 @@ class RootView : public QWidget
 {
     Q_OBJECT
 public:
+    // The intro film, laid over every routed page until it calls `done`. Without one the
+    // intro decision is taken and stored, and nothing is overlaid.
+    using IntroFactory = std::function<QWidget *(QWidget *parent, std::function<void()> done)>;
+
     // `localeProvider` and `themeProvider` are the app-wide language and theme holders;
     // each is optional and, when given, its `changed()` signal reaches the view: a
     // language change re-runs the router's redirect and rebuilds its pages, a theme
-    // change repaints.
+    // change repaints. `intro` makes the film when `playIntro` is set.
     explicit RootView(bool playIntro, QObject *localeProvider = nullptr,
-                      QObject *themeProvider = nullptr, QWidget *parent = nullptr);
+                      QObject *themeProvider = nullptr, QWidget *parent = nullptr, IntroFactory intro = {});
     ~RootView() override;
+
+    // What the shell's parts build for one another on `auth`'s session: the drawers'
+    // contents (notifications, booking and room booking details), the opener of drawer
+    // addresses and the ticket conversation. The routed app is made with it; tests that
+    // build their own navigator take it (or the parts they need) from here.
+    static ShellContext shellContext(AuthProvider *auth);
 
     AuthProvider *auth() const { return m_auth; }
     // None while the waiting screen shows.
@@ -34,11 +45,6 @@ public:
     WaitingScreen *waitingScreen() const { return m_waiting; }
     bool showIntro() const { return _mostrarIntro; }
     QWidget *introOverlay() const { return m_intro; }
-
-    // The intro film, laid over every routed page until it calls `done`. Until one is
-    // set the intro decision is taken and stored, and nothing is overlaid.
-    using IntroFactory = std::function<QWidget *(QWidget *parent, std::function<void()> done)>;
-    static void setIntroFactory(IntroFactory factory);
 
     // Shown as a warning when a session lives in memory only.
     static constexpr const char *kNotRememberedMessage = ORV_TR_NOOP("You are signed in until you close the app: the system keyring is not available, so you will need to sign in again next time.");
@@ -72,6 +78,7 @@ private:
     QPointer<WaitingScreen> m_waiting;
     // Created once, when the session check first ends.
     RootNavigator *_router = nullptr;
+    IntroFactory m_introFactory;
     QPointer<QWidget> m_intro;
     bool _mostrarIntro;
 };

@@ -115,7 +115,6 @@ private Q_SLOTS:
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         BiometricService::instance().setSwitchReader({});
-        RootView::setIntroFactory({});
     }
     void cleanup()
     {

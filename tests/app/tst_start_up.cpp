@@ -60,7 +60,6 @@ private Q_SLOTS:
         ApiService::instance().resetForTesting();
         runTask(TokenStorage::instance().deleteSessionCookie());
         BiometricService::instance().setSwitchReader({});
-        RootView::setIntroFactory({});
         prefs = std::make_shared<InMemoryStartUpPrefs>();
         StartUpPrefs::setInstance(prefs);
     }
@@ -68,7 +67,6 @@ private Q_SLOTS:
     {
         StartUpPrefs::setInstance({});
         ApiService::sessionExpiredHandler = nullptr;
-        RootView::setIntroFactory({});
         fx.reset();
     }
 
@@ -366,13 +364,13 @@ private Q_SLOTS:
     void introOverlayCoversPagesUntilDone()
     {
         std::function<void()> finish;
-        RootView::setIntroFactory([&finish](QWidget *parent, std::function<void()> done) {
+        auto makeFilm = [&finish](QWidget *parent, std::function<void()> done) -> QWidget * {
             finish = std::move(done);
             auto *film = new QWidget(parent);
             film->setObjectName(QStringLiteral("introFilm"));
             return film;
-        });
-        RootView view(true);
+        };
+        RootView view(true, nullptr, nullptr, nullptr, makeFilm);
         view.resize(800, 600);
         view.show();
         QVERIFY(view.showIntro());

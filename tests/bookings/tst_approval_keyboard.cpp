@@ -31,13 +31,6 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("en"));
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         KeyboardAccess::install();
-        // The app's own drawer content, as its root view installs it.
-        DrawerService::setContentBuilder(
-            DrawerType::bookingDetails, [](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
-                return new BookingDetailsScreen(
-                    id, [] { return BookingDetails::Viewer{QStringLiteral("MANAGER"), QStringLiteral("u-manager")}; },
-                    scroll, std::move(close));
-            });
     }
 
     void init()
@@ -48,6 +41,13 @@ private Q_SLOTS:
         start.size = QSize(1280, 800);
         start.login = QStringLiteral("marco.manager");
         start.active = true;
+        // The app's own drawer content, as its root view makes it.
+        start.shell.drawerContents[DrawerType::bookingDetails] = [](const QString &id, QScrollArea *scroll,
+                                                                     std::function<void()> close) -> QWidget * {
+            return new BookingDetailsScreen(
+                id, [] { return BookingDetails::Viewer{QStringLiteral("MANAGER"), QStringLiteral("u-manager")}; },
+                scroll, std::move(close));
+        };
         startApp(start);
     }
 

@@ -462,12 +462,15 @@ private Q_SLOTS:
     void badgesPageReplacesTheDrawer()
     {
         signInAs("marco.manager", "MANAGER");
-        DrawerService::setContentBuilder(
-            DrawerType::bookingDetails, [](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
-                return new BookingDetailsScreen(id, [] { return BookingDetails::Viewer{"MANAGER", "u-manager"}; }, scroll,
-                                                std::move(close));
-            });
-        const auto forget = qScopeGuard([] { DrawerService::setContentBuilder(DrawerType::bookingDetails, {}); });
+        RouterConfig config = appRouterConfig();
+        config.shell.drawerContents[DrawerType::bookingDetails] = [](const QString &id, QScrollArea *scroll,
+                                                                      std::function<void()> close) -> QWidget * {
+            return new BookingDetailsScreen(id, [] { return BookingDetails::Viewer{"MANAGER", "u-manager"}; }, scroll,
+                                            std::move(close));
+        };
+        nav = std::make_unique<RootNavigator>(session.get(), std::move(config));
+        nav->resize(1280, 800);
+        nav->show();
         nav->go("/app/pending?bookingId=b-approved");
         QPushButton *open = nullptr;
         QTRY_VERIFY((open = nav->findChild<QPushButton *>("openBadges")));

@@ -105,7 +105,14 @@ private Q_SLOTS:
         const QString tag = QStringLiteral("%1_%2_%3").arg(language, dark ? "dark" : "light").arg(width);
         FakeSession session;
         session.signIn(QStringLiteral("MANAGER"));
-        RootNavigator nav(&session);
+        RouterConfig config = appRouterConfig();
+        // The details drawer as the app makes it.
+        config.shell.drawerContents[DrawerType::bookingDetails] = [](const QString &id, QScrollArea *scroll,
+                                                                      std::function<void()> close) -> QWidget * {
+            return new BookingDetailsScreen(id, [] { return BookingDetails::Viewer{"ADMIN", "u-admin"}; }, scroll,
+                                            std::move(close));
+        };
+        RootNavigator nav(&session, std::move(config));
         nav.resize(width, 800);
         nav.show();
         nav.go(QStringLiteral("/app/book"));
@@ -123,11 +130,6 @@ private Q_SLOTS:
         QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_approvals_%1.png").arg(tag)));
 
         // The details drawer over the list, scrolled down: its header stays on top.
-        DrawerService::setContentBuilder(
-            DrawerType::bookingDetails, [](const QString &id, QScrollArea *scroll, std::function<void()> close) -> QWidget * {
-                return new BookingDetailsScreen(id, [] { return BookingDetails::Viewer{"ADMIN", "u-admin"}; }, scroll,
-                                                std::move(close));
-            });
         nav.go(QStringLiteral("/app/pending?bookingId=b-approved"));
         BookingDetailsScreen *details = nullptr;
         QTRY_VERIFY((details = nav.findChild<BookingDetailsScreen *>()) && details->booking().has_value());
@@ -137,7 +139,6 @@ private Q_SLOTS:
         QVERIFY(testsupport::saveScreenshot(&nav, QStringLiteral("bookings_details_drawer_%1.png").arg(tag)));
         nav.pop();
         QTRY_VERIFY(!nav.findChild<BookingDetailsScreen *>());
-        DrawerService::setContentBuilder(DrawerType::bookingDetails, {});
 
         auto dialog = ReasonDialog::show(&nav, L10n::tr("Cancel"), QStringLiteral("Cancel this booking. This can be used for approved bookings that need to be cancelled."),
                                          QStringLiteral("Cancellation Reason *"), QStringLiteral("Explain why this booking is cancelled..."),

@@ -24,6 +24,7 @@
 #include "widgets/profile/profile_drawer.h"
 #include "widgets/rooms/room_booking_form.h"
 #include "widgets/rooms/rooms_ui.h"
+#include "utils/venue_clock.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -303,7 +304,7 @@ private Q_SLOTS:
         auto seeded = std::make_shared<standin::StandinService>();
         const QDateTime now = testsupport::weekdayAhead();
         seeded->setClock([now] { return now.toUTC(); });
-        RoomsUi::setClock([now] { return now; });
+        VenueClock::setClock([now] { return now; });
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
         testsupport::ProgramStart start;
         start.service = seeded;
@@ -317,7 +318,7 @@ private Q_SLOTS:
     {
         stopProgram();
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        RoomsUi::setClock({});
+        VenueClock::setClock({});
     }
 
     void languageChangeKeepsTheWork_data()

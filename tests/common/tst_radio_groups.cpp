@@ -20,6 +20,7 @@
 #include "widgets/dashboards/dashboard_advanced.h"
 #include "widgets/profile/profile_drawer.h"
 #include "widgets/rooms/rooms_ui.h"
+#include "utils/venue_clock.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -215,8 +216,7 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
-        KioskClock::set({});
-        RoomsUi::setClock({});
+        VenueClock::setClock({});
         QApplication::setLayoutDirection(Qt::LeftToRight);
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
@@ -304,8 +304,7 @@ private Q_SLOTS:
         testsupport::ProgramStart start;
         if (setup == QLatin1String("kiosk") || setup == QLatin1String("rooms")) {
             const QDateTime now = testsupport::weekdayAhead();
-            KioskClock::set([now] { return now; });
-            RoomsUi::setClock([now] { return now; });
+            VenueClock::setClock([now] { return now; });
             start.service = std::make_shared<standin::StandinService>();
             start.service->setClock([now] { return now.toUTC(); });
         }

@@ -247,13 +247,9 @@ private Q_SLOTS:
         prefs = std::make_shared<InMemoryStartUpPrefs>();
         StartUpPrefs::setInstance(prefs);
         sound = FakeSoundPlayer::install();
-        RootView::setIntroFactory([](QWidget *parent, std::function<void()> done) -> QWidget * {
-            return new CinematicIntro(std::move(done), nullptr, false, parent);
-        });
     }
     void cleanup()
     {
-        RootView::setIntroFactory({});
         StartUpPrefs::setInstance({});
         SoundPlayer::setFactory({});
         fx.reset();
@@ -264,7 +260,11 @@ private Q_SLOTS:
         const QString version = AppStart::installedVersion();
         QVERIFY(StartUp::deveTocarIntro(true, version));
         {
-            RootView view(true);
+            // The film as the program makes it.
+            auto makeFilm = [](QWidget *parent, std::function<void()> done) -> QWidget * {
+                return new CinematicIntro(std::move(done), nullptr, false, parent);
+            };
+            RootView view(true, nullptr, nullptr, nullptr, makeFilm);
             view.resize(900, 700);
             view.show();
             QTRY_VERIFY(view.navigator());

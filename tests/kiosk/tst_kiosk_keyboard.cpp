@@ -7,6 +7,7 @@
 #include "screens/kiosk/kiosk_screen.h"
 #include "screens/kiosk/tv_screen.h"
 #include "services/kiosk/kiosk_clock.h"
+#include "utils/venue_clock.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
 #include "support/test_support.h"
@@ -40,7 +41,7 @@ private Q_SLOTS:
     void init()
     {
         const QDateTime now = testsupport::weekdayAhead();
-        KioskClock::set([now] { return now; });
+        VenueClock::setClock([now] { return now; });
         testsupport::ProgramStart start;
         start.service = std::make_shared<standin::StandinService>();
         start.service->setClock([now] { return now.toUTC(); });
@@ -52,7 +53,7 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
-        KioskClock::set({});
+        VenueClock::setClock({});
     }
 
     void booksARoom_data()

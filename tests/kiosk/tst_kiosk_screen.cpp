@@ -85,7 +85,7 @@ private Q_SLOTS:
         const QDateTime now = testsupport::weekdayAhead();
         day = now.date().toString(Qt::ISODate);
         service->setClock([now] { return now.toUTC(); });
-        KioskClock::set([now] { return now; });
+        VenueClock::setClock([now] { return now; });
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         const QString token = reviewtest::signIn(*service, "kiosk.lobby");
@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         window.reset();
         fx.reset();
-        KioskClock::set({});
+        VenueClock::setClock({});
     }
 
     void overviewShowsTheDay()

@@ -86,7 +86,7 @@ private Q_SLOTS:
         service = std::make_shared<standin::StandinService>();
         fx->server().setHandler(service);
         const QDateTime now(VenueClock::today(), QTime(10, 40));
-        KioskClock::set([now] { return now; });
+        VenueClock::setClock([now] { return now; });
         ApiService::instance().resetForTesting();
         const QString token = reviewtest::signIn(*service, "kiosk.lobby");
         runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         window.reset();
         fx.reset();
-        KioskClock::set({});
+        VenueClock::setClock({});
         FilmPlayer::setFactory({});
         L10n::setLanguage(QStringLiteral("en"));
     }

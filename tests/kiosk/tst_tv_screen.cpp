@@ -9,6 +9,7 @@
 #include "screens/kiosk/tv_screen.h"
 #include "services/api_service.h"
 #include "services/kiosk/kiosk_clock.h"
+#include "utils/venue_clock.h"
 #include "services/token_storage.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
@@ -99,7 +100,7 @@ private Q_SLOTS:
         service = std::make_shared<standin::StandinService>();
         const QDateTime now = testsupport::weekdayAhead(3);
         service->setClock([now] { return now.toUTC(); });
-        KioskClock::set([now] { return now; });
+        VenueClock::setClock([now] { return now; });
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         const QString token = reviewtest::signIn(*service, "kiosk.lobby");
@@ -122,7 +123,7 @@ private Q_SLOTS:
         // closed windows end their panels and loads, and those tasks finish here.
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
         fx.reset();
-        KioskClock::set({});
+        VenueClock::setClock({});
         FilmPlayer::setFactory({});
         ReducedMotion::setInstance(nullptr);
     }
@@ -184,7 +185,7 @@ private Q_SLOTS:
         TvScreen *tv = openTv();
         QWidget *body = tv->body();
         const QDateTime later = testsupport::weekdayAhead(3).addSecs(600);
-        KioskClock::set([later] { return later; });
+        VenueClock::setClock([later] { return later; });
         Q_EMIT tv->clockTimer()->timeout({});
         QCOMPARE(tv->body(), body);
         QCOMPARE(tv->flowData().agora, later);

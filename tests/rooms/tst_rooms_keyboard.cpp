@@ -18,6 +18,7 @@
 #include "widgets/rooms/room_booking_form.h"
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/rooms/rooms_ui.h"
+#include "utils/venue_clock.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -74,7 +75,7 @@ private Q_SLOTS:
         start.service = std::make_shared<standin::StandinService>();
         const QDateTime now = testsupport::weekdayAhead();
         start.service->setClock([now] { return now.toUTC(); });
-        RoomsUi::setClock([now] { return now; });
+        VenueClock::setClock([now] { return now; });
         start.login = QStringLiteral("ueli.user");
         start.active = true;
         startApp(start);
@@ -86,7 +87,7 @@ private Q_SLOTS:
         // A task still waiting when the program ends is leaked with all it holds: the
         // closed windows end their panels and loads, and those tasks finish here.
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
-        RoomsUi::setClock({});
+        VenueClock::setClock({});
     }
 
     void booksARoomByKeysAlone()

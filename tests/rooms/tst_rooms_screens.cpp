@@ -150,7 +150,7 @@ private Q_SLOTS:
         const QDateTime now = testsupport::weekdayAhead();
         day = now.date().toString(Qt::ISODate);
         service->setClock([now] { return now.toUTC(); });
-        RoomsUi::setClock([now] { return now; });
+        VenueClock::setClock([now] { return now; });
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         session = std::make_unique<FakeSession>();
@@ -165,7 +165,7 @@ private Q_SLOTS:
         nav.reset();
         session.reset();
         fx.reset();
-        RoomsUi::setClock({});
+        VenueClock::setClock({});
     }
 
     // Picking another day moves the strip's looks over 200 ms: the old cell empties as

@@ -62,7 +62,6 @@ private Q_SLOTS:
     {
         nav.reset();
         session.reset();
-        DrawerRouteScreen::setOpener({});
         L10n::setLanguage(QStringLiteral("en"));
         settle();
     }
@@ -388,11 +387,14 @@ void TestRootNavigator::drawerRouteOpensOverHome()
         QString locationThen;
     };
     QList<Opened> opened;
-    DrawerRouteScreen::setOpener(
-        [&opened](RootNavigator &n, const QString &type, const QVariantMap &params) -> QCoro::Task<> {
-            opened.append({type, params, n.currentLocation()});
-            co_return;
-        });
+    RouterConfig config = appRouterConfig();
+    config.shell.drawerOpener = [&opened](RootNavigator &n, const QString &type,
+                                          const QVariantMap &params) -> QCoro::Task<> {
+        opened.append({type, params, n.currentLocation()});
+        co_return;
+    };
+    nav = std::make_unique<RootNavigator>(session.get(), std::move(config));
+    nav->resize(1000, 700);
     session->signIn(QStringLiteral("MANAGER"));
     nav->go(QStringLiteral("/app/booking/42"));
     QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("drawerRouteScreen"));

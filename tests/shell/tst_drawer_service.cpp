@@ -1,6 +1,5 @@
 #include "router/fake_session.h"
 #include "services/shell/ui/drawer_service.h"
-#include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
 #include "widgets/common/adaptive_panel.h"
@@ -67,6 +66,17 @@ private:
         settle();
         return outcome;
     }
+    // A fresh navigator (on the signed-in session) whose drawers show what `shell` names.
+    void remakeNavigator(ShellContext shell)
+    {
+        nav.reset();
+        RouterConfig config = appRouterConfig();
+        config.shell = std::move(shell);
+        nav = std::make_unique<RootNavigator>(session.get(), std::move(config));
+        nav->resize(1280, 820);
+        nav->show();
+        settle();
+    }
     void closeTop()
     {
         auto list = panels();
@@ -100,7 +110,6 @@ private Q_SLOTS:
     {
         nav.reset();
         session.reset();
-        DrawerRouteScreen::setOpener({});
         DrawerService::instance().reset();
         settle();
     }
@@ -316,19 +325,21 @@ void TestDrawerService::narrowSheetSizes()
 void TestDrawerService::notificationsDrawerIsUsable()
 {
     bool closed = false;
-    DrawerService::setContentBuilder(DrawerType::notifications,
-                                     [&closed](const QString &, QScrollArea *, std::function<void()> close) {
-                                         auto *w = new QWidget;
-                                         w->setObjectName(QStringLiteral("listStandIn"));
-                                         AdaptivePanel::setFillsPanel(w);
-                                         auto *b = new QToolButton(w);
-                                         b->setObjectName(QStringLiteral("ownClose"));
-                                         QObject::connect(b, &QToolButton::clicked, w, [&closed, close] {
-                                             closed = true;
-                                             close();
-                                         });
-                                         return w;
-                                     });
+    ShellContext shell;
+    shell.drawerContents[DrawerType::notifications] = [&closed](const QString &, QScrollArea *,
+                                                                std::function<void()> close) {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("listStandIn"));
+        AdaptivePanel::setFillsPanel(w);
+        auto *b = new QToolButton(w);
+        b->setObjectName(QStringLiteral("ownClose"));
+        QObject::connect(b, &QToolButton::clicked, w, [&closed, close] {
+            closed = true;
+            close();
+        });
+        return w;
+    };
+    remakeNavigator(shell);
     auto outcome = open(DrawerType::notifications, {});
     auto *panel = panels().value(0);
     QVERIFY(panel);
@@ -340,21 +351,21 @@ void TestDrawerService::notificationsDrawerIsUsable()
     QVERIFY(closed);
     QVERIFY(panels().isEmpty());
     QVERIFY(outcome->done);
-    DrawerService::setContentBuilder(DrawerType::notifications, {});
 }
 
 // A record that grows taller than the window once it has loaded makes the wide drawer
 // grow to its cap and then scrolls at its full height; it is not squeezed.
 void TestDrawerService::wideDrawerScrollsTallContent()
 {
-    DrawerService::setContentBuilder(DrawerType::bookingDetails,
-                                     [](const QString &, QScrollArea *, std::function<void()>) {
-                                         auto *w = new QWidget;
-                                         w->setObjectName(QStringLiteral("tallRecord"));
-                                         auto *v = new QVBoxLayout(w);
-                                         v->addWidget(new QLabel(QStringLiteral("Loading"), w));
-                                         return w;
-                                     });
+    ShellContext shell;
+    shell.drawerContents[DrawerType::bookingDetails] = [](const QString &, QScrollArea *, std::function<void()>) {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("tallRecord"));
+        auto *v = new QVBoxLayout(w);
+        v->addWidget(new QLabel(QStringLiteral("Loading"), w));
+        return w;
+    };
+    remakeNavigator(shell);
     auto outcome = open(DrawerType::bookingDetails, {{"bookingId", "3"}}, false);
     auto *panel = panels().value(0);
     QVERIFY(panel);
@@ -377,12 +388,13 @@ void TestDrawerService::wideDrawerScrollsTallContent()
     QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     closeTop();
     QVERIFY(outcome->done);
-    DrawerService::setContentBuilder(DrawerType::bookingDetails, {});
 }
 
 void TestDrawerService::drawerAddressOpensThroughRouter()
 {
-    DrawerService::installAsDrawerOpener();
+    ShellContext shell;
+    shell.drawerOpener = DrawerService::routeOpener();
+    remakeNavigator(shell);
     nav->go("/app/notifications");
     QTRY_COMPARE(panels().size(), 1);
     // The address belonged to the page, which sent the user home under the drawer.

@@ -146,7 +146,6 @@ void TestOverlays::cleanup()
     flush();
     ToastNotification::setScheduler({});
     AvatarDoUsuario::setLoader({});
-    AvatarDoUsuario::setResolver({});
     L10n::setLanguage(QStringLiteral("en"));
     QVERIFY(FlowStepHost::top() == nullptr);
 }
@@ -737,7 +736,6 @@ void TestOverlays::avatarLoading()
     QStringList requested;
     std::function<void()> progressOf;
     QImage next;
-    AvatarDoUsuario::setResolver({});
     AvatarDoUsuario::setLoader([&](const QUrl &url, const std::function<void()> &progress)
                                   -> QCoro::Task<QImage> {
         requested << url.toString();

@@ -48,7 +48,10 @@ private:
         auth = new AuthProvider(window.get());
         QTRY_VERIFY(!auth->isLoading());
         runTask(auth->login(login, password));
-        nav = new RootNavigator(auth, appRouterConfig(), window.get());
+        // The conversation every ticket host shows, as the program makes it.
+        RouterConfig config = appRouterConfig();
+        config.shell.ticketChat = TicketChatView::chatBuilder();
+        nav = new RootNavigator(auth, std::move(config), window.get());
         nav->setGeometry(0, 0, 900, 700);
         window->show();
         QTRY_VERIFY(NavigationService::instance().context() == nav);
@@ -58,7 +61,7 @@ private:
         auto *content = new TicketDetailDrawerContent(id, [closed] {
             if (closed)
                 *closed = true;
-        });
+        }, nav->shellContext().ticketChat);
         content->setParent(nav->overlayHost());
         content->setGeometry(0, 0, 500, 600);
         content->show();
@@ -78,8 +81,6 @@ private Q_SLOTS:
     {
         L10n::setLanguage(QStringLiteral("en"));
         Motion::setScale(0);
-        // The conversation every ticket host shows, as the program registers it.
-        TicketChatView::registerAsTicketChat();
     }
     void init()
     {

@@ -63,7 +63,9 @@ void StandinApp::startApp(const NavigatorStart &start)
         signInAs(start.login);
     session = std::make_unique<FakeSession>();
     session->signIn(start.role);
-    nav = std::make_unique<RootNavigator>(session.get());
+    RouterConfig config = appRouterConfig();
+    config.shell = start.shell;
+    nav = std::make_unique<RootNavigator>(session.get(), std::move(config));
     nav->resize(start.size);
     nav->show();
     if (start.active) {

@@ -36,6 +36,8 @@ struct NavigatorStart
     QString login;
     // Shown as the active window, for tests that drive the keyboard.
     bool active = false;
+    // What the navigator's drawers and ticket hosts build (the root view's, or parts of it).
+    ShellContext shell;
 };
 
 // The signed-in program a widget test drives: a fresh stand-in service on loopback, the

@@ -113,6 +113,9 @@ private:
     AuthProvider *auth = nullptr;
     RootNavigator *nav = nullptr;
     QList<bool> chatAdminFlags;
+    // The conversation the ticket hosts show: a stand-in that records its options unless a
+    // test takes the real one (or none) before signing in.
+    TicketChatBuilder chatBuilder;
 
     void signInApp(const QString &login, QSize size = {1200, 800})
     {
@@ -121,7 +124,9 @@ private:
         auth = new AuthProvider(window.get());
         QTRY_VERIFY(!auth->isLoading());
         runTask(auth->login(login, passwordOf(*service, login)));
-        nav = new RootNavigator(auth, appRouterConfig(), window.get());
+        RouterConfig config = appRouterConfig();
+        config.shell.ticketChat = chatBuilder;
+        nav = new RootNavigator(auth, std::move(config), window.get());
         nav->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
         QTRY_VERIFY(NavigationService::instance().context() == nav);
@@ -183,21 +188,20 @@ private Q_SLOTS:
         ApiService::instance().resetForTesting();
         runTask(TokenStorage::instance().deleteSessionCookie());
         chatAdminFlags.clear();
-        TicketDetailDrawerContent::setChatBuilder(
-            [this](const QString &id, std::function<void(const Ticket &)>,
-                   const TicketDetailDrawerContent::ChatOptions &options) -> QWidget * {
-                chatAdminFlags << options.staffControls;
-                auto *chat = new QLabel(QStringLiteral("chat ") + id);
-                chat->setObjectName(QStringLiteral("fakeChat"));
-                return chat;
-            });
+        chatBuilder = [this](const QString &id, std::function<void(const Ticket &)>,
+                             const TicketChatOptions &options) -> QWidget * {
+            chatAdminFlags << options.staffControls;
+            auto *fake = new QLabel(QStringLiteral("chat ") + id);
+            fake->setObjectName(QStringLiteral("fakeChat"));
+            return fake;
+        };
         CreateTicketScreen::setUploaderForTesting({});
         CreateTicketScreen::setPauseScaleForTesting(1.0);
     }
     void cleanup()
     {
         L10n::setLanguage(QStringLiteral("en"));
-        TicketDetailDrawerContent::setChatBuilder({});
+        chatBuilder = {};
         CreateTicketScreen::setUploaderForTesting({});
         device->failure.reset();
         nav = nullptr;
@@ -416,7 +420,7 @@ private Q_SLOTS:
     void theNarrowListGivesWayToTheChat()
     {
         // The conversation's own back arrow leads back to the list.
-        TicketChatView::registerAsTicketChat();
+        chatBuilder = TicketChatView::chatBuilder();
         signInApp("ueli.user", {480, 800});
         TicketInbox *view = openInbox();
         QVERIFY(view->isNarrow());
@@ -434,7 +438,7 @@ private Q_SLOTS:
     // An open conversation takes a new language at once, keeping what was typed.
     void theOpenChatFollowsALanguageChange()
     {
-        TicketChatView::registerAsTicketChat();
+        chatBuilder = TicketChatView::chatBuilder();
         signInApp("ueli.user");
         TicketInbox *view = openInbox();
         view->selectTicket("t-1");
@@ -843,7 +847,7 @@ private Q_SLOTS:
 
     void theTicketPageWithoutItsHeader()
     {
-        TicketDetailDrawerContent::setChatBuilder({});
+        chatBuilder = {};
         signInApp("ueli.user");
         fx->server().scriptNextReply("GET", "/api/tickets/t-1",
                                      standin::HttpResponse::json(500, QJsonObject{{"error", "down"}}));

@@ -12,7 +12,6 @@
 #include "services/ui/router/shell_page_area.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
-#include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/ticket_reference_chip.h"
 
 #include <QCoreApplication>
@@ -22,8 +21,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TicketDetailScreen::TicketDetailScreen(QString ticketId, AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), m_id(std::move(ticketId)), m_auth(auth)
+TicketDetailScreen::TicketDetailScreen(QString ticketId, AuthProvider *auth, TicketChatBuilder chat,
+                                       QWidget *parent)
+    : QWidget(parent), m_id(std::move(ticketId)), m_auth(auth), m_chatBuilder(std::move(chat))
 {
     setObjectName(QStringLiteral("ticketDetailScreen"));
     setProperty("followsTheme", true);
@@ -170,9 +170,9 @@ void TicketDetailScreen::showChat()
                                                        ? std::optional(m_auth->currentUser()->role())
                                                        : std::nullopt);
     m_chatAdmin = staff;
-    const auto builder = TicketDetailDrawerContent::registeredChatBuilder();
+    const auto &builder = m_chatBuilder;
     QPointer<TicketDetailScreen> self(this);
-    TicketDetailDrawerContent::ChatOptions options;
+    TicketChatOptions options;
     options.staffControls = staff;
     QWidget *chat = builder ? builder(
                                   m_id,

@@ -2,6 +2,7 @@
 
 #include "models/ticket.h"
 #include "services/ui/router/retranslatable_page.h"
+#include "services/ui/router/shell_context.h"
 #include "widgets/tickets/ticket_reference_chip.h"
 
 #include <QCoroTask>
@@ -24,7 +25,10 @@ class TicketDetailScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
-    TicketDetailScreen(QString ticketId, AuthProvider *auth, QWidget *parent = nullptr);
+    // `chat` builds the conversation (the shell context's); without one the page shows an
+    // empty stand-in under its header.
+    TicketDetailScreen(QString ticketId, AuthProvider *auth, TicketChatBuilder chat = {},
+                       QWidget *parent = nullptr);
 
     const QString &ticketId() const { return m_id; }
     bool isLoading() const { return m_loading; }
@@ -55,6 +59,7 @@ private:
 
     QString m_id;
     QPointer<AuthProvider> m_auth;
+    TicketChatBuilder m_chatBuilder;
     bool m_loading = true;
     bool m_started = false;
     bool m_chatAdmin = false;

@@ -6,7 +6,8 @@
 
 #include <QVBoxLayout>
 
-TicketsScreen::TicketsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
+TicketsScreen::TicketsScreen(AuthProvider *auth, TicketChatBuilder chat, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_chatBuilder(std::move(chat))
 {
     setObjectName(QStringLiteral("ticketsScreen"));
     // The views restyle themselves when the theme changes.
@@ -41,9 +42,9 @@ void TicketsScreen::choose()
     if (!user)
         return;
     if (staff)
-        m_view = new TicketsAdminView(m_auth, this);
+        m_view = new TicketsAdminView(m_auth, m_chatBuilder, this);
     else
-        m_view = new TicketsUserView(m_auth, this);
+        m_view = new TicketsUserView(m_auth, m_chatBuilder, this);
     layout()->addWidget(m_view);
     setAccessibleName(L10n::tr("Support Tickets"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/ui/router/retranslatable_page.h"
+#include "services/ui/router/shell_context.h"
 #include "widgets/tickets/ticket_inbox.h"
 
 #include <QPointer>
@@ -15,7 +16,8 @@ class TicketsScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
-    explicit TicketsScreen(AuthProvider *auth, QWidget *parent = nullptr);
+    // `chat` builds the open conversation of the list (the shell context's).
+    explicit TicketsScreen(AuthProvider *auth, TicketChatBuilder chat = {}, QWidget *parent = nullptr);
     TicketInbox *view() const { return m_view; }
     void retranslate() override;
 
@@ -23,6 +25,7 @@ private:
     void choose();
 
     QPointer<AuthProvider> m_auth;
+    TicketChatBuilder m_chatBuilder;
     QString m_key;
     QPointer<TicketInbox> m_view;
 };

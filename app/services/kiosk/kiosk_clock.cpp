@@ -9,9 +9,4 @@ QDateTime now()
     return VenueClock::now();
 }
 
-void set(std::function<QDateTime()> c)
-{
-    VenueClock::setClock(std::move(c));
-}
-
 } // namespace KioskClock

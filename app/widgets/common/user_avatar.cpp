@@ -1,6 +1,6 @@
 #include "widgets/common/user_avatar.h"
 
-#include "config/api_config.h"
+#include "utils/absolute_url.h"
 #include "utils/ui/picture_download.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/palette_colors.h"
@@ -15,12 +15,6 @@ AvatarDoUsuario::Loader &loaderRef()
 {
     static AvatarDoUsuario::Loader l;
     return l;
-}
-
-AvatarDoUsuario::Resolver &resolverRef()
-{
-    static AvatarDoUsuario::Resolver r;
-    return r;
 }
 
 QCoro::Task<QImage> loadFromNetwork(QUrl url, std::function<void()> onProgress, QSize shown)
@@ -46,22 +40,9 @@ void AvatarDoUsuario::setLoader(Loader loader)
     loaderRef() = std::move(loader);
 }
 
-void AvatarDoUsuario::setResolver(Resolver resolver)
-{
-    resolverRef() = std::move(resolver);
-}
-
 QString AvatarDoUsuario::absoluteUrl(const QString &address)
 {
-    if (resolverRef())
-        return resolverRef()(address);
-    if (address.startsWith(QLatin1String("http://")) || address.startsWith(QLatin1String("https://")))
-        return address;
-    QString base = ApiConfig::baseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return address.startsWith(QLatin1Char('/')) ? base + address
-                                                : base + QLatin1Char('/') + address;
+    return getAbsoluteUrl(address);
 }
 
 QString AvatarDoUsuario::iniciais(const QString &name)

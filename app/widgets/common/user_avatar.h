@@ -23,10 +23,7 @@ public:
     static void setLoader(Loader loader);
 
     // Turns an avatar address into the address to load: "/..." is taken from the
-    // scheduling service's base address, "http(s)://..." as it is. Replaceable so the
-    // app's own resolver can stand in.
-    using Resolver = std::function<QString(const QString &address)>;
-    static void setResolver(Resolver resolver);
+    // scheduling service's base address, "http(s)://..." as it is (getAbsoluteUrl).
     static QString absoluteUrl(const QString &address);
 
     AvatarDoUsuario(const QString &avatarUrl, const QString &name, int diameter = 56,

@@ -23,11 +23,6 @@ QDateTime now()
     return VenueClock::now();
 }
 
-void setClock(std::function<QDateTime()> clock)
-{
-    VenueClock::setClock(std::move(clock));
-}
-
 QColor roomColour(RoomType room)
 {
     return QColor::fromRgba(Rooms::facts(room).colour);

@@ -29,9 +29,9 @@ QString hex(const QColor &c);
 // shown; disabled it reads so (faint text, icon and border, no pointing hand).
 void styleTodayButton(QPushButton *button, bool enabled, bool dark);
 
-// The present moment of the room screens, the venue's clock; tests set a fixed one.
+// The present moment of the room screens, the venue's clock; tests fix it with
+// VenueClock::setClock.
 QDateTime now();
-void setClock(std::function<QDateTime()> clock);
 
 // The user message of a failure: the service's message as it stands, or the app's one
 // text for any other failure (mensagemDeErro).

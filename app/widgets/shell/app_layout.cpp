@@ -67,12 +67,6 @@ AppLayout::UserSource &userSource()
     return source;
 }
 
-AppLayout::ProfilePanelBuilder &profileBuilder()
-{
-    static AppLayout::ProfilePanelBuilder builder;
-    return builder;
-}
-
 QFont shellFont(int px, QFont::Weight weight = QFont::Normal)
 {
     return FittedText::font(px, weight);
@@ -427,11 +421,6 @@ void AppLayout::setUserSource(UserSource source)
     userSource() = std::move(source);
 }
 
-void AppLayout::setProfilePanelBuilder(ProfilePanelBuilder builder)
-{
-    profileBuilder() = std::move(builder);
-}
-
 AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
     : QWidget(parent), m_navigator(&navigator), _page(page)
 {
@@ -701,10 +690,10 @@ void AppLayout::openProfile()
 {
     if (!m_user)
         return;
-    PanelBuilder builder = profileBuilder()
-        ? PanelBuilder(profileBuilder())
-        : PanelBuilder([] { return new ProfileDrawer(); });
-    openSideSheet(QPointer<QWidget>(this), std::move(builder));
+    // The profile panel works on the session behind the navigator; a panel built after the
+    // provider has gone falls back to the session of the root navigator it lies under.
+    QPointer<AuthProvider> auth = m_navigator ? qobject_cast<AuthProvider *>(m_navigator->session()) : nullptr;
+    openSideSheet(QPointer<QWidget>(this), [auth] { return new ProfileDrawer(auth.data()); });
 }
 
 void AppLayout::paintEvent(QPaintEvent *)

@@ -51,11 +51,6 @@ public:
     using UserSource = std::function<std::optional<User>(SessionSource *session)>;
     static void setUserSource(UserSource source);
 
-    // What the profile button opens in its side sheet: the profile panel, on the
-    // session behind the navigator unless a builder says otherwise.
-    using ProfilePanelBuilder = std::function<QWidget *()>;
-    static void setProfilePanelBuilder(ProfilePanelBuilder builder);
-
     std::optional<User> user() const { return m_user; }
     bool isNarrow() const { return m_narrow; }
     bool collapsed() const { return m_collapsed; }

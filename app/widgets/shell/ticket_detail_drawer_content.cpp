@@ -19,29 +19,17 @@
 
 namespace {
 
-TicketDetailDrawerContent::ChatBuilder &chatBuilder()
-{
-    static TicketDetailDrawerContent::ChatBuilder b;
-    return b;
-}
-
 constexpr QRgb kRed = 0xFFEF4444;
 
 } // namespace
 
-TicketDetailDrawerContent::ChatBuilder TicketDetailDrawerContent::registeredChatBuilder()
-{
-    return chatBuilder();
-}
-
-void TicketDetailDrawerContent::setChatBuilder(ChatBuilder builder)
-{
-    chatBuilder() = std::move(builder);
-}
-
 TicketDetailDrawerContent::TicketDetailDrawerContent(QString ticketId, std::function<void()> close,
-                                                     QWidget *parent)
-    : QWidget(parent), m_id(std::move(ticketId)), m_close(std::move(close)), m_layout(new QVBoxLayout(this))
+                                                     ChatBuilder chat, QWidget *parent)
+    : QWidget(parent)
+    , m_id(std::move(ticketId))
+    , m_close(std::move(close))
+    , m_chatBuilder(std::move(chat))
+    , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("ticketDrawerContent"));
     setAccessibleName(L10n::tr("Support Ticket"));
@@ -151,8 +139,8 @@ void TicketDetailDrawerContent::rebuild()
         ChatOptions options;
         options.staffControls = isStaff();
         options.titleShown = false;
-        QWidget *chat = chatBuilder()
-            ? chatBuilder()(m_id, [self = QPointer<TicketDetailDrawerContent>(this)](const Ticket &t) {
+        QWidget *chat = m_chatBuilder
+            ? m_chatBuilder(m_id, [self = QPointer<TicketDetailDrawerContent>(this)](const Ticket &t) {
                   if (self)
                       self->_onTicketUpdated(t);
               }, options)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ticket.h"
+#include "services/ui/router/shell_context.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -14,31 +15,17 @@ class QVBoxLayout;
 // What the support-ticket drawer shows: the ticket's title over its conversation. The
 // status, and for support staff the one control that changes it, is the
 // conversation's own header, the same as on the ticket lists and the ticket page. The
-// conversation itself is the tickets feature's widget, plugged in with
-// `setChatBuilder`; until then the body stays empty.
+// conversation itself is the tickets feature's widget, built by the `chat` it is made
+// with (the shell context's); without one the body stays empty.
 class TicketDetailDrawerContent : public QWidget
 {
     Q_OBJECT
 public:
-    // How a host shows the conversation.
-    struct ChatOptions
-    {
-        // The status menu of the conversation's header (support staff only).
-        bool staffControls = false;
-        // Off where the host shows the ticket's title itself (the drawer).
-        bool titleShown = true;
-        // The header's back arrow; without it the arrow closes the page.
-        std::function<void()> onBack;
-    };
-    using ChatBuilder = std::function<QWidget *(const QString &ticketId,
-                                                std::function<void(const Ticket &)> onUpdated,
-                                                const ChatOptions &options)>;
-    static void setChatBuilder(ChatBuilder builder);
-    // The builder set last; empty while no conversation widget is registered. The ticket
-    // page embeds the same conversation through it.
-    static ChatBuilder registeredChatBuilder();
+    using ChatOptions = TicketChatOptions;
+    using ChatBuilder = TicketChatBuilder;
 
-    TicketDetailDrawerContent(QString ticketId, std::function<void()> close, QWidget *parent = nullptr);
+    TicketDetailDrawerContent(QString ticketId, std::function<void()> close, ChatBuilder chat = {},
+                              QWidget *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     std::optional<QString> errorText() const { return m_error; }
@@ -59,6 +46,7 @@ private:
 
     QString m_id;
     std::function<void()> m_close;
+    ChatBuilder m_chatBuilder;
     bool m_started = false;
     bool m_loading = true;
     std::optional<QString> m_error;

@@ -18,7 +18,6 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/notifications/notification_bell.h"
 #include "widgets/tickets/attachment_picker_dialog.h"
-#include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/audio_message_player.h"
 #include "widgets/tickets/audio_recording_button.h"
 #include "widgets/tickets/chat_emoji_panel.h"
@@ -467,17 +466,16 @@ void TicketChatView::setTitleShown(bool shown)
     refreshHeader();
 }
 
-void TicketChatView::registerAsTicketChat()
+TicketChatBuilder TicketChatView::chatBuilder()
 {
-    TicketDetailDrawerContent::setChatBuilder(
-        [](const QString &ticketId, std::function<void(const Ticket &)> onUpdated,
-           const TicketDetailDrawerContent::ChatOptions &options) -> QWidget * {
-            auto *chat = new TicketChatView(ticketId, std::move(onUpdated), options.staffControls);
-            chat->setTitleShown(options.titleShown);
-            if (options.onBack)
-                chat->setOnBack(options.onBack);
-            return chat;
-        });
+    return [](const QString &ticketId, std::function<void(const Ticket &)> onUpdated,
+              const TicketChatOptions &options) -> QWidget * {
+        auto *chat = new TicketChatView(ticketId, std::move(onUpdated), options.staffControls);
+        chat->setTitleShown(options.titleShown);
+        if (options.onBack)
+            chat->setOnBack(options.onBack);
+        return chat;
+    };
 }
 
 int TicketChatView::maxBubbleWidth() const

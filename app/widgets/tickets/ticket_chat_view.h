@@ -3,6 +3,7 @@
 #include "models/ticket.h"
 #include "models/user.h"
 #include "services/tickets/ticket_chat_rules.h"
+#include "services/ui/router/shell_context.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -66,9 +67,9 @@ public:
     void setTitleShown(bool shown);
     bool staffControls() const { return m_isAdmin; }
 
-    // Makes this view the conversation of every ticket host (drawer, ticket lists,
-    // ticket page), each with the options it asks for.
-    static void registerAsTicketChat();
+    // Builds this view as the conversation of a ticket host (drawer, ticket lists, ticket
+    // page) with the options it asks for: the shell context's `ticketChat`.
+    static TicketChatBuilder chatBuilder();
 
     TicketChatState *state() const { return m_state; }
     TicketChatInput *input() const { return m_input; }

@@ -15,7 +15,6 @@
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/spinner.h"
-#include "widgets/shell/ticket_detail_drawer_content.h"
 #include "widgets/tickets/ticket_list_rows.h"
 
 #include <QAction>
@@ -47,8 +46,8 @@ QLabel *centredLabel(QWidget *parent, const char *name)
 
 } // namespace
 
-TicketInbox::TicketInbox(Mode mode, AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), m_mode(mode), m_auth(auth)
+TicketInbox::TicketInbox(Mode mode, AuthProvider *auth, TicketChatBuilder chat, QWidget *parent)
+    : QWidget(parent), m_mode(mode), m_auth(auth), m_chatBuilder(std::move(chat))
 {
     setObjectName(mode == Mode::user ? QStringLiteral("ticketsUserView") : QStringLiteral("ticketsAdminView"));
     m_sessionUser = viewerId();
@@ -566,7 +565,7 @@ void TicketInbox::renderRows()
 
 QWidget *TicketInbox::buildChat(const Ticket &ticket)
 {
-    const auto builder = TicketDetailDrawerContent::registeredChatBuilder();
+    const auto &builder = m_chatBuilder;
     if (!builder) {
         auto *empty = new QWidget(m_chatHost);
         empty->setObjectName(QStringLiteral("ticketChatPlaceholder"));
@@ -575,7 +574,7 @@ QWidget *TicketInbox::buildChat(const Ticket &ticket)
     QPointer<TicketInbox> self(this);
     // Staff change the status from the conversation's header. Its back arrow (shown on
     // narrow windows) leads back to the list.
-    TicketDetailDrawerContent::ChatOptions options;
+    TicketChatOptions options;
     options.staffControls = m_mode == Mode::staff && ticketchat::mayChangeStatus(viewerRole());
     options.onBack = [self] {
         if (self)

@@ -2,6 +2,7 @@
 
 #include "models/ticket.h"
 #include "services/tickets/ticket_list.h"
+#include "services/ui/router/shell_context.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -29,7 +30,9 @@ class TicketInbox : public QWidget
     Q_OBJECT
 public:
     enum class Mode { user, staff };
-    TicketInbox(Mode mode, AuthProvider *auth, QWidget *parent = nullptr);
+    // `chat` builds the open conversation (the shell context's); without one an empty
+    // stand-in takes its place.
+    TicketInbox(Mode mode, AuthProvider *auth, TicketChatBuilder chat = {}, QWidget *parent = nullptr);
     ~TicketInbox() override;
 
     Mode mode() const { return m_mode; }
@@ -119,6 +122,7 @@ private:
     QLabel *m_panelTitle = nullptr;
     QLabel *m_panelText = nullptr;
     QPushButton *m_panelNew = nullptr;
+    TicketChatBuilder m_chatBuilder;
     QWidget *m_chatHost = nullptr;
     QVBoxLayout *m_chatLayout = nullptr;
     QPointer<QWidget> m_chat;
@@ -131,8 +135,8 @@ class TicketsUserView : public TicketInbox
 {
     Q_OBJECT
 public:
-    explicit TicketsUserView(AuthProvider *auth, QWidget *parent = nullptr)
-        : TicketInbox(Mode::user, auth, parent)
+    explicit TicketsUserView(AuthProvider *auth, TicketChatBuilder chat = {}, QWidget *parent = nullptr)
+        : TicketInbox(Mode::user, auth, std::move(chat), parent)
     {
     }
 };
@@ -142,8 +146,8 @@ class TicketsAdminView : public TicketInbox
 {
     Q_OBJECT
 public:
-    explicit TicketsAdminView(AuthProvider *auth, QWidget *parent = nullptr)
-        : TicketInbox(Mode::staff, auth, parent)
+    explicit TicketsAdminView(AuthProvider *auth, TicketChatBuilder chat = {}, QWidget *parent = nullptr)
+        : TicketInbox(Mode::staff, auth, std::move(chat), parent)
     {
     }
 };

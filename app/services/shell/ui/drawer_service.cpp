@@ -3,7 +3,6 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "services/router/location.h"
-#include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -51,12 +50,6 @@ constexpr std::array<DrawerRow, 5> kDrawers{{
 const DrawerRow &row(DrawerType type)
 {
     return kDrawers[size_t(type)];
-}
-
-std::array<DrawerService::ContentBuilder, 5> &contentBuilders()
-{
-    static std::array<DrawerService::ContentBuilder, 5> builders;
-    return builders;
 }
 
 bool dark()
@@ -331,13 +324,8 @@ double DrawerService::maxSheetFactor(DrawerType type)
     return type == DrawerType::supportTicket ? 0.95 : 0.9;
 }
 
-void DrawerService::setContentBuilder(DrawerType type, ContentBuilder builder)
-{
-    contentBuilders()[size_t(type)] = std::move(builder);
-}
-
-QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &params,
-                                           bool desktop)
+QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &params, bool desktop,
+                                           const ShellContext &shell)
 {
     const auto id = targetOf(type, params);
     if (row(type).paramsKey && !id)
@@ -345,7 +333,10 @@ QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &p
     const QString target = id.value_or(QString());
 
     // Every close control closes the panel that holds it.
-    auto makeContent = [this, type, target](QScrollArea *scroll) -> QWidget * {
+    const auto own = shell.drawerContents.find(type);
+    ContentBuilder builder = own != shell.drawerContents.end() ? own->second : ContentBuilder();
+    TicketChatBuilder chat = shell.ticketChat;
+    auto makeContent = [this, type, target, builder, chat](QScrollArea *scroll) -> QWidget * {
         QPointer<QWidget> holder;
         auto holderSlot = std::make_shared<QPointer<QWidget>>();
         auto close = [this, holderSlot] {
@@ -353,10 +344,10 @@ QWidget *DrawerService::buildDrawerContent(DrawerType type, const QVariantMap &p
                 closeDrawer(*holderSlot);
         };
         QWidget *content = nullptr;
-        if (const auto &builder = contentBuilders()[size_t(type)])
+        if (builder)
             content = builder(target, scroll, close);
         else if (type == DrawerType::supportTicket)
-            content = new TicketDetailDrawerContent(target, close);
+            content = new TicketDetailDrawerContent(target, close, chat);
         if (!content)
             content = placeholderContent(type, target, close);
         *holderSlot = content;
@@ -446,8 +437,10 @@ QCoro::Task<QVariant> DrawerService::openDrawer(QWidget *context, DrawerType typ
     options.enableDrag = true;
     options.desktopMaxWidth = kDesktopMaxWidth;
     options.desktopMaxHeightFactor = kDesktopMaxHeightFactor;
-    options.desktopBuilder = [this, type, params] { return buildDrawerContent(type, params, true); };
-    PanelBuilder narrow = [this, type, params] { return buildDrawerContent(type, params, false); };
+    // What the drawer shows is built by the features the navigator's shell context names.
+    const ShellContext shell = navigator ? navigator->shellContext() : ShellContext();
+    options.desktopBuilder = [this, type, params, shell] { return buildDrawerContent(type, params, true, shell); };
+    PanelBuilder narrow = [this, type, params, shell] { return buildDrawerContent(type, params, false, shell); };
 
     QWidget *host = navigator ? static_cast<QWidget *>(navigator.data()) : context;
     QVariant result;
@@ -490,18 +483,17 @@ void DrawerService::closeDrawer(QWidget *inside)
     m_openParams.clear();
 }
 
-void DrawerService::installAsDrawerOpener()
+DrawerOpener DrawerService::routeOpener()
 {
-    DrawerRouteScreen::setOpener(
-        [](RootNavigator &nav, const QString &type, const QVariantMap &params) -> QCoro::Task<> {
-            const auto drawerType = typeNamed(type);
-            if (!drawerType)
-                co_return;
-            try {
-                auto opened = instance().openDrawer(&nav, *drawerType, params, false);
-                co_await std::move(opened);
-            } catch (...) {
-                // A drawer that could not show leaves the user on the home page.
-            }
-        });
+    return [](RootNavigator &nav, const QString &type, const QVariantMap &params) -> QCoro::Task<> {
+        const auto drawerType = typeNamed(type);
+        if (!drawerType)
+            co_return;
+        try {
+            auto opened = instance().openDrawer(&nav, *drawerType, params, false);
+            co_await std::move(opened);
+        } catch (...) {
+            // A drawer that could not show leaves the user on the home page.
+        }
+    };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ui/router/shell_context.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -64,20 +66,20 @@ public:
     static double maxSheetFactor(DrawerType type);
     static inline constexpr double kMinSheetFactor = 0.5;
 
-    // What a drawer shows is built by the subsystem that owns the record. `scroll` is
-    // the panel's scroll area, `close` closes the drawer. Until a subsystem plugs in,
-    // a plain card naming the record stands in.
-    using ContentBuilder = std::function<QWidget *(const QString &target, QScrollArea *scroll,
-                                                   std::function<void()> close)>;
-    static void setContentBuilder(DrawerType type, ContentBuilder builder);
+    // What a drawer shows is built by the feature that owns the record, named by the
+    // shell context of the navigator the drawer opens on (ShellContext::drawerContents).
+    // A type without a builder shows a plain card naming the record.
+    using ContentBuilder = DrawerContentBuilder;
 
-    // Makes drawer addresses ("/app/notifications", "/app/booking/42") open their
-    // drawer through this service; the address is the page's own, so the drawer
-    // leaves the location alone.
-    static void installAsDrawerOpener();
+    // What makes drawer addresses ("/app/notifications", "/app/booking/42") open their
+    // drawer through this service, for the shell context's `drawerOpener`; the address
+    // is the page's own, so the drawer leaves the location alone.
+    static DrawerOpener routeOpener();
 
-    // The content of both forms (exposed for tests and the screenshots).
-    QWidget *buildDrawerContent(DrawerType type, const QVariantMap &params, bool desktop);
+    // The content of both forms, built with `shell`'s contents (exposed for tests and
+    // the screenshots).
+    QWidget *buildDrawerContent(DrawerType type, const QVariantMap &params, bool desktop,
+                                const ShellContext &shell = {});
 
 private:
     DrawerService() = default;

@@ -8,16 +8,10 @@
 
 namespace {
 
-DrawerRouteScreen::DrawerOpener &openerSlot()
-{
-    static DrawerRouteScreen::DrawerOpener slot;
-    return slot;
-}
-
 // Runs detached: the page is replaced by the first go, so everything it needs is copied
 // in, and the page and the navigator are only reached through guards.
 QCoro::Task<> openDrawerOverHome(QPointer<DrawerRouteScreen> page,
-                                 QPointer<RootNavigator> navigator, QString drawerType,
+                                 QPointer<RootNavigator> navigator, DrawerOpener open, QString drawerType,
                                  QVariantMap params)
 {
     navigator->go(QStringLiteral("/app"));
@@ -25,7 +19,7 @@ QCoro::Task<> openDrawerOverHome(QPointer<DrawerRouteScreen> page,
     co_await QCoro::sleepFor(RouterAnimations::drawerOpenDelay());
     if (!navigator)
         co_return;
-    if (const auto &open = openerSlot()) {
+    if (open) {
         co_await open(*navigator, drawerType, params);
         // Only a page that somehow outlived the drawer sends the user home again; the
         // usual replaced page is long gone by now.
@@ -36,22 +30,13 @@ QCoro::Task<> openDrawerOverHome(QPointer<DrawerRouteScreen> page,
 
 } // namespace
 
-void DrawerRouteScreen::setOpener(DrawerOpener opener)
-{
-    openerSlot() = std::move(opener);
-}
-
-const DrawerRouteScreen::DrawerOpener &DrawerRouteScreen::opener()
-{
-    return openerSlot();
-}
-
 DrawerRouteScreen::DrawerRouteScreen(const QString &drawerType, const QVariantMap &params,
-                                     RootNavigator &navigator, QWidget *parent)
+                                     RootNavigator &navigator, DrawerOpener opener, QWidget *parent)
     : QWidget(parent)
     , m_drawerType(drawerType)
     , m_params(params)
     , m_navigator(navigator)
+    , m_opener(std::move(opener))
 {
     setObjectName(QStringLiteral("drawerRouteScreen"));
     setAccessibleName(drawerType);
@@ -64,5 +49,5 @@ void DrawerRouteScreen::start()
     if (m_opened)
         return;
     m_opened = true;
-    openDrawerOverHome(this, &m_navigator, m_drawerType, m_params);
+    openDrawerOverHome(this, &m_navigator, m_opener, m_drawerType, m_params);
 }

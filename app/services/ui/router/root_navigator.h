@@ -64,6 +64,8 @@ public:
     int rootDepth() const { return int(_entries.size()); }
 
     SessionSource *session() const { return m_session; }
+    // The shell context the navigator was made with (its RouterConfig's).
+    const ShellContext &shellContext() const { return m_config.shell; }
     RedirectInput redirectInput() const;
     static QString shellKeyFor(const std::optional<SessionUser> &user);
 

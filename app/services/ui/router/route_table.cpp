@@ -199,7 +199,7 @@ PageFactory drawer(const char *type, const char *param = nullptr)
         QVariantMap params;
         if (param)
             params.insert(QString::fromLatin1(param), m.param(QStringLiteral("id")));
-        return new DrawerRouteScreen(QString::fromLatin1(type), params, nav);
+        return new DrawerRouteScreen(QString::fromLatin1(type), params, nav, nav.shellContext().drawerOpener);
     };
 }
 
@@ -251,9 +251,9 @@ RouterConfig appRouterConfig()
         {"/app/pending", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new ApprovalsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
         {"/app/my-area", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},
         {"/app/my-bookings", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new MyBookingsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
-        {"/app/support", true, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new TicketsScreen(qobject_cast<AuthProvider *>(n.session())); }},
+        {"/app/support", true, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new TicketsScreen(qobject_cast<AuthProvider *>(n.session()), n.shellContext().ticketChat); }},
         {"/app/support/create", true, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new CreateTicketScreen(qobject_cast<AuthProvider *>(n.session())); }},
-        {"/app/support/:id", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new TicketDetailScreen(m.param(QStringLiteral("id")), qobject_cast<AuthProvider *>(n.session())); }},
+        {"/app/support/:id", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new TicketDetailScreen(m.param(QStringLiteral("id")), qobject_cast<AuthProvider *>(n.session()), n.shellContext().ticketChat); }},
         {"/app/booking/:id", true, drawer("bookingDetails", "bookingId")},
         {"/app/booking/:id/badges", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new BadgesRoutePage(m.param(QStringLiteral("id")), &n); }},
     };

@@ -2,6 +2,7 @@
 
 #include "services/router/redirect.h"
 #include "services/router/route_match.h"
+#include "services/ui/router/shell_context.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +38,9 @@ struct RouterConfig
     ShellWrapperFactory shellWrapper;
     // Which role may open which page; none lets every role open every page.
     RoleAccess mayOpen;
+    // What the shell's parts build for one another; the route factories and the drawers
+    // opened on this navigator take theirs from here.
+    ShellContext shell;
 };
 
 // The app's routes, one line per screen, and its shell.
