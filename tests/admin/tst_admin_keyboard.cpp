@@ -9,7 +9,11 @@
 #include "support/key_walk.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
-#include "widgets/admin/user_admin_dialogs.h"
+#include "widgets/admin/create_user_dialog.h"
+#include "widgets/admin/delete_user_dialog.h"
+#include "widgets/admin/manage_roles_dialog.h"
+#include "widgets/admin/one_time_password_dialog.h"
+#include "widgets/admin/admin_dialog.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 

@@ -9,7 +9,15 @@
 #include "platform/ui/share.h"
 #include "screens/admin/users_screen.h"
 #include "sign_in/sign_in_test_support.h"
-#include "widgets/admin/user_admin_dialogs.h"
+#include "widgets/admin/approve_user_dialog.h"
+#include "widgets/admin/create_user_dialog.h"
+#include "widgets/admin/manage_areas_dialog.h"
+#include "widgets/admin/manage_roles_dialog.h"
+#include "widgets/admin/one_time_password_dialog.h"
+#include "widgets/admin/reject_user_dialog.h"
+#include "widgets/admin/reset_password_dialog.h"
+#include "widgets/admin/role_ticks.h"
+#include "widgets/admin/admin_dialog.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QAccessible>

@@ -18,7 +18,10 @@
 #include "services/booking/ui/booking_flow_service.h"
 #include "services/navigation_service.h"
 #include "widgets/booking/flow_dialogs.h"
+#include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
+#include "widgets/booking/flow_primary_button.h"
+#include "widgets/booking/flow_step_dots.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
 

@@ -7,6 +7,7 @@
 #include "screens/booking/event_dates_picker.h"
 #include "screens/booking/questionnaire_drawer.h"
 #include "services/booking/step_rules.h"
+#include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/animated_height.h"

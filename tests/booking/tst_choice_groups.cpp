@@ -14,6 +14,7 @@
 #include "services/booking/step_rules.h"
 #include "support/key_walk.h"
 #include "support/accessibility_tree.h"
+#include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel_modal.h"

@@ -3,7 +3,7 @@
 #include "services/booking/fit_scenes.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/fit_result_reveal.h"
-#include "widgets/booking/flow_panel_shell.h"
+#include "widgets/booking/flow_step_dots.h"
 #include "widgets/common/capped_label.h"
 #include "widgets/common/adaptive_panel_modal.h"
 

@@ -6,6 +6,7 @@
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
 #include "utils/ui/picture_download.h"
+#include "widgets/bookings/attachment_tile.h"
 #include "widgets/bookings/booking_details_panels.h"
 
 #include <QBuffer>

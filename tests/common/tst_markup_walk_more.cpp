@@ -13,7 +13,7 @@
 #include "support/test_support.h"
 #include "support/program_fixture.h"
 #include "screens/admin/users_screen.h"
-#include "widgets/admin/user_admin_dialogs.h"
+#include "widgets/admin/admin_dialog.h"
 #include "widgets/common/plain_text.h"
 #include "widgets/tickets/audio_message_player.h"
 #include "widgets/tickets/fullscreen_audio_player.h"

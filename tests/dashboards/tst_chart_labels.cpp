@@ -4,7 +4,9 @@
 #include "l10n/l10n.h"
 #include "services/dashboards/dashboard_rules.h"
 #include "widgets/common/theme.h"
+#include "widgets/dashboards/bars_chart.h"
 #include "widgets/dashboards/chart_kit.h"
+#include "widgets/dashboards/lines_chart.h"
 
 #include <QImage>
 #include <QPainter>

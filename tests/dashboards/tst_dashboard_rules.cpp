@@ -6,6 +6,7 @@
 #include "services/dashboards/dashboard_rules.h"
 #include "widgets/dashboards/advanced_sections.h"
 #include "widgets/dashboards/chart_kit.h"
+#include "widgets/dashboards/horizontal_bar.h"
 
 #include <QtTest>
 

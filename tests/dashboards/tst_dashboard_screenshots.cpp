@@ -20,7 +20,8 @@
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/dashboards/area_metrics_panel.h"
-#include "widgets/dashboards/chart_kit.h"
+#include "widgets/dashboards/bars_chart.h"
+#include "widgets/dashboards/lines_chart.h"
 #include "widgets/dashboards/dashboard_advanced.h"
 
 #include <QApplication>

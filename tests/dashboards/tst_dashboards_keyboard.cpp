@@ -11,6 +11,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/dashboards/chart_kit.h"
+#include "widgets/dashboards/lines_chart.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -8,7 +8,10 @@
 #include "services/intro/intro_chapters.h"
 #include "services/router/navigator.h"
 #include "support/fakes/fake_platform.h"
-#include "widgets/intro/intro_chapter_widgets.h"
+#include "widgets/intro/action_button.h"
+#include "widgets/intro/chapter_pager.h"
+#include "widgets/intro/chapter_view.h"
+#include "widgets/intro/phone_layer.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -10,7 +10,8 @@
 #include "support/fakes/fake_platform.h"
 #include "support/fakes/tiny_http_server.h"
 #include "widgets/common/toast_notification.h"
-#include "widgets/intro/landing_widgets.h"
+#include "widgets/intro/platform_card.h"
+#include "widgets/intro/scroll_reveal.h"
 
 #include <QLabel>
 #include <QScrollArea>

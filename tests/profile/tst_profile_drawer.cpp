@@ -11,7 +11,9 @@
 #include "widgets/profile/profile_exit_section.h"
 #include "widgets/profile/profile_role_switcher.h"
 #include "widgets/profile/watch_pairing_dialog.h"
-#include "widgets/profile/profile_parts.h"
+#include "widgets/profile/avatar_group.h"
+#include "widgets/profile/field.h"
+#include "widgets/profile/section.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>

@@ -9,7 +9,7 @@
 #include "support/test_support.h"
 #include "support/standin_fixture.h"
 #include "utils/ui/picture_download.h"
-#include "widgets/bookings/booking_details_panels.h"
+#include "widgets/bookings/attachment_tile.h"
 #include "widgets/common/user_avatar.h"
 #include "widgets/tickets/chat_image.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"

@@ -17,6 +17,8 @@
 #include "support/standin_fixture.h"
 #include "screens/watch/watch_app.h"
 #include "widgets/watch/acoes_do_pulso.h"
+#include "widgets/watch/chip_do_pulso.h"
+#include "widgets/watch/pulso_label.h"
 #include "widgets/watch/watch_kit.h"
 #include "widgets/watch/watch_overlays.h"
 

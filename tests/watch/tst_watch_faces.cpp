@@ -4,6 +4,9 @@
 #include "services/watch/hora.h"
 #include "support/fakes/fake_platform.h"
 #include "widgets/watch/watch_faces.h"
+#include "widgets/watch/chip_do_pulso.h"
+#include "widgets/watch/pilula_de_contagem.h"
+#include "widgets/watch/pulso_label.h"
 #include "widgets/watch/watch_kit.h"
 
 #include <QJsonArray>

@@ -6,6 +6,10 @@
 #include "widgets/watch/aro_do_dia.h"
 #include "widgets/watch/backdrop_blur.h"
 #include "widgets/watch/watch_intro.h"
+#include "widgets/watch/chip_do_pulso.h"
+#include "widgets/watch/janela_do_mostrador.h"
+#include "widgets/watch/poeira_ambiente.h"
+#include "widgets/watch/pulso_label.h"
 #include "widgets/watch/watch_kit.h"
 #include "widgets/watch/watch_overlays.h"
 

@@ -17,7 +17,7 @@
 #include "support/fakes/fake_platform.h"
 #include "support/standin_fixture.h"
 #include "widgets/watch/watch_device.h"
-#include "widgets/watch/watch_kit.h"
+#include "widgets/watch/chip_do_pulso.h"
 #include "widgets/watch/watch_overlays.h"
 #include "widgets/watch/watch_pager.h"
 

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "l10n/plural.h"
 #include "models/attendee.h"
+#include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/icon.h"

@@ -5,6 +5,7 @@
 #include "screens/booking/area_brief_drawer.h"
 #include "screens/booking/event_dates_picker.h"
 #include "services/booking/verticals.h"
+#include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel.h"

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "utils/ui/selection_style.h"
+#include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"

@@ -9,6 +9,7 @@
 #include "widgets/booking/fit_result_reveal.h"
 #include "widgets/common/overlay_end.h"
 #include "widgets/booking/flow_panel_shell.h"
+#include "widgets/booking/flow_primary_button.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/motion_pause.h"
 #include "widgets/common/cross_fade.h"

@@ -4,6 +4,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "services/api_service.h"
+#include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/focus_keeper.h"

@@ -7,7 +7,12 @@
 #include "services/router/navigator.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/theme.h"
+#include "widgets/intro/action_button.h"
+#include "widgets/intro/chapter_pager.h"
+#include "widgets/intro/chapter_progress.h"
+#include "widgets/intro/chapter_view.h"
 #include "widgets/intro/intro_chapter_widgets.h"
+#include "widgets/intro/phone_layer.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -9,7 +9,15 @@
 #include "services/router/navigator.h"
 #include "utils/responsive_helper.h"
 #include "widgets/common/toast_notification.h"
+#include "widgets/intro/animated_background.h"
+#include "widgets/intro/brand_mark.h"
+#include "widgets/intro/card_grid.h"
+#include "widgets/intro/device_3d_section.h"
+#include "widgets/intro/globe_section.h"
+#include "widgets/intro/landing_header.h"
 #include "widgets/intro/landing_widgets.h"
+#include "widgets/intro/platform_card.h"
+#include "widgets/intro/scroll_reveal.h"
 
 #include <QDate>
 #include <QHBoxLayout>

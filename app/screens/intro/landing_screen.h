@@ -1,6 +1,9 @@
 #pragma once
 
-#include "widgets/intro/landing_widgets.h"
+#include "widgets/intro/animated_background.h"
+#include "widgets/intro/card_grid.h"
+#include "widgets/intro/landing_header.h"
+#include "widgets/intro/scroll_reveal.h"
 
 #include <QJsonObject>
 #include <QLabel>

@@ -10,6 +10,11 @@
 #include "widgets/watch/aro_do_dia.h"
 #include "widgets/watch/watch_faces.h"
 #include "widgets/watch/watch_intro.h"
+#include "widgets/watch/chip_do_pulso.h"
+#include "widgets/watch/entrada_em_cascata.h"
+#include "widgets/watch/janela_do_mostrador.h"
+#include "widgets/watch/poeira_ambiente.h"
+#include "widgets/watch/titulo_de_face.h"
 #include "widgets/watch/watch_kit.h"
 #include "widgets/watch/watch_pager.h"
 

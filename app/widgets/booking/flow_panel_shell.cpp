@@ -1,9 +1,11 @@
 #include "widgets/booking/flow_panel_shell.h"
 
 #include "l10n/l10n.h"
+#include "widgets/booking/flow_footer.h"
+#include "widgets/booking/flow_step_dots.h"
 #include "widgets/common/adaptive_panel.h"
-#include "widgets/common/focus_keeper.h"
 #include "widgets/common/capped_label.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 
@@ -14,21 +16,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
-
-constexpr QRgb kGreen = 0xFF10B981;
-
-QColor greyText(bool dark)
-{
-    return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
-}
-
-QColor hairline(bool dark)
-{
-    return dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB);
-}
 
 QToolButton *iconButton(const QString &icon, const QString &name, const QString &accessible, QWidget *parent)
 {
@@ -44,255 +33,6 @@ QToolButton *iconButton(const QString &icon, const QString &name, const QString 
 }
 
 } // namespace
-
-// ---- primary button ------------------------------------------------------------------
-
-FlowPrimaryButton::FlowPrimaryButton(QWidget *parent)
-    : QPushButton(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(40);
-    setMinimumWidth(120);
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setWeight(QFont::DemiBold);
-    setFont(f);
-}
-
-void FlowPrimaryButton::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    if (busy && !m_spin) {
-        m_spin = new QVariantAnimation(this);
-        m_spin->setStartValue(0.0);
-        m_spin->setEndValue(360.0);
-        m_spin->setDuration(900);
-        m_spin->setLoopCount(-1);
-        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_angle = v.toDouble();
-            update();
-        });
-        m_spin->start();
-    } else if (!busy && m_spin) {
-        m_spin->deleteLater();
-        m_spin = nullptr;
-    }
-    update();
-}
-
-void FlowPrimaryButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool enabled = isEnabled() && !m_busy;
-    QColor fill = Palette::cor(kGreen, enabled || m_busy ? 1.0 : 0.35);
-    if (enabled && underMouse())
-        fill = fill.darker(108);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    if (hasFocus() && enabled) {
-        p.setPen(QPen(QColor(255, 255, 255, 160), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
-    }
-    if (m_busy) {
-        const QRectF r(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18);
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(r.adjusted(1, 1, -1, -1), int(-m_angle * 16), 270 * 16);
-        return;
-    }
-    p.setPen(enabled ? QColor(Qt::white) : QColor(255, 255, 255, 150));
-    p.setFont(font());
-    p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
-}
-
-// ---- footer --------------------------------------------------------------------------
-
-FlowFooter::FlowFooter(const QString &label, std::function<void()> action, const QString &hint,
-                       QWidget *parent)
-    : QWidget(parent)
-    , m_action(std::move(action))
-{
-    setObjectName(QStringLiteral("flowFooter"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 12, 20, 14);
-    row->setSpacing(12);
-    m_hint = new QLabel(hint, this);
-    m_hint->setObjectName(QStringLiteral("flowFooterHint"));
-    m_hint->setWordWrap(true);
-    row->addWidget(m_hint, 1);
-    m_button = new FlowPrimaryButton(this);
-    m_button->setObjectName(QStringLiteral("flowFooterButton"));
-    m_button->setText(label);
-    m_button->setAccessibleName(label);
-    row->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, [this] {
-        if (m_busy || !m_action)
-            return;
-        m_action();
-    });
-    refresh();
-}
-
-void FlowFooter::setAction(std::function<void()> action)
-{
-    m_action = std::move(action);
-    refresh();
-}
-
-void FlowFooter::setBusy(bool busy)
-{
-    m_busy = busy;
-    refresh();
-}
-
-void FlowFooter::setHint(const QString &hint)
-{
-    m_hint->setText(hint);
-    refresh();
-}
-
-void FlowFooter::refresh()
-{
-    m_button->setBusy(m_busy);
-    m_button->setEnabled(!m_busy && bool(m_action));
-    m_hint->setVisible(!m_hint->text().isEmpty());
-}
-
-void FlowFooter::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    const bool dark = Palette::isDarkTheme(this);
-    p.setPen(hairline(dark));
-    p.drawLine(0, 0, width(), 0);
-    QPalette pal = m_hint->palette();
-    pal.setColor(QPalette::WindowText, greyText(dark));
-    m_hint->setPalette(pal);
-}
-
-// ---- card ----------------------------------------------------------------------------
-
-FlowCard::FlowCard(QWidget *body, int spacing, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("flowCard"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(spacing, spacing, spacing, spacing);
-    if (body)
-        l->addWidget(body);
-}
-
-void FlowCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Palette::isDarkTheme(this);
-    p.setPen(QPen(hairline(dark), 1));
-    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-}
-
-// ---- step dots -----------------------------------------------------------------------
-
-FlowStepDots::FlowStepDots(int step, int total, QWidget *parent)
-    : QWidget(parent)
-    , m_step(step)
-    , m_total(std::max(1, total))
-{
-    setObjectName(QStringLiteral("flowStepDots"));
-    setAccessibleName(progressText());
-    setMinimumHeight(16);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_colours.fill(0.0, m_total);
-    for (int i = 0; i < std::min(m_step, m_total); ++i)
-        m_colours[i] = 1.0;
-    // The newest step's segment turns green as the step comes in.
-    if (m_step >= 1 && m_step <= m_total)
-        m_colours[m_step - 1] = 0.0;
-}
-
-void FlowStepDots::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    setStep(m_step);
-}
-
-void FlowStepDots::setStep(int step)
-{
-    m_step = step;
-    setAccessibleName(progressText());
-    for (int i = 0; i < m_total; ++i) {
-        const double to = i < m_step ? 1.0 : 0.0;
-        if (m_colours[i] == to)
-            continue;
-        if (m_animations.value(i))
-            m_animations[i]->stop();
-        QPointer<FlowStepDots> self(this);
-        m_animations[i] = Motion::run(this, kColourMs, m_colours[i], to, Motion::easeOutCubic(), [self, i](double v) {
-            if (self) {
-                self->m_colours[i] = v;
-                self->update();
-            }
-        });
-    }
-    update();
-}
-
-QVariantAnimation *FlowStepDots::anim(int i) const
-{
-    return m_animations.value(i).data();
-}
-
-QColor FlowStepDots::segmentColour(int i) const
-{
-    const bool dark = Palette::isDarkTheme(this);
-    const QColor faint = dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
-    const QColor green = Palette::cor(kGreen);
-    const double k = std::clamp(m_colours.value(i), 0.0, 1.0);
-    return QColor::fromRgbF(faint.redF() + (green.redF() - faint.redF()) * k,
-                            faint.greenF() + (green.greenF() - faint.greenF()) * k,
-                            faint.blueF() + (green.blueF() - faint.blueF()) * k,
-                            faint.alphaF() + (green.alphaF() - faint.alphaF()) * k);
-}
-
-QString FlowStepDots::progressText() const
-{
-    return L10n::trArgs("%s / %s", {m_step, m_total});
-}
-
-QSize FlowStepDots::sizeHint() const
-{
-    return {240, 16};
-}
-
-void FlowStepDots::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Palette::isDarkTheme(this);
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    const QString text = progressText();
-    const int textWidth = p.fontMetrics().horizontalAdvance(text);
-    const double barWidth = width() - textWidth - 12;
-    const double segment = (barWidth - 5.0 * (m_total - 1)) / m_total;
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < m_total; ++i) {
-        p.setBrush(segmentColour(i));
-        p.drawRoundedRect(QRectF(i * (segment + 5), height() / 2.0 - 2, segment, 4), 2, 2);
-    }
-    p.setPen(greyText(dark));
-    p.drawText(QRectF(width() - textWidth, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignRight, text);
-}
 
 // ---- shell ---------------------------------------------------------------------------
 
@@ -438,7 +178,7 @@ void FlowPanelShell::applyTheme()
         return;
     m_themed = int(dark);
     const QColor text = dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
-    const QColor grey = greyText(dark);
+    const QColor grey = flowGreyText(dark);
     const auto setColour = [](QWidget *w, const QColor &c) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::WindowText, c);
@@ -492,7 +232,7 @@ void FlowPanelShell::paintEvent(QPaintEvent *)
     }
     // Hairline under the header.
     if (QWidget *header = findChild<QWidget *>(QStringLiteral("flowPanelHeader"))) {
-        p.setPen(hairline(dark));
+        p.setPen(flowHairline(dark));
         const int y = header->geometry().bottom();
         p.drawLine(0, y, width(), y);
     }
@@ -509,3 +249,14 @@ QString flowFieldStyle(bool dark)
                                  " border-radius: 4px; padding: 8px 10px; }"
                                  " QLineEdit:focus { border-color: #10B981; }");
 }
+
+QColor flowGreyText(bool dark)
+{
+    return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
+}
+
+QColor flowHairline(bool dark)
+{
+    return dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB);
+}
+

@@ -3,9 +3,17 @@
 #include "l10n/l10n.h"
 #include "services/booking/fit_rules.h"
 #include "widgets/common/icon.h"
+#include "widgets/dashboards/bars_chart.h"
 #include "widgets/dashboards/chart_kit.h"
+#include "widgets/dashboards/donut.h"
+#include "widgets/dashboards/horizontal_bar.h"
+#include "widgets/dashboards/lines_chart.h"
 #include "widgets/dashboards/chart_legends.h"
+#include "widgets/dashboards/chart_card.h"
 #include "widgets/dashboards/dashboard_blocks.h"
+#include "widgets/dashboards/faded_scroll_list.h"
+#include "widgets/dashboards/responsive_card_grid.h"
+#include "widgets/dashboards/stat_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
+#include "widgets/dashboards/clipped_label.h"
 #include "widgets/dashboards/dashboard_blocks.h"
 #include "widgets/dashboards/dashboard_chip.h"
 

@@ -4,6 +4,9 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/dashboards/bars_chart.h"
+#include "widgets/dashboards/donut.h"
+#include "widgets/dashboards/lines_chart.h"
 
 #include <QCache>
 #include <QEasingCurve>
@@ -12,12 +15,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLayoutItem>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -359,45 +362,6 @@ QVariantAnimation *newAnimation(QWidget *owner, double *progresso, int ms, QEasi
     return a;
 }
 
-// What a chart's builder sets on the widget besides its data: a kept chart takes it from
-// its rebuild.
-void copyMeasures(QWidget &target, const QWidget &source)
-{
-    target.setMinimumSize(source.minimumSize());
-    target.setMaximumSize(source.maximumSize());
-    target.setSizePolicy(source.sizePolicy());
-    target.setAccessibleName(source.accessibleName());
-    target.setAccessibleDescription(source.accessibleDescription());
-    if (source.testAttribute(Qt::WA_SetFont))
-        target.setFont(source.font());
-    if (source.testAttribute(Qt::WA_SetPalette))
-        target.setPalette(source.palette());
-}
-
-// The animation is made on the first change that needs one: a chart that is built, shown
-// and replaced by the next reply never owns one.
-void iniciar(QVariantAnimation *&a, QWidget *owner, double *progresso, int ms)
-{
-    if (a)
-        a->stop();
-    const int d = durationText(ms);
-    if (d <= 0) {
-        *progresso = 1.0;
-        return;
-    }
-    if (!a)
-        a = newAnimation(owner, progresso, d, QEasingCurve::Linear);
-    *progresso = 0.0;
-    a->setDuration(d);
-    a->start();
-}
-
-// The plot box inside the axis bands.
-QRectF boxRect(const QRect &r, const AxisY &y, const AxisX &x)
-{
-    return QRectF(r).adjusted(y.band, 6, -6, -x.band);
-}
-
 // The room kept between two labels of the horizontal axis.
 constexpr double kSlackBetweenLabels = 6;
 // Room on either side of a label's text inside its box: a glyph's ink may reach past
@@ -446,13 +410,6 @@ bool ifOverlap(const QList<AxisXLabel> &axisLabels)
     return false;
 }
 
-QFont axisXFont(const QFont &base, const AxisX &x)
-{
-    QFont f = base;
-    f.setPixelSize(int(x.textPixelSize));
-    return f;
-}
-
 } // namespace
 
 QList<AxisXLabel> layOutAxisXLabels(const QRectF &area, const QRectF &box, const AxisX &x, int points,
@@ -481,52 +438,6 @@ QList<AxisXLabel> layOutAxisXLabels(const QRectF &area, const QRectF &box, const
 }
 
 namespace {
-
-void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, const AxisY &y,
-                   const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor texto,
-                   double areaHeight)
-{
-    QFont f = p.font();
-    f.setPixelSize(10);
-    p.setFont(f);
-    const double span = maxValue - minValue;
-    if (span > 0 && y.stepKey > 0) {
-        const double first = std::ceil(minValue / y.stepKey - 1e-9) * y.stepKey;
-        for (double v = first; v <= maxValue + 1e-9; v += y.stepKey) {
-            const double py = box.bottom() - (v - minValue) / span * box.height();
-            p.setPen(QPen(grade, 1));
-            p.drawLine(QPointF(box.left(), std::round(py) + 0.5), QPointF(box.right(), std::round(py) + 0.5));
-            if (y.rotulo) {
-                const QString t = y.rotulo(v);
-                if (!t.isEmpty()) {
-                    p.setPen(texto);
-                    // The top label stays inside the widget instead of losing its upper half.
-                    const double topEdge = std::clamp(py - 8, 0.0, std::max(0.0, areaHeight - 16));
-                    drawTextIn(p, f, QRectF(0, topEdge, y.band - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
-                }
-            }
-        }
-    }
-    if (!labelsX.isEmpty()) {
-        const QFont fx = axisXFont(p.font(), x);
-        p.setFont(fx);
-        p.setPen(texto);
-        for (const AxisXLabel &r : labelsX) {
-            drawTextIn(p, fx, r.boxRect, Qt::AlignHCenter | Qt::AlignTop, r.texto,
-                          r.clipped ? r.boxRect.width() : -1.0);
-        }
-    }
-}
-
-double lineX(const QRectF &box, int i, int n)
-{
-    return n <= 1 ? box.center().x() : box.left() + box.width() * i / (n - 1);
-}
-
-double groupX(const QRectF &box, int i, int n)
-{
-    return box.left() + box.width() * (i + 0.5) / std::max(1, n);
-}
 
 // The keyboard's way through a chart's hints; a child of the chart. The hint shows in a
 // bubble inside the chart, not as a tool tip: Qt takes a tool tip away at the next key.
@@ -652,425 +563,6 @@ int keyboardHint(const QWidget *chart)
     return reader ? reader->currentArea : -1;
 }
 
-// ---- Lines
-
-void LinesChart::setHints(const QStringList &tooltipLines)
-{
-    m_hints = tooltipLines;
-    readByKeyboard(this, [this] { return m_hints; }, [this](int i) {
-        int points = 0;
-        for (const Series &s : std::as_const(m_series))
-            points = std::max<int>(points, s.seriesValues.size());
-        const QRectF box = boxRect(rect(), m_y, m_x);
-        return QPointF(lineX(box, i, points), box.center().y()).toPoint();
-    });
-}
-
-void Donut::setHints(const QStringList &tooltipLines)
-{
-    m_hints = tooltipLines;
-    readByKeyboard(this, [this] { return m_hints; }, [this](int) { return rect().center(); });
-}
-
-void BarsChart::setHints(const QStringList &tooltipLines)
-{
-    m_hints = tooltipLines;
-    readByKeyboard(this, [this] { return m_hints; }, [this](int i) {
-        const QRectF box = boxRect(rect(), m_y, m_x);
-        return QPointF(groupX(box, i, int(m_groups.size())), box.center().y()).toPoint();
-    });
-}
-
-namespace {
-void tip(QWidget *w, QMouseEvent *e, const QStringList &tooltipLines, int i)
-{
-    if (i >= 0 && i < tooltipLines.size())
-        QToolTip::showText(e->globalPosition().toPoint(), tooltipLines[i], w);
-    else
-        QToolTip::hideText();
-}
-} // namespace
-
-LinesChart::LinesChart(QWidget *parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-}
-
-void LinesChart::assign(QList<Series> series, AxisY y, AxisX x, double smoothness, QColor grade,
-                              QColor axesText)
-{
-    m_previous = m_series;
-    m_series = std::move(series);
-    m_y = std::move(y);
-    m_x = std::move(x);
-    m_smoothness = smoothness;
-    m_grade = grade;
-    m_text = axesText;
-    if (!m_previous.isEmpty())
-        iniciar(m_animation, this, &m_progress, 150);
-    update();
-}
-
-double LinesChart::displayedValue(int seriesIndex, int i) const
-{
-    if (seriesIndex < 0 || seriesIndex >= m_series.size() || i < 0 || i >= m_series[seriesIndex].seriesValues.size())
-        return 0;
-    const double v = m_series[seriesIndex].seriesValues[i];
-    if (m_progress < 1.0 && seriesIndex < m_previous.size() && i < m_previous[seriesIndex].seriesValues.size()) {
-        const double a = m_previous[seriesIndex].seriesValues[i];
-        return a + (v - a) * m_progress;
-    }
-    return v;
-}
-
-void LinesChart::takeOver(const LinesChart &isOther)
-{
-    // From what is drawn now, even mid-change.
-    QList<Series> agora = m_series;
-    for (int si = 0; si < agora.size(); ++si)
-        for (int i = 0; i < agora[si].seriesValues.size(); ++i)
-            agora[si].seriesValues[i] = displayedValue(si, i);
-    copyMeasures(*this, isOther);
-    assign(isOther.m_series, isOther.m_y, isOther.m_x, isOther.m_smoothness, isOther.m_grade, isOther.m_text);
-    if (!agora.isEmpty())
-        m_previous = agora;
-    setHints(isOther.m_hints);
-}
-
-QList<AxisXLabel> LinesChart::axisXLabels() const
-{
-    int points = 0;
-    for (const Series &s : std::as_const(m_series))
-        points = std::max<int>(points, s.seriesValues.size());
-    const QRectF box = boxRect(rect(), m_y, m_x);
-    return layOutAxisXLabels(QRectF(rect()), box, m_x, points,
-                                [&box, points](int i) { return lineX(box, i, points); },
-                                axisXFont(font(), m_x));
-}
-
-void LinesChart::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(rect());
-    int points = 0;
-    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
-    for (const Series &s : std::as_const(m_series)) {
-        points = std::max<int>(points, s.seriesValues.size());
-        for (double v : s.seriesValues) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
-    if (points == 0)
-        return;
-    const double minValue = m_y.minValue.value_or(lo);
-    double maxValue = m_y.maxValue.value_or(hi);
-    if (maxValue <= minValue)
-        maxValue = minValue + 1;
-    const QRectF box = boxRect(rect(), m_y, m_x);
-    drawAxes(p, box, minValue, maxValue, m_y, axisXLabels(), m_x, m_grade, m_text, height());
-
-    for (int si = 0; si < m_series.size(); ++si) {
-        const Series &s = m_series[si];
-        const QList<double> *dayBefore = si < m_previous.size() ? &m_previous[si].seriesValues : nullptr;
-        QList<QPointF> pts;
-        for (int i = 0; i < s.seriesValues.size(); ++i) {
-            double v = s.seriesValues[i];
-            if (m_progress < 1.0 && dayBefore && i < dayBefore->size())
-                v = (*dayBefore)[i] + (v - (*dayBefore)[i]) * m_progress;
-            pts.append({lineX(box, i, points), box.bottom() - (v - minValue) / (maxValue - minValue) * box.height()});
-        }
-        QPainterPath rowLine(pts.first());
-        for (int i = 1; i < pts.size(); ++i) {
-            // Cubic segments whose handles follow the neighbours: a smooth curve through
-            // every point, `smoothness` setting how far the handles reach.
-            const QPointF p0 = pts[std::max(0, i - 2)], p1 = pts[i - 1], p2 = pts[i],
-                          p3 = pts[std::min<int>(pts.size() - 1, i + 1)];
-            const QPointF c1 = p1 + (p2 - p0) * m_smoothness;
-            const QPointF c2 = p2 - (p3 - p1) * m_smoothness;
-            rowLine.cubicTo(c1, c2, p2);
-        }
-        if (s.areaOpacity > 0 && pts.size() > 1) {
-            QPainterPath area = rowLine;
-            area.lineTo(pts.last().x(), box.bottom());
-            area.lineTo(pts.first().x(), box.bottom());
-            area.closeSubpath();
-            QColor topEdge = s.cor;
-            topEdge.setAlphaF(s.areaOpacity);
-            if (s.gradient) {
-                QLinearGradient g(0, box.top(), 0, box.bottom());
-                QColor background = s.cor;
-                background.setAlphaF(0);
-                g.setColorAt(0, topEdge);
-                g.setColorAt(1, background);
-                p.fillPath(area, g);
-            } else {
-                p.fillPath(area, topEdge);
-            }
-        }
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(s.cor, s.widthPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (pts.size() == 1)
-            p.drawPoint(pts.first());
-        else
-            p.drawPath(rowLine);
-    }
-}
-
-// ---- Donut
-
-void LinesChart::mouseMoveEvent(QMouseEvent *e)
-{
-    int points = 0;
-    for (const Series &s : std::as_const(m_series))
-        points = std::max<int>(points, s.seriesValues.size());
-    const QRectF box = boxRect(rect(), m_y, m_x);
-    int best = -1;
-    double distancia = 1e9;
-    for (int i = 0; i < points; ++i) {
-        const double d = std::fabs(lineX(box, i, points) - e->position().x());
-        if (d < distancia) {
-            distancia = d;
-            best = i;
-        }
-    }
-    tip(this, e, m_hints, best);
-}
-
-Donut::Donut(QWidget *parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-    setMinimumSize(48, 48);
-}
-
-void Donut::assign(QList<DonutSection> sections, double holeRatio, double minRadius, double maxRadius, double marginRatio)
-{
-    const bool changed = !m_sections.isEmpty();
-    // The same sections move from the shares drawn now; others sweep the ring again.
-    const QList<double> agora = shownValues();
-    m_previous.clear();
-    if (changed && sections.size() == m_sections.size()) {
-        m_previous = m_sections;
-        for (int i = 0; i < m_previous.size(); ++i)
-            m_previous[i].valor = agora[i];
-    }
-    m_sections = std::move(sections);
-    m_gap = holeRatio;
-    m_min = minRadius;
-    m_max = maxRadius;
-    m_margin = marginRatio;
-    if (changed)
-        iniciar(m_animation, this, &m_progress, 150);
-    update();
-}
-
-double Donut::raio() const
-{
-    return std::clamp(std::min(width(), height()) / 2.0 - m_margin, m_min, m_max);
-}
-
-QList<double> Donut::shownValues() const
-{
-    QList<double> out;
-    const bool moving = m_progress < 1.0 && m_previous.size() == m_sections.size();
-    for (int i = 0; i < m_sections.size(); ++i) {
-        const double v = m_sections[i].valor;
-        out << (moving ? m_previous[i].valor + (v - m_previous[i].valor) * m_progress : v);
-    }
-    return out;
-}
-
-void Donut::takeOver(const Donut &isOther)
-{
-    copyMeasures(*this, isOther);
-    assign(isOther.m_sections, isOther.m_gap, isOther.m_min, isOther.m_max, isOther.m_margin);
-    setHints(isOther.m_hints);
-}
-
-void Donut::paintEvent(QPaintEvent *)
-{
-    const bool moving = m_progress < 1.0 && m_previous.size() == m_sections.size();
-    QList<DonutSection> sections = m_sections;
-    if (moving) {
-        const QList<double> agora = shownValues();
-        for (int i = 0; i < sections.size(); ++i)
-            sections[i].valor = agora[i];
-    }
-    double total = 0;
-    for (const DonutSection &s : std::as_const(sections))
-        total += std::max(0.0, s.valor);
-    if (total <= 0)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double r = raio();
-    const double hole = r * m_gap;
-    const QPointF c = QRectF(rect()).center();
-    const QRectF outside(c.x() - r, c.y() - r, 2 * r, 2 * r);
-    const QRectF inside(c.x() - hole, c.y() - hole, 2 * hole, 2 * hole);
-    int visibleSet = 0;
-    for (const DonutSection &s : std::as_const(sections))
-        visibleSet += s.valor > 0;
-    // The gap is measured along the middle of the ring, in degrees there.
-    const double half = (r + hole) / 2;
-    const double gap = visibleSet > 1 ? 3.0 / half * 180.0 / M_PI : 0.0;
-    const double sweep = moving ? 360.0 : 360.0 * m_progress;
-    double inicio = 90.0; // from the top, clockwise
-    for (const DonutSection &s : std::as_const(sections)) {
-        if (s.valor <= 0)
-            continue;
-        const double ang = s.valor / total * sweep;
-        const double a = std::max(0.0, ang - gap);
-        if (visibleSet == 1 && (m_progress >= 1.0 || moving)) {
-            QPainterPath ring;
-            ring.addEllipse(outside);
-            ring.addEllipse(inside);
-            p.fillPath(ring, s.cor);
-        } else if (a > 0) {
-            QPainterPath path;
-            path.arcMoveTo(outside, inicio - gap / 2);
-            path.arcTo(outside, inicio - gap / 2, -a);
-            path.arcTo(inside, inicio - gap / 2 - a, a);
-            path.closeSubpath();
-            p.fillPath(path, s.cor);
-        }
-        inicio -= ang;
-    }
-}
-
-// ---- Bars
-
-void Donut::mouseMoveEvent(QMouseEvent *e)
-{
-    const QPointF c = QRectF(rect()).center();
-    const QPointF d = e->position() - c;
-    const double r = std::hypot(d.x(), d.y());
-    if (r > raio() || r < raio() * m_gap) {
-        QToolTip::hideText();
-        return;
-    }
-    // Clockwise from the top, as the sections are drawn.
-    double ang = std::atan2(d.x(), -d.y()) * 180.0 / M_PI;
-    if (ang < 0)
-        ang += 360.0;
-    double total = 0;
-    for (const DonutSection &s : std::as_const(m_sections))
-        total += std::max(0.0, s.valor);
-    double acc = 0;
-    int itemIndex = -1;
-    for (int i = 0; i < m_sections.size() && total > 0; ++i) {
-        acc += std::max(0.0, m_sections[i].valor) / total * 360.0;
-        if (ang <= acc) {
-            itemIndex = i;
-            break;
-        }
-    }
-    tip(this, e, m_hints, itemIndex);
-}
-
-BarsChart::BarsChart(QWidget *parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-}
-
-void BarsChart::assign(QList<BarGroup> groups, QList<QColor> colours, double maxValue, AxisY y, AxisX x,
-                              QColor grade, QColor axesText)
-{
-    const bool changed = !m_groups.isEmpty();
-    // Each bar moves from the height drawn now (a new bar grows from the axis).
-    m_previousGroups.clear();
-    for (int g = 0; g < m_groups.size(); ++g) {
-        BarGroup agora;
-        for (int i = 0; i < m_groups[g].seriesValues.size(); ++i)
-            agora.seriesValues << shownHeight(g, i);
-        m_previousGroups << agora;
-    }
-    m_groups = std::move(groups);
-    m_colours = std::move(colours);
-    m_maxValue = maxValue > 0 ? maxValue : 1;
-    m_y = std::move(y);
-    m_x = std::move(x);
-    m_grade = grade;
-    m_text = axesText;
-    if (changed)
-        iniciar(m_animation, this, &m_progress, 150);
-    update();
-}
-
-double BarsChart::shownHeight(int g, int i) const
-{
-    if (g < 0 || g >= m_groups.size() || i < 0 || i >= m_groups[g].seriesValues.size())
-        return 0;
-    const double targetValue = std::max(0.0, m_groups[g].seriesValues[i]) / m_maxValue;
-    if (m_progress >= 1.0)
-        return targetValue;
-    double dayBefore = 0;
-    if (g < m_previousGroups.size() && i < m_previousGroups[g].seriesValues.size())
-        dayBefore = m_previousGroups[g].seriesValues[i];
-    return dayBefore + (targetValue - dayBefore) * m_progress;
-}
-
-void BarsChart::takeOver(const BarsChart &isOther)
-{
-    copyMeasures(*this, isOther);
-    assign(isOther.m_groups, isOther.m_colours, isOther.m_maxValue, isOther.m_y, isOther.m_x, isOther.m_grade, isOther.m_text);
-    setHints(isOther.m_hints);
-}
-
-QList<AxisXLabel> BarsChart::axisXLabels() const
-{
-    const int groups = int(m_groups.size());
-    const QRectF box = boxRect(rect(), m_y, m_x);
-    return layOutAxisXLabels(QRectF(rect()), box, m_x, groups,
-                                [&box, groups](int i) { return groupX(box, i, groups); },
-                                axisXFont(font(), m_x));
-}
-
-void BarsChart::paintEvent(QPaintEvent *)
-{
-    if (m_groups.isEmpty())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(rect());
-    const QRectF box = boxRect(rect(), m_y, m_x);
-    drawAxes(p, box, 0, m_maxValue, m_y, axisXLabels(), m_x, m_grade, m_text, height());
-    constexpr double kWidth = 8, kInterval = 3, kRadius = 3;
-    for (int g = 0; g < m_groups.size(); ++g) {
-        const QList<double> &vs = m_groups[g].seriesValues;
-        const double total = vs.size() * kWidth + std::max<qsizetype>(0, vs.size() - 1) * kInterval;
-        double x = groupX(box, g, m_groups.size()) - total / 2;
-        for (int i = 0; i < vs.size(); ++i, x += kWidth + kInterval) {
-            const double h = shownHeight(g, i) * box.height();
-            if (h <= 0)
-                continue;
-            const QRectF bar(x, box.bottom() - h, kWidth, h);
-            // Rounded at the top only: a rounded rectangle with its lower half squared off.
-            const double rr = std::min(kRadius, h);
-            QPainterPath path;
-            path.moveTo(bar.left(), bar.bottom());
-            path.lineTo(bar.left(), bar.top() + rr);
-            path.quadTo(bar.left(), bar.top(), bar.left() + rr, bar.top());
-            path.lineTo(bar.right() - rr, bar.top());
-            path.quadTo(bar.right(), bar.top(), bar.right(), bar.top() + rr);
-            path.lineTo(bar.right(), bar.bottom());
-            path.closeSubpath();
-            p.fillPath(path, i < m_colours.size() ? m_colours[i] : QColor(Qt::gray));
-        }
-    }
-}
-
-void BarsChart::mouseMoveEvent(QMouseEvent *e)
-{
-    const QRectF box = boxRect(rect(), m_y, m_x);
-    const int n = int(m_groups.size());
-    const int i = n > 0 && box.width() > 0 ? int((e->position().x() - box.left()) / box.width() * n) : -1;
-    tip(this, e, m_hints, i >= 0 && i < n ? i : -1);
-}
-
-// ---- Horizontal bar row
-
 namespace {
 
 template<typename ChartType>
@@ -1127,145 +619,89 @@ double barShare(int valor, int maxValue, double proporcao)
     return maxValue == 0 ? 0.0 : double(valor) / double(maxValue);
 }
 
-HorizontalBar::HorizontalBar(const QString &rotulo, double share, const QString &valorTexto,
-                                 const QColor &cor, bool escuro, QWidget *parent)
-    : QWidget(parent), m_label(rotulo), m_share(share), m_value(valorTexto), m_colour(cor), m_dark(escuro)
+void copyMeasures(QWidget &target, const QWidget &source)
 {
-    setMinimumHeight(16);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(20);
-    setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+    target.setMinimumSize(source.minimumSize());
+    target.setMaximumSize(source.maximumSize());
+    target.setSizePolicy(source.sizePolicy());
+    target.setAccessibleName(source.accessibleName());
+    target.setAccessibleDescription(source.accessibleDescription());
+    if (source.testAttribute(Qt::WA_SetFont))
+        target.setFont(source.font());
+    if (source.testAttribute(Qt::WA_SetPalette))
+        target.setPalette(source.palette());
 }
 
-QFont HorizontalBar::labelFont() const
+void iniciar(QVariantAnimation *&a, QWidget *owner, double *progresso, int ms)
 {
-    QFont f = font();
-    f.setPixelSize(11);
+    if (a)
+        a->stop();
+    const int d = durationText(ms);
+    if (d <= 0) {
+        *progresso = 1.0;
+        return;
+    }
+    if (!a)
+        a = newAnimation(owner, progresso, d, QEasingCurve::Linear);
+    *progresso = 0.0;
+    a->setDuration(d);
+    a->start();
+}
+
+QRectF boxRect(const QRect &r, const AxisY &y, const AxisX &x)
+{
+    return QRectF(r).adjusted(y.band, 6, -6, -x.band);
+}
+
+QFont axisXFont(const QFont &base, const AxisX &x)
+{
+    QFont f = base;
+    f.setPixelSize(int(x.textPixelSize));
     return f;
 }
 
-int HorizontalBar::labelWidth(int widthPx)
+void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, const AxisY &y,
+                   const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor texto,
+                   double areaHeight)
 {
-    return std::clamp(int(std::lround(widthPx * 0.38)), 104, 190);
-}
-
-bool HorizontalBar::clippedLabel() const
-{
-    return qRound(measuredTextWidth(labelFont(), m_label)) > labelWidth(width()) - 6;
-}
-
-QString HorizontalBar::labelHint() const
-{
-    // The label column keeps one width so the bars of a card line up; a label cut to it
-    // reads whole on hover. Names come from the service, so the tooltip is plain text
-    // (a plain tooltip is never wrapped, so it needs no markup to stay on one line).
-    return clippedLabel() ? m_label : QString();
-}
-
-bool HorizontalBar::event(QEvent *e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        const QString tip = labelHint();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), tip, this);
-        return true;
-    }
-    return QWidget::event(e);
-}
-
-void HorizontalBar::assign(const QString &rotulo, double share, const QString &valorTexto, const QColor &cor)
-{
-    m_label = rotulo;
-    m_value = valorTexto;
-    m_colour = cor;
-    setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
-    if (share != m_share) {
-        m_share = share;
-        if (m_shownOnce)
-            animateTo(share);
-    }
-    update();
-}
-
-double HorizontalBar::fillWidth(double share, double widthPx)
-{
-    if (!std::isfinite(share))
-        share = 0;
-    return std::clamp(share * widthPx, std::min(3.0, widthPx), widthPx);
-}
-
-void HorizontalBar::animateTo(double targetValue)
-{
-    if (m_animation)
-        m_animation->stop();
-    const int ms = durationText(420);
-    if (ms <= 0) {
-        m_shown = targetValue;
-        update();
-        return;
-    }
-    if (!m_animation) {
-        m_animation = new QVariantAnimation(this);
-        m_animation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_shown = v.toDouble();
-            update();
-        });
-    }
-    m_animation->setStartValue(m_shown);
-    m_animation->setEndValue(targetValue);
-    m_animation->setDuration(ms);
-    m_animation->start();
-}
-
-void HorizontalBar::showEvent(QShowEvent *)
-{
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        m_shown = m_start;
-        animateTo(m_share);
-    }
-}
-
-void HorizontalBar::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int kLabel = labelWidth(width());
-    constexpr int kValue = 30, kGap = 10, kTrack = 16;
-    const QFont f = labelFont();
+    QFont f = p.font();
+    f.setPixelSize(10);
     p.setFont(f);
-    p.setPen(m_dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
-    const QRect rotulo(0, 0, kLabel - 6, height());
-    const QColor surface = cardSurface(m_dark);
-    drawTextIn(p, f, QRectF(rotulo), Qt::AlignVCenter | Qt::AlignLeft, m_label, rotulo.width(), surface);
-    QFont b = f;
-    b.setPixelSize(12);
-    b.setBold(true);
-    // The value column is 30 wide; a longer value (money with its count) widens it
-    // rather than running over the bar.
-    const int valueW = std::max(kValue, qRound(measuredTextWidth(b, m_value)) + 2);
-    const double trackW = std::max(0, width() - kLabel - kGap - valueW);
-    const QRectF trilho(kLabel, (height() - kTrack) / 2.0, trackW, kTrack);
-    QColor background = m_dark ? QColor(Qt::white) : QColor(Qt::black);
-    background.setAlphaF(0.05);
-    roundedBox(p, trilho, kTrack / 2.0, kTrack / 2.0, background);
-    const double w = fillWidth(m_shown, trackW);
-    const QRectF fillRect(trilho.left(), trilho.top(), w, kTrack);
-    if (m_animation && m_animation->state() == QAbstractAnimation::Running) {
-        // Every frame has its own width: drawn, not kept.
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_colour);
-        p.drawRoundedRect(fillRect, std::min(w, double(kTrack)) / 2.0, kTrack / 2.0);
-    } else {
-        roundedBox(p, fillRect, std::min(w, double(kTrack)) / 2.0, kTrack / 2.0, m_colour);
+    const double span = maxValue - minValue;
+    if (span > 0 && y.stepKey > 0) {
+        const double first = std::ceil(minValue / y.stepKey - 1e-9) * y.stepKey;
+        for (double v = first; v <= maxValue + 1e-9; v += y.stepKey) {
+            const double py = box.bottom() - (v - minValue) / span * box.height();
+            p.setPen(QPen(grade, 1));
+            p.drawLine(QPointF(box.left(), std::round(py) + 0.5), QPointF(box.right(), std::round(py) + 0.5));
+            if (y.rotulo) {
+                const QString t = y.rotulo(v);
+                if (!t.isEmpty()) {
+                    p.setPen(texto);
+                    // The top label stays inside the widget instead of losing its upper half.
+                    const double topEdge = std::clamp(py - 8, 0.0, std::max(0.0, areaHeight - 16));
+                    drawTextIn(p, f, QRectF(0, topEdge, y.band - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
+                }
+            }
+        }
     }
-    p.setFont(b);
-    p.setPen(m_dark ? QColor(Qt::white) : QColor(Qt::black));
-    drawTextIn(p, b, QRectF(width() - valueW, 0, valueW, height()), Qt::AlignVCenter | Qt::AlignRight, m_value, -1,
-                  surface);
+    if (!labelsX.isEmpty()) {
+        const QFont fx = axisXFont(p.font(), x);
+        p.setFont(fx);
+        p.setPen(texto);
+        for (const AxisXLabel &r : labelsX) {
+            drawTextIn(p, fx, r.boxRect, Qt::AlignHCenter | Qt::AlignTop, r.texto,
+                          r.clipped ? r.boxRect.width() : -1.0);
+        }
+    }
+}
+
+void tip(QWidget *w, QMouseEvent *e, const QStringList &tooltipLines, int i)
+{
+    if (i >= 0 && i < tooltipLines.size())
+        QToolTip::showText(e->globalPosition().toPoint(), tooltipLines[i], w);
+    else
+        QToolTip::hideText();
 }
 
 } // namespace ChartKit

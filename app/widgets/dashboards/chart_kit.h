@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QMouseEvent;
 class QPainter;
 class QVariantAnimation;
 
@@ -118,188 +119,6 @@ void readByKeyboard(QWidget *chart, std::function<QStringList()> tooltipLines, s
 // The hint the keyboard is on (-1 before the chart first showed one).
 int keyboardHint(const QWidget *chart);
 
-// A line chart of several series over the same points (x = 0 .. n − 1).
-class LinesChart : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit LinesChart(QWidget *parent = nullptr);
-
-    void assign(QList<Series> series, AxisY y, AxisX x, double smoothness, QColor grade,
-                 QColor axesText);
-    const QList<Series> &series() const { return m_series; }
-    // The labels under the chart at its current size, as paint draws them.
-    QList<AxisXLabel> axisXLabels() const;
-    // One text per point, shown while the pointer is over that point's column.
-    // From the keyboard the chart is then a Tab stop whose arrows step through the texts
-    // (`readByKeyboard`).
-    void setHints(const QStringList &tooltipLines);
-    // Takes the data and look of `isOther` (the same chart built from newer replies): the
-    // values move from what this chart shows to the new ones.
-    void takeOver(const LinesChart &isOther);
-    // The value drawn now for point `i` of series `seriesIndex`, mid-change included.
-    double displayedValue(int seriesIndex, int i) const;
-    // The change running, if any (a test sets its time to look at one instant).
-    QVariantAnimation *anim() const { return m_animation; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    QList<Series> m_series;
-    QList<Series> m_previous;
-    AxisY m_y;
-    AxisX m_x;
-    double m_smoothness = 0.25;
-    QStringList m_hints;
-    QColor m_grade;
-    QColor m_text;
-    double m_progress = 1.0;
-    QVariantAnimation *m_animation = nullptr;
-};
-
-struct DonutSection
-{
-    double valor = 0;
-    QColor cor;
-};
-
-// A ring of sections in proportion to their values, `pollInterval` pixels apart along
-// the ring. `holeRatio` is the hole's radius as a share of the outer radius.
-class Donut : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit Donut(QWidget *parent = nullptr);
-    void assign(QList<DonutSection> sections, double holeRatio, double minRadius, double maxRadius,
-                 double radiusPerSide);
-    // The outer radius drawn for the current size.
-    double raio() const;
-    const QList<DonutSection> &sections() const { return m_sections; }
-    // One text per section, shown while the pointer is over it.
-    // From the keyboard the chart is then a Tab stop whose arrows step through the texts
-    // (`readByKeyboard`).
-    void setHints(const QStringList &tooltipLines);
-    // Takes the data and look of `isOther`: with the same sections, each moves from its
-    // share to the new one; otherwise the ring is swept again.
-    void takeOver(const Donut &isOther);
-    // The section values drawn now, mid-change included.
-    QList<double> shownValues() const;
-    QVariantAnimation *anim() const { return m_animation; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    QList<DonutSection> m_sections;
-    QList<DonutSection> m_previous;
-    double m_gap = 0.44;
-    double m_min = 24, m_max = 130;
-    double m_margin = 6;
-    QStringList m_hints;
-    double m_progress = 1.0;
-    QVariantAnimation *m_animation = nullptr;
-};
-
-struct BarGroup
-{
-    QList<double> seriesValues; // one bar per series
-};
-
-// Bars in groups (one per x), each bar `widthPx` wide, `pollInterval` apart, the top
-// corners rounded.
-class BarsChart : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit BarsChart(QWidget *parent = nullptr);
-    void assign(QList<BarGroup> groups, QList<QColor> colours, double maxValue, AxisY y, AxisX x,
-                 QColor grade, QColor axesText);
-    const QList<BarGroup> &groups() const { return m_groups; }
-    // The labels under the chart at its current size, as paint draws them.
-    QList<AxisXLabel> axisXLabels() const;
-    // One text per group, shown while the pointer is over it.
-    // From the keyboard the chart is then a Tab stop whose arrows step through the texts
-    // (`readByKeyboard`).
-    void setHints(const QStringList &tooltipLines);
-    // Takes the data and look of `isOther`: each bar moves from its height to the new one.
-    void takeOver(const BarsChart &isOther);
-    // The height drawn now for bar `i` of group `g`, as a share of the plot's height.
-    double shownHeight(int g, int i) const;
-    QVariantAnimation *anim() const { return m_animation; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    QList<BarGroup> m_groups;
-    // The heights drawn when the data last changed, as shares of the plot's height.
-    QList<BarGroup> m_previousGroups;
-    QList<QColor> m_colours;
-    QStringList m_hints;
-    double m_maxValue = 1;
-    AxisY m_y;
-    AxisX m_x;
-    QColor m_grade, m_text;
-    double m_progress = 1.0;
-    QVariantAnimation *m_animation = nullptr;
-};
-
-// One labelled horizontal bar: label (at least 104 wide, more in a wide card), track, 10,
-// value (30 wide, bold).
-// The fill grows to its share when first shown and moves when the share changes.
-class HorizontalBar : public QWidget
-{
-    Q_OBJECT
-public:
-    HorizontalBar(const QString &rotulo, double share, const QString &valorTexto,
-                    const QColor &cor, bool escuro, QWidget *parent = nullptr);
-    void assign(const QString &rotulo, double share, const QString &valorTexto, const QColor &cor);
-
-    double share() const { return m_share; }
-    // The share the fill shows now (mid-animation included).
-    double shownValue() const { return m_shown; }
-    // A row that takes the place of one already on the page: when first shown its fill
-    // moves from what the old row showed instead of growing from zero.
-    void continueOf(double shownValue) { m_start = shownValue; }
-    // The width of the fill for a track `widthPx` wide: at least 3, at most the track.
-    static double fillWidth(double share, double widthPx);
-    QString valorTexto() const { return m_value; }
-    QString rotulo() const { return m_label; }
-    QColor cor() const { return m_colour; }
-
-    QSize sizeHint() const override { return {220, 20}; }
-    QSize minimumSizeHint() const override { return {150, 16}; }
-    // Whether the label is cut to its column; it then shows whole as a tooltip, this text.
-    bool clippedLabel() const;
-    QString labelHint() const;
-    // The label column for a bar this wide: 104, or 38% of a wider bar up to 190. Every
-    // bar of a card has the card's width, so their tracks still line up.
-    static int labelWidth(int widthPx);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    void animateTo(double targetValue);
-    QFont labelFont() const;
-
-    QString m_label;
-    double m_share = 0;
-    double m_shown = 0;
-    QString m_value;
-    QColor m_colour;
-    bool m_dark;
-    bool m_shownOnce = false;
-    double m_start = 0;
-    QVariantAnimation *m_animation = nullptr;
-};
-
 // Keeps the charts already on the page: where `newOne` (a block rebuilt from newer
 // replies) holds a chart of the same kind and name as one in `stale` (the block it
 // replaces), the old chart takes the new one's place and data, so its values move from
@@ -309,5 +128,26 @@ int keepCharts(QWidget *stale, QWidget *newOne);
 
 // The share of a bar row: `proporcao` when it is 0 or more, else value / max.
 double barShare(int valor, int maxValue, double proporcao = -1);
+
+// Shared by the charts' own files.
+
+// What a chart's builder sets on the widget besides its data: a kept chart takes it from
+// its rebuild.
+void copyMeasures(QWidget &target, const QWidget &source);
+
+// The animation is made on the first change that needs one: a chart that is built, shown
+// and replaced by the next reply never owns one.
+void iniciar(QVariantAnimation *&a, QWidget *owner, double *progresso, int ms);
+
+// The plot box inside the axis bands.
+QRectF boxRect(const QRect &r, const AxisY &y, const AxisX &x);
+
+QFont axisXFont(const QFont &base, const AxisX &x);
+
+void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, const AxisY &y,
+                   const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor texto,
+                   double areaHeight);
+
+void tip(QWidget *w, QMouseEvent *e, const QStringList &tooltipLines, int i);
 
 } // namespace ChartKit

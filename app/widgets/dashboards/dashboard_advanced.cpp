@@ -10,7 +10,10 @@
 #include "widgets/dashboards/advanced_sections.h"
 #include "widgets/dashboards/area_metrics_panel.h"
 #include "widgets/dashboards/chart_kit.h"
+#include "widgets/dashboards/horizontal_bar.h"
+#include "widgets/dashboards/chart_card.h"
 #include "widgets/dashboards/dashboard_blocks.h"
+#include "widgets/dashboards/dashboard_filter_bar.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHash>

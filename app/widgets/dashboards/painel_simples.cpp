@@ -3,8 +3,13 @@
 #include "l10n/l10n.h"
 #include "services/dashboards/dashboard_rules.h"
 #include "widgets/dashboards/chart_kit.h"
+#include "widgets/dashboards/donut.h"
+#include "widgets/dashboards/lines_chart.h"
 #include "widgets/dashboards/chart_legends.h"
+#include "widgets/dashboards/chart_card.h"
 #include "widgets/dashboards/dashboard_blocks.h"
+#include "widgets/dashboards/responsive_card_grid.h"
+#include "widgets/dashboards/stat_tile.h"
 
 #include <QEvent>
 #include <QBoxLayout>

@@ -10,8 +10,10 @@
 #include "services/sign_in/biometric_service.h"
 #include "utils/visible_user.h"
 #include "widgets/common/icon.h"
-#include "widgets/profile/profile_parts.h"
+#include "widgets/profile/action_button.h"
+#include "widgets/profile/field.h"
 #include "widgets/common/toast_notification.h"
+#include "widgets/profile/section.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -6,6 +6,9 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/theme.h"
+#include "widgets/watch/chip_do_pulso.h"
+#include "widgets/watch/pilula_de_contagem.h"
+#include "widgets/watch/pulso_label.h"
 #include "widgets/watch/watch_kit.h"
 
 #include <QDate>

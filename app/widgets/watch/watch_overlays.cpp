@@ -5,6 +5,11 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/watch/backdrop_blur.h"
+#include "widgets/watch/chip_do_pulso.h"
+#include "widgets/watch/entrada_em_cascata.h"
+#include "widgets/watch/janela_do_mostrador.h"
+#include "widgets/watch/pulso_label.h"
+#include "widgets/watch/titulo_de_face.h"
 #include "widgets/watch/watch_kit.h"
 
 #include <QAccessible>

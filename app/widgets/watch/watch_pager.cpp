@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 
+#include "widgets/watch/chip_do_pulso.h"
 #include "widgets/watch/watch_kit.h"
 
 #include <QAbstractButton>

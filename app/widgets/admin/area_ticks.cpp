@@ -1,0 +1,63 @@
+#include "widgets/admin/area_ticks.h"
+
+#include "l10n/l10n.h"
+#include "services/admin/admin_rules.h"
+#include "utils/service_text.h"
+#include "widgets/admin/admin_look.h"
+#include "widgets/common/icon.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+namespace AdminUi {
+
+AreaTicks::AreaTicks(const QStringList &initial, bool withDescriptions, bool dark, QWidget *parent)
+    : QWidget(parent), m_chosen(initial)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(withDescriptions ? 8 : 0);
+    setStyleSheet(AdminLook::tickStyle(dark)
+                  + QStringLiteral("QCheckBox::indicator:checked { background: #10B981; border: 1px solid #10B981;"
+                                   " border-radius: 3px; image: none; }"));
+    for (const AdminRules::AreaInfo &info : AdminRules::approvalAreas()) {
+        const QString code = QString::fromLatin1(info.code);
+        const QString label = L10n::tr(QString::fromUtf8(info.label));
+        auto *box = new QCheckBox(ServiceText::asButtonText(label), this);
+        box->setObjectName(QStringLiteral("areaTick_") + code);
+        box->setAccessibleName(label);
+        box->setCursor(Qt::PointingHandCursor);
+        box->setChecked(m_chosen.contains(code));
+        connect(box, &QCheckBox::toggled, this, [this, code](bool on) { AdminRules::toggleArea(m_chosen, code, on); });
+        if (withDescriptions) {
+            auto *row = new QVBoxLayout;
+            row->setSpacing(0);
+            row->addWidget(box);
+            auto *text = AdminLook::plainLabel(L10n::tr(QString::fromUtf8(info.description)), this);
+            text->setContentsMargins(28, 0, 0, 0);
+            text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AdminLook::muted(dark)));
+            box->setAccessibleDescription(text->text());
+            row->addWidget(text);
+            col->addLayout(row);
+        } else {
+            col->addWidget(box);
+        }
+        m_ticks.append({code, box});
+    }
+}
+
+QCheckBox *AreaTicks::tick(const QString &code) const
+{
+    for (const auto &[c, box] : m_ticks)
+        if (c == code)
+            return box;
+    return nullptr;
+}
+
+void AreaTicks::setTicksEnabled(bool enabled)
+{
+    for (const auto &t : m_ticks)
+        t.second->setEnabled(enabled);
+}
+
+} // namespace AdminUi

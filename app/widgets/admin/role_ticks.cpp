@@ -1,0 +1,62 @@
+#include "widgets/admin/role_ticks.h"
+
+#include "utils/notification_rules.h"
+#include "widgets/admin/admin_look.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+namespace AdminUi {
+
+RoleTicks::RoleTicks(const AdminRules::RoleSet &offered, const AdminRules::RoleSet &initial, bool dark,
+                     QWidget *parent)
+    : QWidget(parent), m_chosen(initial)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    setStyleSheet(AdminLook::tickStyle(dark));
+    for (UserRole role : offered) {
+        const QString name = AdminRules::roleName(role);
+        auto *box = new QCheckBox(name, this);
+        box->setObjectName(QStringLiteral("roleTick_") + name);
+        // The code stays on the tick as the design shows it; a screen reader says the word.
+        box->setAccessibleName(NotificationRules::rotuloDoPapel(role));
+        box->setCursor(Qt::PointingHandCursor);
+        connect(box, &QCheckBox::toggled, this, [this, role](bool on) {
+            if (!AdminRules::toggleRole(m_chosen, role, on)) {
+                refresh();   // the last ticked role stays ticked
+                return;
+            }
+            refresh();
+            Q_EMIT changed();
+        });
+        col->addWidget(box);
+        m_ticks.append({role, box});
+    }
+    refresh();
+}
+
+QCheckBox *RoleTicks::tick(UserRole role) const
+{
+    for (const auto &[r, box] : m_ticks)
+        if (r == role)
+            return box;
+    return nullptr;
+}
+
+void RoleTicks::setTicksEnabled(bool enabled)
+{
+    for (const auto &t : m_ticks)
+        t.second->setEnabled(enabled);
+}
+
+void RoleTicks::refresh()
+{
+    for (const auto &[role, box] : m_ticks) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(m_chosen.contains(role));
+    }
+}
+
+} // namespace AdminUi

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QTransform>
+#include <QWidget>
+
+namespace IntroUi {
+
+// The tilted phone at the right edge, floating and turning with the pager.
+class PhoneLayer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PhoneLayer(QWidget *parent = nullptr);
+    void setState(double page, double floatValue, const QColor &accent, const QString &icon);
+    // The float alone: only the part of the layer the phone covers, before and after,
+    // is drawn again.
+    void setFloat(double floatValue);
+    // The part of the layer the phone is drawn in now (empty when it is not drawn).
+    QRect drawnArea() const;
+    double opacity() const;
+    // Width of the phone (0.62 × the window's shorter side).
+    double phoneWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Where the phone's picture goes on the layer, for its body rectangle `body`.
+    QTransform placement(double width, const QRectF &body) const;
+
+    double m_page = 0;
+    double m_float = 0;
+    QColor m_accent;
+    QString m_icon;
+};
+
+} // namespace IntroUi
