@@ -7,6 +7,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/router_animations.h"
 #include "services/ui/router/shell_frame.h"
+#include "widgets/common/focus_keeper.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void navigationServiceWaitsForFirstFrame();
     void focusDropsOnRootChangesOnly();
     void focusDropsWhenSignInReachesShell();
+    void overlayKeepsAFieldClickedBeforeItsHandOver_data();
+    void overlayKeepsAFieldClickedBeforeItsHandOver();
 };
 
 void TestRootNavigator::rightPageShows_data()
@@ -559,6 +562,48 @@ void TestRootNavigator::focusDropsWhenSignInReachesShell()
     QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
     settle();
     QCOMPARE(QApplication::focusWidget(), nullptr);
+}
+
+void TestRootNavigator::overlayKeepsAFieldClickedBeforeItsHandOver_data()
+{
+    QTest::addColumn<bool>("windowActive");
+    QTest::newRow("window active") << true;
+    // A pop-up that has just closed may still hold the activation: Qt then reports no
+    // focus at all, and keeps the click's place in the window until it is active again.
+    QTest::newRow("window not active yet") << false;
+}
+
+// The new layer takes the keyboard once its opening event is over; a field inside it
+// that the user clicked into meanwhile keeps it.
+void TestRootNavigator::overlayKeepsAFieldClickedBeforeItsHandOver()
+{
+    QFETCH(bool, windowActive);
+    nav->show();
+    QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+    QWidget elsewhere;
+    if (!windowActive) {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(!nav->isActiveWindow());
+    }
+
+    auto *panel = new QWidget;
+    panel->setFocusPolicy(Qt::StrongFocus);
+    panel->setGeometry(600, 0, 400, 700);
+    FocusKeeper::markLayer(panel);
+    auto *field = new QLineEdit(panel);
+    field->setGeometry(20, 20, 200, 30);
+    nav->pushOverlay(panel);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    QCOMPARE(nav->focusWidget(), field);
+    settle();
+    QCOMPARE(nav->focusWidget(), field);
+
+    elsewhere.hide();
+    nav->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+    QCOMPARE(QApplication::focusWidget(), field);
 }
 
 QTEST_MAIN(TestRootNavigator)

@@ -453,10 +453,14 @@ void RootNavigator::pushOverlay(QWidget *overlay)
     overlay->raise();
     changedRoot(RootChange::Push);
     // The focus discipline drops the focus at the end of this event; the new layer
-    // takes it after that, so Escape and Tab reach it.
+    // takes it after that, so Escape and Tab reach it. A control inside the layer that
+    // already has it (clicked into meanwhile) keeps it; while the window is not active
+    // (a pop-up that has just closed may still hold the activation) Qt reports no focus,
+    // and the window's own focus says where the click went.
     QPointer<QWidget> guard(overlay);
     QTimer::singleShot(0, this, [guard] {
-        if (!guard || !guard->isVisible() || guard->isAncestorOf(QApplication::focusWidget()))
+        if (!guard || !guard->isVisible() || guard->isAncestorOf(QApplication::focusWidget())
+            || guard->isAncestorOf(guard->window()->focusWidget()))
             return;
         // A layer that names the control its keyboard starts on (a picker's field)
         // gives the focus there.
