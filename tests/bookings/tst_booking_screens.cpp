@@ -186,23 +186,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("waits");
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("text");
+        // Only the row about time-outs answers late; the others get a time-out no slow
+        // machine reaches, so their replies are never taken for one.
+        QTest::addColumn<int>("timeoutMs");
         standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{}}});
         slow.delayMs = 3000;
         standin::HttpResponse dropped;
         dropped.dropConnection = true;
         QTest::newRow("timed out three times, then shown")
             << QList<standin::HttpResponse>{slow, slow, slow, slow} << QList<int>{500, 1000, 1500} << "error"
-            << "The server took too long to answer. Try again.";
+            << "The server took too long to answer. Try again." << 300;
         // Qt sends a GET again once by itself when the connection closes without a reply,
         // so one failed exchange takes two drops.
         QTest::newRow("dropped once, then fine")
-            << QList<standin::HttpResponse>{dropped, dropped} << QList<int>{500} << "lists" << "";
+            << QList<standin::HttpResponse>{dropped, dropped} << QList<int>{500} << "lists" << "" << 30000;
         QTest::newRow("refusal naming a socket is not retried")
             << QList<standin::HttpResponse>{failure("SocketException: connection reset by peer")} << QList<int>{}
-            << "error" << "SocketException: connection reset by peer";
+            << "error" << "SocketException: connection reset by peer" << 30000;
         QTest::newRow("reply without bookings")
             << QList<standin::HttpResponse>{standin::HttpResponse::json(200, QJsonObject{{"items", QJsonArray{}}})}
-            << QList<int>{} << "error" << "";
+            << QList<int>{} << "error" << "" << 30000;
     }
     void myBookingsFailures()
     {
@@ -210,8 +213,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, waits);
         QFETCH(QString, view);
         QFETCH(QString, text);
-        using namespace std::chrono_literals;
-        ApiService::instance().setTimeoutsForTesting(300ms, 300ms, 300ms);
+        QFETCH(int, timeoutMs);
+        const std::chrono::milliseconds timeout(timeoutMs);
+        ApiService::instance().setTimeoutsForTesting(timeout, timeout, timeout);
         signInAs("ueli.user", "USER");
         for (const auto &r : replies)
             fx->server().scriptNextReply("GET", "/api/bookings", r);

@@ -74,9 +74,15 @@ private Q_SLOTS:
             QVERIFY(toggle);
             toggle->click();
             toggle->setFocus(Qt::TabFocusReason);
-            // Into the grid by Tab, then a week on by the arrows.
-            for (int i = 0; i < 4 && !qobject_cast<DayCell *>(QApplication::focusWidget()); ++i)
+            // Into the grid by Tab, then a week on by the arrows. The grid of the chosen
+            // view may still be on its way on a slow machine: Tab goes round the page
+            // until it is there.
+            [[maybe_unused]] const bool inGrid = QTest::qWaitFor([] {
+                if (qobject_cast<DayCell *>(QApplication::focusWidget()))
+                    return true;
                 testsupport::press(Qt::Key_Tab);
+                return false;
+            }, 20000);
             auto *day = qobject_cast<DayCell *>(QApplication::focusWidget());
             QVERIFY2(day, qPrintable(testsupport::focusDescription()));
             testsupport::press(Qt::Key_Down);

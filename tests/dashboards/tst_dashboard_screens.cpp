@@ -31,6 +31,7 @@
 #include "widgets/dashboards/painel_simples.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QLabel>
 #include <QPainter>
@@ -983,6 +984,34 @@ private Q_SLOTS:
             for (int i = 0; i < after[si].seriesValues.size(); ++i)
                 QCOMPARE(trend->displayedValue(si, i), (before[si].seriesValues.value(i) + after[si].seriesValues[i]) / 2);
         QTRY_VERIFY(trend->isVisible());
+    }
+
+    // Two theme changes in one turn of the loop (a toggle and its undo): the tabs are
+    // drawn again each time in their place, and no second set is left without a home.
+    void twoQuickThemeChangesKeepOneSetOfTabs()
+    {
+        auto *screen = mount(new DashboardScreen);
+        QSignalSpy loaded(screen, &DashboardScreen::finishedLoading);
+        QVERIFY(loaded.wait());
+        screen->selectTab(1);
+        QTRY_VERIFY(screen->advancedPanel());
+        QSignalSpy done(screen->advancedPanel(), &DashboardAdvanced::loadFinished);
+        QVERIFY(done.wait());
+        ThemeProvider::instance().toggleTheme();
+        ThemeProvider::instance().toggleTheme();
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (w->objectName() == u"dashboardTabs")
+                QVERIFY2(w->parentWidget(), "a set of tabs was built and left without a parent");
+        }
+        auto shownTabs = [screen] {
+            QList<QWidget *> shown;
+            for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("dashboardTabs")))
+                if (w->isVisible())
+                    shown << w;
+            return shown;
+        };
+        QTRY_COMPARE(shownTabs().size(), 1);
+        QVERIFY(shownTabs().first()->findChild<QWidget *>(QStringLiteral("dashboardTabAdvanced")));
     }
 
     // A theme change draws the Advanced tab again in place: its filters, its open panel

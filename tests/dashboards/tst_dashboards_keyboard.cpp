@@ -84,6 +84,9 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         switchTo(QStringLiteral("dashboardTabAdvanced"), 1, key);
+        // The tab's own first load is counted before the periods are tried.
+        QTRY_VERIFY(requestsUnder(QStringLiteral("/api/area-feedback/metrics/summary")) > 0);
+        settle();
         // A period of the area metrics asks the service for that period.
         const int before = requestsUnder(QStringLiteral("/api/area-feedback/metrics/summary"));
         // The periods are one Tab stop, on the chosen one; an arrow only moves, since a

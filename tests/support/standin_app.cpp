@@ -1,5 +1,7 @@
 #include "support/standin_app.h"
 
+#include "app_start.h"
+
 #include "bookings/review_standin.h"
 #include "services/api_service.h"
 #include "services/shell/ui/drawer_service.h"
@@ -78,6 +80,9 @@ void StandinApp::startApp(const NavigatorStart &start)
 void StandinApp::stopApp()
 {
     nav.reset();
+    // Closing the window ends the waits of its drawers and panels; their tasks finish on
+    // the next turns of the loop (a task cut off here would be reported as a leak).
+    [[maybe_unused]] const bool ended = QTest::qWaitFor([] { return AppStart::detachedRunning() == 0; }, 5000);
     fx.reset();
 }
 

@@ -467,7 +467,16 @@ void DashboardScreen::redoTabs()
     if (auto *tabs = m_tab ? m_tab->findChild<QWidget *>(QStringLiteral("dashboardTabs")) : nullptr) {
         const bool hadFocus = tabs->isAncestorOf(QApplication::focusWidget());
         QWidget *newOne = _buildDashboardTabs();
-        delete tabs->parentWidget()->layout()->replaceWidget(tabs, newOne);
+        QLayoutItem *replaced = tabs->parentWidget()->layout()->replaceWidget(tabs, newOne);
+        if (!replaced) {
+            delete newOne;
+            return;
+        }
+        delete replaced;
+        // Gone from the layout but deleted only later: a second change before then must
+        // find the new tabs, not these.
+        tabs->setObjectName(QString());
+        tabs->hide();
         tabs->deleteLater();
         if (hadFocus)
             newOne->findChild<QWidget *>(m_tabIndex == 0 ? QStringLiteral("dashboardTabSimple")
