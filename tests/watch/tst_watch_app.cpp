@@ -132,7 +132,7 @@ private slots:
         // The stand-in's seed: the conference room and the agile space are taken at 10:10.
         QCOMPARE(app->roomsInUse(), 2);
         QVERIFY(app->unread() >= 1);
-        QCOMPARE(app->resumo()->value("livres").toInt(), 2);
+        QCOMPARE(app->resumo()->freeRooms, 2);
         QCOMPARE(app->activeRole().value_or(QString()), QStringLiteral("MANAGER"));
         QCOMPARE(app->papeis(), (QStringList{"MANAGER", "SUPPORT", "USER"}));
         QVERIFY(app->isManager());

@@ -3,6 +3,7 @@
 #include "models/decode_error.h"
 #include "services/watch/hora.h"
 #include "services/watch/pulso.h"
+#include "services/watch/watch_records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +137,64 @@ private slots:
         QVERIFY(SalaDoPulso::doPayload({}).isEmpty());
         QVERIFY_THROWS_EXCEPTION(DecodeError, SalaDoPulso::doPayload(parse(R"({"availability": 3})")));
         QVERIFY_THROWS_EXCEPTION(DecodeError, SalaDoPulso::doPayload(parse(R"({"availability": [{"room":"A","openSlots":{}}]})")));
+    }
+
+    // The alerts and the account of the menu: odd fields read as absent, and only a
+    // list that is not one fails the alerts.
+    void alertReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("alerts"); // "title|r" or "|u", "@UTC time" when known; "fails"
+        QTest::newRow("absent") << QByteArray("{}") << "";
+        QTest::newRow("null") << QByteArray(R"({"avisos":null})") << "";
+        QTest::newRow("not a list") << QByteArray(R"({"avisos":"x"})") << "fails";
+        QTest::newRow("entry not a map: untitled, unread") << QByteArray(R"({"avisos":[5]})") << "|u";
+        QTest::newRow("read only when true")
+            << QByteArray(R"({"avisos":[{"title":"A","isRead":"true"},{"title":"B","isRead":true},{"title":"C","isRead":1}]})")
+            << "A|u B|r C|u";
+        QTest::newRow("title not a text") << QByteArray(R"({"avisos":[{"title":3,"isRead":true}]})") << "|r";
+        QTest::newRow("times with and without milliseconds, odd ones dropped")
+            << QByteArray(R"({"avisos":[{"title":"A","createdAt":"2030-05-06T08:15:00.250Z"},
+                                       {"title":"B","createdAt":"2030-05-06T10:15:00+02:00"},
+                                       {"title":"C","createdAt":"soon"},{"title":"D","createdAt":7}]})")
+            << "A|u@2030-05-06T08:15:00.250Z B|u@2030-05-06T08:15:00.000Z C|u D|u";
+    }
+    void alertReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, alerts);
+        const QJsonObject json = QJsonDocument::fromJson(reply).object();
+        if (alerts == u"fails") {
+            QVERIFY_THROWS_EXCEPTION(DecodeError, WatchNotice::listOf(json));
+            return;
+        }
+        QStringList got;
+        for (const WatchNotice &n : WatchNotice::listOf(json))
+            got << n.title + (n.isRead ? QStringLiteral("|r") : QStringLiteral("|u"))
+                    + (n.createdAt ? u'@' + n.createdAt->toUTC().toString(Qt::ISODateWithMs) : QString());
+        QCOMPARE(got.join(u' '), alerts);
+    }
+
+    void profileReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("profile"); // "roles/role", "-" for no role; "none"
+        QTest::newRow("under user") << QByteArray(R"({"user":{"roles":["MANAGER","USER"],"role":"MANAGER"}})")
+                                    << "MANAGER,USER/MANAGER";
+        QTest::newRow("the reply itself") << QByteArray(R"({"roles":["USER"],"role":"USER"})") << "USER/USER";
+        QTest::newRow("user null") << QByteArray(R"({"user":null})") << "none";
+        QTest::newRow("user not a map") << QByteArray(R"({"user":"x"})") << "none";
+        QTest::newRow("odd roles in text form, role not a text")
+            << QByteArray(R"({"user":{"roles":["A",7,true],"role":5}})") << "A,7,true/-";
+        QTest::newRow("roles not a list") << QByteArray(R"({"user":{"roles":"ADMIN"}})") << "/-";
+    }
+    void profileReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, profile);
+        const auto got = WatchProfile::ofReply(QJsonDocument::fromJson(reply).object());
+        QCOMPARE(got ? got->roles.join(u',') + u'/' + got->role.value_or(QStringLiteral("-")) : QStringLiteral("none"),
+                 profile);
     }
 
     void roomQueries_data()

@@ -310,7 +310,8 @@ private slots:
             unread += i < unreadFrom ? 0 : 1;
         }
         int marked = 0;
-        const QList<QWidget *> parts = Faces::avisos([&marked] { ++marked; }, alerts, unread);
+        const QList<QWidget *> parts =
+            Faces::avisos([&marked] { ++marked; }, WatchNotice::listOf(QJsonObject{{"avisos", alerts}}), unread);
         int found = 0;
         ChipDoPulso *chip = nullptr;
         for (QWidget *w : parts) {
@@ -335,7 +336,8 @@ private slots:
     {
         bool menu = false;
         const QList<QWidget *> parts = Faces::resumo([&menu] { menu = true; },
-                                                     QJsonObject{{"livres", "3"}, {"reunioes", 2}, {"aguardam", 1.5}, {"pessoas", 40}});
+                                                     WatchSummary::fromJson(QJsonObject{
+                                                         {"livres", "3"}, {"reunioes", 2}, {"aguardam", 1.5}, {"pessoas", 40}}));
         QStringList cards;
         for (QWidget *w : parts)
             for (auto *c : w->findChildren<QWidget *>(QStringLiteral("watchCard")))
@@ -355,7 +357,7 @@ private slots:
     void alertRowShowsWhen()
     {
         const QList<QWidget *> parts =
-            Faces::avisos({}, QJsonArray{QJsonObject{{"title", "<b>Hi</b>"}, {"createdAt", "not a date"}}}, 1);
+            Faces::avisos({}, QList<WatchNotice>{WatchNotice::fromJson({{"title", "<b>Hi</b>"}, {"createdAt", "not a date"}})}, 1);
         QCOMPARE(textsOf(parts.first()), QStringLiteral("<b>Hi</b>")); // plain text, no time
         destroy(parts);
     }

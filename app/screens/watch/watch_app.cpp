@@ -326,25 +326,12 @@ void WatchApp::changeEvent(QEvent *e)
 
 QStringList WatchApp::papeis() const
 {
-    QStringList out;
-    if (!m_profile)
-        return out;
-    const QJsonValue roles = m_profile->value(QStringLiteral("roles"));
-    if (!roles.isArray())
-        return out;
-    for (const QJsonValue &r : roles.toArray())
-        out << (r.isString() ? r.toString() : r.toVariant().toString());
-    return out;
+    return m_profile ? m_profile->roles : QStringList();
 }
 
 std::optional<QString> WatchApp::activeRole() const
 {
-    if (!m_profile)
-        return std::nullopt;
-    const QJsonValue role = m_profile->value(QStringLiteral("role"));
-    if (!role.isString())
-        return std::nullopt;
-    return role.toString();
+    return m_profile ? m_profile->role : std::nullopt;
 }
 
 bool WatchApp::isManager() const
@@ -357,11 +344,7 @@ int WatchApp::unread() const
 {
     if (!m_notices)
         return 0;
-    int n = 0;
-    for (const QJsonValue &a : *m_notices)
-        if (a.toObject().value(QStringLiteral("isRead")) != QJsonValue(true))
-            ++n;
-    return n;
+    return int(std::count_if(m_notices->cbegin(), m_notices->cend(), [](const WatchNotice &n) { return !n.isRead; }));
 }
 
 int WatchApp::roomsInUse() const
@@ -455,14 +438,9 @@ QCoro::Task<void> WatchApp::loadRooms()
 QCoro::Task<void> WatchApp::loadNotices()
 {
     QPointer<WatchApp> self(this);
-    std::optional<QJsonArray> newOne;
+    std::optional<QList<WatchNotice>> newOne;
     try {
-        const QJsonObject reply = co_await ApiService::instance().getWatchNotices();
-        const QJsonValue v = reply.value(QStringLiteral("avisos"));
-        if (v.isUndefined() || v.isNull())
-            newOne = QJsonArray();
-        else if (v.isArray())
-            newOne = v.toArray();
+        newOne = co_await WatchReads::notices();
     } catch (...) {
         newOne.reset();
     }
@@ -471,16 +449,16 @@ QCoro::Task<void> WatchApp::loadNotices()
     if (newOne)
         m_notices = std::move(newOne);
     else if (!m_notices)
-        m_notices = QJsonArray();
+        m_notices = QList<WatchNotice>();
     applied(QStringLiteral("avisos"));
 }
 
 QCoro::Task<void> WatchApp::loadSummary()
 {
     QPointer<WatchApp> self(this);
-    std::optional<QJsonObject> newOne;
+    std::optional<WatchSummary> newOne;
     try {
-        newOne = co_await ApiService::instance().getWatchSummary();
+        newOne = co_await WatchReads::summary();
     } catch (...) {
         newOne.reset();
     }
@@ -494,14 +472,9 @@ QCoro::Task<void> WatchApp::loadSummary()
 QCoro::Task<void> WatchApp::loadProfile()
 {
     QPointer<WatchApp> self(this);
-    std::optional<QJsonObject> newOne;
+    std::optional<WatchProfile> newOne;
     try {
-        const QJsonObject reply = co_await ApiService::instance().get(QStringLiteral("/api/auth/me"));
-        const QJsonValue user = reply.value(QStringLiteral("user"));
-        if (user.isUndefined())
-            newOne = reply;
-        else if (user.isObject())
-            newOne = user.toObject();
+        newOne = co_await WatchReads::profile();
     } catch (...) {
         newOne.reset();
     }

@@ -6,13 +6,12 @@
 // screen in the desktop preview.
 
 #include "services/watch/pulso.h"
+#include "services/watch/watch_records.h"
 #include "widgets/watch/acoes_do_pulso.h"
 #include "widgets/watch/watch_overlays.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -55,9 +54,9 @@ public:
     QDateTime watch() const { return m_watch; }
     const std::optional<Pulso> &pulso() const { return m_pulso; }
     const std::optional<QList<SalaDoPulso>> &salas() const { return m_rooms; }
-    const std::optional<QJsonArray> &avisos() const { return m_notices; }
-    const std::optional<QJsonObject> &resumo() const { return m_summary; }
-    const std::optional<QJsonObject> &profile() const { return m_profile; }
+    const std::optional<QList<WatchNotice>> &avisos() const { return m_notices; }
+    const std::optional<WatchSummary> &resumo() const { return m_summary; }
+    const std::optional<WatchProfile> &profile() const { return m_profile; }
     bool agendaFailed() const { return m_agendaFailed; }
     bool naIntro() const { return m_naIntro; }
     int ticks() const { return m_ticks; }
@@ -131,9 +130,9 @@ private:
     QDateTime m_watch;
     std::optional<Pulso> m_pulso;
     std::optional<QList<SalaDoPulso>> m_rooms;
-    std::optional<QJsonArray> m_notices;
-    std::optional<QJsonObject> m_summary;
-    std::optional<QJsonObject> m_profile;
+    std::optional<QList<WatchNotice>> m_notices;
+    std::optional<WatchSummary> m_summary;
+    std::optional<WatchProfile> m_profile;
     bool m_agendaFailed = false;
     bool m_naIntro = true;
     int m_ticks = 0;

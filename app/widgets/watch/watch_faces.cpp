@@ -234,13 +234,13 @@ private:
 class NoticeLine : public QWidget
 {
 public:
-    explicit NoticeLine(const QJsonObject &notice)
+    explicit NoticeLine(const WatchNotice &notice)
     {
         setObjectName(QStringLiteral("watchAlertRow"));
         setAttribute(Qt::WA_TranslucentBackground);
-        m_read = notice.value(QStringLiteral("isRead")) == QJsonValue(true);
+        m_read = notice.isRead;
         setProperty("lido", m_read);
-        const QString title = notice.value(QStringLiteral("title")).toString();
+        const QString title = notice.title;
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6 + 8, 4, 0, 4);
         auto *c = new QVBoxLayout;
@@ -248,11 +248,8 @@ public:
         c->addWidget(new PulsoLabel(title, corpo(11.5, m_read ? QFont::Normal : QFont::DemiBold),
                                        branco(m_read ? 0.55 : 0.95), Qt::AlignLeft, 2));
         QString when;
-        QDateTime created = QDateTime::fromString(notice.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
-        if (!created.isValid())
-            created = QDateTime::fromString(notice.value(QStringLiteral("createdAt")).toString(), Qt::ISODate);
-        if (created.isValid()) {
-            created = created.toLocalTime();
+        if (notice.createdAt) {
+            const QDateTime created = notice.createdAt->toLocalTime();
             when = Hora::diaDaSemanaCurto(created.date()) + QLatin1Char(' ') + Hora::mostrar(horaISO(created));
             c->addWidget(new PulsoLabel(when, numero(9.5), branco(0.33), Qt::AlignLeft));
         }
@@ -294,14 +291,6 @@ ChipDoPulso *itemChip(const ItemPtr &item, const QString &detalhe, const std::fu
         c.aoTocar = [aoTocar, item] { aoTocar(item); };
     }
     return new ChipDoPulso(c);
-}
-
-int intOf(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
-        return 0;
-    return int(v.toDouble());
 }
 
 } // namespace
@@ -417,7 +406,7 @@ QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &onPlayRoo
     return out;
 }
 
-QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optional<QJsonArray> &itemList, int unread)
+QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optional<QList<WatchNotice>> &itemList, int unread)
 {
     if (!itemList)
         return {loadingNow()};
@@ -425,7 +414,7 @@ QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optiona
         return {vazio(QStringLiteral("notifications_none"), L10n::tr("All caught up!"))};
     QList<QWidget *> out;
     for (int i = 0; i < std::min<int>(8, int(itemList->size())); ++i)
-        out << new NoticeLine(itemList->at(i).toObject());
+        out << new NoticeLine(itemList->at(i));
     if (unread > 0) {
         auto *gap = new QWidget;
         gap->setFixedHeight(6);
@@ -447,7 +436,7 @@ QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optiona
     return out;
 }
 
-QList<QWidget *> resumo(const std::function<void()> &openMenu, const std::optional<QJsonObject> &flowData)
+QList<QWidget *> resumo(const std::function<void()> &openMenu, const std::optional<WatchSummary> &flowData)
 {
     if (!flowData)
         return {loadingNow()};
@@ -462,13 +451,13 @@ QList<QWidget *> resumo(const std::function<void()> &openMenu, const std::option
         return w;
     };
     QList<QWidget *> out;
-    out << rowLine(new Card(intOf(*flowData, "livres"), L10n::tr("Free"), green()),
-                 new Card(intOf(*flowData, "reunioes"), L10n::tr("Meeting"), blue()));
+    out << rowLine(new Card(flowData->freeRooms, L10n::tr("Free"), green()),
+                 new Card(flowData->meetings, L10n::tr("Meeting"), blue()));
     auto *gap = new QWidget;
     gap->setFixedHeight(6);
     out << gap;
-    out << rowLine(new Card(intOf(*flowData, "aguardam"), L10n::trIn(QStringLiteral("watch"), QStringLiteral("Pending")), orange()),
-                 new Card(intOf(*flowData, "pessoas"), L10n::tr("At Orvela"), Qt::white));
+    out << rowLine(new Card(flowData->waiting, L10n::trIn(QStringLiteral("watch"), QStringLiteral("Pending")), orange()),
+                 new Card(flowData->people, L10n::tr("At Orvela"), Qt::white));
     auto *gap2 = new QWidget;
     gap2->setFixedHeight(10);
     out << gap2;

@@ -5,10 +5,9 @@
 // tap actions come from the watch app (an empty action leaves the parts inert).
 
 #include "services/watch/pulso.h"
+#include "services/watch/watch_records.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 
 #include <functional>
@@ -27,10 +26,10 @@ QList<QWidget *> hoje(const std::function<void(ItemPtr)> &onPlayItem, const std:
 QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &onPlayRoom, const QDateTime &watch,
                        const std::optional<QList<SalaDoPulso>> &salas);
 // Alerts: the first eight alerts and, with unread ones, "Mark all as read".
-QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optional<QJsonArray> &avisos,
+QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optional<QList<WatchNotice>> &avisos,
                         int unread);
 // Your day: four counters and the menu.
-QList<QWidget *> resumo(const std::function<void()> &openMenu, const std::optional<QJsonObject> &resumo);
+QList<QWidget *> resumo(const std::function<void()> &openMenu, const std::optional<WatchSummary> &resumo);
 
 // The colour of an item's dot: orange pending, blue room booking, faint white else.
 QColor itemColour(const ItemDoPulso &item);
