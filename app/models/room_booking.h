@@ -29,7 +29,8 @@ struct RoomFacts
     const char *icon;    // Material icon name
 };
 
-// Room bookings travel as plain maps; this only groups what every room view shares.
+// What every room view shares of the catalogue. The room screens read their bookings as
+// records (services/rooms/room_records.h); the booking lists elsewhere still carry maps.
 class RoomBooking
 {
 public:

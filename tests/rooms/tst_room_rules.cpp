@@ -1,21 +1,28 @@
 // The figures of the room cards, the day timeline, the booking form's checks, the
 // actions of the room booking details and the agenda's ordering and live updates.
 #include "services/rooms/agenda_rules.h"
+#include "models/decode_error.h"
+#include "services/rooms/room_records.h"
 #include "services/rooms/room_rules.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 namespace {
 
-QJsonObject slot(const QString &start, const QString &end, const QString &status = QStringLiteral("APPROVED"))
+BookedSlot slot(const QString &start, const QString &end, const QString &status = QStringLiteral("APPROVED"))
 {
-    return {{QStringLiteral("startTime"), start}, {QStringLiteral("endTime"), end}, {QStringLiteral("status"), status}};
+    BookedSlot s;
+    s.startTime = start;
+    s.endTime = end;
+    s.status = status;
+    return s;
 }
 
 // "09:00-10:30/A" (approved) or "/P" (pending), separated by blanks.
-QList<QJsonObject> daySlots(const QString &spec)
+QList<BookedSlot> daySlots(const QString &spec)
 {
-    QList<QJsonObject> out;
+    QList<BookedSlot> out;
     for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
         const QString times = part.section(u'/', 0, 0);
         const QString st = part.section(u'/', 1, 1) == u"P" ? QStringLiteral("PENDING") : QStringLiteral("APPROVED");
@@ -52,7 +59,7 @@ QString describe(const QList<Rooms::TimelineRow> &rows)
 {
     QStringList out;
     for (const auto &r : rows)
-        out << (r.booked ? QStringLiteral("b%1x%2").arg(r.slot.value(QStringLiteral("startTime")).toString()).arg(r.cells)
+        out << (r.booked ? QStringLiteral("b%1x%2").arg(r.slot.startTime).arg(r.cells)
                          : QStringLiteral("f") + Rooms::fromMinutes(r.minute));
     return out.join(u' ');
 }
@@ -383,16 +390,17 @@ private slots:
     {
         const QJsonObject byObject{{QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}}},
                                    {QStringLiteral("bookedById"), QStringLiteral("u2")}};
-        QVERIFY(Rooms::isOwner(byObject, QStringLiteral("u1")));
-        QVERIFY(!Rooms::isOwner(byObject, QStringLiteral("u2")));
-        QVERIFY(Rooms::isOwner({{QStringLiteral("bookedById"), QStringLiteral("u2")}}, QStringLiteral("u2")));
-        QVERIFY(!Rooms::isOwner({}, QString()));
+        const auto record = [](const QJsonObject &json) { return RoomBookingRecord::fromJson(json); };
+        QVERIFY(Rooms::isOwner(record(byObject), QStringLiteral("u1")));
+        QVERIFY(!Rooms::isOwner(record(byObject), QStringLiteral("u2")));
+        QVERIFY(Rooms::isOwner(record({{QStringLiteral("bookedById"), QStringLiteral("u2")}}), QStringLiteral("u2")));
+        QVERIFY(!Rooms::isOwner(record({}), QString()));
         // The reason may be left out only by a USER named in bookedById.
         const QJsonObject onlyObject{{QStringLiteral("bookedBy"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}}}};
-        QVERIFY(Rooms::isOwner(onlyObject, QStringLiteral("u1")));
-        QVERIFY(!Rooms::isBookingUser(onlyObject, QStringLiteral("u1"), QStringLiteral("USER")));
-        QVERIFY(Rooms::isBookingUser(byObject, QStringLiteral("u2"), QStringLiteral("USER")));
-        QVERIFY(!Rooms::isBookingUser(byObject, QStringLiteral("u2"), QStringLiteral("MANAGER")));
+        QVERIFY(Rooms::isOwner(record(onlyObject), QStringLiteral("u1")));
+        QVERIFY(!Rooms::isBookingUser(record(onlyObject), QStringLiteral("u1"), QStringLiteral("USER")));
+        QVERIFY(Rooms::isBookingUser(record(byObject), QStringLiteral("u2"), QStringLiteral("USER")));
+        QVERIFY(!Rooms::isBookingUser(record(byObject), QStringLiteral("u2"), QStringLiteral("MANAGER")));
     }
 
     void detailTexts()
@@ -400,12 +408,106 @@ private slots:
         QCOMPARE(Rooms::statusLabel(QString()), QStringLiteral("Pending"));
         QCOMPARE(Rooms::statusLabel(QStringLiteral("NEED_RESCHEDULE")), QStringLiteral("Reschedule Requested"));
         QCOMPARE(Rooms::statusLabel(QStringLiteral("ODD")), QStringLiteral("ODD"));
-        const QJsonObject rb{{QStringLiteral("room"), QStringLiteral("THINKING_SPACE")},
-                             {QStringLiteral("date"), QStringLiteral("2026-03-11")},
-                             {QStringLiteral("startTime"), QStringLiteral("09:00")}};
+        const RoomBookingRecord rb = RoomBookingRecord::fromJson({{QStringLiteral("room"), QStringLiteral("THINKING_SPACE")},
+                                                                  {QStringLiteral("date"), QStringLiteral("2026-03-11")},
+                                                                  {QStringLiteral("startTime"), QStringLiteral("09:00")}});
         QCOMPARE(Rooms::roomText(rb), QStringLiteral("THINKING SPACE"));
         QCOMPARE(Rooms::shareText(rb),
                  QStringLiteral("Room Booking: THINKING SPACE\nDate: 2026-03-11\nTime: 09:00 - \n"));
+    }
+
+    // The availability reply: what makes the figures wrong fails it, naming where.
+    void availabilityReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("rooms"); // "ROOM[start-end status purpose by ...]" by room; "fails <key>"
+        QTest::newRow("absent") << QByteArray("{}") << "";
+        QTest::newRow("null") << QByteArray(R"({"availability":null})") << "";
+        QTest::newRow("not a list") << QByteArray(R"({"availability":{}})") << "fails availability";
+        QTest::newRow("room not a text") << QByteArray(R"({"availability":[{"room":5}]})") << "fails availability[0].room";
+        QTest::newRow("slot not a map")
+            << QByteArray(R"({"availability":[{"room":"AGILE_SPACE","bookedSlots":[7]}]})")
+            << "fails availability[0].bookedSlots[0]";
+        QTest::newRow("slot past the day")
+            << QByteArray(R"({"availability":[{"room":"AGILE_SPACE","bookedSlots":[{"startTime":"09:00","endTime":"25:00"}]}]})")
+            << "fails availability[0].bookedSlots[0].startTime";
+        QTest::newRow("fields, missing ones empty")
+            << QByteArray(R"({"availability":[{"room":"AGILE_SPACE","bookedSlots":[
+                   {"startTime":"9:00","endTime":"10:30","status":"APPROVED","purpose":"Sync","bookedByName":"Ana"},
+                   {"startTime":"11:00","endTime":"12:00","status":7}]},
+                 {"room":"BRIEFING_ROOM"}]})")
+            << "AGILE_SPACE[9:00-10:30 APPROVED Sync Ana|11:00-12:00   ] BRIEFING_ROOM[]";
+    }
+    void availabilityReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, rooms);
+        const QJsonObject json = QJsonDocument::fromJson(reply).object();
+        QString got;
+        try {
+            const RoomDaySlots byRoom = Rooms::bookedSlotsOf(json);
+            QStringList codes = byRoom.keys();
+            codes.sort();
+            QStringList out;
+            for (const QString &code : std::as_const(codes)) {
+                QStringList windows;
+                for (const BookedSlot &b : byRoom.value(code))
+                    windows << b.startTime + u'-' + b.endTime + u' ' + b.status + u' ' + b.purpose + u' ' + b.bookedByName;
+                out << code + u'[' + windows.join(u'|') + u']';
+            }
+            got = out.join(u' ');
+        } catch (const DecodeError &e) {
+            got = QStringLiteral("fails ") + e.key();
+        }
+        QCOMPARE(got, rooms);
+    }
+
+    // One room booking for its details: odd values read as absent, never as a wrong count.
+    void roomBookingRecords_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("fields");
+        const QString none = QStringLiteral("PENDING cap - att - review - prev - owner - created -");
+        QTest::newRow("empty") << QByteArray("{}") << none;
+        QTest::newRow("status not a text") << QByteArray(R"({"status":3})") << none;
+        QTest::newRow("counts out of range or fractions")
+            << QByteArray(R"({"capacity":1e300,"attendees":2.5})") << none;
+        QTest::newRow("counts as texts") << QByteArray(R"({"capacity":"12","attendees":-3})") << none;
+        QTest::newRow("whole counts") << QByteArray(R"({"status":"APPROVED","capacity":12,"attendees":0})")
+                                      << "APPROVED cap 12 att 0 review - prev - owner - created -";
+        QTest::newRow("review reason only as a text") << QByteArray(R"({"reviewReason":5})") << none;
+        QTest::newRow("previous keys count when present, null too")
+            << QByteArray(R"({"reviewReason":"RESCHEDULED","previousDate":null,"previousStartTime":"09:00"})")
+            << "PENDING cap - att - review RESCHEDULED prev [\"\" 09:00 -] owner - created -";
+        QTest::newRow("owner: bookedBy's id before bookedById")
+            << QByteArray(R"({"bookedBy":{"id":"u1","name":"Ana"},"bookedById":"u2"})")
+            << "PENDING cap - att - review - prev - owner u1 created -";
+        QTest::newRow("owner: bookedById without bookedBy") << QByteArray(R"({"bookedBy":"u1","bookedById":"u2"})")
+                                                            << "PENDING cap - att - review - prev - owner u2 created -";
+        QTest::newRow("created as written, zone kept")
+            << QByteArray(R"({"createdAt":"2026-03-01T10:00:00.000+02:00"})")
+            << "PENDING cap - att - review - prev - owner - created 2026-03-01T10:00:00.000+02:00";
+        QTest::newRow("created not a time") << QByteArray(R"({"createdAt":"yesterday"})") << none;
+    }
+    void roomBookingRecords()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, fields);
+        const RoomBookingRecord r = RoomBookingRecord::fromJson(QJsonDocument::fromJson(json).object());
+        const auto shown = [](const std::optional<QString> &v) { return v.value_or(QStringLiteral("-")); };
+        const auto count = [](std::optional<int> n) { return n ? QString::number(*n) : QStringLiteral("-"); };
+        QString previous = QStringLiteral("-");
+        if (r.previousDate || r.previousStartTime || r.previousEndTime)
+            previous = u'[' + (r.previousDate ? u'"' + *r.previousDate + u'"' : QStringLiteral("-")) + u' '
+                + shown(r.previousStartTime) + u' '
+                + shown(r.previousEndTime) + u']';
+        const QString owner = r.bookedByUserId.isEmpty() ? r.bookedById : r.bookedByUserId;
+        const QString got = r.status + QStringLiteral(" cap ") + count(r.capacity) + QStringLiteral(" att ")
+            + count(r.attendees) + QStringLiteral(" review ") + shown(r.reviewReason) + QStringLiteral(" prev ")
+            + previous + QStringLiteral(" owner ") + (owner.isEmpty() ? QStringLiteral("-") : owner)
+            + QStringLiteral(" created ")
+            + (r.createdAt ? r.createdAt->toString(Qt::ISODateWithMs) : QStringLiteral("-"));
+        QCOMPARE(got, fields);
     }
 
     void editBodies_data()

@@ -346,8 +346,8 @@ private Q_SLOTS:
         QVERIFY(reloaded.wait());
         QCOMPARE(screen->card(RoomType::BRIEFING_ROOM)->pendingCount(), 1);
         const auto slot = screen->slotsForRoom(RoomType::BRIEFING_ROOM).constFirst();
-        QCOMPARE(slot["startTime"].toString(), QStringLiteral("19:30"));
-        QCOMPARE(slot["purpose"].toString(), QStringLiteral("Partner sync"));
+        QCOMPARE(slot.startTime, QStringLiteral("19:30"));
+        QCOMPARE(slot.purpose, QStringLiteral("Partner sync"));
     }
 
     void quickFillOnlyForTheDeveloper()

@@ -34,11 +34,6 @@ using Rooms::Action;
 
 namespace {
 
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
 QString encoded(const QString &id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
@@ -127,10 +122,10 @@ void RoomBookingDetailsScreen::loadRoomBooking()
 QCoro::Task<void> RoomBookingDetailsScreen::runLoad()
 {
     QPointer<RoomBookingDetailsScreen> self(this);
-    std::optional<QJsonObject> loaded;
+    std::optional<RoomBookingRecord> loaded;
     std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().get(QStringLiteral("/api/rooms/") + encoded(m_id));
+        auto call = Rooms::loadRoomBooking(m_id);
         loaded = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -150,7 +145,7 @@ bool RoomBookingDetailsScreen::pulsing() const
 {
     if (!m_roomBooking)
         return false;
-    const QString st = str(*m_roomBooking, "status");
+    const QString &st = m_roomBooking->status;
     return st == u"PENDING" || st == u"NEED_EDIT" || st == u"NEED_RESCHEDULE";
 }
 
@@ -247,8 +242,8 @@ void RoomBookingDetailsScreen::render()
         page->addStretch(1);
         return;
     }
-    const QJsonObject &rb = *m_roomBooking;
-    const QString status = BookingReview::statusDaSala(rb);
+    const RoomBookingRecord &rb = *m_roomBooking;
+    const QString &status = rb.status;
 
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("detailsHeader"));
@@ -276,7 +271,7 @@ void RoomBookingDetailsScreen::render()
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 0, 16, 0);
     body->setSpacing(12);
-    if (str(rb, "source") == u"watch") {
+    if (rb.source == u"watch") {
         auto *w = new QLabel(L10n::tr("Booked from the watch"), this);
         w->setAlignment(Qt::AlignCenter);
         w->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(hex(mutedColour(dk))));
@@ -290,12 +285,12 @@ void RoomBookingDetailsScreen::render()
     body->addWidget(_steps);
 
     QList<std::tuple<QString, QString, QString>> roomRows{{QStringLiteral("meeting_room"), L10n::tr("Room"), Rooms::roomText(rb)}};
-    if (const auto capacity = Rooms::count(rb.value(QStringLiteral("capacity"))))
-        roomRows.append({QStringLiteral("groups"), L10n::tr("Capacity"), QString::number(*capacity)});
+    if (rb.capacity)
+        roomRows.append({QStringLiteral("groups"), L10n::tr("Capacity"), QString::number(*rb.capacity)});
     body->addWidget(section(L10n::tr("Room Information"), roomRows));
 
-    if (rb.value(QStringLiteral("reviewReason")).isString()) {
-        const auto badge = BookingReview::reviewBadge(str(rb, "reviewReason"));
+    if (rb.reviewReason) {
+        const auto badge = BookingReview::reviewBadge(*rb.reviewReason);
         const QColor c = QColor::fromRgba(badge.colour);
         auto *b = new QLabel(badge.text, this);
         b->setObjectName(QStringLiteral("reviewBadge"));
@@ -303,9 +298,8 @@ void RoomBookingDetailsScreen::render()
                              .arg(c.name()).arg(c.red()).arg(c.green()).arg(c.blue()));
         body->addWidget(b, 0, Qt::AlignLeft);
     }
-    for (const auto &[key, titleText] : {std::pair{"editRequestMessage", ORV_TR_NOOP("Edit Requested")},
-                                         std::pair{"rescheduleRequestMessage", ORV_TR_NOOP("Reschedule Requested")}}) {
-        const QString message = str(rb, key);
+    for (const auto &[message, titleText] : {std::pair{rb.editRequestMessage, ORV_TR_NOOP("Edit Requested")},
+                                             std::pair{rb.rescheduleRequestMessage, ORV_TR_NOOP("Reschedule Requested")}}) {
         if (message.isEmpty())
             continue;
         auto *banner = new QWidget(this);
@@ -328,44 +322,42 @@ void RoomBookingDetailsScreen::render()
     }
 
     QList<std::tuple<QString, QString, QString>> schedule;
-    if (rb.contains(QStringLiteral("previousDate")) || rb.contains(QStringLiteral("previousStartTime"))) {
+    if (rb.previousDate || rb.previousStartTime) {
         QStringList parts;
-        if (rb.contains(QStringLiteral("previousDate")))
-            parts << formatDay(str(rb, "previousDate"), QStringLiteral("MMM d, yyyy"));
-        if (rb.contains(QStringLiteral("previousStartTime")) && rb.contains(QStringLiteral("previousEndTime")))
-            parts << str(rb, "previousStartTime") + QStringLiteral(" – ") + str(rb, "previousEndTime");
+        if (rb.previousDate)
+            parts << formatDay(*rb.previousDate, QStringLiteral("MMM d, yyyy"));
+        if (rb.previousStartTime && rb.previousEndTime)
+            parts << *rb.previousStartTime + QStringLiteral(" – ") + *rb.previousEndTime;
         schedule.append({QStringLiteral("history"), L10n::tr("Previous"),
                          parts.join(QStringLiteral(" • "))});
     }
-    schedule.append({QStringLiteral("calendar_today"), L10n::tr("Date"), formatDay(str(rb, "date"), QStringLiteral("EEEE, MMM d, yyyy"))});
-    schedule.append({QStringLiteral("schedule"), L10n::tr("Time"), str(rb, "startTime") + QStringLiteral(" – ") + str(rb, "endTime")});
+    schedule.append({QStringLiteral("calendar_today"), L10n::tr("Date"), formatDay(rb.date, QStringLiteral("EEEE, MMM d, yyyy"))});
+    schedule.append({QStringLiteral("schedule"), L10n::tr("Time"), rb.startTime + QStringLiteral(" – ") + rb.endTime});
     body->addWidget(section(L10n::tr("Schedule"), schedule));
 
     QList<std::tuple<QString, QString, QString>> details;
-    if (!str(rb, "purpose").isEmpty())
-        details.append({QStringLiteral("subject"), L10n::tr("Purpose"), str(rb, "purpose")});
-    // A count out of range is no count of people: it is left out, not wrapped round.
-    if (const auto attendees = Rooms::count(rb.value(QStringLiteral("attendees"))))
-        details.append({QStringLiteral("people"), L10n::tr("Attendees"), QString::number(*attendees)});
-    if (!str(rb, "vertical").isEmpty())
-        details.append({QStringLiteral("business"), L10n::tr("Vertical"), str(rb, "vertical")});
+    if (!rb.purpose.isEmpty())
+        details.append({QStringLiteral("subject"), L10n::tr("Purpose"), rb.purpose});
+    if (rb.attendees)
+        details.append({QStringLiteral("people"), L10n::tr("Attendees"), QString::number(*rb.attendees)});
+    if (!rb.vertical.isEmpty())
+        details.append({QStringLiteral("business"), L10n::tr("Vertical"), rb.vertical});
     body->addWidget(section(L10n::tr("Details"), details));
 
     QList<std::tuple<QString, QString, QString>> info;
-    const QString by = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("name")).toString();
+    const QString &by = rb.bookedByName;
     info.append({QStringLiteral("person"), L10n::tr("Booked by"), by.isEmpty() ? L10n::tr("Unknown") : by});
-    const QDateTime created = QDateTime::fromString(str(rb, "createdAt"), Qt::ISODateWithMs);
-    if (created.isValid()) {
+    if (rb.createdAt) {
         // Shown as written, in the time zone the service wrote it.
-        const QDateTime asWritten(created.date(), created.time());
+        const QDateTime asWritten(rb.createdAt->date(), rb.createdAt->time());
         info.append({QStringLiteral("access_time"), L10n::tr("Created"), DateFormat::format(asWritten, QStringLiteral("MMM d, yyyy • HH:mm"))});
     }
-    info.append({QStringLiteral("flag"), L10n::tr("Status"), L10n::tr(Rooms::statusLabel(str(rb, "status")))});
+    info.append({QStringLiteral("flag"), L10n::tr("Status"), L10n::tr(Rooms::statusLabel(rb.status))});
     body->addWidget(section(L10n::tr("Booking Info"), info));
 
     const QString uid = userId();
     const QString r = role();
-    m_actions = Rooms::availableActions(Rooms::isOwner(rb, uid), r == u"ADMIN" || r == u"MANAGER", str(rb, "status"));
+    m_actions = Rooms::availableActions(Rooms::isOwner(rb, uid), r == u"ADMIN" || r == u"MANAGER", rb.status);
     if (!m_actions.isEmpty()) {
         auto *grid = new QGridLayout;
         grid->setSpacing(10);
@@ -540,9 +532,8 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleEdit()
     if (!m_roomBooking)
         co_return;
     QPointer<RoomBookingDetailsScreen> self(this);
-    const QString purpose = str(*m_roomBooking, "purpose");
-    const QJsonValue att = m_roomBooking->value(QStringLiteral("attendees"));
-    const auto known = Rooms::count(att);
+    const QString purpose = m_roomBooking->purpose;
+    const auto known = m_roomBooking->attendees;
     const QString attendees = known && *known > 0 ? QString::number(*known) : QStringLiteral("1");
     auto asked = openPanel(this, [purpose, attendees]() -> QWidget * {
         return new RoomMessageDialog(L10n::tr("Edit Room Booking"), {},

@@ -31,7 +31,7 @@ public:
     bool isLoading() const { return m_loading; }
     bool isBusy() const { return m_busy; }
     std::optional<QString> error() const { return m_error; }
-    std::optional<QJsonObject> roomBooking() const { return m_roomBooking; }
+    std::optional<RoomBookingRecord> roomBooking() const { return m_roomBooking; }
     QList<Rooms::Action> actions() const { return m_actions; }
     QPushButton *actionButton(Rooms::Action action) const;
     bool pulsing() const;
@@ -66,7 +66,7 @@ private:
     QString m_id;
     AuthProvider *m_auth;
     std::function<void()> m_onClose;
-    std::optional<QJsonObject> m_roomBooking;
+    std::optional<RoomBookingRecord> m_roomBooking;
     bool m_loading = true;
     bool m_busy = false;
     std::optional<QString> m_error;

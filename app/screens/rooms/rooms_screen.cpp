@@ -274,30 +274,11 @@ QCoro::Task<void> RoomsScreen::runLoad()
 {
     QPointer<RoomsScreen> self(this);
     const int serial = ++m_loadSerial;
-    const QString day = m_selectedDay.toString(QStringLiteral("yyyy-MM-dd"));
-    QHash<QString, QList<QJsonObject>> bySlots;
+    RoomDaySlots bySlots;
     std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().get(QStringLiteral("/api/rooms/availability/") + day);
-        const QJsonObject reply = co_await std::move(call);
-        const QJsonValue list = reply.value(QStringLiteral("availability"));
-        if (!list.isUndefined() && !list.isNull() && !list.isArray())
-            throw std::runtime_error("availability is not a list");
-        for (const QJsonValue &entry : list.toArray()) {
-            const QJsonValue room = entry.toObject().value(QStringLiteral("room"));
-            if (!room.isString())
-                throw std::runtime_error("room is not a text");
-            QList<QJsonObject> daySlots;
-            for (const QJsonValue &s : entry.toObject().value(QStringLiteral("bookedSlots")).toArray()) {
-                if (!s.isObject())
-                    throw std::runtime_error("slot is not a map");
-                // Times outside one day would be looped over by the card figures.
-                if (!Rooms::validSlot(s.toObject()))
-                    throw std::runtime_error("slot times are not inside one day");
-                daySlots << s.toObject();
-            }
-            bySlots.insert(room.toString(), daySlots);
-        }
+        auto call = Rooms::loadBookedSlots(m_selectedDay);
+        bySlots = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -411,7 +392,7 @@ RoomCard *RoomsScreen::card(RoomType room) const
 
 void RoomsScreen::showRoomDetail(RoomType room)
 {
-    const QList<QJsonObject> daySlots = m_bookedSlots.value(code(room));
+    const QList<BookedSlot> daySlots = m_bookedSlots.value(code(room));
     const QDate day = m_selectedDay;
     const bool dk = dark();
     // The panel opened here outlives a rebuild of this widget (a language change):
@@ -488,29 +469,16 @@ QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString reques
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().post(QStringLiteral("/api/rooms"), booking,
-                                                requestId.isEmpty() ? ApiService::newRequestId() : requestId);
-        const QJsonObject reply = co_await std::move(call);
-        id = reply.value(QStringLiteral("id")).toString();
+        auto call = Rooms::createRoomBooking(booking, requestId.isEmpty() ? ApiService::newRequestId() : requestId);
+        id = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure && CreateCheck::uncertain(failure)) {
         // No answer is no proof of failure: the user's own room bookings say whether
         // this one was made before the form invites a second send.
-        auto look = CreateCheck::check(
-            []() -> QCoro::Task<QJsonArray> {
-                auto listed = ApiService::instance().get(QStringLiteral("/api/rooms?mine=true"));
-                const QJsonObject mine = co_await std::move(listed);
-                co_return mine.value(QStringLiteral("bookings")).toArray();
-            },
-            booking,
-            {{QStringLiteral("room"), QStringLiteral("room")},
-             {QStringLiteral("date"), QStringLiteral("date")},
-             {QStringLiteral("startTime"), QStringLiteral("startTime")},
-             {QStringLiteral("endTime"), QStringLiteral("endTime")}},
-            sentAt);
-        const CreateCheck::Result found = co_await std::move(look);
+        auto look = Rooms::lookForSentBooking(booking, sentAt);
+        const Rooms::SentBookingLook found = co_await std::move(look);
         const bool saved = found.finding == CreateCheck::CheckFinding::wasCreated;
         if (self) {
             if (saved)
@@ -521,7 +489,7 @@ QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString reques
         if (!saved)
             co_return false;
         failure = nullptr;
-        id = found.record.value(QStringLiteral("id")).toString();
+        id = found.id;
     }
     if (failure) {
         const QString message = errorMessage(failure);
@@ -568,7 +536,7 @@ RoomCard::RoomCard(RoomType room, QWidget *parent) : QWidget(parent), m_room(roo
     setMinimumWidth(120);
 }
 
-void RoomCard::setDay(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now, bool dark)
+void RoomCard::setDay(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now, bool dark)
 {
     const int free = Rooms::availableHoursApproved(daySlots);
     const auto badge = Rooms::freeBadge(free);

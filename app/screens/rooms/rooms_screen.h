@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/room_booking.h"
+#include "services/rooms/room_records.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -49,7 +50,7 @@ public:
     int weekOffset() const { return m_weekOffset; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> error() const { return m_error; }
-    QList<QJsonObject> slotsForRoom(RoomType room) const { return m_bookedSlots.value(codeOf(room)); }
+    QList<BookedSlot> slotsForRoom(RoomType room) const { return m_bookedSlots.value(codeOf(room)); }
     QList<QDate> weekDates() const;
     // The strip's cell of the week's `index`-th day (0 is Sunday).
     RoomsUi::WeekDayCell *dayCell(int index) const { return m_dayCells.value(index); }
@@ -91,7 +92,7 @@ private:
     int m_weekOffset = 0;
     bool m_loading = true;
     std::optional<QString> m_error;
-    QHash<QString, QList<QJsonObject>> m_bookedSlots;
+    RoomDaySlots m_bookedSlots;
     QTimer *m_timer = nullptr;
     PullToRefresh *m_pull = nullptr;
     // Only the newest load's reply is shown: an older one may come back after it.
@@ -124,7 +125,7 @@ class RoomCard : public QWidget
     Q_OBJECT
 public:
     RoomCard(RoomType room, QWidget *parent = nullptr);
-    void setDay(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now, bool dark);
+    void setDay(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now, bool dark);
     RoomType room() const { return m_room; }
     QString badgeText() const { return _badge; }
     bool busy() const { return m_busy; }

@@ -17,11 +17,11 @@ QString text(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toString();
 }
 
-QList<QJsonObject> approvedOf(const QList<QJsonObject> &daySlots)
+QList<BookedSlot> approvedOf(const QList<BookedSlot> &daySlots)
 {
-    QList<QJsonObject> out;
-    for (const QJsonObject &s : daySlots)
-        if (text(s, "status") == u"APPROVED")
+    QList<BookedSlot> out;
+    for (const BookedSlot &s : daySlots)
+        if (s.status == u"APPROVED")
             out << s;
     return out;
 }
@@ -91,38 +91,38 @@ QString fromMinutes(int minute)
     return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
-int availableHoursApproved(const QList<QJsonObject> &daySlots)
+int availableHoursApproved(const QList<BookedSlot> &daySlots)
 {
     QSet<int> hours;
-    for (const QJsonObject &s : approvedOf(daySlots))
-        for (int h = parseHour(text(s, "startTime")); h < parseHour(text(s, "endTime")); ++h)
+    for (const BookedSlot &s : approvedOf(daySlots))
+        for (int h = parseHour(s.startTime); h < parseHour(s.endTime); ++h)
             hours.insert(h);
     return kDayHours - int(hours.size());
 }
 
-double usagePercent(const QList<QJsonObject> &daySlots)
+double usagePercent(const QList<BookedSlot> &daySlots)
 {
     QSet<int> minutes;
-    for (const QJsonObject &s : approvedOf(daySlots))
-        for (int m = minuteOfDay(text(s, "startTime")); m < minuteOfDay(text(s, "endTime")); ++m)
+    for (const BookedSlot &s : approvedOf(daySlots))
+        for (int m = minuteOfDay(s.startTime); m < minuteOfDay(s.endTime); ++m)
             minutes.insert(m);
     return minutes.size() / double(kDayMinutes);
 }
 
-bool isRoomBusyNow(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now)
+bool isRoomBusyNow(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now)
 {
     if (day != now.date())
         return false;
     const int m = now.time().hour() * 60 + now.time().minute();
     const auto approved = approvedOf(daySlots);
-    return std::any_of(approved.begin(), approved.end(), [&](const QJsonObject &s) {
-        return minuteOfDay(text(s, "startTime")) <= m && m < minuteOfDay(text(s, "endTime"));
+    return std::any_of(approved.begin(), approved.end(), [&](const BookedSlot &s) {
+        return minuteOfDay(s.startTime) <= m && m < minuteOfDay(s.endTime);
     });
 }
 
-int countStatus(const QList<QJsonObject> &daySlots, const QString &status)
+int countStatus(const QList<BookedSlot> &daySlots, const QString &status)
 {
-    return int(std::count_if(daySlots.begin(), daySlots.end(), [&](const QJsonObject &s) { return text(s, "status") == status; }));
+    return int(std::count_if(daySlots.begin(), daySlots.end(), [&](const BookedSlot &s) { return s.status == status; }));
 }
 
 FreeBadge freeBadge(int freeHours)
@@ -146,21 +146,21 @@ int TimelineRow::height() const
     return booked ? std::clamp(cells * 33, 34, 600) : 32;
 }
 
-QList<TimelineRow> buildTimeline(const QList<QJsonObject> &daySlots)
+QList<TimelineRow> buildTimeline(const QList<BookedSlot> &daySlots)
 {
-    QList<QJsonObject> sorted = daySlots;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return text(a, "startTime") < text(b, "startTime");
+    QList<BookedSlot> sorted = daySlots;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const BookedSlot &a, const BookedSlot &b) {
+        return a.startTime < b.startTime;
     });
     QList<TimelineRow> rows;
     int cursor = kDayStart;
-    for (const QJsonObject &s : std::as_const(sorted)) {
-        const int start = minuteOfDay(text(s, "startTime"));
-        const int end = minuteOfDay(text(s, "endTime"));
+    for (const BookedSlot &s : std::as_const(sorted)) {
+        const int start = minuteOfDay(s.startTime);
+        const int end = minuteOfDay(s.endTime);
         for (; cursor < start && cursor < kDayEnd; cursor += kCell)
             rows << TimelineRow{false, cursor, 0, false, {}};
         const int cells = int(std::ceil((end - start) / double(kCell)));
-        rows << TimelineRow{true, start, cells, text(s, "status") == u"APPROVED", s};
+        rows << TimelineRow{true, start, cells, s.status == u"APPROVED", s};
         cursor = std::max(cursor, end);
         cursor = (cursor + kCell - 1) / kCell * kCell;
     }
@@ -271,16 +271,15 @@ QList<Action> availableActions(bool owner, bool manager, const QString &rawStatu
     return out;
 }
 
-bool isOwner(const QJsonObject &rb, const QString &userId)
+bool isOwner(const RoomBookingRecord &rb, const QString &userId)
 {
-    const QString byId = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("id")).toString();
-    const QString owner = byId.isEmpty() ? text(rb, "bookedById") : byId;
+    const QString owner = rb.bookedByUserId.isEmpty() ? rb.bookedById : rb.bookedByUserId;
     return !userId.isEmpty() && owner == userId;
 }
 
-bool isBookingUser(const QJsonObject &rb, const QString &userId, const QString &role)
+bool isBookingUser(const RoomBookingRecord &rb, const QString &userId, const QString &role)
 {
-    return role == u"USER" && !userId.isEmpty() && text(rb, "bookedById") == userId;
+    return role == u"USER" && !userId.isEmpty() && rb.bookedById == userId;
 }
 
 QString statusLabel(const QString &status)
@@ -296,17 +295,17 @@ QString statusLabel(const QString &status)
     return labels.value(status, status);
 }
 
-QString roomText(const QJsonObject &rb)
+QString roomText(const RoomBookingRecord &rb)
 {
-    return text(rb, "room").replace(u'_', u' ');
+    return QString(rb.room).replace(u'_', u' ');
 }
 
-QString shareText(const QJsonObject &rb)
+QString shareText(const RoomBookingRecord &rb)
 {
-    QString t = QStringLiteral("Room Booking: ") + roomText(rb) + u'\n' + QStringLiteral("Date: ") + text(rb, "date")
-        + u'\n' + QStringLiteral("Time: ") + text(rb, "startTime") + QStringLiteral(" - ") + text(rb, "endTime") + u'\n';
-    if (!text(rb, "purpose").isEmpty())
-        t += QStringLiteral("Purpose: ") + text(rb, "purpose") + u'\n';
+    QString t = QStringLiteral("Room Booking: ") + roomText(rb) + u'\n' + QStringLiteral("Date: ") + rb.date + u'\n'
+        + QStringLiteral("Time: ") + rb.startTime + QStringLiteral(" - ") + rb.endTime + u'\n';
+    if (!rb.purpose.isEmpty())
+        t += QStringLiteral("Purpose: ") + rb.purpose + u'\n';
     return t;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/room_booking.h"
+#include "services/rooms/room_records.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -50,10 +51,10 @@ std::optional<int> count(const QJsonValue &value, int maximum = kMaxCount);
 QString fromMinutes(int minuteOfDay);
 
 // Figures of a room card for the daySlots of one day.
-int availableHoursApproved(const QList<QJsonObject> &daySlots);
-double usagePercent(const QList<QJsonObject> &daySlots);
-bool isRoomBusyNow(const QList<QJsonObject> &daySlots, const QDate &day, const QDateTime &now);
-int countStatus(const QList<QJsonObject> &daySlots, const QString &status);
+int availableHoursApproved(const QList<BookedSlot> &daySlots);
+double usagePercent(const QList<BookedSlot> &daySlots);
+bool isRoomBusyNow(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now);
+int countStatus(const QList<BookedSlot> &daySlots, const QString &status);
 // The free-hours badge: "Available", "%sh free" (English sources) and its colour.
 struct FreeBadge
 {
@@ -72,10 +73,10 @@ struct TimelineRow
     int minute = 0;       // free cell: its start
     int cells = 0;        // booked block
     bool approved = false;
-    QJsonObject slot;
+    BookedSlot slot;
     int height() const;   // logical pixels, without the 1-pixel gap
 };
-QList<TimelineRow> buildTimeline(const QList<QJsonObject> &daySlots);
+QList<TimelineRow> buildTimeline(const QList<BookedSlot> &daySlots);
 
 // The booking form.
 struct FormTimes
@@ -112,12 +113,12 @@ const QStringList &verticalCodes();
 // The room booking details.
 enum class Action { Edit, EditInformation, Reschedule, PickNewTime, Cancel, AskFix, AskNewTime, Approve };
 QList<Action> availableActions(bool owner, bool manager, const QString &status);
-bool isOwner(const QJsonObject &roomBooking, const QString &userId);
+bool isOwner(const RoomBookingRecord &roomBooking, const QString &userId);
 // The viewer who may cancel without a reason: a USER whose id is bookedById.
-bool isBookingUser(const QJsonObject &roomBooking, const QString &userId, const QString &role);
+bool isBookingUser(const RoomBookingRecord &roomBooking, const QString &userId, const QString &role);
 QString statusLabel(const QString &status); // English source, or the value itself
-QString roomText(const QJsonObject &roomBooking); // "CONFERENCE ROOM"
-QString shareText(const QJsonObject &roomBooking);
+QString roomText(const RoomBookingRecord &roomBooking); // "CONFERENCE ROOM"
+QString shareText(const RoomBookingRecord &roomBooking);
 // The edit dialog's body: purpose when typed, attendees when a whole number above 0.
 QJsonObject editBody(const QString &purpose, const QString &attendees);
 

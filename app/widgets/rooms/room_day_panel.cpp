@@ -48,11 +48,6 @@ private:
     QString m_full;
 };
 
-QString text(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
 // A box that runs an action when clicked.
 class TapBox : public QWidget
 {
@@ -81,7 +76,7 @@ QString rgba(const QColor &c, double alpha)
 
 } // namespace
 
-RoomDayPanel::RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDate &day, bool dark,
+RoomDayPanel::RoomDayPanel(RoomType room, QList<BookedSlot> daySlots, const QDate &day, bool dark,
                            std::function<void()> onBook, std::function<void()> back, const QString &stepLabel,
                            QWidget *parent)
     : QWidget(parent), m_room(room), m_day(day), m_dark(dark), m_rows(Rooms::buildTimeline(daySlots))
@@ -170,12 +165,12 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     const QColor colour = QColor::fromRgba(r.approved ? Rooms::kGreen : Rooms::kOrange);
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("bookedBlock"));
-    const QString when = text(r.slot, "startTime") + QStringLiteral(" – ") + text(r.slot, "endTime");
+    const QString when = r.slot.startTime + QStringLiteral(" – ") + r.slot.endTime;
     w->setAccessibleName(when);
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *time = new QLabel(text(r.slot, "startTime"), w);
+    auto *time = new QLabel(r.slot.startTime, w);
     time->setFixedWidth(50);
     time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600; padding-top: 2px;").arg(colour.name()));
@@ -186,10 +181,10 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#bookedBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
                            .arg(rgba(colour, 0.12), rgba(colour, 0.35)));
-    const QJsonObject slot = r.slot;
+    const BookedSlot slot = r.slot;
     box->onTap = [this, slot] { showSlotDetail(slot); };
     // The block opens its booking: the spoken name says when, its state and who booked.
-    const QString booker = text(r.slot, "bookedByName");
+    const QString booker = r.slot.bookedByName;
     box->setAccessibleName(when + QStringLiteral(", ") + (r.approved ? L10n::tr("Confirmed") : L10n::tr("Pending"))
                            + (booker.isEmpty() ? QString() : QStringLiteral(", ") + booker));
     auto *inner = new QVBoxLayout(box);
@@ -211,7 +206,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     line->addStretch(1);
     inner->addLayout(line);
     if (r.cells > 1) {
-        const QString purpose = text(r.slot, "purpose");
+        const QString purpose = r.slot.purpose;
         if (!purpose.isEmpty()) {
             auto *p = new ElidingLabel(purpose, box);
             p->setObjectName(QStringLiteral("blockPurpose"));
@@ -220,7 +215,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
             p->setMinimumWidth(10);
             inner->addWidget(p);
         }
-        const QString by = text(r.slot, "bookedByName");
+        const QString by = r.slot.bookedByName;
         auto *who = new QLabel(by.isEmpty() ? L10n::tr("Unknown") : by, box);
         who->setObjectName(QStringLiteral("blockBooker"));
         who->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent; border: none;")
@@ -232,7 +227,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     return w;
 }
 
-void RoomDayPanel::showSlotDetail(const QJsonObject &slot)
+void RoomDayPanel::showSlotDetail(const BookedSlot &slot)
 {
     const RoomType room = m_room;
     const QDate day = m_day;
@@ -243,14 +238,14 @@ void RoomDayPanel::showSlotDetail(const QJsonObject &slot)
     AdaptivePanel::open(this, [room, slot, day, dark]() -> QWidget * { return new SlotDetail(room, slot, day, dark); }, o);
 }
 
-SlotDetail::SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day, bool dark, QWidget *parent)
+SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, bool dark, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("slotDetail"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#slotDetail { background: %1; border-top-left-radius: 20px; border-top-right-radius: 20px; }")
                       .arg(hex(panelBackground(dark))));
-    const QString status = slot.value(QStringLiteral("status")).toString(QStringLiteral("PENDING"));
+    const QString status = slot.status.isEmpty() ? QStringLiteral("PENDING") : slot.status;
     QColor colour = QColor::fromRgba(Rooms::kRed);
     m_status = L10n::tr("Rejected");
     if (status == u"APPROVED") {
@@ -279,8 +274,8 @@ SlotDetail::SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day,
                             .arg(colour.name(), rgba(colour, 0.15)));
     top->addWidget(chip);
     col->addLayout(top);
-    const QString purpose = slot.value(QStringLiteral("purpose")).toString();
-    const QString by = slot.value(QStringLiteral("bookedByName")).toString();
+    const QString purpose = slot.purpose;
+    const QString by = slot.bookedByName;
     const struct
     {
         const char *icon;
@@ -288,7 +283,7 @@ SlotDetail::SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day,
     } rows[] = {
         {"calendar_today", L10n::tr("Date"), DateFormat::format(day, QStringLiteral("EEE, MMM d, yyyy"))},
         {"schedule", L10n::tr("Time"),
-         slot.value(QStringLiteral("startTime")).toString() + QStringLiteral(" - ") + slot.value(QStringLiteral("endTime")).toString()},
+         slot.startTime + QStringLiteral(" - ") + slot.endTime},
         {"subject", L10n::tr("Purpose"), purpose.isEmpty() ? QStringLiteral("-") : purpose},
         {"person", L10n::tr("Booked by"), by.isEmpty() ? L10n::tr("Unknown") : by},
     };

@@ -4,7 +4,6 @@
 #include "services/rooms/room_rules.h"
 
 #include <QDate>
-#include <QJsonObject>
 #include <QList>
 #include <QWidget>
 
@@ -21,7 +20,7 @@ class RoomDayPanel : public QWidget
 {
     Q_OBJECT
 public:
-    RoomDayPanel(RoomType room, QList<QJsonObject> daySlots, const QDate &day, bool dark, std::function<void()> onBook,
+    RoomDayPanel(RoomType room, QList<BookedSlot> daySlots, const QDate &day, bool dark, std::function<void()> onBook,
                  std::function<void()> back = {}, const QString &stepLabel = {}, QWidget *parent = nullptr);
 
     const QList<Rooms::TimelineRow> &rows() const { return m_rows; }
@@ -30,7 +29,7 @@ public:
     RoomsUi::FlowHeader *header() const { return _header; }
 
     // The pop-up of a booked slot, over the panel.
-    void showSlotDetail(const QJsonObject &slot);
+    void showSlotDetail(const BookedSlot &slot);
 
 private:
     QWidget *freeRow(int minute);
@@ -50,7 +49,7 @@ class SlotDetail : public QWidget
 {
     Q_OBJECT
 public:
-    SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day, bool dark, QWidget *parent = nullptr);
+    SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, bool dark, QWidget *parent = nullptr);
     QString statusText() const { return m_status; }
 
 private:
