@@ -157,6 +157,31 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodeError, logs ? (void)logPageOf(reply) : (void)usersOf(reply));
     }
 
+    // The create reply: the account exists whatever it says, so odd fields read as absent.
+    void createdAccounts_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("account"); // "id name email password", "-" for absent
+        QTest::newRow("whole")
+            << QByteArray(R"({"user":{"id":"u9","name":"Ana","email":"ana@corp"},"temporaryPassword":"Xy12"})")
+            << "u9 Ana ana@corp Xy12";
+        QTest::newRow("no user") << QByteArray(R"({"temporaryPassword":"Xy12"})") << " - - Xy12";
+        QTest::newRow("user not a map") << QByteArray(R"({"user":"u9"})") << " - - -";
+        QTest::newRow("fields not texts") << QByteArray(R"({"user":{"id":9,"name":null,"email":false}})") << " - - -";
+        QTest::newRow("empty password: none to show") << QByteArray(R"({"user":{"id":"u9"},"temporaryPassword":""})")
+                                                     << "u9 - - -";
+        QTest::newRow("password not a text") << QByteArray(R"({"user":{"id":"u9"},"temporaryPassword":1234})")
+                                            << "u9 - - -";
+    }
+    void createdAccounts()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, account);
+        const CreatedAccount a = CreatedAccount::fromJson(QJsonDocument::fromJson(reply).object());
+        const auto shown = [](const std::optional<QString> &v) { return v.value_or(QStringLiteral("-")); };
+        QCOMPARE(QStringList({a.id, shown(a.name), shown(a.email), shown(a.temporaryPassword)}).join(u' '), account);
+    }
+
     void logPages_data()
     {
         QTest::addColumn<QJsonObject>("reply");

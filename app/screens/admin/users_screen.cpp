@@ -650,10 +650,10 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
     }
     // From here on the account exists: the dialog closes whatever happens next, so the
     // same account is never asked for twice.
-    const QJsonObject created = reply.value(QStringLiteral("user")).toObject();
+    const CreatedAccount created = CreatedAccount::fromJson(reply);
     std::optional<QString> rolesProblem;
     if (roles.size() > 1) {
-        const QString id = created.value(QStringLiteral("id")).toString();
+        const QString &id = created.id;
         if (id.isEmpty()) {
             rolesProblem = L10n::tr("the service did not say which account it created");
         } else {
@@ -672,10 +672,9 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
     else
         ToastNotification::show(this, L10n::tr("User created successfully!"), ToastType::success);
     reloadLater();
-    const QJsonValue password = reply.value(QStringLiteral("temporaryPassword"));
-    if (password.isString() && !password.toString().isEmpty())
-        new AdminUi::OneTimePasswordDialog(AdminUi::overlayFor(this), created.value(QStringLiteral("name")).toString(name),
-                                           created.value(QStringLiteral("email")).toString(nickname), password.toString());
+    if (created.temporaryPassword)
+        new AdminUi::OneTimePasswordDialog(AdminUi::overlayFor(this), created.name.value_or(name),
+                                           created.email.value_or(nickname), *created.temporaryPassword);
     co_return true;
 }
 

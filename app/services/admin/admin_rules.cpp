@@ -51,6 +51,20 @@ QList<User> usersOf(const QJsonObject &reply)
     return decodeAll<User>(entriesOf(reply, QStringLiteral("users")), QStringLiteral("users"));
 }
 
+CreatedAccount CreatedAccount::fromJson(const QJsonObject &reply)
+{
+    const auto textOf = [](const QJsonValue &v) { return v.isString() ? std::optional(v.toString()) : std::nullopt; };
+    const QJsonObject user = reply.value(QStringLiteral("user")).toObject();
+    CreatedAccount a;
+    a.id = user.value(QStringLiteral("id")).toString();
+    a.name = textOf(user.value(QStringLiteral("name")));
+    a.email = textOf(user.value(QStringLiteral("email")));
+    a.temporaryPassword = textOf(reply.value(QStringLiteral("temporaryPassword")));
+    if (a.temporaryPassword && a.temporaryPassword->isEmpty())
+        a.temporaryPassword.reset();
+    return a;
+}
+
 LogPage logPageOf(const QJsonObject &reply)
 {
     LogPage page;

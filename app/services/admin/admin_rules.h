@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Rules of user administration and the audit log, kept apart from the widgets: how
 // the lists come out of the replies, what the dialogs accept, which roles a viewer may
 // offer, and how the audit log pages.
@@ -31,6 +33,19 @@ struct LogPage
 // The records of one audit page and the number that match the filters: the reply's
 // "total" when it has one, else the number of records in this reply.
 LogPage logPageOf(const QJsonObject &reply);
+
+// What a create answered: the new account under "user" and its one-time password
+// under "temporaryPassword". The account exists once the service answered, so nothing
+// here fails: a field that is missing or not a text reads as absent.
+struct CreatedAccount
+{
+    QString id; // "" when the service did not say
+    std::optional<QString> name;
+    std::optional<QString> email;
+    std::optional<QString> temporaryPassword; // only a text with a character
+
+    static CreatedAccount fromJson(const QJsonObject &reply);
+};
 
 // ---- The dialogs' checks. Each answers the English source of its message, or an
 // empty text when the value passes.
