@@ -371,6 +371,7 @@ QCoro::Task<void> run(QWidget *window)
             qWarning("[Icon] the icon font could not be loaded");
         // The biometric switch is read from the key/value store by the service itself.
         BiometricService::instance().setSwitchReader({});
+        attachSystemDesktopToasts();
         co_await UnifiedNotificationService::instance().initialize();
         LocaleProvider::instance().load();
         if (!target)

@@ -1,5 +1,6 @@
 // The notifications drawer and the bell, and a notification's whole road: pushed by the
 // service, toasted, counted, listed, and opened in the role it addresses.
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
@@ -67,6 +68,10 @@ private:
         nav->setGeometry(0, 0, 1280, 820);
         window->show();
         QTRY_VERIFY(NavigationService::instance().context() == nav);
+        // What the start-up hands over: a clicked toast opens its notification.
+        DesktopNotificationService::instance().setOpener([](const QString &caminho, const std::optional<QString> &forRole) {
+            AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
+        });
         runTask(hub().initialize());
         QObject::connect(&hub(), &UnifiedNotificationService::badgeChanged, &TrayService::instance(),
                          &TrayService::atualizarNaoLidos);

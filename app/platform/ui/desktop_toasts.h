@@ -26,13 +26,12 @@ public:
     // facility refuses.
     virtual void mostrar(const DesktopToast &toast, std::function<void()> onClick) = 0;
 
-    // The layer in use: the one set, else the system layer registered by the app, else
-    // one whose set-up fails (no facility).
+    // A layer put in place of the one the app hands over at start-up (tests); null
+    // when none is set. The notification service falls back on the system layer it was
+    // given, else on one whose set-up fails (no facility).
     static std::shared_ptr<DesktopToasts> instance();
-    // Null restores the default.
+    // Null removes it.
     static void setInstance(std::shared_ptr<DesktopToasts> layer);
-    // The app registers how to make the system layer (it needs the GUI).
-    static void setSystemFactory(std::function<std::shared_ptr<DesktopToasts>()> factory);
 };
 
 // The first of `layers` whose set-up succeeds shows the toasts; each set-up tries them

@@ -30,23 +30,12 @@ std::shared_ptr<DesktopToasts> &slot()
     static std::shared_ptr<DesktopToasts> layer;
     return layer;
 }
-std::function<std::shared_ptr<DesktopToasts>()> &factory()
-{
-    static std::function<std::shared_ptr<DesktopToasts>()> f;
-    return f;
-}
 
 } // namespace
 
 // The layer's storage lives here, outside the GUI library, so the services can reach it.
 std::shared_ptr<DesktopToasts> DesktopToasts::instance()
 {
-    if (!slot()) {
-        if (factory())
-            slot() = factory()();
-        if (!slot())
-            slot() = std::make_shared<NoDesktopToasts>();
-    }
     return slot();
 }
 
@@ -55,15 +44,26 @@ void DesktopToasts::setInstance(std::shared_ptr<DesktopToasts> layer)
     slot() = std::move(layer);
 }
 
-void DesktopToasts::setSystemFactory(std::function<std::shared_ptr<DesktopToasts>()> f)
-{
-    factory() = std::move(f);
-}
-
 DesktopNotificationService &DesktopNotificationService::instance()
 {
     static DesktopNotificationService service;
     return service;
+}
+
+void DesktopNotificationService::attach(std::shared_ptr<DesktopToasts> systemLayer, Opener opener)
+{
+    m_systemLayer = std::move(systemLayer);
+    m_opener = std::move(opener);
+}
+
+std::shared_ptr<DesktopToasts> DesktopNotificationService::layer() const
+{
+    if (auto set = DesktopToasts::instance())
+        return set;
+    if (m_systemLayer)
+        return m_systemLayer;
+    static const auto none = std::make_shared<NoDesktopToasts>();
+    return none;
 }
 
 QCoro::Task<void> DesktopNotificationService::initialize()
@@ -71,10 +71,10 @@ QCoro::Task<void> DesktopNotificationService::initialize()
     if (m_ready)
         co_return;
     try {
-        const auto layer = DesktopToasts::instance();
+        const auto toasts = layer();
         const QString name = QString::fromLatin1(kAppName);
         const QString policy = QString::fromLatin1(kShortcutPolicy);
-        co_await layer->configure(name, policy);
+        co_await toasts->configure(name, policy);
         m_ready = true;
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("configurar avisos do desktop"),
@@ -98,7 +98,7 @@ void DesktopNotificationService::showNotification(const QString &title, const QS
                     m_opener(path, forRole);
             };
         }
-        DesktopToasts::instance()->mostrar(DesktopToast{title, body}, std::move(onClick));
+        layer()->mostrar(DesktopToast{title, body}, std::move(onClick));
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("aviso do desktop"), std::current_exception());
     }

@@ -46,8 +46,7 @@ QString notificationIconPath()
 
 // Desktop notifications go to the freedesktop notification service when the session
 // bus has one (one that does not answer leaves the tray), else to the tray's messages,
-// which on Windows are the system's toasts; a click on one opens its notification.
-// Registered when this unit is linked, which every build of the app window does.
+// which on Windows are the system's toasts.
 std::shared_ptr<DesktopToasts> makeSystemDesktopToasts()
 {
 #ifndef Q_OS_WIN
@@ -59,15 +58,6 @@ std::shared_ptr<DesktopToasts> makeSystemDesktopToasts()
 #endif
     return makeTrayDesktopToasts();
 }
-
-const bool kToastsRegistered = [] {
-    DesktopToasts::setSystemFactory(&makeSystemDesktopToasts);
-    DesktopNotificationService::instance().setOpener(
-        [](const QString &caminho, const std::optional<QString> &forRole) {
-            AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
-        });
-    return true;
-}();
 
 const QString kProductName = QStringLiteral("Orvela Scheduler");
 
@@ -85,16 +75,25 @@ QString newNotifications(int n)
 
 } // namespace
 
+void attachSystemDesktopToasts()
+{
+    // One layer per process, as there is one desktop: a later start-up in the same
+    // process (tests start the program again) keeps the layer already set up.
+    static const std::shared_ptr<DesktopToasts> system = makeSystemDesktopToasts();
+    // A click on a toast opens its notification.
+    DesktopNotificationService::instance().attach(system, [](const QString &caminho,
+                                                             const std::optional<QString> &forRole) {
+        AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
+    });
+}
+
 TrayService &TrayService::instance()
 {
     static auto *service = new TrayService;
     return *service;
 }
 
-TrayService::TrayService()
-{
-    Q_UNUSED(kToastsRegistered)
-}
+TrayService::TrayService() = default;
 
 void TrayService::resetForTesting()
 {

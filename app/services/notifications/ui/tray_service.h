@@ -11,6 +11,12 @@
 
 class QWidget;
 
+// Hands the operating system's desktop toasts (the freedesktop service, else the tray's
+// messages) and the opening of a clicked toast's notification to the desktop notification
+// service. The start-up calls it before the notifications are set up; tests do not, so
+// they get the layer they set or none.
+void attachSystemDesktopToasts();
+
 // The app's icon in the notification area. Its tooltip and menu show the unread count;
 // a click brings the main window back, and closing the main window only hides it until
 // the menu's "Quit". Without a tray (or when the icon cannot be set up) the app runs
