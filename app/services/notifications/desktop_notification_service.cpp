@@ -25,7 +25,7 @@ public:
     }
 };
 
-std::shared_ptr<DesktopToasts> &slot()
+std::shared_ptr<DesktopToasts> &desktopToastsSlot()
 {
     static std::shared_ptr<DesktopToasts> layer;
     return layer;
@@ -41,18 +41,18 @@ std::function<std::shared_ptr<DesktopToasts>()> &factory()
 // The layer's storage lives here, outside the GUI library, so the services can reach it.
 std::shared_ptr<DesktopToasts> DesktopToasts::instance()
 {
-    if (!slot()) {
+    if (!desktopToastsSlot()) {
         if (factory())
-            slot() = factory()();
-        if (!slot())
-            slot() = std::make_shared<NoDesktopToasts>();
+            desktopToastsSlot() = factory()();
+        if (!desktopToastsSlot())
+            desktopToastsSlot() = std::make_shared<NoDesktopToasts>();
     }
-    return slot();
+    return desktopToastsSlot();
 }
 
 void DesktopToasts::setInstance(std::shared_ptr<DesktopToasts> layer)
 {
-    slot() = std::move(layer);
+    desktopToastsSlot() = std::move(layer);
 }
 
 void DesktopToasts::setSystemFactory(std::function<std::shared_ptr<DesktopToasts>()> f)

@@ -48,7 +48,7 @@ private:
     QString m_full;
 };
 
-QString text(const QJsonObject &o, const char *key)
+QString dayText(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toString();
 }
@@ -74,7 +74,7 @@ protected:
     }
 };
 
-QString rgba(const QColor &c, double alpha)
+QString dayRgba(const QColor &c, double alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
@@ -170,12 +170,12 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     const QColor colour = QColor::fromRgba(r.approved ? Rooms::kGreen : Rooms::kOrange);
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("bookedBlock"));
-    const QString when = text(r.slot, "startTime") + QStringLiteral(" – ") + text(r.slot, "endTime");
+    const QString when = dayText(r.slot, "startTime") + QStringLiteral(" – ") + dayText(r.slot, "endTime");
     w->setAccessibleName(when);
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *time = new QLabel(text(r.slot, "startTime"), w);
+    auto *time = new QLabel(dayText(r.slot, "startTime"), w);
     time->setFixedWidth(50);
     time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600; padding-top: 2px;").arg(colour.name()));
@@ -185,11 +185,11 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     box->setCursor(Qt::PointingHandCursor);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#bookedBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                           .arg(rgba(colour, 0.12), rgba(colour, 0.35)));
+                           .arg(dayRgba(colour, 0.12), dayRgba(colour, 0.35)));
     const QJsonObject slot = r.slot;
     box->onTap = [this, slot] { showSlotDetail(slot); };
     // The block opens its booking: the spoken name says when, its state and who booked.
-    const QString booker = text(r.slot, "bookedByName");
+    const QString booker = dayText(r.slot, "bookedByName");
     box->setAccessibleName(when + QStringLiteral(", ") + (r.approved ? L10n::tr("Confirmed") : L10n::tr("Pending"))
                            + (booker.isEmpty() ? QString() : QStringLiteral(", ") + booker));
     auto *inner = new QVBoxLayout(box);
@@ -206,12 +206,12 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     chip->setObjectName(QStringLiteral("blockChip"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none; border-radius: 6px; padding: 0 6px;"
                                        " font-size: 10px; font-weight: 600;")
-                            .arg(colour.name(), rgba(colour, 0.2)));
+                            .arg(colour.name(), dayRgba(colour, 0.2)));
     line->addWidget(chip);
     line->addStretch(1);
     inner->addLayout(line);
     if (r.cells > 1) {
-        const QString purpose = text(r.slot, "purpose");
+        const QString purpose = dayText(r.slot, "purpose");
         if (!purpose.isEmpty()) {
             auto *p = new ElidingLabel(purpose, box);
             p->setObjectName(QStringLiteral("blockPurpose"));
@@ -220,7 +220,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
             p->setMinimumWidth(10);
             inner->addWidget(p);
         }
-        const QString by = text(r.slot, "bookedByName");
+        const QString by = dayText(r.slot, "bookedByName");
         auto *who = new QLabel(by.isEmpty() ? L10n::tr("Unknown") : by, box);
         who->setObjectName(QStringLiteral("blockBooker"));
         who->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent; border: none;")
@@ -276,7 +276,7 @@ SlotDetail::SlotDetail(RoomType room, const QJsonObject &slot, const QDate &day,
     auto *chip = new QLabel(m_status, this);
     chip->setObjectName(QStringLiteral("slotStatus"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px; font-weight: 600;")
-                            .arg(colour.name(), rgba(colour, 0.15)));
+                            .arg(colour.name(), dayRgba(colour, 0.15)));
     top->addWidget(chip);
     col->addLayout(top);
     const QString purpose = slot.value(QStringLiteral("purpose")).toString();
