@@ -12,15 +12,21 @@ elseif(ORVELA_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Precompiled Qt headers are off unless asked for. Every compile maps the whole header
-# image (some 380 MB in Debug), and with a compile on each core the page faults of those
-# mappings cost more than the parsing they save: 24 of the app's files took 53 s with
-# them and 19 s without on an 8-core machine. They still pay off when a few files are
-# rebuilt on an otherwise idle machine (-DORVELA_PCH=ON).
-option(ORVELA_PCH "Compile with precompiled Qt headers" OFF)
-if(NOT ORVELA_PCH)
-  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
-endif()
+# The libraries' precompiled Qt headers are off unless asked for. Each holds whole Qt
+# modules, and every compile maps that image (some 380 MB in Debug); with a compile on
+# each core the page faults of those mappings cost more than the parsing they save: 24
+# of the app's files took 53 s with them and 19 s without on an 8-core machine. They
+# still pay off when a few files are rebuilt on an otherwise idle machine (-DORVELA_PCH=ON).
+option(ORVELA_PCH "Compile the libraries with precompiled Qt headers" OFF)
+# The test programs share one small precompiled header (cmake/pch_test.h: Qt Test and
+# the few widgets most tests use, not whole modules). Nearly two hundred programs of one
+# file each parse the same Qt headers otherwise, and that parse is most of their compile.
+option(ORVELA_TEST_PCH "Compile the test programs with one shared precompiled header" ON)
+function(orvela_library_pch target header)
+  if(ORVELA_PCH)
+    target_precompile_headers(${target} PRIVATE ${header})
+  endif()
+endfunction()
 
 # Debug builds link some sixty test programs that each carry the whole app's debug
 # information; compressed, a build folder takes a fraction of the disk and stays debuggable.
@@ -31,3 +37,18 @@ endif()
 # A change inside a shared library does not make the programs that link it relink:
 # they load it at start, so only its own link step runs.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
+# Unity (jumbo) builds: the libraries compile their sources a batch at a time, one
+# compile per batch of files, so the Qt and app headers every file includes are parsed
+# once per batch instead of once per file (a cold build on two cores takes well under
+# half the time). Files of one library therefore must not define the same file-local
+# name twice, nor leave a `using namespace` that makes another file's name ambiguous.
+# -DORVELA_UNITY=OFF compiles file by file: a quicker rebuild while one file is worked
+# on, and the check that every file includes what it uses.
+option(ORVELA_UNITY "Compile the libraries in batches of files (unity build)" ON)
+set(ORVELA_UNITY_BATCH 12 CACHE STRING "Files per batch of a unity build")
+function(orvela_unity_build target)
+  if(ORVELA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVELA_UNITY_BATCH})
+  endif()
+endfunction()

@@ -18,7 +18,7 @@ namespace {
 const QStringList kKinds = {QStringLiteral("ENGAGEMENT"), QStringLiteral("EVENT")};
 const QStringList kEngagementTypes = {QStringLiteral("ORVELA_VISIT"), QStringLiteral("INNOVATION_EXCHANGE"),
                                       QStringLiteral("HACKATHON")};
-const QStringList kDurations = {QStringLiteral("ONE_HOUR"),  QStringLiteral("TWO_HOURS"),  QStringLiteral("THREE_HOURS"),
+const QStringList kRequestDurations = {QStringLiteral("ONE_HOUR"),  QStringLiteral("TWO_HOURS"),  QStringLiteral("THREE_HOURS"),
                                 QStringLiteral("FOUR_HOURS"), QStringLiteral("FIVE_HOURS"), QStringLiteral("SIX_HOURS"),
                                 QStringLiteral("SEVEN_HOURS"), QStringLiteral("EIGHT_HOURS")};
 const QStringList kVerticals = {QStringLiteral("BFSI"), QStringLiteral("RETAIL_CPG"),
@@ -59,7 +59,7 @@ std::optional<QString> checkBookingValues(const QJsonObject &b)
         return QStringLiteral("Unknown kind");
     if (has("engagementType") && !oneOf(v("engagementType"), kEngagementTypes))
         return QStringLiteral("Unknown engagement type");
-    if (has("duration") && !oneOf(v("duration"), kDurations))
+    if (has("duration") && !oneOf(v("duration"), kRequestDurations))
         return QStringLiteral("Unknown duration");
     if (has("vertical") && !oneOf(v("vertical"), kVerticals))
         return QStringLiteral("Unknown vertical");

@@ -22,7 +22,7 @@ bool leavesAnAdministrator(const ServiceState &s, const QString &removedId);
 namespace {
 
 constexpr std::array kRoles = {"ADMIN", "MANAGER", "SUPPORT", "USER", "KIOSK"};
-constexpr std::array kAreas = {"BUSINESS", "MARKETING", "TECH_DESIGN"};
+constexpr std::array kAdminAreas = {"BUSINESS", "MARKETING", "TECH_DESIGN"};
 constexpr std::array kActions = {"LOGIN", "LOGOUT", "CREATE", "UPDATE", "DELETE", "VIEW"};
 constexpr std::array kResources = {"BOOKING", "INVITATION", "USER", "SESSION"};
 constexpr int kReasonMax = 500;
@@ -66,7 +66,7 @@ bool withinReach(const Caller &c, const UserRecord &u)
         && std::all_of(u.roles.begin(), u.roles.end(), [&](const QString &role) { return mayGrant(c, role); });
 }
 
-QJsonObject ok(QJsonObject extra = {})
+QJsonObject adminOk(QJsonObject extra = {})
 {
     extra.insert(QStringLiteral("success"), true);
     return extra;
@@ -174,7 +174,7 @@ HttpResponse createUser(ServiceState &s, Caller &c, const QJsonObject &body)
     s.audit(c, QStringLiteral("CREATE"), QStringLiteral("USER"), u.id, QStringLiteral("Created user %1").arg(who(u)));
     // The one-time password travels in this reply only; the service keeps its hash, and
     // the memory of request ids keeps the reply just long enough for a retry.
-    return HttpResponse::json(201, ok({{QStringLiteral("user"), s.userJson(u)},
+    return HttpResponse::json(201, adminOk({{QStringLiteral("user"), s.userJson(u)},
                                        {QStringLiteral("temporaryPassword"), password}}));
 }
 
@@ -207,7 +207,7 @@ HttpResponse decideAccess(ServiceState &s, Caller &c, UserRecord &u, const QStri
                 QStringLiteral("Rejected the access request of %1").arg(who(u)));
     }
     u.justCreated = false;
-    return HttpResponse::json(200, ok({{QStringLiteral("user"), s.userJson(u)}}));
+    return HttpResponse::json(200, adminOk({{QStringLiteral("user"), s.userJson(u)}}));
 }
 
 HttpResponse setRoles(ServiceState &s, Caller &c, UserRecord &u, const QJsonObject &body)
@@ -230,7 +230,7 @@ HttpResponse setRoles(ServiceState &s, Caller &c, UserRecord &u, const QJsonObje
             session.activeRole = u.defaultRole;
     s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("USER"), u.id,
             QStringLiteral("Set the roles of %1 to %2").arg(who(u), u.roles.join(QStringLiteral(", "))));
-    return HttpResponse::json(200, ok({{QStringLiteral("user"), s.userJson(u)}}));
+    return HttpResponse::json(200, adminOk({{QStringLiteral("user"), s.userJson(u)}}));
 }
 
 HttpResponse setAreas(ServiceState &s, Caller &c, UserRecord &u, const QJsonObject &body)
@@ -244,7 +244,7 @@ HttpResponse setAreas(ServiceState &s, Caller &c, UserRecord &u, const QJsonObje
     for (const QJsonValue &item : v.toArray()) {
         // Codes the account already holds pass unchanged, so a client that keeps codes
         // it does not know can still save.
-        if (!item.isString() || (!oneOf(kAreas, item.toString()) && !u.areas.contains(item.toString())))
+        if (!item.isString() || (!oneOf(kAdminAreas, item.toString()) && !u.areas.contains(item.toString())))
             return errorReply(400, QStringLiteral("Unknown approval area"));
         if (!areas.contains(item.toString()))
             areas << item.toString();
@@ -253,7 +253,7 @@ HttpResponse setAreas(ServiceState &s, Caller &c, UserRecord &u, const QJsonObje
     s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("USER"), u.id,
             QStringLiteral("Set the approval areas of %1 to %2")
                 .arg(who(u), areas.isEmpty() ? QStringLiteral("none") : areas.join(QStringLiteral(", "))));
-    return HttpResponse::json(200, ok({{QStringLiteral("user"), s.userJson(u)}}));
+    return HttpResponse::json(200, adminOk({{QStringLiteral("user"), s.userJson(u)}}));
 }
 
 HttpResponse resetPassword(ServiceState &s, Caller &c, UserRecord &u, const QJsonObject &body)
@@ -276,7 +276,7 @@ HttpResponse resetPassword(ServiceState &s, Caller &c, UserRecord &u, const QJso
     endSessionsOf(s, u.id);
     s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("USER"), u.id,
             QStringLiteral("Reset the password of %1").arg(who(u)));
-    return HttpResponse::json(200, ok({{QStringLiteral("message"), QStringLiteral("Password reset")}}));
+    return HttpResponse::json(200, adminOk({{QStringLiteral("message"), QStringLiteral("Password reset")}}));
 }
 
 HttpResponse deleteUser(ServiceState &s, Caller &c, const QString &id)
@@ -297,7 +297,7 @@ HttpResponse deleteUser(ServiceState &s, Caller &c, const QString &id)
     s.notifications.removeIf([&](const QJsonObject &n) { return n.value(QStringLiteral("userId")).toString() == id; });
     s.users.removeIf([&](const UserRecord &x) { return x.id == id; });
     s.audit(c, QStringLiteral("DELETE"), QStringLiteral("USER"), id, description);
-    return HttpResponse::json(200, ok());
+    return HttpResponse::json(200, adminOk());
 }
 
 // GET /api/audit: newest first, filtered by action, resource and a text in the

@@ -27,7 +27,7 @@ QString feedbackKey(const QString &bookingId, const QString &area)
     return bookingId + u'/' + area;
 }
 
-const QJsonObject *bookingById(const ServiceState &s, const QString &id)
+const QJsonObject *feedbackBooking(const ServiceState &s, const QString &id)
 {
     for (const QJsonObject &b : s.bookings)
         if (b.value(QStringLiteral("id")).toString() == id)
@@ -56,7 +56,7 @@ bool tookPart(const Caller &c, const QJsonObject &b)
     return b.value(QStringLiteral("createdById")).toString() == c.user->id || attended(c, b);
 }
 
-bool maySee(const Caller &c, const QJsonObject &b)
+bool maySeeFeedback(const Caller &c, const QJsonObject &b)
 {
     return c.isReviewer() || !c.user->areas.isEmpty() || tookPart(c, b);
 }
@@ -181,9 +181,9 @@ std::optional<HttpResponse> handleAreaFeedback(ServiceState &s, const HttpReques
         return std::nullopt;
     if (seg.size() == 4 && !areaCodes().contains(seg[3]))
         return errorReply(404, QStringLiteral("Unknown area"));
-    const QJsonObject *booking = bookingById(s, seg[2]);
+    const QJsonObject *booking = feedbackBooking(s, seg[2]);
     // Someone else's booking answers exactly as an unknown one.
-    if (!booking || !maySee(c, *booking))
+    if (!booking || !maySeeFeedback(c, *booking))
         return errorReply(404, QStringLiteral("Booking not found"));
     if (seg.size() == 3)
         return feedbackOf(s, c, *booking);

@@ -111,7 +111,7 @@ std::optional<HttpResponse> attendeeRoutes(ServiceState &s, const HttpRequest &r
                                                {QStringLiteral("acceptedAt"), a.value(QStringLiteral("imageRightsAcceptedAt"))}});
 }
 
-std::optional<HttpResponse> handlePublic(ServiceState &s, const HttpRequest &r, const QStringList &seg)
+std::optional<HttpResponse> handleGuestPages(ServiceState &s, const HttpRequest &r, const QStringList &seg)
 {
     if (seg[1] == u"bookings")
         return attendeeRoutes(s, r, seg);
@@ -203,7 +203,7 @@ std::optional<HttpResponse> handleInvitations(ServiceState &s, const HttpRequest
 }
 
 // Seed times are offsets from now, so the demo always has live and expired entries.
-void loadSeed(ServiceState &s, const QJsonObject &seed)
+void loadBadgeSeed(ServiceState &s, const QJsonObject &seed)
 {
     const QDateTime now = s.now().toUTC();
     for (const QJsonValue &v : seed.value(QStringLiteral("invitations")).toArray()) {
@@ -260,8 +260,8 @@ RouteModule badgesModule()
     m.groups = {QStringLiteral("invitations")};
     m.handle = &handleInvitations;
     m.publicGroups = {QStringLiteral("bookings"), QStringLiteral("public")};
-    m.handlePublic = &handlePublic;
-    m.loadSeed = &loadSeed;
+    m.handlePublic = &handleGuestPages;
+    m.loadSeed = &loadBadgeSeed;
     return m;
 }
 

@@ -22,15 +22,10 @@ constexpr int kBookingReasonMax = 1000;
 constexpr int kRoomReasonMax = 500;
 constexpr int kMessageMax = 1000;
 
-const QStringList kDurations = {QStringLiteral("ONE_HOUR"),   QStringLiteral("TWO_HOURS"),
+const QStringList kReviewDurations = {QStringLiteral("ONE_HOUR"),   QStringLiteral("TWO_HOURS"),
                                 QStringLiteral("THREE_HOURS"), QStringLiteral("FOUR_HOURS"),
                                 QStringLiteral("FIVE_HOURS"),  QStringLiteral("SIX_HOURS"),
                                 QStringLiteral("SEVEN_HOURS"), QStringLiteral("EIGHT_HOURS")};
-
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
 
 // A reason as the cancellation dialogs allow it: trimmed, `minLength` characters at least
 // (10 unless the caller says otherwise) and `max` at most; an empty one only where it
@@ -192,7 +187,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         const QString start = body->value(QStringLiteral("startTime")).toString();
         const QString duration = body->value(QStringLiteral("duration")).toString();
         if (!day.isValid() || !QTime::fromString(start, QStringLiteral("HH:mm")).isValid()
-            || !kDurations.contains(duration))
+            || !kReviewDurations.contains(duration))
             return errorReply(400, QStringLiteral("A new date (yyyy-MM-dd), start (HH:mm) and duration are required"));
         if (day < s.venueToday())
             return errorReply(400, QStringLiteral("The new date cannot be in the past"));
@@ -443,7 +438,7 @@ HttpResponse icsFor(ServiceState &s, const QJsonObject &b)
         start = QTime(9, 0);
     QTime end = QTime::fromString(str(b, "endTime"), QStringLiteral("HH:mm"));
     if (!end.isValid() || end <= start) {
-        const int hours = std::max(1, int(kDurations.indexOf(str(b, "duration"))) + 1);
+        const int hours = std::max(1, int(kReviewDurations.indexOf(str(b, "duration"))) + 1);
         end = start.addSecs(hours * 3600);
         // A slot that runs past midnight ends at the day's last minute.
         if (end <= start)
@@ -509,7 +504,7 @@ HttpResponse icsFor(ServiceState &s, const QJsonObject &b)
     return reply;
 }
 
-std::optional<HttpResponse> handleCalendar(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+std::optional<HttpResponse> handleReviewCalendar(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg.size() != 4 || seg[2] != u"booking" || r.method != "GET" || !seg[3].endsWith(QStringLiteral(".ics")))
         return std::nullopt;
@@ -524,17 +519,17 @@ std::optional<HttpResponse> handleCalendar(ServiceState &s, const HttpRequest &r
     return icsFor(s, *it);
 }
 
-std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+std::optional<HttpResponse> handleBookingReview(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg[1] == u"bookings")
         return handleBookingRoutes(s, r, seg, c);
     if (seg[1] == u"rooms")
         return handleRoomRoutes(s, r, seg, c);
-    return handleCalendar(s, r, seg, c);
+    return handleReviewCalendar(s, r, seg, c);
 }
 
 // Room bookings of the seed sit a number of days from today, like the bookings.
-void loadSeed(ServiceState &s, const QJsonObject &seed)
+void loadRoomBookingSeed(ServiceState &s, const QJsonObject &seed)
 {
     const QDate today = s.venueToday();
     for (const QJsonValue &v : seed.value(QStringLiteral("roomBookings")).toArray()) {
@@ -560,8 +555,8 @@ RouteModule bookingReviewModule()
 {
     RouteModule m;
     m.groups = {QStringLiteral("bookings"), QStringLiteral("rooms"), QStringLiteral("calendar")};
-    m.handle = &handle;
-    m.loadSeed = &loadSeed;
+    m.handle = &handleBookingReview;
+    m.loadSeed = &loadRoomBookingSeed;
     return m;
 }
 

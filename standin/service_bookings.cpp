@@ -11,7 +11,7 @@ namespace standin::detail {
 
 namespace {
 
-constexpr std::array kStatuses = {"CREATED", "UNDER_REVIEW", "NEED_EDIT", "NEED_RESCHEDULE",
+constexpr std::array kBookingStatuses = {"CREATED", "UNDER_REVIEW", "NEED_EDIT", "NEED_RESCHEDULE",
                                   "APPROVED", "NOT_APPROVED", "CANCELLED"};
 
 // What a requester may write when creating or editing a booking. Identity, status,
@@ -50,7 +50,7 @@ const QStringList &reviewFields()
 
 bool isStatus(const QString &s)
 {
-    return std::any_of(kStatuses.begin(), kStatuses.end(), [&](const char *v) { return s == QLatin1String(v); });
+    return std::any_of(kBookingStatuses.begin(), kBookingStatuses.end(), [&](const char *v) { return s == QLatin1String(v); });
 }
 
 bool validDate(const QJsonValue &v)
@@ -229,7 +229,7 @@ QJsonObject withFitAssessment(const ServiceState &s, QJsonObject b)
     return b;
 }
 
-HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
+HttpResponse listBookings(ServiceState &s, const HttpRequest &r, const Caller &c)
 {
     const QUrlQuery q = r.query();
     const QString month = q.queryItemValue(QStringLiteral("month"));
@@ -382,7 +382,7 @@ std::optional<HttpResponse> handleBookings(ServiceState &s, const HttpRequest &r
 {
     const QString method = QString::fromLatin1(r.method);
     if (seg.size() == 2 && method == u"GET")
-        return list(s, r, c);
+        return listBookings(s, r, c);
     if (seg.size() == 2 && method == u"POST") {
         const auto body = jsonBody(r);
         if (!body)

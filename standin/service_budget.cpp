@@ -16,7 +16,7 @@ namespace standin::detail {
 
 namespace {
 
-const QStringList kAreas = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"), QStringLiteral("TECH_DESIGN")};
+const QStringList kBudgetAreas = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"), QStringLiteral("TECH_DESIGN")};
 const QStringList kRooms = {QStringLiteral("AGILE_SPACE"), QStringLiteral("BRIEFING_ROOM"),
                             QStringLiteral("CONFERENCE_ROOM"), QStringLiteral("THINKING_SPACE")};
 
@@ -30,7 +30,7 @@ bool mayRead(const Caller &c, const QJsonObject &booking)
     return c.isReviewer() || !c.user->areas.isEmpty() || booking.value(QStringLiteral("createdById")).toString() == c.user->id;
 }
 
-QJsonObject *bookingById(ServiceState &s, const QString &id)
+QJsonObject *budgetBooking(ServiceState &s, const QString &id)
 {
     for (auto &b : s.bookings)
         if (b.value(QStringLiteral("id")).toString() == id)
@@ -72,7 +72,7 @@ std::variant<qint64, HttpResponse> centsIn(const QJsonValue &v, const QString &w
 // an unknown one, so identifiers cannot be probed.
 QJsonObject *visibleBooking(ServiceState &s, const Caller &c, const QString &id)
 {
-    QJsonObject *b = bookingById(s, id);
+    QJsonObject *b = budgetBooking(s, id);
     return b && mayRead(c, *b) ? b : nullptr;
 }
 
@@ -155,7 +155,7 @@ std::optional<HttpResponse> handleBudget(ServiceState &s, const HttpRequest &r, 
     }
     if (seg.size() == 3 && r.method == "POST") {
         const QString area = body->value(QStringLiteral("requestedBy")).toString();
-        if (!kAreas.contains(area) || !holds(c, area))
+        if (!kBudgetAreas.contains(area) || !holds(c, area))
             return errorReply(403, QStringLiteral("You do not hold this area"));
         if (!open)
             return errorReply(409, QStringLiteral("The list was sent; reopen it first"));
@@ -514,7 +514,7 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
     return std::nullopt;
 }
 
-std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+std::optional<HttpResponse> routeBudget(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg.size() >= 2 && seg[1] == u"budget")
         return handleBudget(s, r, seg, c);
@@ -533,7 +533,7 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
     return std::nullopt;
 }
 
-void loadSeed(ServiceState &s, const QJsonObject &seed)
+void loadBudgetSeed(ServiceState &s, const QJsonObject &seed)
 {
     const QJsonObject budgets = seed.value(QStringLiteral("budgets")).toObject();
     for (auto it = budgets.begin(); it != budgets.end(); ++it)
@@ -549,8 +549,8 @@ RouteModule budgetModule()
 {
     RouteModule m;
     m.groups = {QStringLiteral("budget"), QStringLiteral("agenda"), QStringLiteral("bookings")};
-    m.handle = &handle;
-    m.loadSeed = &loadSeed;
+    m.handle = &routeBudget;
+    m.loadSeed = &loadBudgetSeed;
     return m;
 }
 

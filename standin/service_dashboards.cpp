@@ -16,17 +16,12 @@ namespace standin::detail {
 
 namespace {
 
-const QStringList kAreas = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"), QStringLiteral("TECH_DESIGN")};
+const QStringList kDashboardAreas = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"), QStringLiteral("TECH_DESIGN")};
 const QStringList kFitKeys = {QStringLiteral("problem"), QStringLiteral("sponsorship"), QStringLiteral("ambiguity"),
                               QStringLiteral("timing"), QStringLiteral("openness")};
 const QHash<QString, int> kPeriodDays = {{QStringLiteral("week"), 7},     {QStringLiteral("month"), 30},
                                          {QStringLiteral("3months"), 90}, {QStringLiteral("6months"), 180},
                                          {QStringLiteral("year"), 365},   {QStringLiteral("all"), 0}};
-
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
 
 double round1(double v)
 {
@@ -530,7 +525,7 @@ QJsonObject areaMetrics(const ServiceState &s, int days)
 {
     const QDate since = s.venueToday().addDays(-days);
     QJsonArray areas;
-    for (const QString &area : kAreas) {
+    for (const QString &area : kDashboardAreas) {
         int involved = 0, signedOff = 0, checklist = 0, changes = 0;
         for (const QJsonObject &b : s.bookings) {
             const QString st = str(b, "status");
@@ -608,7 +603,7 @@ HttpResponse planned(ServiceState &s, const QString &path, HttpResponse reply)
     return reply;
 }
 
-std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+std::optional<HttpResponse> handleDashboards(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     const QString path = r.path();
     const bool stats = seg.size() == 3 && seg[1] == u"dashboard" && seg[2] == u"stats";
@@ -642,7 +637,7 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
     return planned(s, path, HttpResponse::json(200, areaMetrics(s, *days)));
 }
 
-void loadSeed(ServiceState &s, const QJsonObject &seed)
+void loadDashboardSeed(ServiceState &s, const QJsonObject &seed)
 {
     s.dashboardArchive = seed.value(QStringLiteral("dashboardArchive")).toObject();
     // Saved assessments of the seed, scored as the fit routes score them.
@@ -705,8 +700,8 @@ RouteModule dashboardsModule()
 {
     RouteModule m;
     m.groups = {QStringLiteral("dashboard"), QStringLiteral("fit"), QStringLiteral("tickets"), QStringLiteral("area-feedback")};
-    m.handle = &handle;
-    m.loadSeed = &loadSeed;
+    m.handle = &handleDashboards;
+    m.loadSeed = &loadDashboardSeed;
     return m;
 }
 

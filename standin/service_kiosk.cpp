@@ -16,11 +16,6 @@ namespace standin::detail {
 
 namespace {
 
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
 bool listedEngagement(const QJsonObject &b)
 {
     return str(b, "status") == u"APPROVED";
@@ -88,7 +83,7 @@ HttpResponse agenda(ServiceState &s, Caller &c)
                                                {QStringLiteral("roomBookings"), outRooms}});
 }
 
-std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+std::optional<HttpResponse> handleKiosk(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg.size() == 3 && seg[2] == u"agenda") {
         if (r.method != "GET")
@@ -100,7 +95,7 @@ std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const 
 
 // Demo engagements of the kiosk: "weekday" (1 = Monday) of the week "weekOffset" weeks
 // from this one, or "dayOffset" days from today, so the wall TV's week is never empty.
-void loadSeed(ServiceState &s, const QJsonObject &seed)
+void loadKioskSeed(ServiceState &s, const QJsonObject &seed)
 {
     const QDate today = s.venueToday();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
@@ -168,8 +163,8 @@ RouteModule kioskModule()
 {
     RouteModule m;
     m.groups = {QStringLiteral("kiosk")};
-    m.handle = &handle;
-    m.loadSeed = &loadSeed;
+    m.handle = &handleKiosk;
+    m.loadSeed = &loadKioskSeed;
     return m;
 }
 

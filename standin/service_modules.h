@@ -15,6 +15,12 @@
 
 namespace standin::detail {
 
+// A text field of a stored record; empty when it is missing or not a text.
+inline QString str(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
 struct RouteModule
 {
     // The second path segment after "/api/" that this module answers.

@@ -8,7 +8,7 @@ namespace standin::detail {
 
 namespace {
 
-constexpr int kMaxPage = 100;
+constexpr int kMaxNotificationPage = 100;
 
 bool mine(const Caller &c, const QJsonObject &n)
 {
@@ -22,7 +22,7 @@ int unreadOf(const ServiceState &s, const Caller &c)
     }));
 }
 
-std::optional<int> intParam(const QUrlQuery &q, const QString &key, int fallback)
+std::optional<int> notificationParam(const QUrlQuery &q, const QString &key, int fallback)
 {
     if (!q.hasQueryItem(key))
         return fallback;
@@ -31,7 +31,7 @@ std::optional<int> intParam(const QUrlQuery &q, const QString &key, int fallback
     return ok && v >= 0 ? std::optional<int>(v) : std::nullopt;
 }
 
-HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
+HttpResponse listNotifications(ServiceState &s, const HttpRequest &r, const Caller &c)
 {
     const QUrlQuery q = r.query();
     std::optional<bool> isRead;
@@ -41,8 +41,8 @@ HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
             return errorReply(400, QStringLiteral("isRead must be true or false"));
         isRead = v == u"true";
     }
-    const auto limit = intParam(q, QStringLiteral("limit"), 20);
-    const auto offset = intParam(q, QStringLiteral("offset"), 0);
+    const auto limit = notificationParam(q, QStringLiteral("limit"), 20);
+    const auto offset = notificationParam(q, QStringLiteral("offset"), 0);
     if (!limit || !offset)
         return errorReply(400, QStringLiteral("limit and offset must be whole numbers"));
 
@@ -54,7 +54,7 @@ HttpResponse list(ServiceState &s, const HttpRequest &r, const Caller &c)
         return a.value(QStringLiteral("createdAt")).toString() > b.value(QStringLiteral("createdAt")).toString();
     });
     QJsonArray page;
-    const int end = std::min<int>(matching.size(), *offset + std::min(*limit, kMaxPage));
+    const int end = std::min<int>(matching.size(), *offset + std::min(*limit, kMaxNotificationPage));
     for (int i = *offset; i < end; ++i)
         page.append(matching[i]);
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("notifications"), page},
@@ -96,7 +96,7 @@ std::optional<HttpResponse> handleNotifications(ServiceState &s, const HttpReque
 {
     const QString method = QString::fromLatin1(r.method);
     if (seg.size() == 2 && method == u"GET")
-        return list(s, r, c);
+        return listNotifications(s, r, c);
     if (seg.size() == 3 && seg[2] == u"mark-all-read" && method == u"POST") {
         int count = 0;
         for (QJsonObject &n : s.notifications) {

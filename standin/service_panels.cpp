@@ -8,7 +8,7 @@ namespace standin::detail {
 
 namespace {
 
-const QStringList kStatuses = {QStringLiteral("OPEN"),          QStringLiteral("IN_PROGRESS"),
+const QStringList kPanelStatuses = {QStringLiteral("OPEN"),          QStringLiteral("IN_PROGRESS"),
                                QStringLiteral("WAITING_USER"),  QStringLiteral("WAITING_ADMIN"),
                                QStringLiteral("RESOLVED"),      QStringLiteral("CLOSED")};
 
@@ -26,7 +26,7 @@ std::optional<HttpResponse> handleTicketStatus(ServiceState &s, const HttpReques
         if (it.key() != u"status")
             return errorReply(400, QStringLiteral("Field not allowed: ") + it.key());
     const QString status = body->value(QStringLiteral("status")).toString();
-    if (!kStatuses.contains(status))
+    if (!kPanelStatuses.contains(status))
         return errorReply(400, QStringLiteral("Invalid status"));
     for (QJsonObject &t : s.tickets) {
         if (t.value(QStringLiteral("id")).toString() != seg[2])

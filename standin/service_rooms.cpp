@@ -19,11 +19,6 @@ constexpr int kDayStart = Rooms::kDayStart;
 constexpr int kDayEnd = Rooms::kDayEnd;
 constexpr int kPurposeMax = 500;
 
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
 QString ownerOf(const QJsonObject &rb)
 {
     const QString byObject = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("id")).toString();
@@ -345,7 +340,7 @@ HttpResponse change(ServiceState &s, QJsonObject &rb, const QJsonObject &body, C
     return HttpResponse::json(200, rb);
 }
 
-std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+std::optional<HttpResponse> handleRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg.size() == 4 && seg[2] == u"availability" && r.method == "GET")
         return availability(s, seg[3], c);
@@ -429,7 +424,7 @@ RouteModule roomsModule()
 {
     RouteModule m;
     m.groups = {QStringLiteral("rooms")};
-    m.handle = &handle;
+    m.handle = &handleRooms;
     return m;
 }
 

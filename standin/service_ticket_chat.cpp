@@ -20,20 +20,20 @@ namespace {
 
 constexpr int kMaxContent = 10000;
 constexpr int kMaxNote = 4000;
-constexpr int kMaxAttachments = 10;
+constexpr int kMaxChatAttachments = 10;
 
-const QStringList kStatuses = {QStringLiteral("OPEN"),         QStringLiteral("IN_PROGRESS"),
+const QStringList kTicketStatuses = {QStringLiteral("OPEN"),         QStringLiteral("IN_PROGRESS"),
                                QStringLiteral("WAITING_USER"), QStringLiteral("WAITING_ADMIN"),
                                QStringLiteral("RESOLVED"),     QStringLiteral("CLOSED")};
 
-bool isStaffRole(const QString &role)
+bool isChatStaffRole(const QString &role)
 {
     return role == u"SUPPORT" || role == u"ADMIN";
 }
 
 bool isStaff(const Caller &c)
 {
-    return isStaffRole(c.role());
+    return isChatStaffRole(c.role());
 }
 
 QJsonObject *ticketById(ServiceState &s, const QString &id)
@@ -46,12 +46,12 @@ QJsonObject *ticketById(ServiceState &s, const QString &id)
 
 // Events follow the role a person acts in, as a GET does: a support account acting
 // as USER is no staff for them.
-bool actsAsStaff(const ServiceState &s, const UserRecord &u)
+bool actsAsChatStaff(const ServiceState &s, const UserRecord &u)
 {
-    if (!std::any_of(u.roles.begin(), u.roles.end(), isStaffRole))
+    if (!std::any_of(u.roles.begin(), u.roles.end(), isChatStaffRole))
         return false;
     for (const Session &session : s.sessions)
-        if (session.userId == u.id && isStaffRole(session.activeRole))
+        if (session.userId == u.id && isChatStaffRole(session.activeRole))
             return true;
     return false;
 }
@@ -62,7 +62,7 @@ QStringList audience(const ServiceState &s, const QJsonObject &ticket, bool staf
     QStringList out;
     const QString author = ticket.value(QStringLiteral("createdById")).toString();
     for (const UserRecord &u : s.users) {
-        if (actsAsStaff(s, u) || (!staffOnly && u.id == author))
+        if (actsAsChatStaff(s, u) || (!staffOnly && u.id == author))
             out << u.id;
     }
     return out;
@@ -80,7 +80,7 @@ QJsonObject expandMessage(const ServiceState &s, const QJsonObject &ticket, QJso
 }
 
 // The ticket as the client's records read it, with the messages the caller may see.
-QJsonObject expandTicket(const ServiceState &s, QJsonObject t, bool staff)
+QJsonObject expandChatTicket(const ServiceState &s, QJsonObject t, bool staff)
 {
     t.insert(QStringLiteral("createdBy"), s.userJsonById(t.take(QStringLiteral("createdById")).toString()));
     const QString assignee = t.take(QStringLiteral("assignedToId")).toString();
@@ -191,7 +191,7 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     const QJsonValue list = body->value(QStringLiteral("attachments"));
     if (!list.isUndefined() && !list.isArray())
         return errorReply(400, QStringLiteral("Invalid attachments"));
-    if (list.toArray().size() > kMaxAttachments)
+    if (list.toArray().size() > kMaxChatAttachments)
         return errorReply(400, QStringLiteral("Too many attachments"));
     QJsonArray attachments;
     for (const QJsonValue &v : list.toArray()) {
@@ -285,7 +285,7 @@ std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, 
         if (it.key() != u"status" && it.key() != u"resolutionNote")
             return errorReply(400, QStringLiteral("Field not allowed: ") + it.key());
     const QString status = body->value(QStringLiteral("status")).toString();
-    if (!kStatuses.contains(status))
+    if (!kTicketStatuses.contains(status))
         return errorReply(400, QStringLiteral("Invalid status"));
     const QJsonValue noteValue = body->value(QStringLiteral("resolutionNote"));
     if (!noteValue.isUndefined() && !noteValue.isString())
@@ -311,7 +311,7 @@ std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, 
     const QJsonObject update{{QStringLiteral("ticketId"), ticket.value(QStringLiteral("id"))},
                              {QStringLiteral("status"), status}};
     emitToAll(s, audience(s, ticket, false), QStringLiteral("ticket_updated"), update);
-    return HttpResponse::json(200, expandTicket(s, ticket, true));
+    return HttpResponse::json(200, expandChatTicket(s, ticket, true));
 }
 
 std::optional<HttpResponse> handleChat(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
@@ -332,7 +332,7 @@ std::optional<HttpResponse> handleChat(ServiceState &s, const HttpRequest &r, co
     if (patchTicket)
         return changeStatus(s, r, *ticket, c);
     if (listMessages)
-        return HttpResponse::json(200, expandTicket(s, *ticket, staff).value(QStringLiteral("messages")));
+        return HttpResponse::json(200, expandChatTicket(s, *ticket, staff).value(QStringLiteral("messages")));
     if (seg[3] == u"messages")
         return postMessage(s, r, *ticket, c);
     if (seg[3] == u"read")

@@ -17,7 +17,7 @@ namespace standin::detail {
 
 namespace {
 
-const QString kFilesPrefix = QStringLiteral("/api/upload/files/");
+const QString kTicketFilesPrefix = QStringLiteral("/api/upload/files/");
 constexpr int kMaxAttachments = 6;
 constexpr int kMaxTitle = 200;
 constexpr int kMaxDescription = 10000;
@@ -45,11 +45,6 @@ bool actsAsStaff(const ServiceState &s, const UserRecord &u)
         if (session.userId == u.id && isStaffRole(session.activeRole))
             return true;
     return false;
-}
-
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
 }
 
 // A stored ticket as the clients read it: people as full records, each message with its
@@ -127,8 +122,8 @@ std::optional<QString> attachmentFault(const ServiceState &s, const QJsonValue &
     if (!size.isDouble() || size.toDouble() < 0 || size.toDouble() != std::floor(size.toDouble()))
         return QStringLiteral("An attachment needs a whole fileSize");
     const QString url = str(a, "fileUrl");
-    if (!a.value(QStringLiteral("fileUrl")).isString() || !url.startsWith(kFilesPrefix)
-        || !s.files.contains(url.mid(kFilesPrefix.size())))
+    if (!a.value(QStringLiteral("fileUrl")).isString() || !url.startsWith(kTicketFilesPrefix)
+        || !s.files.contains(url.mid(kTicketFilesPrefix.size())))
         return QStringLiteral("An attachment must be a file uploaded to this service");
     return std::nullopt;
 }

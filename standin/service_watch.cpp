@@ -26,18 +26,13 @@ constexpr int kAlerts = 20;
 // A watch stays signed in as long as a desktop session does.
 constexpr int kWatchSessionDays = 7;
 
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
-int minutes(const QString &hhmm)
+int watchMinutes(const QString &hhmm)
 {
     const QTime t = QTime::fromString(hhmm, QStringLiteral("HH:mm"));
     return t.isValid() ? t.hour() * 60 + t.minute() : -1;
 }
 
-QString hhmm(int m)
+QString watchClockText(int m)
 {
     m = std::clamp(m, 0, 23 * 60 + 59);
     return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
@@ -65,7 +60,7 @@ QDateTime localNow(const ServiceState &s)
     return s.venueNow();
 }
 
-QString roomOwner(const QJsonObject &rb)
+QString watchRoomOwner(const QJsonObject &rb)
 {
     const QString byObject = rb.value(QStringLiteral("bookedBy")).toObject().value(QStringLiteral("id")).toString();
     return byObject.isEmpty() ? str(rb, "bookedById") : byObject;
@@ -113,8 +108,8 @@ QJsonObject engagementItem(const QJsonObject &b)
 {
     const QString start = str(b, "startTime");
     QString end = str(b, "endTime");
-    if (end.isEmpty() && minutes(start) >= 0 && durationMinutes(str(b, "duration")) > 0)
-        end = hhmm(minutes(start) + durationMinutes(str(b, "duration")));
+    if (end.isEmpty() && watchMinutes(start) >= 0 && durationMinutes(str(b, "duration")) > 0)
+        end = watchClockText(watchMinutes(start) + durationMinutes(str(b, "duration")));
     QJsonObject item{{QStringLiteral("id"), str(b, "id")},
                      {QStringLiteral("title"), engagementTitle(b)},
                      {QStringLiteral("date"), str(b, "date").left(10)},
@@ -163,7 +158,7 @@ Digest digestFor(const ServiceState &s, const Caller &c)
     for (const QJsonObject &rb : s.roomBookings) {
         if (!roomBlocks(rb) || !inWindow(str(rb, "date"), today))
             continue;
-        if (roomOwner(rb) == c.user->id)
+        if (watchRoomOwner(rb) == c.user->id)
             d.mine << roomItem(s, rb);
         else if (roomApproved(rb))
             d.office << roomItem(s, rb);
@@ -194,7 +189,7 @@ QList<QJsonObject> approvalQueue(const ServiceState &s, const Caller &c)
     for (const QJsonObject &rb : s.roomBookings) {
         const QString st = str(rb, "status").isEmpty() ? QStringLiteral("PENDING") : str(rb, "status");
         const QDate d = QDate::fromString(str(rb, "date").left(10), QStringLiteral("yyyy-MM-dd"));
-        if (st == u"PENDING" && d.isValid() && d >= today && roomOwner(rb) != c.user->id)
+        if (st == u"PENDING" && d.isValid() && d >= today && watchRoomOwner(rb) != c.user->id)
             out << rb;
     }
     std::stable_sort(out.begin(), out.end(), [](const QJsonObject &a, const QJsonObject &b) {
@@ -259,7 +254,7 @@ HttpResponse resumo(ServiceState &s, const Caller &c)
     for (const QJsonObject &rb : s.roomBookings) {
         if (!roomBlocks(rb) || str(rb, "date").left(10) != today)
             continue;
-        if (minutes(str(rb, "startTime")) <= nowMin && nowMin < minutes(str(rb, "endTime")))
+        if (watchMinutes(str(rb, "startTime")) <= nowMin && nowMin < watchMinutes(str(rb, "endTime")))
             busy << str(rb, "room");
         if (roomApproved(rb))
             peopleOf += rb.value(QStringLiteral("attendees")).toInt();
@@ -310,14 +305,14 @@ HttpResponse presence(ServiceState &s, const HttpRequest &r, const Caller &c, co
         return errorReply(400, QStringLiteral("Invalid JSON body"));
     auto it = std::find_if(s.roomBookings.begin(), s.roomBookings.end(),
                            [&](const QJsonObject &rb) { return str(rb, "id") == id; });
-    if (it == s.roomBookings.end() || roomOwner(*it) != c.user->id)
+    if (it == s.roomBookings.end() || watchRoomOwner(*it) != c.user->id)
         return errorReply(404, QStringLiteral("Room booking not found"));
     if (!roomApproved(*it))
         return errorReply(409, QStringLiteral("Only an approved room booking can be checked in|Not approved yet"));
     const QDateTime now = localNow(s);
     const int nowMin = now.time().hour() * 60 + now.time().minute();
-    if (str(*it, "date").left(10) != now.date().toString(Qt::ISODate) || nowMin < minutes(str(*it, "startTime")) - kCheckInEarly
-        || nowMin >= minutes(str(*it, "endTime")))
+    if (str(*it, "date").left(10) != now.date().toString(Qt::ISODate) || nowMin < watchMinutes(str(*it, "startTime")) - kCheckInEarly
+        || nowMin >= watchMinutes(str(*it, "endTime")))
         return errorReply(409, QStringLiteral("Check-in is open from 10 minutes before the start until the end|Not open now"));
     if (!it->contains(QStringLiteral("checkedInAt"))) {
         it->insert(QStringLiteral("checkedInAt"), s.nowText());
@@ -508,7 +503,7 @@ HttpResponse approvePairing(ServiceState &s, const HttpRequest &r, const Caller 
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
 }
 
-std::optional<HttpResponse> handlePublic(ServiceState &s, const HttpRequest &r, const QStringList &seg)
+std::optional<HttpResponse> handleWatchPublic(ServiceState &s, const HttpRequest &r, const QStringList &seg)
 {
     if (seg.size() == 3 && seg[2] == u"pairing") {
         if (r.method == "POST")
@@ -547,7 +542,7 @@ HttpResponse endWatchSession(ServiceState &s, const Caller &c, const QString &id
     return errorReply(404, QStringLiteral("No such watch."));
 }
 
-std::optional<HttpResponse> handle(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
+std::optional<HttpResponse> handleWatch(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg[1] == u"rooms")
         return seg.size() == 4 && seg[3] == u"presenca" && r.method == "POST" ? std::optional(presence(s, r, c, seg[2]))
@@ -577,9 +572,9 @@ RouteModule watchModule()
 {
     RouteModule m;
     m.groups = {QStringLiteral("watch"), QStringLiteral("rooms")};
-    m.handle = &handle;
+    m.handle = &handleWatch;
     m.publicGroups = {QStringLiteral("watch")};
-    m.handlePublic = &handlePublic;
+    m.handlePublic = &handleWatchPublic;
     return m;
 }
 

@@ -3,7 +3,7 @@
 #include <QLocale>
 
 namespace {
-std::shared_ptr<ClockFormat> &slot()
+std::shared_ptr<ClockFormat> &clockFormatSlot()
 {
     static std::shared_ptr<ClockFormat> layer;
     return layer;
@@ -12,14 +12,14 @@ std::shared_ptr<ClockFormat> &slot()
 
 std::shared_ptr<ClockFormat> ClockFormat::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<SystemClockFormat>();
-    return slot();
+    if (!clockFormatSlot())
+        clockFormatSlot() = std::make_shared<SystemClockFormat>();
+    return clockFormatSlot();
 }
 
 void ClockFormat::setInstance(std::shared_ptr<ClockFormat> layer)
 {
-    slot() = std::move(layer);
+    clockFormatSlot() = std::move(layer);
 }
 
 bool SystemClockFormat::alwaysUse24Hour() const

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 namespace {
-std::shared_ptr<DeviceInfo> &slot()
+std::shared_ptr<DeviceInfo> &deviceInfoSlot()
 {
     static std::shared_ptr<DeviceInfo> layer;
     return layer;
@@ -26,14 +26,14 @@ QByteArray readProcFile(const QString &path)
 
 std::shared_ptr<DeviceInfo> DeviceInfo::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<SystemDeviceInfo>();
-    return slot();
+    if (!deviceInfoSlot())
+        deviceInfoSlot() = std::make_shared<SystemDeviceInfo>();
+    return deviceInfoSlot();
 }
 
 void DeviceInfo::setInstance(std::shared_ptr<DeviceInfo> layer)
 {
-    slot() = std::move(layer);
+    deviceInfoSlot() = std::move(layer);
 }
 
 SystemDeviceInfo::SystemDeviceInfo(QString procRoot) : m_procRoot(std::move(procRoot)) {}

@@ -1,7 +1,7 @@
 #include "platform/haptics.h"
 
 namespace {
-std::shared_ptr<Haptics> &slot()
+std::shared_ptr<Haptics> &hapticsSlot()
 {
     static std::shared_ptr<Haptics> layer;
     return layer;
@@ -10,12 +10,12 @@ std::shared_ptr<Haptics> &slot()
 
 std::shared_ptr<Haptics> Haptics::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<NoHaptics>();
-    return slot();
+    if (!hapticsSlot())
+        hapticsSlot() = std::make_shared<NoHaptics>();
+    return hapticsSlot();
 }
 
 void Haptics::setInstance(std::shared_ptr<Haptics> layer)
 {
-    slot() = std::move(layer);
+    hapticsSlot() = std::move(layer);
 }

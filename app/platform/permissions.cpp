@@ -1,7 +1,7 @@
 #include "platform/permissions.h"
 
 namespace {
-std::shared_ptr<Permissions> &slot()
+std::shared_ptr<Permissions> &permissionsSlot()
 {
     static std::shared_ptr<Permissions> layer;
     return layer;
@@ -10,14 +10,14 @@ std::shared_ptr<Permissions> &slot()
 
 std::shared_ptr<Permissions> Permissions::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<DesktopPermissions>();
-    return slot();
+    if (!permissionsSlot())
+        permissionsSlot() = std::make_shared<DesktopPermissions>();
+    return permissionsSlot();
 }
 
 void Permissions::setInstance(std::shared_ptr<Permissions> layer)
 {
-    slot() = std::move(layer);
+    permissionsSlot() = std::move(layer);
 }
 
 QCoro::Task<PermissionStatus> DesktopPermissions::status(Permission)

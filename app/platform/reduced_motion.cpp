@@ -3,7 +3,7 @@
 #include "config/app_config.h"
 
 namespace {
-std::shared_ptr<ReducedMotion> &slot()
+std::shared_ptr<ReducedMotion> &reducedMotionSlot()
 {
     static std::shared_ptr<ReducedMotion> layer;
     return layer;
@@ -12,14 +12,14 @@ std::shared_ptr<ReducedMotion> &slot()
 
 std::shared_ptr<ReducedMotion> ReducedMotion::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<ConfiguredReducedMotion>();
-    return slot();
+    if (!reducedMotionSlot())
+        reducedMotionSlot() = std::make_shared<ConfiguredReducedMotion>();
+    return reducedMotionSlot();
 }
 
 void ReducedMotion::setInstance(std::shared_ptr<ReducedMotion> layer)
 {
-    slot() = std::move(layer);
+    reducedMotionSlot() = std::move(layer);
 }
 
 bool ConfiguredReducedMotion::parse(const QString &text)

@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 
 namespace {
-std::shared_ptr<StandardFolders> &slot()
+std::shared_ptr<StandardFolders> &standardFoldersSlot()
 {
     static std::shared_ptr<StandardFolders> layer;
     return layer;
@@ -12,14 +12,14 @@ std::shared_ptr<StandardFolders> &slot()
 
 std::shared_ptr<StandardFolders> StandardFolders::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<SystemStandardFolders>();
-    return slot();
+    if (!standardFoldersSlot())
+        standardFoldersSlot() = std::make_shared<SystemStandardFolders>();
+    return standardFoldersSlot();
 }
 
 void StandardFolders::setInstance(std::shared_ptr<StandardFolders> layer)
 {
-    slot() = std::move(layer);
+    standardFoldersSlot() = std::move(layer);
 }
 
 QString SystemStandardFolders::temporary() const

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::shared_ptr<StartUpPrefs> &current()
+std::shared_ptr<StartUpPrefs> &currentPrefs()
 {
     static std::shared_ptr<StartUpPrefs> prefs;
     return prefs;
@@ -38,14 +38,14 @@ bool StartUpPrefs::flag(const QString &key, bool fallback)
 
 StartUpPrefs &StartUpPrefs::instance()
 {
-    if (!current())
-        current() = std::make_shared<KeyValueStartUpPrefs>();
-    return *current();
+    if (!currentPrefs())
+        currentPrefs() = std::make_shared<KeyValueStartUpPrefs>();
+    return *currentPrefs();
 }
 
 void StartUpPrefs::setInstance(std::shared_ptr<StartUpPrefs> prefs)
 {
-    current() = std::move(prefs);
+    currentPrefs() = std::move(prefs);
 }
 
 std::optional<QVariant> KeyValueStartUpPrefs::value(const QString &key)

@@ -76,7 +76,7 @@ private:
     std::shared_ptr<DesktopToasts> m_active;
 };
 
-std::weak_ptr<TrayDesktopToasts> &current()
+std::weak_ptr<TrayDesktopToasts> &trayToasts()
 {
     static std::weak_ptr<TrayDesktopToasts> toasts;
     return toasts;
@@ -92,12 +92,12 @@ std::shared_ptr<DesktopToasts> makeFirstWorkingDesktopToasts(std::vector<std::sh
 std::shared_ptr<DesktopToasts> makeTrayDesktopToasts()
 {
     auto toasts = std::make_shared<TrayDesktopToasts>();
-    current() = toasts;
+    trayToasts() = toasts;
     return toasts;
 }
 
 void trayToastClicked()
 {
-    if (const auto toasts = current().lock())
+    if (const auto toasts = trayToasts().lock())
         toasts->clicked();
 }

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 namespace {
-std::shared_ptr<DocumentPrinter> &slot()
+std::shared_ptr<DocumentPrinter> &documentPrinterSlot()
 {
     static std::shared_ptr<DocumentPrinter> layer;
     return layer;
@@ -24,14 +24,14 @@ std::shared_ptr<DocumentPrinter> &slot()
 
 std::shared_ptr<DocumentPrinter> DocumentPrinter::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<SystemDocumentPrinter>();
-    return slot();
+    if (!documentPrinterSlot())
+        documentPrinterSlot() = std::make_shared<SystemDocumentPrinter>();
+    return documentPrinterSlot();
 }
 
 void DocumentPrinter::setInstance(std::shared_ptr<DocumentPrinter> layer)
 {
-    slot() = std::move(layer);
+    documentPrinterSlot() = std::move(layer);
 }
 
 QCoro::Task<bool> SystemDocumentPrinter::print(QWidget *context, QString jobName,

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 namespace {
-std::shared_ptr<FileOpener> &slot()
+std::shared_ptr<FileOpener> &fileOpenerSlot()
 {
     static std::shared_ptr<FileOpener> layer;
     return layer;
@@ -34,14 +34,14 @@ bool FileOpener::canOpenUrl(const QString &url)
 
 std::shared_ptr<FileOpener> FileOpener::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<DesktopFileOpener>();
-    return slot();
+    if (!fileOpenerSlot())
+        fileOpenerSlot() = std::make_shared<DesktopFileOpener>();
+    return fileOpenerSlot();
 }
 
 void FileOpener::setInstance(std::shared_ptr<FileOpener> layer)
 {
-    slot() = std::move(layer);
+    fileOpenerSlot() = std::move(layer);
 }
 
 OpenResult DesktopFileOpener::openFile(const QString &path)

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 
 namespace {
-std::shared_ptr<FilePicker> &slot()
+std::shared_ptr<FilePicker> &filePickerSlot()
 {
     static std::shared_ptr<FilePicker> layer;
     return layer;
@@ -14,14 +14,14 @@ std::shared_ptr<FilePicker> &slot()
 
 std::shared_ptr<FilePicker> FilePicker::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<DesktopFilePicker>();
-    return slot();
+    if (!filePickerSlot())
+        filePickerSlot() = std::make_shared<DesktopFilePicker>();
+    return filePickerSlot();
 }
 
 void FilePicker::setInstance(std::shared_ptr<FilePicker> layer)
 {
-    slot() = std::move(layer);
+    filePickerSlot() = std::move(layer);
 }
 
 QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QPointer<QWidget> parent, QString title,

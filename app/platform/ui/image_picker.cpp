@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 
 namespace {
-std::shared_ptr<ImagePicker> &slot()
+std::shared_ptr<ImagePicker> &imagePickerSlot()
 {
     static std::shared_ptr<ImagePicker> layer;
     return layer;
@@ -16,14 +16,14 @@ std::shared_ptr<ImagePicker> &slot()
 
 std::shared_ptr<ImagePicker> ImagePicker::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<DesktopImagePicker>();
-    return slot();
+    if (!imagePickerSlot())
+        imagePickerSlot() = std::make_shared<DesktopImagePicker>();
+    return imagePickerSlot();
 }
 
 void ImagePicker::setInstance(std::shared_ptr<ImagePicker> layer)
 {
-    slot() = std::move(layer);
+    imagePickerSlot() = std::move(layer);
 }
 
 QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(QPointer<QWidget> parent)

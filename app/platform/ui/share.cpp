@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 namespace {
-std::shared_ptr<Share> &slot()
+std::shared_ptr<Share> &shareSlot()
 {
     static std::shared_ptr<Share> layer;
     return layer;
@@ -17,14 +17,14 @@ std::shared_ptr<Share> &slot()
 
 std::shared_ptr<Share> Share::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<DesktopShare>();
-    return slot();
+    if (!shareSlot())
+        shareSlot() = std::make_shared<DesktopShare>();
+    return shareSlot();
 }
 
 void Share::setInstance(std::shared_ptr<Share> layer)
 {
-    slot() = std::move(layer);
+    shareSlot() = std::move(layer);
 }
 
 QCoro::Task<QString> DesktopShare::sharePdf(QByteArray bytes, QString fileName)

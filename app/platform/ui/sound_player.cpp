@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 namespace {
-SoundPlayer::Factory &factory()
+SoundPlayer::Factory &soundFactory()
 {
     static SoundPlayer::Factory f;
     return f;
@@ -18,14 +18,14 @@ SoundPlayer::Factory &factory()
 
 std::unique_ptr<SoundPlayer> SoundPlayer::create()
 {
-    if (factory())
-        return factory()();
+    if (soundFactory())
+        return soundFactory()();
     return std::make_unique<SystemSoundPlayer>();
 }
 
 void SoundPlayer::setFactory(Factory f)
 {
-    factory() = std::move(f);
+    soundFactory() = std::move(f);
 }
 
 struct SystemSoundPlayer::Private

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 namespace {
-std::shared_ptr<Tray> &slot()
+std::shared_ptr<Tray> &traySlot()
 {
     static std::shared_ptr<Tray> layer;
     return layer;
@@ -21,14 +21,14 @@ std::shared_ptr<Tray> &slot()
 
 std::shared_ptr<Tray> Tray::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<SystemTray>();
-    return slot();
+    if (!traySlot())
+        traySlot() = std::make_shared<SystemTray>();
+    return traySlot();
 }
 
 void Tray::setInstance(std::shared_ptr<Tray> layer)
 {
-    slot() = std::move(layer);
+    traySlot() = std::move(layer);
 }
 
 SystemTray::~SystemTray()

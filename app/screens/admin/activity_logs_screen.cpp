@@ -33,7 +33,7 @@ using namespace AdminLook;
 
 namespace {
 
-QString fieldStyle(bool dark)
+QString logFieldStyle(bool dark)
 {
     return QStringLiteral("QLineEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
                           " padding: 8px 10px; font-size: 14px; min-height: 22px; }"
@@ -56,7 +56,7 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
 
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("auditHeader"));
-    header->setStyleSheet(fieldStyle(d));
+    header->setStyleSheet(logFieldStyle(d));
     m_headerLayout = new QVBoxLayout(header);
     m_headerLayout->setSpacing(0);
 

@@ -51,10 +51,10 @@ using AdminUi::AdminDialog;
 namespace {
 
 // A one-line label that ends in "…" when its text does not fit.
-class ElidedLabel : public QLabel
+class ElidedUserLabel : public QLabel
 {
 public:
-    ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    ElidedUserLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
     {
         setTextFormat(Qt::PlainText);
         setMinimumWidth(40);
@@ -393,11 +393,11 @@ QWidget *UsersScreen::_buildPendingUserCard(const User &user, bool d)
     row->addWidget(avatar(initialOf(user.name()), QColor(0xFFB45309), QStringLiteral("#FEF3C7"), 40, card));
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    auto *name = new ElidedLabel(user.name(), card);
+    auto *name = new ElidedUserLabel(user.name(), card);
     name->setObjectName(QStringLiteral("pendingUserName"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600; background: transparent;").arg(ink(d)));
     text->addWidget(name);
-    auto *login = new ElidedLabel(usuarioVisivel(user.email()), card);
+    auto *login = new ElidedUserLabel(usuarioVisivel(user.email()), card);
     login->setObjectName(QStringLiteral("pendingUserLogin"));
     login->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(muted(d)));
     text->addWidget(login);
@@ -435,7 +435,7 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
     who->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto *name = new ElidedLabel(user.name(), card);
+    auto *name = new ElidedUserLabel(user.name(), card);
     name->setObjectName(QStringLiteral("userName"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; background: transparent;").arg(ink(d)));
     nameRow->addWidget(name, 1);
@@ -447,7 +447,7 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
         nameRow->addWidget(you, 0);
     }
     who->addLayout(nameRow);
-    auto *handle = new ElidedLabel(QStringLiteral("@") + handleOf(user.email()), card);
+    auto *handle = new ElidedUserLabel(QStringLiteral("@") + handleOf(user.email()), card);
     handle->setObjectName(QStringLiteral("userHandle"));
     handle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(muted(d)));
     who->addWidget(handle);

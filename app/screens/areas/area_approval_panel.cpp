@@ -229,7 +229,7 @@ QString roomName(RoomType room)
     return RoomBooking::code(room);
 }
 
-QLabel *textLabel(QWidget *parent, int px, const QColor &colour, bool bold = false, bool wrap = true)
+QLabel *approvalLabel(QWidget *parent, int px, const QColor &colour, bool bold = false, bool wrap = true)
 {
     auto *l = new QLabel(parent);
     l->setWordWrap(wrap);
@@ -315,10 +315,10 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_areaLabel = textLabel(header, 18, t.texto, true, false);
+    m_areaLabel = approvalLabel(header, 18, t.texto, true, false);
     m_areaLabel->setObjectName(QStringLiteral("areaApprovalAreaLabel"));
     m_areaLabel->setStyleSheet(m_areaLabel->styleSheet() + QStringLiteral("font-weight: 700;"));
-    m_titleLabel = textLabel(header, 13, t.muted, false, false);
+    m_titleLabel = approvalLabel(header, 13, t.muted, false, false);
     m_titleLabel->setObjectName(QStringLiteral("areaApprovalTitle"));
     m_titleLabel->setMinimumWidth(40);
     texts->addWidget(m_areaLabel);
@@ -387,14 +387,14 @@ void AreaApprovalPanel::rebuildBody()
     m_shownLoaded = !m_session->loading() && !m_session->error();
     m_shownError = bool(m_session->error());
     if (m_session->loading()) {
-        auto *spin = textLabel(content, 13, t.muted);
+        auto *spin = approvalLabel(content, 13, t.muted);
         spin->setObjectName(QStringLiteral("areaApprovalLoading"));
         spin->setText(L10n::tr(QStringLiteral("Loading…")));
         spin->setAlignment(Qt::AlignCenter);
         spin->setMinimumHeight(240);
         body->addWidget(spin);
     } else if (m_session->error()) {
-        auto *error = textLabel(content, 14, errorColour(AreaStyle::escuro(this)));
+        auto *error = approvalLabel(content, 14, errorColour(AreaStyle::escuro(this)));
         error->setObjectName(QStringLiteral("areaApprovalError"));
         error->setAccessibleName(*m_session->error());
         error->setText(*m_session->error());
@@ -451,12 +451,12 @@ QWidget *AreaApprovalPanel::buildProposal()
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->addWidget(Icon::label(QStringLiteral("outgoing_mail"), 18, Palette::cor(kOrange), card));
-    auto *heading = textLabel(card, 13, Palette::cor(kOrange), true);
+    auto *heading = approvalLabel(card, 13, Palette::cor(kOrange), true);
     heading->setText(L10n::tr(QStringLiteral("What the client partner asked for")));
     head->addWidget(heading, 1);
     col->addLayout(head);
     if (m_session->requester() && !m_session->requester()->isEmpty()) {
-        auto *who = textLabel(card, 12, t.muted);
+        auto *who = approvalLabel(card, 12, t.muted);
         who->setObjectName(QStringLiteral("areaProposalRequester"));
         who->setText(L10n::trArgs(QStringLiteral("Requested by %s — align details with them on Teams."), {*m_session->requester()}));
         col->addWidget(who);
@@ -472,13 +472,13 @@ QWidget *AreaApprovalPanel::buildProposal()
         cl->setContentsMargins(8, 4, 8, 4);
         cl->setSpacing(6);
         cl->addWidget(Icon::label(QString::fromLatin1(s.icon), 16, Palette::cor(kOrange), chip));
-        auto *label = textLabel(chip, 12, t.texto);
+        auto *label = approvalLabel(chip, 12, t.texto);
         label->setText(L10n::tr(QString::fromUtf8(s.label)));
         cl->addWidget(label, 1);
         col->addWidget(chip);
     }
     if (!note.isEmpty()) {
-        auto *n = textLabel(card, 13, t.texto);
+        auto *n = approvalLabel(card, 13, t.texto);
         n->setObjectName(QStringLiteral("areaProposalNote"));
         n->setText(note);
         n->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -498,17 +498,17 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 
     // Progress.
     auto *progress = new QHBoxLayout;
-    auto *scope = textLabel(content, 12, t.muted);
+    auto *scope = approvalLabel(content, 12, t.muted);
     scope->setText(scopeOf(m_session->area()));
     progress->addWidget(scope, 1);
-    m_counter = textLabel(content, 13, t.muted, true, false);
+    m_counter = approvalLabel(content, 13, t.muted, true, false);
     m_counter->setObjectName(QStringLiteral("areaCounter"));
     progress->addWidget(m_counter, 0, Qt::AlignTop);
     body->addLayout(progress);
     m_bar = new AreaProgressBar(content);
     m_bar->setObjectName(QStringLiteral("areaProgressBar"));
     body->addWidget(m_bar);
-    m_confirmed = textLabel(content, 12, Palette::cor(kGreen));
+    m_confirmed = approvalLabel(content, 12, Palette::cor(kGreen));
     m_confirmed->setObjectName(QStringLiteral("areaConfirmedBy"));
     body->addWidget(m_confirmed);
 
@@ -520,7 +520,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     auto *nl = new QHBoxLayout(m_notice);
     nl->setContentsMargins(12, 8, 8, 8);
     nl->addWidget(Icon::label(QStringLiteral("history"), 18, Palette::cor(kAmber), m_notice));
-    auto *nt = textLabel(m_notice, 12, t.texto);
+    auto *nt = approvalLabel(m_notice, 12, t.texto);
     nt->setText(L10n::tr(QStringLiteral("Unsaved changes from your last visit were restored.")));
     nt->setAccessibleName(nt->text());
     nl->addWidget(nt, 1);
@@ -538,7 +538,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     const QString inputStyle = QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 6px 10px; "
                                               "background: transparent; color: %2; font-size: 14px; }");
     for (const GrupoChecklist &g : m_session->checklist().groups()) {
-        auto *title = textLabel(content, 11, t.muted, true);
+        auto *title = approvalLabel(content, 11, t.muted, true);
         title->setText(L10n::tr(g.title).toUpper());
         title->setStyleSheet(title->styleSheet() + QStringLiteral("letter-spacing: 1px; padding-top: 8px;"));
         body->addWidget(title);
@@ -553,7 +553,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
         for (const CampoChecklist &field : g.fields) {
             auto *labelRow = new QHBoxLayout;
             labelRow->setSpacing(8);
-            auto *label = textLabel(content, 13, t.texto, true);
+            auto *label = approvalLabel(content, 13, t.texto, true);
             label->setText(L10n::tr(field.label));
             labelRow->addWidget(label, field.required ? 0 : 1);
             if (field.required) {
@@ -568,7 +568,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                 labelRow->addStretch(1);
             body->addLayout(labelRow);
             if (field.hint) {
-                auto *hint = textLabel(content, 12, t.muted);
+                auto *hint = approvalLabel(content, 12, t.muted);
                 hint->setText(L10n::tr(*field.hint));
                 body->addWidget(hint);
             }
@@ -624,7 +624,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     body->addWidget(new AgendaBuilder(m_session->bookingId(), m_session->area() == AreaAprovacao::marketing, content));
 
     // Notes.
-    auto *notesTitle = textLabel(content, 13, t.texto, true);
+    auto *notesTitle = approvalLabel(content, 13, t.texto, true);
     notesTitle->setText(L10n::tr(QStringLiteral("Internal notes")));
     body->addWidget(notesTitle);
     m_notes = new QPlainTextEdit(content);
@@ -635,7 +635,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 3 + 20);
     m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; background: transparent; color: %2; }")
                                .arg(css(t.borderColour), css(t.texto)));
-    m_notesCounter = textLabel(content, 11, t.muted, false, false);
+    m_notesCounter = approvalLabel(content, 11, t.muted, false, false);
     m_notesCounter->setAlignment(Qt::AlignRight);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         QString text = m_notes->toPlainText();
@@ -671,11 +671,11 @@ QWidget *AreaApprovalPanel::buildActions()
     m_teamBars = new AreaTeamBars(box);
     m_teamBars->setObjectName(QStringLiteral("areaTeamBars"));
     col->addWidget(m_teamBars, 0, Qt::AlignHCenter);
-    m_teamText = textLabel(box, 13, t.texto);
+    m_teamText = approvalLabel(box, 13, t.texto);
     m_teamText->setObjectName(QStringLiteral("areaTeamText"));
     m_teamText->setAlignment(Qt::AlignCenter);
     col->addWidget(m_teamText);
-    m_teamHelp = textLabel(box, 11, t.muted);
+    m_teamHelp = approvalLabel(box, 11, t.muted);
     m_teamHelp->setAlignment(Qt::AlignCenter);
     m_teamHelp->setText(L10n::tr(QStringLiteral("They sign here too: each one opens this event under My Area and signs for themselves.")));
     col->addWidget(m_teamHelp);
@@ -686,7 +686,7 @@ QWidget *AreaApprovalPanel::buildActions()
     auto *ml = new QHBoxLayout(m_missingBox);
     ml->setContentsMargins(12, 8, 12, 8);
     ml->addWidget(Icon::label(QStringLiteral("info_outline"), 18, Palette::cor(kAmber), m_missingBox), 0, Qt::AlignTop);
-    m_missing = textLabel(m_missingBox, 12, t.texto);
+    m_missing = approvalLabel(m_missingBox, 12, t.texto);
     m_missing->setObjectName(QStringLiteral("areaMissingNote"));
     ml->addWidget(m_missing, 1);
     col->addWidget(m_missingBox);

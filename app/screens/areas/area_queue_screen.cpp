@@ -31,7 +31,7 @@ using namespace AreaStyle;
 
 namespace {
 
-QLabel *textLabel(QWidget *parent, int px, const QColor &colour, bool bold = false)
+QLabel *queueLabel(QWidget *parent, int px, const QColor &colour, bool bold = false)
 {
     auto *l = new QLabel(parent);
     l->setWordWrap(true);
@@ -59,7 +59,7 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     m_stack = new QStackedWidget(this);
     column->addWidget(m_stack);
 
-    m_loading = textLabel(this, 14, t.muted);
+    m_loading = queueLabel(this, 14, t.muted);
     m_loading->setObjectName(QStringLiteral("areaQueueLoading"));
     m_loading->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_loading);
@@ -68,10 +68,10 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     m_centre->setObjectName(QStringLiteral("areaQueueCentre"));
     auto *cl = new QVBoxLayout(m_centre);
     cl->addStretch(1);
-    m_centreTitle = textLabel(m_centre, 16, t.texto, true);
+    m_centreTitle = queueLabel(m_centre, 16, t.texto, true);
     m_centreTitle->setObjectName(QStringLiteral("areaQueueCentreTitle"));
     m_centreTitle->setAlignment(Qt::AlignCenter);
-    m_centreText = textLabel(m_centre, 13, t.muted);
+    m_centreText = queueLabel(m_centre, 13, t.muted);
     m_centreText->setAlignment(Qt::AlignCenter);
     cl->addWidget(m_centreTitle);
     cl->addWidget(m_centreText);
@@ -196,10 +196,10 @@ void AreaQueueScreen::render()
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = textLabel(holder, 24, t.texto, true);
+    auto *title = queueLabel(holder, 24, t.texto, true);
     title->setObjectName(QStringLiteral("areaQueueTitle"));
     title->setText(L10n::tr(QStringLiteral("My area")));
-    auto *subtitle = textLabel(holder, 13, t.muted);
+    auto *subtitle = queueLabel(holder, 13, t.muted);
     subtitle->setText(L10n::tr(QStringLiteral("Your pole in the approval journey. Sign off, or ask the requester for what is missing.")));
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -237,7 +237,7 @@ void AreaQueueScreen::render()
 
     const QList<QJsonObject> shown = AreaQueue::visibleSet(_bookings, m_filter, visible);
     if (_erro) {
-        auto *error = textLabel(holder, 14, errorColour(AreaStyle::escuro(this)));
+        auto *error = queueLabel(holder, 14, errorColour(AreaStyle::escuro(this)));
         error->setObjectName(QStringLiteral("areaQueueError"));
         error->setText(*_erro);
         error->setAccessibleName(*_erro);
@@ -249,14 +249,14 @@ void AreaQueueScreen::render()
         el->setContentsMargins(0, 24, 0, 24);
         el->setSpacing(6);
         el->addWidget(Icon::label(QStringLiteral("check_circle"), 40, Palette::cor(kGreen), empty), 0, Qt::AlignHCenter);
-        auto *line = textLabel(empty, 15, t.texto, true);
+        auto *line = queueLabel(empty, 15, t.texto, true);
         line->setObjectName(QStringLiteral("areaQueueEmptyText"));
         line->setAlignment(Qt::AlignCenter);
         line->setText(m_filter == AreaQueue::QueueFilter::waitingMe ? L10n::tr(QStringLiteral("Nothing waiting on you."))
                                                                   : L10n::tr(QStringLiteral("Nothing here yet.")));
         el->addWidget(line);
         if (m_filter == AreaQueue::QueueFilter::waitingMe && !_bookings.isEmpty()) {
-            auto *more = textLabel(empty, 13, t.muted);
+            auto *more = queueLabel(empty, 13, t.muted);
             more->setAlignment(Qt::AlignCenter);
             more->setText(L10n::tr(QStringLiteral("Everything in your queue is signed off.")));
             el->addWidget(more);
@@ -331,7 +331,7 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
         auto *bl = new QVBoxLayout(b);
         bl->setContentsMargins(10, 8, 10, 8);
         bl->setSpacing(2);
-        auto *num = textLabel(b, 24, n < 1 ? t.muted : d.accent, true);
+        auto *num = queueLabel(b, 24, n < 1 ? t.muted : d.accent, true);
         num->setText(QString::number(n));
         num->setAlignment(Qt::AlignCenter);
         // A long Tamil or Malayalam label takes a third line before it shrinks, and a
@@ -450,7 +450,7 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     col->setContentsMargins(16, 14, 16, 10);
     col->setSpacing(6);
     auto *head = new QHBoxLayout;
-    auto *name = textLabel(card, 16, t.texto, true);
+    auto *name = queueLabel(card, 16, t.texto, true);
     name->setObjectName(QStringLiteral("areaQueueCardTitle"));
     name->setText(title);
     head->addWidget(name, 1);
@@ -465,7 +465,7 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
         head->addWidget(chip, 0, Qt::AlignTop);
     }
     col->addLayout(head);
-    auto *sub = textLabel(card, 12, t.muted);
+    auto *sub = queueLabel(card, 12, t.muted);
     sub->setObjectName(QStringLiteral("areaQueueCardSubtitle"));
     sub->setText(AreaQueue::subtitulo(booking));
     col->addWidget(sub);
@@ -495,11 +495,11 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
                                  ready ? Palette::cor(kGreen) : t.muted, row);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         rl->addWidget(mark);
-        auto *label = textLabel(row, 14, t.texto);
+        auto *label = queueLabel(row, 14, t.texto);
         label->setWordWrap(false);
         label->setText(labelOf(*area));
         rl->addWidget(label, 1);
-        auto *count = textLabel(row, 13, marked == total ? Palette::cor(kGreen) : t.muted, true);
+        auto *count = queueLabel(row, 13, marked == total ? Palette::cor(kGreen) : t.muted, true);
         count->setWordWrap(false);
         count->setObjectName(QStringLiteral("areaQueueRowCount"));
         count->setText(QStringLiteral("%1 / %2").arg(marked).arg(total));

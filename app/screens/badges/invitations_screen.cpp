@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kNarrow = 768;
 
-QLabel *plain(const QString &text, const QString &style, QWidget *parent)
+QLabel *plainInvitationLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -127,7 +127,7 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
 
     auto *header = new QHBoxLayout;
     const bool darkTheme = Palette::isDarkTheme(this);
-    m_title = plain({}, QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(darkTheme ? "#FFFFFF" : "#111827"),
+    m_title = plainInvitationLabel({}, QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(darkTheme ? "#FFFFFF" : "#111827"),
                     this);
     m_title->setObjectName(QStringLiteral("invitationsTitle"));
     header->addWidget(m_title, 1);
@@ -182,7 +182,7 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     ecol->addStretch();
     ecol->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xFFF44336), m_errorPage), 0,
                     Qt::AlignHCenter);
-    m_errorLabel = plain({}, QStringLiteral("color:#F44336;font-size:14px;"), m_errorPage);
+    m_errorLabel = plainInvitationLabel({}, QStringLiteral("color:#F44336;font-size:14px;"), m_errorPage);
     m_errorLabel->setObjectName(QStringLiteral("invitationsError"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAlignment(Qt::AlignHCenter);
@@ -197,7 +197,7 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     auto *mcol = new QVBoxLayout(m_emptyPage);
     mcol->addStretch();
     mcol->addWidget(Icon::label(QStringLiteral("link_off"), 48, QColor(0xFF9E9E9E), m_emptyPage), 0, Qt::AlignHCenter);
-    m_emptyLabel = plain({}, QStringLiteral("color:#9E9E9E;font-size:15px;"), m_emptyPage);
+    m_emptyLabel = plainInvitationLabel({}, QStringLiteral("color:#9E9E9E;font-size:15px;"), m_emptyPage);
     m_emptyLabel->setObjectName(QStringLiteral("invitationsEmpty"));
     mcol->addWidget(m_emptyLabel, 0, Qt::AlignHCenter);
     mcol->addStretch();
@@ -358,7 +358,7 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
 
     auto *top = new QHBoxLayout;
     const QColor status = QColor::fromRgba(statusColor(inv, now));
-    auto *badge = plain(inv.statusAt(now), QStringLiteral("color:%1;background:%2;border-radius:8px;padding:3px 10px;"
+    auto *badge = plainInvitationLabel(inv.statusAt(now), QStringLiteral("color:%1;background:%2;border-radius:8px;padding:3px 10px;"
                                                           "font-size:12px;font-weight:700;")
                                                .arg(status.name(), cor(status.rgba(), 0.10).name(QColor::HexArgb)),
                         card);
@@ -380,7 +380,7 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
     auto iconRow = [&](const QString &icon, const QString &text, const QString &style) {
         auto *row = new QHBoxLayout;
         row->addWidget(Icon::label(icon, 16, QColor(muted), card));
-        auto *l = plain(text, style, card);
+        auto *l = plainInvitationLabel(text, style, card);
         l->setMinimumWidth(40);
         row->addWidget(l, 1);
         col->addLayout(row);
@@ -400,8 +400,8 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
     auto *cols = new QHBoxLayout;
     auto column = [&](const QString &caption, const QDateTime &when) {
         auto *c = new QVBoxLayout;
-        c->addWidget(plain(caption, QStringLiteral("color:%1;font-size:11px;").arg(muted), card));
-        c->addWidget(plain(DateFormat::format(when, QStringLiteral("MMM d, yyyy HH:mm")),
+        c->addWidget(plainInvitationLabel(caption, QStringLiteral("color:%1;font-size:11px;").arg(muted), card));
+        c->addWidget(plainInvitationLabel(DateFormat::format(when, QStringLiteral("MMM d, yyyy HH:mm")),
                            QStringLiteral("font-size:13px;font-weight:600;color:%1;").arg(ink), card));
         cols->addLayout(c, 1);
     };

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QColor kAccent(0xFFF05E1B);
+const QColor kInviteAccent(0xFFF05E1B);
 
 QLabel *centred(const QString &style, QWidget *parent)
 {
@@ -67,7 +67,7 @@ protected:
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("O"));
         p.setPen(Qt::NoPen);
-        p.setBrush(kAccent);
+        p.setBrush(kInviteAccent);
         p.drawEllipse(QRectF(30 - 5 - 4, 30 - 6 - 4, 4, 4));
     }
 };
@@ -119,7 +119,7 @@ InviteScreen::InviteScreen(QString code, QWidget *parent)
 
     auto *loading = new QWidget;
     auto *lcol = new QVBoxLayout(loading);
-    auto *spinner = new Spinner(kAccent, loading, 28);
+    auto *spinner = new Spinner(kInviteAccent, loading, 28);
     spinner->setObjectName(QStringLiteral("inviteSpinner"));
     lcol->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
@@ -390,7 +390,7 @@ void InviteScreen::paintEvent(QPaintEvent *)
     const qreal radius = 1.1 * std::min(width(), height());
     const QPointF centre(width() / 2.0, height() / 2.0 - 0.15 * height() / 2.0);
     QRadialGradient glow(centre, radius);
-    QColor accent = kAccent;
+    QColor accent = kInviteAccent;
     accent.setAlphaF(0.10);
     glow.setColorAt(0, accent);
     accent.setAlphaF(0);

@@ -56,7 +56,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
         cl->addLayout(title);
         auto *chipBox = new QWidget(card);
         auto *chips = new StepFlowLayout(chipBox);
-        for (const SinalDeProposta &s : c.proposalSignals) {
+        for (const StepRules::SinalDeProposta &s : c.proposalSignals) {
             const QString key = QString::fromLatin1(s.key);
             auto *chip = new StepChip(L10n::tr(s.label), QString::fromLatin1(s.icon), card);
             chip->setObjectName(QStringLiteral("briefChip_") + key);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kNoticeDays = 2;
 
-QColor grey(bool dark)
+QColor bookGrey(bool dark)
 {
     return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
 }
@@ -175,7 +175,7 @@ void BookOptionCard::paintEvent(QPaintEvent *)
         p.drawText(QRectF(inner.left(), inner.top(), w, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(m_option.title, Qt::ElideRight, int(w)));
         p.setFont(px(11.5));
-        p.setPen(grey(dark));
+        p.setPen(bookGrey(dark));
         p.drawText(QRectF(inner.left(), inner.top() + 22, w, 15), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(m_option.description, Qt::ElideRight, int(w)));
         Icon::paint(p, arrow, QStringLiteral("arrow_forward"), 18, accent);
@@ -186,7 +186,7 @@ void BookOptionCard::paintEvent(QPaintEvent *)
         p.drawText(QRectF(inner.left(), inner.top(), inner.width(), 26), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(m_option.title, Qt::ElideRight, int(inner.width())));
         p.setFont(px(13));
-        p.setPen(grey(dark));
+        p.setPen(bookGrey(dark));
         const QRectF desc(inner.left(), inner.top() + 31, inner.width(), 36);
         const QString d = p.fontMetrics().boundingRect(desc.toRect(), Qt::TextWordWrap, m_option.description).height() > 36
             ? p.fontMetrics().elidedText(m_option.description, Qt::ElideRight, int(inner.width() * 2 - 20))
@@ -305,7 +305,7 @@ void BookScreen::relayout()
     m_title->setFont(px(L.titleSize, QFont::Bold, -0.3));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("white") : QStringLiteral("#111827")));
     m_notice->setFont(px(14));
-    m_notice->setStyleSheet(QStringLiteral("color: %1;").arg(grey(dark).name()));
+    m_notice->setStyleSheet(QStringLiteral("color: %1;").arg(bookGrey(dark).name()));
 
     const double innerW = W - L.padLeft - L.padRight;
     const int titleH = m_title->heightForWidth(int(innerW));

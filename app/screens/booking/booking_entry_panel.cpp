@@ -21,7 +21,7 @@
 
 namespace {
 
-QColor grey(bool dark)
+QColor entryGrey(bool dark)
 {
     return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
 }
@@ -92,9 +92,9 @@ void EntryPanelHeader::showEvent(QShowEvent *event)
     const bool dark = Palette::isDarkTheme(this);
     const QString text = dark ? QStringLiteral("white") : QStringLiteral("black");
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(grey(dark).name()));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(entryGrey(dark).name()));
     m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 5px 10px;")
-                               .arg(grey(dark).name(), dark ? QStringLiteral("#27272A") : QStringLiteral("#F4F4F5")));
+                               .arg(entryGrey(dark).name(), dark ? QStringLiteral("#27272A") : QStringLiteral("#F4F4F5")));
     m_close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; }"
                                           " QToolButton:hover { background: %2; }")
                                .arg(text, dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("rgba(0,0,0,0.06)")));

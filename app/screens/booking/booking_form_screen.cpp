@@ -37,12 +37,12 @@ namespace {
 
 constexpr int kColumn = 760;
 
-QColor muted(bool dark)
+QColor formMuted(bool dark)
 {
     return dark ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
 }
 
-QString inputStyle(bool dark)
+QString formInputStyle(bool dark)
 {
     const QString base = dark ? QStringLiteral("background: #18181B; color: white; border: 1px solid #3F3F46;")
                               : QStringLiteral("background: #F9FAFB; color: #111827; border: 1px solid #D1D5DB;");
@@ -73,7 +73,7 @@ public:
         t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
         auto *m = new QLabel(message, card);
         m->setWordWrap(true);
-        m->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(muted(dark).name()));
+        m->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(formMuted(dark).name()));
         col->addWidget(t);
         col->addWidget(m);
         auto *row = new QHBoxLayout;
@@ -82,7 +82,7 @@ public:
         keep->setObjectName(QStringLiteral("confirmNoButton"));
         keep->setAccessibleName(no);
         keep->setCursor(Qt::PointingHandCursor);
-        keep->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(muted(dark).name()));
+        keep->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(formMuted(dark).name()));
         auto *go = new QPushButton(yes, card);
         go->setObjectName(QStringLiteral("confirmYesButton"));
         go->setAccessibleName(yes);
@@ -139,7 +139,7 @@ public:
         t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
         col->addWidget(t);
         col->addSpacing(6);
-        for (const QString &wire : targetAudiences()) {
+        for (const QString &wire : ReservationForm::targetAudiences()) {
             // Audience labels are made from the wire names and are the same in every language.
             auto *box = new QCheckBox(audienceLabel(wire), card);
             box->setObjectName(QStringLiteral("audience_") + wire);
@@ -156,7 +156,7 @@ public:
         row->addStretch(1);
         auto *cancel = new QPushButton(L10n::tr("Cancel"), card);
         cancel->setObjectName(QStringLiteral("audienceCancelButton"));
-        cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(muted(dark).name()));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(formMuted(dark).name()));
         auto *ok = new QPushButton(L10n::tr("Confirm"), card);
         ok->setObjectName(QStringLiteral("audienceConfirmButton"));
         ok->setStyleSheet(dark ? QStringLiteral("QPushButton { background: white; color: black; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
@@ -249,7 +249,7 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
 
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("bookingFormPage"));
-    m_page->setStyleSheet(inputStyle(dark));
+    m_page->setStyleSheet(formInputStyle(dark));
     auto *page = new QVBoxLayout(m_page);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -291,7 +291,7 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     m_title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
     m_subtitle = new QLabel(header);
     m_subtitle->setObjectName(QStringLiteral("bookingFormStepSubtitle"));
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(muted(dark).name()));
+    m_subtitle->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(formMuted(dark).name()));
     hl->addWidget(m_title);
     hl->addWidget(m_subtitle);
     auto *pill = new QWidget(header);
@@ -301,7 +301,7 @@ BookingFormScreen::BookingFormScreen(QWidget *host, const QJsonObject &booking, 
     auto *pl = new QHBoxLayout(pill);
     pl->setContentsMargins(12, 6, 12, 6);
     pl->setSpacing(6);
-    pl->addWidget(Icon::label(QStringLiteral("calendar_today"), 16, muted(dark), pill));
+    pl->addWidget(Icon::label(QStringLiteral("calendar_today"), 16, formMuted(dark), pill));
     m_when = new QLabel(pill);
     m_when->setObjectName(QStringLiteral("bookingFormWhenText"));
     m_when->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(dark ? "white" : "#111827"));
@@ -413,12 +413,12 @@ QWidget *BookingFormScreen::buildStep3()
     auto add = [&](FormField &c, QWidget *input, const QString &name, const QString &icon) {
         c.label = new QLabel(w);
         c.label->setWordWrap(true);
-        c.label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
+        c.label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(formMuted(dark).name()));
         c.input = input;
         input->setObjectName(name);
         input->setParent(w);
         if (auto *edit = qobject_cast<QLineEdit *>(input); edit && !icon.isEmpty())
-            KeyboardAccess::addFieldIcon(edit, QIcon(Icon::pixmap(icon, 18, muted(dark), devicePixelRatioF())));
+            KeyboardAccess::addFieldIcon(edit, QIcon(Icon::pixmap(icon, 18, formMuted(dark), devicePixelRatioF())));
         c.erro = new QLabel(w);
         c.erro->setObjectName(name + QStringLiteral("Error"));
         c.erro->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
@@ -456,7 +456,7 @@ QWidget *BookingFormScreen::buildStep3()
     add(m_employee, line(m_initial.employeeId), QStringLiteral("formEmployeeId"), QStringLiteral("badge"));
     add(m_vertical, combo(verticalChoices(), m_initial.vertical), QStringLiteral("formVertical"), {});
     add(m_organization, line(m_initial.organizationName), QStringLiteral("formOrganizationName"), QStringLiteral("business"));
-    add(m_type, combo(organizationTypes(), m_initial.organizationType), QStringLiteral("formOrganizationType"), {});
+    add(m_type, combo(ReservationForm::organizationTypes(), m_initial.organizationType), QStringLiteral("formOrganizationType"), {});
     add(m_otherType, line(m_initial.organizationTypeOther), QStringLiteral("formOrganizationTypeOther"), QStringLiteral("edit"));
     add(m_description, area(m_initial.organizationDescription), QStringLiteral("formOrganizationDescription"), {});
     add(m_goal, area(m_initial.objectiveInterest), QStringLiteral("formObjectiveInterest"), {});
@@ -466,7 +466,7 @@ QWidget *BookingFormScreen::buildStep3()
     // Target audience.
     m_audienceLabel = new QLabel(w);
     m_audienceLabel->setWordWrap(true);
-    m_audienceLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(muted(dark).name()));
+    m_audienceLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(formMuted(dark).name()));
     col->addSpacing(10);
     col->addWidget(m_audienceLabel);
     m_boxAudience = new QWidget(w);
@@ -479,11 +479,11 @@ QWidget *BookingFormScreen::buildStep3()
     auto *pr = new QHBoxLayout(m_boxAudience);
     pr->setContentsMargins(10, 8, 8, 8);
     pr->setSpacing(8);
-    pr->addWidget(Icon::label(QStringLiteral("group"), 18, muted(dark), m_boxAudience), 0, Qt::AlignTop);
+    pr->addWidget(Icon::label(QStringLiteral("group"), 18, formMuted(dark), m_boxAudience), 0, Qt::AlignTop);
     m_audienceChips = new QWidget(m_boxAudience);
     new WrapLayout(m_audienceChips, 6, 6);
     pr->addWidget(m_audienceChips, 1);
-    pr->addWidget(Icon::label(QStringLiteral("arrow_drop_down"), 22, muted(dark), m_boxAudience), 0, Qt::AlignTop);
+    pr->addWidget(Icon::label(QStringLiteral("arrow_drop_down"), 22, formMuted(dark), m_boxAudience), 0, Qt::AlignTop);
     m_boxAudience->installEventFilter(new ClickFilter(m_boxAudience, [this] { pickAudience(); }));
     col->addWidget(m_boxAudience);
 
@@ -505,7 +505,7 @@ QWidget *BookingFormScreen::buildStep3()
     col->addLayout(head);
     m_noteParticipants = new QLabel(w);
     m_noteParticipants->setWordWrap(true);
-    m_noteParticipants->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
+    m_noteParticipants->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(formMuted(dark).name()));
     col->addWidget(m_noteParticipants);
     col->addSpacing(8);
     auto *list = new QWidget(w);
@@ -519,10 +519,10 @@ QWidget *BookingFormScreen::buildStep3()
     m_empty->setStyleSheet(QStringLiteral("#formNoAttendees { border: 1px dashed %1; border-radius: 12px; }").arg(dark ? "#3F3F46" : "#D1D5DB"));
     auto *vl = new QHBoxLayout(m_empty);
     vl->setContentsMargins(16, 16, 16, 16);
-    vl->addWidget(Icon::label(QStringLiteral("people"), 22, muted(dark), m_empty), 0, Qt::AlignTop);
+    vl->addWidget(Icon::label(QStringLiteral("people"), 22, formMuted(dark), m_empty), 0, Qt::AlignTop);
     m_emptyText = new QLabel(m_empty);
     m_emptyText->setWordWrap(true);
-    m_emptyText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(muted(dark).name()));
+    m_emptyText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(formMuted(dark).name()));
     vl->addWidget(m_emptyText, 1);
     col->addWidget(m_empty);
     for (int i = 0; i < m_initial.attendees.size(); ++i) {
@@ -599,7 +599,7 @@ void BookingFormScreen::retranslate()
         c->setPlaceholderText(placeholder);
     };
     fill(m_vertical.input, verticalChoices(), L10n::tr("Vertical"));
-    fill(m_type.input, organizationTypes(), L10n::tr("Organization Type"));
+    fill(m_type.input, ReservationForm::organizationTypes(), L10n::tr("Organization Type"));
     m_audienceLabel->setText(L10n::tr("Target Audience"));
     m_boxAudience->setAccessibleName(L10n::tr("Target Audience"));
     m_titleParticipants->setText(L10n::tr("Attendees (Optional)"));
@@ -687,7 +687,7 @@ void BookingFormScreen::updateAudience()
         auto *x = new QToolButton(chip);
         x->setObjectName(QStringLiteral("audienceRemove_") + wire);
         x->setAutoRaise(true);
-        x->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 14, muted(dark), devicePixelRatioF())));
+        x->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 14, formMuted(dark), devicePixelRatioF())));
         x->setIconSize(QSize(14, 14));
         x->setAccessibleName(L10n::trArgs("Remove %s", {audienceLabel(wire)}));
         connect(x, &QToolButton::clicked, this, [this, wire] {

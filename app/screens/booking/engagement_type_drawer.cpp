@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr QRgb kGreen = 0xFF10B981;
+constexpr QRgb kTypeGreen = 0xFF10B981;
 // A free margin round each card: the keyboard's focus ring goes there, outside the
 // card's border with a gap, so it never covers the selection border or the card's own
 // focus mark. The step's spacing gives the margin back, so cards sit where they did.
 constexpr int kHalo = FormatCard::kHalo;
-constexpr qreal kRadius = 14;
+constexpr qreal kTypeRadius = 14;
 
 QFont titleFont()
 {
@@ -76,7 +76,7 @@ FormatCard::FormatCard(const QString &code, const QString &title, const QString 
     setCheckable(true);
     KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
     // The ring's 2 px line, then a 2 px gap before the border drawn 1 px inside the card.
-    KeyboardAccess::setFocusRingShape(this, QMarginsF(), kRadius + kHalo);
+    KeyboardAccess::setFocusRingShape(this, QMarginsF(), kTypeRadius + kHalo);
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -150,7 +150,7 @@ void FormatCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Palette::isDarkTheme(this);
     const bool n = narrow();
-    const QColor green = Palette::cor(kGreen);
+    const QColor green = Palette::cor(kTypeGreen);
     const QColor grey = dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
     // The card itself, inside the margin the focus ring uses.
     p.translate(kHalo, kHalo);
@@ -163,13 +163,13 @@ void FormatCard::paintEvent(QPaintEvent *)
         surface = dark ? Palette::cor(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB);
     p.setPen(m_selected ? QPen(green, 2) : QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB), 1));
     p.setBrush(surface);
-    p.drawRoundedRect(r, kRadius, kRadius);
+    p.drawRoundedRect(r, kTypeRadius, kTypeRadius);
     // A click's focus keeps the card's own dashed mark; the keyboard's focus shows the
     // shared ring round the card instead, one mark at a time.
     if (hasFocus() && !KeyboardAccess::focusRingShown(this)) {
-        p.setPen(QPen(Palette::cor(kGreen, 0.6), 1, Qt::DashLine));
+        p.setPen(QPen(Palette::cor(kTypeGreen, 0.6), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), kRadius - 3, kRadius - 3);
+        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), kTypeRadius - 3, kTypeRadius - 3);
     }
 
     // Icon, bare when narrow, else in a rounded tile.
@@ -204,8 +204,8 @@ void FormatCard::paintEvent(QPaintEvent *)
             br = QRectF(area.left(), y + tm.height() + 4, bw, 20);
             titleHeight += 24;
         }
-        p.setPen(QPen(Palette::cor(kGreen, 0.45), 1));
-        p.setBrush(Palette::cor(kGreen, 0.12));
+        p.setPen(QPen(Palette::cor(kTypeGreen, 0.45), 1));
+        p.setBrush(Palette::cor(kTypeGreen, 0.12));
         p.drawRoundedRect(br, 10, 10);
         p.setFont(badgeFont());
         p.setPen(green);

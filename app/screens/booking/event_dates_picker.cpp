@@ -164,19 +164,19 @@ QCoro::Task<std::optional<QTime>> askTime(QWidget *context, QTime initial, const
     co_return result.toTime();
 }
 
-EventDatesPicker::DayAsker &dayAsker()
+EventDatesPicker::DayAsker &datesDayAsker()
 {
     static EventDatesPicker::DayAsker asker;
     return asker;
 }
 
-EventDatesPicker::TimeAsker &timeAsker()
+EventDatesPicker::TimeAsker &datesTimeAsker()
 {
     static EventDatesPicker::TimeAsker asker;
     return asker;
 }
 
-QColor muted(bool dark)
+QColor datesMuted(bool dark)
 {
     return dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
 }
@@ -246,7 +246,7 @@ protected:
 
         const QColor texto = dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
         const QRectF iconRect(12, (height() - 22) / 2.0, 22, 22);
-        Icon::paint(p, iconRect, m_icon, 20, mix(muted(dark), green, t));
+        Icon::paint(p, iconRect, m_icon, 20, mix(datesMuted(dark), green, t));
         const double x = iconRect.right() + 10;
         const double w = width() - x - 12;
         QFont label = font();
@@ -260,7 +260,7 @@ protected:
         p.drawText(QRectF(x, top, w, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    lm.elidedText(m_label, Qt::ElideRight, int(w)));
         p.setFont(detail);
-        p.setPen(muted(dark));
+        p.setPen(datesMuted(dark));
         p.drawText(QRectF(x, top + lm.height() + 2, w, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    dm.elidedText(m_detail, Qt::ElideRight, int(w)));
     }
@@ -291,12 +291,12 @@ private:
 
 void EventDatesPicker::setDayAsker(DayAsker asker)
 {
-    dayAsker() = std::move(asker);
+    datesDayAsker() = std::move(asker);
 }
 
 void EventDatesPicker::setTimeAsker(TimeAsker asker)
 {
-    timeAsker() = std::move(asker);
+    datesTimeAsker() = std::move(asker);
 }
 
 EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
@@ -441,8 +441,8 @@ QCoro::Task<void> EventDatesPicker::_adicionar()
     QPointer<EventDatesPicker> self(this);
     const bool first = _dias.isEmpty();
     std::optional<QDate> day;
-    if (dayAsker())
-        day = co_await dayAsker()(this, first);
+    if (datesDayAsker())
+        day = co_await datesDayAsker()(this, first);
     else
         day = co_await askDay(this, first);
     if (!self || !day)
@@ -513,8 +513,8 @@ QCoro::Task<void> EventDatesPicker::_editarHora(bool inicio)
     const QTime initial = inicio ? oldWindow.inicio() : oldWindow.fim();
     const QString help = inicio ? L10n::tr("Start time") : L10n::tr("End time");
     std::optional<QTime> picked;
-    if (timeAsker())
-        picked = co_await timeAsker()(this, initial, help);
+    if (datesTimeAsker())
+        picked = co_await datesTimeAsker()(this, initial, help);
     else
         picked = co_await askTime(this, initial, help);
     if (!self || !picked)

@@ -45,7 +45,7 @@
 
 namespace {
 
-const QColor kGreen = Palette::cor(Palette::kEmerald);
+const QColor kFitGreen = Palette::cor(Palette::kEmerald);
 
 QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWidget *parent, bool wrap = true)
 {
@@ -140,10 +140,10 @@ protected:
         const QColor faint = Palette::isDarkTheme(this) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20);
         for (int i = 0; i < 5; ++i) {
             const double k = std::clamp(m_colours[i], 0.0, 1.0);
-            const QColor c = QColor::fromRgbF(faint.redF() + (kGreen.redF() - faint.redF()) * k,
-                                              faint.greenF() + (kGreen.greenF() - faint.greenF()) * k,
-                                              faint.blueF() + (kGreen.blueF() - faint.blueF()) * k,
-                                              faint.alphaF() + (kGreen.alphaF() - faint.alphaF()) * k);
+            const QColor c = QColor::fromRgbF(faint.redF() + (kFitGreen.redF() - faint.redF()) * k,
+                                              faint.greenF() + (kFitGreen.greenF() - faint.greenF()) * k,
+                                              faint.blueF() + (kFitGreen.blueF() - faint.blueF()) * k,
+                                              faint.alphaF() + (kFitGreen.alphaF() - faint.alphaF()) * k);
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawRoundedRect(QRectF(i * (w + 6), height() / 2.0 - 2, w, 4), 2, 2);
@@ -226,7 +226,7 @@ protected:
         const double t = std::clamp(m_mark->valor(), 0.0, 1.0);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const QColor resting = underMouse() ? Palette::cor(Palette::kEmerald, 0.5) : (dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB));
-        p.setPen(QPen(mixColours(resting, kGreen, t), 1 + 0.5 * t));
+        p.setPen(QPen(mixColours(resting, kFitGreen, t), 1 + 0.5 * t));
         p.setBrush(Palette::cor(Palette::kEmerald, 0.10 * t));
         p.drawRoundedRect(r, 10, 10);
         const QRectF b = QRectF(m_badge->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -370,7 +370,7 @@ public:
             m_badge->deleteLater();
         }
         m_badge = answered ? Icon::label(QStringLiteral("check"), 16, Qt::white, this)
-                           : texto(QString::number(m_index + 1), 13, QFont::Bold, kGreen, this, false);
+                           : texto(QString::number(m_index + 1), 13, QFont::Bold, kFitGreen, this, false);
         m_badge->setObjectName(QStringLiteral("fitQuestionBadge"));
         m_badge->setFixedSize(28, 28);
         m_badge->setAlignment(Qt::AlignCenter);
@@ -461,7 +461,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
         auto *nr = new QHBoxLayout(note);
         nr->setContentsMargins(12, 10, 12, 10);
         nr->setSpacing(10);
-        nr->addWidget(Icon::label(QStringLiteral("lock_open"), 18, kGreen, note), 0, Qt::AlignTop);
+        nr->addWidget(Icon::label(QStringLiteral("lock_open"), 18, kFitGreen, note), 0, Qt::AlignTop);
         nr->addWidget(texto(L10n::tr("Cleared to book. Orvela Visit, Innovation Exchange and Hackathon are all open — the path above is a recommendation, not a limit."),
                             12.5, QFont::Normal, primary(parent), note), 1);
         b->addSpacing(4);
@@ -684,7 +684,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     m_back = back;
     fr->addWidget(back);
     fr->addStretch(1);
-    m_spinner = new Spinner(kGreen, m_footer, 16);
+    m_spinner = new Spinner(kFitGreen, m_footer, 16);
     m_spinner->setObjectName(QStringLiteral("fitScoringSpinner"));
     fr->addWidget(m_spinner);
     m_hint = texto({}, 12.5, QFont::Medium, secondary(this), m_footer, false);
@@ -802,8 +802,8 @@ void FitAssessmentDrawer::paintChip(int i, double t)
     };
     chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(16,185,129,%1); color: %2; border: %3px solid %4;"
                                        " border-radius: 15px; padding: 5px 12px; min-height: 20px; font-weight: %5; }%6")
-                            .arg(QString::number(0.14 * t, 'f', 3), mix(restingText, kGreen).name(),
-                                 t >= 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"), mix(restingBorder, kGreen).name(),
+                            .arg(QString::number(0.14 * t, 'f', 3), mix(restingText, kFitGreen).name(),
+                                 t >= 0.5 ? QStringLiteral("1.5") : QStringLiteral("1"), mix(restingBorder, kFitGreen).name(),
                                  on ? QStringLiteral("700") : QStringLiteral("400"),
                                  on ? QString() : QStringLiteral(" QPushButton:hover { border-color: #10B981; }")));
 }

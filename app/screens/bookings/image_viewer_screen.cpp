@@ -23,7 +23,7 @@
 
 namespace {
 constexpr int kSwipeDistance = 60;
-constexpr int kTopBar = 56;
+constexpr int kViewerTopBar = 56;
 }
 
 double ImageViewerScreen::Page::progress() const
@@ -200,7 +200,7 @@ void ImageViewerScreen::paintEvent(QPaintEvent *)
     }
     if (!m_controls)
         return;
-    painter.fillRect(QRectF(0, 0, width(), kTopBar), QColor(0, 0, 0, 128));
+    painter.fillRect(QRectF(0, 0, width(), kViewerTopBar), QColor(0, 0, 0, 128));
     if (!showsCounter())
         return;
     QFont f = font();
@@ -208,7 +208,7 @@ void ImageViewerScreen::paintEvent(QPaintEvent *)
     f.setWeight(QFont::DemiBold);
     painter.setFont(f);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(0, 0, width(), kTopBar), Qt::AlignCenter, counterText());
+    painter.drawText(QRectF(0, 0, width(), kViewerTopBar), Qt::AlignCenter, counterText());
 
     // The dots, 40 above the bottom edge.
     const int dot = 8, gap = 8;
@@ -228,7 +228,7 @@ void ImageViewerScreen::paintEvent(QPaintEvent *)
     painter.setFont(hf);
     const QFontMetrics fm(hf);
     const int hw = fm.horizontalAdvance(hint) + 28;
-    const QRectF hintBox(centre.x() - hw / 2.0, kTopBar + 60 - 8, hw, fm.height() + 14);
+    const QRectF hintBox(centre.x() - hw / 2.0, kViewerTopBar + 60 - 8, hw, fm.height() + 14);
     painter.setBrush(QColor(0, 0, 0, 128));
     painter.drawRoundedRect(hintBox, hintBox.height() / 2, hintBox.height() / 2);
     painter.setPen(Qt::white);

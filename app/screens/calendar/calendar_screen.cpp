@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int kAnimMs = 320;
+constexpr int kCalendarAnimMs = 320;
 constexpr int kCueFadeMs = 260;
 constexpr int kFlowHintMinWidth = 768;
 
@@ -735,7 +735,7 @@ void CalendarScreen::previous()
     if (m_state->currentIndex() != 2)
         return;
     VerticalPager *pager = m_mode == ViewMode::month ? m_monthPager : m_yearPager;
-    pager->animateTo(qMax(0, pager->currentPage() - 1), kAnimMs);
+    pager->animateTo(qMax(0, pager->currentPage() - 1), kCalendarAnimMs);
 }
 
 void CalendarScreen::next()
@@ -743,15 +743,15 @@ void CalendarScreen::next()
     if (m_state->currentIndex() != 2)
         return;
     VerticalPager *pager = m_mode == ViewMode::month ? m_monthPager : m_yearPager;
-    pager->animateTo(qMin(CalendarPages::kMaxPage, pager->currentPage() + 1), kAnimMs);
+    pager->animateTo(qMin(CalendarPages::kMaxPage, pager->currentPage() + 1), kCalendarAnimMs);
 }
 
 void CalendarScreen::goToToday()
 {
     if (m_mode == ViewMode::month)
-        m_monthPager->animateTo(CalendarPages::kMonthHome, kAnimMs);
+        m_monthPager->animateTo(CalendarPages::kMonthHome, kCalendarAnimMs);
     else
-        m_yearPager->animateTo(CalendarPages::kYearHome, kAnimMs);
+        m_yearPager->animateTo(CalendarPages::kYearHome, kCalendarAnimMs);
     m_selected = today();
     refreshMonths();
     refreshEvents();

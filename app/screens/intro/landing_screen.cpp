@@ -52,7 +52,7 @@ QLabel *text(const QString &content, const QFont &font, const QColor &colour, QW
     return label;
 }
 
-QColor white(double alpha)
+QColor landingWhite(double alpha)
 {
     return QColor(255, 255, 255, int(std::lround(alpha * 255)));
 }
@@ -173,7 +173,7 @@ QWidget *LandingScreen::_buildDownloadSection()
     column->addWidget(new ScrollReveal(title, std::chrono::milliseconds(0)));
     column->addSpacing(m_mobile ? 12 : 16);
     QLabel *subtitle = text(L10n::tr("One app, every device. Seamless synchronization across all platforms."),
-                            landingFont(kTextFamily, m_mobile ? 16 : 20), white(0.70), section);
+                            landingFont(kTextFamily, m_mobile ? 16 : 20), landingWhite(0.70), section);
     subtitle->setObjectName(QStringLiteral("downloadSubtitle"));
     setLineHeight(subtitle, 1.6);
     column->addWidget(new ScrollReveal(subtitle, std::chrono::milliseconds(200)));
@@ -246,7 +246,7 @@ QWidget *LandingScreen::_buildFooter()
             row->addWidget(_badge, 0, Qt::AlignVCenter);
         }
         row->addStretch(1);
-        row->addWidget(text(notice, landingFont(kTextFamily, 13), white(0.40), footer, Qt::AlignRight | Qt::AlignVCenter));
+        row->addWidget(text(notice, landingFont(kTextFamily, 13), landingWhite(0.40), footer, Qt::AlignRight | Qt::AlignVCenter));
     } else {
         auto *column = new QVBoxLayout(footer);
         column->setContentsMargins(24, 32, 24, 32);
@@ -261,9 +261,9 @@ QWidget *LandingScreen::_buildFooter()
         row->addStretch(1);
         column->addLayout(row);
         column->addSpacing(16);
-        column->addWidget(text(notice, landingFont(kTextFamily, 11), white(0.40), footer));
+        column->addWidget(text(notice, landingFont(kTextFamily, 11), landingWhite(0.40), footer));
         column->addSpacing(4);
-        column->addWidget(text(L10n::tr("Internal Project"), landingFont(kTextFamily, 11), white(0.40), footer));
+        column->addWidget(text(L10n::tr("Internal Project"), landingFont(kTextFamily, 11), landingWhite(0.40), footer));
     }
     return footer;
 }

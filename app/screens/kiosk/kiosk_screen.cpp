@@ -125,7 +125,7 @@ private:
     bool m_compact = false;
 };
 
-QString fieldStyle(bool compact)
+QString kioskFieldStyle(bool compact)
 {
     return QStringLiteral("QLineEdit { background: #141416; color: white; border: 1px solid #2A2A2F; border-radius: 14px;"
                           " padding: %1px 16px; font-size: %2px; selection-background-color: #10B981; }"
@@ -650,7 +650,7 @@ void KioskScreen::resizeEvent(QResizeEvent *)
     const bool compact = height() < 720 || width() < 620;
     if (compact != m_compact) {
         m_compact = compact;
-        const QString fs = fieldStyle(compact);
+        const QString fs = kioskFieldStyle(compact);
         m_name->setStyleSheet(fs);
         m_purpose->setStyleSheet(fs);
         for (QLabel *l : {m_timesLabel, m_durationLabel, m_nameLabel, m_purposeLabel})
@@ -658,8 +658,8 @@ void KioskScreen::resizeEvent(QResizeEvent *)
         m_book->setFixedHeight(compact ? 52 : 64);
         render();
     } else if (m_name->styleSheet().isEmpty()) {
-        m_name->setStyleSheet(fieldStyle(compact));
-        m_purpose->setStyleSheet(fieldStyle(compact));
+        m_name->setStyleSheet(kioskFieldStyle(compact));
+        m_purpose->setStyleSheet(kioskFieldStyle(compact));
         for (QLabel *l : {m_timesLabel, m_durationLabel, m_nameLabel, m_purposeLabel})
             l->setStyleSheet(sectionStyle(compact));
     }

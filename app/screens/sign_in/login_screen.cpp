@@ -178,7 +178,7 @@ public:
     }
 };
 
-QPushButton *textButton(const QString &text, const QString &objectName, QWidget *parent)
+QPushButton *loginTextButton(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -280,7 +280,7 @@ void LoginScreen::build()
     connect(m_loginButton, &QPushButton::clicked, this, &LoginScreen::submit);
     form->addWidget(m_loginButton);
     form->addSpacing(12);
-    m_requestAccess = textButton(QString(), QStringLiteral("requestAccessLink"), m_formFace);
+    m_requestAccess = loginTextButton(QString(), QStringLiteral("requestAccessLink"), m_formFace);
     m_texts.button(m_requestAccess, ORV_TR_NOOP("No account yet? Request access"));
     connect(m_requestAccess, &QPushButton::clicked, this,
             [this] { m_navigator->go(QStringLiteral("/request-access")); });

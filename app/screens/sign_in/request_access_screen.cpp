@@ -25,7 +25,7 @@
 
 namespace {
 
-QPushButton *textButton(const QString &text, const QString &objectName, QWidget *parent)
+QPushButton *requestTextButton(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -105,7 +105,7 @@ void RequestAccessScreen::build()
         m_texts.bind([row, source] { SignIn::setEyebrowText(row, L10n::tr(QString::fromUtf8(source))); });
         return row;
     };
-    auto *back = textButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), m_formFace);
+    auto *back = requestTextButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), m_formFace);
     m_texts.button(back, ORV_TR_NOOP("Back"));
     {
         QPixmap pm(18, 18);
@@ -217,7 +217,7 @@ void RequestAccessScreen::build()
     reviewNote->setAlignment(Qt::AlignHCenter);
     form->addWidget(reviewNote);
     form->addSpacing(10);
-    auto *signIn = textButton(QString(), QStringLiteral("signInLink"), m_formFace);
+    auto *signIn = requestTextButton(QString(), QStringLiteral("signInLink"), m_formFace);
     m_texts.button(signIn, ORV_TR_NOOP("Already have access? Sign in"));
     connect(signIn, &QPushButton::clicked, this, [this] { m_navigator->go(QStringLiteral("/login")); });
     form->addWidget(signIn, 0, Qt::AlignHCenter);

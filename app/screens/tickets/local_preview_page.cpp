@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kTopBar = 56;
+constexpr int kPreviewTopBar = 56;
 
 } // namespace
 
@@ -44,7 +44,7 @@ LocalPreviewPage::LocalPreviewPage(QString path, QString fileName, QWidget *pare
     column->setSpacing(0);
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("localPreviewBar"));
-    bar->setFixedHeight(kTopBar);
+    bar->setFixedHeight(kPreviewTopBar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 16, 0);
     m_back = new QToolButton(bar);
@@ -135,7 +135,7 @@ void LocalPreviewPage::close()
 
 QRectF LocalPreviewPage::pictureArea() const
 {
-    return QRectF(0, kTopBar, width(), std::max(0, height() - kTopBar));
+    return QRectF(0, kPreviewTopBar, width(), std::max(0, height() - kPreviewTopBar));
 }
 
 QRectF LocalPreviewPage::pictureRect() const

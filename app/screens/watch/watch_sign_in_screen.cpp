@@ -17,7 +17,7 @@
 
 namespace {
 
-const QColor kOrange(0xF5, 0x53, 0x24);
+const QColor kSignInOrange(0xF5, 0x53, 0x24);
 
 // The white brand mark, 20 px high.
 class WhiteMark : public QWidget
@@ -110,7 +110,7 @@ WatchSignInScreen::WatchSignInScreen(AuthProvider *auth, QWidget *parent, int po
     m_codeLabel->setFont(cf);
     col->addWidget(m_codeLabel);
     col->addSpacing(8);
-    m_count = rotulo(m_column, QStringLiteral("watchSignInCountdown"), 13, QFont::DemiBold, kOrange);
+    m_count = rotulo(m_column, QStringLiteral("watchSignInCountdown"), 13, QFont::DemiBold, kSignInOrange);
     col->addWidget(m_count);
 
     m_notice = rotulo(m_column, QStringLiteral("watchSignInNotice"), 13, QFont::Normal, Qt::white);

@@ -17,7 +17,7 @@ const QSet<QString> &experienceKeys()
     return keys;
 }
 
-QString textOf(const QJsonValue &v)
+QString checklistText(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -114,7 +114,7 @@ void ApprovalChecklist::applyRecord(const QJsonObject &checklist)
     m_fields.clear();
     const QJsonObject fieldValues = checklist.value(QStringLiteral("campos")).toObject();
     for (auto it = fieldValues.begin(); it != fieldValues.end(); ++it)
-        m_fields.insert(it.key(), textOf(*it).trimmed());
+        m_fields.insert(it.key(), checklistText(*it).trimmed());
     m_notes = checklist.value(QStringLiteral("notas")).toString();
 }
 
@@ -139,8 +139,8 @@ void ApprovalChecklist::applyDraft(const QJsonObject &draft)
     m_fields.clear();
     const QJsonObject fieldValues = draft.value(QStringLiteral("campos")).toObject();
     for (auto it = fieldValues.begin(); it != fieldValues.end(); ++it)
-        m_fields.insert(it.key(), textOf(*it).trimmed());
-    m_notes = textOf(draft.value(QStringLiteral("notas"))).trimmed();
+        m_fields.insert(it.key(), checklistText(*it).trimmed());
+    m_notes = checklistText(draft.value(QStringLiteral("notas"))).trimmed();
 }
 
 QJsonObject ApprovalChecklist::itemsForSending() const

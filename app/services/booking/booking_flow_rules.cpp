@@ -37,7 +37,7 @@ QJsonObject toObject(const QMap<QString, QString> &map)
     return out;
 }
 
-QString textOf(const QJsonValue &v)
+QString flowFieldText(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -210,7 +210,7 @@ Resumed resumeFrom(const QJsonObject &r)
     if (const auto answers = object("answers")) {
         QMap<QString, QString> map;
         for (auto it = answers->begin(); it != answers->end(); ++it)
-            map.insert(it.key(), textOf(it.value()));
+            map.insert(it.key(), flowFieldText(it.value()));
         out.flowData.answers = map;
     }
     out.flowData.lastStep = text("passo");

@@ -25,7 +25,7 @@ public:
     }
 };
 
-std::shared_ptr<DesktopToasts> &slot()
+std::shared_ptr<DesktopToasts> &desktopToastsSlot()
 {
     static std::shared_ptr<DesktopToasts> layer;
     return layer;
@@ -36,12 +36,12 @@ std::shared_ptr<DesktopToasts> &slot()
 // The layer's storage lives here, outside the GUI library, so the services can reach it.
 std::shared_ptr<DesktopToasts> DesktopToasts::instance()
 {
-    return slot();
+    return desktopToastsSlot();
 }
 
 void DesktopToasts::setInstance(std::shared_ptr<DesktopToasts> layer)
 {
-    slot() = std::move(layer);
+    desktopToastsSlot() = std::move(layer);
 }
 
 DesktopNotificationService &DesktopNotificationService::instance()

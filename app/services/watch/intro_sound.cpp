@@ -1,7 +1,7 @@
 #include "services/watch/intro_sound.h"
 
 namespace {
-std::shared_ptr<IntroSound> &slot()
+std::shared_ptr<IntroSound> &introSoundSlot()
 {
     static std::shared_ptr<IntroSound> layer;
     return layer;
@@ -10,10 +10,10 @@ std::shared_ptr<IntroSound> &slot()
 
 std::shared_ptr<IntroSound> IntroSound::instance()
 {
-    return slot();
+    return introSoundSlot();
 }
 
 void IntroSound::setInstance(std::shared_ptr<IntroSound> layer)
 {
-    slot() = std::move(layer);
+    introSoundSlot() = std::move(layer);
 }

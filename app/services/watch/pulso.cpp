@@ -12,7 +12,7 @@ namespace {
 
 // The text form of a reply value: digits for a number, "true"/"false" for a boolean,
 // the empty text for an absent or null value.
-QString textOf(const QJsonValue &v)
+QString pulsoText(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::String:
@@ -76,7 +76,7 @@ QList<PulsoWindow> pulsoWindows(const QJsonObject &o, const QString &key)
         if (!e.isObject())
             continue;
         const QJsonObject w = e.toObject();
-        PulsoWindow j{textOf(w.value(QStringLiteral("startTime"))), textOf(w.value(QStringLiteral("endTime")))};
+        PulsoWindow j{pulsoText(w.value(QStringLiteral("startTime"))), pulsoText(w.value(QStringLiteral("endTime")))};
         if (j.inicio.size() == 5 && j.fim.size() == 5)
             out << j;
     }
@@ -105,16 +105,16 @@ QString endOrStart(const ItemDoPulso &item)
 std::optional<ItemDoPulso> ItemDoPulso::_de(const QJsonObject &map, bool meu)
 {
     ItemDoPulso item;
-    item.dia = textOf(map.value(QStringLiteral("date"))).trimmed();
-    item.inicio = textOf(map.value(QStringLiteral("start"))).trimmed();
+    item.dia = pulsoText(map.value(QStringLiteral("date"))).trimmed();
+    item.inicio = pulsoText(map.value(QStringLiteral("start"))).trimmed();
     if (item.dia.isEmpty() || item.inicio.isEmpty())
         return std::nullopt;
     item.id = stringOnly(map.value(QStringLiteral("id")));
-    item.titulo = textOf(map.value(QStringLiteral("title"))).trimmed();
-    item.fim = nonEmpty(textOf(map.value(QStringLiteral("end"))).trimmed());
+    item.titulo = pulsoText(map.value(QStringLiteral("title"))).trimmed();
+    item.fim = nonEmpty(pulsoText(map.value(QStringLiteral("end"))).trimmed());
     const QJsonValue kind = map.value(QStringLiteral("kind"));
-    item.tipo = (kind.isUndefined() || kind.isNull()) ? QStringLiteral("visit") : textOf(kind);
-    item.sala = nonEmpty(textOf(map.value(QStringLiteral("room"))).trimmed());
+    item.tipo = (kind.isUndefined() || kind.isNull()) ? QStringLiteral("visit") : pulsoText(kind);
+    item.sala = nonEmpty(pulsoText(map.value(QStringLiteral("room"))).trimmed());
     item.pendente = map.value(QStringLiteral("pending")) == QJsonValue(true);
     item.area = stringOnly(map.value(QStringLiteral("area")));
     item.meu = meu;
@@ -180,7 +180,7 @@ QList<SalaDoPulso> SalaDoPulso::doPayload(const QJsonObject &reply)
             continue;
         const QJsonObject o = e.toObject();
         SalaDoPulso s;
-        s.sala = textOf(o.value(QStringLiteral("room"))).trimmed();
+        s.sala = pulsoText(o.value(QStringLiteral("room"))).trimmed();
         if (s.sala.isEmpty())
             continue;
         s.rotulo = PulsoTime::rotuloDeSala(s.sala);

@@ -47,7 +47,7 @@ QString roomLabel(const QString &name)
     return i < 0 ? L10n::tr(QStringLiteral("No room")) : RoomBooking::roomLabel(RoomType(i));
 }
 
-QString textOf(const QJsonValue &v)
+QString agendaText(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -56,7 +56,7 @@ QString textOf(const QJsonValue &v)
     return {};
 }
 
-QToolButton *iconButton(const QString &icon, const QString &tip, const QString &objectName, QWidget *parent)
+QToolButton *agendaIconButton(const QString &icon, const QString &tip, const QString &objectName, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
@@ -267,8 +267,8 @@ QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
     if (_canEdit) {
         auto *buttons = new QVBoxLayout;
         buttons->setSpacing(0);
-        auto *edit = iconButton(QStringLiteral("edit"), L10n::tr(QStringLiteral("Edit")), QStringLiteral("agendaEdit"), frame);
-        auto *remove = iconButton(QStringLiteral("delete"), L10n::tr(QStringLiteral("Remove")),
+        auto *edit = agendaIconButton(QStringLiteral("edit"), L10n::tr(QStringLiteral("Edit")), QStringLiteral("agendaEdit"), frame);
+        auto *remove = agendaIconButton(QStringLiteral("delete"), L10n::tr(QStringLiteral("Remove")),
                                   QStringLiteral("agendaRemove"), frame);
         // Every block has the same two buttons: the spoken name says which block.
         const QString blockTitle = block.value(QStringLiteral("title")).toString();
@@ -344,7 +344,7 @@ struct BlockInEdit
 };
 
 // A small panel with the toolkit's calendar; the picked day, or nothing on "Cancel".
-QCoro::Task<std::optional<QDate>> askDay(QWidget *context, QDate initial, QDate min, QDate max)
+QCoro::Task<std::optional<QDate>> askAgendaDay(QWidget *context, QDate initial, QDate min, QDate max)
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 380;
@@ -378,7 +378,7 @@ QCoro::Task<std::optional<QDate>> askDay(QWidget *context, QDate initial, QDate 
 }
 
 // A small panel with the toolkit's time field; the picked time, or nothing on "Cancel".
-QCoro::Task<std::optional<QTime>> askTime(QWidget *context, QTime initial, QString title)
+QCoro::Task<std::optional<QTime>> askAgendaTime(QWidget *context, QTime initial, QString title)
 {
     AdaptivePanelOptions o;
     o.desktopMaxWidth = 320;
@@ -406,15 +406,15 @@ QCoro::Task<std::optional<QTime>> askTime(QWidget *context, QTime initial, QStri
     co_return result.toTime();
 }
 
-AgendaBuilder::DayAsker &dayAsker()
+AgendaBuilder::DayAsker &agendaDayAsker()
 {
-    static AgendaBuilder::DayAsker asker = &askDay;
+    static AgendaBuilder::DayAsker asker = &askAgendaDay;
     return asker;
 }
 
-AgendaBuilder::TimeAsker &timeAsker()
+AgendaBuilder::TimeAsker &agendaTimeAsker()
 {
-    static AgendaBuilder::TimeAsker asker = &askTime;
+    static AgendaBuilder::TimeAsker asker = &askAgendaTime;
     return asker;
 }
 
@@ -434,7 +434,7 @@ QCoro::Task<void> pickDay(QPointer<QPushButton> field, std::shared_ptr<BlockInEd
     if (!initial.isValid())
         initial = VenueClock::today();
     const QDate min(initial.year() - 1, 1, 1), max(initial.year() + 2, 1, 1);
-    auto ask = dayAsker()(field.data(), initial, min, max);
+    auto ask = agendaDayAsker()(field.data(), initial, min, max);
     const std::optional<QDate> picked = co_await std::move(ask);
     if (!picked)
         co_return;
@@ -449,7 +449,7 @@ QCoro::Task<void> pickTime(QPointer<QPushButton> field, std::shared_ptr<BlockInE
                                QString title)
 {
     QString &text = inicio ? work->start : work->end;
-    auto ask = timeAsker()(field.data(), AgendaRules::timeOf(text), title);
+    auto ask = agendaTimeAsker()(field.data(), AgendaRules::timeOf(text), title);
     const std::optional<QTime> picked = co_await std::move(ask);
     if (!picked)
         co_return;
@@ -480,8 +480,8 @@ QPushButton *choiceField(const QString &text, const QString &label, const QStrin
 
 void AgendaBuilder::setPickers(DayAsker day, TimeAsker time)
 {
-    dayAsker() = day ? std::move(day) : DayAsker(&askDay);
-    timeAsker() = time ? std::move(time) : TimeAsker(&askTime);
+    agendaDayAsker() = day ? std::move(day) : DayAsker(&askAgendaDay);
+    agendaTimeAsker() = time ? std::move(time) : TimeAsker(&askAgendaTime);
 }
 
 void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
@@ -489,7 +489,7 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
     const QJsonObject e = existente.value_or(QJsonObject());
     auto textOr = [&](const char *key, const QString &fallback) {
         const QJsonValue v = e.value(QLatin1String(key));
-        return v.isUndefined() || v.isNull() ? fallback : textOf(v);
+        return v.isUndefined() || v.isNull() ? fallback : agendaText(v);
     };
     auto work = std::make_shared<BlockInEdit>();
     work->title = textOr("title", {});
@@ -616,7 +616,7 @@ void AgendaBuilder::saveBlock(const std::optional<QJsonObject> &existente, const
                            {"title", t},
                            {"room", room ? QJsonValue(*room) : QJsonValue(QJsonValue::Null)}};
     if (existente) {
-        const QString id = textOf(existente->value(QStringLiteral("id")));
+        const QString id = agendaText(existente->value(QStringLiteral("id")));
         m_changes.send([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); },
                            std::move(fim));
     } else {
@@ -639,7 +639,7 @@ void AgendaBuilder::saveBlock(const std::optional<QJsonObject> &existente, const
 
 void AgendaBuilder::removeBlock(const QJsonObject &block)
 {
-    const QString booking = m_bookingId, id = textOf(block.value(QStringLiteral("id")));
+    const QString booking = m_bookingId, id = agendaText(block.value(QStringLiteral("id")));
     m_changes.send([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
 }
 

@@ -31,9 +31,9 @@
 
 namespace {
 
-constexpr QRgb kGrey = 0xFF9CA3AF;
+constexpr QRgb kReadinessGrey = 0xFF9CA3AF;
 
-EngagementReadiness::UserSource &userSource()
+EngagementReadiness::UserSource &readinessUserSource()
 {
     static EngagementReadiness::UserSource source;
     return source;
@@ -77,7 +77,7 @@ protected:
 
 void EngagementReadiness::setUserSource(UserSource source)
 {
-    userSource() = std::move(source);
+    readinessUserSource() = std::move(source);
 }
 
 EngagementReadiness::EngagementReadiness(QString bookingId, std::optional<QStringList> experienceKeys, QString titulo,
@@ -140,7 +140,7 @@ bool EngagementReadiness::event(QEvent *e)
 
 std::optional<User> EngagementReadiness::maybeUser()
 {
-    return userSource() ? userSource()(this) : appUser(this);
+    return readinessUserSource() ? readinessUserSource()(this) : appUser(this);
 }
 
 bool EngagementReadiness::wasShown() const
@@ -372,11 +372,11 @@ QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::o
     }
     case Readiness::Final::pendente: {
         const QString pending = L10n::tr(QStringLiteral("Pending"));
-        auto *pill = AreaUi::seal(pending, QColor(kGrey), {}, card);
+        auto *pill = AreaUi::seal(pending, QColor(kReadinessGrey), {}, card);
         pill->setObjectName(QStringLiteral("readinessCardPending"));
         // The shared pill styles itself by its own name; under this one it keeps that look.
         pill->setStyleSheet(QStringLiteral("QFrame#readinessCardPending{background:%1;border-radius:9px;}")
-                                .arg(AreaUi::cssRgba(QColor(kGrey), 0.16)));
+                                .arg(AreaUi::cssRgba(QColor(kReadinessGrey), 0.16)));
         pill->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(pill, 0, Qt::AlignVCenter);
         accessible += QStringLiteral(", ") + pending;

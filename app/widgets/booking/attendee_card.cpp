@@ -16,7 +16,7 @@
 
 namespace {
 
-QString fieldStyle(bool dark)
+QString attendeeFieldStyle(bool dark)
 {
     return dark ? QStringLiteral("QLineEdit { background: #18181B; color: white; border: 1px solid #3F3F46; border-radius: 8px; padding: 8px 10px; }"
                                  "QLineEdit:focus { border-color: #A1A1AA; }")
@@ -24,7 +24,7 @@ QString fieldStyle(bool dark)
                                  "QLineEdit:focus { border-color: #111827; }");
 }
 
-QLabel *errorLabel(QWidget *parent)
+QLabel *attendeeErrorLabel(QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
@@ -85,16 +85,16 @@ AttendeeCard::AttendeeCard(const AttendeeFormData &data, int position, bool last
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(muted.name()));
         edit = new QLineEdit(m_body);
         edit->setObjectName(name);
-        edit->setStyleSheet(fieldStyle(dark));
+        edit->setStyleSheet(attendeeFieldStyle(dark));
         KeyboardAccess::addFieldIcon(edit, QIcon(Icon::pixmap(icon, 18, muted, devicePixelRatioF())));
         b->addWidget(label);
         b->addWidget(edit);
     };
     field(m_name, m_nameLabel, QStringLiteral("person"), QStringLiteral("attendeeName"));
-    m_nameError = errorLabel(m_body);
+    m_nameError = attendeeErrorLabel(m_body);
     b->addWidget(m_nameError);
     field(m_email, m_emailLabel, QStringLiteral("email"), QStringLiteral("attendeeEmail"));
-    m_emailError = errorLabel(m_body);
+    m_emailError = attendeeErrorLabel(m_body);
     b->addWidget(m_emailError);
     field(m_role, m_roleLabel, QStringLiteral("work_outline"), QStringLiteral("attendeeRole"));
     field(m_positionField, m_positionLabel, QStringLiteral("badge"), QStringLiteral("attendeePosition"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-QToolButton *iconButton(const QString &icon, const QString &name, const QString &accessible, QWidget *parent)
+QToolButton *panelIconButton(const QString &icon, const QString &name, const QString &accessible, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -55,7 +55,7 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
     hl->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    m_back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("flowBackButton"), L10n::tr("Back"), header);
+    m_back = panelIconButton(QStringLiteral("arrow_back"), QStringLiteral("flowBackButton"), L10n::tr("Back"), header);
     m_back->setEnabled(bool(o.onBack));
     if (o.onBack)
         connect(m_back, &QToolButton::clicked, this, [cb = o.onBack] { cb(); });
@@ -76,7 +76,7 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
         o.trailing->setParent(header);
         row->addWidget(o.trailing);
     }
-    m_close = iconButton(QStringLiteral("close"), QStringLiteral("flowCloseButton"), L10n::tr("Close"), header);
+    m_close = panelIconButton(QStringLiteral("close"), QStringLiteral("flowCloseButton"), L10n::tr("Close"), header);
     m_close->setToolTip(L10n::tr("Close"));
     connect(m_close, &QToolButton::clicked, this, [this] { AdaptivePanel::close(this); });
     row->addWidget(m_close);

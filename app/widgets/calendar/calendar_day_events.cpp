@@ -27,10 +27,10 @@ namespace {
 constexpr int kTransitionMs = 300;
 
 // The round status dot; a glowing one rises from 30 % to full strength once.
-class StatusDot : public QWidget
+class EventStatusDot : public QWidget
 {
 public:
-    StatusDot(QColor colour, bool glows, QWidget *parent)
+    EventStatusDot(QColor colour, bool glows, QWidget *parent)
         : QWidget(parent)
         , m_colour(colour)
         , m_glows(glows)
@@ -261,7 +261,7 @@ QWidget *CalendarDayEvents::bookingCard(const Booking &b, const Input &in)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(new StatusDot(colour, statusGlows(b.status()), card), 0, Qt::AlignTop);
+    row->addWidget(new EventStatusDot(colour, statusGlows(b.status()), card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     // The title stays as it stands; a requester never sees whose booking it is.
@@ -316,7 +316,7 @@ QWidget *CalendarDayEvents::blockCard(const BlockEntry &b, const Input &in)
     row->setSpacing(10);
     QColor grey(0xFF6B7280u);
     grey.setAlphaF(0.6);
-    row->addWidget(new StatusDot(grey, false, card), 0, Qt::AlignTop);
+    row->addWidget(new EventStatusDot(grey, false, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString title = in.requester ? QStringLiteral("Reserved") : L10n::tr(b.label);

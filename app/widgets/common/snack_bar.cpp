@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxWidth = 560;
 constexpr int kMargin = 16;
 constexpr int kPad = 24;   // shadow room
-constexpr int kAnimMs = 250;
+constexpr int kSnackAnimMs = 250;
 } // namespace
 
 SnackBar *SnackBar::current(QWidget *context)
@@ -112,7 +112,7 @@ SnackBar::SnackBar(QWidget *overlay, const QString &message, const Options &opti
     }
     overlay->installEventFilter(this);
     place();
-    Motion::run(this, kAnimMs, 0.0, 1.0, Motion::easeOutCubic(), [this](double t) {
+    Motion::run(this, kSnackAnimMs, 0.0, 1.0, Motion::easeOutCubic(), [this](double t) {
         m_t = t;
         place();
         update();
@@ -137,7 +137,7 @@ void SnackBar::dismiss()
         return;
     m_leaving = true;
     QPointer<SnackBar> self(this);
-    Motion::run(this, kAnimMs, m_t, 0.0, QEasingCurve(QEasingCurve::InCubic),
+    Motion::run(this, kSnackAnimMs, m_t, 0.0, QEasingCurve(QEasingCurve::InCubic),
                 [this](double t) {
                     m_t = t;
                     place();

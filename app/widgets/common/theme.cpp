@@ -36,7 +36,7 @@ AppTextTheme defaultTextTheme()
     return t;
 }
 
-QString css(const QColor &c)
+QString themeCss(const QColor &c)
 {
     return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
 }
@@ -169,14 +169,14 @@ QString AppTheme::styleSheet() const
                " image: url(:/assets/icons/check-tick.svg); }\n"
                "QCheckBox::indicator:disabled { border-color: %20; background: transparent; }\n"
                "QCheckBox:disabled { color: %20; }\n")
-        .arg(css(inputFill), css(colorScheme.onSurface), QString::number(inputBorderWidth),
-             css(inputEnabledBorder), QString::number(inputBorderRadius),
-             QString::number(inputFocusedBorderWidth), css(inputFocusedBorder),
-             css(buttonBackground), css(buttonForeground))
-        .arg(QString::number(buttonRadius), css(disabledButton), css(disabledButtonText),
-             css(cardColor), css(appBarBackground), css(appBarForeground),
-             css(appBarTitleColor), QString::fromLatin1(kDisplayFontFamily))
-        .arg(css(checkOutline), css(colorScheme.onSurface), css(checkDisabled));
+        .arg(themeCss(inputFill), themeCss(colorScheme.onSurface), QString::number(inputBorderWidth),
+             themeCss(inputEnabledBorder), QString::number(inputBorderRadius),
+             QString::number(inputFocusedBorderWidth), themeCss(inputFocusedBorder),
+             themeCss(buttonBackground), themeCss(buttonForeground))
+        .arg(QString::number(buttonRadius), themeCss(disabledButton), themeCss(disabledButtonText),
+             themeCss(cardColor), themeCss(appBarBackground), themeCss(appBarForeground),
+             themeCss(appBarTitleColor), QString::fromLatin1(kDisplayFontFamily))
+        .arg(themeCss(checkOutline), themeCss(colorScheme.onSurface), themeCss(checkDisabled));
 }
 
 namespace {

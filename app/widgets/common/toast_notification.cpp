@@ -98,7 +98,7 @@ constexpr int kGapIcon = 12;
 constexpr int kGapClose = 8;
 constexpr int kClose = 18;
 constexpr int kClosePad = 4;
-constexpr qreal kRadius = 12;
+constexpr qreal kToastRadius = 12;
 // On a wide window the card keeps to the middle of the top edge, so the bar and a
 // drawer's header beside it stay reachable while it shows.
 constexpr int kMaxCardWidth = 560;
@@ -290,10 +290,10 @@ void ToastCard::paintEvent(QPaintEvent *)
     p.scale(scale, scale);
     p.translate(-card.center());
 
-    CardShadow::paintShadow(p, card, kRadius, QColor(0, 0, 0, 38), 8, 20);
+    CardShadow::paintShadow(p, card, kToastRadius, QColor(0, 0, 0, 38), 8, 20);
 
     QPainterPath shape;
-    shape.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);
+    shape.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kToastRadius, kToastRadius);
     QColor border = m_style.accent;
     border.setAlphaF(0.3);
     p.setPen(QPen(border, 1.5));

@@ -22,7 +22,7 @@ namespace {
 
 constexpr QColor kOrange{0xFF, 0x98, 0x00};
 
-QColor orange(double alpha)
+QColor cardOrange(double alpha)
 {
     QColor c = kOrange;
     c.setAlphaF(float(alpha));
@@ -162,11 +162,11 @@ void PlatformCard::paintEvent(QPaintEvent *)
         const QSizeF s(fm.horizontalAdvance(text) + pad.left() + pad.right(), fm.height() + pad.top() + pad.bottom());
         const QRectF box(centred ? centreOrStart.x() - s.width() / 2 : centreOrStart.x(),
                          centred ? centreOrStart.y() : centreOrStart.y() - s.height() / 2, s.width(), s.height());
-        p.setPen(QPen(orange(0.30), 1));
-        p.setBrush(orange(0.10));
+        p.setPen(QPen(cardOrange(0.30), 1));
+        p.setBrush(cardOrange(0.10));
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
         p.setFont(f);
-        p.setPen(orange(0.70));
+        p.setPen(cardOrange(0.70));
         p.drawText(box, Qt::AlignCenter, text);
         return box;
     };

@@ -16,7 +16,7 @@
 
 namespace {
 
-FilmPlayer::Factory &factory()
+FilmPlayer::Factory &filmFactory()
 {
     static FilmPlayer::Factory f;
     return f;
@@ -203,12 +203,12 @@ std::unique_ptr<FilmPlayer> createMultimediaFilmPlayer(QObject *parent)
 
 FilmPlayer *FilmPlayer::create(QObject *parent)
 {
-    if (factory())
-        return factory()(parent);
+    if (filmFactory())
+        return filmFactory()(parent);
     return createMultimediaFilmPlayer(parent).release();
 }
 
 void FilmPlayer::setFactory(Factory f)
 {
-    factory() = std::move(f);
+    filmFactory() = std::move(f);
 }

@@ -28,7 +28,7 @@ using namespace KioskPaint;
 
 namespace {
 
-constexpr int kFooterHeight = 140;
+constexpr int kFilmFooterHeight = 140;
 const char *const kVenueLabel = "ORVELA S\u00C3O PAULO"; // the venue's name, never translated
 
 // The progress bar under the film: redrawn by the player's position alone.
@@ -308,7 +308,7 @@ void TvFilmScene::paintEvent(QPaintEvent *)
          KioskPaint::font(15, QFont::ExtraBold, false, 2.4), white(0.85));
 
     const qreal rowsTop = 22 + 14;
-    const qreal rowsBottom = panel.bottom() - kFooterHeight - 12;
+    const qreal rowsBottom = panel.bottom() - kFilmFooterHeight - 12;
     const auto days = m_sceneData.semanaPorDia.keys(); // ascending
     const QDate today = m_sceneData.agora.date();
     const qreal rowH = days.isEmpty() ? 0 : (rowsBottom - rowsTop) / days.size();
@@ -330,7 +330,7 @@ void TvFilmScene::paintEvent(QPaintEvent *)
         p.save();
         p.setOpacity(footerV);
         p.translate(0, (1 - footerV) * 16);
-        paintFooter(p, QRectF(panel.left(), panel.bottom() - kFooterHeight, panel.width(), kFooterHeight));
+        paintFooter(p, QRectF(panel.left(), panel.bottom() - kFilmFooterHeight, panel.width(), kFilmFooterHeight));
         p.restore();
     }
 }

@@ -20,14 +20,14 @@ namespace {
 constexpr qreal kTitleRow = 44;
 constexpr qreal kGapAfterTitle = 20;
 
-QString text(const QJsonObject &o, const char *key)
+QString sceneText(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toString();
 }
 
 bool isEvent(const QJsonObject &e)
 {
-    return text(e, "kind") == u"EVENT";
+    return sceneText(e, "kind") == u"EVENT";
 }
 
 QColor accentOf(const QJsonObject &e)
@@ -179,7 +179,7 @@ void TvSceneView::paintWeek(QPainter &p, qreal top)
             const QFont titleFont = KioskPaint::font(22, QFont::DemiBold);
             for (int k = 0; k < std::min<qsizetype>(4, list.size()); ++k) {
                 const QJsonObject &e = list[k];
-                line(p, QRectF(inner.left(), y, inner.width(), 24), text(e, "startTime"), timeFont, accentOf(e));
+                line(p, QRectF(inner.left(), y, inner.width(), 24), sceneText(e, "startTime"), timeFont, accentOf(e));
                 y += 26;
                 y += wrapped(p, QRectF(inner.left(), y, inner.width(), 80), Tv::titleOf(e), titleFont, Qt::white, 2);
                 y += 16;
@@ -213,7 +213,7 @@ void TvSceneView::paintToday(QPainter &p, qreal top)
         p.setPen(now ? QPen(colour(Kiosk::kGreen), 3) : QPen(colour(kPanelBorder), 1));
         p.drawRoundedRect(card.adjusted(1, 1, -1, -1), 18, 18);
         const QRectF inner = card.adjusted(28, 14, -28, -14);
-        line(p, QRectF(inner.left(), inner.top(), 112, inner.height()), text(e, "startTime"), KioskPaint::font(38, QFont::Medium, true),
+        line(p, QRectF(inner.left(), inner.top(), 112, inner.height()), sceneText(e, "startTime"), KioskPaint::font(38, QFont::Medium, true),
              Qt::white);
         qreal right = inner.right();
         if (now) {
@@ -273,8 +273,8 @@ void TvSceneView::paintNext(QPainter &p, qreal top)
         qreal y = textBox.top() + wrapped(p, QRectF(textBox.left(), textBox.top(), textBox.width(), 70), Tv::titleOf(e), tf,
                                           Qt::white, 2) + 4;
         QString when = d ? DateFormat::format(*d, QStringLiteral("EEE, MMM d")) : QString();
-        if (!text(e, "startTime").isEmpty())
-            when += QStringLiteral(" \u00B7 ") + text(e, "startTime");
+        if (!sceneText(e, "startTime").isEmpty())
+            when += QStringLiteral(" \u00B7 ") + sceneText(e, "startTime");
         const QFont wf = KioskPaint::font(19);
         const qreal w = line(p, QRectF(textBox.left(), y, textBox.width(), 28), when, wf, white(0.5));
         const QString note = Tv::comingNote(e, today);

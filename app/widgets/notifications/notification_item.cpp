@@ -20,26 +20,26 @@
 namespace {
 
 const QColor kBlue(0x3B, 0x82, 0xF6);
-const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kOrange(0xF9, 0x73, 0x16);
-const QColor kRed(0xEF, 0x44, 0x44);
+const QColor kItemGreen(0x10, 0xB9, 0x81);
+const QColor kItemOrange(0xF9, 0x73, 0x16);
+const QColor kItemRed(0xEF, 0x44, 0x44);
 const QColor kDeepOrange(0xEA, 0x58, 0x0C);
 
 // In the order of NotificationType.
 const std::array<NotificationTypeStyle, 13> kStyles{{
     {"mail_outline", kBlue},                  // BOOKING_INVITATION
-    {"check_circle_outline", kGreen},         // BOOKING_CONFIRMED
-    {"verified", kGreen},                     // BOOKING_APPROVED
-    {"update", kOrange},                      // BOOKING_UPDATED
-    {"highlight_off", kRed},                  // BOOKING_CANCELLED
+    {"check_circle_outline", kItemGreen},         // BOOKING_CONFIRMED
+    {"verified", kItemGreen},                     // BOOKING_APPROVED
+    {"update", kItemOrange},                      // BOOKING_UPDATED
+    {"highlight_off", kItemRed},                  // BOOKING_CANCELLED
     {"priority_high", kDeepOrange},           // BOOKING_IMPORTANT_CHANGE
     {"event_repeat", kBlue},                  // BOOKING_RESCHEDULED
     {"edit", QColor(0xF5, 0x9E, 0x0B)},       // BOOKING_NEED_EDIT
     {"calendar_month", QColor(0x8B, 0x5C, 0xF6)}, // BOOKING_NEED_RESCHEDULE
-    {"block", kRed},                          // BOOKING_NOT_APPROVED
+    {"block", kItemRed},                          // BOOKING_NOT_APPROVED
     {"rate_review", QColor(0xF0, 0x5E, 0x1B)}, // BOOKING_UNDER_REVIEW
-    {"person_add_alt", kGreen},               // PARTICIPANT_CONFIRMED
-    {"person_remove", kRed},                  // PARTICIPANT_REJECTED
+    {"person_add_alt", kItemGreen},               // PARTICIPANT_CONFIRMED
+    {"person_remove", kItemRed},                  // PARTICIPANT_REJECTED
 }};
 
 class IconTile : public QWidget

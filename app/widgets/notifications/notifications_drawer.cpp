@@ -39,19 +39,19 @@
 
 namespace {
 
-const QColor kAccent(0x10, 0xB9, 0x81);
+const QColor kDrawerAccent(0x10, 0xB9, 0x81);
 
-bool dark()
+bool notificationsDark()
 {
     return ThemeProvider::instance().isDark();
 }
-QString textColour()
+QString drawerTextColour()
 {
-    return dark() ? QStringLiteral("#F9FAFB") : QStringLiteral("#111827");
+    return notificationsDark() ? QStringLiteral("#F9FAFB") : QStringLiteral("#111827");
 }
 QString greyColour()
 {
-    return dark() ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
+    return notificationsDark() ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280");
 }
 
 // A page reply without its list: the drawer names this failure itself, since the generic
@@ -79,7 +79,7 @@ QList<AppNotification> decodePage(const QJsonObject &reply)
     return page;
 }
 
-QToolButton *iconButton(const QString &ligature, const QString &tip, const QString &name, QWidget *parent)
+QToolButton *drawerIconButton(const QString &ligature, const QString &tip, const QString &name, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -94,7 +94,7 @@ QToolButton *iconButton(const QString &ligature, const QString &tip, const QStri
     b->setFixedSize(36, 36);
     b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; }"
                                     "QToolButton:hover { background: rgba(127,127,127,40); }")
-                         .arg(textColour()));
+                         .arg(drawerTextColour()));
     return b;
 }
 
@@ -215,7 +215,7 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
         text->setObjectName(QStringLiteral("tabLabel"));
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->setStyleSheet(QStringLiteral("color: %1; font-weight: %2; background: transparent;")
-                                .arg(isSelected ? (dark() ? kAccent.name() : QStringLiteral("#047857")) : textColour(),
+                                .arg(isSelected ? (notificationsDark() ? kDrawerAccent.name() : QStringLiteral("#047857")) : drawerTextColour(),
                                      isSelected ? QStringLiteral("700") : QStringLiteral("500")));
         row->addWidget(text);
         if (unread > 0) {
@@ -230,9 +230,9 @@ NotificationRoleTabs::NotificationRoleTabs(const QList<NotificationRules::CaixaD
             row->addWidget(pill);
         }
         chip->setMinimumSize(row->sizeHint());
-        const QString border = isSelected ? kAccent.name() : (dark() ? QStringLiteral("#374151") : QStringLiteral("#D1D5DB"));
+        const QString border = isSelected ? kDrawerAccent.name() : (notificationsDark() ? QStringLiteral("#374151") : QStringLiteral("#D1D5DB"));
         auto style = [chip, border, isSelected](double t) {
-            QColor tint = kAccent;
+            QColor tint = kDrawerAccent;
             tint.setAlphaF(float(0.12 * t));
             chip->setStyleSheet(QStringLiteral("QPushButton { border: %1px solid %2; border-radius: 16px;"
                                                " background: %3; }")
@@ -643,7 +643,7 @@ QWidget *NotificationsDrawer::_buildDrawerHeader()
     auto *row = new QHBoxLayout;
     row->setContentsMargins(8, 10, 12, 10);
     row->setSpacing(6);
-    auto *close = iconButton(QStringLiteral("close"), L10n::tr(QStringLiteral("Close")),
+    auto *close = drawerIconButton(QStringLiteral("close"), L10n::tr(QStringLiteral("Close")),
                              QStringLiteral("drawerCloseButton"), header);
     connect(close, &QToolButton::clicked, this, [this] {
         AdaptivePanel::close(this);
@@ -652,12 +652,12 @@ QWidget *NotificationsDrawer::_buildDrawerHeader()
     row->addWidget(close);
     auto *title = new QLabel(L10n::tr(QStringLiteral("Notifications")), header);
     title->setObjectName(QStringLiteral("drawerTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(textColour()));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(drawerTextColour()));
     row->addWidget(title, 1);
     const bool anyUnread = std::any_of(m_notifications.begin(), m_notifications.end(),
                                        [](const AppNotification &n) { return !n.isRead(); });
     if (anyUnread) {
-        auto *all = iconButton(QStringLiteral("done_all"), L10n::tr(QStringLiteral("Mark all read")),
+        auto *all = drawerIconButton(QStringLiteral("done_all"), L10n::tr(QStringLiteral("Mark all read")),
                                QStringLiteral("markAllReadButton"), header);
         connect(all, &QToolButton::clicked, this, [this] { AppStart::runDetached(_markAllAsRead()); });
         row->addWidget(all);
@@ -665,7 +665,7 @@ QWidget *NotificationsDrawer::_buildDrawerHeader()
     column->addLayout(row);
     auto *line = new QFrame(header);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(dark() ? QStringLiteral("#1F2937") : QStringLiteral("#E5E7EB")));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(notificationsDark() ? QStringLiteral("#1F2937") : QStringLiteral("#E5E7EB")));
     column->addWidget(line);
     return header;
 }
@@ -690,7 +690,7 @@ QWidget *NotificationsDrawer::_buildBody()
         layout->addStretch(1);
         layout->addWidget(iconLabel(QStringLiteral("error_outline"), 64, QColor(0xEF, 0x44, 0x44), body), 0, Qt::AlignCenter);
         layout->addWidget(textLabel(L10n::tr(QStringLiteral("Error loading notifications")),
-                                    QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(textColour()), body));
+                                    QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(drawerTextColour()), body));
         auto *message = textLabel(*m_error, QStringLiteral("color: %1;").arg(greyColour()), body);
         message->setObjectName(QStringLiteral("drawerErrorText"));
         layout->addWidget(message);
@@ -705,7 +705,7 @@ QWidget *NotificationsDrawer::_buildBody()
         layout->addStretch(1);
         layout->addWidget(iconLabel(QStringLiteral("notifications_none"), 64, QColor(greyColour()), body), 0, Qt::AlignCenter);
         auto *empty = textLabel(L10n::tr(QStringLiteral("No notifications")),
-                                QStringLiteral("font-size: 18px; font-weight: 600; color: %1;").arg(textColour()), body);
+                                QStringLiteral("font-size: 18px; font-weight: 600; color: %1;").arg(drawerTextColour()), body);
         empty->setObjectName(QStringLiteral("drawerEmpty"));
         layout->addWidget(empty);
         layout->addWidget(textLabel(L10n::tr(QStringLiteral("You're all caught up!")),
@@ -753,7 +753,7 @@ QWidget *NotificationsDrawer::_buildBody()
         more->setCursor(Qt::PointingHandCursor);
         more->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
                                            " border-radius: 8px; padding: 8px 16px; }")
-                                .arg(textColour(), dark() ? QStringLiteral("#374151") : QStringLiteral("#D1D5DB")));
+                                .arg(drawerTextColour(), notificationsDark() ? QStringLiteral("#374151") : QStringLiteral("#D1D5DB")));
         more->setText(L10n::tr(QStringLiteral("Load more")) + QStringLiteral("  ⌄"));
         connect(more, &QPushButton::clicked, this, [this] { AppStart::runDetached(_loadMoreNotifications()); });
         column->addWidget(more, 0, Qt::AlignCenter);

@@ -50,10 +50,10 @@
 namespace {
 
 // One line of text cut with an ellipsis when the column is too narrow; text() stays whole.
-class ElidedLabel : public QLabel
+class ElidedProfileLabel : public QLabel
 {
 public:
-    ElidedLabel(const QString &objectName, QWidget *parent) : QLabel(parent)
+    ElidedProfileLabel(const QString &objectName, QWidget *parent) : QLabel(parent)
     {
         setObjectName(objectName);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -160,12 +160,6 @@ Navigator *navigatorOf(QWidget *w)
 
 } // namespace
 
-using profile::ActionButton;
-using profile::AvatarGroup;
-using profile::EntryCard;
-using profile::Field;
-using profile::Section;
-
 ProfileDrawer::ProfileDrawer(AuthProvider *auth, QWidget *parent)
     : QWidget(parent), m_auth(auth), m_explicitAuth(auth != nullptr)
 {
@@ -241,21 +235,21 @@ void ProfileDrawer::build()
             list->addWidget(m_roleSlot);
     }
 
-    m_account = new Section(QStringLiteral("profileAccount"), QStringLiteral("person"),
+    m_account = new profile::Section(QStringLiteral("profileAccount"), QStringLiteral("person"),
                            L10n::tr("Account"), buildAccountBody(), m_content);
-    connect(m_account, &Section::headerClicked, this, [this] { toggleSection(SectionId::account); });
+    connect(m_account, &profile::Section::headerClicked, this, [this] { toggleSection(SectionId::account); });
     list->addWidget(m_account);
 
     m_notificationsBody = buildNotificationsBody();
-    m_notifications = new Section(QStringLiteral("profileNotifications"), QStringLiteral("notifications"),
+    m_notifications = new profile::Section(QStringLiteral("profileNotifications"), QStringLiteral("notifications"),
                                  L10n::tr("Notifications"), m_notificationsBody, m_content);
-    connect(m_notifications, &Section::headerClicked, this,
+    connect(m_notifications, &profile::Section::headerClicked, this,
             [this] { toggleSection(SectionId::notifications); });
     list->addWidget(m_notifications);
 
-    m_security = new Section(QStringLiteral("profileSecurity"), QStringLiteral("lock"),
+    m_security = new profile::Section(QStringLiteral("profileSecurity"), QStringLiteral("lock"),
                             L10n::tr("Security"), buildSecurityBody(), m_content);
-    connect(m_security, &Section::headerClicked, this, [this] { toggleSection(SectionId::security); });
+    connect(m_security, &profile::Section::headerClicked, this, [this] { toggleSection(SectionId::security); });
     list->addWidget(m_security);
 
     list->addSpacing(4);
@@ -308,17 +302,17 @@ QWidget *ProfileDrawer::buildIdentityCard()
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    m_avatar = new AvatarGroup(getAbsoluteUrl(u.avatarUrl()), u.name(), card);
-    connect(m_avatar, &AvatarGroup::uploadRequested, this,
+    m_avatar = new profile::AvatarGroup(getAbsoluteUrl(u.avatarUrl()), u.name(), card);
+    connect(m_avatar, &profile::AvatarGroup::uploadRequested, this,
             [this] { AppStart::runDetached(_uploadAvatar()); });
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addStretch(1);
-    m_nameLabel = new ElidedLabel(QStringLiteral("profileName"), card);
+    m_nameLabel = new ElidedProfileLabel(QStringLiteral("profileName"), card);
     texts->addWidget(m_nameLabel);
-    m_loginLabel = new ElidedLabel(QStringLiteral("profileLogin"), card);
+    m_loginLabel = new ElidedProfileLabel(QStringLiteral("profileLogin"), card);
     texts->addWidget(m_loginLabel);
     m_roleBadge = new QLabel(card);
     m_roleBadge->setObjectName(QStringLiteral("profileRoleBadge"));
@@ -400,12 +394,12 @@ QWidget *ProfileDrawer::buildWatchEntries()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *mine = new EntryCard(QStringLiteral("profileMyWatch"), QStringLiteral("watch"),
+    auto *mine = new profile::EntryCard(QStringLiteral("profileMyWatch"), QStringLiteral("watch"),
                                L10n::tr("My watch"), L10n::tr("Your day on the Wear OS screen"), box);
     connect(mine, &QAbstractButton::clicked, this, &ProfileDrawer::openWatchPreview);
     column->addWidget(mine);
     auto *connectWatch =
-        new EntryCard(QStringLiteral("profileConnectWatch"), QStringLiteral("add_link"),
+        new profile::EntryCard(QStringLiteral("profileConnectWatch"), QStringLiteral("add_link"),
                       L10n::tr("Connect a watch"),
                       L10n::tr("Approve the code shown on your Wear OS watch"), box);
     connect(connectWatch, &QAbstractButton::clicked, this, &ProfileDrawer::openWatchPairing);
@@ -416,7 +410,7 @@ QWidget *ProfileDrawer::buildWatchEntries()
 
 // ---- sections -----------------------------------------------------------------------
 
-Section *ProfileDrawer::section(SectionId id) const
+profile::Section *ProfileDrawer::section(SectionId id) const
 {
     switch (id) {
     case SectionId::account:
@@ -431,19 +425,19 @@ Section *ProfileDrawer::section(SectionId id) const
 
 bool ProfileDrawer::isExpanded(SectionId id) const
 {
-    Section *s = section(id);
+    profile::Section *s = section(id);
     return s && s->expanded();
 }
 
 void ProfileDrawer::setSectionExpanded(SectionId id, bool expanded)
 {
-    if (Section *s = section(id))
+    if (profile::Section *s = section(id))
         s->setExpanded(expanded);
 }
 
 void ProfileDrawer::toggleSection(SectionId id)
 {
-    Section *s = section(id);
+    profile::Section *s = section(id);
     if (!s)
         return;
     const bool open = !s->expanded();
@@ -651,7 +645,7 @@ void ProfileDrawer::setUploading(bool uploading)
 void ProfileDrawer::setChanging(bool changing)
 {
     m_changing = changing;
-    for (Field *f : passwordFields())
+    for (profile::Field *f : passwordFields())
         if (f)
             f->setBusy(changing);
     if (m_changeButton)

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QColor kRed(0xEF, 0x44, 0x44);
+const QColor kExitRed(0xEF, 0x44, 0x44);
 constexpr auto kDeleteWord = "DELETE";
 
 // The card of both dialogs: #18181B in the dark theme, white in the light one.
@@ -118,7 +118,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(56);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_spinner = new Spinner(kRed, this);
+        m_spinner = new Spinner(kExitRed, this);
         m_spinner->setFixedSize(18, 18);
         m_spinner->hide();
         setBusy(false);
@@ -152,7 +152,7 @@ protected:
         if (m_busy)
             m_spinner->move(iconRect.center().x() - 8, iconRect.center().y() - 8);
         else
-            Icon::paint(p, iconRect, QStringLiteral("logout"), 20, kRed);
+            Icon::paint(p, iconRect, QStringLiteral("logout"), 20, kExitRed);
         QFont f = font();
         f.setPixelSize(14);
         f.setWeight(QFont::DemiBold);
@@ -232,7 +232,7 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget *context, std::shared_ptr<bool>
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(Icon::label(QStringLiteral("warning_amber"), 24, kRed, card()));
+    head->addWidget(Icon::label(QStringLiteral("warning_amber"), 24, kExitRed, card()));
     head->addWidget(dialogTitle(heading, card()), 1);
     cardLayout()->addLayout(head);
     cardLayout()->addWidget(dialogText(
@@ -271,7 +271,7 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget *context, std::shared_ptr<bool>
     m_delete->setAccessibleName(m_delete->text());
     m_delete->setStyleSheet(redButtonStyle());
     m_delete->setCursor(Qt::PointingHandCursor);
-    m_spinner = new Spinner(kRed, m_delete);
+    m_spinner = new Spinner(kExitRed, m_delete);
     m_spinner->setFixedSize(18, 18);
     m_spinner->hide();
     actions->addWidget(m_cancel);

@@ -30,7 +30,7 @@ const QString kWhereToQueryTokens = QStringLiteral("consultar tokens");
 const QString kWhereToReactivate = QStringLiteral("reativar avisos");
 const QString kWhereToTest = QStringLiteral("teste de aviso");
 
-QColor textColour(const QWidget *w)
+QColor statusTextColour(const QWidget *w)
 {
     return Palette::isDarkTheme(w) ? QColor(0xE4, 0xE4, 0xE7) : QColor(0x18, 0x18, 0x1B);
 }
@@ -216,7 +216,7 @@ void StateLine::set(bool ok, const QString &label, const QString &value)
     m_label->setText(label);
     m_label->setStyleSheet(QStringLiteral("color: %1;").arg(mutedColour(this).name()));
     m_value->setText(value);
-    m_value->setColour(textColour(this));
+    m_value->setColour(statusTextColour(this));
     setAccessibleName(label + QStringLiteral(": ") + value);
 }
 

@@ -24,12 +24,9 @@
 
 #include <string_view>
 
-using profile::ActionButton;
-using profile::Field;
-
 namespace {
 
-constexpr char16_t kSpecials[] = u"@$!%*?&#";
+constexpr char16_t kPasswordSpecials[] = u"@$!%*?&#";
 
 // The saved biometric sign-in must keep working with the new password. It belongs to
 // whoever enabled it on this machine, so another account's password never lands
@@ -82,7 +79,7 @@ QFrame *readOnlyEmailBox(QWidget *parent, QLabel **value)
 
 } // namespace
 
-QList<Field *> ProfileDrawer::passwordFields() const
+QList<profile::Field *> ProfileDrawer::passwordFields() const
 {
     return {m_currentPassword, m_newPassword, m_confirmPassword};
 }
@@ -95,7 +92,7 @@ bool ProfileDrawer::_isPasswordStrong(const QString &text)
         upper |= (u >= u'A' && u <= u'Z');
         lower |= (u >= u'a' && u <= u'z');
         digit |= (u >= u'0' && u <= u'9');
-        special |= std::u16string_view(kSpecials).find(u) != std::u16string_view::npos;
+        special |= std::u16string_view(kPasswordSpecials).find(u) != std::u16string_view::npos;
     }
     return upper && lower && digit && special;
 }
@@ -116,7 +113,7 @@ QWidget *ProfileDrawer::buildAccountBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_nameField = new Field(QStringLiteral("profileNameField"), L10n::tr("Full Name"),
+    m_nameField = new profile::Field(QStringLiteral("profileNameField"), L10n::tr("Full Name"),
                            QStringLiteral("person_outline"), body);
     m_nameField->setText(user() ? user()->name() : QString());
     m_nameField->edit()->setInputMethodHints(Qt::ImhNoPredictiveText);
@@ -125,7 +122,7 @@ QWidget *ProfileDrawer::buildAccountBody()
     const QString login = user() ? usuarioVisivel(user()->email()) : QString();
     m_emailValue->setText(login);
     m_emailValue->setAccessibleName(login);
-    m_saveButton = new ActionButton(QStringLiteral("profileSaveName"), L10n::tr("Save Changes"),
+    m_saveButton = new profile::ActionButton(QStringLiteral("profileSaveName"), L10n::tr("Save Changes"),
                                    QStringLiteral("save"), body);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { AppStart::runDetached(_updateProfile()); });
@@ -266,13 +263,13 @@ QWidget *ProfileDrawer::buildSecurityBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_currentPassword = new Field(QStringLiteral("profileCurrentPassword"),
+    m_currentPassword = new profile::Field(QStringLiteral("profileCurrentPassword"),
                                  L10n::tr("Current Password"), QStringLiteral("lock_outline"), body);
     m_currentPassword->makePassword(QStringLiteral("profileCurrentPasswordEye"));
-    m_newPassword = new Field(QStringLiteral("profileNewPassword"), L10n::tr("New Password"),
+    m_newPassword = new profile::Field(QStringLiteral("profileNewPassword"), L10n::tr("New Password"),
                              QStringLiteral("lock_outline"), body);
     m_newPassword->makePassword(QStringLiteral("profileNewPasswordEye"));
-    m_confirmPassword = new Field(QStringLiteral("profileConfirmPassword"),
+    m_confirmPassword = new profile::Field(QStringLiteral("profileConfirmPassword"),
                                  L10n::tr("Confirm New Password"), QStringLiteral("lock_outline"), body);
     m_confirmPassword->makePassword(QStringLiteral("profileConfirmPasswordEye"));
     // Enter moves on and never submits.
@@ -303,7 +300,7 @@ QWidget *ProfileDrawer::buildSecurityBody()
     noteRow->addWidget(noteText, 1);
     column->addWidget(note);
 
-    m_changeButton = new ActionButton(QStringLiteral("profileChangePassword"), L10n::tr("Change Password"),
+    m_changeButton = new profile::ActionButton(QStringLiteral("profileChangePassword"), L10n::tr("Change Password"),
                                      QStringLiteral("lock"), body);
     connect(m_changeButton, &QPushButton::clicked, this,
             [this] { AppStart::runDetached(_changePassword()); });
@@ -320,10 +317,10 @@ QCoro::Task<> ProfileDrawer::_changePassword()
     const QString current = m_currentPassword->text();
     const QString next = m_newPassword->text();
     const QString confirmation = m_confirmPassword->text();
-    for (Field *f : passwordFields())
+    for (profile::Field *f : passwordFields())
         f->setError(std::nullopt);
 
-    auto refuse = [this](Field *field, const QString &fieldMessage, const QString &toast) {
+    auto refuse = [this](profile::Field *field, const QString &fieldMessage, const QString &toast) {
         field->setError(fieldMessage);
         ToastNotification::show(this, toast, ToastType::error);
     };
@@ -374,12 +371,12 @@ QCoro::Task<> ProfileDrawer::_changePassword()
         setChanging(false);
         co_return;
     }
-    for (Field *f : passwordFields())
+    for (profile::Field *f : passwordFields())
         f->setText(QString());
     ToastNotification::show(this, L10n::tr("Password changed successfully!"), ToastType::success);
     m_security->setExpanded(false);
     setChanging(false);
-    for (Field *f : passwordFields())
+    for (profile::Field *f : passwordFields())
         f->setError(std::nullopt);
     _animateSheetSize();
 }

@@ -33,7 +33,7 @@ QLabel *fieldLabel(const QString &text, bool dark, QWidget *parent)
     return l;
 }
 
-QLabel *errorLabel(QWidget *parent)
+QLabel *roomErrorLabel(QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setStyleSheet(QStringLiteral("color: #F44336; font-size: 12px;"));
@@ -42,7 +42,7 @@ QLabel *errorLabel(QWidget *parent)
     return l;
 }
 
-QString inputStyle(bool dark)
+QString roomInputStyle(bool dark)
 {
     return QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 8px; color: %2; background: %3;"
                           " font-size: 14px;")
@@ -96,7 +96,7 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
         b->setIcon(QIcon(Icon::pixmap(QStringLiteral("schedule"), 18, mutedColour(dark), 2.0)));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(44);
-        b->setStyleSheet(QStringLiteral("QPushButton { %1 text-align: left; font-weight: 600; }").arg(inputStyle(dark)));
+        b->setStyleSheet(QStringLiteral("QPushButton { %1 text-align: left; font-weight: 600; }").arg(roomInputStyle(dark)));
         connect(b, &QPushButton::clicked, this, [this, isStart] { pickTime(isStart); });
         (isStart ? m_startButton : m_endButton) = b;
         c->addWidget(b);
@@ -111,9 +111,9 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     m_purpose->setAccessibleName(L10n::tr("Purpose"));
     m_purpose->setPlaceholderText(L10n::tr("What is the meeting about?"));
     m_purpose->setFixedHeight(64);
-    m_purpose->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(inputStyle(dark)));
+    m_purpose->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(roomInputStyle(dark)));
     f->addWidget(m_purpose);
-    m_purposeError = errorLabel(body);
+    m_purposeError = roomErrorLabel(body);
     m_purposeError->setObjectName(QStringLiteral("purposeError"));
     f->addWidget(m_purposeError);
     f->addSpacing(8);
@@ -124,9 +124,9 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     m_attendees->setAccessibleName(L10n::tr("Number of Attendees"));
     m_attendees->setPlaceholderText(L10n::trArgs("Max: %s", {Rooms::facts(room).capacity}));
     m_attendees->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_attendees->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(inputStyle(dark)));
+    m_attendees->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(roomInputStyle(dark)));
     f->addWidget(m_attendees);
-    m_attendeesError = errorLabel(body);
+    m_attendeesError = roomErrorLabel(body);
     m_attendeesError->setObjectName(QStringLiteral("attendeesError"));
     f->addWidget(m_attendeesError);
     f->addSpacing(8);

@@ -69,7 +69,7 @@ protected:
     }
 };
 
-QString rgba(const QColor &c, double alpha)
+QString dayRgba(const QColor &c, double alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
@@ -180,7 +180,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     box->setCursor(Qt::PointingHandCursor);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#bookedBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                           .arg(rgba(colour, 0.12), rgba(colour, 0.35)));
+                           .arg(dayRgba(colour, 0.12), dayRgba(colour, 0.35)));
     const BookedSlot slot = r.slot;
     box->onTap = [this, slot] { showSlotDetail(slot); };
     // The block opens its booking: the spoken name says when, its state and who booked.
@@ -201,7 +201,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     chip->setObjectName(QStringLiteral("blockChip"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none; border-radius: 6px; padding: 0 6px;"
                                        " font-size: 10px; font-weight: 600;")
-                            .arg(colour.name(), rgba(colour, 0.2)));
+                            .arg(colour.name(), dayRgba(colour, 0.2)));
     line->addWidget(chip);
     line->addStretch(1);
     inner->addLayout(line);
@@ -271,7 +271,7 @@ SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, 
     auto *chip = new QLabel(m_status, this);
     chip->setObjectName(QStringLiteral("slotStatus"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px; font-weight: 600;")
-                            .arg(colour.name(), rgba(colour, 0.15)));
+                            .arg(colour.name(), dayRgba(colour, 0.15)));
     top->addWidget(chip);
     col->addLayout(top);
     const QString purpose = slot.purpose;

@@ -50,7 +50,7 @@ ShellColours coloursFor(bool dark)
             QColor(0, 0, 0, 10)};
 }
 
-AppLayout::UserSource &userSource()
+AppLayout::UserSource &layoutUserSource()
 {
     static AppLayout::UserSource source = [](SessionSource *session) -> std::optional<User> {
         if (auto *auth = qobject_cast<AuthProvider *>(session))
@@ -418,7 +418,7 @@ private:
 
 void AppLayout::setUserSource(UserSource source)
 {
-    userSource() = std::move(source);
+    layoutUserSource() = std::move(source);
 }
 
 AppLayout::AppLayout(QWidget *page, RootNavigator &navigator, QWidget *parent)
@@ -520,7 +520,7 @@ int AppLayout::windowWidth() const
 
 void AppLayout::rebuild()
 {
-    const std::optional<User> user = m_navigator ? userSource()(m_navigator->session()) : std::nullopt;
+    const std::optional<User> user = m_navigator ? layoutUserSource()(m_navigator->session()) : std::nullopt;
     const bool dark = ThemeProvider::instance().isDark();
     // A session re-read that changes nothing (the app coming back to the foreground)
     // leaves the header and menus as they are: rebuilding them would take the focus

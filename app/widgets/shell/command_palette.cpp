@@ -21,9 +21,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kRadius = 16;
+constexpr int kPaletteRadius = 16;
 constexpr int kSearchHeight = 56;
-constexpr int kFooterHeight = 36;
+constexpr int kPaletteFooterHeight = 36;
 constexpr int kListPad = 6;
 } // namespace
 
@@ -344,7 +344,7 @@ CommandPalette::CommandPalette(QWidget *host, QList<Comando> offered)
     m_footer = new QLabel(L10n::tr("↑↓ to move · Enter to open · Esc to close"), card);
     m_footer->setObjectName(QStringLiteral("commandPaletteHint"));
     m_footer->setAccessibleName(L10n::tr("↑↓ to move · Enter to open · Esc to close"));
-    m_footer->setFixedHeight(kFooterHeight);
+    m_footer->setFixedHeight(kPaletteFooterHeight);
     m_footer->setContentsMargins(18, 0, 18, 0);
     m_footer->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;")
                                 .arg(muted.name()));
@@ -422,7 +422,7 @@ QRect CommandPalette::cardGeometry(const QSize &area) const
 {
     const int w = std::min(kWidth, area.width() - 32);
     const int listH = m_visible.isEmpty() ? 72 : int(m_visible.size()) * kRowHeight + 2 * kListPad;
-    const int h = std::min({kMaxHeight, kSearchHeight + 1 + listH + kFooterHeight,
+    const int h = std::min({kMaxHeight, kSearchHeight + 1 + listH + kPaletteFooterHeight,
                             area.height() - 32});
     // Raised above the centre: -0.55 on a scale where -1 is the top edge.
     const int y = int((area.height() - h) * (1.0 - 0.55) / 2.0);
@@ -432,19 +432,19 @@ QRect CommandPalette::cardGeometry(const QSize &area) const
 void CommandPalette::paintBackdrop(QPainter &p, const QRect &r)
 {
     p.setOpacity(progress());
-    CardShadow::paintShadow(p, r, kRadius, QColor(0, 0, 0, 89), 16, 40);
+    CardShadow::paintShadow(p, r, kPaletteRadius, QColor(0, 0, 0, 89), 16, 40);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kPaletteRadius, kPaletteRadius);
     p.setPen(Qt::NoPen);
     p.setBrush(m_dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
     p.drawPath(shape);
     // The hint strip, a shade off the box, clipped to the rounded corners.
     p.save();
     p.setClipPath(shape);
-    p.fillRect(QRect(r.left(), r.bottom() - kFooterHeight + 1, r.width(), kFooterHeight),
+    p.fillRect(QRect(r.left(), r.bottom() - kPaletteFooterHeight + 1, r.width(), kPaletteFooterHeight),
                m_dark ? QColor(0x12, 0x12, 0x14) : QColor(0xF4, 0xF4, 0xF5));
     p.setPen(m_dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
-    p.drawLine(r.left(), r.bottom() - kFooterHeight + 1, r.right(), r.bottom() - kFooterHeight + 1);
+    p.drawLine(r.left(), r.bottom() - kPaletteFooterHeight + 1, r.right(), r.bottom() - kPaletteFooterHeight + 1);
     p.restore();
     p.setPen(QPen(m_dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 20), 1));
     p.setBrush(Qt::NoBrush);

@@ -61,7 +61,7 @@ QWidget *titleRow(const QString &iconName, const QColor &color, const QString &t
     return row;
 }
 
-QLabel *plain(const QString &text, const QString &name, QWidget *parent)
+QLabel *plainDialogLabel(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -80,8 +80,8 @@ QFrame *versionBox(const QList<std::tuple<QString, QString, QString, QString>> &
     auto *grid = new QGridLayout(box);
     int r = 0;
     for (const auto &[label, value, objectName, style] : rows) {
-        grid->addWidget(plain(label, objectName + QStringLiteral("Label"), box), r, 0);
-        QLabel *v = plain(value, objectName, box);
+        grid->addWidget(plainDialogLabel(label, objectName + QStringLiteral("Label"), box), r, 0);
+        QLabel *v = plainDialogLabel(value, objectName, box);
         v->setStyleSheet(style);
         grid->addWidget(v, r, 1, Qt::AlignRight);
         ++r;
@@ -93,12 +93,12 @@ void addNotes(QVBoxLayout *layout, const QString &notes, QWidget *parent)
 {
     if (notes.isEmpty())
         return;
-    QLabel *heading = plain(L10n::tr(QStringLiteral("What's new:")), QStringLiteral("updateNotesHeading"), parent);
+    QLabel *heading = plainDialogLabel(L10n::tr(QStringLiteral("What's new:")), QStringLiteral("updateNotesHeading"), parent);
     QFont f = heading->font();
     f.setBold(true);
     heading->setFont(f);
     layout->addWidget(heading);
-    layout->addWidget(plain(notes, QStringLiteral("updateNotes"), parent));
+    layout->addWidget(plainDialogLabel(notes, QStringLiteral("updateNotes"), parent));
 }
 
 QPushButton *updateNowButton(QWidget *parent, const QColor &color)
@@ -174,7 +174,7 @@ BlockingUpdateDialog::BlockingUpdateDialog(QWidget *context, const QString &curr
     const QString title = L10n::tr(QStringLiteral("Update required"));
     setAccessibleName(title);
     cardLayout()->addWidget(titleRow(QStringLiteral("warning"), QColor(0xE5, 0x39, 0x35), title, card()));
-    cardLayout()->addWidget(plain(L10n::tr(QStringLiteral("Your version of the app is out of date and no longer supported.")),
+    cardLayout()->addWidget(plainDialogLabel(L10n::tr(QStringLiteral("Your version of the app is out of date and no longer supported.")),
                                   QStringLiteral("updateOutdatedText"), card()));
     cardLayout()->addWidget(versionBox(
         {{L10n::tr(QStringLiteral("Current version:")), currentVersion, QStringLiteral("updateCurrentVersion"),
@@ -182,7 +182,7 @@ BlockingUpdateDialog::BlockingUpdateDialog(QWidget *context, const QString &curr
          {L10n::tr(QStringLiteral("Minimum version:")), minVersion, QStringLiteral("updateMinVersion"),
           QStringLiteral("color: #43a047; font-weight: bold;")}},
         card()));
-    cardLayout()->addWidget(plain(L10n::tr(QStringLiteral("Update now to keep using the app.")),
+    cardLayout()->addWidget(plainDialogLabel(L10n::tr(QStringLiteral("Update now to keep using the app.")),
                                   QStringLiteral("updateContinueText"), card()));
     addNotes(cardLayout(), notes, card());
 

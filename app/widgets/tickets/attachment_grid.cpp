@@ -15,7 +15,7 @@
 
 namespace {
 
-const QColor kRed(0xFFF44336);
+const QColor kGridRed(0xFFF44336);
 const QColor kDarkRed(0xFFB71C1C);
 
 class RemoveButton : public QToolButton
@@ -36,7 +36,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(darker ? kDarkRed : kRed);
+        p.setBrush(darker ? kDarkRed : kGridRed);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         Icon::paint(p, rect(), QStringLiteral("close"), 16, Qt::white);
     }
@@ -174,7 +174,7 @@ void AttachmentCell::paintEvent(QPaintEvent *)
         p.drawText(ring, Qt::AlignCenter, progressText());
     }
     p.restore();
-    p.setPen(m_failed ? QPen(kRed, 2) : QPen(m_dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30), 1));
+    p.setPen(m_failed ? QPen(kGridRed, 2) : QPen(m_dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30), 1));
     if (hasFocus())
         p.setPen(QPen(m_dark ? Qt::white : Qt::black, 2));
     p.setBrush(Qt::NoBrush);

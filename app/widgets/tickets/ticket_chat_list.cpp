@@ -5,6 +5,7 @@
 #include "services/tickets/ticket_chat_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/tickets/audio_message_player.h"
+#include "widgets/tickets/chat_bubble_look.h"
 #include "widgets/tickets/ticket_chat_accessible.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace ChatBubbleLook;
+
 namespace {
 
 constexpr int kSide = 12;       // space between a bubble and the list's edge
@@ -30,13 +33,7 @@ constexpr int kRowGap = 4;      // above and below each row (8 between two bubbl
 constexpr int kPadding = 8;     // inside a bubble
 constexpr int kFileIcon = 32;
 constexpr int kMetaGap = 2;
-constexpr int kMediaSide = 200;
-constexpr QRgb kReadBlue = 0xFF4FC3F7;
-constexpr QRgb kGrey = 0xFF9CA3AF;
-
-QColor ownBubble(bool dark) { return dark ? QColor(0xFF222222) : QColor(0xFFE5E5E5); }
-QColor otherBubble(bool dark) { return dark ? QColor(0xFF2F2F2F) : QColor(Qt::white); }
-QColor bubbleText(bool dark) { return dark ? QColor(Qt::white) : QColor(Qt::black); }
+constexpr QRgb kListGrey = 0xFF9CA3AF;
 
 QFont smallFont(const QFont &base)
 {
@@ -52,21 +49,10 @@ QFont boldFont(const QFont &base)
     return f;
 }
 
-QString timeText(const QDateTime &when)
-{
-    return when.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
-
 QString fileLine(const TicketAttachment &a)
 {
     return ticketchat::attachmentLabel(a.fileName()) + QStringLiteral("  ")
            + ticketchat::formatFileSize(a.fileSize());
-}
-
-bool reducedMotion()
-{
-    const auto layer = ReducedMotion::instance();
-    return layer && layer->enabled();
 }
 
 QTextOption wrapOption()
@@ -512,7 +498,7 @@ void TicketChatDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int timeW = QFontMetrics(small).horizontalAdvance(time);
     const QString id = m->id();
     const double read = m_list->readFade(id).value_or(m->readAt() ? 1.0 : 0.0);
-    const QColor grey = QColor::fromRgba(kGrey);
+    const QColor grey = QColor::fromRgba(kListGrey);
     const QColor blue = QColor::fromRgba(kReadBlue);
     const QColor markColour = QColor::fromRgbF(grey.redF() + (blue.redF() - grey.redF()) * read,
                                                grey.greenF() + (blue.greenF() - grey.greenF()) * read,

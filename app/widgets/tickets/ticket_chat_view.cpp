@@ -21,6 +21,7 @@
 #include "widgets/tickets/audio_message_player.h"
 #include "widgets/tickets/audio_recording_button.h"
 #include "widgets/tickets/chat_emoji_panel.h"
+#include "widgets/tickets/chat_bubble_look.h"
 #include "widgets/tickets/chat_image.h"
 #include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/gif_picker.h"
@@ -51,9 +52,11 @@
 
 using ticketchat::PendingMessage;
 
+using namespace ChatBubbleLook;
+
 namespace {
 
-std::function<std::optional<User>()> &userSource()
+std::function<std::optional<User>()> &chatUserSource()
 {
     static std::function<std::optional<User>()> source = []() -> std::optional<User> {
         AuthProvider *auth = appAuth();
@@ -62,14 +65,6 @@ std::function<std::optional<User>()> &userSource()
     return source;
 }
 
-bool reducedMotion()
-{
-    const auto layer = ReducedMotion::instance();
-    return layer && layer->enabled();
-}
-
-constexpr QRgb kReadBlue = 0xFF4FC3F7;
-constexpr int kMediaSide = 200;
 constexpr int kPagingMargin = 200;
 
 QColor statusQColour(TicketStatus s)
@@ -77,11 +72,7 @@ QColor statusQColour(TicketStatus s)
     return QColor::fromRgba(ticketchat::statusColour(s));
 }
 
-QColor ownBubble(bool dark) { return dark ? QColor(0xFF222222) : QColor(0xFFE5E5E5); }
-QColor otherBubble(bool dark) { return dark ? QColor(0xFF2F2F2F) : QColor(Qt::white); }
-QColor bubbleText(bool dark) { return dark ? QColor(Qt::white) : QColor(Qt::black); }
-
-QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
+QLabel *plainChatLabel(const QString &text, QWidget *parent = nullptr)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
@@ -225,10 +216,10 @@ public:
         row->addWidget(Icon::label(ticketchat::fileIcon(a.fileName()), 32, text, this));
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        auto *label = plainLabel(ticketchat::attachmentLabel(a.fileName()), this);
+        auto *label = plainChatLabel(ticketchat::attachmentLabel(a.fileName()), this);
         label->setObjectName(QStringLiteral("attachmentLabel"));
         label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(text.name()));
-        auto *size = plainLabel(ticketchat::formatFileSize(a.fileSize()), this);
+        auto *size = plainChatLabel(ticketchat::formatFileSize(a.fileSize()), this);
         size->setObjectName(QStringLiteral("attachmentSize"));
         size->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(text.name()));
         col->addWidget(label);
@@ -269,11 +260,6 @@ protected:
 private:
     std::function<void()> m_action;
 };
-
-QString timeText(const QDateTime &when)
-{
-    return when.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
 
 void openViewer(QWidget *context, const QString &fileUrl, const QString &fileName, const QString &mimeType)
 {
@@ -348,7 +334,7 @@ TicketChatView::TicketChatView(QString ticketId, std::function<void(const Ticket
       m_isAdmin(isAdmin)
 {
     setObjectName(QStringLiteral("ticketChat"));
-    m_state = new TicketChatState(m_ticketId, userSource(), this);
+    m_state = new TicketChatState(m_ticketId, chatUserSource(), this);
     m_pages = new QStackedLayout(this);
     m_loadingPage = new QWidget(this);
     {
@@ -365,7 +351,7 @@ TicketChatView::TicketChatView(QString ticketId, std::function<void(const Ticket
         c->addStretch(1);
         c->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xFFEF4444), m_errorPage), 0,
                      Qt::AlignCenter);
-        m_errorText = plainLabel(QString(), m_errorPage);
+        m_errorText = plainChatLabel(QString(), m_errorPage);
         m_errorText->setObjectName(QStringLiteral("ticketChatError"));
         m_errorText->setWordWrap(true);
         m_errorText->setAlignment(Qt::AlignCenter);
@@ -382,7 +368,7 @@ TicketChatView::TicketChatView(QString ticketId, std::function<void(const Ticket
     // The error view and an empty conversation are pulled down to load again (F5 from
     // the keyboard, see keyPressEvent).
     new PullToRefresh(m_errorPage, [] { return true; }, [this] { reload(); });
-    m_notFound = plainLabel(QString(), this);
+    m_notFound = plainChatLabel(QString(), this);
     m_notFound->setObjectName(QStringLiteral("ticketChatNotFound"));
     m_notFound->setAlignment(Qt::AlignCenter);
     m_content = new QWidget(this);
@@ -437,7 +423,7 @@ void TicketChatView::keyPressEvent(QKeyEvent *event)
 
 void TicketChatView::setUserSource(std::function<std::optional<User>()> source)
 {
-    userSource() = std::move(source);
+    chatUserSource() = std::move(source);
 }
 
 TicketChatView::~TicketChatView()
@@ -531,7 +517,7 @@ void TicketChatView::buildContent()
         row->setContentsMargins(16, 4, 16, 4);
         m_indicatorSpinner = new Spinner(QColor(0xFF9CA3AF), m_indicator, 12);
         row->addWidget(m_indicatorSpinner);
-        m_indicatorText = plainLabel(QString(), m_indicator);
+        m_indicatorText = plainChatLabel(QString(), m_indicator);
         m_indicatorText->setObjectName(QStringLiteral("ticketChatIndicatorText"));
         m_indicatorText->setStyleSheet(QStringLiteral("color: #9CA3AF; font-style: italic;"));
         row->addWidget(m_indicatorText, 1);
@@ -563,7 +549,7 @@ QWidget *TicketChatView::buildHeader()
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = plainLabel(QString(), header);
+    m_title = plainChatLabel(QString(), header);
     m_title->setObjectName(QStringLiteral("ticketChatTitle"));
     QFont f = m_title->font();
     f.setBold(true);
@@ -572,7 +558,7 @@ QWidget *TicketChatView::buildHeader()
     m_title->setMinimumWidth(40);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_title);
-    m_statusLabel = plainLabel(QString(), header);
+    m_statusLabel = plainChatLabel(QString(), header);
     m_statusLabel->setObjectName(QStringLiteral("ticketChatStatus"));
     titles->addWidget(m_statusLabel);
     row->addLayout(titles, 1);
@@ -749,7 +735,7 @@ void TicketChatView::refreshTopItem()
         column->addWidget(s, 0, Qt::AlignHCenter);
     }
     if (empty) {
-        m_noReplies = plainLabel(L10n::tr(QStringLiteral("No replies yet.")), top);
+        m_noReplies = plainChatLabel(L10n::tr(QStringLiteral("No replies yet.")), top);
         m_noReplies->setObjectName(QStringLiteral("ticketChatNoReplies"));
         m_noReplies->setAlignment(Qt::AlignCenter);
         m_noReplies->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
@@ -1070,19 +1056,19 @@ void TicketChatView::confirmClosing(TicketStatus status)
             auto *c = new QVBoxLayout(box);
             c->setContentsMargins(24, 24, 24, 20);
             c->setSpacing(10);
-            auto *title = plainLabel(label, box);
+            auto *title = plainChatLabel(label, box);
             QFont tf = title->font();
             tf.setBold(true);
             tf.setPixelSize(18);
             title->setFont(tf);
             c->addWidget(title);
-            auto *text = plainLabel(
+            auto *text = plainChatLabel(
                 L10n::trArgs(QStringLiteral("This will close the conversation. The ticket status will change to \"%s\"."),
                              {label}),
                 box);
             text->setWordWrap(true);
             c->addWidget(text);
-            auto *fieldLabel = plainLabel(L10n::tr(QStringLiteral("What was done? (optional)")), box);
+            auto *fieldLabel = plainChatLabel(L10n::tr(QStringLiteral("What was done? (optional)")), box);
             c->addWidget(fieldLabel);
             auto *field = new QPlainTextEdit(box);
             field->setObjectName(QStringLiteral("ticketClosingNote"));
@@ -1104,7 +1090,7 @@ void TicketChatView::confirmClosing(TicketStatus status)
                 }
             });
             c->addWidget(field);
-            auto *hint = plainLabel(L10n::tr(QStringLiteral("Goes to the person as a message.")), box);
+            auto *hint = plainChatLabel(L10n::tr(QStringLiteral("Goes to the person as a message.")), box);
             hint->setWordWrap(true);
             hint->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
             c->addWidget(hint);
@@ -1160,7 +1146,7 @@ QWidget *TicketChatView::buildMessageBubble(const TicketMessage &message, QWidge
     for (const TicketAttachment &a : message.attachments())
         inner->addWidget(buildAttachment(a, own, hasText, text), 0, own ? Qt::AlignRight : Qt::AlignLeft);
     if (hasText) {
-        auto *label = plainLabel(message.content(), frame);
+        auto *label = plainChatLabel(message.content(), frame);
         label->setObjectName(QStringLiteral("messageText"));
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -1173,7 +1159,7 @@ QWidget *TicketChatView::buildMessageBubble(const TicketMessage &message, QWidge
     column->addWidget(frame, 0, own ? Qt::AlignRight : Qt::AlignLeft);
     auto *meta = new QHBoxLayout;
     meta->setSpacing(4);
-    auto *time = plainLabel(timeText(message.createdAt()), row);
+    auto *time = plainChatLabel(timeText(message.createdAt()), row);
     time->setObjectName(QStringLiteral("messageTime"));
     time->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px;"));
     auto *mark = new ReadMark(message.readAt().has_value(), row);
@@ -1250,7 +1236,7 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
         auto *h = new QHBoxLayout(r);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(new Spinner(colour, r, 14));
-        h->addWidget(plainLabel(L10n::tr(QStringLiteral("Uploading...")), r));
+        h->addWidget(plainChatLabel(L10n::tr(QStringLiteral("Uploading...")), r));
         h->addStretch(1);
         r->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         return r;
@@ -1312,12 +1298,12 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
             }
             bv->addWidget(wave);
             auto *times = new QHBoxLayout;
-            times->addWidget(plainLabel(QStringLiteral("0:00"), bars));
+            times->addWidget(plainChatLabel(QStringLiteral("0:00"), bars));
             times->addStretch(1);
             if (p.isUploading)
                 times->addWidget(new Spinner(QColor(0xFF9CA3AF), bars, 12));
             else
-                times->addWidget(plainLabel(QStringLiteral("0:00"), bars));
+                times->addWidget(plainChatLabel(QStringLiteral("0:00"), bars));
             bv->addLayout(times);
             h->addWidget(bars, 1);
             inner->addWidget(audio);
@@ -1329,20 +1315,20 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
             auto *h = new QHBoxLayout(tile);
             h->addWidget(Icon::label(ticketchat::fileIcon(p.fileName), 32, text, tile));
             auto *v = new QVBoxLayout;
-            auto *name = plainLabel(QString(), tile);
+            auto *name = plainChatLabel(QString(), tile);
             name->setText(name->fontMetrics().elidedText(p.fileName, Qt::ElideMiddle, 180));
             name->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
             v->addWidget(name);
             if (p.isUploading)
                 v->addWidget(uploadingRow(tile, QColor(0xFF9CA3AF)));
             else
-                v->addWidget(plainLabel(ticketchat::fileTypeLabel(p.fileName), tile));
+                v->addWidget(plainChatLabel(ticketchat::fileTypeLabel(p.fileName), tile));
             h->addLayout(v, 1);
             inner->addWidget(tile);
         }
     }
     if (!p.content.isEmpty()) {
-        auto *label = plainLabel(p.content, frame);
+        auto *label = plainChatLabel(p.content, frame);
         label->setObjectName(QStringLiteral("messageText"));
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
@@ -1355,7 +1341,7 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
         auto *h = new QHBoxLayout(fail);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(Icon::label(QStringLiteral("error"), 16, QColor(0xFFEF4444), fail));
-        auto *why = plainLabel(p.carriesFile() ? L10n::tr(QStringLiteral("Failed"))
+        auto *why = plainChatLabel(p.carriesFile() ? L10n::tr(QStringLiteral("Failed"))
                                                : QStringLiteral("Failed \u2014 tap to retry"),
                                fail);
         why->setObjectName(QStringLiteral("pendingFailedText"));
@@ -1396,7 +1382,7 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
         meta->addWidget(Icon::label(QStringLiteral("done"), 14, QColor(0xFF9CA3AF), row));
     else if (!p.hasFailed)
         meta->addWidget(Icon::label(QStringLiteral("done_all"), 14, QColor(0xFF9CA3AF), row));
-    auto *time = plainLabel(p.timestamp.toString(QStringLiteral("HH:mm")), row);
+    auto *time = plainChatLabel(p.timestamp.toString(QStringLiteral("HH:mm")), row);
     time->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px;"));
     meta->addWidget(time);
     column->addLayout(meta);
@@ -1425,12 +1411,12 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     const QColor pc = QColor::fromRgba(kPriority.value(t.priority()));
     QColor tint = pc;
     tint.setAlphaF(0.15f);
-    auto *chip = plainLabel(t.getPriorityLabel(), card);
+    auto *chip = plainChatLabel(t.getPriorityLabel(), card);
     chip->setObjectName(QStringLiteral("openingPriority"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-weight: 600;")
                             .arg(pc.name(), tint.name(QColor::HexArgb)));
     top->addWidget(chip);
-    auto *category = plainLabel(t.getCategoryLabel().toUpper(), card);
+    auto *category = plainChatLabel(t.getCategoryLabel().toUpper(), card);
     QFont cf = category->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     cf.setPixelSize(11);
@@ -1439,9 +1425,9 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     top->addWidget(category);
     top->addStretch(1);
     if (t.reference())
-        top->addWidget(plainLabel(*t.reference(), card));
+        top->addWidget(plainChatLabel(*t.reference(), card));
     c->addLayout(top);
-    auto *title = plainLabel(t.title(), card);
+    auto *title = plainChatLabel(t.title(), card);
     title->setObjectName(QStringLiteral("openingTitle"));
     title->setWordWrap(true);
     QFont tf(QStringLiteral("HouschkaRoundedAlt"));
@@ -1450,7 +1436,7 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     title->setFont(tf);
     c->addWidget(title);
     if (!t.description().trimmed().isEmpty()) {
-        auto *d = plainLabel(t.description(), card);
+        auto *d = plainChatLabel(t.description(), card);
         d->setWordWrap(true);
         c->addWidget(d);
     }
@@ -1485,7 +1471,7 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
         }
         c->addLayout(grid);
         if (images.size() > 4) {
-            auto *more = plainLabel(L10n::trArgs(QStringLiteral("+%s more"), {QString::number(images.size() - 4)}), card);
+            auto *more = plainChatLabel(L10n::trArgs(QStringLiteral("+%s more"), {QString::number(images.size() - 4)}), card);
             more->setObjectName(QStringLiteral("openingMore"));
             c->addWidget(more);
         }
@@ -1511,9 +1497,9 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     c->addWidget(line);
     auto *foot = new QHBoxLayout;
     foot->addWidget(Icon::label(QStringLiteral("person"), 16, QColor(0xFF9CA3AF), card));
-    foot->addWidget(plainLabel(t.createdBy().name(), card), 1);
+    foot->addWidget(plainChatLabel(t.createdBy().name(), card), 1);
     // Shown as the service wrote it, without a move to local time.
-    foot->addWidget(plainLabel(QLocale(L10n::intlLocale()).toString(t.createdAt(), QStringLiteral("MMM d, HH:mm")), card));
+    foot->addWidget(plainChatLabel(QLocale(L10n::intlLocale()).toString(t.createdAt(), QStringLiteral("MMM d, HH:mm")), card));
     c->addLayout(foot);
     return card;
 }

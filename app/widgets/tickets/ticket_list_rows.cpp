@@ -20,20 +20,20 @@ std::function<QDateTime()> &rowClock()
     return c;
 }
 
-QColor ink(bool dark, qreal alpha = 1.0)
+QColor rowInk(bool dark, qreal alpha = 1.0)
 {
     QColor c = dark ? QColor(Qt::white) : QColor(Qt::black);
     c.setAlphaF(alpha);
     return c;
 }
 
-const QColor kGrey(0xFF9E9E9E);
+const QColor kRowGrey(0xFF9E9E9E);
 
 // The small white circle with the status icon, above the avatar.
-class StatusDot : public QWidget
+class TicketStatusDot : public QWidget
 {
 public:
-    StatusDot(TicketStatus status, QWidget *parent) : QWidget(parent), m_status(status)
+    TicketStatusDot(TicketStatus status, QWidget *parent) : QWidget(parent), m_status(status)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         resize(22, 22);
@@ -122,7 +122,7 @@ TicketRow::TicketRow(const Ticket &ticket, const User &person, const QString &vi
         avatar->setGeometry(16, (sizeHint().height() - size) / 2, size, size);
         m_avatar = avatar;
     }
-    auto *dot = new StatusDot(m_status, this);
+    auto *dot = new TicketStatusDot(m_status, this);
     dot->move(16 + size - 18, (sizeHint().height() - size) / 2 + size - 18);
     dot->raise();
 }
@@ -155,9 +155,9 @@ void TicketRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = m_look.dark;
     if (m_look.selected)
-        p.fillRect(rect(), ink(dark, m_look.selectedAlpha));
+        p.fillRect(rect(), rowInk(dark, m_look.selectedAlpha));
     else if (underMouse())
-        p.fillRect(rect(), ink(dark, 0.03));
+        p.fillRect(rect(), rowInk(dark, 0.03));
 
     const int size = m_look.avatarSize;
     const QRectF avatar(16, (height() - size) / 2.0, size, size);
@@ -187,7 +187,7 @@ void TicketRow::paintEvent(QPaintEvent *)
     const QFontMetricsF tm(timeFont);
     const qreal timeWidth = tm.horizontalAdvance(m_time);
     p.setFont(timeFont);
-    p.setPen(unread ? ink(dark) : kGrey);
+    p.setPen(unread ? rowInk(dark) : kRowGrey);
     p.drawText(QRectF(right - timeWidth, mid - 24, timeWidth, 22), Qt::AlignRight | Qt::AlignVCenter, m_time);
 
     QFont titleFont = font();
@@ -196,7 +196,7 @@ void TicketRow::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(titleFont);
     const qreal titleWidth = std::max<qreal>(0, right - timeWidth - 8 - left);
     p.setFont(titleFont);
-    p.setPen(ink(dark));
+    p.setPen(rowInk(dark));
     p.drawText(QRectF(left, mid - 24, titleWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(m_title, Qt::ElideRight, titleWidth));
 
@@ -212,7 +212,7 @@ void TicketRow::paintEvent(QPaintEvent *)
         const qreal w = std::max<qreal>(20, QFontMetricsF(pillFont).horizontalAdvance(text) + 12);
         const QRectF pill(right - w, mid + 4, w, 20);
         p.setPen(Qt::NoPen);
-        p.setBrush(ink(dark));
+        p.setBrush(rowInk(dark));
         p.drawRoundedRect(pill, 10, 10);
         p.setFont(pillFont);
         p.setPen(dark ? Qt::black : Qt::white);
@@ -221,7 +221,7 @@ void TicketRow::paintEvent(QPaintEvent *)
     }
     const qreal previewWidth = std::max<qreal>(0, previewRight - left);
     p.setFont(previewFont);
-    p.setPen(unread ? ink(dark, dark ? 0.9 : 0.8) : kGrey);
+    p.setPen(unread ? rowInk(dark, dark ? 0.9 : 0.8) : kRowGrey);
     p.drawText(QRectF(left, mid + 2, previewWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(previewFont).elidedText(m_preview, Qt::ElideRight, previewWidth));
 }
@@ -237,7 +237,7 @@ void ArchivedSeparator::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = ink(m_dark, 0.4);
+    const QColor colour = rowInk(m_dark, 0.4);
     Icon::paint(p, QRectF(16, 0, 20, height()), QStringLiteral("archive"), 18, colour);
     QFont f = font();
     f.setPixelSize(13);
@@ -273,8 +273,8 @@ void ArchivedHeaderRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (underMouse())
-        p.fillRect(rect(), ink(m_dark, 0.03));
-    const QColor colour = ink(m_dark, 0.6);
+        p.fillRect(rect(), rowInk(m_dark, 0.03));
+    const QColor colour = rowInk(m_dark, 0.6);
     Icon::paint(p, QRectF(16, 0, 20, height()), QStringLiteral("archive"), 18, colour);
     QFont f = font();
     f.setPixelSize(13);
@@ -294,7 +294,7 @@ void ArchivedHeaderRow::paintEvent(QPaintEvent *)
     const qreal w = std::max<qreal>(20, QFontMetricsF(pillFont).horizontalAdvance(count) + 12);
     const QRectF pill(44 + textWidth + 8, height() / 2.0 - 10, w, 20);
     p.setPen(Qt::NoPen);
-    p.setBrush(ink(m_dark, 0.12));
+    p.setBrush(rowInk(m_dark, 0.12));
     p.drawRoundedRect(pill, 10, 10);
     p.setFont(pillFont);
     p.setPen(colour);

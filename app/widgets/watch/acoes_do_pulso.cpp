@@ -17,12 +17,12 @@ using namespace PulsoTime;
 
 namespace {
 
-QString tr(const char *text)
+QString pulseText(const char *text)
 {
     return L10n::tr(QString::fromUtf8(text));
 }
 
-QString textOf(const QJsonValue &v)
+QString actionText(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -104,18 +104,18 @@ QList<OpcaoDoPulso> AcoesDoPulso::itemOptions(const ItemDoPulso &item, const std
     const QList<int> ext = extensionMinutes(item, sala, agora);
     QList<OpcaoDoPulso> out;
     if (inProgress || logo)
-        out << OpcaoDoPulso{QStringLiteral("presenca"), tr("I'm here"), std::nullopt, QStringLiteral("how_to_reg")};
+        out << OpcaoDoPulso{QStringLiteral("presenca"), pulseText("I'm here"), std::nullopt, QStringLiteral("how_to_reg")};
     if (!ext.isEmpty())
-        out << OpcaoDoPulso{QStringLiteral("esticar"), tr("Extend"),
+        out << OpcaoDoPulso{QStringLiteral("esticar"), pulseText("Extend"),
                             QStringLiteral("+%1 min").arg(ext.first()), QStringLiteral("more_time"), false, true};
     // A booking that starts at 21:00 or later could not end a minute after its start
     // and by 21:00 both: it is not offered the early end.
     if (inProgress && minutosDe(item.inicio) < kLastEnd)
-        out << OpcaoDoPulso{QStringLiteral("liberar"), tr("Free the room"), tr("Now"),
+        out << OpcaoDoPulso{QStringLiteral("liberar"), pulseText("Free the room"), pulseText("Now"),
                             QStringLiteral("logout")};
-    out << OpcaoDoPulso{QStringLiteral("remarcar"), tr("Reschedule"), std::nullopt, QStringLiteral("edit_calendar"),
+    out << OpcaoDoPulso{QStringLiteral("remarcar"), pulseText("Reschedule"), std::nullopt, QStringLiteral("edit_calendar"),
                         false, true};
-    out << OpcaoDoPulso{QStringLiteral("cancelar"), tr("Cancel"),
+    out << OpcaoDoPulso{QStringLiteral("cancelar"), pulseText("Cancel"),
                         std::nullopt, QStringLiteral("close"), false, true};
     return out;
 }
@@ -132,7 +132,7 @@ QString AcoesDoPulso::durationLabel(int minutos)
 QString AcoesDoPulso::_rotuloDePapel(const QString &roleKey)
 {
     if (roleKey == u"MANAGER")
-        return tr("Manager");
+        return pulseText("Manager");
     if (roleKey == u"ADMIN")
         return QStringLiteral("Admin");
     if (roleKey == u"KIOSK")
@@ -140,16 +140,16 @@ QString AcoesDoPulso::_rotuloDePapel(const QString &roleKey)
     // Each further role by its own name: an account that is support staff and a user
     // must tell its two options apart.
     if (roleKey == u"SUPPORT")
-        return tr("Support");
-    return tr("User");
+        return pulseText("Support");
+    return pulseText("User");
 }
 
 QString AcoesDoPulso::_rotuloDeDia(const QString &dia, const QDateTime &agora)
 {
     if (dia == diaISO(agora))
-        return tr("Today");
+        return pulseText("Today");
     if (dia == dayPlus(agora, 1))
-        return tr("Tomorrow");
+        return pulseText("Tomorrow");
     const QDate d = QDate::fromString(dia, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return dia;
@@ -236,29 +236,29 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
     if (!choice.isValid() || !me.live())
         co_return false;
     const QString v = choice.toString();
-    const QString unreserved = tr("Not booked");
+    const QString unreserved = pulseText("Not booked");
     ApiService &api = ApiService::instance();
     if (v == u"presenca")
-        co_return co_await me._chamar(api.watchPresence(id), unreserved, tr("You're in"));
+        co_return co_await me._chamar(api.watchPresence(id), unreserved, pulseText("You're in"));
     if (v == u"esticar") {
         QList<OpcaoDoPulso> opcoes;
         for (int m : ext)
             opcoes << OpcaoDoPulso{m, QStringLiteral("+%1 min").arg(m),
                                    Hora::mostrar(item->inicio) + QStringLiteral(" – ")
                                        + Hora::mostrar(hhmmDe(minutosDe(*item->fim) + m))};
-        const QVariant m = co_await abrirSeletor(me.m_ctx, opcoes, tr("Extend"));
+        const QVariant m = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Extend"));
         if (!m.isValid() || !me.live())
             co_return false;
         co_return co_await me._chamar(
             api.watchReschedule(id, item->dia, item->inicio, hhmmDe(minutosDe(*item->fim) + m.toInt())), unreserved,
-            tr("Extended"));
+            pulseText("Extended"));
     }
     if (v == u"liberar") {
         // Ends now, but at least a minute after the start and never after 21:00 (the
         // option is only offered to bookings that start before 21:00).
         const int fim = std::min(std::max(_minutoDe(agora), minutosDe(item->inicio) + 1), kLastEnd);
         co_return co_await me._chamar(api.watchReschedule(id, item->dia, item->inicio, hhmmDe(fim)), unreserved,
-                                      tr("Room freed"));
+                                      pulseText("Room freed"));
     }
     if (v == u"remarcar") {
         if (!sala)
@@ -268,11 +268,11 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
     if (v == u"cancelar") {
         QList<OpcaoDoPulso> opcoes;
         for (const char *reasonText : {"Change of plans", "No longer needed", "Schedule conflict", "Other"})
-            opcoes << OpcaoDoPulso{tr(reasonText), tr(reasonText)};
-        const QVariant reasonText = co_await abrirSeletor(me.m_ctx, opcoes, tr("Why?"));
+            opcoes << OpcaoDoPulso{pulseText(reasonText), pulseText(reasonText)};
+        const QVariant reasonText = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Why?"));
         if (!reasonText.isValid() || !me.live())
             co_return false;
-        co_return co_await me._chamar(api.watchCancel(id, reasonText.toString()), unreserved, tr("Cancelled"));
+        co_return co_await me._chamar(api.watchCancel(id, reasonText.toString()), unreserved, pulseText("Cancelled"));
     }
     co_return false;
 }
@@ -307,7 +307,7 @@ QCoro::Task<bool> AcoesDoPulso::_remarcar(QString id, SalaDoPulso sala, QDateTim
     if (!me.live())
         co_return false;
     if (startMinutes.isEmpty()) {
-        co_await me.notice(tr("No slot left today"), false);
+        co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
     QList<OpcaoDoPulso> opcoes;
@@ -320,12 +320,12 @@ QCoro::Task<bool> AcoesDoPulso::_remarcar(QString id, SalaDoPulso sala, QDateTim
     const int inicio = s.toInt();
     // The picker opens even with no duration that fits; it then says so.
     const QVariant d = co_await abrirSeletor(me.m_ctx, me.durationOptions(sala, inicio), sala.rotulo,
-                                             Hora::mostrar(hhmmDe(inicio)), tr("Nothing fits"));
+                                             Hora::mostrar(hhmmDe(inicio)), pulseText("Nothing fits"));
     if (!d.isValid() || !me.live())
         co_return false;
     co_return co_await me._chamar(
-        ApiService::instance().watchReschedule(id, *dia, hhmmDe(inicio), hhmmDe(inicio + d.toInt())), tr("Not booked"),
-        tr("Moved"));
+        ApiService::instance().watchReschedule(id, *dia, hhmmDe(inicio), hhmmDe(inicio + d.toInt())), pulseText("Not booked"),
+        pulseText("Moved"));
 }
 
 QCoro::Task<std::optional<QString>> AcoesDoPulso::_escolherDia(SalaDoPulso sala, QDateTime agora) const
@@ -338,9 +338,9 @@ QCoro::Task<std::optional<QString>> AcoesDoPulso::_escolherDia(SalaDoPulso sala,
         OpcaoDoPulso o{dia, _rotuloDeDia(dia, agora)};
         if (i == 0) {
             if (m < kFirstStart || m > kLastStart)
-                o.detalhe = tr("Closed now");
+                o.detalhe = pulseText("Closed now");
             else if (_dasJanelas(sala.abertas, m).isEmpty())
-                o.detalhe = tr("No slot left today");
+                o.detalhe = pulseText("No slot left today");
         }
         opcoes << o;
     }
@@ -384,12 +384,12 @@ QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime ag
         if (!s.ocupadaAte(timeOfDay))
             freeList << s;
     if (freeList.isEmpty()) {
-        co_await me.notice(tr("No slot left today"), false);
+        co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
     const int m = _minutoDe(agora);
     if (m < kFirstStart || m > kLastStart) {
-        co_await me.notice(tr("Closed now"), false);
+        co_await me.notice(pulseText("Closed now"), false);
         co_return false;
     }
     const SalaDoPulso sala = freeList.first();
@@ -398,16 +398,16 @@ QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime ag
         fim = minutosDe(*ate);
     fim = std::min(fim, kLastEnd);
     if (fim - m < kSmallerRoomNow) {
-        co_await me.notice(tr("No slot left today"), false);
+        co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
     const QJsonObject request{{QStringLiteral("room"), sala.sala},
                              {QStringLiteral("date"), diaISO(agora)},
                              {QStringLiteral("startTime"), hhmmDe(m)},
                              {QStringLiteral("endTime"), hhmmDe(fim)},
-                             {QStringLiteral("purpose"), tr("Meeting")},
+                             {QStringLiteral("purpose"), pulseText("Meeting")},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await me._chamar(reserveOnce(request), tr("Not booked"),
+    co_return co_await me._chamar(reserveOnce(request), pulseText("Not booked"),
                                   sala.rotulo + QStringLiteral(" · ") + Hora::mostrar(hhmmDe(m)));
 }
 
@@ -431,14 +431,14 @@ QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso sala) const
     if (!me.live())
         co_return false;
     if (startMinutes.isEmpty()) {
-        co_await me.notice(tr("No slot left today"), false);
+        co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
     const int m = _minutoDe(agora);
     QList<OpcaoDoPulso> opcoes;
     for (int t : startMinutes) {
         if (hoje && t <= m)
-            opcoes << OpcaoDoPulso{t, tr("Now"), Hora::mostrar(hhmmDe(t))};
+            opcoes << OpcaoDoPulso{t, pulseText("Now"), Hora::mostrar(hhmmDe(t))};
         else
             opcoes << OpcaoDoPulso{t, Hora::mostrar(hhmmDe(t))};
     }
@@ -455,8 +455,8 @@ QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso sala) const
         co_return false;
     QList<OpcaoDoPulso> purposes;
     for (const char *p : {"Meeting", "Client visit", "Focus time", "Call"})
-        purposes << OpcaoDoPulso{tr(p), tr(p)};
-    const QVariant purpose = co_await abrirSeletor(me.m_ctx, purposes, tr("Booking purpose"));
+        purposes << OpcaoDoPulso{pulseText(p), pulseText(p)};
+    const QVariant purpose = co_await abrirSeletor(me.m_ctx, purposes, pulseText("Booking purpose"));
     if (!purpose.isValid() || !me.live())
         co_return false;
     const QJsonObject request{{QStringLiteral("room"), sala.sala},
@@ -465,7 +465,7 @@ QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso sala) const
                              {QStringLiteral("endTime"), hhmmDe(inicio + d.toInt())},
                              {QStringLiteral("purpose"), purpose.toString()},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await me._chamar(reserveOnce(request), tr("Not booked"), tr("Booked"));
+    co_return co_await me._chamar(reserveOnce(request), pulseText("Not booked"), pulseText("Booked"));
 }
 
 // One booking is one request id. When its answer is lost on the way (time-out, broken
@@ -523,7 +523,7 @@ QCoro::Task<bool> AcoesDoPulso::aprovar() const
     if (!me.live())
         co_return false;
     if (fila.isEmpty()) {
-        co_await me.notice(tr("Nothing to approve"), false);
+        co_await me.notice(pulseText("Nothing to approve"), false);
         co_return false;
     }
     QList<OpcaoDoPulso> opcoes;
@@ -534,25 +534,25 @@ QCoro::Task<bool> AcoesDoPulso::aprovar() const
         const QJsonValue bookedBy = o.value(QStringLiteral("bookedBy"));
         const QJsonValue nameText = bookedBy.toObject().value(QStringLiteral("name"));
         const QString rotulo = bookedBy.isObject() && !nameText.isUndefined() && !nameText.isNull()
-            ? textOf(nameText)
-            : rotuloDeSala(textOf(o.value(QStringLiteral("room"))));
-        opcoes << OpcaoDoPulso{textOf(o.value(QStringLiteral("id"))), rotulo,
-                               Hora::mostrar(textOf(o.value(QStringLiteral("startTime"))))};
+            ? actionText(nameText)
+            : rotuloDeSala(actionText(o.value(QStringLiteral("room"))));
+        opcoes << OpcaoDoPulso{actionText(o.value(QStringLiteral("id"))), rotulo,
+                               Hora::mostrar(actionText(o.value(QStringLiteral("startTime"))))};
     }
     const QString rowLine = QStringLiteral("%1 · %2").arg(fila.size()).arg(
         L10n::trIn(QStringLiteral("watch"), QStringLiteral("Pending")));
-    const QVariant id = co_await abrirSeletor(me.m_ctx, opcoes, tr("Approvals"), rowLine);
+    const QVariant id = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Approvals"), rowLine);
     if (!id.isValid() || !me.live())
         co_return false;
-    co_return co_await me._chamar(ApiService::instance().watchApprove(id.toString()), tr("Not booked"),
-                                  tr("Approved"));
+    co_return co_await me._chamar(ApiService::instance().watchApprove(id.toString()), pulseText("Not booked"),
+                                  pulseText("Approved"));
 }
 
 QCoro::Task<bool> AcoesDoPulso::assinar(QList<ItemPtr> itens) const
 {
     const AcoesDoPulso me = *this;
     if (itens.isEmpty()) {
-        co_await me.notice(tr("Nothing to approve"), false);
+        co_await me.notice(pulseText("Nothing to approve"), false);
         co_return false;
     }
     QList<OpcaoDoPulso> opcoes;
@@ -560,14 +560,14 @@ QCoro::Task<bool> AcoesDoPulso::assinar(QList<ItemPtr> itens) const
         opcoes << OpcaoDoPulso{i, itens[i]->titulo, Hora::mostrar(itens[i]->inicio)};
     if (!me.live())
         co_return false;
-    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, tr("Sign"));
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Sign"));
     if (!choice.isValid() || !me.live())
         co_return false;
     const ItemPtr item = itens.value(choice.toInt());
     if (!item || !item->id || !item->area)
         co_return false;
-    co_return co_await me._chamar(ApiService::instance().watchSignOff(*item->id, *item->area), tr("Not booked"),
-                                  tr("Signed"));
+    co_return co_await me._chamar(ApiService::instance().watchSignOff(*item->id, *item->area), pulseText("Not booked"),
+                                  pulseText("Signed"));
 }
 
 QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, QStringList papeis) const
@@ -578,13 +578,13 @@ QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, Q
     QList<OpcaoDoPulso> opcoes;
     for (const QString &p : papeis)
         opcoes << OpcaoDoPulso{p, _rotuloDePapel(p), std::nullopt, std::nullopt, activeRole && *activeRole == p};
-    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, tr("Role"), tr("changes everywhere"));
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Role"), pulseText("changes everywhere"));
     if (!choice.isValid() || !me.live())
         co_return false;
     const QString roleKey = choice.toString();
     if (activeRole && roleKey == *activeRole)
         co_return false;
-    co_return co_await me._chamar(swapRoleInAll(me.m_ctx, roleKey), tr("Not booked"), _rotuloDePapel(roleKey));
+    co_return co_await me._chamar(swapRoleInAll(me.m_ctx, roleKey), pulseText("Not booked"), _rotuloDePapel(roleKey));
 }
 
 // The role is the session's, which the watch shares with the desktop when it runs

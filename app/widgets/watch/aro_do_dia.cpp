@@ -14,18 +14,18 @@ namespace {
 using OrvelaWatch::branco;
 using OrvelaWatch::orange;
 
-double clamp01(double v)
+double ringClamp(double v)
 {
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
 }
 
-double easeOutCubic(double t)
+double ringEaseOut(double t)
 {
     const double u = 1 - t;
     return 1 - u * u * u;
 }
 
-double easeInOutCubic(double t)
+double ringEaseInOut(double t)
 {
     return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
 }
@@ -98,19 +98,19 @@ void halo(QPainter &p, const QPointF &at, double radius, const QColor &colour)
 
 void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
 {
-    const double visibilidade = clamp01(rim.visibilidade);
+    const double visibilidade = ringClamp(rim.visibilidade);
     if (visibilidade <= 0.01 || area.width() < 20 || area.height() < 20)
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(p.opacity() * easeOutCubic(visibilidade));
+    p.setOpacity(p.opacity() * ringEaseOut(visibilidade));
 
     const RimGeometry g{area.center(), std::min(area.width(), area.height()) / 2 - 6};
-    const double o = clamp01(rim.abertura);
-    const double trilho = easeOutCubic(clamp01(o / 0.45));
-    const double advanceProgress = easeInOutCubic(clamp01((o - 0.30) / 0.65));
-    const double agora = clamp01(rim.agora);
-    const double energia = clamp01(rim.energia);
+    const double o = ringClamp(rim.abertura);
+    const double trilho = ringEaseOut(ringClamp(o / 0.45));
+    const double advanceProgress = ringEaseInOut(ringClamp((o - 0.30) / 0.65));
+    const double agora = ringClamp(rim.agora);
+    const double energia = ringClamp(rim.energia);
     const bool opening = o < 1.0;
     const bool withEnergy = energia > 0;
     // While the ring opens it flickers a little and its strands are a touch thicker.
@@ -190,7 +190,7 @@ void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
 
     // Marks of today's items, once the track has reached them.
     for (const RimMark &m : rim.itens) {
-        const double f = clamp01(m.fracao);
+        const double f = ringClamp(m.fracao);
         if (f > trilho + 1e-9)
             continue;
         const QPointF at = g.em(f);

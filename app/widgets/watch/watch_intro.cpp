@@ -22,12 +22,12 @@ using namespace OrvelaWatch;
 
 namespace {
 
-double clamp01(double v)
+double introClamp(double v)
 {
     return std::clamp(v, 0.0, 1.0);
 }
 
-double easeOut(double t)
+double introEaseOut(double t)
 {
     return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
 }
@@ -49,7 +49,7 @@ void paintIntro(QPainter &p, const QSizeF &size, qreal v)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const double fade = easeInOut(clamp01((v - 0.72) / 0.28));
+    const double fade = easeInOut(introClamp((v - 0.72) / 0.28));
     p.setOpacity(1 - fade);
     p.fillRect(QRectF(QPointF(0, 0), size), Qt::black);
 
@@ -70,7 +70,7 @@ void paintIntro(QPainter &p, const QSizeF &size, qreal v)
 
     const QPointF c(size.width() / 2, size.height() / 2);
     // Glow behind the mark.
-    const double b = easeOut(clamp01((v - 0.15) / 0.45));
+    const double b = introEaseOut(introClamp((v - 0.15) / 0.45));
     if (b > 0) {
         const double radius = 60 * b + 18 + 60;
         QRadialGradient g(c, radius);
@@ -84,7 +84,7 @@ void paintIntro(QPainter &p, const QSizeF &size, qreal v)
     }
 
     // The mark.
-    const double a = entryCurve(clamp01(v / 0.55));
+    const double a = entryCurve(introClamp(v / 0.55));
     if (a > 0 && logo().isValid()) {
         const QSizeF natural = logo().defaultSize();
         const double h = 54 * (0.6 + 0.4 * a);
@@ -96,7 +96,7 @@ void paintIntro(QPainter &p, const QSizeF &size, qreal v)
     }
 
     // The wordmark, 46 px below the middle.
-    const double word = clamp01((v - 0.35) / 0.25);
+    const double word = introClamp((v - 0.35) / 0.25);
     if (word > 0) {
         QFont f(QString::fromLatin1(kBodyFontFamily));
         f.setPixelSize(9);

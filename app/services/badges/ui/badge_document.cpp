@@ -339,7 +339,7 @@ void drawLine(QPainter &p, qreal x, qreal y, qreal w, const QString &text, const
 struct InfoBox
 {
     QString caption, value, sublabel;
-    QFont captionFont = font(9, kBold, 1.5), valueFont = font(14, kBold), subFont = font(10, kRegular);
+    QFont captionFont = BadgePaint::font(9, kBold, 1.5), valueFont = BadgePaint::font(14, kBold), subFont = BadgePaint::font(10, kRegular);
     qreal width() const
     {
         return std::max({textWidth(spacedFor(captionFont, caption), caption), textWidth(valueFont, value),
@@ -388,8 +388,8 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
     tilePath.addRoundedRect(tile, 8, 8);
     p.fillPath(tilePath, Qt::white);
     paintQr(p, tile.adjusted(kPdfQrInset, kPdfQrInset, -kPdfQrInset, -kPdfQrInset), BadgeRules::badgeData(badge), Qt::black);
-    const QFont ticketFont = font(10, kBold, 2);
-    const QFont officeFont = font(12, kBold);
+    const QFont ticketFont = BadgePaint::font(10, kBold, 2);
+    const QFont officeFont = BadgePaint::font(12, kBold);
     const qreal columnHeight = 22 + 4 + lineHeight(ticketFont) + lineHeight(officeFont);
     qreal cy = y + (kPdfTile - columnHeight) / 2;
     const qreal columnWidth = width - kPdfTile - 8;
@@ -408,7 +408,7 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
     p.fillRect(QRectF(left + 30, y + 0.9, width - 30, 0.8), c.hairline);
     y += 2.6 + 16;
 
-    const QFont visitorFont = font(10, kBold, 2);
+    const QFont visitorFont = BadgePaint::font(10, kBold, 2);
     drawLine(p, left, y, width, QStringLiteral("VISITOR"), visitorFont, kAccent);
     y += lineHeight(visitorFont) + 8;
 
@@ -416,12 +416,12 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
 
     // Position and company: up to three lines each, fewer when a long name left less
     // room above the date row.
-    const QFont captionFont = font(10, kBold, 2);
-    const QFont valueFont = font(14, kBold);
+    const QFont captionFont = BadgePaint::font(10, kBold, 2);
+    const QFont valueFont = BadgePaint::font(14, kBold);
     const qreal col = (width - 12) / 2;
-    const qreal below = 12 + 1 + 12 + (lineHeight(font(9, kBold)) + 6 + lineHeight(font(14, kBold)) + 2
-                                       + lineHeight(font(10, kRegular)))
-                        + 12 + lineHeight(font(10, kRegular));
+    const qreal below = 12 + 1 + 12 + (lineHeight(BadgePaint::font(9, kBold)) + 6 + lineHeight(BadgePaint::font(14, kBold)) + 2
+                                       + lineHeight(BadgePaint::font(10, kRegular)))
+                        + 12 + lineHeight(BadgePaint::font(10, kRegular));
     const qreal room = (kFaceHeight - 4 - 20) - y - below - lineHeight(captionFont) - 6;
     qreal columnsHeight = 0;
     const QList<QPair<QString, QString>> columns = {{QStringLiteral("POSITION"), BadgeRules::positionText(badge)},
@@ -475,11 +475,11 @@ void paintFront(QPainter &p, const BadgeInfo &badge, bool dark)
     y += boxesHeight + 12;
 
     const QString reference = BadgeRules::bookingReference(badge.bookingId);
-    const QFont referenceFont = font(10, kRegular, 1);
+    const QFont referenceFont = BadgePaint::font(10, kRegular, 1);
     const qreal referenceWidth = std::min(width / 2, textWidth(referenceFont, reference) + 1);
     drawLine(p, left, y, referenceWidth, reference, referenceFont, c.caption);
     drawLine(p, left + referenceWidth + 8, y, width - referenceWidth - 8, L10n::tr("AUTHORIZED ACCESS"),
-             font(9, kBold, 1), c.caption, Qt::AlignRight);
+             BadgePaint::font(9, kBold, 1), c.caption, Qt::AlignRight);
 
     p.fillRect(QRectF(0, kFaceHeight - 4, kFaceWidth, 4), c.ink);
     paintBorder(p, c);
@@ -494,10 +494,10 @@ void paintBack(QPainter &p, bool dark)
     paintCard(p, c);
     paintPunchZone(p);
 
-    const QFont officeFont = font(14, kBold);
-    const QFont titleFont = font(11, kBold, 2);
-    QFont stepFont = font(13, kRegular);
-    const QFont numeralFont = font(12, kBold);
+    const QFont officeFont = BadgePaint::font(14, kBold);
+    const QFont titleFont = BadgePaint::font(11, kBold, 2);
+    QFont stepFont = BadgePaint::font(13, kRegular);
+    const QFont numeralFont = BadgePaint::font(12, kBold);
     const QStringList steps = {L10n::tr("Present this badge at reception"),
                                L10n::tr("Valid for the date and time shown"),
                                L10n::tr("Keep badge visible at all times"), L10n::tr("Return badge upon departure")};

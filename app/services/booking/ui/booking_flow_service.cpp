@@ -38,7 +38,7 @@ std::optional<QString> BookingFlowService::formatoEscolhido;
 
 namespace {
 
-BookingFlowService::UserSource &userSource()
+BookingFlowService::UserSource &flowUserSource()
 {
     static BookingFlowService::UserSource source;
     return source;
@@ -46,8 +46,8 @@ BookingFlowService::UserSource &userSource()
 
 std::optional<User> signedInUser(QWidget *context)
 {
-    if (userSource())
-        return userSource()(context);
+    if (flowUserSource())
+        return flowUserSource()(context);
     RootNavigator *nav = context ? rootNavigatorOf(context) : nullptr;
     if (!nav)
         nav = dynamic_cast<RootNavigator *>(NavigationService::instance().context());
@@ -83,7 +83,7 @@ std::shared_ptr<BookingFlowService> BookingFlowService::createFlow()
 
 void BookingFlowService::setUserSource(UserSource source)
 {
-    userSource() = std::move(source);
+    flowUserSource() = std::move(source);
 }
 
 int BookingFlowService::totalDePassos()

@@ -52,19 +52,19 @@ const DrawerRow &row(DrawerType type)
     return kDrawers[size_t(type)];
 }
 
-bool dark()
+bool shellDrawerDark()
 {
     return ThemeProvider::instance().isDark();
 }
 
 QColor sheetColour()
 {
-    return dark() ? QColor(0x1C, 0x1C, 0x1E) : QColor(Qt::white);
+    return shellDrawerDark() ? QColor(0x1C, 0x1C, 0x1E) : QColor(Qt::white);
 }
 
 QColor mutedColour()
 {
-    return dark() ? Palette::cor(Palette::kSoftText) : QColor(0x71, 0x71, 0x7A);
+    return shellDrawerDark() ? Palette::cor(Palette::kSoftText) : QColor(0x71, 0x71, 0x7A);
 }
 
 // A surface with rounded top corners: the narrow sheet and the error drawer.
@@ -143,7 +143,7 @@ QToolButton *closeButton(QWidget *parent, std::function<void()> close)
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(36, 36);
     button->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 22,
-                                       dark() ? QColor(Qt::white) : QColor(Qt::black), 2.0)));
+                                       shellDrawerDark() ? QColor(Qt::white) : QColor(Qt::black), 2.0)));
     button->setIconSize(QSize(22, 22));
     QObject::connect(button, &QToolButton::clicked, button, std::move(close));
     return button;
@@ -157,7 +157,7 @@ QWidget *genericHeader(DrawerType type, std::function<void()> close)
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(
         QStringLiteral("#drawerHeader{border-bottom:1px solid %1;}")
-            .arg((dark() ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)).name()));
+            .arg((shellDrawerDark() ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)).name()));
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(12, 8, 16, 8);
     line->addWidget(closeButton(header, std::move(close)));

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QColor kBackground(0x0F, 0x11, 0x15);
+const QColor kRootBackground(0x0F, 0x11, 0x15);
 
 // The look of the routed pages until the theme takes over: dark and quiet, one accent.
 // It reaches the pages only; panels on the overlay layer are drawn in the app's theme.
@@ -57,7 +57,7 @@ RootNavigator::RootNavigator(SessionSource *session, RouterConfig config, QWidge
     setAccessibleName(QStringLiteral("App"));
     setStyleSheet(QString::fromLatin1(kStyle));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::Window, kRootBackground);
     pal.setColor(QPalette::WindowText, QColor(0xEE, 0xF0, 0xF4));
     setPalette(pal);
 
@@ -547,7 +547,7 @@ int RootNavigator::overlayCount() const
 
 void RootNavigator::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), kBackground);
+    QPainter(this).fillRect(rect(), kRootBackground);
     noteFirstFrame();
 }
 
