@@ -77,6 +77,7 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
         connect(theme, &ThemeProvider::themeModeChanged, this, &RootView::onThemeChanged);
         if (qApp)
             theme->applyTo(*qApp);
+        m_drawnTheme = int(theme->themeMode());
     } else if (themeProvider) {
         connect(themeProvider, SIGNAL(changed()), this, SLOT(onThemeChanged()));
     }
@@ -276,8 +277,17 @@ void RootView::startThemeCrossFade()
 
 void RootView::onThemeChanged()
 {
+    auto *theme = qobject_cast<ThemeProvider *>(sender());
+    // The saved mode is told once at start even when it is the one already drawn: then
+    // nothing is faded, styled again or rebuilt (a grab of the whole window and a new
+    // style sheet for every widget, before the first frame).
+    if (theme) {
+        if (int(theme->themeMode()) == m_drawnTheme)
+            return;
+        m_drawnTheme = int(theme->themeMode());
+    }
     startThemeCrossFade();
-    if (auto *theme = qobject_cast<ThemeProvider *>(sender()); theme && qApp)
+    if (theme && qApp)
         theme->applyTo(*qApp);
     update();
     if (_router) {
