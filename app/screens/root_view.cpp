@@ -374,6 +374,8 @@ void prepararJanelaDoDesktop(QWidget *window)
 QCoro::Task<void> run(QWidget *window)
 {
     QPointer<QWidget> target(window);
+    // What the first page does not need waits until it is drawn.
+    AppStart::holdUntilFirstFrame();
     try {
         AppStart::installUncaughtGuard();
         AppStart::installFrameworkMessageHook();
@@ -390,6 +392,7 @@ QCoro::Task<void> run(QWidget *window)
             // Nothing would be sent to it anyway; say why instead of a sign-in that fails.
             qWarning().noquote() << "[Config] refused service address: plain http to a host that is not this computer";
             showDeclinedAddress(target);
+            AppStart::firstFrameDrawn();
             co_return;
         }
         co_await TrayService::instance().iniciar(target);
@@ -415,6 +418,7 @@ QCoro::Task<void> run(QWidget *window)
         view->show();
     } catch (...) {
         AppStart::logUncaught(std::current_exception());
+        AppStart::firstFrameDrawn();
         // A start-up that failed before the window was prepared still shows it.
         if (target && !target->isVisible())
             target->show();

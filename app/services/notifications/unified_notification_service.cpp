@@ -145,12 +145,14 @@ QCoro::Task<void> UnifiedNotificationService::refreshUnreadCount()
 QCoro::Task<bool> UnifiedNotificationService::requestPermissionsAfterLogin()
 {
     m_desiredChannel = true;
-    try {
+    // At start the first page comes first: opening the channel loads the TLS library
+    // and its set-up, which that page does not need.
+    AppStart::afterFirstFrame([this] {
+        if (!m_desiredChannel)
+            return; // signed out again in the meantime
         AppStart::runDetached(noticeChannel().connect());
         AppStart::runDetached(refreshUnreadCount());
-    } catch (...) {
-        co_return false;
-    }
+    });
     co_return true;
 }
 

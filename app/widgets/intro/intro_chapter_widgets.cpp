@@ -44,14 +44,29 @@ void paintGrid(QPainter &p, const QRectF &area, double offset)
     p.restore();
 }
 
-QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *bodyRect)
+namespace {
+
+constexpr double kPhoneMargin = 90;
+
+} // namespace
+
+QRectF phoneBody(double a)
 {
-    const double margin = 90;
-    const QSizeF body(a, 2.1 * a);
-    QImage image(QSize(int(std::ceil(body.width() + 2 * margin)), int(std::ceil(body.height() + 2 * margin))),
-                 QImage::Format_ARGB32_Premultiplied);
+    return QRectF(kPhoneMargin, kPhoneMargin, a, 2.1 * a);
+}
+
+QSize phonePictureSize(double a)
+{
+    return QSize(int(std::ceil(a + 2 * kPhoneMargin)), int(std::ceil(2.1 * a + 2 * kPhoneMargin)));
+}
+
+QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *bodyRect, const QRect &part)
+{
+    const QRect whole(QPoint(0, 0), phonePictureSize(a));
+    const QRect shown = part.isEmpty() ? whole : part & whole;
+    QImage image(shown.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const QRectF bodyR(margin, margin, body.width(), body.height());
+    const QRectF bodyR = phoneBody(a);
     if (bodyRect)
         *bodyRect = bodyR;
 
@@ -60,7 +75,7 @@ QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *body
     // and neither the blur nor a full-size copy of the glow delays the first frame or
     // stays in memory.
     constexpr int kScale = 4;
-    const QSize small((image.width() + kScale - 1) / kScale, (image.height() + kScale - 1) / kScale);
+    const QSize small((whole.width() + kScale - 1) / kScale, (whole.height() + kScale - 1) / kScale);
     static QImage glowMask;
     static double glowWidth = -1;
     if (glowWidth != a) {
@@ -81,6 +96,8 @@ QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *body
     }
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    // Everything is drawn in the whole picture's coordinates; only `shown` is kept.
+    p.translate(-shown.topLeft());
     {
         QImage glow = glowMask.copy();
         QPainter g(&glow);
