@@ -371,6 +371,19 @@ void prepararJanelaDoDesktop(QWidget *window)
     window->activateWindow();
 }
 
+namespace {
+
+QCoro::Task<void> startTray(QPointer<QWidget> window)
+{
+    if (!window)
+        co_return;
+    co_await TrayService::instance().iniciar(window);
+    QObject::connect(&UnifiedNotificationService::instance(), &UnifiedNotificationService::badgeChanged,
+                     &TrayService::instance(), &TrayService::atualizarNaoLidos, Qt::UniqueConnection);
+}
+
+} // namespace
+
 QCoro::Task<void> run(QWidget *window)
 {
     QPointer<QWidget> target(window);
@@ -383,7 +396,10 @@ QCoro::Task<void> run(QWidget *window)
             qWarning("[Icon] the icon font could not be loaded");
         // The biometric switch is read from the key/value store by the service itself.
         BiometricService::instance().setSwitchReader({});
-        co_await UnifiedNotificationService::instance().initialize();
+        // The desktop's notification service and the tray are not part of the first page:
+        // they are set up once it is drawn (a session bus with its thread, calls to the
+        // desktop, a tray icon drawn and encoded).
+        AppStart::afterFirstFrame([] { AppStart::runDetached(UnifiedNotificationService::instance().initialize()); });
         LocaleProvider::instance().load();
         if (!target)
             co_return;
@@ -395,10 +411,7 @@ QCoro::Task<void> run(QWidget *window)
             AppStart::firstFrameDrawn();
             co_return;
         }
-        co_await TrayService::instance().iniciar(target);
-        QObject::connect(&UnifiedNotificationService::instance(),
-                         &UnifiedNotificationService::badgeChanged, &TrayService::instance(),
-                         &TrayService::atualizarNaoLidos);
+        AppStart::afterFirstFrame([target] { AppStart::runDetached(startTray(target)); });
         const QString version = AppStart::installedVersion();
         const bool playIntro = deveTocarIntro(true, version);
         if (!target)

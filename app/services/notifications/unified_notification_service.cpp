@@ -88,13 +88,15 @@ QCoro::Task<void> UnifiedNotificationService::initialize()
     if (m_initialized)
         co_return;
     try {
-        co_await DesktopNotificationService::instance().initialize();
+        // The channel's callbacks first: at start the channel may open while the desktop
+        // is still being asked (a notice that comes then is counted, not shown).
         noticeChannel().setCallbacks([this](const QJsonObject &n) { handleIncoming(n); },
                              [this] {
                                  Q_EMIT realTimeChanged(true);
                                  AppStart::runDetached(refreshUnreadCount());
                              },
                              [this] { Q_EMIT realTimeChanged(false); });
+        co_await DesktopNotificationService::instance().initialize();
         m_initialized = true;
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("inicializacao dos avisos"),
