@@ -70,11 +70,11 @@ QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *body
     if (bodyRect)
         *bodyRect = bodyR;
 
-    // The glow: a blurred silhouette, made once per width at a quarter of the size and
-    // drawn scaled up, tinted each time: a wide blur of a smooth shape looks the same,
-    // and neither the blur nor a full-size copy of the glow delays the first frame or
-    // stays in memory.
-    constexpr int kScale = 4;
+    // The glow: a blurred silhouette, made once per width at an eighth of the size and
+    // drawn scaled up, tinted each time: a 30 px blur of a smooth shape sampled every
+    // 8 px looks the same, and neither the blur nor a full-size copy of the glow delays
+    // the first frame or stays in memory.
+    constexpr int kScale = 8;
     const QSize small((whole.width() + kScale - 1) / kScale, (whole.height() + kScale - 1) / kScale);
     static QImage glowMask;
     static double glowWidth = -1;
