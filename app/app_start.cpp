@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace AppStart {
 namespace {
@@ -112,6 +115,50 @@ void runDetached(QCoro::Task<void> task)
 int detachedRunning()
 {
     return running();
+}
+
+namespace {
+
+struct FirstFrameGate
+{
+    bool held = false;
+    std::vector<std::function<void()>> waiting;
+};
+
+FirstFrameGate &gate()
+{
+    static FirstFrameGate g;
+    return g;
+}
+
+} // namespace
+
+void holdUntilFirstFrame()
+{
+    if (gate().held)
+        return;
+    gate().held = true;
+    if (QCoreApplication::instance())
+        QTimer::singleShot(kFirstFrameWaitMs, QCoreApplication::instance(), &firstFrameDrawn);
+}
+
+void firstFrameDrawn()
+{
+    if (!gate().held)
+        return;
+    gate().held = false;
+    // Work queued while this runs (none is expected) runs at once: the gate is open.
+    const std::vector<std::function<void()>> waiting = std::exchange(gate().waiting, {});
+    for (const auto &work : waiting)
+        work();
+}
+
+void afterFirstFrame(std::function<void()> work)
+{
+    if (gate().held)
+        gate().waiting.push_back(std::move(work));
+    else
+        work();
 }
 
 QString installedVersion(const QString &version, const QString &buildNumber)

@@ -36,6 +36,15 @@ void runDetached(QCoro::Task<void> task);
 // before tearing down what those tasks still use.
 int detachedRunning();
 
+// Work the first painted page does not need (the realtime channel, say) waits for that
+// page: `afterFirstFrame` runs `work` at once, unless a start is holding such work back
+// (`holdUntilFirstFrame`), in which case it runs when `firstFrameDrawn` is called, or
+// after `kFirstFrameWaitMs` at the latest (a window started hidden may not paint).
+void holdUntilFirstFrame();
+void firstFrameDrawn();
+void afterFirstFrame(std::function<void()> work);
+inline constexpr int kFirstFrameWaitMs = 3000;
+
 // "<version>+<build>", or "desconhecida" when either is unknown.
 QString installedVersion(const QString &version, const QString &buildNumber);
 // From the application's version and the build number this binary was made with.

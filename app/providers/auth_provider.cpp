@@ -9,6 +9,7 @@
 #include "services/notifications/unified_notification_service.h"
 #include "services/web_socket_service.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 
 namespace {
@@ -92,11 +93,21 @@ QCoro::Task<void> AuthProvider::checkAuth(bool silent)
         co_await api.initialize();
         if (!self)
             co_return;
-        const QJsonObject reply = co_await api.get(QString::fromLatin1("/api/auth/me"));
-        if (!self)
-            co_return;
-        setUser(userFromReply(reply));
-        ok = true;
+        // Without a session nobody can be signed in: the service is not asked, and the
+        // first page does not wait on the network. The answer still comes on a later
+        // turn of the event loop, as the service's would, so whoever made this provider
+        // hears it.
+        if (api.sessionCookie()) {
+            const QJsonObject reply = co_await api.get(QString::fromLatin1("/api/auth/me"));
+            if (!self)
+                co_return;
+            setUser(userFromReply(reply));
+            ok = true;
+        } else {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self)
+                co_return;
+        }
     } catch (...) {
     }
     if (!self)

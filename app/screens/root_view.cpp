@@ -77,6 +77,7 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
         connect(theme, &ThemeProvider::themeModeChanged, this, &RootView::onThemeChanged);
         if (qApp)
             theme->applyTo(*qApp);
+        m_drawnTheme = int(theme->themeMode());
     } else if (themeProvider) {
         connect(themeProvider, SIGNAL(changed()), this, SLOT(onThemeChanged()));
     }
@@ -276,8 +277,17 @@ void RootView::startThemeCrossFade()
 
 void RootView::onThemeChanged()
 {
+    auto *theme = qobject_cast<ThemeProvider *>(sender());
+    // The saved mode is told once at start even when it is the one already drawn: then
+    // nothing is faded, styled again or rebuilt (a grab of the whole window and a new
+    // style sheet for every widget, before the first frame).
+    if (theme) {
+        if (int(theme->themeMode()) == m_drawnTheme)
+            return;
+        m_drawnTheme = int(theme->themeMode());
+    }
     startThemeCrossFade();
-    if (auto *theme = qobject_cast<ThemeProvider *>(sender()); theme && qApp)
+    if (theme && qApp)
         theme->applyTo(*qApp);
     update();
     if (_router) {
@@ -361,9 +371,24 @@ void prepararJanelaDoDesktop(QWidget *window)
     window->activateWindow();
 }
 
+namespace {
+
+QCoro::Task<void> startTray(QPointer<QWidget> window)
+{
+    if (!window)
+        co_return;
+    co_await TrayService::instance().iniciar(window);
+    QObject::connect(&UnifiedNotificationService::instance(), &UnifiedNotificationService::badgeChanged,
+                     &TrayService::instance(), &TrayService::atualizarNaoLidos, Qt::UniqueConnection);
+}
+
+} // namespace
+
 QCoro::Task<void> run(QWidget *window)
 {
     QPointer<QWidget> target(window);
+    // What the first page does not need waits until it is drawn.
+    AppStart::holdUntilFirstFrame();
     try {
         AppStart::installUncaughtGuard();
         AppStart::installFrameworkMessageHook();
@@ -371,8 +396,13 @@ QCoro::Task<void> run(QWidget *window)
             qWarning("[Icon] the icon font could not be loaded");
         // The biometric switch is read from the key/value store by the service itself.
         BiometricService::instance().setSwitchReader({});
-        attachSystemDesktopToasts();
-        co_await UnifiedNotificationService::instance().initialize();
+        // The desktop's notification service and the tray are not part of the first page:
+        // they are set up once it is drawn (a session bus with its thread, calls to the
+        // desktop, a tray icon drawn and encoded).
+        AppStart::afterFirstFrame([] {
+            attachSystemDesktopToasts();
+            AppStart::runDetached(UnifiedNotificationService::instance().initialize());
+        });
         LocaleProvider::instance().load();
         if (!target)
             co_return;
@@ -381,12 +411,10 @@ QCoro::Task<void> run(QWidget *window)
             // Nothing would be sent to it anyway; say why instead of a sign-in that fails.
             qWarning().noquote() << "[Config] refused service address: plain http to a host that is not this computer";
             showDeclinedAddress(target);
+            AppStart::firstFrameDrawn();
             co_return;
         }
-        co_await TrayService::instance().iniciar(target);
-        QObject::connect(&UnifiedNotificationService::instance(),
-                         &UnifiedNotificationService::badgeChanged, &TrayService::instance(),
-                         &TrayService::atualizarNaoLidos);
+        AppStart::afterFirstFrame([target] { AppStart::runDetached(startTray(target)); });
         const QString version = AppStart::installedVersion();
         const bool playIntro = deveTocarIntro(true, version);
         if (!target)
@@ -406,6 +434,7 @@ QCoro::Task<void> run(QWidget *window)
         view->show();
     } catch (...) {
         AppStart::logUncaught(std::current_exception());
+        AppStart::firstFrameDrawn();
         // A start-up that failed before the window was prepared still shows it.
         if (target && !target->isVisible())
             target->show();

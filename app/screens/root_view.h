@@ -81,6 +81,8 @@ private:
     IntroFactory m_introFactory;
     QPointer<QWidget> m_intro;
     bool _mostrarIntro;
+    // The ThemeMode of the theme provider last applied (-1 for none).
+    int m_drawnTheme = -1;
 };
 
 // The start-up of the app in the host's main window.

@@ -2,7 +2,9 @@
 #include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "platform/key_value_store.h"
 #include "providers/start_up_prefs.h"
+#include "providers/theme_provider.h"
 #include "screens/root_view.h"
 #include "screens/waiting_screen.h"
 #include "services/api_service.h"
@@ -359,6 +361,73 @@ private Q_SLOTS:
         animation = view.findChild<QVariantAnimation *>(QStringLiteral("themeCrossFadeAnimation"));
         animation->setCurrentTime(animation->duration());
         QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("themeCrossFade")));
+    }
+
+    // The saved mode is told once at start; when it is the mode already drawn nothing
+    // fades or is styled again, while a saved light mode still changes the look.
+    void savedThemeAtStart_data()
+    {
+        QTest::addColumn<bool>("savedDark");
+        QTest::addColumn<bool>("fades");
+        QTest::newRow("saved mode already drawn") << true << false;
+        QTest::newRow("saved mode differs") << false << true;
+    }
+    void savedThemeAtStart()
+    {
+        QFETCH(bool, savedDark);
+        QFETCH(bool, fades);
+        auto motion = std::make_shared<fakes::FakeReducedMotion>();
+        motion->value = false;
+        ReducedMotion::setInstance(motion);
+        const auto restore = qScopeGuard([] { ReducedMotion::setInstance(nullptr); });
+        auto store = std::make_shared<InMemoryKeyValueStore>();
+        store->setBool(QString::fromLatin1(ThemeProvider::kPreferenceKey), savedDark);
+        ThemeProvider theme(store);
+        RootView view(false, nullptr, &theme);
+        view.resize(400, 300);
+        view.show();
+        QSignalSpy told(&theme, &ThemeProvider::themeModeChanged);
+        QTRY_COMPARE(told.count(), 1);
+        QCOMPARE(bool(view.findChild<QWidget *>(QStringLiteral("themeCrossFade"))), fades);
+        // A toggle afterwards is a change like any other; the app ends dark as it began.
+        theme.toggleTheme();
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("themeCrossFade")));
+        if (!theme.isDark())
+            theme.toggleTheme();
+    }
+
+    // Work the first page does not need waits while a start holds it, runs in the order
+    // it was asked for when the first frame is drawn, and runs at once when nothing holds.
+    void firstFrameGate()
+    {
+        QStringList ran;
+        AppStart::afterFirstFrame([&ran] { ran << QStringLiteral("free"); });
+        QCOMPARE(ran, QStringList{QStringLiteral("free")});
+        ran.clear();
+        AppStart::holdUntilFirstFrame();
+        AppStart::afterFirstFrame([&ran] { ran << QStringLiteral("a"); });
+        AppStart::afterFirstFrame([&ran] { ran << QStringLiteral("b"); });
+        QCoreApplication::processEvents();
+        QVERIFY(ran.isEmpty());
+        AppStart::firstFrameDrawn();
+        QCOMPARE(ran, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        AppStart::firstFrameDrawn();
+        QCOMPARE(ran.size(), 2);
+        AppStart::afterFirstFrame([&ran] { ran << QStringLiteral("c"); });
+        QCOMPARE(ran.size(), 3);
+    }
+
+    // The routed app's first frame opens the gate the start closed.
+    void firstPageOpensTheGate()
+    {
+        QWidget window;
+        runTask(StartUp::run(&window));
+        bool ran = false;
+        AppStart::afterFirstFrame([&ran] { ran = true; });
+        auto *view = window.findChild<RootView *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->navigator());
+        QTRY_VERIFY(ran);
     }
 
     void introOverlayCoversPagesUntilDone()

@@ -139,14 +139,16 @@ private Q_SLOTS:
     void failedCheckSignsOutAndDeletesTheCookie_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("no stored cookie") << "none";
-        QTest::newRow("cookie the service refuses") << "refused";
-        QTest::newRow("reply without user") << "no user";
-        QTest::newRow("service unreachable") << "down";
+        QTest::addColumn<int>("meRequests"); // without a session the service is not asked
+        QTest::newRow("no stored cookie") << "none" << 0;
+        QTest::newRow("cookie the service refuses") << "refused" << 1;
+        QTest::newRow("reply without user") << "no user" << 1;
+        QTest::newRow("service unreachable") << "down" << 0;
     }
     void failedCheckSignsOutAndDeletesTheCookie()
     {
         QFETCH(QString, failure);
+        QFETCH(int, meRequests);
         if (failure != QLatin1String("none"))
             runTask(TokenStorage::instance().saveSessionCookie(QStringLiteral("auth_session=stale")));
         if (failure == QLatin1String("no user"))
@@ -164,6 +166,7 @@ private Q_SLOTS:
         // A 401 during the start-up check finds nobody signed in: one notification only.
         QCOMPARE(changed.count(), 1);
         QCOMPARE(landing(auth), QStringLiteral("/login"));
+        QCOMPARE(requestsTo(QStringLiteral("/api/auth/me")), meRequests);
     }
 
     void biometricStartResumesNothing_data()

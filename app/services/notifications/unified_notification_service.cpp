@@ -88,13 +88,15 @@ QCoro::Task<void> UnifiedNotificationService::initialize()
     if (m_initialized)
         co_return;
     try {
-        co_await DesktopNotificationService::instance().initialize();
+        // The channel's callbacks first: at start the channel may open while the desktop
+        // is still being asked (a notice that comes then is counted, not shown).
         noticeChannel().setCallbacks([this](const QJsonObject &n) { handleIncoming(n); },
                              [this] {
                                  Q_EMIT realTimeChanged(true);
                                  AppStart::runDetached(refreshUnreadCount());
                              },
                              [this] { Q_EMIT realTimeChanged(false); });
+        co_await DesktopNotificationService::instance().initialize();
         m_initialized = true;
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("inicializacao dos avisos"),
@@ -145,12 +147,14 @@ QCoro::Task<void> UnifiedNotificationService::refreshUnreadCount()
 QCoro::Task<bool> UnifiedNotificationService::requestPermissionsAfterLogin()
 {
     m_desiredChannel = true;
-    try {
+    // At start the first page comes first: opening the channel loads the TLS library
+    // and its set-up, which that page does not need.
+    AppStart::afterFirstFrame([this] {
+        if (!m_desiredChannel)
+            return; // signed out again in the meantime
         AppStart::runDetached(noticeChannel().connect());
         AppStart::runDetached(refreshUnreadCount());
-    } catch (...) {
-        co_return false;
-    }
+    });
     co_return true;
 }
 

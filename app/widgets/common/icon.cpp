@@ -64,6 +64,11 @@ const QString &family()
         const QString file = findFontFile();
         loadedFile() = file;
         if (!file.isEmpty()) {
+            // The system's fonts are listed first: a face added before that list is
+            // built is registered among them in fontconfig's order, where another file
+            // of the same family (Debian's WOFF2 copy) replaces it and is then
+            // decompressed at every start. Added after them, this face is the one used.
+            QFontDatabase::families();
             const int id = QFontDatabase::addApplicationFont(file);
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())

@@ -20,51 +20,65 @@ void paintGrid(QPainter &p, const QRectF &area, double offset)
     const int h = int(std::ceil(area.height()));
     if (w <= 0 || h <= 0)
         return;
-    static QImage cached;
-    static double cachedOffset = std::nan("");
-    if (cached.size() != QSize(w, h) || cachedOffset != offset) {
-        cached = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-        cached.fill(Qt::transparent);
-        QPainter g(&cached);
-        g.setPen(QPen(QColor(255, 255, 255, int(0.07 * 255)), 1));
-        constexpr double step = 58;
-        const double first = std::fmod(offset, step) - step;
-        for (double x = first; x < w + step; x += step)
-            g.drawLine(QPointF(x, 0), QPointF(x, h));
-        for (double y = 0; y < h + step; y += step)
-            g.drawLine(QPointF(0, y), QPointF(w, y));
-        // Seen at the top right, gone towards the bottom left.
-        const QPointF centre(w / 2.0 + 0.55 * w / 2.0, h / 2.0 - 0.55 * h / 2.0);
-        QRadialGradient mask(centre, 1.15 * std::min(w, h));
-        mask.setColorAt(0.0, Qt::black);
-        mask.setColorAt(0.25, Qt::black);
-        mask.setColorAt(1.0, Qt::transparent);
-        g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        g.fillRect(cached.rect(), mask);
-        cachedOffset = offset;
-    }
-    p.drawImage(area.topLeft(), cached);
+    // Drawn straight onto the page with a pen that fades through a radial brush: a
+    // window-sized picture of the lines, masked afterwards, cost as much memory as the
+    // window itself and a fill and a mask of it before the first frame.
+    p.save();
+    p.translate(area.topLeft());
+    p.setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Seen at the top right, gone towards the bottom left.
+    const QPointF centre(w / 2.0 + 0.55 * w / 2.0, h / 2.0 - 0.55 * h / 2.0);
+    QRadialGradient fade(centre, 1.15 * std::min(w, h));
+    const QColor line(255, 255, 255, int(0.07 * 255));
+    fade.setColorAt(0.0, line);
+    fade.setColorAt(0.25, line);
+    fade.setColorAt(1.0, QColor(255, 255, 255, 0));
+    p.setPen(QPen(QBrush(fade), 1));
+    constexpr double step = 58;
+    const double first = std::fmod(offset, step) - step;
+    for (double x = first; x < w + step; x += step)
+        p.drawLine(QPointF(x, 0), QPointF(x, h));
+    for (double y = 0; y < h + step; y += step)
+        p.drawLine(QPointF(0, y), QPointF(w, y));
+    p.restore();
 }
 
-QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *bodyRect)
+namespace {
+
+constexpr double kPhoneMargin = 90;
+
+} // namespace
+
+QRectF phoneBody(double a)
 {
-    const double margin = 90;
-    const QSizeF body(a, 2.1 * a);
-    QImage image(QSize(int(std::ceil(body.width() + 2 * margin)), int(std::ceil(body.height() + 2 * margin))),
-                 QImage::Format_ARGB32_Premultiplied);
+    return QRectF(kPhoneMargin, kPhoneMargin, a, 2.1 * a);
+}
+
+QSize phonePictureSize(double a)
+{
+    return QSize(int(std::ceil(a + 2 * kPhoneMargin)), int(std::ceil(2.1 * a + 2 * kPhoneMargin)));
+}
+
+QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *bodyRect, const QRect &part)
+{
+    const QRect whole(QPoint(0, 0), phonePictureSize(a));
+    const QRect shown = part.isEmpty() ? whole : part & whole;
+    QImage image(shown.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const QRectF bodyR(margin, margin, body.width(), body.height());
+    const QRectF bodyR = phoneBody(a);
     if (bodyRect)
         *bodyRect = bodyR;
 
-    // The glow: a blurred silhouette, made once per width and tinted each time. The blur
-    // runs at a quarter of the size and is scaled up: a wide blur of a smooth shape looks
-    // the same, and the first frame of the first page no longer waits on a full-size one.
+    // The glow: a blurred silhouette, made once per width at an eighth of the size and
+    // drawn scaled up, tinted each time: a 30 px blur of a smooth shape sampled every
+    // 8 px looks the same, and neither the blur nor a full-size copy of the glow delays
+    // the first frame or stays in memory.
+    constexpr int kScale = 8;
+    const QSize small((whole.width() + kScale - 1) / kScale, (whole.height() + kScale - 1) / kScale);
     static QImage glowMask;
     static double glowWidth = -1;
     if (glowWidth != a) {
-        constexpr int kScale = 4;
-        const QSize small((image.width() + kScale - 1) / kScale, (image.height() + kScale - 1) / kScale);
         QImage silhouette(small, QImage::Format_ARGB32_Premultiplied);
         silhouette.fill(Qt::transparent);
         {
@@ -77,21 +91,23 @@ QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *body
         }
         constexpr double kSigma = 30.0 / kScale;
         const int pad = int(std::ceil(3 * kSigma));
-        glowMask = CinematicScene::blurred(silhouette, kSigma)
-                       .copy(pad, pad, small.width(), small.height())
-                       .scaled(small * kScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .copy(0, 0, image.width(), image.height());
+        glowMask = CinematicScene::blurred(silhouette, kSigma).copy(pad, pad, small.width(), small.height());
         glowWidth = a;
     }
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    // Everything is drawn in the whole picture's coordinates; only `shown` is kept.
+    p.translate(-shown.topLeft());
     {
-        QImage glow = glowMask;
+        QImage glow = glowMask.copy();
         QPainter g(&glow);
         g.setCompositionMode(QPainter::CompositionMode_SourceIn);
         g.fillRect(glow.rect(), withAlpha(c, 0.18));
         g.end();
-        p.drawImage(0, 0, glow);
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(small * kScale)), glow);
+        p.restore();
     }
 
     const double corner = 0.13 * a;

@@ -25,8 +25,13 @@ void paintGrid(QPainter &p, const QRectF &area, double offset);
 
 // The phone drawing (body, screen, notch, icon, placeholder lines and button) of width
 // `a` in accent `c`, with room for its glow around it; `bodyRect` receives where the
-// body lies in the picture.
-QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *bodyRect = nullptr);
+// body lies in the picture. With a `part` (in the whole picture's coordinates) only that
+// part is drawn and returned, for a phone that is partly outside the window.
+QImage phonePicture(double a, const QColor &c, const QString &icon, QRectF *bodyRect = nullptr,
+                    const QRect &part = {});
+// Where the body lies in the whole picture of width `a`, and the whole picture's size.
+QRectF phoneBody(double a);
+QSize phonePictureSize(double a);
 
 // Shared by the chapter parts' own files.
 

@@ -10,27 +10,23 @@
 
 namespace IntroUi {
 
-namespace {
-
 // The phone's drawing changes only with the accent (while paging); the float only moves
-// it. One picture is kept, with the rectangle of the phone's body in it.
+// it. One picture is kept: the part of the drawing that can be seen in the layer, with
+// the rectangle of the phone's body (in the whole drawing's coordinates).
 struct PhonePicture
 {
     QImage picture;
     QRectF body;
-    std::tuple<double, QRgb, QString> key;
+    QRect shown;
+    std::tuple<double, QRgb, QString, double, QSize, bool, bool> key;
 };
 
-const PhonePicture &phonePictureFor(double width, const QColor &accent, const QString &icon)
-{
-    static PhonePicture kept;
-    const auto key = std::make_tuple(width, accent.rgba(), icon);
-    if (kept.picture.isNull() || kept.key != key) {
-        kept.picture = phonePicture(width, accent, icon, &kept.body);
-        kept.key = key;
-    }
-    return kept;
-}
+namespace {
+
+// Float positions the part that can be seen is worked out for, and the room left around
+// it for the positions in between and the smoothing at its edges.
+constexpr int kFloatSamples = 24;
+constexpr int kRoom = 16;
 
 } // namespace
 
@@ -74,8 +70,13 @@ void PhoneLayer::setFloat(double floatValue)
 
 QTransform PhoneLayer::placement(double a, const QRectF &body) const
 {
+    return placement(a, body, m_float);
+}
+
+QTransform PhoneLayer::placement(double a, const QRectF &body, double floatValue) const
+{
     const bool low = IntroChapters::isLowScreen(window()->height());
-    const double phi = 2 * M_PI * m_float;
+    const double phi = 2 * M_PI * floatValue;
     const double ry = (m_page - IntroChapters::indexAt(m_page)) * 0.6 - 0.34 + 0.045 * std::sin(phi);
     const double rx = 0.13 + 0.035 * std::cos(0.8 * phi);
     const double rz = -0.05 + 0.02 * std::sin(0.6 * phi);
@@ -104,15 +105,41 @@ QTransform PhoneLayer::placement(double a, const QRectF &body) const
            * QTransform::fromTranslate(centre.x(), centre.y());
 }
 
+const PhonePicture &PhoneLayer::picture() const
+{
+    static PhonePicture kept;
+    const double a = phoneWidth();
+    const auto key = std::make_tuple(a, m_accent.rgba(), m_icon, m_page, size(),
+                                     layoutDirection() == Qt::RightToLeft,
+                                     IntroChapters::isLowScreen(window()->height()));
+    if (kept.picture.isNull() || kept.key != key) {
+        // The phone stands at the layer's edge, much of it outside: only the part that
+        // lands inside the layer at some point of the float is drawn and kept, the layer
+        // mapped back onto the drawing for a round of float positions.
+        const QRectF body = phoneBody(a);
+        const QRect whole(QPoint(0, 0), phonePictureSize(a));
+        QRectF seen;
+        bool mapped = true;
+        for (int i = 0; i < kFloatSamples && mapped; ++i) {
+            const QTransform back = placement(a, body, double(i) / (kFloatSamples - 1)).inverted(&mapped);
+            seen |= back.mapRect(QRectF(rect()));
+        }
+        const QRect shown = mapped ? seen.toAlignedRect().adjusted(-kRoom, -kRoom, kRoom, kRoom) & whole : whole;
+        kept.picture = phonePicture(a, m_accent, m_icon, &kept.body, shown.isEmpty() ? whole : shown);
+        kept.shown = shown.isEmpty() ? whole : shown;
+        kept.key = key;
+    }
+    return kept;
+}
+
 QRect PhoneLayer::drawnArea() const
 {
     if (opacity() <= 0.001 || !window())
         return {};
     const double a = phoneWidth();
-    const PhonePicture &kept = phonePictureFor(a, m_accent, m_icon);
+    const PhonePicture &kept = picture();
     // A pixel of room for the smoothed edges.
-    return placement(a, kept.body).mapRect(QRectF(kept.picture.rect())).toAlignedRect().adjusted(-2, -2, 2, 2)
-        & rect();
+    return placement(a, kept.body).mapRect(QRectF(kept.shown)).toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
 }
 
 void PhoneLayer::paintEvent(QPaintEvent *)
@@ -121,13 +148,13 @@ void PhoneLayer::paintEvent(QPaintEvent *)
     if (alpha <= 0.001)
         return;
     const double a = phoneWidth();
-    const PhonePicture &kept = phonePictureFor(a, m_accent, m_icon);
+    const PhonePicture &kept = picture();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(alpha);
     p.setTransform(placement(a, kept.body));
-    p.drawImage(0, 0, kept.picture);
+    p.drawImage(kept.shown.topLeft(), kept.picture);
 }
 
 } // namespace IntroUi

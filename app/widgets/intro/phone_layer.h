@@ -6,6 +6,8 @@
 
 namespace IntroUi {
 
+struct PhonePicture;
+
 // The tilted phone at the right edge, floating and turning with the pager.
 class PhoneLayer : public QWidget
 {
@@ -26,8 +28,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Where the phone's picture goes on the layer, for its body rectangle `body`.
+    // Where the phone's picture goes on the layer, for its body rectangle `body`, now or
+    // at another point of the float.
     QTransform placement(double width, const QRectF &body) const;
+    QTransform placement(double width, const QRectF &body, double floatValue) const;
+    // The kept picture of the phone as it is now drawn (made again when it changes).
+    const PhonePicture &picture() const;
 
     double m_page = 0;
     double m_float = 0;

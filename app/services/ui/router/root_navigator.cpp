@@ -1,5 +1,7 @@
 #include "services/ui/router/root_navigator.h"
 
+#include "app_start.h"
+
 #include "widgets/common/overlay_dialogs.h"
 #include "services/ui/router/retranslatable_page.h"
 #include "services/ui/router/route_values_page.h"
@@ -573,6 +575,7 @@ void RootNavigator::noteFirstFrame()
         [this] {
             NavigationService::instance().attach(this);
             emit firstFrameDrawn();
+            AppStart::firstFrameDrawn();
         },
         Qt::QueuedConnection);
 }
