@@ -12,6 +12,7 @@
 #include "services/api_service.h"
 #include "services/booking/engagement_options.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/router_animations.h"
 #include "standin_service.h"
 #include "support/test_support.h"
 #include "support/program_fixture.h"
@@ -19,6 +20,7 @@
 #include "widgets/areas/budget_panel.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/plain_text.h"
 
 #include <QAccessible>
@@ -181,6 +183,11 @@ class TestMarkupWalk : public QObject, testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
+        // Nothing waits out an animation or a drawer's opening delay: each stop is judged
+        // once what it loads has come.
+        Motion::setScale(0);
+        RouterAnimations::setEnabled(false);
+        RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
         seed = marked(standin::StandinService::demoSeed(), QString()).toObject();
         testsupport::ProgramStart start;
         start.service = std::make_shared<standin::StandinService>(seed);

@@ -15,7 +15,9 @@ class AdaptivePanel;
 namespace testsupport {
 
 // Waits until the client has sent nothing for `quietMs` (at most 6 s): the page has
-// made the requests it makes.
+// made the requests it makes. When animations, page transitions and the drawer delay are
+// off (Motion::setScale(0), RouterAnimations), it ends sooner: once the API client has no
+// exchange on its way and nothing new came for 100 ms.
 void waitUntilQuiet(const standin::StandinServer &server, int quietMs = 250);
 
 // The panel on top of `root`'s open panels (one that is closing does not count).
