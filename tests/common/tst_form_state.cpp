@@ -293,7 +293,8 @@ class TestFormState : public QObject, testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
     }
 

@@ -12,15 +12,14 @@
 #include "services/api_service.h"
 #include "services/booking/engagement_options.h"
 #include "services/ui/router/root_navigator.h"
-#include "services/ui/router/router_animations.h"
 #include "standin_service.h"
 #include "support/test_support.h"
 #include "support/program_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "widgets/common/adaptive_panel.h"
-#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/plain_text.h"
 
 #include <QAccessible>
@@ -185,9 +184,7 @@ private Q_SLOTS:
     {
         // Nothing waits out an animation or a drawer's opening delay: each stop is judged
         // once what it loads has come.
-        Motion::setScale(0);
-        RouterAnimations::setEnabled(false);
-        RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
+        testsupport::switchOffDelays();
         seed = marked(standin::StandinService::demoSeed(), QString()).toObject();
         testsupport::ProgramStart start;
         start.service = std::make_shared<standin::StandinService>(seed);

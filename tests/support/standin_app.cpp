@@ -51,6 +51,13 @@ void waitUntilQuiet(const standin::StandinServer &server, int quietMs)
     }
 }
 
+void switchOffDelays()
+{
+    Motion::setScale(0);
+    RouterAnimations::setEnabled(false);
+    RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
+}
+
 AdaptivePanel *topPanel(const QWidget *root)
 {
     AdaptivePanel *top = nullptr;
