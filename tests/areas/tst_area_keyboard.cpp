@@ -56,7 +56,8 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         L10n::setLanguage(QStringLiteral("en"));
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         KeyboardAccess::install();
     }

@@ -25,6 +25,7 @@
 #include "support/accessibility_tree.h"
 #include "support/key_walk.h"
 #include "support/program_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
@@ -165,7 +166,8 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         L10n::setLanguage(QStringLiteral("en"));
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         StepRules::setDraw([](int) { return 0; });
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         KeyboardAccess::install();

@@ -25,6 +25,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/watch/watch_device.h"
+#include "widgets/watch/watch_pager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -113,6 +114,8 @@ class TestAccessibilityWalk : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // Each step is done when its loads are: nothing waits out an animation or a delay.
+        testsupport::switchOffDelays();
         QStandardPaths::setTestModeEnabled(true);
         L10n::setLanguage(QStringLiteral("en"));
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
@@ -459,13 +462,23 @@ private Q_SLOTS:
                        if (!pager)
                            return nullptr;
                        QWidget *dots = device->child()->findChild<QWidget *>(QStringLiteral("watchPageDots"));
+                       auto *pages = qobject_cast<WatchPages *>(pager);
                        for (int i = 0; i < page; ++i) {
                            QTest::keyClick(pager, Qt::Key_Right);
+                           // The turn is over when the pager rests on the next face (the
+                           // dots change half way, while both faces still show).
                            const QString shown = QStringLiteral("Page %1 of").arg(i + 2);
-                           for (int t = 0; t < 60 && dots && !dots->accessibleName().startsWith(shown); ++t)
-                               QTest::qWait(50);
+                           const bool turned = QTest::qWaitFor([&] {
+                               return dots && dots->accessibleName().startsWith(shown) && pages
+                                      && pages->posicao() == i + 1;
+                           }, 3000);
+                           if (!turned)
+                               return nullptr;
                        }
-                       return dots && dots->accessibleName().startsWith(QStringLiteral("Page %1 of").arg(page + 1)) ? w : nullptr;
+                       return dots && dots->accessibleName().startsWith(QStringLiteral("Page %1 of").arg(page + 1))
+                                  && pages && pages->posicao() == page
+                              ? w
+                              : nullptr;
                    });
 
         QTest::newRow("media viewer") << "ueli.user" << "/app/support/t-1"

@@ -12,6 +12,7 @@
 #include "screens/booking/booking_entry_panel.h"
 #include "screens/root_view.h"
 #include "screens/rooms/rooms_screen.h"
+#include "services/booking/draft_store.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
 #include "support/program_fixture.h"
@@ -293,7 +294,8 @@ class TestFormState : public QObject, testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
     }
 
@@ -316,6 +318,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // The booking flow keeps its answers as a draft on disk; a later run of the
+        // program (a repeat in the same home) must not find it and ask to resume.
+        if (view && view->auth()->currentUser())
+            DraftStore::limpar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id());
         stopProgram();
         LocaleProvider::instance().setLocale(QStringLiteral("en"));
         VenueClock::setClock({});

@@ -15,6 +15,7 @@
 #include "standin_service.h"
 #include "support/test_support.h"
 #include "support/program_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "screens/bookings/reschedule_drawer.h"
@@ -181,6 +182,9 @@ class TestMarkupWalk : public QObject, testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
+        // Nothing waits out an animation or a drawer's opening delay: each stop is judged
+        // once what it loads has come.
+        testsupport::switchOffDelays();
         seed = marked(standin::StandinService::demoSeed(), QString()).toObject();
         testsupport::ProgramStart start;
         start.service = std::make_shared<standin::StandinService>(seed);

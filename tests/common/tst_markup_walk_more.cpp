@@ -12,6 +12,7 @@
 #include "standin_service.h"
 #include "support/test_support.h"
 #include "support/program_fixture.h"
+#include "support/standin_app.h"
 #include "screens/admin/users_screen.h"
 #include "widgets/admin/admin_dialog.h"
 #include "widgets/common/plain_text.h"
@@ -195,6 +196,8 @@ class TestMarkupWalkMore : public QObject, testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
+        // Each step is done when its loads are: nothing waits out an animation or a delay.
+        testsupport::switchOffDelays();
         // A real picture: were any text rendered, Qt would read it and the watch sees it.
         const QString picture = pictures.filePath(QStringLiteral("walk.png"));
         QImage image(8, 8, QImage::Format_RGB32);

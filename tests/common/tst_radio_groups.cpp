@@ -13,6 +13,7 @@
 #include "support/key_walk.h"
 #include "support/test_support.h"
 #include "support/program_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/area_feedback_card.h"
 #include "widgets/common/adaptive_panel.h"
@@ -208,7 +209,8 @@ class TestRadioGroups : public QObject, public testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
         AgendaBuilder::setPickers({}, {});
     }

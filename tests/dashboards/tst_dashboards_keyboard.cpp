@@ -56,7 +56,8 @@ class TestDashboardsKeyboard : public QObject, public testsupport::SignedInProgr
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
     }
     void init()

@@ -11,8 +11,9 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -141,8 +142,12 @@ private Q_SLOTS:
             QCOMPARE(control.DelayTime, 5);
             QCOMPARE(control.DisposalMode, DISPOSE_BACKGROUND);
             QCOMPARE(control.TransparentColor, NO_TRANSPARENT_COLOR);
-            std::set<int> used(frame.RasterBits, frame.RasterBits + 640 * 640);
-            QVERIFY(used.size() <= 256);
+            // The colours the frame uses, counted by a table of marks (a tree of 409,600
+            // insertions took a sixth of the program's time).
+            std::array<bool, 256> marked{};
+            for (int p = 0; p < 640 * 640; ++p)
+                marked[frame.RasterBits[p]] = true;
+            QVERIFY(std::count(marked.cbegin(), marked.cend(), true) <= 256);
             // The frame still looks like the film.
             const double error = meanError(frames[size_t(i)], frame, frame.ImageDesc.ColorMap);
             QVERIFY2(error < 3.0, qPrintable(QStringLiteral("frame %1: %2").arg(i).arg(error)));

@@ -41,7 +41,8 @@ class TestSmallScreensKeyboard : public QObject, public testsupport::SignedInPro
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
     }
     void cleanup()

@@ -4,6 +4,7 @@
 // new account signs in at the same window with that password and sees nothing of the
 // administrator's session.
 #include "journeys/journey_driver.h"
+#include "support/standin_app.h"
 
 #include <QAccessible>
 #include <QJsonDocument>
@@ -62,7 +63,8 @@ class TestAdministratorDay : public QObject, public JourneyProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         startProgram();
     }
     void cleanupTestCase() { stopProgram(); }

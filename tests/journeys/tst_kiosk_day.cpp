@@ -6,6 +6,7 @@
 // as the wall TV (its default page): nothing of the kiosk is left, and the TV cycles
 // through its scenes, the rooms of today carrying the walk-in.
 #include "journeys/journey_driver.h"
+#include "support/standin_app.h"
 
 #include "screens/kiosk/kiosk_screen.h"
 #include "screens/kiosk/tv_screen.h"
@@ -77,7 +78,8 @@ class TestKioskDay : public QObject, public JourneyProgram
     }
 
 private Q_SLOTS:
-    void initTestCase() { Motion::setScale(0); }
+    // Animations, page transitions and drawer delays end at once.
+    void initTestCase() { testsupport::switchOffDelays(); }
     void init()
     {
         moment = testsupport::weekdayAhead();

@@ -5,6 +5,7 @@
 // out with a panel open and support staff sign in at the same window to nothing of his
 // session.
 #include "journeys/journey_driver.h"
+#include "support/standin_app.h"
 
 #include "screens/areas/area_approval_panel.h"
 #include "screens/bookings/booking_details_screen.h"
@@ -91,7 +92,8 @@ class TestManagerDay : public QObject, public JourneyProgram
     }
 
 private Q_SLOTS:
-    void initTestCase() { Motion::setScale(0); }
+    // Animations, page transitions and drawer delays end at once.
+    void initTestCase() { testsupport::switchOffDelays(); }
     void init()
     {
         const QDateTime fixed = testsupport::weekdayAhead();

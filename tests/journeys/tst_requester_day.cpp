@@ -6,6 +6,7 @@
 // status change arrive while the conversation is open. Ueli signs out with a panel open
 // and support staff sign in at the same window to nothing of Ueli's session.
 #include "journeys/journey_driver.h"
+#include "support/standin_app.h"
 
 #include "platform/device_info.h"
 #include "screens/booking/fit_assessment_drawer.h"
@@ -195,7 +196,8 @@ class TestRequesterDay : public QObject, public JourneyProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         StepRules::setDraw([](int) { return 0; });
         DeviceInfo::setInstance(std::make_shared<fakes::FakeDeviceInfo>());
         CreateTicketScreen::setUploaderForTesting({});

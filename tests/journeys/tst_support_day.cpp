@@ -4,6 +4,7 @@
 // conversation's status control; the requester signs in again and reads the answer and
 // the new status.
 #include "journeys/journey_driver.h"
+#include "support/standin_app.h"
 
 #include "platform/device_info.h"
 #include "screens/tickets/create_ticket_screen.h"
@@ -59,7 +60,8 @@ class TestSupportDay : public QObject, public JourneyProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         DeviceInfo::setInstance(std::make_shared<fakes::FakeDeviceInfo>());
         usePicturePicker();
         CreateTicketScreen::setUploaderForTesting({});

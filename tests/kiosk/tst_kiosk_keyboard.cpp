@@ -35,7 +35,8 @@ class TestKioskKeyboard : public QObject, public testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
     }
     void init()

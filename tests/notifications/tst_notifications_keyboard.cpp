@@ -46,7 +46,8 @@ class TestNotificationsKeyboard : public QObject, public testsupport::SignedInPr
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
     }
     void init()

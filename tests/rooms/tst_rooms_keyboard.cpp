@@ -60,7 +60,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         L10n::setLanguage(QStringLiteral("en"));
         ToastNotification::setScheduler([](std::chrono::milliseconds, QObject *, std::function<void()>) {});
         KeyboardAccess::install();

@@ -17,6 +17,7 @@
 #include "support/accessibility_tree.h"
 #include "support/key_walk.h"
 #include "support/program_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 
@@ -69,7 +70,8 @@ class TestSessionKeyboard : public QObject, testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
     }
 

@@ -41,7 +41,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         L10n::setLanguage(QStringLiteral("en"));
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
     }

@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/program_fixture.h"
+#include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ class TestUserSwitch : public QObject, testsupport::SignedInProgram
     }
 
 private Q_SLOTS:
+    // Animations, page transitions and drawer delays end at once.
+    void initTestCase() { testsupport::switchOffDelays(); }
     void init() { startProgram(); }
 
     void cleanup() { stopProgram(); }
@@ -151,7 +154,8 @@ private Q_SLOTS:
             }
             *flag = true;
         }(&done));
-        QTest::qWait(100);
+        // The probe is out before the user changes.
+        QTRY_VERIFY(!sent("GET", QStringLiteral("/api/late-probe")).isEmpty());
         signOut();
         signIn(QStringLiteral("ana.admin"));
         QVERIFY(view->auth()->currentUser());

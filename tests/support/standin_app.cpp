@@ -6,12 +6,15 @@
 #include "services/api_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
+#include "services/ui/router/router_animations.h"
 #include "support/fake_credential_store.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 
 #include <QTest>
 
@@ -19,8 +22,18 @@ namespace testsupport {
 
 void waitUntilQuiet(const standin::StandinServer &server, int quietMs)
 {
+    // The API client's exchanges can be seen: a reply lives from the request until its
+    // answer has been read. When the test has switched off what makes a page wait before
+    // it loads (animations, page transitions, a drawer's opening delay), no exchange
+    // alive and no new request for a short while means the page has loaded and handled
+    // what it asked for. Otherwise, or for clients this cannot see, the long quiet rules.
+    constexpr int kCalmMs = 100;
+    const auto exchanging = [] { return !ApiService::instance().findChildren<QNetworkReply *>().isEmpty(); };
+    const bool instant = Motion::scale() == 0 && !RouterAnimations::enabled()
+                         && RouterAnimations::drawerOpenDelay() == std::chrono::milliseconds(0);
     int last = -1;
     QElapsedTimer quiet;
+    QElapsedTimer calm;
     QElapsedTimer total;
     total.start();
     while (total.elapsed() < 6000) {
@@ -28,11 +41,21 @@ void waitUntilQuiet(const standin::StandinServer &server, int quietMs)
         if (now != last) {
             last = now;
             quiet.restart();
-        } else if (quiet.elapsed() > quietMs) {
+            calm.restart();
+        } else if (quiet.elapsed() > quietMs || (instant && calm.elapsed() > std::min(kCalmMs, quietMs))) {
             break;
         }
-        QTest::qWait(20);
+        if (exchanging())
+            calm.restart();
+        QTest::qWait(10);
     }
+}
+
+void switchOffDelays()
+{
+    Motion::setScale(0);
+    RouterAnimations::setEnabled(false);
+    RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds(0));
 }
 
 AdaptivePanel *topPanel(const QWidget *root)

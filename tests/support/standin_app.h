@@ -15,8 +15,14 @@ class AdaptivePanel;
 namespace testsupport {
 
 // Waits until the client has sent nothing for `quietMs` (at most 6 s): the page has
-// made the requests it makes.
+// made the requests it makes. When animations, page transitions and the drawer delay are
+// off (switchOffDelays), it ends sooner: once the API client has no
+// exchange on its way and nothing new came for 100 ms.
 void waitUntilQuiet(const standin::StandinServer &server, int quietMs = 250);
+
+// Animations end at once, pages change without a transition and a drawer's route opens
+// it without waiting for the page to leave, so a step is done when its loads are.
+void switchOffDelays();
 
 // The panel on top of `root`'s open panels (one that is closing does not count).
 AdaptivePanel *topPanel(const QWidget *root);

@@ -56,7 +56,8 @@ class TestTicketsKeyboard : public QObject, public testsupport::SignedInProgram
 private Q_SLOTS:
     void initTestCase()
     {
-        Motion::setScale(0);
+        // Animations, page transitions and drawer delays end at once.
+        testsupport::switchOffDelays();
         KeyboardAccess::install();
         device = std::make_shared<fakes::FakeDeviceInfo>();
         DeviceInfo::setInstance(device);
