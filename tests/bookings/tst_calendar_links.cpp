@@ -7,6 +7,7 @@
 #include "services/token_storage.h"
 #include "support/standin_fixture.h"
 #include "services/ui/router/root_navigator.h"
+#include "utils/venue_clock.h"
 #include "support/fake_credential_store.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
 #include "widgets/common/adaptive_panel.h"
@@ -191,9 +192,13 @@ private Q_SLOTS:
     {
         standin::StandinService service;
         const QString manager = reviewtest::signIn(service, QStringLiteral("marco.manager"));
-        // Move a seeded timed visit (09:00-12:00) to a known day and time first.
+        // Move a seeded timed visit (09:00-12:00) to a known day and time first: a weekday
+        // a month after the venue's today (bookings are for Monday to Friday).
+        QDate day = VenueClock::today().addDays(30);
+        while (day.dayOfWeek() >= 6)
+            day = day.addDays(1);
         const auto moved = reviewtest::call(service, "POST", "/api/bookings/b-created/user-reschedule",
-                                            {{"date", QDate::currentDate().addDays(30).toString(Qt::ISODate)},
+                                            {{"date", day.toString(Qt::ISODate)},
                                              {"startTime", "09:30"}, {"duration", "TWO_HOURS"}},
                                             manager);
         QCOMPARE(moved.status, 200);
@@ -211,7 +216,6 @@ private Q_SLOTS:
         QVERIFY(start.zone);
         QCOMPARE(QString::fromUtf8(icaltimezone_get_tzid(const_cast<icaltimezone *>(start.zone))),
                  QStringLiteral("Orvela/Venue"));
-        const QDate day = QDate::currentDate().addDays(30);
         QCOMPARE(start.year, day.year());
         QCOMPARE(start.hour, 9);
         QCOMPARE(start.minute, 30);
