@@ -17,7 +17,7 @@
 #include "utils/error_message.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
-#include "platform/ui/media_player.h"
+#include "platform/media/qt_media_player.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/kiosk/film_player.h"
 #include "widgets/tickets/video_message_preview.h"

@@ -3,7 +3,7 @@
 // and image, sound only where the machine has an output, recording only where it has a
 // microphone; and an attachment upload streamed from the disk.
 #include "platform/ui/audio_recorder.h"
-#include "platform/ui/media_player.h"
+#include "platform/media/qt_media_player.h"
 #include "services/api_service.h"
 #include "services/tickets/attachment_upload.h"
 #include "support/fakes/fake_platform.h"

@@ -1,7 +1,7 @@
 // The hold-to-talk button against a recording session on the recorder fake, with the
 // timers and the clock run by hand.
 #include "l10n/l10n.h"
-#include "platform/ui/audio_recorder.h"
+#include "platform/media/qt_audio_recorder.h"
 #include "services/session_files.h"
 #include "services/tickets/ui/media_timers.h"
 #include "services/tickets/ui/voice_recording.h"

@@ -23,35 +23,6 @@ public:
     // A fresh recorder for one recording; tests install a factory of fakes.
     static std::unique_ptr<AudioRecorder> create();
     using Factory = std::function<std::unique_ptr<AudioRecorder>()>;
-    // Empty restores the Qt Multimedia recorder.
+    // Empty restores the Qt Multimedia recorder of the media module.
     static void setFactory(Factory factory);
-};
-
-class QtAudioRecorder : public AudioRecorder
-{
-public:
-    static constexpr int kVoiceBitRate = 128000;
-    static constexpr int kVoiceSampleRate = 44100;
-    static constexpr int kVoiceChannels = 2;
-    // What the recorder was set to write.
-    struct Settings
-    {
-        bool aacInMpeg4 = false;
-        int bitRate = 0;
-        int sampleRate = 0;
-        int channels = 0;
-        bool constantBitRate = false;
-    };
-
-    QtAudioRecorder();
-    Settings settings() const;
-    ~QtAudioRecorder() override;
-    bool available() const override;
-    QCoro::Task<void> start(QString path) override;
-    QCoro::Task<QString> stop() override;
-    bool isRecording() const override;
-
-private:
-    struct Parts;
-    std::unique_ptr<Parts> m;
 };

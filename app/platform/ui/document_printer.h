@@ -22,14 +22,6 @@ public:
                                     std::function<void(QPagedPaintDevice &)> paint) = 0;
 
     static std::shared_ptr<DocumentPrinter> instance();
-    // Null restores the system layer.
+    // Null restores the system layer (Qt PrintSupport, in the media module).
     static void setInstance(std::shared_ptr<DocumentPrinter> layer);
-};
-
-// QtPrintSupport: a non-modal print dialog, then the pages painted onto the printer.
-class SystemDocumentPrinter : public DocumentPrinter
-{
-public:
-    QCoro::Task<bool> print(QWidget *context, QString jobName,
-                            std::function<void(QPagedPaintDevice &)> paint) override;
 };

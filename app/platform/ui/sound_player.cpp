@@ -1,10 +1,6 @@
 #include "platform/ui/sound_player.h"
 
-#include <QAudioDevice>
-#include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include "platform/ui/media_module.h"
 
 #include <stdexcept>
 
@@ -14,50 +10,40 @@ SoundPlayer::Factory &soundFactory()
     static SoundPlayer::Factory f;
     return f;
 }
+
+// The system player of the media module, loaded on the first play: a screen that only
+// may play a sound (the intro film, muted or skipped) loads nothing. Without the module
+// every play fails, as on a machine without sound output.
+class DeferredSoundPlayer : public SoundPlayer
+{
+public:
+    void play(const QString &asset) override
+    {
+        if (!m_player)
+            m_player = MediaModule::createSoundPlayer();
+        if (!m_player)
+            throw std::runtime_error("sound is not available on this computer");
+        m_player->play(asset);
+    }
+    void stop() override
+    {
+        if (m_player)
+            m_player->stop();
+    }
+
+private:
+    std::unique_ptr<SoundPlayer> m_player;
+};
 } // namespace
 
 std::unique_ptr<SoundPlayer> SoundPlayer::create()
 {
     if (soundFactory())
         return soundFactory()();
-    return std::make_unique<SystemSoundPlayer>();
+    return std::make_unique<DeferredSoundPlayer>();
 }
 
 void SoundPlayer::setFactory(Factory f)
 {
     soundFactory() = std::move(f);
-}
-
-struct SystemSoundPlayer::Private
-{
-    // Made on the first play only: a player that never plays opens no audio device.
-    std::unique_ptr<QSoundEffect> effect;
-};
-
-SystemSoundPlayer::SystemSoundPlayer() : d(std::make_unique<Private>()) {}
-
-SystemSoundPlayer::~SystemSoundPlayer()
-{
-    if (d->effect)
-        d->effect->stop();
-}
-
-void SystemSoundPlayer::play(const QString &asset)
-{
-    const QString path = QStringLiteral(":/assets/") + asset;
-    if (!QFile::exists(path))
-        throw std::runtime_error("sound asset missing: " + asset.toStdString());
-    if (QMediaDevices::audioOutputs().isEmpty())
-        throw std::runtime_error("no audio output on this machine");
-    if (!d->effect) {
-        d->effect = std::make_unique<QSoundEffect>();
-        d->effect->setSource(QUrl(QStringLiteral("qrc") + path));
-    }
-    d->effect->play();
-}
-
-void SystemSoundPlayer::stop()
-{
-    if (d->effect)
-        d->effect->stop();
 }

@@ -22,18 +22,3 @@ public:
     // Tests install a factory of fakes; an empty one restores the system player.
     static void setFactory(Factory factory);
 };
-
-// Qt Multimedia's sound effect. A machine without an audio output plays nothing (the
-// call fails), which leaves the picture untouched.
-class SystemSoundPlayer : public SoundPlayer
-{
-public:
-    SystemSoundPlayer();
-    ~SystemSoundPlayer() override;
-    void play(const QString &asset) override;
-    void stop() override;
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
-};

@@ -42,6 +42,6 @@ Q_SIGNALS:
     void frameChanged();
 };
 
-// Qt Multimedia: QMediaPlayer into a QVideoSink, without an audio output (the film
-// is silent on the wall).
+// Qt Multimedia (the media module's player): QMediaPlayer into a QVideoSink, without an
+// audio output (the film is silent on the wall). Null when the module cannot be loaded.
 std::unique_ptr<FilmPlayer> createMultimediaFilmPlayer(QObject *parent);

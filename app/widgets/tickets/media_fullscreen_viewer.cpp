@@ -4,6 +4,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "platform/ui/media_module.h"
 #include "services/media_cache.h"
 #include "services/tickets/attachment_download.h"
 #include "services/shell/ui/drawer_service.h"
@@ -20,6 +21,7 @@
 #include "widgets/common/spinner.h"
 #include "widgets/tickets/fullscreen_audio_player.h"
 #include "widgets/tickets/media_controls.h"
+#include "widgets/tickets/pdf_pane.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -33,8 +35,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTemporaryFile>
@@ -43,21 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString describe(QPdfDocument::Error error)
-{
-    switch (error) {
-    case QPdfDocument::Error::None: return QStringLiteral("No error");
-    case QPdfDocument::Error::Unknown: return QStringLiteral("Unknown error");
-    case QPdfDocument::Error::DataNotYetAvailable: return QStringLiteral("The document is not complete");
-    case QPdfDocument::Error::FileNotFound: return QStringLiteral("The document was not found");
-    case QPdfDocument::Error::InvalidFileFormat: return QStringLiteral("The file is not a valid PDF document");
-    case QPdfDocument::Error::IncorrectPassword: return QStringLiteral("The document is protected by a password");
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return QStringLiteral("The document's protection is not supported");
-    }
-    return QStringLiteral("Unknown error");
-}
-
 QToolButton *barButton(const QString &icon, const QString &objectName, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -498,22 +483,23 @@ QWidget *MediaFullscreenViewer::_buildContent()
     case media::ViewerKind::pdf: {
         auto *layers = new QStackedLayout;
         layers->setStackingMode(QStackedLayout::StackAll);
-        m_pdf = new QPdfDocument(this);
-        m_pdfView = new QPdfView(host);
-        m_pdfView->setObjectName(QStringLiteral("mediaViewerPdf"));
-        m_pdfView->setDocument(m_pdf);
-        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        m_pdfView->setPageSpacing(12);
-        m_pdfView->setStyleSheet(QStringLiteral("QPdfView { background: #202020; border: none; }"));
-        m_pdfView->setFocusPolicy(Qt::StrongFocus);
+        // Qt PDF is in the media module; without it the load below says the file
+        // cannot be shown.
+        m_pdfPane = MediaModule::createPdfPane(host, this);
+        m_pdfView = m_pdfPane ? m_pdfPane->widget() : nullptr;
+        if (m_pdfView) {
+            m_pdfView->setObjectName(QStringLiteral("mediaViewerPdf"));
+            m_pdfView->setStyleSheet(QStringLiteral("QPdfView { background: #202020; border: none; }"));
+            m_pdfView->setFocusPolicy(Qt::StrongFocus);
+        }
         auto *spinnerHost = new QWidget(host);
         spinnerHost->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *sl = new QVBoxLayout(spinnerHost);
         m_pdfSpinner = new Spinner(Qt::white, spinnerHost, 36);
         sl->addWidget(m_pdfSpinner, 0, Qt::AlignCenter);
         layers->addWidget(spinnerHost);
-        layers->addWidget(m_pdfView);
+        if (m_pdfView)
+            layers->addWidget(m_pdfView);
         stack->addLayout(layers);
         break;
     }
@@ -522,6 +508,16 @@ QWidget *MediaFullscreenViewer::_buildContent()
         break;
     }
     return host;
+}
+
+QPdfDocument *MediaFullscreenViewer::pdfDocument() const
+{
+    return m_pdfPane ? m_pdfPane->document() : nullptr;
+}
+
+QPdfView *MediaFullscreenViewer::pdfView() const
+{
+    return m_pdfPane ? m_pdfPane->view() : nullptr;
 }
 
 QWidget *MediaFullscreenViewer::buildOtherCard()
@@ -688,26 +684,37 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
             co_return;
         failure = mensagemDeErro(std::current_exception());
     }
+    if (failure.isEmpty() && !m_pdfPane)
+        failure = L10n::tr(QStringLiteral("This file cannot be shown as a PDF document."));
     if (failure.isEmpty()) {
-        QIODevice *device = source.release();
-        device->setParent(m_pdf);
-        m_pdf->load(device);
+        m_pdfPane->load(source.release());
         // The wait ends with the document's next status or with the page: a page closed
         // while the document parses takes the document with it, whose status then never
         // changes again. The gate lives here, in the wait itself, so it outlives both.
         WakeGate gate;
-        QObject::connect(m_pdf, &QPdfDocument::statusChanged, &gate, [&gate] { gate.wake(); });
+        m_pdfPane->setStatusListener([&gate] { gate.wake(); });
+        // The listener goes with this wait, however it ends (the pane goes with the page).
+        struct Unlisten
+        {
+            QPointer<MediaFullscreenViewer> viewer;
+            PdfPane *pane;
+            ~Unlisten()
+            {
+                if (viewer)
+                    pane->setStatusListener({});
+            }
+        } unlisten{self, m_pdfPane};
         QObject::connect(this, &QObject::destroyed, &gate, [&gate] { gate.wake(); });
         QObject::connect(this, &MediaFullscreenViewer::closed, &gate, [&gate] { gate.wake(); });
-        while (m_pdf->status() == QPdfDocument::Status::Loading) {
+        while (m_pdfPane->status() == PdfPane::Status::loading) {
             co_await gate;
             if (!self || m_closed)
                 co_return;
         }
-        if (m_pdf->status() == QPdfDocument::Status::Ready) {
+        if (m_pdfPane->status() == PdfPane::Status::ready) {
             m_pdfSpinner->hide();
             qDebug().noquote() << QStringLiteral("[PDF] ✅ Document loaded successfully!");
-            qDebug().noquote() << QStringLiteral("[PDF] Pages: %1").arg(m_pdf->pageCount());
+            qDebug().noquote() << QStringLiteral("[PDF] Pages: %1").arg(m_pdfPane->pageCount());
             m_pdfResult = true;
             Q_EMIT pdfFinished(true);
             co_return;
@@ -717,9 +724,8 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
     }
     m_pdfSpinner->hide();
     qDebug().noquote() << QStringLiteral("[PDF] ❌ Load failed!");
-    qDebug().noquote() << QStringLiteral("[PDF] Error: ") + (m_pdf->error() == QPdfDocument::Error::None
-                                                                   ? QStringLiteral("Load")
-                                                                   : describe(m_pdf->error()));
+    qDebug().noquote() << QStringLiteral("[PDF] Error: ")
+                              + (m_pdfPane ? m_pdfPane->errorText() : QStringLiteral("Qt PDF is not available"));
     qDebug().noquote() << QStringLiteral("[PDF] Description: ") + failure;
     qDebug().noquote() << QStringLiteral("[PDF] URL: ") + m_url;
     showMessage(L10n::trArgs(QStringLiteral("Failed to load PDF: %s"), {failure}), QColor(0xFFF44336), 5000);
@@ -885,7 +891,7 @@ QWidget *MediaFullscreenViewer::initialFocus() const
             return m_audio->playButton();
         return const_cast<MediaFullscreenViewer *>(this);
     case media::ViewerKind::pdf:
-        return m_pdfView;
+        return m_pdfView ? m_pdfView : const_cast<MediaFullscreenViewer *>(this);
     case media::ViewerKind::other:
         return m_downloadFile;
     }

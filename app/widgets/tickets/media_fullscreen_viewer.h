@@ -12,6 +12,7 @@
 #include <optional>
 
 class FullscreenAudioPlayer;
+class PdfPane;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -117,8 +118,8 @@ public:
     // The words shown in place of a video that cannot be opened; empty while none.
     QString videoFailureText() const { return m_videoFailed ? failureTextOf(m_videoFailureCause) : QString(); }
     FullscreenAudioPlayer *audioPlayer() const { return m_audio; }
-    QPdfDocument *pdfDocument() const { return m_pdf; }
-    QPdfView *pdfView() const { return m_pdfView; }
+    QPdfDocument *pdfDocument() const;
+    QPdfView *pdfView() const;
     // How the PDF's load ended: none while it runs (or for another kind of file).
     std::optional<bool> pdfResult() const { return m_pdfResult; }
     // Last message shown at the bottom of the page, for tests and screen readers.
@@ -182,7 +183,8 @@ private:
     bool m_videoFailed = false;
     std::exception_ptr m_videoFailureCause;
     FullscreenAudioPlayer *m_audio = nullptr;
-    QPdfDocument *m_pdf = nullptr;
-    QPdfView *m_pdfView = nullptr;
+    // Made by the media module; the view owns it (null when the module is missing).
+    PdfPane *m_pdfPane = nullptr;
+    QWidget *m_pdfView = nullptr;
     Spinner *m_pdfSpinner = nullptr;
 };
