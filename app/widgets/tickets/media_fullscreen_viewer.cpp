@@ -694,16 +694,16 @@ QCoro::Task<void> MediaFullscreenViewer::loadPdf()
         WakeGate gate;
         m_pdfPane->setStatusListener([&gate] { gate.wake(); });
         // The listener goes with this wait, however it ends (the pane goes with the page).
-        struct Unlisten
+        struct ListenerRelease
         {
             QPointer<MediaFullscreenViewer> viewer;
             PdfPane *pane;
-            ~Unlisten()
+            ~ListenerRelease()
             {
                 if (viewer)
                     pane->setStatusListener({});
             }
-        } unlisten{self, m_pdfPane};
+        } release{self, m_pdfPane};
         QObject::connect(this, &QObject::destroyed, &gate, [&gate] { gate.wake(); });
         QObject::connect(this, &MediaFullscreenViewer::closed, &gate, [&gate] { gate.wake(); });
         while (m_pdfPane->status() == PdfPane::Status::loading) {
