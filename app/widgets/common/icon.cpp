@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QResource>
 #include <QStandardPaths>
 
 namespace {
@@ -52,6 +53,18 @@ QString findFontFile()
     return {};
 }
 
+// The bundled font is stored unpacked in the program: its bytes are handed over where
+// they lie, so it is neither copied nor read through the resource system (which would
+// unpack it again when the first glyph is drawn). A font file elsewhere is read as usual.
+int addFont(const QString &file)
+{
+    const QResource resource(file);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.size() > 0)
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    return QFontDatabase::addApplicationFont(file);
+}
+
 QString &loadedFile()
 {
     static QString file;
@@ -69,7 +82,7 @@ const QString &family()
             // of the same family (Debian's WOFF2 copy) replaces it and is then
             // decompressed at every start. Added after them, this face is the one used.
             QFontDatabase::families();
-            const int id = QFontDatabase::addApplicationFont(file);
+            const int id = addFont(file);
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())
                 return families.first();
