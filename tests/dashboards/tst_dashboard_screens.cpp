@@ -31,6 +31,7 @@
 #include "widgets/dashboards/painel_simples.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QScrollBar>
 #include <QLabel>
@@ -1153,6 +1154,38 @@ private Q_SLOTS:
         QTRY_COMPARE(shownThere(), host->grab(area).toImage().convertToFormat(QImage::Format_RGB32));
         if (sideways)
             QCOMPARE(sideways->value(), stripAt);
+    }
+
+    // A reply that comes back before the dimming has moved a single frame leaves the page
+    // bright: the clock here moves only when told, so the reply always wins that race.
+    void aReplyBeforeTheDimmingMovesLeavesThePageBright()
+    {
+        auto *adv = mount(new DashboardAdvanced(true));
+        QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
+        QVERIFY(done.wait());
+        QTRY_COMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
+        QCOMPARE(adv->opacityValue(), 1.0);
+
+        struct HandClock : QAnimationDriver {
+            qint64 now = 0;
+            qint64 elapsed() const override { return now; }
+            void step(qint64 ms)
+            {
+                now += ms;
+                advance();
+            }
+        } clock;
+        clock.install();
+        const auto restore = qScopeGuard([&] {
+            clock.uninstall();
+            Motion::setScale(0);
+        });
+        Motion::setScale(1);
+        adv->reload();
+        QVERIFY(done.wait());
+        for (int i = 0; i < 20; ++i)
+            clock.step(50);
+        QCOMPARE(adv->opacityValue(), 1.0);
     }
 
     // "Retry" starts the load after its click has been delivered, since the load takes

@@ -330,8 +330,11 @@ void DashboardAdvanced::showState()
         }
         buildContent(false);
         const double targetValue = _carregando ? 0.45 : 1.0;
-        if (m_opacity->opacity() != targetValue) {
+        // A reply can come back before the dimming has moved a frame: the page is still
+        // at full opacity, but the fade would carry it down and leave it there.
+        if (m_fade->state() == QAbstractAnimation::Running && m_fade->endValue().toDouble() != targetValue)
             m_fade->stop();
+        if (m_fade->state() != QAbstractAnimation::Running && m_opacity->opacity() != targetValue) {
             const int ms = ChartKit::durationText(180);
             if (ms <= 0) {
                 m_opacity->setOpacity(targetValue);
