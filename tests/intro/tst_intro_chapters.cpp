@@ -11,11 +11,14 @@
 #include "widgets/intro/action_button.h"
 #include "widgets/intro/chapter_pager.h"
 #include "widgets/intro/chapter_view.h"
+#include "widgets/intro/intro_chapter_widgets.h"
 #include "widgets/intro/phone_layer.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QRadialGradient>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QVariantAnimation>
@@ -150,6 +153,58 @@ private Q_SLOTS:
     {
         QCOMPARE(IntroChapters::haloInset(0, 1000), -150.0);
         QCOMPARE(IntroChapters::haloInset(3, 1000), 400.0);
+    }
+
+    // The grid is drawn in short runs; where runs meet no pixel may be drawn twice, so the
+    // grid reads as whole lines through the same fade.
+    void gridRunsMeetWithoutSeams_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("wide, first chapter") << QSize(1280, 820) << 0.0;
+        QTest::newRow("narrow, sliding") << QSize(420, 777) << -34.0 * 1.37;
+        QTest::newRow("shorter than a run") << QSize(300, 50) << -34.0 * 3;
+    }
+    void gridRunsMeetWithoutSeams()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, offset);
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        {
+            QPainter p(&drawn);
+            IntroUi::paintGrid(p, QRectF(QPointF(0, 0), QSizeF(size)), offset);
+        }
+        // Whole lines, each drawn once.
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        {
+            const int w = size.width(), h = size.height();
+            QPainter p(&whole);
+            p.setClipRect(QRect(QPoint(0, 0), size));
+            const QPointF centre(w / 2.0 + 0.55 * w / 2.0, h / 2.0 - 0.55 * h / 2.0);
+            QRadialGradient fade(centre, 1.15 * std::min(w, h));
+            const QColor line(255, 255, 255, int(0.07 * 255));
+            fade.setColorAt(0.0, line);
+            fade.setColorAt(0.25, line);
+            fade.setColorAt(1.0, QColor(255, 255, 255, 0));
+            p.setPen(QPen(QBrush(fade), 1));
+            const double first = std::fmod(offset, 58.0) - 58.0;
+            for (double x = first; x < w + 58; x += 58)
+                p.drawLine(QPointF(x, 0), QPointF(x, h));
+            for (double y = 0; y < h + 58; y += 58)
+                p.drawLine(QPointF(0, y), QPointF(w, y));
+        }
+        // The rows are filled rather than stroked, which may round a shade of the fade the
+        // other way (one step); a pixel drawn twice is several steps brighter.
+        int apart = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = whole.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qAlpha(a) - qAlpha(b)) > 1)
+                    ++apart;
+            }
+        QCOMPARE(apart, 0);
     }
 
     // On the first chapter: "Continue", no outlined button; paging to the end turns the

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -34,13 +35,23 @@ void paintGrid(QPainter &p, const QRectF &area, double offset)
     fade.setColorAt(0.0, line);
     fade.setColorAt(0.25, line);
     fade.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.setPen(QPen(QBrush(fade), 1));
+    // Flat ends: a line stops short of its last pixel, so runs that meet draw no pixel twice.
+    p.setPen(QPen(QBrush(fade), 1, Qt::SolidLine, Qt::FlatCap));
     constexpr double step = 58;
     const double first = std::fmod(offset, step) - step;
+    // Columns go down in short runs, each drawn on its own: once a single draw covers
+    // more than about a hundred spans the raster engine shares them out to a pool of
+    // threads, and starting and waking those costs far more than a hairline (the first
+    // frame of the page would otherwise start one thread per core).
+    constexpr int run = 64;
     for (double x = first; x < w + step; x += step)
-        p.drawLine(QPointF(x, 0), QPointF(x, h));
+        for (int y = 0; y < h; y += run)
+            p.drawLine(QPointF(x, y), QPointF(x, std::min(y + run, h)));
+    // A hairline across is drawn pixel by pixel, which the engine would share out too; a
+    // rectangle one pixel high is a single run of the row.
+    const QBrush rowBrush(fade);
     for (double y = 0; y < h + step; y += step)
-        p.drawLine(QPointF(0, y), QPointF(w, y));
+        p.fillRect(QRectF(0, y, w, 1), rowBrush);
     p.restore();
 }
 
