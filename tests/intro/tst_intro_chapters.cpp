@@ -1,5 +1,6 @@
 // The intro chapters of a signed-out user: what follows the pager, the ways out and
 // the language change.
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "platform/key_value_store.h"
 #include "platform/reduced_motion.h"
@@ -333,6 +334,35 @@ private Q_SLOTS:
         QCOMPARE(views[2]->chapter().eyebrow, QStringLiteral("O espaço"));
         QCOMPARE(primary(page.get())->text(), QStringLiteral("Continuar"));
         QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("introSkipButton"))->text(), QStringLiteral("Pular"));
+    }
+
+    // While the app starts, the page is drawn without the phone; once its first frame is
+    // up the phone fades in (or is simply there under reduced motion).
+    void thePhoneWaitsForTheFirstFrame_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("fades in") << false;
+        QTest::newRow("reduced motion: at once") << true;
+    }
+    void thePhoneWaitsForTheFirstFrame()
+    {
+        QFETCH(bool, reduced);
+        motion->value = reduced;
+        AppStart::holdUntilFirstFrame();
+        const auto release = qScopeGuard([] { AppStart::firstFrameDrawn(); });
+        auto page = open();
+        QVERIFY(page);
+        auto *phone = page->findChild<IntroUi::PhoneLayer *>();
+        QVERIFY(phone);
+        QVERIFY(phone->opacity() > 0);
+        QVERIFY(phone->drawnArea().isEmpty());
+        const QImage without = page->grab().toImage();
+
+        AppStart::firstFrameDrawn();
+        if (reduced)
+            QVERIFY(!phone->drawnArea().isEmpty());
+        QTRY_VERIFY(!phone->drawnArea().isEmpty());
+        QTRY_VERIFY(page->grab().toImage() != without);
     }
 
     // The 9 s float moves the phone and nothing else: no name is announced again, and

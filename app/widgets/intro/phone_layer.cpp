@@ -1,10 +1,14 @@
 #include "widgets/intro/phone_layer.h"
 
+#include "app_start.h"
 #include "services/intro/intro_chapters.h"
+#include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/intro/intro_chapter_widgets.h"
 
 #include <QPainter>
+#include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -27,6 +31,7 @@ namespace {
 // it for the positions in between and the smoothing at its edges.
 constexpr int kFloatSamples = 24;
 constexpr int kRoom = 16;
+constexpr int kRevealMs = 400;
 
 } // namespace
 
@@ -35,6 +40,28 @@ PhoneLayer::PhoneLayer(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("intro-aparelho"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // While the app starts, the phone waits for the page's first frame: its picture is a
+    // backdrop, yet making it would take a good part of that frame's time and memory.
+    // Any other time this runs at once and the phone is simply there.
+    m_reveal = 0;
+    AppStart::afterFirstFrame([self = QPointer<PhoneLayer>(this)] {
+        if (self)
+            self->reveal();
+    });
+}
+
+void PhoneLayer::reveal()
+{
+    if (m_reveal > 0)
+        return;
+    if (!isVisible()) {
+        m_reveal = 1;
+        return;
+    }
+    Motion::run(this, Motion::duration(kRevealMs), 0.0, 1.0, Motion::easeOutCubic(), [this](double v) {
+        m_reveal = std::max(v, 1e-3);
+        update(drawnArea());
+    });
 }
 
 void PhoneLayer::setState(double page, double floatValue, const QColor &accent, const QString &icon)
@@ -134,7 +161,7 @@ const PhonePicture &PhoneLayer::picture() const
 
 QRect PhoneLayer::drawnArea() const
 {
-    if (opacity() <= 0.001 || !window())
+    if (opacity() * m_reveal <= 0.001 || !window())
         return {};
     const double a = phoneWidth();
     const PhonePicture &kept = picture();
@@ -144,7 +171,7 @@ QRect PhoneLayer::drawnArea() const
 
 void PhoneLayer::paintEvent(QPaintEvent *)
 {
-    const double alpha = opacity();
+    const double alpha = opacity() * m_reveal;
     if (alpha <= 0.001)
         return;
     const double a = phoneWidth();

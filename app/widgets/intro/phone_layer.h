@@ -28,6 +28,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Shows the phone: faded in when the layer is already on screen, at once otherwise.
+    void reveal();
+
     // Where the phone's picture goes on the layer, for its body rectangle `body`, now or
     // at another point of the float.
     QTransform placement(double width, const QRectF &body) const;
@@ -35,6 +38,8 @@ private:
     // The kept picture of the phone as it is now drawn (made again when it changes).
     const PhonePicture &picture() const;
 
+    // How far the phone has faded in (0 while a start waits for its first frame).
+    double m_reveal = 1;
     double m_page = 0;
     double m_float = 0;
     QColor m_accent;
