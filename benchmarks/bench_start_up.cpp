@@ -8,6 +8,8 @@
 // 1.5x the minimal window, in time and in memory.
 //
 //   bench_start_up [rounds]      runs every kind of child `rounds` times (default 5)
+//   ORVELA_BENCH_APP_WRAPPER     a command the app child runs under (scripts/start-up-order
+//                                records the functions a start runs with it)
 //
 // Both children are programs beside this one: start_up_bare_window (the minimal window)
 // and start_up_app (the app, linked and started as the shipped program is, without the
@@ -48,7 +50,8 @@ struct Sample
     double kb = -1;
 };
 
-Sample runChild(const QString &program, const QString &baseUrl = {}, const QString &session = {})
+Sample runChild(const QString &program, const QString &baseUrl = {}, const QString &session = {},
+                 const QStringList &wrapper = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,7 +70,10 @@ Sample runChild(const QString &program, const QString &baseUrl = {}, const QStri
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
-    child.start(program, QStringList());
+    if (wrapper.isEmpty())
+        child.start(program, QStringList());
+    else
+        child.start(wrapper.first(), wrapper.mid(1) << program);
     loop.exec();
     if (child.state() != QProcess::NotRunning) {
         std::fprintf(stderr, "%s: no first page within 30 s\n", qPrintable(program));
@@ -127,14 +133,16 @@ int runParent(int argc, char **argv)
         return verdict.finish();
     }
     const QString account = QStringLiteral("ueli.user");
+    const QStringList wrapper =
+        qEnvironmentVariable("ORVELA_BENCH_APP_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
     QList<double> minMs, minKb, outMs, outKb, inMs, inKb;
     for (int i = 0; i < rounds; ++i) {
         // Alternate so that every kind sees the same machine load; each signed-in start
         // restores a session of its own.
         const Sample m = runChild(bare);
-        const Sample o = runChild(appChild, server.baseUrl());
-        const Sample n = runChild(appChild, server.baseUrl(), signIn(*service, account));
+        const Sample o = runChild(appChild, server.baseUrl(), {}, wrapper);
+        const Sample n = runChild(appChild, server.baseUrl(), signIn(*service, account), wrapper);
         std::printf("round %d: minimal %.1f ms %.0f kB | signed out %.1f ms %.0f kB | signed in %.1f ms %.0f kB\n",
                     i + 1, m.ms, m.kb, o.ms, o.kb, n.ms, n.kb);
         std::fflush(stdout);

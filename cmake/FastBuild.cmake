@@ -52,3 +52,24 @@ function(orvela_unity_build target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVELA_UNITY_BATCH})
   endif()
 endfunction()
+
+# Release programs keep the functions a start runs side by side. Left where the compiler
+# put them, those few hundred kilobytes lie spread over the whole program, and the pages
+# the kernel maps in around each one made some 3.5 MB of it resident before the first
+# frame. Each function gets its own section and the linker lays out the listed ones first
+# (cmake/start_up_functions.txt, written by scripts/start-up-order; names it no longer
+# finds are skipped). Needs lld, which reads such a list; without it the layout is left as is.
+set(ORVELA_START_UP_FUNCTIONS ${CMAKE_CURRENT_LIST_DIR}/start_up_functions.txt)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND ORVELA_LLD)
+  set(ORVELA_ORDERED_START ON)
+  add_compile_options(-ffunction-sections)
+else()
+  set(ORVELA_ORDERED_START OFF)
+endif()
+function(orvela_ordered_start target)
+  if(ORVELA_ORDERED_START)
+    target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${ORVELA_START_UP_FUNCTIONS}"
+                        "LINKER:--no-warn-symbol-ordering")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ORVELA_START_UP_FUNCTIONS})
+  endif()
+endfunction()
