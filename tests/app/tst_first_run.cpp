@@ -1,3 +1,4 @@
+#include "app_start.h"
 #include "config/app_config.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
@@ -5,6 +6,7 @@
 #include "screens/root_view.h"
 #include "screens/sign_in/login_screen.h"
 #include "services/api_service.h"
+#include "services/notifications/unified_notification_service.h"
 #include "services/sign_in/biometric_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -147,6 +149,25 @@ private Q_SLOTS:
             if (b->property("active").toBool())
                 active << b->property("path").toString();
         QCOMPARE(active, QStringList{home});
+    }
+
+    // While the app starts, the shell comes up without the notification hub (the desktop's
+    // notification service, the realtime channel's callbacks); the hub starts once the
+    // first frame is drawn.
+    void theHubWaitsForTheFirstFrame()
+    {
+        openApp();
+        // The intro's own first frame is through before this start is held.
+        settle();
+        UnifiedNotificationService::instance().resetForTesting();
+        AppStart::holdUntilFirstFrame();
+        const auto release = qScopeGuard([] { AppStart::firstFrameDrawn(); });
+        signInOnScreen(QStringLiteral("ueli.user"));
+        QTRY_VERIFY(window->findChild<AppLayout *>());
+        settle();
+        QVERIFY(!UnifiedNotificationService::instance().isInitialized());
+        AppStart::firstFrameDrawn();
+        QTRY_VERIFY(UnifiedNotificationService::instance().isInitialized());
     }
 
     // The shortcuts listen on the window: they work with nothing focused, after a click

@@ -1,5 +1,7 @@
 #include "widgets/shell/app_layout.h"
 
+#include "app_start.h"
+
 #include "widgets/notifications/notification_bell.h"
 #include "widgets/profile/profile_drawer.h"
 
@@ -499,17 +501,24 @@ void AppLayout::_initializeNotifications()
 {
     if (m_startedNotifications)
         return;
-    QPointer<AppLayout> self(this);
-    [](QPointer<AppLayout> self) -> QCoro::Task<> {
-        try {
-            auto started = UnifiedNotificationService::instance().initialize();
-            co_await std::move(started);
-            if (self)
-                self->m_startedNotifications = true;
-        } catch (...) {
-            // The shell works without the hub; the flag stays down.
-        }
-    }(self);
+    // While the app starts, the hub (the desktop's notification service on the session
+    // bus, the realtime channel's callbacks) waits for the first frame, as the start
+    // arranges for it anyway: the shell draws without it, and a signed-in start otherwise
+    // paid for it before anything was on screen.
+    AppStart::afterFirstFrame([self = QPointer<AppLayout>(this)] {
+        if (!self)
+            return;
+        [](QPointer<AppLayout> self) -> QCoro::Task<> {
+            try {
+                auto started = UnifiedNotificationService::instance().initialize();
+                co_await std::move(started);
+                if (self)
+                    self->m_startedNotifications = true;
+            } catch (...) {
+                // The shell works without the hub; the flag stays down.
+            }
+        }(self);
+    });
 }
 
 int AppLayout::windowWidth() const
