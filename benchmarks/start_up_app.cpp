@@ -84,7 +84,7 @@ void printMaps()
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         sorted.append({it.value(), it.key()});
     std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (qsizetype i = 0; i < std::min<qsizetype>(40, sorted.size()); ++i)
+    for (qsizetype i = 0; i < std::min<qsizetype>(100, sorted.size()); ++i)
         std::fprintf(stderr, "%8lld kB  %s\n", sorted[i].first, sorted[i].second.constData());
 }
 

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -26,9 +25,20 @@ QString userName()
     if (name.isEmpty())
         name = QString::number(::getuid());
 #endif
-    // Only characters that are safe in a file and socket name.
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
-    return name.isEmpty() ? QStringLiteral("user") : name;
+    // Only characters that are safe in a file and socket name; anything else, a character
+    // beyond the basic plane included, becomes one "_". (A loop, not a pattern: this runs
+    // at every start, and a pattern brought in the regex engine for it.)
+    QString safe;
+    safe.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool kept = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+                          || c == u'_' || c == u'.' || c == u'-';
+        safe += kept ? c : QChar(u'_');
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return safe.isEmpty() ? QStringLiteral("user") : safe;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,8 @@ private slots:
     void staleLockIsTakenOver();
     void releasedLockBecomesAvailable();
     void namesArePerUserInRuntimeFolder();
+    void userNamesAreMadeSafe_data();
+    void userNamesAreMadeSafe();
     void colorSchemeFromPalette_data();
     void colorSchemeFromPalette();
     void secondStartOfProgramExitsZero();
@@ -238,6 +241,29 @@ void TestSingleInstance::namesArePerUserInRuntimeFolder()
     QVERIFY(guard.serverName().startsWith(runtime + QLatin1Char('/')));
     QVERIFY(SingleInstanceGuard::defaultKey().startsWith(QStringLiteral("orvela-scheduler-")));
     QVERIFY(SingleInstanceGuard::defaultKey().size() > int(qstrlen("orvela-scheduler-")));
+}
+
+// The user's name goes into file and socket names: anything but letters, digits, "_",
+// "." and "-" becomes "_" (a character beyond the basic plane as one), so no name can
+// reach outside the runtime folder.
+void TestSingleInstance::userNamesAreMadeSafe_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("plain") << QStringLiteral("ana.lima-2_b") << QStringLiteral("orvela-scheduler-ana.lima-2_b");
+    QTest::newRow("path and spaces") << QStringLiteral("../a b/c") << QStringLiteral("orvela-scheduler-.._a_b_c");
+    QTest::newRow("accented") << QStringLiteral("Jos\u00e9") << QStringLiteral("orvela-scheduler-Jos_");
+    QTest::newRow("beyond the basic plane") << QStringLiteral("x\U0001F600y") << QStringLiteral("orvela-scheduler-x_y");
+}
+
+void TestSingleInstance::userNamesAreMadeSafe()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, key);
+    const QByteArray before = qgetenv("USER");
+    const auto restore = qScopeGuard([before] { qputenv("USER", before); });
+    qputenv("USER", user.toUtf8());
+    QCOMPARE(SingleInstanceGuard::defaultKey(), key);
 }
 
 void TestSingleInstance::colorSchemeFromPalette_data()
