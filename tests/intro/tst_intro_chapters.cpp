@@ -208,6 +208,54 @@ private Q_SLOTS:
         QCOMPARE(apart, 0);
     }
 
+    // The halo is filled in bands over the part of its disc where anything shows; it reads
+    // as the whole disc drawn at once, wherever it stands against the page's edges.
+    void haloReadsAsTheWholeDisc_data()
+    {
+        QTest::addColumn<QRectF>("halo");
+        QTest::newRow("over the top right corner") << QRectF(1280 - 420 + 150, -140, 420, 420);
+        QTest::newRow("drifted in") << QRectF(1280 - 420 - 400.5, -140, 420, 420);
+        QTest::newRow("right to left") << QRectF(-150 + 0.25, -140, 420, 420);
+    }
+    void haloReadsAsTheWholeDisc()
+    {
+        QFETCH(QRectF, halo);
+        const QColor accent(0x7C, 0x3A, 0xED);
+        const QSize size(1280, 820);
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        {
+            QPainter p(&drawn);
+            p.setRenderHint(QPainter::Antialiasing);
+            IntroUi::paintHalo(p, drawn.rect(), halo, accent);
+        }
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing);
+            QRadialGradient glow(halo.center(), halo.width() / 2);
+            QColor c = accent;
+            c.setAlphaF(0.20f);
+            glow.setColorAt(0, c);
+            c.setAlphaF(0);
+            glow.setColorAt(0.7, c);
+            glow.setColorAt(1, c);
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            p.drawEllipse(halo);
+        }
+        int apart = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = whole.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
+                    || std::abs(qBlue(a) - qBlue(b)) > 1)
+                    ++apart;
+            }
+        QCOMPARE(apart, 0);
+    }
+
     // On the first chapter: "Continue", no outlined button; paging to the end turns the
     // button into "Sign In" and reveals "Request access" with the ending share.
     void buttonsFollowThePager()

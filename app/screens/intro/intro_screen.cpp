@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -302,15 +301,5 @@ void IntroScreen::paintEvent(QPaintEvent *)
     const double inset = IntroChapters::haloInset(_page, width());
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double right = rtl ? inset + 420 : width() - inset;
-    const QRectF halo(right - 420, -140, 420, 420);
-    QRadialGradient glow(halo.center(), 210);
-    QColor accent = blendedAccent();
-    accent.setAlphaF(0.20f);
-    glow.setColorAt(0, accent);
-    accent.setAlphaF(0);
-    glow.setColorAt(0.7, accent);
-    glow.setColorAt(1, accent);
-    p.setPen(Qt::NoPen);
-    p.setBrush(glow);
-    p.drawEllipse(halo);
+    IntroUi::paintHalo(p, rect(), QRectF(right - 420, -140, 420, 420), blendedAccent());
 }

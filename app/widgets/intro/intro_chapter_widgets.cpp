@@ -55,6 +55,27 @@ void paintGrid(QPainter &p, const QRectF &area, double offset)
     p.restore();
 }
 
+void paintHalo(QPainter &p, const QRect &area, const QRectF &halo, QColor accent)
+{
+    const double radius = halo.width() / 2;
+    QRadialGradient glow(halo.center(), radius);
+    accent.setAlphaF(0.20f);
+    glow.setColorAt(0, accent);
+    accent.setAlphaF(0);
+    glow.setColorAt(0.7, accent);
+    glow.setColorAt(1, accent);
+    // Nothing shows beyond 70% of the radius, so the square around that part is filled
+    // instead of the whole disc, in bands short enough that the raster engine paints
+    // each itself rather than waking its thread pool for a faint glow.
+    const double reach = 0.7 * radius;
+    const QRect square = QRectF(halo.center() - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect()
+                         & area;
+    const QBrush brush(glow);
+    constexpr int band = 64;
+    for (int y = square.top(); y <= square.bottom(); y += band)
+        p.fillRect(QRect(square.left(), y, square.width(), std::min(band, square.bottom() + 1 - y)), brush);
+}
+
 namespace {
 
 constexpr double kPhoneMargin = 90;

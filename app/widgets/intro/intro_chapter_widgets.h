@@ -22,6 +22,9 @@ inline constexpr QColor kTrack{0x27, 0x27, 0x2A};
 
 // The faint grid, `offset` px along x, faded out towards the bottom left.
 void paintGrid(QPainter &p, const QRectF &area, double offset);
+// The soft glow in `accent` over the disc `halo` (strongest at the centre, gone at 70% of
+// the radius), drawn as a circle of it would be, within `area`.
+void paintHalo(QPainter &p, const QRect &area, const QRectF &halo, QColor accent);
 
 // The phone drawing (body, screen, notch, icon, placeholder lines and button) of width
 // `a` in accent `c`, with room for its glow around it; `bodyRect` receives where the
