@@ -16,6 +16,7 @@
 #include "bench_support.h"
 #include "config/api_config.h"
 #include "config/app_config.h"
+#include "platform/freed_memory.h"
 #include "providers/start_up_prefs.h"
 #include "screens/root_view.h"
 #include "services/token_storage.h"
@@ -70,16 +71,27 @@ void printMaps()
         return;
     QHash<QByteArray, qint64> byName;
     QByteArray current;
+    QByteArray range;
+    // The program's own mappings one by one too (its read-only data, code and relocated
+    // data lie in different ones).
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    QList<QByteArray> ownMappings;
     for (const QByteArray &line : maps.readAll().split('\n')) {
         if (line.isEmpty())
             continue;
         if (!std::isupper(static_cast<unsigned char>(line.at(0)))) {
             const QList<QByteArray> parts = line.simplified().split(' ');
             current = parts.size() >= 6 ? parts.mid(5).join(' ') : QByteArrayLiteral("[anonymous]");
+            range = parts.value(0) + ' ' + parts.value(1) + " at " + parts.value(2);
         } else if (line.startsWith("Rss:")) {
-            byName[current] += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+            const qint64 kb = line.mid(4).trimmed().split(' ').value(0).toLongLong();
+            byName[current] += kb;
+            if (current == self)
+                ownMappings << QByteArray::number(kb).rightJustified(8) + " kB    " + range;
         }
     }
+    for (const QByteArray &mapping : ownMappings)
+        std::fprintf(stderr, "%s\n", mapping.constData());
     QList<QPair<qint64, QByteArray>> sorted;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         sorted.append({it.value(), it.key()});
@@ -166,6 +178,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    FreedMemory::releaseLoaderTables();
     QApplication app(argc, argv);
     AppConfig::applyApplicationIdentity();
     QApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));

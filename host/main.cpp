@@ -3,6 +3,7 @@
 
 #include "app_start.h"
 #include "config/app_config.h"
+#include "platform/freed_memory.h"
 #include "screens/root_view.h"
 #include "widgets/common/input_guard.h"
 #include "widgets/common/keyboard_access.h"
@@ -45,6 +46,7 @@ void startApp(QWidget *window)
 
 int main(int argc, char **argv)
 {
+    FreedMemory::releaseLoaderTables();
     GuardedApplication app(argc, argv);
     AppConfig::applyApplicationIdentity();
     QApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));

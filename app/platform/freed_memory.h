@@ -17,4 +17,11 @@ void returnSoon(std::chrono::milliseconds delay = std::chrono::seconds(2));
 // At once, for measuring.
 void returnNow();
 
+// The program's table of relocations is read by the loader once, before `main`; its
+// pages then stay mapped for nothing (some 0.7 MB of a Release program, a fiftieth of
+// what a start holds at its first frame). Called first thing in `main`, this lets them
+// go; should anything read the table again the pages come back from the file. Does
+// nothing where the program has no such table or the system no such call.
+void releaseLoaderTables();
+
 } // namespace FreedMemory

@@ -1,4 +1,5 @@
 #include "platform/device_info.h"
+#include "platform/freed_memory.h"
 #include "platform/haptics.h"
 #include "platform/permissions.h"
 #include "platform/reduced_motion.h"
@@ -10,6 +11,10 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <elf.h>
+#include <link.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(PermissionStatus)
 
@@ -36,6 +41,8 @@ private Q_SLOTS:
     void initialPermissions();
     void initialPermissionsSurviveAFailingPlatform();
 
+    void loaderTablesAreReleased();
+
 private:
     QTemporaryDir m_dir;
 };
@@ -60,6 +67,54 @@ void writeFile(const QString &path, const QByteArray &text)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
+}
+
+// Where this program's relocation table lies in memory, read from the file's own section
+// table (not from what the loader was told).
+struct Span
+{
+    quintptr from = 0;
+    quintptr to = 0;
+};
+Span relocationTable()
+{
+    QFile exe(QStringLiteral("/proc/self/exe"));
+    if (!exe.open(QIODevice::ReadOnly))
+        return {};
+    Elf64_Ehdr header{};
+    if (exe.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header) || !exe.seek(qint64(header.e_shoff)))
+        return {};
+    QList<Elf64_Shdr> sections(header.e_shnum);
+    exe.read(reinterpret_cast<char *>(sections.data()), qint64(sizeof(Elf64_Shdr)) * header.e_shnum);
+    const Elf64_Shdr &names = sections.value(header.e_shstrndx);
+    exe.seek(qint64(names.sh_offset));
+    const QByteArray strings = exe.read(qint64(names.sh_size));
+    quintptr base = 0;
+    dl_iterate_phdr([](dl_phdr_info *info, size_t, void *out) -> int {
+        *static_cast<quintptr *>(out) = info->dlpi_addr;
+        return 1;
+    }, &base);
+    for (const Elf64_Shdr &section : sections)
+        if (qstrcmp(strings.constData() + section.sh_name, ".rela.dyn") == 0)
+            return {base + section.sh_addr, base + section.sh_addr + section.sh_size};
+    return {};
+}
+
+// Pages of [from, to) that are in this process's memory now (whole pages only).
+int residentPages(const Span &span)
+{
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    QFile map(QStringLiteral("/proc/self/pagemap"));
+    if (!map.open(QIODevice::ReadOnly))
+        return -1;
+    int resident = 0;
+    for (quintptr at = (span.from + page - 1) / page; at < span.to / page; ++at) {
+        quint64 entry = 0;
+        map.seek(qint64(at * sizeof entry));
+        map.read(reinterpret_cast<char *>(&entry), sizeof entry);
+        resident += int(entry >> 63);
+    }
+    return resident;
 }
 } // namespace
 
@@ -229,4 +284,20 @@ void TestPlatformLayers::initialPermissionsSurviveAFailingPlatform()
 }
 
 QTEST_MAIN(TestPlatformLayers)
+// The loader's table of this program's relocations leaves memory once it has been used.
+void TestPlatformLayers::loaderTablesAreReleased()
+{
+    const Span table = relocationTable();
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    if (table.to < table.from + 2 * page)
+        QSKIP("this build's relocation table fills no whole page");
+    // Read it once so that every page is in, as after the loader's own pass.
+    for (quintptr at = table.from; at < table.to; at += page)
+        [[maybe_unused]] const char byte = *reinterpret_cast<const volatile char *>(at);
+    QVERIFY(residentPages(table) > 0);
+
+    FreedMemory::releaseLoaderTables();
+    QCOMPARE(residentPages(table), 0);
+}
+
 #include "tst_platform_layers.moc"
