@@ -34,6 +34,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -92,6 +95,11 @@ void printMaps()
     }
     for (const QByteArray &mapping : ownMappings)
         std::fprintf(stderr, "%s\n", mapping.constData());
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "%8zu kB  allocated by malloc (of %zu kB in the main arena, %zu kB mapped)\n",
+                 heap.uordblks / 1024, heap.arena / 1024, heap.hblkhd / 1024);
+#endif
     QList<QPair<qint64, QByteArray>> sorted;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         sorted.append({it.value(), it.key()});
