@@ -78,17 +78,17 @@ struct Span
 };
 Span relocationTable()
 {
-    QFile exe(QStringLiteral("/proc/self/exe"));
-    if (!exe.open(QIODevice::ReadOnly))
+    QFile program(QStringLiteral("/proc/self/exe"));
+    if (!program.open(QIODevice::ReadOnly))
         return {};
     Elf64_Ehdr header{};
-    if (exe.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header) || !exe.seek(qint64(header.e_shoff)))
+    if (program.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header) || !program.seek(qint64(header.e_shoff)))
         return {};
     QList<Elf64_Shdr> sections(header.e_shnum);
-    exe.read(reinterpret_cast<char *>(sections.data()), qint64(sizeof(Elf64_Shdr)) * header.e_shnum);
+    program.read(reinterpret_cast<char *>(sections.data()), qint64(sizeof(Elf64_Shdr)) * header.e_shnum);
     const Elf64_Shdr &names = sections.value(header.e_shstrndx);
-    exe.seek(qint64(names.sh_offset));
-    const QByteArray strings = exe.read(qint64(names.sh_size));
+    program.seek(qint64(names.sh_offset));
+    const QByteArray strings = program.read(qint64(names.sh_size));
     quintptr base = 0;
     dl_iterate_phdr([](dl_phdr_info *info, size_t, void *out) -> int {
         *static_cast<quintptr *>(out) = info->dlpi_addr;
