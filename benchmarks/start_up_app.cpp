@@ -15,16 +15,12 @@
 #include "app_start.h"
 #include "bench_support.h"
 #include "config/api_config.h"
-#include "config/app_config.h"
 #include "platform/freed_memory.h"
 #include "providers/start_up_prefs.h"
 #include "screens/root_view.h"
+#include "widgets/common/program_start.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
-#include "widgets/common/input_guard.h"
-#include "widgets/common/keyboard_access.h"
-#include "widgets/common/plain_text.h"
-#include "widgets/common/unnamed_containers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -188,12 +184,7 @@ int main(int argc, char **argv)
 {
     FreedMemory::releaseLoaderTables();
     QApplication app(argc, argv);
-    AppConfig::applyApplicationIdentity();
-    QApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));
-    PlainText::install();
-    UnnamedContainers::install();
-    InputGuard::install();
-    KeyboardAccess::install();
+    ProgramStart::prepare();
     // Settings and caches of this run stay out of the user's own folders.
     QStandardPaths::setTestModeEnabled(true);
 

@@ -2,13 +2,9 @@
 #include "portable/single_instance_guard.h"
 
 #include "app_start.h"
-#include "config/app_config.h"
 #include "platform/freed_memory.h"
 #include "screens/root_view.h"
-#include "widgets/common/input_guard.h"
-#include "widgets/common/keyboard_access.h"
-#include "widgets/common/plain_text.h"
-#include "widgets/common/unnamed_containers.h"
+#include "widgets/common/program_start.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -48,14 +44,7 @@ int main(int argc, char **argv)
 {
     FreedMemory::releaseLoaderTables();
     GuardedApplication app(argc, argv);
-    AppConfig::applyApplicationIdentity();
-    QApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));
-    // Text from the service is shown as plain text in every label (a static build may
-    // drop the library's own start-up hook, so the host asks for it too).
-    PlainText::install();
-    UnnamedContainers::install();
-    InputGuard::install();
-    KeyboardAccess::install();
+    ProgramStart::prepare();
 
     SingleInstanceGuard guard;
     if (!runOrHandOver(guard, QCoreApplication::arguments())) {

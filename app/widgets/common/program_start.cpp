@@ -1,0 +1,23 @@
+#include "widgets/common/program_start.h"
+
+#include "config/app_config.h"
+#include "widgets/common/input_guard.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/plain_text.h"
+#include "widgets/common/unnamed_containers.h"
+
+#include <QCoreApplication>
+
+namespace ProgramStart {
+
+void prepare()
+{
+    AppConfig::applyApplicationIdentity();
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVELA_VERSION));
+    PlainText::install();
+    UnnamedContainers::install();
+    InputGuard::install();
+    KeyboardAccess::install();
+}
+
+} // namespace ProgramStart
