@@ -214,11 +214,7 @@ int main(int argc, char **argv)
     TokenStorage::instance().setStore(store);
 
     QWidget window;
-    window.setObjectName(QStringLiteral("hostWindow"));
-    window.setWindowTitle(kWindowTitle);
-    window.setAccessibleName(kWindowTitle);
-    window.move(kInitialOrigin);
-    window.resize(kInitialSize);
+    prepareHostWindow(&window);
     QObject::connect(&guard, &SingleInstanceGuard::showRequested, &window, [&window] { bringForward(&window); });
 
     FirstPageWatcher watcher(&window, !session.isEmpty());

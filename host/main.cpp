@@ -54,12 +54,7 @@ int main(int argc, char **argv)
     }
 
     QWidget window;
-    window.setObjectName(QStringLiteral("hostWindow"));
-    window.setWindowTitle(kWindowTitle);
-    window.setAccessibleName(kWindowTitle);
-    // Logical pixels: Qt applies the screen's scale itself.
-    window.move(kInitialOrigin);
-    window.resize(kInitialSize);
+    prepareHostWindow(&window);
     QObject::connect(&guard, &SingleInstanceGuard::showRequested, &window,
                      [&window] { bringForward(&window); });
 

@@ -29,4 +29,13 @@ void bringForward(QWidget *window)
     bringWindowForward(window);
 }
 
+void prepareHostWindow(QWidget *window)
+{
+    window->setObjectName(QStringLiteral("hostWindow"));
+    window->setWindowTitle(kWindowTitle);
+    window->setAccessibleName(kWindowTitle);
+    window->move(kInitialOrigin);
+    window->resize(kInitialSize);
+}
+
 } // namespace orvela::host

@@ -28,4 +28,8 @@ qreal dpiScaleOf(const QScreen *screen);
 // Restores a minimised window, shows a hidden one and puts it in front.
 void bringForward(QWidget *window);
 
+// The program's window as it first appears: named, titled, at its first place and
+// size (logical pixels: Qt applies the screen's scale itself).
+void prepareHostWindow(QWidget *window);
+
 } // namespace orvela::host
