@@ -1,5 +1,9 @@
 // The icon font comes with the program: icons draw as one glyph each, never as words.
+// The program starts as the shipped one does: fontconfig loads on its own thread while
+// the application object is made, and the first icon lookup waits for it.
+#include "widgets/common/font_warm_up.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/program_start.h"
 
 #include <QFontMetrics>
 #include <QtTest>
@@ -34,5 +38,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestIconFont)
+int main(int argc, char **argv)
+{
+    FontWarmUp::start();
+    QApplication app(argc, argv);
+    ProgramStart::prepare();
+    TestIconFont test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_icon_font.moc"

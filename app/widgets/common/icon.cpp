@@ -1,5 +1,7 @@
 #include "widgets/common/icon.h"
 
+#include "widgets/common/font_warm_up.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDir>
@@ -74,6 +76,7 @@ QString &loadedFile()
 const QString &family()
 {
     static const QString f = [] {
+        FontWarmUp::wait();
         const QString file = findFontFile();
         loadedFile() = file;
         if (!file.isEmpty()) {

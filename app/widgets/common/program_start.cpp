@@ -1,6 +1,7 @@
 #include "widgets/common/program_start.h"
 
 #include "config/app_config.h"
+#include "widgets/common/font_warm_up.h"
 #include "widgets/common/input_guard.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/plain_text.h"
@@ -18,6 +19,9 @@ void prepare()
     UnnamedContainers::install();
     InputGuard::install();
     KeyboardAccess::install();
+    // The application object's teardown closes fontconfig; a warm-up still running then
+    // (a start handed over to a running copy ends at once) is waited for first.
+    qAddPostRoutine(FontWarmUp::wait);
 }
 
 } // namespace ProgramStart

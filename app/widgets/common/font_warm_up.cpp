@@ -1,0 +1,67 @@
+#include "widgets/common/font_warm_up.h"
+
+#if ORVELA_HAS_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <mutex>
+#include <thread>
+#endif
+
+namespace FontWarmUp {
+
+#if ORVELA_HAS_FONTCONFIG
+
+namespace {
+
+// Joined at the latest when the program's statics go, so an exit that never looked up a
+// font does not end a running thread.
+struct WarmUp
+{
+    std::mutex mutex;
+    std::thread thread;
+    bool started = false;
+
+    ~WarmUp()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+WarmUp &warmUp()
+{
+    static WarmUp p;
+    return p;
+}
+
+} // namespace
+
+void start()
+{
+    WarmUp &p = warmUp();
+    const std::lock_guard lock(p.mutex);
+    if (p.started)
+        return;
+    p.started = true;
+    // Qt asks fontconfig for the same default configuration; whichever of the two
+    // finishes loading it first publishes it and the other one's copy is dropped, so a
+    // lookup that does not wait is only slower, never wrong.
+    p.thread = std::thread([] { FcInit(); });
+}
+
+void wait()
+{
+    WarmUp &p = warmUp();
+    const std::lock_guard lock(p.mutex);
+    if (p.thread.joinable())
+        p.thread.join();
+}
+
+#else
+
+void start() {}
+void wait() {}
+
+#endif
+
+} // namespace FontWarmUp
