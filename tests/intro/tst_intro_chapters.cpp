@@ -256,6 +256,57 @@ private Q_SLOTS:
         QCOMPARE(apart, 0);
     }
 
+    // The icon tile is drawn in bands of rows: together they must read as the one rounded
+    // square, at rest and while it grows in (scaled about its leading edge).
+    void tileReadsAsOneRoundedRect_data()
+    {
+        QTest::addColumn<QRectF>("tile");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("at rest") << QRectF(24.5, 180.5, 58, 58) << 1.0;
+        QTest::newRow("growing in") << QRectF(-101.25, 180.5, 58, 58) << 0.93;
+        QTest::newRow("low window") << QRectF(24.5, 8.5, 43, 43) << 0.88;
+    }
+    void tileReadsAsOneRoundedRect()
+    {
+        QFETCH(QRectF, tile);
+        QFETCH(double, scale);
+        const QColor accent(0x0E, 0xA5, 0xE9);
+        auto draw = [&](bool inBands) {
+            QImage image(QSize(320, 300), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(image.rect());
+            p.setOpacity(0.8);
+            const QPointF pivot(tile.left(), tile.center().y());
+            p.translate(pivot);
+            p.scale(scale, scale);
+            p.translate(-pivot);
+            QColor pen = accent;
+            pen.setAlphaF(0.28f);
+            p.setPen(QPen(pen, 1));
+            QColor fill = accent;
+            fill.setAlphaF(0.13f);
+            p.setBrush(fill);
+            if (inBands)
+                IntroUi::paintTile(p, tile, 15);
+            else
+                p.drawRoundedRect(tile, 15, 15);
+            return image;
+        };
+        const QImage drawn = draw(true);
+        const QImage whole = draw(false);
+        int apart = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = whole.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
+                    || std::abs(qBlue(a) - qBlue(b)) > 1)
+                    ++apart;
+            }
+        QCOMPARE(apart, 0);
+    }
+
     // On the first chapter: "Continue", no outlined button; paging to the end turns the
     // button into "Sign In" and reveals "Request access" with the ending share.
     void buttonsFollowThePager()

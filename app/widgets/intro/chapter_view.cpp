@@ -135,7 +135,7 @@ void ChapterView::paintEvent(QPaintEvent *)
         p.translate(-pivot);
         p.setPen(QPen(withAlpha(accent, 0.28), 1));
         p.setBrush(withAlpha(accent, 0.13));
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
+        paintTile(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 15);
         Icon::paint(p, r, m_chapter.icon, iconPx, accent);
         p.restore();
     }

@@ -76,6 +76,25 @@ void paintHalo(QPainter &p, const QRect &area, const QRectF &halo, QColor accent
         p.fillRect(QRect(square.left(), y, square.width(), std::min(band, square.bottom() + 1 - y)), brush);
 }
 
+void paintTile(QPainter &p, const QRectF &tile, double radius)
+{
+    // A rounded, anti-aliased outline gives every row several edge spans, enough that the
+    // raster engine hands the shape to its thread pool, and the first frame of a start
+    // would wait for those threads to start. Bands of a few device rows are painted
+    // directly; each pixel still lies in exactly one band, so the result is the same.
+    const QTransform transform = p.transform();
+    const QRect device = transform.mapRect(tile).toAlignedRect().adjusted(-1, -1, 1, 1);
+    constexpr int band = 8;
+    for (int y = device.top(); y <= device.bottom(); y += band) {
+        p.save();
+        p.setTransform(QTransform());
+        p.setClipRect(QRect(device.left(), y, device.width(), band), Qt::IntersectClip);
+        p.setTransform(transform);
+        p.drawRoundedRect(tile, radius, radius);
+        p.restore();
+    }
+}
+
 namespace {
 
 constexpr double kPhoneMargin = 90;

@@ -25,6 +25,9 @@ void paintGrid(QPainter &p, const QRectF &area, double offset);
 // The soft glow in `accent` over the disc `halo` (strongest at the centre, gone at 70% of
 // the radius), drawn as a circle of it would be, within `area`.
 void paintHalo(QPainter &p, const QRect &area, const QRectF &halo, QColor accent);
+// The rounded square behind a chapter's icon: `tile` with corners of `radius`, outlined
+// and filled with the painter's pen and brush, as one drawRoundedRect of it would be.
+void paintTile(QPainter &p, const QRectF &tile, double radius);
 
 // The phone drawing (body, screen, notch, icon, placeholder lines and button) of width
 // `a` in accent `c`, with room for its glow around it; `bodyRect` receives where the
