@@ -190,9 +190,10 @@ int main(int argc, char **argv)
     // Settings and caches of this run stay out of the user's own folders.
     QStandardPaths::setTestModeEnabled(true);
 
-    // The guard of the shipped program, in a folder of this run: a copy of the app the
-    // user runs meanwhile neither takes this start nor is taken by it.
-    QTemporaryDir guardFolder;
+    // The guard of the shipped program, in a folder of this run inside the user's runtime
+    // folder (where the shipped program keeps it): a copy of the app the user runs
+    // meanwhile neither takes this start nor is taken by it.
+    QTemporaryDir guardFolder(SingleInstanceGuard::defaultFolder() + QStringLiteral("/orvela-bench-XXXXXX"));
     SingleInstanceGuard guard(guardFolder.path(), SingleInstanceGuard::defaultKey());
     if (!runOrHandOver(guard, QCoreApplication::arguments())) {
         std::fprintf(stderr, "the single-instance guard handed this start over\n");
