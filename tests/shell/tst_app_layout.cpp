@@ -127,6 +127,8 @@ private Q_SLOTS:
     void avatarOpensProfileSheet();
     void menuFollowsLanguage();
     void sameSessionKeepsTheHeader();
+    void builtOnceForItsWindow_data();
+    void builtOnceForItsWindow();
     void labelsStayWholeInEveryLanguage_data();
     void labelsStayWholeInEveryLanguage();
     void shortcutsReachTheRouter_data();
@@ -410,6 +412,38 @@ void TestAppLayout::sameSessionKeepsTheHeader()
     settle();
     QVERIFY(!language);
     QCOMPARE(layout->profileButton()->accessibleName(), QStringLiteral("Profile of Ana Lima"));
+}
+
+void TestAppLayout::builtOnceForItsWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("wide window") << 1280 << false;
+    QTest::newRow("narrow window") << 600 << true;
+}
+
+// The router makes the shell before placing it in the window: made for that window from
+// the start, its first show does not build the header and menus a second time.
+void TestAppLayout::builtOnceForItsWindow()
+{
+    QFETCH(int, width);
+    QFETCH(bool, narrow);
+    current = makeUser("USER", {}, "Ana Souza");
+    session->signIn(QStringLiteral("USER"));
+    nav->resize(width, 820);
+    nav->show();
+    settle();
+    auto *layout = new AppLayout(new QWidget, *nav);
+    QCOMPARE(layout->isNarrow(), narrow);
+    QPointer<LanguageSelector> language = layout->header()->findChild<LanguageSelector *>();
+    QVERIFY(language);
+    layout->setParent(nav.get());
+    layout->setGeometry(nav->rect());
+    layout->show();
+    settle();
+    QCOMPARE(layout->isNarrow(), narrow);
+    QVERIFY2(language, "the header was built again when the shell was first shown");
+    delete layout;
 }
 
 void TestAppLayout::menuFollowsLanguage()

@@ -523,7 +523,10 @@ void AppLayout::_initializeNotifications()
 
 int AppLayout::windowWidth() const
 {
-    const QWidget *win = window();
+    // The shell is built before it is placed: until then the window it is built for is
+    // the navigator's, so the first build is already the one shown (not a narrow one
+    // that the first show would build again).
+    const QWidget *win = !parentWidget() && m_navigator ? m_navigator->window() : window();
     return win ? win->width() : width();
 }
 
