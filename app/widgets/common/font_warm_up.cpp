@@ -1,5 +1,7 @@
 #include "widgets/common/font_warm_up.h"
 
+#include "platform/freed_memory.h"
+
 #if ORVELA_HAS_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 
@@ -46,7 +48,13 @@ void start()
     // Qt asks fontconfig for the same default configuration; whichever of the two
     // finishes loading it first publishes it and the other one's copy is dropped, so a
     // lookup that does not wait is only slower, never wrong.
-    p.thread = std::thread([] { FcInit(); });
+    // Reading the configuration parses its XML files into blocks that are freed again
+    // at once; this thread's pool of the allocator would keep them resident for the
+    // program's life, so they are handed back here, off the GUI thread.
+    p.thread = std::thread([] {
+        FcInit();
+        FreedMemory::returnNow();
+    });
 }
 
 void wait()
