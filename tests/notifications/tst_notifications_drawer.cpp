@@ -162,6 +162,30 @@ private Q_SLOTS:
         fx.reset();
     }
 
+    // The count's badge sits on the bell's top right corner once a count shows it, and
+    // grows leftwards for "99+".
+    void badgeSitsOnTheBellOnceACountShows()
+    {
+        NotificationBell bell;
+        bell.show();
+        auto *badge = bell.findChild<QLabel *>(QStringLiteral("notificationBadge"));
+        QVERIFY(badge);
+        emit hub().badgeChanged(0);
+        QVERIFY(badge->isHidden());
+        emit hub().badgeChanged(3);
+        QVERIFY(!badge->isHidden());
+        QCOMPARE(badge->height(), 16);
+        QVERIFY(badge->width() >= 16);
+        QCOMPARE(badge->geometry().right(), bell.width() + 1);
+        const int narrow = badge->width();
+        emit hub().badgeChanged(120);
+        QCOMPARE(bell.shownBadge(), QStringLiteral("99+"));
+        QVERIFY(badge->width() > narrow);
+        QCOMPARE(badge->geometry().right(), bell.width() + 1);
+        emit hub().badgeChanged(0);
+        QVERIFY(badge->isHidden());
+    }
+
     void theRoadOfANotification()
     {
         startApp();

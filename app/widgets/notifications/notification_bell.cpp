@@ -152,6 +152,11 @@ void NotificationBell::setCount(int count)
 
 void NotificationBell::placeBadge()
 {
+    // A hidden badge is placed when a count shows it: sizing it would polish its style
+    // sheet and load its font for nothing (a shell with no unread notices is built with
+    // the badge hidden).
+    if (_badge->isHidden())
+        return;
     _badge->adjustSize();
     const int w = std::max(16, _badge->sizeHint().width());
     _badge->setFixedSize(w, 16);
