@@ -72,6 +72,21 @@ public:
     bool contains(const QString &) override { return false; }
 };
 
+// Pixels of two pictures of one size whose colours differ by more than one step (a shade
+// rounded the other way is not a difference).
+int pixelsApart(const QImage &drawn, const QImage &whole)
+{
+    int apart = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y), b = whole.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
+                || std::abs(qBlue(a) - qBlue(b)) > 1)
+                ++apart;
+        }
+    return apart;
+}
+
 } // namespace
 
 class TestIntroChapters : public QObject
@@ -245,15 +260,7 @@ private Q_SLOTS:
             p.setBrush(glow);
             p.drawEllipse(halo);
         }
-        int apart = 0;
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) {
-                const QRgb a = drawn.pixel(x, y), b = whole.pixel(x, y);
-                if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
-                    || std::abs(qBlue(a) - qBlue(b)) > 1)
-                    ++apart;
-            }
-        QCOMPARE(apart, 0);
+        QCOMPARE(pixelsApart(drawn, whole), 0);
     }
 
     // The icon tile is drawn in bands of rows: together they must read as the one rounded
@@ -296,15 +303,7 @@ private Q_SLOTS:
         };
         const QImage drawn = draw(true);
         const QImage whole = draw(false);
-        int apart = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x) {
-                const QRgb a = drawn.pixel(x, y), b = whole.pixel(x, y);
-                if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
-                    || std::abs(qBlue(a) - qBlue(b)) > 1)
-                    ++apart;
-            }
-        QCOMPARE(apart, 0);
+        QCOMPARE(pixelsApart(drawn, whole), 0);
     }
 
     // On the first chapter: "Continue", no outlined button; paging to the end turns the
