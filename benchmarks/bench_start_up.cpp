@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -137,9 +138,12 @@ int runParent(int argc, char **argv)
     // A desktop session keeps each user's runtime folder (where the program's
     // single-instance guard lies) in memory; a machine without a session gets one here,
     // so a start is not timed writing its lock to disk.
-    QTemporaryDir runtimeFolder(QStringLiteral("/dev/shm/orvela-bench-runtime-XXXXXX"));
-    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && runtimeFolder.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+    std::optional<QTemporaryDir> runtimeFolder;
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        runtimeFolder.emplace(QStringLiteral("/dev/shm/orvela-bench-runtime-XXXXXX"));
+        if (runtimeFolder->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder->path()));
+    }
     const QString account = QStringLiteral("ueli.user");
     const QStringList wrapper =
         qEnvironmentVariable("ORVELA_BENCH_APP_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);

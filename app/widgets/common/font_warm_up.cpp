@@ -48,6 +48,7 @@ void start()
     // Qt asks fontconfig for the same default configuration; whichever of the two
     // finishes loading it first publishes it and the other one's copy is dropped, so a
     // lookup that does not wait is only slower, never wrong.
+    //
     // Reading the configuration parses its XML files into blocks that are freed again
     // at once; this thread's pool of the allocator would keep them resident for the
     // program's life, so they are handed back here, off the GUI thread.
