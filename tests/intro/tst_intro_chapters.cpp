@@ -415,6 +415,37 @@ private Q_SLOTS:
         QCOMPARE(views.front()->iconSize(), icon);
     }
 
+    // A title line's box is the type's size, tighter than the font's ascent and descent:
+    // descenders must still show whole, well below the letters that have none.
+    void titleDescendersShowWhole()
+    {
+        auto lowestInk = [](const QString &title) {
+            IntroUi::ChapterView view(0);
+            IntroChapters::Chapter chapter = IntroChapters::chapters().front();
+            chapter.title = title;
+            chapter.body.clear();
+            view.setChapter(chapter, QStringLiteral("en"));
+            view.setPage(0);
+            view.resize(600, 560);
+            // On the page's black, as the page draws it.
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            int lowest = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) > 200)
+                        lowest = y;
+            return std::pair(lowest, view.titleSize());
+        };
+        const auto [withDescenders, size] = lowestInk(QStringLiteral("gyp"));
+        const auto [without, sameSize] = lowestInk(QStringLiteral("ace"));
+        QCOMPARE(size, sameSize);
+        QVERIFY2(withDescenders - without >= 0.18 * size,
+                 qPrintable(QStringLiteral("descenders reach %1 px below the baseline letters")
+                                .arg(withDescenders - without)));
+    }
+
     // A new language redraws every chapter in it and leaves the pager where it was.
     void languageChangeKeepsThePage()
     {

@@ -157,7 +157,8 @@ void ChapterView::paintEvent(QPaintEvent *)
         p.drawEllipse(QPointF(dotX, r.center().y()), 2.5, 2.5);
         p.setFont(eyebrowFont);
         p.setPen(kGrey);
-        p.drawText(r.adjusted(rtl ? 0 : 14, 0, rtl ? -14 : 0, 0), start, m_chapter.eyebrow.toUpper());
+        p.drawText(r.adjusted(rtl ? 0 : 14, 0, rtl ? -14 : 0, 0), int(start) | Qt::TextDontClip,
+                   m_chapter.eyebrow.toUpper());
         p.restore();
     }
     y += eyebrowH + gap2;
@@ -168,7 +169,9 @@ void ChapterView::paintEvent(QPaintEvent *)
     p.setFont(titleFont);
     p.setPen(Qt::white);
     for (int k = 0; k < titleLines.size(); ++k) {
-        p.drawText(lineRect(82 - 16 * k, titleLine), start, titleLines[k]);
+        // The line's box is the type's size, tighter than the font's ascent and descent:
+        // drawn unclipped, so descenders ("g", "y") and accents stay whole.
+        p.drawText(lineRect(82 - 16 * k, titleLine), int(start) | Qt::TextDontClip, titleLines[k]);
         y += titleLine;
     }
     p.restore();
