@@ -15,10 +15,8 @@
 #include "app_start.h"
 #include "bench_support.h"
 #include "config/api_config.h"
-#include "platform/freed_memory.h"
 #include "providers/start_up_prefs.h"
 #include "screens/root_view.h"
-#include "widgets/common/font_warm_up.h"
 #include "widgets/common/program_start.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
@@ -183,8 +181,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    FreedMemory::releaseLoaderTables();
-    FontWarmUp::start();
+    ProgramStart::beforeApplication();
     QApplication app(argc, argv);
     ProgramStart::prepare();
     // Settings and caches of this run stay out of the user's own folders.

@@ -2,9 +2,7 @@
 #include "portable/single_instance_guard.h"
 
 #include "app_start.h"
-#include "platform/freed_memory.h"
 #include "screens/root_view.h"
-#include "widgets/common/font_warm_up.h"
 #include "widgets/common/program_start.h"
 
 #include <QApplication>
@@ -43,8 +41,7 @@ void startApp(QWidget *window)
 
 int main(int argc, char **argv)
 {
-    FreedMemory::releaseLoaderTables();
-    FontWarmUp::start();
+    ProgramStart::beforeApplication();
     GuardedApplication app(argc, argv);
     ProgramStart::prepare();
 

@@ -1,7 +1,6 @@
 // The icon font comes with the program: icons draw as one glyph each, never as words.
 // The program starts as the shipped one does: fontconfig loads on its own thread while
 // the application object is made, and the first icon lookup waits for it.
-#include "widgets/common/font_warm_up.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/program_start.h"
 
@@ -40,7 +39,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    FontWarmUp::start();
+    ProgramStart::beforeApplication();
     QApplication app(argc, argv);
     ProgramStart::prepare();
     TestIconFont test;

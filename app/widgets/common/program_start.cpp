@@ -1,6 +1,7 @@
 #include "widgets/common/program_start.h"
 
 #include "config/app_config.h"
+#include "platform/freed_memory.h"
 #include "widgets/common/font_warm_up.h"
 #include "widgets/common/input_guard.h"
 #include "widgets/common/keyboard_access.h"
@@ -10,6 +11,12 @@
 #include <QCoreApplication>
 
 namespace ProgramStart {
+
+void beforeApplication()
+{
+    FreedMemory::releaseLoaderTables();
+    FontWarmUp::start();
+}
 
 void prepare()
 {

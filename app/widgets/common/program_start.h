@@ -7,6 +7,10 @@
 // registration, so a program's `main` asks for them itself.
 namespace ProgramStart {
 
+// First thing in `main`, before the QApplication: lets go of the loader's relocation table
+// and starts fontconfig on a thread of its own (see FreedMemory and FontWarmUp).
+void beforeApplication();
+
 void prepare();
 
 } // namespace ProgramStart
