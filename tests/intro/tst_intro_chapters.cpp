@@ -171,17 +171,17 @@ private Q_SLOTS:
         QCOMPARE(IntroChapters::haloInset(3, 1000), 400.0);
     }
 
-    // The grid is drawn in short runs; where runs meet no pixel may be drawn twice, so the
-    // grid reads as whole lines through the same fade.
-    void gridRunsMeetWithoutSeams_data()
+    // The grid's lines are drawn as pictures with the fade worked out per pixel; they read
+    // as lines stroked with a pen through the fade: the same pixels, in the same shades.
+    void gridReadsAsFadedLines_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("offset");
         QTest::newRow("wide, first chapter") << QSize(1280, 820) << 0.0;
-        QTest::newRow("narrow, sliding") << QSize(420, 777) << -34.0 * 1.37;
-        QTest::newRow("shorter than a run") << QSize(300, 50) << -34.0 * 3;
+        QTest::newRow("narrow, sliding") << QSize(420, 777) << -34.0 * 1.6;
+        QTest::newRow("short and sliding") << QSize(300, 50) << -34.0 * 3;
     }
-    void gridRunsMeetWithoutSeams()
+    void gridReadsAsFadedLines()
     {
         QFETCH(QSize, size);
         QFETCH(double, offset);
@@ -211,16 +211,24 @@ private Q_SLOTS:
             for (double y = 0; y < h + 58; y += 58)
                 p.drawLine(QPointF(0, y), QPointF(w, y));
         }
-        // The rows are filled rather than stroked, which may round a shade of the fade the
-        // other way (one step); a pixel drawn twice is several steps brighter.
+        // A shade may round the other way than the pen's (one step for each line through
+        // the pixel, so two where a column crosses a row: a lit pixel with lit pixels above
+        // and to its left); a pixel missed, or one a line did not reach, is many steps off.
         int apart = 0;
+        int lit = 0;
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) {
                 const QRgb a = drawn.pixel(x, y), b = whole.pixel(x, y);
-                if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qAlpha(a) - qAlpha(b)) > 1)
+                const int steps = (qRed(b) > 0 && qRed(whole.pixel(x, std::max(0, y - 1))) > 0
+                                   && qRed(whole.pixel(std::max(0, x - 1), y)) > 0)
+                                      ? 2
+                                      : 1;
+                if (std::abs(qRed(a) - qRed(b)) > steps || std::abs(qAlpha(a) - qAlpha(b)) > steps)
                     ++apart;
+                lit += qRed(b) > 0;
             }
         QCOMPARE(apart, 0);
+        QVERIFY(lit > size.height());
     }
 
     // The halo is filled in bands over the part of its disc where anything shows; it reads

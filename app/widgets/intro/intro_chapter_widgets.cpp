@@ -21,37 +21,45 @@ void paintGrid(QPainter &p, const QRectF &area, double offset)
     const int h = int(std::ceil(area.height()));
     if (w <= 0 || h <= 0)
         return;
-    // Drawn straight onto the page with a pen that fades through a radial brush: a
-    // window-sized picture of the lines, masked afterwards, cost as much memory as the
-    // window itself and a fill and a mask of it before the first frame.
+    // Seen at the top right, gone towards the bottom left: white at 7% up to a quarter of
+    // the radius, then fading to nothing at the radius.
+    const double cx = w / 2.0 + 0.55 * w / 2.0;
+    const double cy = h / 2.0 - 0.55 * h / 2.0;
+    const double radius = 1.15 * std::min(w, h);
+    const double peak = int(0.07 * 255);
+    // The fade at a pixel's centre, as premultiplied white.
+    auto shade = [&](int x, int y) -> QRgb {
+        const double t = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / radius;
+        const double alpha = t <= 0.25 ? peak : t >= 1 ? 0.0 : peak * (1 - t) / 0.75;
+        const int v = int(alpha + 0.5);
+        return qRgba(v, v, v, v);
+    };
+    // Each line is one picture of a pixel's width (or height) with the fade worked out
+    // here, and drawn as such: the painter blends a picture a row at a time, where a line
+    // with a faded pen costs a gradient lookup per pixel and, for a column, a span per
+    // row. Drawn lines and pictures cover the same pixels: a column at x takes the pixel
+    // column floor(x), rows lie on whole pixels.
     p.save();
     p.translate(area.topLeft());
     p.setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    // Seen at the top right, gone towards the bottom left.
-    const QPointF centre(w / 2.0 + 0.55 * w / 2.0, h / 2.0 - 0.55 * h / 2.0);
-    QRadialGradient fade(centre, 1.15 * std::min(w, h));
-    const QColor line(255, 255, 255, int(0.07 * 255));
-    fade.setColorAt(0.0, line);
-    fade.setColorAt(0.25, line);
-    fade.setColorAt(1.0, QColor(255, 255, 255, 0));
-    // Flat ends: a line stops short of its last pixel, so runs that meet draw no pixel twice.
-    p.setPen(QPen(QBrush(fade), 1, Qt::SolidLine, Qt::FlatCap));
     constexpr double step = 58;
     const double first = std::fmod(offset, step) - step;
-    // Columns go down in short runs, each drawn on its own: once a single draw covers
-    // more than about a hundred spans the raster engine shares them out to a pool of
-    // threads, and starting and waking those costs far more than a hairline (the first
-    // frame of the page would otherwise start one thread per core).
-    constexpr int run = 64;
-    for (double x = first; x < w + step; x += step)
-        for (int y = 0; y < h; y += run)
-            p.drawLine(QPointF(x, y), QPointF(x, std::min(y + run, h)));
-    // A hairline across is drawn pixel by pixel, which the engine would share out too; a
-    // rectangle one pixel high is a single run of the row.
-    const QBrush rowBrush(fade);
-    for (double y = 0; y < h + step; y += step)
-        p.fillRect(QRectF(0, y, w, 1), rowBrush);
+    QImage column(1, h, QImage::Format_ARGB32_Premultiplied);
+    for (double x = first; x < w + step; x += step) {
+        const int px = int(std::floor(x));
+        if (px < 0 || px >= w)
+            continue;
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<QRgb *>(column.scanLine(y))[0] = shade(px, y);
+        p.drawImage(QPoint(px, 0), column);
+    }
+    QImage row(w, 1, QImage::Format_ARGB32_Premultiplied);
+    auto *pixels = reinterpret_cast<QRgb *>(row.scanLine(0));
+    for (int y = 0; y < h; y += int(step)) {
+        for (int x = 0; x < w; ++x)
+            pixels[x] = shade(x, y);
+        p.drawImage(QPoint(0, y), row);
+    }
     p.restore();
 }
 
