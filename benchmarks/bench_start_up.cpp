@@ -51,6 +51,7 @@ struct Sample
 {
     double ms = -1;
     double kb = -1;
+    double faults = -1;
 };
 
 Sample runChild(const QString &program, const QString &baseUrl = {}, const QString &session = {},
@@ -90,6 +91,8 @@ Sample runChild(const QString &program, const QString &baseUrl = {}, const QStri
             s.ms = field.mid(11).toDouble();
         else if (field.startsWith("peak_kb="))
             s.kb = field.mid(8).toDouble();
+        else if (field.startsWith("minor_faults="))
+            s.faults = field.mid(13).toDouble();
     }
     return s;
 }
@@ -148,7 +151,7 @@ int runParent(int argc, char **argv)
     const QStringList wrapper =
         qEnvironmentVariable("ORVELA_BENCH_APP_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
-    QList<double> minMs, minKb, outMs, outKb, inMs, inKb;
+    QList<double> minMs, minKb, outMs, outKb, inMs, inKb, minFaults, outFaults, inFaults;
     for (int i = 0; i < rounds; ++i) {
         // Alternate so that every kind sees the same machine load; each signed-in start
         // restores a session of its own.
@@ -164,6 +167,9 @@ int runParent(int argc, char **argv)
         outKb << o.kb;
         inMs << n.ms;
         inKb << n.kb;
+        minFaults << m.faults;
+        outFaults << o.faults;
+        inFaults << n.faults;
     }
     // A round that did not measure counts as not measured, never as fast.
     auto median = [](QList<double> v) {
@@ -183,6 +189,10 @@ int runParent(int argc, char **argv)
     std::printf("  peak memory (VmHWM):         minimal %.0f kB | signed out %.0f kB, ratio %.2fx |"
                 " signed in %.0f kB, ratio %.2fx\n",
                 km, ko, ratio(ko, km), ki, ratio(ki, km));
+    // Not a target: where a page fault is dear (a virtual machine), the extra ones explain
+    // much of the extra time.
+    std::printf("  minor page faults:           minimal %.0f | signed out %.0f | signed in %.0f\n",
+                median(minFaults), median(outFaults), median(inFaults));
     verdict.atMost("signed-out time ratio", ratio(to, tm), kTarget);
     verdict.atMost("signed-out memory ratio", ratio(ko, km), kTarget);
     verdict.atMost("signed-in time ratio", ratio(ti, tm), kTarget);

@@ -35,6 +35,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 
 using namespace orvela::host;
@@ -58,6 +59,14 @@ qint64 peakKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Page faults taken so far that the kernel met without reading the disk. On a virtual
+// machine each costs several microseconds, so their count tells much of a start's time.
+long minorFaults()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : -1;
 }
 
 // The largest resident mappings by file, and the anonymous rest: for finding what a
@@ -112,7 +121,7 @@ void report()
     done = true;
     const qint64 start = qgetenv("ORVELA_BENCH_T0_NS").toLongLong();
     const double ms = start > 0 ? double(monotonicNs() - start) / 1e6 : -1;
-    std::printf("startup_ms=%.2f peak_kb=%lld\n", ms, peakKb());
+    std::printf("startup_ms=%.2f peak_kb=%lld minor_faults=%ld\n", ms, peakKb(), minorFaults());
     if (qEnvironmentVariableIsSet("ORVELA_BENCH_MAPS"))
         printMaps();
     std::fflush(stdout);

@@ -1,7 +1,8 @@
 // The baseline of the start-up benchmark: a bare Qt Widgets program that shows one
 // window of the app's size and prints, at its first painted frame, the time since the
-// moment the benchmark put in ORVELA_BENCH_T0_NS (CLOCK_MONOTONIC) and its peak resident
-// memory. It links Qt Widgets only, so none of the app's libraries weigh on it.
+// moment the benchmark put in ORVELA_BENCH_T0_NS (CLOCK_MONOTONIC), its peak resident
+// memory and its minor page faults. It links Qt Widgets only, so none of the app's
+// libraries weigh on it.
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -25,6 +27,12 @@ qint64 peakKb()
     return -1;
 }
 
+long minorFaults()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : -1;
+}
+
 void report()
 {
     static bool done = false;
@@ -35,7 +43,8 @@ void report()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     const qint64 now = qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
     const qint64 start = qgetenv("ORVELA_BENCH_T0_NS").toLongLong();
-    std::printf("startup_ms=%.2f peak_kb=%lld\n", start > 0 ? double(now - start) / 1e6 : -1.0, peakKb());
+    std::printf("startup_ms=%.2f peak_kb=%lld minor_faults=%ld\n", start > 0 ? double(now - start) / 1e6 : -1.0,
+                peakKb(), minorFaults());
     std::fflush(stdout);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

@@ -343,7 +343,16 @@ ApiService &ApiService::instance()
     return *service;
 }
 
-ApiService::ApiService() : m_client(HttpConfig::createClient(this)) {}
+ApiService::ApiService() = default;
+
+QNetworkAccessManager *ApiService::client()
+{
+    // Made on the first request: a start with no stored session shows its first page
+    // without ever touching the network stack.
+    if (!m_client)
+        m_client = HttpConfig::createClient(this);
+    return m_client;
+}
 
 QCoro::Task<void> ApiService::initialize()
 {
@@ -457,13 +466,13 @@ QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
                              requestId.isEmpty() ? newRequestId().toLatin1() : requestIdFor(requestId, payload));
     QNetworkReply *raw = nullptr;
     if (body)
-        raw = m_client->sendCustomRequest(request, method, payload);
+        raw = client()->sendCustomRequest(request, method, payload);
     else if (method == "GET")
-        raw = m_client->get(request);
+        raw = client()->get(request);
     else if (method == "DELETE")
-        raw = m_client->deleteResource(request);
+        raw = client()->deleteResource(request);
     else
-        raw = m_client->sendCustomRequest(request, method);
+        raw = client()->sendCustomRequest(request, method);
     const ReplyHolder reply(raw);
 
     co_await finishExchange(reply.get(), m_requestTimeout, false);
@@ -499,7 +508,7 @@ QCoro::Task<QJsonObject> ApiService::upload(QString path, QByteArray bytes, QStr
     part.setBody(bytes);
     multiPart->append(part);
 
-    const ReplyHolder reply(m_client->post(request, multiPart));
+    const ReplyHolder reply(client()->post(request, multiPart));
     multiPart->setParent(reply.get());
 
     co_await finishExchange(reply.get(), limit, true);
@@ -626,7 +635,7 @@ QCoro::Task<QByteArray> ApiService::getBytes(QString path)
 {
     co_await initialize();
     const quint64 sentIn = sessionGeneration();
-    const ReplyHolder reply(m_client->get(jsonRequest(path)));
+    const ReplyHolder reply(client()->get(jsonRequest(path)));
     co_await finishExchange(reply.get(), m_requestTimeout, false);
     if (sentIn != sessionGeneration())
         throw UnauthorizedException();
@@ -644,7 +653,7 @@ QCoro::Task<QByteArray> ApiService::getText(QString path)
 {
     co_await initialize();
     const quint64 sentIn = sessionGeneration();
-    const ReplyHolder reply(m_client->get(jsonRequest(path)));
+    const ReplyHolder reply(client()->get(jsonRequest(path)));
     co_await finishExchange(reply.get(), m_requestTimeout, false);
     if (sentIn != sessionGeneration())
         throw UnauthorizedException();

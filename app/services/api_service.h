@@ -297,6 +297,8 @@ private:
     // the service writes); failures are raised as by the verbs.
     QCoro::Task<QByteArray> getBytes(QString path);
 
+    QNetworkAccessManager *client();
+
     QNetworkAccessManager *m_client = nullptr;
     std::optional<QString> m_cookie;
     bool m_loaded = false;
