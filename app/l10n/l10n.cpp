@@ -1,11 +1,11 @@
 #include "l10n/l10n.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QResource>
 #include <QSet>
 
 namespace {
@@ -13,53 +13,57 @@ namespace {
 const QStringList kTableLanguages = {QStringLiteral("pt"), QStringLiteral("fr"),
                                      QStringLiteral("ta"), QStringLiteral("ml")};
 
-struct Table
-{
-    // language code -> (source -> translation)
-    QHash<QString, QHash<QString, QString>> byLanguage;
-    QStringList sources;
-    QSet<QString> seen;
-};
-
 // The table ships compiled into the program as several JSON files (one per area of
-// the app), each mapping a source string to its four translations. They are merged
-// once, on first lookup.
-const Table &table()
+// the app), each mapping a source string to its four translations. Calls `visit` with
+// each entry's source and its translations, file by file.
+template<typename Visit>
+void readTable(Visit visit)
 {
-    static const Table t = [] {
-        Table built;
-        const QDir dir(QStringLiteral(":/l10n"));
-        const auto files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-        for (const QString &name : files) {
-            QFile f(dir.filePath(name));
-            if (!f.open(QIODevice::ReadOnly)) {
-                qWarning("translation table %s cannot be read", qPrintable(name));
-                continue;
-            }
-            QJsonParseError err{};
-            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-            if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-                qWarning("translation table %s is not a JSON object: %s", qPrintable(name),
-                         qPrintable(err.errorString()));
-                continue;
-            }
-            const QJsonObject root = doc.object();
-            for (auto it = root.begin(); it != root.end(); ++it) {
-                if (!built.seen.contains(it.key())) {
-                    built.seen.insert(it.key());
-                    built.sources.append(it.key());
-                }
-                const QJsonObject texts = it.value().toObject();
-                for (const QString &lang : kTableLanguages) {
-                    const QJsonValue v = texts.value(lang);
-                    if (v.isString())
-                        built.byLanguage[lang].insert(it.key(), v.toString());
-                }
-            }
+    const QDir dir(QStringLiteral(":/l10n"));
+    const auto files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        // Stored uncompressed in the program, so the bytes are parsed where they lie.
+        const QResource resource(dir.filePath(name));
+        const QByteArray bytes =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        if (!resource.isValid() || bytes.isEmpty()) {
+            qWarning("translation table %s cannot be read", qPrintable(name));
+            continue;
         }
-        return built;
-    }();
-    return t;
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+        if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+            qWarning("translation table %s is not a JSON object: %s", qPrintable(name),
+                     qPrintable(err.errorString()));
+            continue;
+        }
+        const QJsonObject root = doc.object();
+        for (auto it = root.begin(); it != root.end(); ++it)
+            visit(it.key(), it.value().toObject());
+    }
+}
+
+// One language's texts (source -> translation), read on its first lookup. A start in
+// one language holds that language alone: all four took three times as long to build
+// and more than twice the memory, before the first page was shown. Texts are looked up
+// on the GUI thread only, as the widgets that show them.
+const QHash<QString, QString> &translations(const QString &language)
+{
+    static QHash<QString, QHash<QString, QString>> byLanguage;
+    auto found = byLanguage.constFind(language);
+    if (found != byLanguage.constEnd())
+        return *found;
+    QHash<QString, QString> texts;
+    if (kTableLanguages.contains(language)) {
+        readTable([&](const QString &source, const QJsonObject &entry) {
+            const QJsonValue v = entry.value(language);
+            if (v.isString())
+                texts.insert(source, v.toString());
+        });
+    }
+    return *byLanguage.insert(language, std::move(texts));
 }
 
 QString &currentLanguage()
@@ -75,22 +79,17 @@ QString L10n::get(const QString &source)
     const QString &lang = currentLanguage();
     if (lang == QLatin1String("en"))
         return source;
-    const auto langIt = table().byLanguage.constFind(lang);
-    if (langIt == table().byLanguage.constEnd())
-        return source;
-    return langIt->value(source, source);
+    return translations(lang).value(source, source);
 }
 
 QString L10n::trIn(const QString &context, const QString &source)
 {
     const QString &lang = currentLanguage();
     if (lang != QLatin1String("en")) {
-        const auto langIt = table().byLanguage.constFind(lang);
-        if (langIt != table().byLanguage.constEnd()) {
-            const auto found = langIt->constFind(context + QStringLiteral(": ") + source);
-            if (found != langIt->constEnd())
-                return *found;
-        }
+        const QHash<QString, QString> &texts = translations(lang);
+        const auto found = texts.constFind(context + QStringLiteral(": ") + source);
+        if (found != texts.constEnd())
+            return *found;
     }
     return get(source);
 }
@@ -177,15 +176,23 @@ QStringList L10n::tableLanguages()
 
 bool L10n::hasTranslation(const QString &language, const QString &source)
 {
-    return table().byLanguage.value(language).contains(source);
+    return translations(language).contains(source);
 }
 
 QString L10n::translation(const QString &language, const QString &source)
 {
-    return table().byLanguage.value(language).value(source);
+    return translations(language).value(source);
 }
 
 QStringList L10n::sourceStrings()
 {
-    return table().sources;
+    QStringList sources;
+    QSet<QString> seen;
+    readTable([&](const QString &source, const QJsonObject &) {
+        if (!seen.contains(source)) {
+            seen.insert(source);
+            sources.append(source);
+        }
+    });
+    return sources;
 }
