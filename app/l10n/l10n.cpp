@@ -45,10 +45,10 @@ void readTable(Visit visit)
     }
 }
 
-// One language's texts (source -> translation), read on its first lookup. A start in
-// one language holds that language alone: all four took three times as long to build
-// and more than twice the memory, before the first page was shown. Texts are looked up
-// on the GUI thread only, as the widgets that show them.
+// One language's texts (source -> translation), read on its first lookup: a start in
+// one language builds and holds that language alone, not all four, before its first
+// page is shown. Texts are looked up on the GUI thread only, as the widgets that show
+// them.
 const QHash<QString, QString> &translations(const QString &language)
 {
     static QHash<QString, QHash<QString, QString>> byLanguage;
