@@ -52,6 +52,7 @@ struct Sample
     double ms = -1;
     double kb = -1;
     double faults = -1;
+    double mainMs = -1;
 };
 
 Sample runChild(const QString &program, const QString &baseUrl = {}, const QString &session = {},
@@ -93,6 +94,8 @@ Sample runChild(const QString &program, const QString &baseUrl = {}, const QStri
             s.kb = field.mid(8).toDouble();
         else if (field.startsWith("minor_faults="))
             s.faults = field.mid(13).toDouble();
+        else if (field.startsWith("main_ms="))
+            s.mainMs = field.mid(8).toDouble();
     }
     return s;
 }
@@ -151,7 +154,8 @@ int runParent(int argc, char **argv)
     const QStringList wrapper =
         qEnvironmentVariable("ORVELA_BENCH_APP_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
-    QList<double> minMs, minKb, outMs, outKb, inMs, inKb, minFaults, outFaults, inFaults;
+    QList<double> minMs, minKb, outMs, outKb, inMs, inKb, minFaults, outFaults, inFaults, minMain, outMain,
+        inMain;
     for (int i = 0; i < rounds; ++i) {
         // Alternate so that every kind sees the same machine load; each signed-in start
         // restores a session of its own.
@@ -170,6 +174,9 @@ int runParent(int argc, char **argv)
         minFaults << m.faults;
         outFaults << o.faults;
         inFaults << n.faults;
+        minMain << m.mainMs;
+        outMain << o.mainMs;
+        inMain << n.mainMs;
     }
     // A round that did not measure counts as not measured, never as fast.
     auto median = [](QList<double> v) {
@@ -186,6 +193,10 @@ int runParent(int argc, char **argv)
     std::printf("  start to first painted page: minimal %.1f ms | signed out %.1f ms, ratio %.2fx |"
                 " signed in %.1f ms, ratio %.2fx\n",
                 tm, to, ratio(to, tm), ti, ratio(ti, tm));
+    // Not a target: the part of each start spent before `main` (the process made, then
+    // the loader mapping, relocating and initialising the program and its libraries).
+    std::printf("    of which before main:      minimal %.1f ms | signed out %.1f ms | signed in %.1f ms\n",
+                median(minMain), median(outMain), median(inMain));
     std::printf("  peak memory (VmHWM):         minimal %.0f kB | signed out %.0f kB, ratio %.2fx |"
                 " signed in %.0f kB, ratio %.2fx\n",
                 km, ko, ratio(ko, km), ki, ratio(ki, km));

@@ -4,7 +4,8 @@
 // stay out of the user's folders, the intro counts as seen, the credential store is in
 // memory (holding the session of a signed-in start), and the single-instance guard uses
 // a folder of this run. At the first painted frame of the first page it prints the time
-// since ORVELA_BENCH_T0_NS (CLOCK_MONOTONIC) and its peak resident memory, then ends.
+// since ORVELA_BENCH_T0_NS (CLOCK_MONOTONIC) and to its `main`, its peak resident memory
+// and its minor page faults, then ends.
 //
 //   ORVELA_BENCH_BASE_URL   the service (nothing answers without it: a signed-out start)
 //   ORVELA_BENCH_SESSION    the session cookie a signed-in start finds stored
@@ -60,6 +61,10 @@ qint64 peakKb()
     }
     return -1;
 }
+
+// When `main` was entered: before it, the process was made and the loader mapped,
+// relocated and initialised the program and its libraries.
+qint64 mainEnteredNs = 0;
 
 // Page faults taken so far that the kernel met without reading the disk. On a virtual
 // machine each costs several microseconds, so their count tells much of a start's time.
@@ -119,9 +124,11 @@ void report()
     if (done)
         return;
     done = true;
+    const qint64 now = monotonicNs();
     const qint64 start = qgetenv("ORVELA_BENCH_T0_NS").toLongLong();
-    const double ms = start > 0 ? double(monotonicNs() - start) / 1e6 : -1;
-    std::printf("startup_ms=%.2f peak_kb=%lld minor_faults=%ld\n", ms, peakKb(), minorFaults());
+    auto since = [start](qint64 t) { return start > 0 ? double(t - start) / 1e6 : -1.0; };
+    std::printf("startup_ms=%.2f peak_kb=%lld minor_faults=%ld main_ms=%.2f\n", since(now), peakKb(),
+                minorFaults(), since(mainEnteredNs));
     if (qEnvironmentVariableIsSet("ORVELA_BENCH_MAPS"))
         printMaps();
     std::fflush(stdout);
@@ -190,6 +197,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    mainEnteredNs = monotonicNs();
     ProgramStart::beforeApplication();
     QApplication app(argc, argv);
     ProgramStart::prepare();

@@ -1,7 +1,7 @@
 // The baseline of the start-up benchmark: a bare Qt Widgets program that shows one
 // window of the app's size and prints, at its first painted frame, the time since the
-// moment the benchmark put in ORVELA_BENCH_T0_NS (CLOCK_MONOTONIC), its peak resident
-// memory and its minor page faults. It links Qt Widgets only, so none of the app's
+// moment the benchmark put in ORVELA_BENCH_T0_NS (CLOCK_MONOTONIC) and to its `main`,
+// its peak resident memory and its minor page faults. It links Qt Widgets only, so none of the app's
 // libraries weigh on it.
 
 #include <QApplication>
@@ -33,18 +33,28 @@ long minorFaults()
     return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : -1;
 }
 
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// When `main` was entered: before it, the process was made and the loader mapped,
+// relocated and initialised the program and its libraries.
+qint64 mainEnteredNs = 0;
+
 void report()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const qint64 now = qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    const qint64 now = monotonicNs();
     const qint64 start = qgetenv("ORVELA_BENCH_T0_NS").toLongLong();
-    std::printf("startup_ms=%.2f peak_kb=%lld minor_faults=%ld\n", start > 0 ? double(now - start) / 1e6 : -1.0,
-                peakKb(), minorFaults());
+    auto since = [start](qint64 t) { return start > 0 ? double(t - start) / 1e6 : -1.0; };
+    std::printf("startup_ms=%.2f peak_kb=%lld minor_faults=%ld main_ms=%.2f\n", since(now), peakKb(),
+                minorFaults(), since(mainEnteredNs));
     std::fflush(stdout);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
@@ -63,6 +73,7 @@ protected:
 
 int main(int argc, char **argv)
 {
+    mainEnteredNs = monotonicNs();
     QApplication app(argc, argv);
     BareWindow window;
     window.setWindowTitle(QStringLiteral("Bare window"));
