@@ -356,9 +356,11 @@ private Q_SLOTS:
         card.resize(900, 90);
         QFETCH(QString, title);
         QFETCH(QString, when);
-        // Read out as seen: what, its badge, when (the dot between day and time a pause).
+        // Read out as seen: what, its badge, when (the dot between day and time a pause),
+        // and the status its steps show (no status given: a pending request).
         QCOMPARE(card.accessibleName(), title + (badge.isEmpty() ? QString() : QStringLiteral(", ") + badge)
-                                            + QStringLiteral(", ") + QString(when).replace(QStringLiteral(" • "), QStringLiteral(", ")));
+                                            + QStringLiteral(", ") + QString(when).replace(QStringLiteral(" • "), QStringLiteral(", "))
+                                            + QStringLiteral(", Pending"));
         QCOMPARE(card.badgeLabel() ? card.badgeLabel()->text() : QString(), badge);
         if (badge == u"DATE_MOVED")
             QVERIFY(card.badgeLabel()->styleSheet().contains(QStringLiteral("#9e9e9e")));
@@ -378,11 +380,15 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("extra");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<bool>("raised");
+        // The status as heard: the current step's words, on one line.
+        QTest::addColumn<QString>("heardStatus");
         QTest::newRow("date changed code") << "UNDER_REVIEW" << QJsonObject{{"reviewReason", "DATE_CHANGED"}}
-                                           << "DATE_CHANGED" << true;
-        QTest::newRow("edited") << "CREATED" << QJsonObject{{"reviewReason", "DATA_EDITED"}} << "Edited" << true;
-        QTest::newRow("no reason") << "APPROVED" << QJsonObject{} << "" << false;
-        QTest::newRow("cancelled") << "CANCELLED" << QJsonObject{} << "" << false;
+                                           << "DATE_CHANGED" << true << "Under Review";
+        QTest::newRow("edited") << "CREATED" << QJsonObject{{"reviewReason", "DATA_EDITED"}} << "Edited" << true
+                                << "Created";
+        QTest::newRow("no reason") << "APPROVED" << QJsonObject{} << "" << false << "Approved";
+        QTest::newRow("cancelled") << "CANCELLED" << QJsonObject{} << "" << false << "Cancelled";
+        QTest::newRow("change asked, two-line step") << "NEED_EDIT" << QJsonObject{} << "" << true << "Change Request";
     }
     void bookingCard()
     {
@@ -394,8 +400,10 @@ private Q_SLOTS:
         QCOMPARE(card.badgeLabel() ? card.badgeLabel()->text() : QString(), badge);
         QTEST(card.isRaised(), "raised");
         QCOMPARE(card.stepper()->objectName(), QStringLiteral("stepper_b1"));
-        QCOMPARE(card.accessibleName(), badge.isEmpty() ? QStringLiteral("Acme, Mar 7, 09:30")
-                                                        : QStringLiteral("Acme, %1, Mar 7, 09:30").arg(badge));
+        QFETCH(QString, heardStatus);
+        QCOMPARE(card.accessibleName(), (badge.isEmpty() ? QStringLiteral("Acme, Mar 7, 09:30")
+                                                         : QStringLiteral("Acme, %1, Mar 7, 09:30").arg(badge))
+                                            + QStringLiteral(", ") + heardStatus);
         if (status == u"CANCELLED") {
             QCOMPARE(card.stepper()->labelText(2), QStringLiteral("Cancelled"));
             QCOMPARE(card.stepper()->circleColour(2), QColor(0xEF, 0x44, 0x44));

@@ -35,6 +35,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -237,6 +239,13 @@ private Q_SLOTS:
             combo->setCurrentIndex(-1);
             root->layout()->addWidget(combo);
         }) << "does not say its value";
+        QTest::newRow("a button on a scroll area, beside its viewport") << Fixture([](QWidget *root) {
+            auto *area = new QScrollArea(root);
+            area->setAccessibleName(QStringLiteral("Booking"));
+            root->layout()->addWidget(area);
+            auto *close = new QPushButton(QStringLiteral("Close"), area);
+            close->setGeometry(0, 0, 80, 30);
+        }) << "the tree does not list it";
         QTest::newRow("reads well") << Fixture([row, button](QWidget *root) {
             row(root, QStringLiteral("Ana Souza"), QStringLiteral("Edit"));
             row(root, QStringLiteral("Lena Ford"), QStringLiteral("Edit"));
@@ -258,6 +267,14 @@ private Q_SLOTS:
             combo->setAccessibleName(QStringLiteral("Priority"));
             combo->addItems({QStringLiteral("Medium"), QStringLiteral("High")});
             root->layout()->addWidget(combo);
+            auto *count = new QSpinBox(root);
+            count->setAccessibleName(QStringLiteral("Guests"));
+            root->layout()->addWidget(count);
+            auto *area = new QScrollArea(root);
+            area->setAccessibleName(QStringLiteral("Booking"));
+            root->layout()->addWidget(area);
+            auto *close = new QPushButton(QStringLiteral("Close"), area->viewport());
+            close->setGeometry(0, 0, 80, 30);
             button(root, QStringLiteral("Save"));
         }) << QString();
     }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QAccessible>
+#include <QSet>
 #include <QComboBox>
 #include <QHash>
 #include <QMetaEnum>
@@ -187,7 +188,9 @@ QStringList accessibilityProblems(QWidget *root)
     // the same surroundings cannot be told apart by ear.
     QHash<QString, QStringList> byNameAndContext;
     QStringList order;
+    QSet<const QObject *> listed;
     walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface *iface, const QStringList &context) {
+        listed.insert(iface->object());
         // A state said in words is wrong on anything, reachable or not (an open section).
         if (stateInDescription(iface->text(QAccessible::Description))) {
             out << describe(iface) + QStringLiteral(": state in the description '%1'")
@@ -230,6 +233,20 @@ QStringList accessibilityProblems(QWidget *root)
             order << key;
         byNameAndContext[key] << describe(iface);
     });
+    // A control the Tab key stops on that the tree does not list is silent: focus lands on
+    // it and a reader says nothing (a child put on a scroll area itself, beside its
+    // viewport, is one). A control inside one that is listed and speaks for its parts (a
+    // spin box's text field) is not a fault.
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (listed.contains(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        bool spokenFor = false;
+        for (QWidget *up = w->parentWidget(); up && up != root && !spokenFor; up = up->parentWidget())
+            spokenFor = listed.contains(up) && up->focusProxy() == w;
+        if (!spokenFor && w->focusProxy() == nullptr)
+            out << QStringLiteral("%1 '%2' (%3): the keyboard reaches it but the tree does not list it")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->accessibleName(), w->objectName());
+    }
     for (const QString &key : std::as_const(order)) {
         const QStringList &same = byNameAndContext[key];
         if (same.size() > 1)

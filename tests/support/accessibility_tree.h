@@ -26,7 +26,8 @@ namespace testsupport {
 //   its own that is called by its value ("09") instead;
 // - two objects with the same name that nothing around them tells apart (the same
 //   named rows, groups or panels above both): "Edit" twice in a list whose rows have
-//   no names.
+//   no names;
+// - a widget the Tab key stops on that the tree does not list at all.
 QStringList accessibilityProblems(QWidget *root);
 
 // The role a screen reader hears for `w`; NoRole for none.

@@ -161,6 +161,8 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
     rt.addBookingDeletedListener(this, [this](const QString &id) { _onRealtimeBookingDeleted(id); }, tag);
     if (m_scroll) {
         m_scroll->installEventFilter(this);
+        m_port = m_scroll->viewport();
+        m_port->installEventFilter(this);
         QPointer<QScrollArea> area = m_scroll;
         m_pull = new PullToRefresh(
             m_scroll->viewport(), [area] { return area && area->verticalScrollBar()->value() == 0; },
@@ -269,10 +271,9 @@ QList<QList<QString>> BookingDetailsScreen::actionRowTexts() const
 
 void BookingDetailsScreen::placeHeader()
 {
-    if (!m_scroll || !_header)
+    if (!m_port || !_header)
         return;
-    const QRect port = m_scroll->viewport()->geometry();
-    _header->setGeometry(port.x(), port.y(), port.width(), _header->sizeHint().height());
+    _header->setGeometry(0, 0, m_port->width(), _header->sizeHint().height());
 }
 
 bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
@@ -281,7 +282,7 @@ bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
     // any more: only a live one is compared with ours (turning the guarded pointer into a
     // QScrollArea* at that point would be a cast to a type the object no longer has).
     if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-        && qobject_cast<QScrollArea *>(watched) && watched == m_scroll.data())
+        && ((qobject_cast<QScrollArea *>(watched) && watched == m_scroll.data()) || watched == m_port.data()))
         placeHeader();
     return QWidget::eventFilter(watched, event);
 }
@@ -343,10 +344,13 @@ void BookingDetailsScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QWidget *header = buildHeader();
-    if (m_scroll) {
+    if (m_port) {
         // Close and share stay in reach: the header sits over the top of the drawer's
-        // scroll area, and the content starts below it and scrolls under it.
-        header->setParent(m_scroll);
+        // scroll area, and the content starts below it and scrolls under it. It lies on
+        // the viewport, beside the content, because a scroll area tells assistive
+        // technology only of its viewport and scroll bars: a header on the area itself
+        // would leave both buttons without a voice.
+        header->setParent(m_port);
         header->setAttribute(Qt::WA_StyledBackground);
         _header = header;
         column->addSpacing(header->sizeHint().height());

@@ -98,5 +98,6 @@ private:
     QWidget *m_body = nullptr;
     QList<QPair<BookingDetails::DetailsAction, QPushButton *>> m_buttons;
     QPointer<PullToRefresh> m_pull;   // may go first, with the scroll area it watches
-    QPointer<QWidget> _header;       // lives on the scroll area, not in the body
+    QPointer<QWidget> _header;       // lives on the scroll area's viewport, not in the body
+    QPointer<QWidget> m_port;        // that viewport
 };

@@ -99,6 +99,7 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     if (!badgeText.isEmpty())
         spoken += QStringLiteral(", ") + badgeText;
     spoken += QStringLiteral(", ") + QString(when).replace(QStringLiteral(" • "), QStringLiteral(", "));
+    m_spoken = spoken;
     setAccessibleName(spoken);
 }
 
@@ -106,6 +107,11 @@ void ReviewCard::setStepRow(StepRow *row)
 {
     _steps = row;
     m_column->addWidget(row);
+    // The status is seen on the steps (the current one in colour): a listener hears it
+    // last, as the step's words on one line.
+    const QString step = row->labelText(row->currentStep() - 1).simplified();
+    if (!step.isEmpty())
+        setAccessibleName(m_spoken + QStringLiteral(", ") + step);
 }
 
 void ReviewCard::elide()

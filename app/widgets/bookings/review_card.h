@@ -58,6 +58,7 @@ private:
     QLabel *_badge = nullptr;
     QString m_fullTitle;
     QString m_fullWhen;
+    QString m_spoken;
     StepRow *_steps = nullptr;
     double m_opacity = 1.0;
     double m_scale = 1.0;
