@@ -6,6 +6,7 @@
 // its first field, and every control the keyboard reaches is named with its role.
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "screens/booking/attendees_drawer.h"
 #include "screens/booking/base_info_drawer.h"
 #include "screens/booking/book_screen.h"
@@ -43,6 +44,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 using testsupport::press;
@@ -686,6 +688,58 @@ private Q_SLOTS:
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
         QCOMPARE(focused()->accessibleName(), QStringLiteral("Pick a day"));
         focusInPanel("after removing the only day");
+    }
+
+    // The header's theme switch turns the book page's heading and notice to the new
+    // theme's ink at once, on the same page (it is not built again).
+    void bookPageFollowsTheThemeSwitch()
+    {
+        stopProgram();
+        if (!ThemeProvider::instance().isDark())
+            ThemeProvider::instance().toggleTheme();
+        const auto restore = qScopeGuard([] {
+            if (!ThemeProvider::instance().isDark())
+                ThemeProvider::instance().toggleTheme();
+        });
+        testsupport::ProgramStart start;
+        start.themeProvider = &ThemeProvider::instance();
+        startProgram(start);
+        signIn(QStringLiteral("ueli.user"));
+        QPointer<BookScreen> page = nav()->findChild<BookScreen *>();
+        QVERIFY(page);
+        // The darkest and the lightest grey of a label as the page shows it.
+        const auto inkRange = [&page](const char *name) {
+            auto *label = page->findChild<QLabel *>(QString::fromLatin1(name));
+            const QImage shown = page->grab(QRect(label->mapTo(page.data(), QPoint(0, 0)), label->size())).toImage();
+            int darkest = 255, lightest = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const int g = qGray(shown.pixel(x, y));
+                    darkest = std::min(darkest, g);
+                    lightest = std::max(lightest, g);
+                }
+            return std::pair{darkest, lightest};
+        };
+        for (const bool dark : {false, true}) {
+            auto *toggle = nav()->window()->findChild<QToolButton *>(QStringLiteral("themeToggle"));
+            QVERIFY(toggle);
+            toggle->click();
+            QTRY_COMPARE(ThemeProvider::instance().isDark(), dark);
+            QCoreApplication::processEvents();
+            QCOMPARE(nav()->findChild<BookScreen *>(), page.data());
+            const auto [titleDarkest, titleLightest] = inkRange("bookTitle");
+            const auto [noticeDarkest, noticeLightest] = inkRange("bookNotice");
+            if (dark) {
+                QVERIFY2(titleLightest > 220, qPrintable(QString::number(titleLightest)));
+                QVERIFY2(noticeLightest > 140, qPrintable(QString::number(noticeLightest)));
+                QVERIFY2(titleDarkest < 40, qPrintable(QString::number(titleDarkest)));
+            } else {
+                QVERIFY2(titleDarkest < 60, qPrintable(QString::number(titleDarkest)));
+                QVERIFY2(noticeDarkest < 140, qPrintable(QString::number(noticeDarkest)));
+                QVERIFY2(titleLightest > 230, qPrintable(QString::number(titleLightest)));
+            }
+            shot(dark ? QStringLiteral("book-dark-again") : QStringLiteral("book-light"));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "screens/booking/booking_entry_panel.h"
 #include "services/booking/book_layout.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -267,6 +268,19 @@ BookScreen::BookScreen(QWidget *parent)
     }
     m_scroll->setWidget(m_content);
     retranslate();
+    applyTheme();
+    // The page follows a theme switch in place: the navigator leaves it standing, and the
+    // cards and the background read the theme when they paint.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &BookScreen::applyTheme);
+}
+
+void BookScreen::applyTheme()
+{
+    const bool dark = Palette::isDarkTheme(this);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("white") : QStringLiteral("#111827")));
+    m_notice->setStyleSheet(QStringLiteral("color: %1;").arg(bookGrey(dark).name()));
+    update();
 }
 
 void BookScreen::retranslate()
@@ -289,6 +303,13 @@ void BookScreen::changeEvent(QEvent *event)
         retranslate();
 }
 
+void BookScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Built before it was placed, the page took the app's mode; the window's word counts.
+    applyTheme();
+}
+
 void BookScreen::resizeEvent(QResizeEvent *)
 {
     relayout();
@@ -301,11 +322,8 @@ void BookScreen::relayout()
     m_scroll->setGeometry(rect());
     const EntryLayout L = computeEntryLayout(W, H);
     m_columns = L.columns;
-    const bool dark = Palette::isDarkTheme(this);
     m_title->setFont(px(L.titleSize, QFont::Bold, -0.3));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("white") : QStringLiteral("#111827")));
     m_notice->setFont(px(14));
-    m_notice->setStyleSheet(QStringLiteral("color: %1;").arg(bookGrey(dark).name()));
 
     const double innerW = W - L.padLeft - L.padRight;
     const int titleH = m_title->heightForWidth(int(innerW));
