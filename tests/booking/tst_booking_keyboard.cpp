@@ -27,6 +27,7 @@
 #include "support/key_walk.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "support/test_support.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
@@ -44,6 +45,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -688,6 +691,66 @@ private Q_SLOTS:
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("addDayButton"));
         QCOMPARE(focused()->accessibleName(), QStringLiteral("Pick a day"));
         focusInPanel("after removing the only day");
+    }
+
+    // The wheel turned over the base information's drop-downs scrolls the panel and
+    // leaves their answers; over the drop-down that has the keyboard it still turns it.
+    void wheelOverTheDropDownsScrollsTheForm()
+    {
+        // A window short enough that the form scrolls inside its panel.
+        stopProgram();
+        testsupport::ProgramStart start;
+        start.size = QSize(1200, 560);
+        startProgram(start);
+        signIn(QStringLiteral("ueli.user"));
+        DraftStore::limpar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id());
+        FlowData kept;
+        kept.engagementType = QStringLiteral("ORVELA_VISIT");
+        kept.lastStep = QString::fromLatin1(stepKeys::kFormat);
+        DraftStore::salvar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id(),
+                           FlowRules::draftOf(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
+        QString where;
+        QVERIFY2(tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
+                    && dialog->isVisible());
+        QVERIFY2(tabTo(QStringLiteral("resumeDraftResume"), dialog, QString(), false, 12, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+        settle();
+        BaseInfoDrawer *base = step<BaseInfoDrawer>();
+        QLineEdit *name = base->lineEdit(QStringLiteral("requesterName"));
+        for (QComboBox *box : {base->verticalBox(), base->organizationTypeBox()}) {
+            QVERIFY(box);
+            QScrollArea *area = nullptr;
+            for (QWidget *w = box->parentWidget(); w && !area; w = w->parentWidget())
+                area = qobject_cast<QScrollArea *>(w);
+            QVERIFY(area);
+            QScrollBar *bar = area->verticalScrollBar();
+            QVERIFY2(bar->maximum() > 0, "the form does not scroll");
+            box->setCurrentIndex(1);
+            const QString chosen = box->currentText();
+            name->setFocus();
+            QTRY_COMPARE(focused(), static_cast<QWidget *>(name));
+            // The box in the middle of the panel, with room to scroll down.
+            bar->setValue(0);
+            area->ensureWidgetVisible(box, 0, area->viewport()->height() / 3);
+            QVERIFY(bar->value() < bar->maximum());
+            const int scrolled = bar->value();
+            testsupport::turnWheel(box, -1);
+            QCOMPARE(box->currentText(), chosen);
+            QTRY_VERIFY(bar->value() > scrolled);
+            QCOMPARE(focused(), static_cast<QWidget *>(name));
+            // Focused, the box takes the wheel and the panel stays.
+            area->ensureWidgetVisible(box, 0, area->viewport()->height() / 3);
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(focused(), static_cast<QWidget *>(box));
+            const int still = bar->value();
+            testsupport::turnWheel(box, -1);
+            QCOMPARE(box->currentIndex(), 2);
+            QCOMPARE(bar->value(), still);
+        }
     }
 
     // The header's theme switch turns the book page's heading and notice to the new

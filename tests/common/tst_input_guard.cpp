@@ -1,5 +1,6 @@
 // The wheel over a closed drop-down or spin box scrolls the page unless the field has
 // focus; Tab leaves multi-line fields instead of typing a tab.
+#include "support/test_support.h"
 #include "widgets/common/input_guard.h"
 
 #include <QComboBox>
@@ -17,8 +18,14 @@ class TestInputGuard : public QObject
 {
     Q_OBJECT
 
-    static void wheelDown(QWidget *w)
+    // A turn of the real wheel (through the window, as the user's mouse reaches it), or
+    // a wheel event handed straight to the field (as a widget passing one on does).
+    static void wheelDown(QWidget *w, bool real)
     {
+        if (real) {
+            testsupport::turnWheel(w, -1);
+            return;
+        }
         const QPointF at(w->width() / 2.0, w->height() / 2.0);
         QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -35,17 +42,22 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("focused");
-        QTest::newRow("drop-down") << "combo" << false;
-        QTest::newRow("drop-down with focus") << "combo" << true;
-        QTest::newRow("spin box") << "spin" << false;
-        QTest::newRow("time field") << "time" << false;
-        QTest::newRow("time field with focus") << "time" << true;
+        QTest::addColumn<bool>("real");
+        QTest::newRow("drop-down") << "combo" << false << true;
+        QTest::newRow("drop-down with focus") << "combo" << true << true;
+        QTest::newRow("spin box") << "spin" << false << true;
+        QTest::newRow("spin box with focus") << "spin" << true << true;
+        QTest::newRow("time field") << "time" << false << true;
+        QTest::newRow("time field with focus") << "time" << true << true;
+        QTest::newRow("drop-down, event passed on") << "combo" << false << false;
+        QTest::newRow("drop-down with focus, event passed on") << "combo" << true << false;
     }
 
     void wheelScrollsThePageOverAnUnfocusedField()
     {
         QFETCH(QString, kind);
         QFETCH(bool, focused);
+        QFETCH(bool, real);
         QScrollArea area;
         auto *content = new QWidget;
         auto *col = new QVBoxLayout(content);
@@ -82,7 +94,9 @@ private slots:
         QTRY_VERIFY(focus->hasFocus());
         const QString before = value();
         const int scroll = area.verticalScrollBar()->value();
-        wheelDown(field);
+        wheelDown(field, real);
+        // The wheel alone never takes the keyboard from where it was.
+        QVERIFY(focus->hasFocus());
         if (focused) {
             QVERIFY(value() != before);
             QCOMPARE(area.verticalScrollBar()->value(), scroll);

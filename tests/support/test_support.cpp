@@ -10,8 +10,33 @@
 #include <QLabel>
 #include <QTest>
 #include <QStringList>
+#include <QWindow>
+
+// Qt's entry for input from the window system. Its header is not among the installed
+// ones; the one function a test needs is declared here as the library exports it.
+class QWindowSystemInterface
+{
+public:
+    static bool handleWheelEvent(QWindow *window, const QPointF &local, const QPointF &global, QPoint pixelDelta,
+                                 QPoint angleDelta, Qt::KeyboardModifiers mods, Qt::ScrollPhase phase,
+                                 Qt::MouseEventSource source);
+};
 
 namespace testsupport {
+
+void turnWheel(QWidget *w, int notches, QPoint at)
+{
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    QWidget *top = w->window();
+    QWindow *handle = top->windowHandle();
+    if (!handle)
+        return;
+    const QPoint local = w->mapTo(top, at);
+    QWindowSystemInterface::handleWheelEvent(handle, local, top->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches),
+                                             Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
+    QCoreApplication::processEvents();
+}
 
 bool rendersMarkup(const QLabel *label)
 {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDateTime>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -33,6 +34,13 @@ QString sourceDir();
 // is in the way, whatever day and zone the tests run in. Screens and the stand-in are
 // set to share it.
 QDateTime weekdayAhead(int dayOfWeek = 2);
+
+// Turns a mouse wheel by `notches` (negative: towards the user, the page moves down)
+// over `w` at `at` (its middle when not given), as a real wheel reaches the window:
+// Qt then gives the focus to a widget that takes it by wheel before anything else sees
+// the turn, which an event sent straight to the widget never does. Returns after the
+// turn was delivered.
+void turnWheel(QWidget *w, int notches, QPoint at = QPoint(-1, -1));
 
 // A picture of `size` filled with `fill`, as the bytes of a PNG file.
 QByteArray pngBytes(QSize size, const QColor &fill = Qt::darkCyan);

@@ -12,6 +12,13 @@
 namespace InputGuard {
 namespace {
 
+// A drop-down or a spin box that Qt lets take the focus from a wheel turned over it.
+bool wheelTaking(const QWidget *w)
+{
+    return (qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
+        && w->focusPolicy() == Qt::WheelFocus;
+}
+
 // The widget that would take a wheel meant for the page: a closed drop-down or a spin
 // box (the date and time fields are spin boxes) that the user has not focused.
 QWidget *wheelTaker(QObject *watched)
@@ -41,6 +48,11 @@ protected:
                 plain->setTabChangesFocus(true);
             else if (auto *view = qobject_cast<QAbstractItemView *>(watched))
                 view->setTabKeyNavigation(false); // a calendar's days, a table's cells: arrows move there
+            else if (auto *field = qobject_cast<QWidget *>(watched); field && wheelTaking(field))
+                // Qt hands a real wheel's focus to a field that takes focus by wheel before
+                // any filter sees the event, so the field would always count as focused and
+                // turn. Clicks and Tab still focus it.
+                field->setFocusPolicy(Qt::StrongFocus);
             return false;
         }
         if (event->type() != QEvent::Wheel)
