@@ -366,6 +366,54 @@ private Q_SLOTS:
             QVERIFY(card.badgeLabel()->styleSheet().contains(QStringLiteral("#9e9e9e")));
     }
 
+    // The day and hours stay whole beside a badge; only the title is cut, with an
+    // ellipsis, and it takes the rest of the row. A card laid out narrow first shows its
+    // time whole again once it is wide enough.
+    void roomCardKeepsItsTimeWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("phone, long badge") << 360 << "EDIT_RESPONSE";
+        QTest::newRow("phone, short badge") << 360 << "NEW";
+        QTest::newRow("tablet, long badge") << 520 << "EDIT_RESPONSE";
+        QTest::newRow("wide, no badge") << 900 << "";
+    }
+    void roomCardKeepsItsTimeWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, reason);
+        const QString purpose = QStringLiteral("Quarterly planning with the regional partners and their guests");
+        QJsonObject map{{"room", "CONFERENCE_ROOM"}, {"purpose", purpose}, {"date", "2025-12-19"},
+                        {"startTime", "16:00"}, {"endTime", "17:30"}, {"status", "NEED_EDIT"}};
+        if (!reason.isEmpty())
+            map.insert(QStringLiteral("reviewReason"), reason);
+        const QString title = QStringLiteral("CONFERENCE ROOM — ") + purpose;
+        const QString when = QStringLiteral("Dec 19 • 16:00–17:30");
+        RoomBookingCard card(map, {});
+        card.resize(120, 90);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        card.resize(width, 90);
+        QCoreApplication::processEvents();
+        QLabel *t = card.titleLabel();
+        QLabel *w = card.whenLabel();
+        QCOMPARE(w->text(), when);
+        QVERIFY2(w->width() >= w->fontMetrics().horizontalAdvance(when),
+                 qPrintable(QStringLiteral("%1 < %2").arg(w->width()).arg(w->fontMetrics().horizontalAdvance(when))));
+        // The title is cut (on a phone), not the time, and fills the room left before the
+        // badge or the time.
+        QVERIFY2(t->text() == title || (t->text().endsWith(QChar(0x2026)) && title.startsWith(t->text().chopped(1))),
+                 qPrintable(t->text()));
+        if (width < 600)
+            QVERIFY2(t->text() != title, qPrintable(t->text()));
+        QVERIFY(t->fontMetrics().horizontalAdvance(t->text()) <= t->width());
+        QWidget *next = card.badgeLabel() ? static_cast<QWidget *>(card.badgeLabel()) : w;
+        QVERIFY(t->geometry().right() < next->geometry().left());
+        QVERIFY2(next->geometry().left() - t->geometry().right() <= 10,
+                 qPrintable(QStringLiteral("%1 px unused").arg(next->geometry().left() - t->geometry().right())));
+        QVERIFY(w->geometry().right() < card.width());
+    }
+
     void watchMark()
     {
         RoomBookingCard fromWatch(QJsonObject{{"room", "AGILE_SPACE"}, {"source", "watch"}}, {});

@@ -14,6 +14,29 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace {
+
+// The card's day and hours: the row sizes it by its whole text, so a time cut short
+// once (a card laid out narrow before it was placed) is shown whole again when the card
+// widens.
+class ReviewCardWhenLabel : public QLabel
+{
+public:
+    ReviewCardWhenLabel(const QString &text, QWidget *parent) : QLabel(text, parent), m_full(text) {}
+
+    QSize sizeHint() const override
+    {
+        QSize s = QLabel::sizeHint();
+        s.setWidth(fontMetrics().horizontalAdvance(m_full) + 1 + width() - contentsRect().width());
+        return s;
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
+
 ReviewCard::ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent)
     : QFrame(parent), m_raised(raised), m_dark(ThemeProvider::instance().isDark()), m_onTap(std::move(onTap))
 {
@@ -67,9 +90,10 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent;").arg(text.name()));
+    // The title takes what the badge and the day and hours leave, cut with an ellipsis.
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setMinimumWidth(40);
-    m_row->addWidget(m_title, 3);
+    m_row->addWidget(m_title, 1);
 
     if (!badgeText.isEmpty()) {
         const QColor c = QColor::fromRgba(badgeColour);
@@ -86,13 +110,15 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     }
 
     m_fullWhen = when;
-    m_when = new QLabel(when, this);
+    m_when = new ReviewCardWhenLabel(when, this);
     m_when->setObjectName(QStringLiteral("cardWhen"));
     m_when->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(muted.name()));
     m_when->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Whole, beside a title already at its narrowest it gives way last (a card too
+    // narrow for both).
+    m_when->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_when->setMinimumWidth(60);
-    m_row->addWidget(m_when, 2);
+    m_row->addWidget(m_when);
     // Said as it is seen: what, its badge, when; the dot between day and time is
     // a pause, not a "bullet".
     QString spoken = title;
