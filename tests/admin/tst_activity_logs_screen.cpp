@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -195,8 +197,10 @@ private Q_SLOTS:
         QVERIFY(screen->loadMoreButton());
         screen->loadMoreButton()->click();
         QVERIFY(screen->isLoadingMore());
-        QVERIFY(!screen->loadMoreButton());   // a spinner stands in its place
-        screen->_loadMore();                  // ignored while the page is on its way
+        // A next page leaves the button in place; pressing it meanwhile does nothing.
+        QVERIFY(screen->loadMoreButton());
+        QVERIFY(!screen->findChild<QWidget *>("auditFooterSpinner")->isVisibleTo(screen));
+        screen->loadMoreButton()->click();
         screen->_loadMore();
         settle();
         QCOMPARE(screen->countLabel()->text(), QStringLiteral("Showing 40 of 45 logs"));
@@ -208,6 +212,53 @@ private Q_SLOTS:
                                                  "/api/audit?limit=20&offset=40"}));
         QCOMPARE(shownDescriptions().size(), 45);
         QCOMPARE(shownDescriptions().constLast(), QStringLiteral("Record 44"));
+    }
+
+    // "Load More" adds the next page below the cards on screen: the keyboard stays on
+    // the button and the list where it was scrolled to; once the last page is in and the
+    // button goes, the keyboard stays in the list.
+    void loadMoreKeepsTheKeyboardAndThePlace()
+    {
+        script(page(records(0, 20), 45));
+        script(page(records(20, 20), 45, 200));
+        script(page(records(40, 5), 45));
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const QList<QWidget *> firstCards = screen->findChildren<QWidget *>("logCard");
+        QCOMPARE(firstCards.size(), 20);
+        QPushButton *more = screen->loadMoreButton();
+        QVERIFY(more);
+        more->setFocus(Qt::TabFocusReason);
+        QScrollBar *bar = screen->findChild<QScrollArea *>("auditList")->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        QTest::keyClick(more, Qt::Key_Space);
+        QVERIFY(screen->isLoadingMore());
+        QCOMPARE(QApplication::focusWidget(), more);
+        settle();
+        QCOMPARE(screen->logs().size(), 40);
+        QCOMPARE(QApplication::focusWidget(), more);
+        QCOMPARE(screen->loadMoreButton(), more);
+        // The first page's cards are the same ones, with the new page after them.
+        QList<QWidget *> cards;
+        for (QWidget *c : screen->findChildren<QWidget *>("logCard"))
+            if (c->isVisibleTo(screen))
+                cards << c;
+        QCOMPARE(cards.size(), 40);
+        QCOMPARE(cards.mid(0, 20), firstCards);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), scrolled);
+
+        QTest::keyClick(more, Qt::Key_Return);
+        settle();
+        QCOMPARE(screen->logs().size(), 45);
+        QVERIFY(!screen->loadMoreButton());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == screen->findChild<QScrollArea *>("auditList")
+                           || screen->findChild<QScrollArea *>("auditList")->isAncestorOf(focus)),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+        QVERIFY(!focus->accessibleName().isEmpty());
     }
 
     void countNeverShowsMoreThanTheTotal()

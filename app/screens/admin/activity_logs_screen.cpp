@@ -13,6 +13,7 @@
 #include "widgets/common/keyboard_access.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
@@ -267,6 +268,13 @@ void ActivityLogsScreen::_clearFilters()
     reloadLater();
 }
 
+QPushButton *ActivityLogsScreen::loadMoreButton() const
+{
+    const bool shown = m_loadMoreButton && m_body->currentWidget() == m_listPage && m_footer->isVisibleTo(m_listBody)
+        && m_loadMoreButton->isVisibleTo(m_footer);
+    return shown ? m_loadMoreButton : nullptr;
+}
+
 void ActivityLogsScreen::renderHeader()
 {
     const int side = width() >= kWide ? 24 : 16;
@@ -296,48 +304,74 @@ void ActivityLogsScreen::render()
     }
     const bool d = dark();
     const int side = width() >= kWide ? 24 : 16;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("auditListBody"));
-    content->setStyleSheet(QStringLiteral("#auditListBody { background: transparent; }"));
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(side, 8, side, 8);
-    col->setSpacing(10);
-    for (const ActivityLog &log : m_logs)
-        col->addWidget(_buildLogCard(log, d));
-    m_loadMoreButton = nullptr;
-    if (m_logs.size() < m_total) {
-        auto *footer = new QWidget(content);
-        footer->setObjectName(QStringLiteral("auditFooter"));
-        auto *frow = new QHBoxLayout(footer);
+    // A next page only adds its cards below the ones shown: the list, its "Load More"
+    // button and the keyboard's place in it stay. A new first page, another language or
+    // another width draws the list anew.
+    const bool fresh = !m_listBody || m_scrollToTop || m_redrawList || side != m_listSide || d != m_listDark
+        || m_shownCards > m_logs.size();
+    m_redrawList = false;
+    const QString focusedName = KeyboardAccess::focusedNameWithin(m_listPage);
+    const bool focusInList = QApplication::focusWidget() && m_listPage->isAncestorOf(QApplication::focusWidget());
+    const int scroll = m_listPage->verticalScrollBar()->value();
+    if (fresh) {
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("auditListBody"));
+        content->setStyleSheet(QStringLiteral("#auditListBody { background: transparent; }"));
+        m_listColumn = new QVBoxLayout(content);
+        m_listColumn->setContentsMargins(side, 8, side, 8);
+        m_listColumn->setSpacing(10);
+        m_footer = new QWidget(content);
+        m_footer->setObjectName(QStringLiteral("auditFooter"));
+        auto *frow = new QHBoxLayout(m_footer);
         frow->setContentsMargins(0, 6, 0, 6);
         frow->addStretch();
-        if (m_loading || m_loadingMore) {
-            auto *spin = new Spinner(QColor(0xFFF05E1B), footer, 24);
-            spin->setObjectName(QStringLiteral("auditFooterSpinner"));
-            frow->addWidget(spin);
-        } else {
-            m_loadMoreButton = new QPushButton(L10n::tr("Load More"), footer);
-            m_loadMoreButton->setObjectName(QStringLiteral("auditLoadMore"));
-            m_loadMoreButton->setAccessibleName(m_loadMoreButton->text());
-            m_loadMoreButton->setCursor(Qt::PointingHandCursor);
-            m_loadMoreButton->setStyleSheet(
-                QStringLiteral("QPushButton { background: transparent; color: #F05E1B; border: 1px solid #F05E1B;"
-                               " border-radius: 10px; padding: 8px 20px; font-weight: 600; }"
-                               "QPushButton:hover, QPushButton:focus { background: rgba(240,94,27,0.12); }"));
-            connect(m_loadMoreButton, &QPushButton::clicked, this, &ActivityLogsScreen::_loadMore);
-            frow->addWidget(m_loadMoreButton);
-        }
+        m_footerSpinner = new Spinner(QColor(0xFFF05E1B), m_footer, 24);
+        m_footerSpinner->setObjectName(QStringLiteral("auditFooterSpinner"));
+        frow->addWidget(m_footerSpinner);
+        auto *more = new QPushButton(L10n::tr("Load More"), m_footer);
+        more->setObjectName(QStringLiteral("auditLoadMore"));
+        more->setAccessibleName(more->text());
+        more->setCursor(Qt::PointingHandCursor);
+        more->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: #F05E1B; border: 1px solid #F05E1B;"
+                           " border-radius: 10px; padding: 8px 20px; font-weight: 600; }"
+                           "QPushButton:hover, QPushButton:focus { background: rgba(240,94,27,0.12); }"));
+        connect(more, &QPushButton::clicked, this, &ActivityLogsScreen::_loadMore);
+        frow->addWidget(more);
         frow->addStretch();
-        col->addWidget(footer);
+        m_listColumn->addWidget(m_footer);
+        m_listColumn->addStretch();
+        m_shownCards = 0;
+        m_listSide = side;
+        m_listDark = d;
+        // The old list may hold the button whose click got us here: it goes once that
+        // click is over.
+        if (QWidget *old = m_listPage->takeWidget())
+            old->deleteLater();
+        m_listBody = content;
+        m_listPage->setWidget(content);
+        m_loadMoreButton = more;
     }
-    col->addStretch();
-    // A next page keeps the reader where they were; a new first page starts at the top.
-    const int scroll = m_listPage->verticalScrollBar()->value();
-    // The old list may hold the button whose click got us here: it goes once that
-    // click is over.
-    if (QWidget *old = m_listPage->takeWidget())
-        old->deleteLater();
-    m_listPage->setWidget(content);
+    // The cards come before the footer and its closing stretch.
+    for (qsizetype i = m_shownCards; i < m_logs.size(); ++i)
+        m_listColumn->insertWidget(int(i), _buildLogCard(m_logs.at(i), d));
+    m_shownCards = m_logs.size();
+    // A next-page load keeps the button (a click meanwhile is ignored); only a new first
+    // page under way puts the spinner in its place.
+    const bool more = m_logs.size() < m_total;
+    if (m_loadMoreButton->hasFocus() && (!more || m_loading))
+        m_listPage->setFocus(Qt::OtherFocusReason);   // the button goes: the keyboard stays in the list
+    m_footer->setVisible(more);
+    m_footerSpinner->setVisible(m_loading);
+    m_loadMoreButton->setVisible(!m_loading);
+    m_body->setCurrentWidget(m_listPage);
+    if (!fresh)
+        return;
+    if (focusInList) {
+        KeyboardAccess::focusTwin(m_listPage, focusedName);
+        if (!m_listPage->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != m_listPage)
+            m_listPage->setFocus(Qt::OtherFocusReason);
+    }
     // The new list is laid out on the next pass; the reader's place is restored then.
     QPointer<QScrollBar> bar = m_listPage->verticalScrollBar();
     const int keep = m_scrollToTop ? 0 : scroll;
@@ -346,7 +380,6 @@ void ActivityLogsScreen::render()
             bar->setValue(keep);
     });
     m_scrollToTop = false;
-    m_body->setCurrentWidget(m_listPage);
 }
 
 QWidget *ActivityLogsScreen::_buildLogCard(const ActivityLog &log, bool d)
@@ -455,6 +488,8 @@ void ActivityLogsScreen::changeEvent(QEvent *event)
 void ActivityLogsScreen::retranslate()
 {
     setAccessibleName(L10n::tr("Activity log"));
+    // The list keeps the keyboard once the last page is in: a screen reader says where.
+    m_listPage->setAccessibleName(L10n::tr("Activity log"));
     m_clear->setText(L10n::tr("Clear Filters"));
     m_clear->setAccessibleName(m_clear->text());
     m_search->setPlaceholderText(L10n::tr("Search by description..."));
@@ -468,5 +503,6 @@ void ActivityLogsScreen::retranslate()
     m_emptyText->setText(L10n::tr("No activity logs found"));
     m_retry->setText(L10n::tr("Retry"));
     m_retry->setAccessibleName(m_retry->text());
+    m_redrawList = true;
     render();
 }

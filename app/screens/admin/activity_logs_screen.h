@@ -4,6 +4,7 @@
 #include "services/ui/router/retranslatable_page.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -46,7 +47,8 @@ public:
     QComboBox *resourceBox() const { return m_resource; }
     QLabel *countLabel() const { return m_count; }
     QPushButton *clearButton() const { return m_clear; }
-    QPushButton *loadMoreButton() const { return m_loadMoreButton; }
+    // The "Load More" button while it is shown, else null.
+    QPushButton *loadMoreButton() const;
 
     void retranslate() override;
 
@@ -89,6 +91,16 @@ private:
     QLabel *m_errorText = nullptr;
     QPushButton *m_retry = nullptr;
     QScrollArea *m_listPage = nullptr;
+    // The list on screen: its cards for the first `m_shownCards` records, then the
+    // footer with its spinner and "Load More" button.
+    QPointer<QWidget> m_listBody;
+    QVBoxLayout *m_listColumn = nullptr;
+    QWidget *m_footer = nullptr;
+    Spinner *m_footerSpinner = nullptr;
     QPushButton *m_loadMoreButton = nullptr;
+    qsizetype m_shownCards = 0;
+    int m_listSide = 0;
+    bool m_listDark = false;
+    bool m_redrawList = false;
     PullToRefresh *m_pull = nullptr;
 };
