@@ -401,6 +401,61 @@ private Q_SLOTS:
         QCOMPARE(world->service->userByLogin("pedro.pending").value("roles").toArray(), (QJsonArray{"USER", "MANAGER"}));
     }
 
+    // A role's tick is bold while it is ticked, in every dialog that offers roles, and
+    // follows each tick and untick (the last role, which cannot be unticked, stays bold).
+    void roleTicksAreBoldWhenTicked_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("new user") << "create";
+        QTest::newRow("approve") << "approve";
+        QTest::newRow("manage roles") << "roles";
+    }
+    void roleTicksAreBoldWhenTicked()
+    {
+        QFETCH(QString, dialog);
+        open("ana.admin");
+        QPointer<AdminDialog> d;
+        if (dialog == u"create")
+            d = screen->_showCreateUserDialog();
+        else if (dialog == u"approve")
+            d = screen->_showApproveDialog(screen->pendingUsers().constFirst());
+        else
+            d = screen->_showManageRolesDialog(screen->users().constLast());
+        QVERIFY(d);
+        auto *ticks = d->findChild<RoleTicks *>();
+        QVERIFY(ticks);
+        const QList<QCheckBox *> boxes = ticks->findChildren<QCheckBox *>();
+        QVERIFY(boxes.size() >= 2);
+        const auto matches = [&boxes](const char *step) {
+            for (QCheckBox *box : boxes) {
+                box->ensurePolished();
+                QVERIFY2(box->font().bold() == box->isChecked(), qPrintable(box->objectName() + " " + step));
+                QCOMPARE(QFontInfo(box->font()).pixelSize(), 14);
+            }
+        };
+        matches("as opened");
+        QCheckBox *other = nullptr;
+        for (QCheckBox *box : boxes)
+            if (!box->isChecked() && !other)
+                other = box;
+        QVERIFY(other);
+        const int plainWidth = other->sizeHint().width();
+        other->click();
+        QVERIFY(other->isChecked());
+        matches("after a tick");
+        QVERIFY(other->sizeHint().width() > plainWidth);
+        other->click();
+        QVERIFY(!other->isChecked());
+        matches("after an untick");
+        // Unticking every role leaves the last one ticked, and bold.
+        for (QCheckBox *box : boxes)
+            if (box->isChecked())
+                box->click();
+        QCOMPARE(ticks->chosen().size(), 1);
+        matches("the last one kept");
+        d->closeWith();
+    }
+
     // An area's label is shown as written: "&" is no shortcut mark on a tick.
     void areaTicksShowTheirLabelsAsWritten()
     {

@@ -55,7 +55,15 @@ void RoleTicks::refresh()
 {
     for (const auto &[role, box] : m_ticks) {
         const QSignalBlocker quiet(box);
-        box->setChecked(m_chosen.contains(role));
+        const bool on = m_chosen.contains(role);
+        box->setChecked(on);
+        // A style sheet's :checked font is read once, when the box is polished, not on
+        // every tick: the weight is set here.
+        QFont font = box->font();
+        if (font.bold() != on) {
+            font.setBold(on);
+            box->setFont(font);
+        }
     }
 }
 
