@@ -36,7 +36,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDir>
@@ -597,6 +599,56 @@ private Q_SLOTS:
                     && image->loaded() && image->pictureSize().width() > 200);
         QVERIFY2(image->pictureSize().width() <= 2 * 200 * std::max(1.0, chat->devicePixelRatioF()) * 1.5 + 1,
                  qPrintable(QStringLiteral("%1").arg(image->pictureSize().width())));
+    }
+
+    // A file named like a picture that is none (random bytes) shows, while it goes up,
+    // the broken-picture icon clear of its "Uploading..." line.
+    void aPendingFileThatIsNoPictureKeepsItsLineReadable()
+    {
+        auto host = window(false, 1000);
+        TicketChatView *chat = open(host.get(), "t-1");
+        QTemporaryDir dir;
+        QFile noise(dir.filePath("big.png"));
+        QVERIFY(noise.open(QIODevice::WriteOnly));
+        QByteArray bytes(64 * 1024, '\0');
+        for (char &b : bytes)
+            b = char(QRandomGenerator::global()->bounded(256));
+        noise.write(bytes);
+        noise.close();
+        // The upload is held, so the bubble stays in its uploading state while looked at.
+        auto held = standin::HttpResponse::json(500, QJsonObject{{"error", "Storage offline"}});
+        held.delayMs = 3000;
+        m_fixture->server().scriptNextReply("POST", "/api/upload/attachment", held);
+        auto sending = chat->state()->handleAttachment(noise.fileName(), "big.png", noise.size(), "");
+        QTRY_COMPARE(chat->state()->pending().size(), 1);
+        const QString id = chat->state()->pending().first().id;
+        QVERIFY(chat->state()->pending().first().isUploading);
+        ChatImage *image = nullptr;
+        QTRY_VERIFY(chat->pendingWidget(id) && (image = chat->pendingWidget(id)->findChild<ChatImage *>("pendingImage"))
+                    && image->failed());
+        QLabel *line = nullptr;
+        for (QLabel *l : image->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("Uploading...") && l->isVisibleTo(image))
+                line = l;
+        QVERIFY(line);
+        QTRY_VERIFY(line->width() > 0);
+        // The picture's own drawing, without the line on it: nothing of the icon in the
+        // band the line takes, and the icon above it.
+        const QRect band(0, line->mapTo(image, QPoint(0, 0)).y(), image->width(), line->height());
+        QWidget *lineRow = line->parentWidget();
+        lineRow->hide();
+        const QImage drawn = image->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        lineRow->show();
+        const QRgb veil = drawn.pixel(2, band.center().y());
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 8; x < image->width() - 8; ++x)
+                QVERIFY2(drawn.pixel(x, y) == veil, qPrintable(QStringLiteral("icon at %1,%2").arg(x).arg(y)));
+        bool icon = false;
+        for (int y = 16; y < band.top() && !icon; ++y)
+            for (int x = 16; x < image->width() - 16 && !icon; ++x)
+                icon = drawn.pixel(x, y) != veil;
+        QVERIFY(icon);
+        runTask(std::move(sending));
     }
 
     // The emoji panel draws with the colour emoji font the app installs.

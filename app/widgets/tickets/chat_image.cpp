@@ -111,7 +111,14 @@ void ChatImage::paintEvent(QPaintEvent *)
             p.fillRect(r, QColor(0, 0, 0, 110));
     } else {
         p.fillRect(r, QColor(0, 0, 0, 140));
-        if (m_failed)
+        if (m_failed && m_veiled) {
+            // A file on its way up carries its "Uploading..." line across the middle:
+            // the icon stands above it, so the line stays readable.
+            constexpr qreal kIcon = 36, kLineClearance = 14;
+            const QRectF above(r.center().x() - kIcon / 2, r.center().y() - kLineClearance - kIcon, kIcon, kIcon);
+            Icon::paint(p, above, QStringLiteral("broken_image"), 36, QColor(255, 255, 255, 200));
+        } else if (m_failed) {
             Icon::paint(p, r, QStringLiteral("broken_image"), 36, QColor(255, 255, 255, 200));
+        }
     }
 }
