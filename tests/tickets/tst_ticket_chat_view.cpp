@@ -651,6 +651,34 @@ private Q_SLOTS:
         runTask(std::move(sending));
     }
 
+    // With one picture the opening card's thumbnail spans the card, in a wide pane too.
+    void theOpeningCardsPictureIsAsWideAsTheCard()
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const QJsonObject u = runTask(ApiService::instance().uploadAttachment(png, "desk.png"));
+        const QJsonObject created = runTask(ApiService::instance().post(
+            "/api/tickets", QJsonObject{{"title", "Wide"}, {"description", "Card"}, {"category", "BUG"}, {"priority", "LOW"},
+                                        {"attachments", QJsonArray{QJsonObject{{"fileName", u["filename"]},
+                                                                               {"fileUrl", u["url"]},
+                                                                               {"fileSize", u["size"]},
+                                                                               {"mimeType", u["type"]}}}}}));
+        auto host = window(false, 1400);
+        TicketChatView *chat = open(host.get(), created["id"].toString());
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = chat->findChild<QWidget *>("ticketOpeningCard")) && card->isVisible());
+        auto *thumbnail = card->findChild<QWidget *>("openingThumbnail");
+        QVERIFY(thumbnail);
+        QCOMPARE(thumbnail->height(), 190);
+        const QMargins padding = card->layout()->contentsMargins();
+        QTRY_COMPARE(thumbnail->width(), card->width() - padding.left() - padding.right());
+        QVERIFY(card->width() <= chat->conversation()->viewport()->width());
+    }
+
     // The emoji panel draws with the colour emoji font the app installs.
     void theEmojiPanelUsesAColourEmojiFont()
     {

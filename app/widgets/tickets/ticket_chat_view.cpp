@@ -1447,6 +1447,8 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     // 960-pixel window), less the card's own padding.
     const int listWidth = m_list->viewport()->width() > 0 ? m_list->viewport()->width() - 24 : 520;
     const int cardWidth = std::max(120, std::min({maxBubbleWidth() + 40, 520, listWidth}) - 32);
+    // The card keeps that width in a wide pane too, so its pictures span it.
+    card->setMaximumWidth(cardWidth + c->contentsMargins().left() + c->contentsMargins().right());
     if (images.size() == 1) {
         auto *img = new ChatImage(ticketchat::attachmentUrl(images[0].fileUrl()), QSize(cardWidth, 190), 10, card);
         img->setObjectName(QStringLiteral("openingThumbnail"));
