@@ -16,6 +16,7 @@
 #include "widgets/tickets/ticket_list_rows.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QJsonArray>
 #include <QLabel>
@@ -145,6 +146,13 @@ private Q_SLOTS:
         QCOMPARE(title->accessibleName(), QStringLiteral("How do I invite external guests?"));
         QToolButton *chip = chat->statusChip();
         QTRY_VERIFY(chip->isVisible());
+        // A screen reader hears what the chip does and the status it shows now.
+        const auto heard = [chip](QAccessible::Text kind) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(chip);
+            return face ? face->text(kind) : QString();
+        };
+        QCOMPARE(heard(QAccessible::Name), QStringLiteral("Change status"));
+        QCOMPARE(heard(QAccessible::Description), QStringLiteral("Waiting Admin"));
 
         // The status menu, as a click on the chip opens it.
         QMenu *menu = chip->menu();
@@ -165,6 +173,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(chat->findChild<QLabel *>(QStringLiteral("ticketChatStatus"))->text(), shownLabel);
         QCOMPARE(statusOnService(ticketId), status);
+        QCOMPARE(heard(QAccessible::Description), shownLabel);
         // The requester hears of it on the ticket channel.
         QTRY_COMPARE(requester.lastStatusOf(ticketId), status);
         if (!note.isEmpty())

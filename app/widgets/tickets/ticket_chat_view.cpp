@@ -885,6 +885,8 @@ void TicketChatView::refreshHeader()
     m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colour.name()));
     m_statusChip->setVisible(m_isAdmin);
     m_statusChip->setText(ticketchat::statusLabel(ticket->status()) + QStringLiteral("  \u25BE"));
+    // Its name says what it does; a screen reader hears the status it shows as well.
+    m_statusChip->setAccessibleDescription(ticketchat::statusLabel(ticket->status()));
     const bool busy = m_state->changingStatus();
     m_statusSpinner->setVisible(busy);
     m_statusChip->setIcon(busy ? QIcon() : QIcon(Icon::pixmap(QStringLiteral("circle"), 7, colour)));
