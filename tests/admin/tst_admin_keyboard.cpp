@@ -9,6 +9,7 @@
 #include "support/key_walk.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "widgets/admin/approve_user_dialog.h"
 #include "widgets/admin/create_user_dialog.h"
 #include "widgets/admin/delete_user_dialog.h"
 #include "widgets/admin/manage_roles_dialog.h"
@@ -179,6 +180,49 @@ private Q_SLOTS:
         // The form that opened it has gone: the keyboard is back on the form's opener.
         QTRY_VERIFY2(QApplication::focusWidget() == opener, qPrintable(focusDescription()));
         QTRY_VERIFY(!idOf(screen, QStringLiteral("kai.keys")).isEmpty());
+    }
+
+    // An access request approved by keys: its row goes, and the keyboard goes on to
+    // the next request's "Approve"; after the last one it stays in the named list.
+    void approvesRequestsByKeys()
+    {
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        const qsizetype requests = screen->pendingUsers().size();
+        QVERIFY(requests >= 2);
+        const auto pendingOf = [](const QWidget *w) {
+            for (; w; w = w->parentWidget())
+                if (w->objectName() == u"pendingUserCard")
+                    return w->property("userId").toString();
+            return QString();
+        };
+        const QString first = screen->pendingUsers().at(0).id();
+        QWidget *opener = reach(QStringLiteral("approveButton"));
+        QVERIFY(opener);
+        QCOMPARE(pendingOf(opener), first);
+        for (qsizetype left = requests; left > 0; --left) {
+            const QString approving = pendingOf(QApplication::focusWidget());
+            QVERIFY(!approving.isEmpty());
+            press(Qt::Key_Space);
+            AdminUi::AdminDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = shown<AdminUi::ApproveUserDialog>()));
+            QTRY_VERIFY2(testsupport::focusWithin(dialog), qPrintable(focusDescription()));
+            QVERIFY(reach(QStringLiteral("adminDialogConfirm"), dialog));
+            press(Qt::Key_Space);
+            QTRY_VERIFY(!shown<AdminUi::ApproveUserDialog>());
+            QTRY_COMPARE(screen->pendingUsers().size(), left - 1);
+            settle();
+            QWidget *focus = QApplication::focusWidget();
+            if (left > 1) {
+                QTRY_VERIFY2((focus = QApplication::focusWidget()) && focus->objectName() == u"approveButton"
+                                 && !pendingOf(focus).isEmpty() && pendingOf(focus) != approving,
+                             qPrintable(focusDescription()));
+            } else {
+                QTRY_VERIFY2(testsupport::focusWithin(screen), qPrintable(focusDescription()));
+                focus = QApplication::focusWidget();
+                QVERIFY2(!focus->accessibleName().isEmpty(), qPrintable(focusDescription()));
+            }
+        }
     }
 
     // Escape backs out of the confirmation with the keyboard on its opener; the second

@@ -29,6 +29,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/wrap_layout.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -286,7 +287,29 @@ QCoro::Task<void> UsersScreen::_loadUsers()
     m_error = failure;
     m_loading = false;
     render();
+    if (const std::optional<int> row = std::exchange(m_approvedRow, std::nullopt))
+        keyboardToPendingRow(*row);
     Q_EMIT loaded();
+}
+
+void UsersScreen::keyboardToPendingRow(int index)
+{
+    // Only a keyboard that was left nowhere is placed: the approved row and its dialog
+    // are gone, and a user who moved on keeps their way.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->isVisible() && focus != m_listPage)
+        return;
+    if (m_body->currentWidget() != m_listPage)
+        return;
+    QList<QToolButton *> approves;
+    for (QFrame *card : m_listPage->widget()->findChildren<QFrame *>(QStringLiteral("pendingUserCard")))
+        if (auto *b = card->findChild<QToolButton *>(QStringLiteral("approveButton")))
+            approves << b;
+    // The next request in line, else the one before, else the list itself.
+    QWidget *target = m_listPage;
+    if (!approves.isEmpty())
+        target = approves.at(std::clamp(index, 0, int(approves.size()) - 1));
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void UsersScreen::render()
@@ -710,6 +733,9 @@ QCoro::Task<bool> UsersScreen::_approveUser(QString userId, QStringList roles, Q
                                 ToastType::warning);
     else
         ToastNotification::show(this, L10n::tr("User approved successfully!"), ToastType::success);
+    for (int i = 0; i < int(m_pendingUsers.size()); ++i)
+        if (m_pendingUsers.at(i).id() == userId)
+            m_approvedRow = i;
     reloadLater();
     co_return true;
 }
@@ -829,6 +855,8 @@ void UsersScreen::changeEvent(QEvent *event)
 void UsersScreen::retranslate()
 {
     setAccessibleName(L10n::tr("Users"));
+    // The list keeps the keyboard when a row goes: a screen reader says where it is.
+    m_listPage->setAccessibleName(L10n::tr("Users"));
     m_retry->setText(L10n::tr("Retry"));
     m_retry->setAccessibleName(m_retry->text());
     m_emptyText->setText(L10n::tr("No users found"));

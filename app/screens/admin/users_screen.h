@@ -82,6 +82,7 @@ private:
     QWidget *_buildUserCard(const User &user, bool dark);
     void placeNewButton();
     void reloadLater();
+    void keyboardToPendingRow(int index);
 
     QPointer<SessionSource> m_session;
     QList<User> m_users;
@@ -89,6 +90,9 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     int m_loadSerial = 0;
+    // Where the approved account's row stood: the reload after an approval puts the
+    // keyboard on the row now there.
+    std::optional<int> m_approvedRow;
 
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingPage = nullptr;
